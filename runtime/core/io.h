@@ -1,0 +1,50 @@
+/* Routing of the I/O registers at physical 0x1F801000-0x1F803FFF. Devices plug in
+ * through io_register_device; a device that has not registered reads 0 and ignores
+ * writes. The lane rules (which width reaches a device how) live in the routing. */
+#ifndef MORVELANT_IO_H
+#define MORVELANT_IO_H
+#include <stdint.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum io_device {
+    IO_DEV_SIO,     /* 0x1F801040-0x1F80105F */
+    IO_DEV_DMA,     /* 0x1F801080-0x1F8010FF */
+    IO_DEV_TIMERS,  /* 0x1F801100-0x1F80112F */
+    IO_DEV_CDROM,   /* 0x1F801800-0x1F801803 */
+    IO_DEV_GPU,     /* 0x1F801810 GP0/GPUREAD, 0x1F801814 GP1/GPUSTAT */
+    IO_DEV_MDEC,    /* 0x1F801820, 0x1F801824 */
+    IO_DEV_SPU,     /* 0x1F801C00-0x1F801FFF */
+    IO_DEV_COUNT
+} io_device;
+
+typedef struct io_device_ops {
+    /* Register read at the address the routing passes (see io.cpp for each width). */
+    uint32_t (*read)(uint32_t addr);
+    /* Register write: the address and the value the routing passes. */
+    void (*write)(uint32_t addr, uint32_t value);
+    /* DMA only: write of the lanes in `lane_mask` of the word at the aligned address. */
+    void (*write_masked)(uint32_t addr, uint32_t lane_value, uint32_t lane_mask);
+    /* GPU only: the guest address the next GP0 word came from. */
+    void (*set_packet_source)(uint32_t source);
+    /* Serial port only: bring the port up to date (before I_STAT reads). */
+    void (*update)(int32_t cycles);
+    /* Serial port only: told of every I_MASK change. */
+    void (*mask_changed)(uint32_t old_mask, uint32_t new_mask);
+} io_device_ops;
+
+/* Copies the table; passing null unregisters the device. */
+void io_register_device(io_device dev, const io_device_ops* ops);
+
+uint32_t io_read8(uint32_t phys);
+uint32_t io_read16(uint32_t phys);
+uint32_t io_read32(uint32_t phys);
+void io_write8(uint32_t phys, uint32_t value);
+void io_write16(uint32_t phys, uint32_t value);
+void io_write32(uint32_t phys, uint32_t value);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,1 @@
+guest_exe(hello ${CMAKE_CURRENT_LIST_DIR}/hello.c)

@@ -1,0 +1,12 @@
+# The smallest boot ROM: at the reset vector it jumps to PC 0, which ends a run.
+    .set noreorder
+    .section .text.reset, "ax"
+    .globl _reset
+_reset:
+    jr      $zero
+    nop
+    .section .text.vector, "ax"
+    .globl _vector
+_vector:
+    jr      $zero
+    nop

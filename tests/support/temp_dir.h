@@ -1,0 +1,22 @@
+// A fresh folder under the system's temporary folder, removed with everything in it.
+#pragma once
+#include <string>
+
+namespace vt_test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes `bytes` to path()/name and returns the full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace vt_test
