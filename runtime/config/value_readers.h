@@ -1,0 +1,58 @@
+/* Readers for the value forms of game.toml: hexadecimal text, digest lists,
+ * project-relative paths and numbers. Every failure throws std::runtime_error
+ * with the field's fixed message (or the TOML library's own type error). */
+#ifndef VT_CONFIG_VALUE_READERS_H
+#define VT_CONFIG_VALUE_READERS_H
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <toml.hpp>
+
+// Guest address or instruction word written as hexadecimal text, with or without
+// "0x", optionally signed, surrounded by white space. Anything else after the
+// digits is refused: a typo must not become another address.
+std::uint32_t parse_hex_field(std::string_view text, std::string_view label);
+
+// Array of 64-digit SHA-256 texts under `key` of [game]; lower-cased, file order.
+// Empty when the key is absent.
+std::vector<std::string> read_hash_list(const toml::value& table, const std::string& key);
+
+// A folder named by game.toml must stay inside the project.
+void check_project_path(std::string_view text, std::string_view label);
+
+// A TOML float, or an integer widened to double. The caller checks presence.
+double read_number_as_double(const toml::value& table, const std::string& key);
+
+/* Shared by the section readers. */
+
+template <typename... Args>
+[[noreturn]] void config_fail(fmt::format_string<Args...> format, Args&&... args) {
+    throw std::runtime_error(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Optional key of a given TOML type; a present key of another type is the
+// library's type error, never silently the default.
+template <typename T>
+T read_or(const toml::value& table, const std::string& key, T fallback) {
+    return table.contains(key) ? toml::find<T>(table, key) : std::move(fallback);
+}
+
+// The low 32 bits of a TOML integer, as game.toml's 32-bit fields keep them.
+std::int32_t read_i32_or(const toml::value& table, const std::string& key, std::int32_t fallback);
+
+std::uint32_t read_hex(const toml::value& table, const std::string& key, std::string_view label);
+// Array of hexadecimal strings in file order; empty when the key is absent.
+std::vector<std::uint32_t> read_hex_list(const toml::value& table, const std::string& key,
+                                         std::string_view label);
+
+std::string lower_ascii(std::string text);
+
+// The physical address of a guest address, as configuration checks compare them.
+inline std::uint32_t guest_physical(std::uint32_t address) { return address & 0x1FFFFFFFu; }
+
+#endif
