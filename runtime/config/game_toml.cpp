@@ -40,6 +40,8 @@ game_config load_game_toml(const std::string& path) {
     ctx.config_path = fs::absolute(fs::path(path));
     ctx.config_text = ctx.config_path.string();
     if (!fs::exists(ctx.config_path)) config_fail("game config not found: {}", ctx.config_text);
+    // The TOML library would take a folder's size as a file length and exhaust memory.
+    if (fs::is_directory(ctx.config_path)) config_fail("game config is a folder, not a file: {}", ctx.config_text);
     ctx.project_dir = check_project_dir(ctx.config_path);
 
     toml::value root;

@@ -56,8 +56,14 @@ public:
     // The outcome of loading `text`: "" when it loads, else the error message with
     // the game.toml path written as %P, or kTypeError / kMissingKey.
     std::string outcome(const std::string& text) const {
+        put("game.toml", text);
+        return outcome_of_load();
+    }
+
+    // The same for whatever lies at config_path().
+    std::string outcome_of_load() const {
         try {
-            load(text);
+            load_game_toml(config_path().string());
             return "";
         } catch (const toml::type_error&) {
             return kTypeError;

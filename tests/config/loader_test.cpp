@@ -20,6 +20,12 @@ TEST(GameTomlLoader, MissingFileIsNamedByItsAbsolutePath) {
     }
 }
 
+TEST(GameTomlLoader, AFolderIsNotAGameConfig) {
+    Project p;
+    fs::create_directories(p.config_path());
+    EXPECT_EQ(p.outcome_of_load(), "game config is a folder, not a file: %P");
+}
+
 TEST(GameTomlLoader, SyntaxErrorCarriesThePathAndTheLibrarysDescription) {
     Project p;
     const std::string out = p.outcome("[game]\nname = \"unterminated\n");
