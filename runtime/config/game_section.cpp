@@ -1,5 +1,7 @@
 /* [game] (or the older [program]): identity, the executable and its layout in
  * guest memory, the discs and the digests that recognise them. */
+#include <optional>
+
 #include "config/game_toml_sections.h"
 #include "config/project_dir.h"
 #include "config/psx_exe.h"
@@ -16,48 +18,43 @@ struct exe_layout {
 
 // The layout from the executable's own header; a file the reader rejects gives
 // nothing, and its message is not shown.
-bool detect_layout(const std::filesystem::path& exe, exe_layout& out) {
+std::optional<exe_layout> detect_layout(const std::filesystem::path& exe) {
     std::string message;
     const psx_exe_image image = psx_exe_from_file(exe, message);
-    if (!image.valid) return false;
+    if (!image.valid) return std::nullopt;
     const std::span<const std::uint8_t, PSX_EXE_HEADER_SIZE> header(image.header);
     const std::uint32_t size = psx_exe_word(header, PSX_EXE_OFF_TEXT_SIZE);
-    out.load_address = psx_exe_word(header, PSX_EXE_OFF_LOAD);
-    out.entry_pc = psx_exe_word(header, PSX_EXE_OFF_ENTRY);
-    out.text_size = (size + kTextRounding - 1) / kTextRounding * kTextRounding;
-    out.stack_base = psx_exe_word(header, PSX_EXE_OFF_STACK_BASE);
-    return true;
+    return exe_layout{psx_exe_word(header, PSX_EXE_OFF_LOAD), psx_exe_word(header, PSX_EXE_OFF_ENTRY),
+                      (size + kTextRounding - 1) / kTextRounding * kTextRounding,
+                      psx_exe_word(header, PSX_EXE_OFF_STACK_BASE)};
+}
+
+// The key when present (taken as written, no range check), else the header's value.
+std::optional<std::uint32_t> layout_value(const toml::value& game, const char* key,
+                                          const std::optional<exe_layout>& found,
+                                          std::uint32_t exe_layout::*field) {
+    if (game.contains(key)) return read_hex(game, key, std::string("game.") + key);
+    if (found) return *found.*field;
+    return std::nullopt;
 }
 
 void read_layout(const toml::value& game, game_config& cfg) {
     const bool all_given = game.contains("load_address") && game.contains("entry_pc") &&
                            game.contains("text_size") && game.contains("stack_base");
-    exe_layout found{};
-    const bool detected = !all_given && detect_layout(cfg.exe_path, found);
+    const std::optional<exe_layout> found = all_given ? std::nullopt : detect_layout(cfg.exe_path);
 
-    if (game.contains("load_address"))
-        cfg.load_address = read_hex(game, "load_address", "game.load_address");
-    else if (detected)
-        cfg.load_address = found.load_address;
-    else
-        config_fail("game.toml: missing 'load_address' in [game] and could not auto-detect from EXE header");
-
-    if (game.contains("entry_pc"))
-        cfg.entry_pc = read_hex(game, "entry_pc", "game.entry_pc");
-    else
-        cfg.entry_pc = detected ? found.entry_pc : cfg.load_address;
-
-    if (game.contains("text_size"))
-        cfg.text_size = read_hex(game, "text_size", "game.text_size");
-    else if (detected)
-        cfg.text_size = found.text_size;
-    else
-        config_fail("game.toml: missing 'text_size' in [game] and could not auto-detect from EXE header");
-
+    const auto load = layout_value(game, "load_address", found, &exe_layout::load_address);
+    if (!load) config_fail("game.toml: missing 'load_address' in [game] and could not auto-detect from EXE header");
+    cfg.load_address = *load;
+    cfg.entry_pc = layout_value(game, "entry_pc", found, &exe_layout::entry_pc).value_or(cfg.load_address);
+    const auto size = layout_value(game, "text_size", found, &exe_layout::text_size);
+    if (!size) config_fail("game.toml: missing 'text_size' in [game] and could not auto-detect from EXE header");
+    cfg.text_size = *size;
+    // A header without a stack word leaves the console's usual stack top.
     if (game.contains("stack_base"))
         cfg.stack_base = read_hex(game, "stack_base", "game.stack_base");
     else
-        cfg.stack_base = detected && found.stack_base != 0 ? found.stack_base : kDefaultStackBase;
+        cfg.stack_base = found && found->stack_base != 0 ? found->stack_base : kDefaultStackBase;
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ constexpr game_toml_section_reader kSections[] = {
     read_data_shards_section,
     read_recompiler_code_lists,
     read_vsync_query_section,
+    // then [widescreen] with its signed bounds, [widescreen.cull], the bg2d,
+    // backdrop and dome tables, the runtime sections and [[draw_distance.clamp]]
     check_quality_presets,
+    // then [[mod_immediate.sites]]
 };
 
 }  // namespace

@@ -28,21 +28,21 @@ struct instruction_hook {
     std::vector<instruction_hook_site> sites;
 };
 
-// [[widescreen.signed_x_bound]]
-struct signed_x_bound {
+// A guest instruction given with the word that must stand there.
+struct guest_word_site {
     std::uint32_t address = 0;
     std::uint32_t expected = 0;
 };
+
+using signed_x_bound = guest_word_site;  // [[widescreen.signed_x_bound]]
+using packed_x_site = guest_word_site;
+using cull_angle_site = guest_word_site;
+using horizontal_slt_site = guest_word_site;
 
 struct masked_reject_site {
     std::uint32_t address = 0;
     std::uint32_t expected = 0;
     std::uint32_t reject_mask = 0;
-};
-
-struct packed_x_site {
-    std::uint32_t address = 0;
-    std::uint32_t expected = 0;
 };
 
 struct cull_keep_site {
@@ -60,20 +60,10 @@ struct cull_scale_site {
     std::uint32_t half_extent = 0;
 };
 
-struct cull_angle_site {
-    std::uint32_t address = 0;
-    std::uint32_t expected = 0;
-};
-
 struct yaw_cone_site {
     std::uint32_t address = 0;
     std::uint32_t expected = 0;
     std::uint32_t full_turn = 0;
-};
-
-struct horizontal_slt_site {
-    std::uint32_t address = 0;
-    std::uint32_t expected = 0;
 };
 
 // [[widescreen.cull.sxy]]: an AND chain folding vertex screen positions.
