@@ -60,6 +60,7 @@ uint64_t io_access_count(void);
 struct cpu_state;
 void io_set_cpu_context(struct cpu_state* cpu);
 
+/* Byte and halfword reads return the lane zero-extended. */
 uint32_t io_read8(uint32_t phys);
 uint32_t io_read16(uint32_t phys);
 uint32_t io_read32(uint32_t phys);
