@@ -86,8 +86,15 @@ static_assert(alignof(cpu_state) == 8, "cpu_state is 8-byte aligned");
 _Static_assert(sizeof(cpu_state) == 632, "cpu_state is a 632-byte binary interface");
 #endif
 
-/* Builds the record as start-up does: zeroed, no pending register, the bus callbacks. */
+/* Builds the record as start-up does: zeroed, no pending register, the instruction
+ * cache model reset, the bus callbacks. */
 void cpu_state_init(cpu_state* cpu);
+/* After the BIOS backend is configured: the reset vector (pc 0xBFC00000) and SR
+ * 0x00400000 (exception vectors in ROM). */
+void cpu_state_enter_reset(cpu_state* cpu);
+/* Hands SR to the memory bus, CAUSE to the interrupt controller and the record to
+ * the I/O routing. */
+void cpu_state_attach(cpu_state* cpu);
 
 /* The globals that generated code and the dispatchers write; read by the debug
  * command processor and the fatal reports. */

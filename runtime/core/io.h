@@ -37,6 +37,30 @@ typedef struct io_device_ops {
 /* Copies the table; passing null unregisters the device. */
 void io_register_device(io_device dev, const io_device_ops* ops);
 
+/* The table registered for `dev` (all null when none is). */
+const io_device_ops* io_device_table(io_device dev);
+
+/* The registers that belong to no device. */
+typedef struct io_registers {
+    uint32_t mem_control[16]; /* 0x1F801000-0x1F80103F, plain storage */
+    uint32_t ram_size;        /* 0x1F801060, plain storage */
+} io_registers;
+io_registers* io_regs(void);
+void io_reset_registers(void);
+
+typedef struct io_counters {
+    uint64_t accesses;        /* every routed access (the yield test reads it) */
+    uint64_t unmapped_reads;
+    uint64_t unmapped_writes;
+} io_counters;
+io_counters io_get_counters(void);
+uint64_t io_access_count(void);
+
+/* The context whose a0 names the source of a GP0 word copied by the BIOS. */
+struct cpu_state;
+void io_set_cpu_context(struct cpu_state* cpu);
+
+/* Byte and halfword reads return the lane zero-extended. */
 uint32_t io_read8(uint32_t phys);
 uint32_t io_read16(uint32_t phys);
 uint32_t io_read32(uint32_t phys);

@@ -27,6 +27,40 @@ void irq_write_mask(uint32_t value, uint32_t lanes, uint8_t width_bits);
 /* Clears I_STAT and I_MASK (BIOS load). */
 void irq_reset_registers(void);
 
+/* I_STAT &= keep: a 0 bit acknowledges its line. Counts a vblank acknowledgement when
+ * line 0 goes from 1 to 0, then recomputes CAUSE. */
+void irq_acknowledge(uint32_t keep);
+uint64_t irq_vblank_acks(void);
+/* Save-state restore of both registers (I_MASK keeps bits 0-10 only). */
+void irq_restore_registers(uint32_t stat, uint32_t mask);
+
+/* Set by the interrupt delivery while a delivered handler runs; recorded in traces. */
+extern int32_t irq_handler_active;
+
+/* The I_MASK write trace. */
+#define IRQ_MASK_TRACE_SIZE 4096u
+typedef struct irq_mask_trace_entry {
+    uint32_t old_mask;
+    uint32_t new_mask;
+    uint32_t func;          /* current_func at the write */
+    uint32_t store_pc;      /* last_store_pc at the write */
+    uint8_t width_bits;     /* 8, 16 or 32 */
+    uint8_t sio_enabled;    /* bit 7 was clear and is now set */
+    uint8_t sio_disabled;   /* bit 7 was set and is now clear */
+    uint8_t in_handler;
+} irq_mask_trace_entry;
+
+typedef struct irq_mask_trace_counts {
+    uint64_t writes;
+    uint64_t enables;
+    uint64_t disables;
+    uint32_t index;         /* next slot, wraps at IRQ_MASK_TRACE_SIZE */
+} irq_mask_trace_counts;
+
+irq_mask_trace_counts irq_mask_trace_counters(void);
+const irq_mask_trace_entry* irq_mask_trace(void);   /* IRQ_MASK_TRACE_SIZE entries */
+void irq_mask_trace_reset(void);
+
 #ifdef __cplusplus
 }
 #endif
