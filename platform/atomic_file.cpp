@@ -1,0 +1,134 @@
+#include "platform/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct platform_atomic_file {
+    std::string target;
+    std::string temp;
+    int fd = -1;
+    int error = 0;  // first failed write, reported again at the commit
+};
+
+namespace {
+
+int close_once(int fd) {
+    // After a failed close the descriptor is gone on Linux; retrying could close another.
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The rename is durable only once the folder's entry is on the disk as well.
+int sync_folder(const std::string& path) {
+    const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    int result = 0;
+    // Some file systems cannot sync a folder at all; there is nothing more to wait for.
+    if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS) result = errno;
+    const int closed = close_once(dir);
+    return result ? result : closed;
+}
+
+void drop(platform_atomic_file* file) {
+    if (file->fd >= 0) ::close(file->fd);
+    ::unlink(file->temp.c_str());
+    delete file;
+}
+
+}  // namespace
+
+extern "C" {
+
+platform_atomic_file* platform_atomic_begin(const char* target, int* error) {
+    int failure = EINVAL;
+    if (target && *target) {
+        auto* file = new (std::nothrow) platform_atomic_file;
+        if (!file) {
+            failure = ENOMEM;
+        } else {
+            file->target = target;
+            const unsigned long pid = static_cast<unsigned long>(::getpid());
+            failure = EEXIST;
+            for (unsigned n = 0; n < PLATFORM_ATOMIC_TEMP_TRIES; ++n) {
+                char suffix[48];
+                std::snprintf(suffix, sizeof suffix, ".tmp.%lu.%u", pid, n);
+                file->temp = file->target + suffix;
+                file->fd = ::open(file->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (file->fd >= 0) {
+                    if (error) *error = 0;
+                    return file;
+                }
+                failure = errno;
+                if (failure != EEXIST) break;  // a stale temporary of ours: try the next name
+            }
+            delete file;
+        }
+    }
+    if (error) *error = failure;
+    return nullptr;
+}
+
+int platform_atomic_write(platform_atomic_file* file, const void* data, size_t size) {
+    if (!file) return EINVAL;
+    const char* bytes = static_cast<const char*>(data);
+    while (file->error == 0 && size > 0) {
+        const ssize_t n = ::write(file->fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            file->error = errno;
+        } else if (n == 0) {
+            file->error = EIO;
+        } else {
+            bytes += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+    return file->error;
+}
+
+int platform_atomic_commit(platform_atomic_file* file) {
+    if (!file) return EINVAL;
+    int result = file->error;
+    if (result == 0 && ::fsync(file->fd) != 0) result = errno;
+    const int fd = file->fd;
+    file->fd = -1;
+    const int closed = close_once(fd);
+    if (result == 0) result = closed;
+    if (result == 0 && ::rename(file->temp.c_str(), file->target.c_str()) != 0) result = errno;
+    if (result != 0) {
+        drop(file);
+        return result;
+    }
+    result = sync_folder(file->target);
+    delete file;
+    return result;
+}
+
+void platform_atomic_abandon(platform_atomic_file* file) {
+    if (file) drop(file);
+}
+
+const char* platform_atomic_temp_path(const platform_atomic_file* file) {
+    return file ? file->temp.c_str() : nullptr;
+}
+
+int platform_atomic_replace(const char* target, const platform_bytes* pieces, size_t count) {
+    int error = 0;
+    platform_atomic_file* file = platform_atomic_begin(target, &error);
+    if (!file) return error;
+    for (size_t i = 0; i < count; ++i) platform_atomic_write(file, pieces[i].data, pieces[i].size);
+    return platform_atomic_commit(file);
+}
+
+}  // extern "C"
