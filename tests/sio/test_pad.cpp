@@ -14,6 +14,20 @@ using sio_test::run;
 // The answers the pad gave, in the same notation as the expected bytes.
 std::string answers(int port, const std::string& expected) { return format(run(port, parse(expected))); }
 
+// One transaction in its own selection, answered byte for byte as written.
+void expect_pad(int port, const char* bytes) { EXPECT_EQ(answers(port, bytes), bytes); }
+
+struct Step {
+    const char* name;
+    const char* bytes;
+};
+void expect_steps(int port, std::initializer_list<Step> steps) {
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        expect_pad(port, step.bytes);
+    }
+}
+
 constexpr uint16_t kHeld = 0xFFFF & ~(PAD_CROSS | PAD_UP | PAD_L1);  // 0xBBEF
 
 class Pad : public ::testing::Test {
@@ -60,20 +74,20 @@ TEST_F(Pad, PollRepliesForEachKind) {
         SCOPED_TRACE(c.name);
         SetUp();
         c.arrange();
-        EXPECT_EQ(answers(0, c.bytes), c.bytes);
+        expect_pad(0, c.bytes);
     }
 }
 
 TEST_F(Pad, SecondPortAnswersWithItsOwnPadOnly) {
     sio_set_pad_buttons(1, 0x7FFF);
-    EXPECT_EQ(answers(1, "01/FF+ 42/41+ 00/5A+ 00/FF+ 00/7F-"), "01/FF+ 42/41+ 00/5A+ 00/FF+ 00/7F-");
+    expect_pad(1, "01/FF+ 42/41+ 00/5A+ 00/FF+ 00/7F-");
     sio_set_pad_present(1, 0);
-    EXPECT_EQ(answers(1, "01/FF- 42/FF-"), "01/FF- 42/FF-");
-    EXPECT_EQ(answers(0, "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-"), "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-");
+    expect_pad(1, "01/FF- 42/FF-");
+    expect_pad(0, "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-");
 }
 
 TEST_F(Pad, ConfigurationSequenceLocksAnalogAndMapsMotors) {
-    const char* steps[][2] = {
+    expect_steps(0, {
         {"enter configuration", "01/FF+ 43/41+ 00/5A+ 01/EF+ 00/BB-"},
         {"poll in configuration mode", "01/FF+ 42/F3+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-"},
         {"analog and lock", "01/FF+ 44/F3+ 00/5A+ 01/00+ 03/00+ 00/00+ 00/00+ 00/00+ 00/00-"},
@@ -86,11 +100,7 @@ TEST_F(Pad, ConfigurationSequenceLocksAnalogAndMapsMotors) {
         {"", "01/FF+ 4F/F3+ 00/5A+ 00/00+ 00/00+ 00/00+ 00/00+ 00/00+ 00/00-"},
         {"exit configuration", "01/FF+ 43/F3+ 00/5A+ 00/00+ 00/00+ 00/00+ 00/00+ 00/00+ 00/00-"},
         {"analog poll drives the motors", "01/FF+ 42/73+ 00/5A+ 40/EF+ C0/BB+ 00/33+ 00/44+ 00/11+ 00/22-"},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step[0]);
-        EXPECT_EQ(answers(0, step[1]), step[1]);
-    }
+    });
     EXPECT_EQ(sio_pad_kind(0), SIO_PAD_ANALOG);
     EXPECT_EQ(sio_pad_mode_locked(0), 1);
     uint8_t small_motor = 0, large_motor = 0;
@@ -100,12 +110,10 @@ TEST_F(Pad, ConfigurationSequenceLocksAnalogAndMapsMotors) {
 
     // The lock holds against the host's digital request but not against NeGcon-type.
     sio_request_pad_kind(0, SIO_PAD_DIGITAL);
-    EXPECT_EQ(answers(0, "01/FF+ 42/73+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-"),
-              "01/FF+ 42/73+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-");
+    expect_pad(0, "01/FF+ 42/73+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-");
     sio_request_pad_kind(0, SIO_PAD_NEGCON);
     EXPECT_EQ(sio_pad_kind(0), SIO_PAD_ANALOG) << "a request waits for the next transaction";
-    EXPECT_EQ(answers(0, "01/FF+ 42/23+ 00/5A+ 00/EF+ 00/BB+ 00/11+ 00/00+ 00/00+ 00/00-"),
-              "01/FF+ 42/23+ 00/5A+ 00/EF+ 00/BB+ 00/11+ 00/00+ 00/00+ 00/00-");
+    expect_pad(0, "01/FF+ 42/23+ 00/5A+ 00/EF+ 00/BB+ 00/11+ 00/00+ 00/00+ 00/00-");
     EXPECT_EQ(sio_pad_mode_locked(0), 0);
     sio_pad_motors(0, &small_motor, &large_motor);
     EXPECT_EQ(small_motor | large_motor, 0) << "entering NeGcon-type stops the motors";
@@ -123,7 +131,7 @@ TEST_F(Pad, MotorBytesNeedAMotorMap) {
 }
 
 TEST_F(Pad, DigitalEntersAndLeavesAnalogThroughModeCommand) {
-    const char* steps[][2] = {
+    expect_steps(0, {
         {"enter", "01/FF+ 43/41+ 00/5A+ 01/EF+ 00/BB-"},
         {"analog, unlocked", "01/FF+ 44/F3+ 00/5A+ 01/00+ 02/00+ 00/00+ 00/00+ 00/00+ 00/00-"},
         {"status of an analog pad", "01/FF+ 45/F3+ 00/5A+ 00/03+ 00/01+ 00/01+ 00/02+ 00/01+ 00/00-"},
@@ -131,15 +139,10 @@ TEST_F(Pad, DigitalEntersAndLeavesAnalogThroughModeCommand) {
         {"status of a digital pad", "01/FF+ 45/F3+ 00/5A+ 00/03+ 00/00+ 00/01+ 00/02+ 00/01+ 00/00-"},
         {"exit", "01/FF+ 43/F3+ 00/5A+ 00/00+ 00/00+ 00/00+ 00/00+ 00/00+ 00/00-"},
         {"digital poll", "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-"},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step[0]);
-        EXPECT_EQ(answers(0, step[1]), step[1]);
-    }
+    });
     // An unlocked pad follows the host's requests at the next transaction.
     sio_request_pad_kind(0, SIO_PAD_ANALOG);
-    EXPECT_EQ(answers(0, "01/FF+ 42/73+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-"),
-              "01/FF+ 42/73+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-");
+    expect_pad(0, "01/FF+ 42/73+ 00/5A+ 00/EF+ 00/BB+ 00/33+ 00/44+ 00/11+ 00/22-");
 }
 
 TEST_F(Pad, JogConDialDirectionAndForceFeedback) {
@@ -160,7 +163,7 @@ TEST_F(Pad, JogConDialDirectionAndForceFeedback) {
     for (const Poll& p : polls) {
         SCOPED_TRACE(p.bytes);
         sio_set_pad_sticks(0, p.dial, 0x80, 0x80, 0x80);
-        EXPECT_EQ(answers(0, p.bytes), p.bytes);
+        expect_pad(0, p.bytes);
     }
     uint8_t cmd = 9, strength = 9;
     sio_pad_jogcon_ffb(0, &cmd, &strength);
@@ -174,8 +177,7 @@ TEST_F(Pad, JogConDialDirectionAndForceFeedback) {
 
 TEST_F(Pad, JogConInfoTablesFollowTheirParameter) {
     sio_set_pad_kind_and_sticks(0, SIO_PAD_JOGCON, 0x80, 0x80, 0x80, 0x80);
-    EXPECT_EQ(answers(0, "01/FF+ 43/E3+ 00/5A+ 01/EF+ 00/BB+ 00/00+ 00/00+ 00/00+ 00/00-"),
-              "01/FF+ 43/E3+ 00/5A+ 01/EF+ 00/BB+ 00/00+ 00/00+ 00/00+ 00/00-");
+    expect_pad(0, "01/FF+ 43/E3+ 00/5A+ 01/EF+ 00/BB+ 00/00+ 00/00+ 00/00+ 00/00-");
     const char* tables[] = {
         "01/FF+ 45/F3+ 00/5A+ 00/01+ 00/02+ 00/01+ 00/01+ 00/01+ 00/00-",
         "01/FF+ 46/F3+ 00/5A+ 00/00+ 00/00+ 00/01+ 00/02+ 00/00+ 00/0A-",
@@ -186,7 +188,7 @@ TEST_F(Pad, JogConInfoTablesFollowTheirParameter) {
         "01/FF+ 4C/F3+ 00/5A+ 00/00+ 00/00+ 00/00+ 00/04+ 00/00+ 00/00-",
         "01/FF+ 4C/F3+ 00/5A+ 01/00+ 00/00+ 00/03+ 00/00+ 00/00+ 00/00-",
     };
-    for (const char* t : tables) EXPECT_EQ(answers(0, t), t);
+    for (const char* t : tables) expect_pad(0, t);
 }
 
 TEST_F(Pad, LegacyConfigAnswersFixedTablesWithoutConfigurationMode) {
@@ -200,7 +202,7 @@ TEST_F(Pad, LegacyConfigAnswersFixedTablesWithoutConfigurationMode) {
         "01/FF+ 4D/F3+ 00/5A+ 00/00+ 01/00+ FF/00+ FF/00+ FF/00+ FF/00-",
         "01/FF+ 42/73+ 00/5A+ 40/EF+ C0/BB+ 00/33+ 00/44+ 00/11+ 00/22-",
     };
-    for (const char* s : steps) EXPECT_EQ(answers(0, s), s);
+    for (const char* s : steps) expect_pad(0, s);
     uint8_t small_motor = 0, large_motor = 0;
     sio_pad_motors(0, &small_motor, &large_motor);
     EXPECT_EQ(small_motor, 0x40) << "the legacy motor map still takes effect";
@@ -236,7 +238,7 @@ TEST_F(Pad, SettersAndGettersIgnoreOtherPorts) {
     }
     EXPECT_EQ(sio_pad1_buttons(), kHeld);
     sio_request_pad_kind(0, 9);  // out of range: digital, which it already is
-    EXPECT_EQ(answers(0, "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-"), "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-");
+    expect_pad(0, "01/FF+ 42/41+ 00/5A+ 00/EF+ 00/BB-");
 }
 
 }  // namespace
