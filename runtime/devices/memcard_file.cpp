@@ -115,6 +115,9 @@ void load_slot(int slot, const char* path) {
     s.check_failed = cards.load_check && cards.load_check(slot, s.image, nullptr, 0) < 0;
 }
 
+// What a failed write-back is remembered by: an errno value, or one of the refusals.
+enum : int { kNoFailure = 0, kRefusedTrailer = -1, kRefusedCheck = -2, kRefusedProvider = -3, kNoMemory = ENOMEM };
+
 void report(int slot, memcard_slot& s, int failure, const char* what, const char* why) {
     if (s.logged_failure == failure) return;
     s.logged_failure = failure;
@@ -126,8 +129,6 @@ void refuse(int slot, memcard_slot& s, int failure, const char* why) {
     s.flush_result = MEMCARD_REFUSED;
     report(slot, s, failure, "refused", why);
 }
-
-enum : int { kNoFailure = 0, kRefusedTrailer = -1, kRefusedCheck = -2, kRefusedProvider = -3, kNoMemory = ENOMEM };
 
 }  // namespace
 

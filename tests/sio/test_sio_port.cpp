@@ -164,7 +164,8 @@ TEST_F(SioPort, ShiftEndBeforeAckEndOnTheSameCycle) {
     EXPECT_EQ(sio_next_event(kNone), kNone);
 }
 
-TEST_F(SioPort, ResetClearsEverythingButCountsAnAbortOnlyForAnOpenCard) {
+// (A reset during a card command, which counts an abort, is with the card tests.)
+TEST_F(SioPort, ResetClearsEverythingAndCountsNoAbortWithoutACard) {
     const uint64_t aborts = sio_card_abort_count();
     sio_write(kCtrl, kSelected);
     sio_write(kData, 0x01);
@@ -175,11 +176,8 @@ TEST_F(SioPort, ResetClearsEverythingButCountsAnAbortOnlyForAnOpenCard) {
     EXPECT_EQ(sio_read(kStat), 0x0005u);
     EXPECT_EQ(sio_next_event(kNone), kNone);
     EXPECT_EQ(sio_card_abort_count(), aborts);
-
-    sio.card.state = 7;
-    sio_write(kCtrl, SIO_CTRL_RESET);
-    EXPECT_EQ(sio_card_abort_count(), aborts + 1);
-    EXPECT_EQ(sio_card_transaction_open(), 0u);
+    sio_advance(5000);
+    EXPECT_FALSE(line7()) << "the byte in flight is gone";
 }
 
 TEST_F(SioPort, DeselectEndsThePadTransaction) {
