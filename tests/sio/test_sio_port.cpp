@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "child_process.h"
+#include "core/io.h"
 #include "core/irq.h"
 #include "devices/pad.h"
 #include "devices/sio.h"
@@ -37,6 +38,23 @@ TEST_F(SioPort, PowerOnRegisters) {
     EXPECT_EQ(sio_read(kStat), 0x0005u) << "STAT is read-only";
     EXPECT_EQ(sio_read(0x1F801050), 0u);
     EXPECT_EQ(sio_next_event(kNone), kNone);
+}
+
+// Guest accesses reach the port through the I/O routing at every width it passes on.
+TEST_F(SioPort, ReachedThroughTheBus) {
+    io_write16(kCtrl, kSelected);
+    io_write16(kMode, 0x004D);
+    io_write8(kData, 0x01);
+    sio_advance(1088);
+    EXPECT_EQ(io_read8(kData + 1), 0xFFu) << "a byte read above RX reads RX";
+    io_write8(kData, 0x42);
+    sio_advance(1088);
+    EXPECT_EQ(io_read32(kData), 0x41u);
+    EXPECT_EQ(io_read8(kCtrl), 0x4Du) << "a byte read of CTRL's address reads MODE's low byte";
+    EXPECT_EQ(io_read16(kCtrl), kSelected);
+    EXPECT_EQ(io_read16(kStat) & 0x0002, 0u) << "RX was read";
+    EXPECT_EQ(io_device_table(IO_DEV_SIO)->update, &sio_update);
+    EXPECT_EQ(io_device_table(IO_DEV_SIO)->mask_changed, &sio_note_imask_change);
 }
 
 TEST_F(SioPort, SecondByteWaitsBehindTheFirstAndAThirdIsDropped) {
