@@ -86,7 +86,8 @@ void gte_execute(cpu_state* cpu, uint32_t command);
 void gte_command(cpu_state* cpu, uint32_t command);
 
 /* Whole instructions in the order every caller makes them, with the busy and interlock
- * waits. rt is the CPU register, rd/reg the GTE register; writes to r0 are dropped. */
+ * waits. rt is the CPU register, rd/reg the GTE register; writes to r0 are dropped.
+ * Address checks (alignment, address errors) stay with the caller. */
 void gte_op_mfc2(cpu_state* cpu, uint32_t rt, uint32_t rd);
 void gte_op_cfc2(cpu_state* cpu, uint32_t rt, uint32_t rd);
 void gte_op_mtc2(cpu_state* cpu, uint32_t rt, uint32_t rd);

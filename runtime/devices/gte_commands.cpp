@@ -277,6 +277,7 @@ void run_fast(cpu_state* cpu, uint32_t funct) {
     }
     finish_flag(&flag);
     cpu->gte_ctrl[GTE_FLAG] = flag;
+    gte_canonicalize(cpu);
 }
 
 }  // namespace
@@ -296,7 +297,6 @@ void gte_execute(cpu_state* cpu, uint32_t command) {
         gte_fatal_stop(text);
     }
     gte_hook_clear_degenerate();
-    gte_canonicalize(cpu);
     if (funct == NCLIP || funct == AVSZ3 || funct == AVSZ4) {
         run_fast(cpu, funct);
         return;

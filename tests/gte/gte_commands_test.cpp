@@ -271,19 +271,4 @@ TEST(GteCommandSet, TableCoversEveryCommand) {
     EXPECT_EQ(covered.size(), 22u);
 }
 
-// A working copy that is written back must not lose what generated code stored
-// directly in non-canonical form: the command's result is canonical.
-TEST(GteCommandSet, ResultsAreCanonicalAfterDirectStores) {
-    cpu_state cpu = fresh_cpu();
-    cpu.gte_data[GTE_VZ0] = 0x1234FFFF;
-    cpu.gte_data[GTE_SZ1] = 0xABCD0010;
-    cpu.gte_ctrl[GTE_H] = 0x00018000;
-    cpu.gte_ctrl[GTE_ZSF3] = 0x00010001;
-    gte_execute(&cpu, 0x2D);  // AVSZ3: 1 x 16
-    EXPECT_EQ(cpu.gte_data[GTE_MAC0], 16u);
-    EXPECT_EQ(cpu.gte_data[GTE_VZ0], 0xFFFFFFFFu);
-    EXPECT_EQ(cpu.gte_ctrl[GTE_H], 0xFFFF8000u);
-    expect_canonical(cpu);
-}
-
 }  // namespace

@@ -104,37 +104,49 @@ TEST(GteRegisterFile, IndexesPastTheFileReadZeroAndIgnoreWrites) {
     EXPECT_EQ(0, std::memcmp(&cpu, &before, sizeof cpu));
 }
 
-// Generated code may store registers directly; reads still apply the rules, and the
-// next register write restores the canonical form.
-TEST(GteRegisterFile, DirectStoresAreReadByTheRulesAndMendedByTheNextWrite) {
-    cpu_state cpu = fresh_cpu();
+// Generated code may store registers directly, in any form: reads still apply the
+// rules, and every register write, command and state load leaves the file canonical.
+void store_directly(cpu_state& cpu) {
+    cpu.gte_data[GTE_VZ1] = 0x1234FFFF;
     cpu.gte_data[GTE_IR1] = 0x00018000;
     cpu.gte_data[GTE_SZ0] = 0xFFFF0001;
     cpu.gte_data[GTE_SXY2] = 0x00070008;
     cpu.gte_data[GTE_LZCS] = 0x00000001;
+    cpu.gte_ctrl[GTE_RT33] = 0x00018000;
     cpu.gte_ctrl[GTE_ZSF4] = 0x0001FFFF;
+}
+
+TEST(GteRegisterFile, DirectStoresReadByTheRules) {
+    cpu_state cpu = fresh_cpu();
+    store_directly(cpu);
+    EXPECT_EQ(gte_mfc2(&cpu, GTE_VZ1), 0xFFFFFFFFu);
     EXPECT_EQ(gte_mfc2(&cpu, GTE_IR1), 0xFFFF8000u);
     EXPECT_EQ(gte_mfc2(&cpu, GTE_SZ0), 1u);
     EXPECT_EQ(gte_mfc2(&cpu, GTE_SXYP), 0x00070008u);
     EXPECT_EQ(gte_mfc2(&cpu, GTE_LZCR), 31u);
+    EXPECT_EQ(gte_read_register(&cpu, GTE_RT33), 0xFFFF8000u);
     EXPECT_EQ(gte_read_register(&cpu, GTE_ZSF4), 0xFFFFFFFFu);
-
-    gte_mtc2(&cpu, GTE_RES1, 0);
-    EXPECT_EQ(cpu.gte_data[GTE_IR1], 0xFFFF8000u);
-    EXPECT_EQ(cpu.gte_data[GTE_SXYP], 0x00070008u);
-    expect_canonical(cpu);
 }
 
-TEST(GteRegisterFile, StateLoadRestoresCanonicalForm) {
-    cpu_state cpu = fresh_cpu();
-    cpu.gte_data[GTE_VZ1] = 0x0000FFFF;
-    cpu.gte_data[GTE_IR3] = 0x00001000;
-    cpu.gte_ctrl[GTE_RT33] = 0x00008000;
-    gte_after_state_load(&cpu);
-    EXPECT_EQ(cpu.gte_data[GTE_VZ1], 0xFFFFFFFFu);
-    EXPECT_EQ(cpu.gte_data[GTE_IRGB], 31u << 10);
-    EXPECT_EQ(cpu.gte_ctrl[GTE_RT33], 0xFFFF8000u);
-    expect_canonical(cpu);
+TEST(GteRegisterFile, EveryUpdateLeavesTheFileCanonical) {
+    const std::pair<const char*, void (*)(cpu_state*)> updates[] = {
+        {"mtc2", [](cpu_state* c) { gte_mtc2(c, GTE_RES1, 0); }},
+        {"ctc2", [](cpu_state* c) { gte_ctc2(c, GTE_TRX, 0); }},
+        {"avsz3 (fast path)", [](cpu_state* c) { gte_execute(c, 0x2D); }},
+        {"sqr (working copy)", [](cpu_state* c) { gte_execute(c, 0x28); }},
+        {"state load", gte_after_state_load},
+    };
+    for (const auto& [name, update] : updates) {
+        SCOPED_TRACE(name);
+        cpu_state cpu = fresh_cpu();
+        store_directly(cpu);
+        update(&cpu);
+        EXPECT_EQ(cpu.gte_data[GTE_VZ1], 0xFFFFFFFFu);
+        EXPECT_EQ(cpu.gte_data[GTE_SZ0], 1u);
+        EXPECT_EQ(cpu.gte_data[GTE_SXYP], 0x00070008u);
+        EXPECT_EQ(cpu.gte_ctrl[GTE_RT33], 0xFFFF8000u);
+        expect_canonical(cpu);
+    }
 }
 
 }  // namespace
