@@ -256,10 +256,7 @@ TEST_P(GteCommand, ChangesExactlyTheExpectedRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(HandWorked, GteCommand, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string n;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n + "_" + std::to_string(info.index);
+                             return case_name(info.param.name, info.index);
                          });
 
 // Every command that exists is in the table above.

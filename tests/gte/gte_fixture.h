@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ inline uint32_t read(const cpu_state& cpu, const Reg& r) {
 
 inline std::string name_of(const Reg& r) {
     return std::string(r.ctrl ? "ctrl " : "data ") + std::to_string(r.index);
+}
+
+// A gtest parameter name from a case's description.
+inline std::string case_name(const char* what, size_t index) {
+    std::string n;
+    for (const char* p = what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n + "_" + std::to_string(index);
 }
 
 // A plain load of every stored word must give what the register read returns.

@@ -63,7 +63,10 @@ TEST_P(GteRegisterWrite, ReadsBackByTheRules) {
     expect_canonical(cpu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, GteRegisterWrite, ::testing::ValuesIn(kWrites));
+INSTANTIATE_TEST_SUITE_P(Rules, GteRegisterWrite, ::testing::ValuesIn(kWrites),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) {
+                             return case_name(info.param.what, info.index);
+                         });
 
 TEST(GteRegisterFile, IrgbComponentLimits) {
     struct { int16_t ir; uint32_t component; } cases[] = {
