@@ -225,6 +225,8 @@ const Case kCases[] = {
      0x3E | SF, cat({{D(GTE_MAC1, 0x800000FF), D(GTE_IR1, s32(-0x8000))}, pushed(0x2C000000)}), 0x81200000},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class GteCommand : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GteCommand, ChangesExactlyTheExpectedRegisters) {

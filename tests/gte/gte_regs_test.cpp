@@ -52,6 +52,8 @@ const WriteCase kWrites[] = {
     {"FLAG all ones", C(GTE_FLAG, 0xFFFFFFFF), {C(GTE_FLAG, 0xFFFFF000)}},
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
 class GteRegisterWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(GteRegisterWrite, ReadsBackByTheRules) {
