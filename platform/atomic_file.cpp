@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/clock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,6 +15,7 @@ struct platform_atomic_file {
     std::string temp;
     int fd = -1;
     int error = 0;  // first failed write, reported again at the commit
+    bool finished = false;  // flushed and closed already
 };
 
 namespace {
@@ -40,6 +43,20 @@ int sync_folder(const std::string& path) {
     return result ? result : closed;
 }
 
+int open_temp(const std::string& temp) {
+    return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+// Busy or denied moves pass when the other program lets go; a folder or a file the
+// player made read-only never does.
+bool worth_retrying(int error, const std::string& target, const platform_atomic_commit_options& options) {
+    if (error != EACCES && error != EPERM && error != EBUSY && error != ETXTBSY) return false;
+    struct stat st{};
+    if (::stat(target.c_str(), &st) != 0) return true;
+    if (S_ISDIR(st.st_mode)) return false;
+    return !(options.keep_read_only && (st.st_mode & 0222) == 0);
+}
+
 void drop(platform_atomic_file* file) {
     if (file->fd >= 0) ::close(file->fd);
     ::unlink(file->temp.c_str());
@@ -64,7 +81,7 @@ platform_atomic_file* platform_atomic_begin(const char* target, int* error) {
                 char suffix[48];
                 std::snprintf(suffix, sizeof suffix, ".tmp.%lu.%u", pid, n);
                 file->temp = file->target + suffix;
-                file->fd = ::open(file->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                file->fd = open_temp(file->temp);
                 if (file->fd >= 0) {
                     if (error) *error = 0;
                     return file;
@@ -72,6 +89,30 @@ platform_atomic_file* platform_atomic_begin(const char* target, int* error) {
                 failure = errno;
                 if (failure != EEXIST) break;  // a stale temporary of ours: try the next name
             }
+            delete file;
+        }
+    }
+    if (error) *error = failure;
+    return nullptr;
+}
+
+platform_atomic_file* platform_atomic_begin_named(const char* target, const char* temp, int* error) {
+    int failure = EINVAL;
+    if (target && *target && temp && *temp) {
+        auto* file = new (std::nothrow) platform_atomic_file;
+        if (!file) {
+            failure = ENOMEM;
+        } else {
+            file->target = target;
+            file->temp = temp;
+            file->fd = open_temp(file->temp);
+            // A stale file is removed rather than truncated: it may be a link to elsewhere.
+            if (file->fd < 0 && errno == EEXIST && ::unlink(temp) == 0) file->fd = open_temp(file->temp);
+            if (file->fd >= 0) {
+                if (error) *error = 0;
+                return file;
+            }
+            failure = errno;
             delete file;
         }
     }
@@ -97,19 +138,43 @@ int platform_atomic_write(platform_atomic_file* file, const void* data, size_t s
     return file->error;
 }
 
-int platform_atomic_commit(platform_atomic_file* file) {
+int platform_atomic_finish(platform_atomic_file* file) {
     if (!file) return EINVAL;
-    int result = file->error;
-    if (result == 0 && ::fsync(file->fd) != 0) result = errno;
+    if (file->finished) return file->error;
+    file->finished = true;
+    if (file->error == 0 && ::fsync(file->fd) != 0) file->error = errno;
     const int fd = file->fd;
     file->fd = -1;
     const int closed = close_once(fd);
-    if (result == 0) result = closed;
-    if (result == 0 && ::rename(file->temp.c_str(), file->target.c_str()) != 0) result = errno;
+    if (file->error == 0) file->error = closed;
+    return file->error;
+}
+
+int platform_atomic_commit(platform_atomic_file* file) { return platform_atomic_commit_with(file, nullptr, nullptr); }
+
+int platform_atomic_commit_with(platform_atomic_file* file, const platform_atomic_commit_options* options,
+                                int* renamed) {
+    if (renamed) *renamed = 0;
+    if (!file) return EINVAL;
+    const platform_atomic_commit_options opts = options ? *options : platform_atomic_commit_options{};
+    int result = platform_atomic_finish(file);
+    if (result == 0 && opts.keep_read_only) {
+        struct stat st{};
+        if (::stat(file->target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0)
+            result = EACCES;
+    }
+    for (unsigned attempt = 0; result == 0; ++attempt) {
+        if (::rename(file->temp.c_str(), file->target.c_str()) == 0) break;
+        result = errno;
+        if (attempt >= opts.retries || !worth_retrying(result, file->target, opts)) break;
+        platform_sleep_ns(opts.retry_wait_ns);
+        result = 0;
+    }
     if (result != 0) {
         drop(file);
         return result;
     }
+    if (renamed) *renamed = 1;
     result = sync_folder(file->target);
     delete file;
     return result;

@@ -5,6 +5,7 @@
 #ifndef VT_PLATFORM_ATOMIC_FILE_H
 #define VT_PLATFORM_ATOMIC_FILE_H
 #include <stddef.h>
+#include <stdint.h>
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -19,6 +20,10 @@ typedef struct platform_atomic_file platform_atomic_file;
  * that every temporary name is taken. */
 platform_atomic_file* platform_atomic_begin(const char* target, int* error);
 
+/* As platform_atomic_begin, under the caller's temporary name. A file already at that
+ * name (left by an earlier process of the same id) is replaced. */
+platform_atomic_file* platform_atomic_begin_named(const char* target, const char* temp, int* error);
+
 /* Appends bytes to the temporary. 0 when all were written, else the errno value; after a
  * failure later writes do nothing and the commit fails with the same error. */
 int platform_atomic_write(platform_atomic_file* file, const void* data, size_t size);
@@ -29,6 +34,25 @@ int platform_atomic_write(platform_atomic_file* file, const void* data, size_t s
  * was. A failure to sync the folder after the rename is reported too (the new bytes are
  * in place but may not survive a crash). Frees `file` in every case. */
 int platform_atomic_commit(platform_atomic_file* file);
+
+/* Flushes the temporary to the disk and closes it, so that a failure of the contents can
+ * be told from a failure of the rename that follows. 0 or the errno value; after a
+ * failure the commit fails with the same error. Optional before the commit. */
+int platform_atomic_finish(platform_atomic_file* file);
+
+/* How the commit treats a target another program holds or the player protected. */
+typedef struct platform_atomic_commit_options {
+    unsigned retries;         /* further rename attempts after a transient failure */
+    uint64_t retry_wait_ns;   /* pause before each of them */
+    int keep_read_only;       /* a target without any write permission bit is refused (EACCES) */
+} platform_atomic_commit_options;
+
+/* As platform_atomic_commit. A rename failing with EACCES, EPERM, EBUSY or ETXTBSY is
+ * tried again up to `retries` times while the target is neither a folder nor read-only.
+ * *renamed (when given) tells whether the target holds the new bytes, whatever the
+ * result says about the folder sync. Null options act as all zero. */
+int platform_atomic_commit_with(platform_atomic_file* file, const platform_atomic_commit_options* options,
+                                int* renamed);
 
 /* Removes the temporary and frees `file`; the target is untouched. Null is accepted. */
 void platform_atomic_abandon(platform_atomic_file* file);
