@@ -18,6 +18,6 @@ std::filesystem::path settings_path_from_utf8(const std::string& text) {
 }
 
 std::string settings_path_to_utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
+    const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }

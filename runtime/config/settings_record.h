@@ -245,7 +245,8 @@ game_settings_block game_settings_block_defaults();
 // `from` are left empty), everything else is copied.
 user_settings user_settings_move(user_settings& from);
 game_settings_block game_settings_block_move(game_settings_block& from);
-// Paths cross the file boundary as UTF-8 text; a path is taken as written, unresolved.
+// Paths cross the file boundary as UTF-8 text: read as written, unresolved; written
+// with the host's separators as "/".
 std::filesystem::path settings_path_from_utf8(const std::string& text);
 std::string settings_path_to_utf8(const std::filesystem::path& path);
 
