@@ -214,3 +214,20 @@ std::string sparse_file(const vt_test::TempDir& dir, const std::string& name, ui
 }
 
 }  // namespace disc_test
+
+namespace disc_test {
+
+const char* const kDataFileBin = "contents of the data file";
+
+std::string standard_iso(const vt_test::TempDir& dir) {
+    std::map<std::string, std::string> files = {
+        {"SYSTEM.CNF", system_cnf()},
+        {"MAIN.EXE", psx_exe()},
+        {"DATA/FILE.BIN", kDataFileBin},
+        {"DATA/SUB/FILE.BIN", "deeper"},
+    };
+    for (int i = 0; i < 80; ++i) files["DATA/F" + std::to_string(i) + ".DAT"] = std::to_string(i);
+    return make_iso(dir, files, "MY DISC");
+}
+
+}  // namespace disc_test

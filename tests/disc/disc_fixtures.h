@@ -36,3 +36,12 @@ std::string pattern_file(int tag, uint32_t count, size_t sector_bytes);
 std::string sparse_file(const vt_test::TempDir& dir, const std::string& name, uint64_t size);
 
 }  // namespace disc_test
+
+namespace disc_test {
+
+// The disc most tests read: SYSTEM.CNF, MAIN.EXE, DATA/FILE.BIN, DATA/SUB/FILE.BIN and enough
+// files in DATA that its directory fills more than one sector; volume label "MY DISC".
+std::string standard_iso(const vt_test::TempDir& dir);
+extern const char* const kDataFileBin;  // contents of DATA/FILE.BIN
+
+}  // namespace disc_test
