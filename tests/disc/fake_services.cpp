@@ -41,7 +41,7 @@ int mod_disc_layout_read(uint32_t lba, uint8_t* buffer, size_t length, uint32_t*
 
 void mod_disc_patch_sector(uint32_t lba, int raw, uint8_t* data, size_t length) {
     fake().log.push_back("patch " + std::to_string(lba) + (raw ? " raw " : " user ") + std::to_string(length));
-    if (fake().patch) data[0] = static_cast<uint8_t>(data[0] + 1);
+    if (fake().patch) data[raw ? 24 : 0] = static_cast<uint8_t>(data[raw ? 24 : 0] + 1);
 }
 
 uint64_t host_span_now(void) { return 0; }

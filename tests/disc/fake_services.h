@@ -16,7 +16,7 @@ struct FakeServices {
     std::function<int(uint32_t lba, uint8_t* buffer, uint32_t* source)> layout_read;
     uint32_t extra_end = 0;
     uint32_t clamp_end = 0;                // end of the appended ranges
-    bool patch = false;                    // patches add 1 to the sector's first byte
+    bool patch = false;                    // patches add 1 to the first user byte
 
     std::vector<std::string> log;          // "mod 5 raw", "patch 5 raw", ...
     std::vector<uint32_t> spans;           // argument of every recorded span
