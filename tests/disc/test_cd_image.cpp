@@ -2,11 +2,16 @@
 // and track modes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "devices/disc/cd_image.h"
+#include "devices/disc/cue_sheet.h"
 #include "devices/disc/disc_api.h"
+#include "devices/disc/disc_mount.h"
+#include "child_process.h"
 #include "disc_fixtures.h"
 #include "fake_services.h"
 #include "temp_dir.h"
@@ -54,6 +59,21 @@ TEST_F(CdImage, MissingPathsAndClosedImagesAnswerNothing) {
     EXPECT_EQ(cd_image_sector_count(&img), 0u);
     EXPECT_EQ(cd_image_track_count(&img), 0);
     EXPECT_EQ(cd_image_find_extent(&img, 0), nullptr);
+}
+
+TEST_F(CdImage, FilesystemErrorsBecomeAFalseResultWithAMessage) {
+    const std::string too_long = dir.path() + "/" + std::string(300, 'n') + ".bin";
+    const vt_test::ChildResult r = vt_test::run_in_child([&] {
+        cd_image image;
+        if (cd_image_open(&image, too_long.c_str()) || cd_image_is_open(&image)) std::exit(3);
+        bool raw = false;
+        if (disc_image_probe_raw(too_long.c_str(), &raw)) std::exit(4);
+        const disc_mount_plan plan = validate_cue_for_play(too_long.substr(0, too_long.size() - 4) + ".cue");
+        std::fprintf(stdout, "%s\n", plan.message.c_str());
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "morvelant: cannot check the disc image \"" + too_long + "\": File name too long\n");
+    EXPECT_EQ(r.out, "The cue sheet \"" + std::string(300, 'n') + ".cue\" could not be read.\n");
 }
 
 TEST_F(CdImage, FileWithoutVolumeOpensWithEmptyLabel) {
