@@ -41,6 +41,21 @@ const cd_image_track* find_track(const cd_image* image, int n) {
     return nullptr;
 }
 
+/* The extent and track file behind lba. A generated sector is served here as zeros and leaves
+ * *file null; false when lba lies outside every extent. */
+bool locate(cd_image* image, uint32_t lba, uint8_t* buffer, size_t bytes, const cd_image_extent** extent,
+            cd_image_track_file** file) {
+    *extent = cd_image_find_extent(image, lba);
+    *file = nullptr;
+    if (!*extent) return false;
+    if ((*extent)->file < 0) {
+        std::memset(buffer, 0, bytes);
+        return true;
+    }
+    *file = &image->track_files[static_cast<size_t>((*extent)->file)];
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -131,31 +146,25 @@ uint32_t cd_image_user_offset(const cd_image* image, uint32_t lba) {
 bool cd_image_read_raw(cd_image* image, uint32_t lba, uint8_t* buffer) {
     if (!usable(image) || !buffer) return false;
     if (image->chd) return cd_image_chd_read_raw(image->chd, lba, buffer);
-    const cd_image_extent* e = cd_image_find_extent(image, lba);
-    if (!e) return false;
-    if (e->file < 0) {
-        std::memset(buffer, 0, CD_RAW_SECTOR_BYTES);
-        return true;
-    }
-    cd_image_track_file& file = image->track_files[static_cast<size_t>(e->file)];
-    if (!file.raw) return false;  // a raw sector cannot be made from a cooked file
-    return read_at(file, sector_in_file(*e, lba) * CD_RAW_SECTOR_BYTES, buffer, CD_RAW_SECTOR_BYTES);
+    const cd_image_extent* e = nullptr;
+    cd_image_track_file* file = nullptr;
+    if (!locate(image, lba, buffer, CD_RAW_SECTOR_BYTES, &e, &file)) return false;
+    if (!file) return true;
+    if (!file->raw) return false;  // a raw sector cannot be made from a cooked file
+    return read_at(*file, sector_in_file(*e, lba) * CD_RAW_SECTOR_BYTES, buffer, CD_RAW_SECTOR_BYTES);
 }
 
 bool cd_image_read_user(cd_image* image, uint32_t lba, uint8_t* buffer) {
     if (!usable(image) || !buffer) return false;
     if (image->chd) return cd_image_chd_read_user(image->chd, lba, buffer);
-    const cd_image_extent* e = cd_image_find_extent(image, lba);
-    if (!e) return false;
-    if (e->file < 0) {
-        std::memset(buffer, 0, CD_USER_SECTOR_BYTES);
-        return true;
-    }
-    cd_image_track_file& file = image->track_files[static_cast<size_t>(e->file)];
+    const cd_image_extent* e = nullptr;
+    cd_image_track_file* file = nullptr;
+    if (!locate(image, lba, buffer, CD_USER_SECTOR_BYTES, &e, &file)) return false;
+    if (!file) return true;
     const uint64_t sector = sector_in_file(*e, lba);
     const uint64_t position =
-        file.raw ? sector * CD_RAW_SECTOR_BYTES + e->user_offset : sector * CD_USER_SECTOR_BYTES;
-    return read_at(file, position, buffer, CD_USER_SECTOR_BYTES);
+        file->raw ? sector * CD_RAW_SECTOR_BYTES + e->user_offset : sector * CD_USER_SECTOR_BYTES;
+    return read_at(*file, position, buffer, CD_USER_SECTOR_BYTES);
 }
 
 uint32_t cd_image_read_raw_run(cd_image* image, uint32_t lba, uint32_t count, uint8_t* buffer) {

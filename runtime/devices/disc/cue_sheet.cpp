@@ -133,19 +133,14 @@ int32_t declared_sector_size(const std::string& type, bool audio) {
 }
 
 struct ParserState {
-    int track = -1;
-    int32_t sector_size = 0;
-    uint8_t audio = 0;
-    uint8_t mode1 = 0;
-    uint8_t has_index00 = 0;
-    int32_t index00 = 0;
-    int32_t pregap = 0;
-    int postgap_target = -1;
+    int track = -1;          // the current track's number, -1 for none
+    int postgap_target = -1; // the number of the last recorded track, while POSTGAP may follow
+    cue_track pending;       // what the current track's lines have said so far
 
     void reset_track() {
-        has_index00 = 0;
-        index00 = 0;
-        pregap = 0;
+        pending.has_index00 = 0;
+        pending.index00 = 0;
+        pending.pregap = 0;
         postgap_target = -1;
     }
 };
@@ -176,9 +171,9 @@ void parse_line(const std::string& line, const fs::path& folder, ParserState& st
         LineScanner sc(upper);
         if (sc.word("TRACK") && sc.integer(&number) && sc.token(&type, 31)) {
             st.track = number;
-            st.audio = type.find("AUDIO") != std::string::npos;
-            st.mode1 = type.rfind("MODE1", 0) == 0;
-            st.sector_size = declared_sector_size(type, st.audio);
+            st.pending.audio = type.find("AUDIO") != std::string::npos;
+            st.pending.mode1 = type.rfind("MODE1", 0) == 0;
+            st.pending.sector_size = declared_sector_size(type, st.pending.audio);
             st.reset_track();
             return;
         }
@@ -186,7 +181,7 @@ void parse_line(const std::string& line, const fs::path& folder, ParserState& st
     {
         LineScanner sc(upper);
         if (sc.word("PREGAP") && sc.time(&frames)) {
-            if (st.track > 0) st.pregap = frames;
+            if (st.track > 0) st.pending.pregap = frames;
             return;
         }
     }
@@ -205,19 +200,14 @@ void parse_line(const std::string& line, const fs::path& folder, ParserState& st
         if (sc.word("INDEX") && sc.integer(&index) && sc.time(&frames)) {
             if (st.track <= 0 || sheet.files.empty()) return;
             if (index == 0) {
-                st.index00 = frames;
-                st.has_index00 = 1;
+                st.pending.index00 = frames;
+                st.pending.has_index00 = 1;
             } else if (index == 1) {
-                cue_track t;
+                cue_track t = st.pending;
                 t.number = st.track;
-                t.audio = st.audio;
                 t.file_index = sheet.files.size() - 1;
                 t.index01 = frames;
-                t.index00 = st.index00;
-                t.has_index00 = st.has_index00;
-                t.pregap = st.pregap;
-                t.sector_size = st.sector_size;
-                t.mode1 = st.mode1;
+                t.postgap = 0;
                 sheet.tracks.push_back(t);
                 st.postgap_target = st.track;
                 st.track = -1;
