@@ -31,9 +31,7 @@ void hand_draw_area() {
 void environment(uint32_t opcode, uint32_t word) {
     GpuState& g = gpu_state;
     switch (opcode) {
-    case 0xE1:
-        set_draw_mode(word);
-        break;
+    case 0xE1: set_draw_mode(word); break;
     case 0xE2:
         g.texture_window = word & 0xFFFFF;
         renderer_set_texture_window(g.texture_window);
@@ -58,8 +56,7 @@ void environment(uint32_t opcode, uint32_t word) {
         g.check_mask = (int32_t)((word >> 1) & 1);
         renderer_set_mask(g.set_mask, g.check_mask);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -78,8 +75,7 @@ void line(uint32_t opcode) {
     if (gpu_prim_outside_draw_area(xs, ys, 2)) return;
     renderer_set_semi_transparency((w[0] >> 25) & 1, g.semi_mode);
     if (shaded)
-        renderer_draw_shaded_line(xs[0], ys[0], gpu_color15(w[0]), xs[1], ys[1],
-                                  gpu_color15(w[2]));
+        renderer_draw_shaded_line(xs[0], ys[0], gpu_color15(w[0]), xs[1], ys[1], gpu_color15(w[2]));
     else
         renderer_draw_line(xs[0], ys[0], xs[1], ys[1], gpu_color15(w[0]));
 }
@@ -95,8 +91,7 @@ void gpu_gp0_execute(uint32_t opcode) {
     case 0x03 ... 0x1E:
     case 0xE0:
     case 0xE7 ... 0xEF:
-    case 0xFF:
-        break;
+    case 0xFF: break;
     case 0x02: gpu_gp0_fill(); break;
     case 0x20 ... 0x3F: gp0_polygon(opcode); break;
     case 0x40 ... 0x47:

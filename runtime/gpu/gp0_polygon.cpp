@@ -94,17 +94,17 @@ void draw_triangle(const Polygon& p, const int* v) {
     const int a = v[0], b = v[1], c = v[2];
     renderer_set_perspective_w(0, 0.0f, 0.0f, 0.0f);
     if (p.textured && p.shaded) {
-        renderer_draw_shaded_textured_triangle(
-            p.xs[a], p.ys[a], p.us[a], p.vs[a], p.colors[a], p.xs[b], p.ys[b], p.us[b], p.vs[b],
-            p.colors[b], p.xs[c], p.ys[c], p.us[c], p.vs[c], p.colors[c], p.clut_x, p.clut_y,
-            p.texpage, p.raw);
+        renderer_draw_shaded_textured_triangle(p.xs[a], p.ys[a], p.us[a], p.vs[a], p.colors[a],
+                                               p.xs[b], p.ys[b], p.us[b], p.vs[b], p.colors[b],
+                                               p.xs[c], p.ys[c], p.us[c], p.vs[c], p.colors[c],
+                                               p.clut_x, p.clut_y, p.texpage, p.raw);
     } else if (p.textured) {
         renderer_draw_textured_triangle(p.xs[a], p.ys[a], p.us[a], p.vs[a], p.xs[b], p.ys[b],
                                         p.us[b], p.vs[b], p.xs[c], p.ys[c], p.us[c], p.vs[c],
                                         p.clut_x, p.clut_y, p.texpage);
     } else if (p.shaded) {
-        renderer_draw_shaded_triangle(p.xs[a], p.ys[a], gpu_color15(p.colors[a]), p.xs[b],
-                                      p.ys[b], gpu_color15(p.colors[b]), p.xs[c], p.ys[c],
+        renderer_draw_shaded_triangle(p.xs[a], p.ys[a], gpu_color15(p.colors[a]), p.xs[b], p.ys[b],
+                                      gpu_color15(p.colors[b]), p.xs[c], p.ys[c],
                                       gpu_color15(p.colors[c]));
     } else {
         renderer_draw_flat_triangle(p.xs[a], p.ys[a], p.xs[b], p.ys[b], p.xs[c], p.ys[c],
@@ -123,8 +123,8 @@ void gp0_polygon(uint32_t opcode) {
     const int halves = p.n == 4 ? 2 : 1;
     bool any = false;
     for (int h = 0; h < halves; ++h) {
-        p.half_ok[h] = !gpu_triangle_too_large(p.xs, p.ys, kHalves[h][0], kHalves[h][1],
-                                               kHalves[h][2]);
+        p.half_ok[h] =
+            !gpu_triangle_too_large(p.xs, p.ys, kHalves[h][0], kHalves[h][1], kHalves[h][2]);
         any = any || p.half_ok[h];
     }
     if (!any) return;

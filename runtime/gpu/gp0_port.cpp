@@ -23,15 +23,16 @@ constexpr uint32_t kPolylineTerminator = 0x50005000u;
 struct WordCountTable {
     int8_t words[256];
     constexpr WordCountTable() : words() {
-        struct Range { int first, last, words; };
+        struct Range {
+            int first, last, words;
+        };
         constexpr Range ranges[] = {
-            {0x00, 0x1F, 1},  {0x02, 0x02, 3},  {0x20, 0x23, 4},  {0x24, 0x27, 7},
-            {0x28, 0x2B, 5},  {0x2C, 0x2F, 9},  {0x30, 0x33, 6},  {0x34, 0x37, 9},
-            {0x38, 0x3B, 8},  {0x3C, 0x3F, 12}, {0x40, 0x47, 3},  {0x48, 0x4F, -1},
-            {0x50, 0x57, 4},  {0x58, 0x5F, -1}, {0x60, 0x63, 3},  {0x64, 0x67, 4},
-            {0x68, 0x6B, 2},  {0x6C, 0x6F, 3},  {0x70, 0x73, 2},  {0x74, 0x77, 3},
-            {0x78, 0x7B, 2},  {0x7C, 0x7F, 3},  {0x80, 0x9F, 4},  {0xA0, 0xBF, 3},
-            {0xC0, 0xDF, 3},  {0xE0, 0xEF, 1},  {0xF0, 0xFE, 0},  {0xFF, 0xFF, 1},
+            {0x00, 0x1F, 1}, {0x02, 0x02, 3},  {0x20, 0x23, 4}, {0x24, 0x27, 7},  {0x28, 0x2B, 5},
+            {0x2C, 0x2F, 9}, {0x30, 0x33, 6},  {0x34, 0x37, 9}, {0x38, 0x3B, 8},  {0x3C, 0x3F, 12},
+            {0x40, 0x47, 3}, {0x48, 0x4F, -1}, {0x50, 0x57, 4}, {0x58, 0x5F, -1}, {0x60, 0x63, 3},
+            {0x64, 0x67, 4}, {0x68, 0x6B, 2},  {0x6C, 0x6F, 3}, {0x70, 0x73, 2},  {0x74, 0x77, 3},
+            {0x78, 0x7B, 2}, {0x7C, 0x7F, 3},  {0x80, 0x9F, 4}, {0xA0, 0xBF, 3},  {0xC0, 0xDF, 3},
+            {0xE0, 0xEF, 1}, {0xF0, 0xFE, 0},  {0xFF, 0xFF, 1},
         };
         for (const Range& r : ranges)
             for (int op = r.first; op <= r.last; ++op) words[op] = (int8_t)r.words;
@@ -115,11 +116,16 @@ void start_polyline(uint32_t word) {
 
 void count_class(uint32_t opcode) {
     GpuState& g = gpu_state;
-    if (opcode <= 0x01) ++g.count_nop;
-    else if (opcode == 0x02) ++g.count_fill;
-    else if (opcode >= 0x20 && opcode <= 0x7F) ++g.count_draw;
-    else if (opcode >= 0xE1 && opcode <= 0xE6) ++g.count_env;
-    else if (opcode >= 0x80 && opcode <= 0xDF) ++g.count_transfer;
+    if (opcode <= 0x01)
+        ++g.count_nop;
+    else if (opcode == 0x02)
+        ++g.count_fill;
+    else if (opcode >= 0x20 && opcode <= 0x7F)
+        ++g.count_draw;
+    else if (opcode >= 0xE1 && opcode <= 0xE6)
+        ++g.count_env;
+    else if (opcode >= 0x80 && opcode <= 0xDF)
+        ++g.count_transfer;
 }
 
 // Words the port can take as one parameter run starting with `first_word`.
@@ -165,15 +171,9 @@ void gpu_gp0_write(uint32_t word) {
     GpuState& g = gpu_state;
     ++g.gp0_words_total;
     switch (g.gp0_mode) {
-    case GP0_UPLOADING:
-        gpu_gp0_upload_word(word);
-        return;
-    case GP0_MONO_POLYLINE:
-        mono_polyline_word(word);
-        return;
-    case GP0_SHADED_POLYLINE:
-        shaded_polyline_word(word);
-        return;
+    case GP0_UPLOADING: gpu_gp0_upload_word(word); return;
+    case GP0_MONO_POLYLINE: mono_polyline_word(word); return;
+    case GP0_SHADED_POLYLINE: shaded_polyline_word(word); return;
     case GP0_COLLECTING:
         if (g.cmd_count < 16) g.cmd_words[g.cmd_count] = word;
         if (++g.cmd_count >= g.cmd_capacity) {
@@ -181,8 +181,7 @@ void gpu_gp0_write(uint32_t word) {
             gpu_gp0_dispatch();
         }
         return;
-    default:
-        break;
+    default: break;
     }
     const uint32_t opcode = word >> 24;
     const int words = gpu_gp0_command_length(opcode);
@@ -199,8 +198,10 @@ void gpu_gp0_write(uint32_t word) {
     g.cmd_words[0] = word;
     g.cmd_count = 1;
     g.cmd_capacity = words;
-    if (words == 1) gpu_gp0_dispatch();
-    else g.gp0_mode = GP0_COLLECTING;
+    if (words == 1)
+        gpu_gp0_dispatch();
+    else
+        g.gp0_mode = GP0_COLLECTING;
 }
 
 void gpu_gp0_write_from_dma(uint32_t word) { gpu_gp0_write(word); }

@@ -33,8 +33,8 @@ void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
     const int u = (int)(words[2] & 0xFF), v = (int)((words[2] >> 8) & 0xFF);
     const uint32_t clut = words[2] >> 16;
     const int texpage = gp0_draw_mode_texpage();
-    renderer_set_color((int)(color & 0xFF), (int)((color >> 8) & 0xFF),
-                       (int)((color >> 16) & 0xFF), raw);
+    renderer_set_color((int)(color & 0xFF), (int)((color >> 8) & 0xFF), (int)((color >> 16) & 0xFF),
+                       raw);
     renderer_set_semi_transparency(semi, g.semi_mode);
     if (semi)
         ddgi_accumulate_flash_sprite(x, y, w, h, u, v, (int)clut, texpage, color & 0xFFFFFF, raw,
@@ -68,16 +68,22 @@ void gp0_rectangle(uint32_t opcode) {
         }
         break;
     case 1:  // 1x1: the sprite skips the area test, the renderer clips it
-        if (textured) sprite(opcode, 1, 1, DrawAreaTest::none);
-        else flat_rect(opcode, 1, 1, DrawAreaTest::rect);
+        if (textured)
+            sprite(opcode, 1, 1, DrawAreaTest::none);
+        else
+            flat_rect(opcode, 1, 1, DrawAreaTest::rect);
         break;
     case 2:
-        if (textured) sprite(opcode, 8, 8, DrawAreaTest::rect);
-        else flat_rect(opcode, 8, 8, DrawAreaTest::rect);
+        if (textured)
+            sprite(opcode, 8, 8, DrawAreaTest::rect);
+        else
+            flat_rect(opcode, 8, 8, DrawAreaTest::rect);
         break;
     default:
-        if (textured) sprite(opcode, 16, 16, DrawAreaTest::rect);
-        else flat_rect(opcode, 16, 16, DrawAreaTest::none);
+        if (textured)
+            sprite(opcode, 16, 16, DrawAreaTest::rect);
+        else
+            flat_rect(opcode, 16, 16, DrawAreaTest::none);
         break;
     }
 }

@@ -12,8 +12,10 @@ uint32_t gpu_io_read(uint32_t addr) {
 }
 
 void gpu_io_write(uint32_t addr, uint32_t value) {
-    if (addr & kStatusRegister) gpu_gp1_write(value);
-    else gpu_gp0_write(value);
+    if (addr & kStatusRegister)
+        gpu_gp1_write(value);
+    else
+        gpu_gp0_write(value);
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ typedef struct GpuState {
     int32_t capture_current;
     int32_t capture_enabled;
     /* statistics */
-    uint64_t count_nop;        /* 0x00-0x01 */
-    uint64_t count_fill;       /* 0x02 */
-    uint64_t count_draw;       /* 0x20-0x7F, polylines included */
-    uint64_t count_env;        /* 0xE1-0xE6 */
-    uint64_t count_transfer;   /* 0x80-0xDF */
+    uint64_t count_nop;      /* 0x00-0x01 */
+    uint64_t count_fill;     /* 0x02 */
+    uint64_t count_draw;     /* 0x20-0x7F, polylines included */
+    uint64_t count_env;      /* 0xE1-0xE6 */
+    uint64_t count_transfer; /* 0x80-0xDF */
     uint32_t opcode_counts[256];
     /* GP0/GP1 words that a console would take but this GPU does not serve: counted,
      * reported once per code, and skipped. */

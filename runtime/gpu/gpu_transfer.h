@@ -8,11 +8,11 @@
 extern "C" {
 #endif
 
-void gpu_gp0_fill(void);             /* 0x02 */
-void gpu_gp0_copy(void);             /* 0x80-0x9F */
-void gpu_gp0_upload_start(void);     /* 0xA0-0xBF: may enter GP0_UPLOADING */
+void gpu_gp0_fill(void);                 /* 0x02 */
+void gpu_gp0_copy(void);                 /* 0x80-0x9F */
+void gpu_gp0_upload_start(void);         /* 0xA0-0xBF: may enter GP0_UPLOADING */
 void gpu_gp0_upload_word(uint32_t word); /* one pixel word while uploading */
-void gpu_gp0_download_start(void);   /* 0xC0-0xDF */
+void gpu_gp0_download_start(void);       /* 0xC0-0xDF */
 
 /* Display width in pixels (0 while unknown) and displayed VRAM lines (0 while unknown). */
 int gpu_display_width(void);

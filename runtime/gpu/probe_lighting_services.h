@@ -8,8 +8,8 @@ extern "C" {
 #endif
 
 /* An additive sprite for the frame's flash-light sum. */
-void ddgi_accumulate_flash_sprite(int x, int y, int w, int h, int u, int v, int clut,
-                                  int texpage, uint32_t color, int raw, float weight);
+void ddgi_accumulate_flash_sprite(int x, int y, int w, int h, int u, int v, int clut, int texpage,
+                                  uint32_t color, int raw, float weight);
 
 #ifdef __cplusplus
 }

@@ -37,11 +37,13 @@ void gpu_select_renderer(int kind) {
             printf("morvelant: renderer = opengl (%s)\n", ops->name ? ops->name : "");
             return;
         }
-        printf("morvelant: renderer = opengl requested but unavailable — falling back to "
-               "software\n");
+        printf(
+            "morvelant: renderer = opengl requested but unavailable — falling back to "
+            "software\n");
     } else if (kind == RENDERER_KIND_VULKAN) {
-        printf("morvelant: renderer = vulkan requested but unavailable — falling back to "
-               "software\n");
+        printf(
+            "morvelant: renderer = vulkan requested but unavailable — falling back to "
+            "software\n");
     }
     fall_back_to_software();
 }

@@ -64,22 +64,21 @@ void renderer_set_perspective_w(int on, float w0, float w1, float w2);
 void renderer_set_dither(int on);
 void renderer_fill_rect(int x, int y, int w, int h, uint16_t color);
 void renderer_copy_rect(int sx, int sy, int dx, int dy, int w, int h);
-void renderer_draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                 uint16_t color);
-void renderer_draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1,
-                                   int x2, int y2, uint16_t c2);
-void renderer_draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1,
-                                     int v1, int x2, int y2, int u2, int v2, int clut_x,
-                                     int clut_y, int texpage);
-void renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0,
-                                            int x1, int y1, int u1, int v1, uint32_t c1,
-                                            int x2, int y2, int u2, int v2, uint32_t c2,
-                                            int clut_x, int clut_y, int texpage, int raw);
+void renderer_draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, uint16_t color);
+void renderer_draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2,
+                                   int y2, uint16_t c2);
+void renderer_draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1,
+                                     int x2, int y2, int u2, int v2, int clut_x, int clut_y,
+                                     int texpage);
+void renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1,
+                                            int y1, int u1, int v1, uint32_t c1, int x2, int y2,
+                                            int u2, int v2, uint32_t c2, int clut_x, int clut_y,
+                                            int texpage, int raw);
 void renderer_draw_rect(int x, int y, int w, int h, uint16_t color);
 void renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
                           int texpage);
-void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1,
-                             int clut_x, int clut_y, int texpage);
+void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x,
+                             int clut_y, int texpage);
 void renderer_draw_line(int x0, int y0, int x1, int y1, uint16_t color);
 void renderer_draw_shaded_line(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1);
 int renderer_render_display(uint32_t* out, int stride, int x, int y, int w, int h);
@@ -122,8 +121,8 @@ void renderer_note_drawn_box(int x1, int y1, int x2, int y2);
 void renderer_uv_axis_range(int s, int e, int* lo, int* hi);
 /* A triangle's texel rectangle {u min, v min, u max, v max}; `perspective` uses the
  * raw minimum and maximum. */
-void renderer_triangle_uv_rect(const int xs[3], const int ys[3], const int us[3],
-                               const int vs[3], int perspective, int out[4]);
+void renderer_triangle_uv_rect(const int xs[3], const int ys[3], const int us[3], const int vs[3],
+                               int perspective, int out[4]);
 
 /* Draw-band pieces of a textured polygon. */
 typedef struct GpuBandPiece {
@@ -135,8 +134,8 @@ int gpu_polygon_band_pieces(const int32_t xs[3], const int32_t sub_xs[3], int su
                             GpuBandPiece out[3]);
 /* The piece rule itself, for a packet band lo..hi and the current draw state. */
 int gpu_band_pieces_for(int32_t band_lo, int32_t band_hi, int32_t offset_x, int32_t area_x1,
-                        int32_t area_x2, const int32_t xs[3], const int32_t sub_xs[3],
-                        int sub_flag, int perspective, GpuBandPiece out[3]);
+                        int32_t area_x2, const int32_t xs[3], const int32_t sub_xs[3], int sub_flag,
+                        int perspective, GpuBandPiece out[3]);
 
 /* The empty Vulkan frame-timing list: "[]" when it fits. */
 int vk_perf_list_json(char* buffer, int size, int count);

@@ -5,8 +5,8 @@
 extern "C" {
 
 int gpu_band_pieces_for(int32_t band_lo, int32_t band_hi, int32_t offset_x, int32_t area_x1,
-                        int32_t area_x2, const int32_t xs[3], const int32_t sub_xs[3],
-                        int sub_flag, int perspective, GpuBandPiece out[3]) {
+                        int32_t area_x2, const int32_t xs[3], const int32_t sub_xs[3], int sub_flag,
+                        int perspective, GpuBandPiece out[3]) {
     if (band_hi < band_lo) return 0;
     const int32_t L = band_lo <= GPU_BAND_MINUS_INF ? GPU_BAND_MINUS_INF : band_lo + offset_x;
     const int32_t H = band_hi >= GPU_BAND_PLUS_INF ? GPU_BAND_PLUS_INF : band_hi + offset_x;
@@ -30,8 +30,10 @@ int gpu_band_pieces_for(int32_t band_lo, int32_t band_hi, int32_t offset_x, int3
     if (L != GPU_BAND_MINUS_INF) out[n++] = {GPU_BAND_MINUS_INF, L, 1};
     if (L < H) out[n++] = {L, H, 0};
     if (H != GPU_BAND_PLUS_INF) {
-        if (n > 0 && out[n - 1].kind == 1 && out[n - 1].hi == H) out[n - 1].hi = GPU_BAND_PLUS_INF;
-        else out[n++] = {H, GPU_BAND_PLUS_INF, 1};
+        if (n > 0 && out[n - 1].kind == 1 && out[n - 1].hi == H)
+            out[n - 1].hi = GPU_BAND_PLUS_INF;
+        else
+            out[n++] = {H, GPU_BAND_PLUS_INF, 1};
     }
     for (int i = 0; i < n; ++i)
         if (out[i].kind != 0) out[i].kind = outside_kind;

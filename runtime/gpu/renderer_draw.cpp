@@ -14,8 +14,7 @@ void note_rect_box(int x, int y, int w, int h) {
 }
 
 void note_triangle_box(int x0, int y0, int x1, int y1, int x2, int y2) {
-    renderer_note_drawn_box(min3(x0, x1, x2), min3(y0, y1, y2), max3(x0, x1, x2),
-                            max3(y0, y1, y2));
+    renderer_note_drawn_box(min3(x0, x1, x2), min3(y0, y1, y2), max3(x0, x1, x2), max3(y0, y1, y2));
 }
 
 void note_line_box(int x0, int y0, int x1, int y1) {
@@ -32,8 +31,7 @@ void note_texpage(int texpage, int clut_x, int clut_y, const int uv[4]) {
                               renderer_notice.semi);
 }
 
-void note_sprite_texpage(int u0, int v0, int u1, int v1, int clut_x, int clut_y,
-                         int texpage) {
+void note_sprite_texpage(int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage) {
     if (!texpage_notices_wanted()) return;
     int uv[4];
     renderer_uv_axis_range(u0, u1, &uv[0], &uv[2]);
@@ -70,9 +68,12 @@ long long gradient_sign(const int xs[3], const int ys[3], const int t[3], long l
     const long long d_dy = (long long)(xs[1] - xs[0]) * t[2] + (long long)(xs[0] - xs[2]) * t[1] +
                            (long long)(xs[2] - xs[1]) * t[0];
     long long s;
-    if (d_dx != 0 && d_dy != 0) s = 0;
-    else if (d_dx != 0) s = -d_dx;
-    else s = d_dy;
+    if (d_dx != 0 && d_dy != 0)
+        s = 0;
+    else if (d_dx != 0)
+        s = -d_dx;
+    else
+        s = d_dy;
     return area < 0 ? -s : s;
 }
 
@@ -101,54 +102,53 @@ void renderer_uv_axis_range(int s, int e, int* lo, int* hi) {
     narrow_axis(s < e ? s : e, s < e ? e : s, e > s, e < s, lo, hi);
 }
 
-void renderer_triangle_uv_rect(const int xs[3], const int ys[3], const int us[3],
-                               const int vs[3], int perspective, int out[4]) {
-    const long long area = (long long)(xs[1] - xs[0]) * (ys[2] - ys[0]) -
-                           (long long)(xs[2] - xs[0]) * (ys[1] - ys[0]);
+void renderer_triangle_uv_rect(const int xs[3], const int ys[3], const int us[3], const int vs[3],
+                               int perspective, int out[4]) {
+    const long long area =
+        (long long)(xs[1] - xs[0]) * (ys[2] - ys[0]) - (long long)(xs[2] - xs[0]) * (ys[1] - ys[0]);
     const int* axes[2] = {us, vs};
     for (int a = 0; a < 2; ++a) {
         const int* t = axes[a];
         const long long sign = (perspective || area == 0) ? 0 : gradient_sign(xs, ys, t, area);
-        narrow_axis(min3(t[0], t[1], t[2]), max3(t[0], t[1], t[2]), sign > 0, sign < 0,
-                    &out[a], &out[a + 2]);
+        narrow_axis(min3(t[0], t[1], t[2]), max3(t[0], t[1], t[2]), sign > 0, sign < 0, &out[a],
+                    &out[a + 2]);
     }
 }
 
-void renderer_draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                 uint16_t color) {
+void renderer_draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, uint16_t color) {
     renderer_ops()->draw_flat_triangle(x0, y0, x1, y1, x2, y2, color);
     note_triangle_box(x0, y0, x1, y1, x2, y2);
     renderer_notice.perspective = 0;
 }
 
-void renderer_draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1,
-                                   int x2, int y2, uint16_t c2) {
+void renderer_draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2,
+                                   int y2, uint16_t c2) {
     renderer_ops()->draw_shaded_triangle(x0, y0, c0, x1, y1, c1, x2, y2, c2);
     note_triangle_box(x0, y0, x1, y1, x2, y2);
     renderer_notice.perspective = 0;
 }
 
-void renderer_draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1,
-                                     int v1, int x2, int y2, int u2, int v2, int clut_x,
-                                     int clut_y, int texpage) {
+void renderer_draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1,
+                                     int x2, int y2, int u2, int v2, int clut_x, int clut_y,
+                                     int texpage) {
     const int xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
     const int us[3] = {u0, u1, u2}, vs[3] = {v0, v1, v2};
     note_triangle_texpage(xs, ys, us, vs, clut_x, clut_y, texpage);
-    renderer_ops()->draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2,
-                                           clut_x, clut_y, texpage);
+    renderer_ops()->draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, clut_x,
+                                           clut_y, texpage);
     note_triangle_box(x0, y0, x1, y1, x2, y2);
     renderer_notice.perspective = 0;
 }
 
-void renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0,
-                                            int x1, int y1, int u1, int v1, uint32_t c1,
-                                            int x2, int y2, int u2, int v2, uint32_t c2,
-                                            int clut_x, int clut_y, int texpage, int raw) {
+void renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1,
+                                            int y1, int u1, int v1, uint32_t c1, int x2, int y2,
+                                            int u2, int v2, uint32_t c2, int clut_x, int clut_y,
+                                            int texpage, int raw) {
     const int xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
     const int us[3] = {u0, u1, u2}, vs[3] = {v0, v1, v2};
     note_triangle_texpage(xs, ys, us, vs, clut_x, clut_y, texpage);
-    renderer_ops()->draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2,
-                                                  y2, u2, v2, c2, clut_x, clut_y, texpage, raw);
+    renderer_ops()->draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2,
+                                                  u2, v2, c2, clut_x, clut_y, texpage, raw);
     note_triangle_box(x0, y0, x1, y1, x2, y2);
     renderer_notice.perspective = 0;
 }
@@ -165,8 +165,8 @@ void renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, 
     note_rect_box(x, y, w, h);
 }
 
-void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1,
-                             int clut_x, int clut_y, int texpage) {
+void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x,
+                             int clut_y, int texpage) {
     note_sprite_texpage(u0, v0, u1, v1, clut_x, clut_y, texpage);
     renderer_ops()->draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage);
     note_rect_box(x, y, w, h);

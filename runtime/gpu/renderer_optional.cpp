@@ -17,8 +17,10 @@ void renderer_set_draw_band(int lo, int hi, int flag) {
     if (const auto fn = renderer_ops()->set_draw_band) fn(lo, hi, flag);
 }
 
-void renderer_set_sky_map(int rows, int columns, uint32_t steps, int angle, int height, const void* cells, int flag) {
-    if (const auto fn = renderer_ops()->set_sky_map) fn(rows, columns, steps, angle, height, cells, flag);
+void renderer_set_sky_map(int rows, int columns, uint32_t steps, int angle, int height,
+                          const void* cells, int flag) {
+    if (const auto fn = renderer_ops()->set_sky_map)
+        fn(rows, columns, steps, angle, height, cells, flag);
 }
 
 void renderer_set_sky_texture(int width, int height, int horizon_row, const void* pixels) {
@@ -69,8 +71,10 @@ void renderer_set_vertex_positions(const float* nine_values) {
     if (const auto fn = renderer_ops()->set_vertex_positions) fn(nine_values);
 }
 
-void renderer_set_view_tilt(double angle, double period, double centre_x, double centre_y, double focal_x, double focal_y) {
-    if (const auto fn = renderer_ops()->set_view_tilt) fn(angle, period, centre_x, centre_y, focal_x, focal_y);
+void renderer_set_view_tilt(double angle, double period, double centre_x, double centre_y,
+                            double focal_x, double focal_y) {
+    if (const auto fn = renderer_ops()->set_view_tilt)
+        fn(angle, period, centre_x, centre_y, focal_x, focal_y);
 }
 
 void renderer_set_precise_xy(int on, int x0, int y0, int x1, int y1, int x2, int y2) {

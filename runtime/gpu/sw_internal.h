@@ -72,8 +72,8 @@ inline uint16_t sw_blend15(uint16_t back, uint16_t fore, int mode) {
 }
 
 inline bool sw_inside(const SwTarget& t, int x, int y) {
-    return x >= 0 && y >= 0 && x < t.width && y < t.height && x >= t.clip_x1 &&
-           x <= t.clip_x2 && y >= t.clip_y1 && y <= t.clip_y2;
+    return x >= 0 && y >= 0 && x < t.width && y < t.height && x >= t.clip_x1 && x <= t.clip_x2 &&
+           y >= t.clip_y1 && y <= t.clip_y2;
 }
 
 /* Untextured pixel: semi-transparency, mask check and set. */
@@ -88,8 +88,8 @@ inline void sw_plot_flat(const SwTarget& t, int x, int y, uint16_t color) {
 }
 
 /* Textured pixel: texel 0 is transparent; the texel's bit 15 selects blending. */
-inline void sw_plot_texel(const SwTarget& t, int x, int y, uint16_t texel, int mr, int mg,
-                          int mb, int raw) {
+inline void sw_plot_texel(const SwTarget& t, int x, int y, uint16_t texel, int mr, int mg, int mb,
+                          int raw) {
     if (texel == 0 || !sw_inside(t, x, y)) return;
     uint16_t* dst = &t.buffer[(size_t)y * (size_t)t.width + (size_t)x];
     if (sw.mask_check && (*dst & 0x8000)) return;
@@ -111,8 +111,7 @@ uint16_t sw_fetch_texel_filtered(float u, float v, int texpage, int palette_x, i
 /* Offset added to filtered sample positions on a target of scale s. */
 inline float sw_filter_offset(int s) { return 0.5f / (float)(s < 1 ? 1 : s) - 1.0f / 64.0f; }
 /* A texel at float coordinates: filtered while filtering is on, else truncated. */
-uint16_t sw_sample(const SwTarget& t, float u, float v, int texpage, int palette_x,
-                   int palette_y);
+uint16_t sw_sample(const SwTarget& t, float u, float v, int texpage, int palette_x, int palette_y);
 
 /* The UV clamp rectangle of filtering from a sprite's texel range. */
 void sw_set_uv_limits_rect(int u0, int v0, int u1, int v1);

@@ -74,8 +74,8 @@ void sw_renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_
             for (int k = vis.k_begin; k < vis.k_end; ++k) {
                 const uint16_t texel =
                     sw.filter ? sw_fetch_texel_filtered((float)u + (float)k / (float)s + o,
-                                                        (float)v + (float)i / (float)s + o,
-                                                        texpage, clut_x, clut_y)
+                                                        (float)v + (float)i / (float)s + o, texpage,
+                                                        clut_x, clut_y)
                               : sw_fetch_texel((u + k / s) & 0xFF, (v + i / s) & 0xFF, texpage,
                                                clut_x, clut_y);
                 sw_plot_texel(t, px + k, py + i, texel, sw.mod_r, sw.mod_g, sw.mod_b, sw.raw);

@@ -49,7 +49,8 @@ void copy_scaled_row(int g, int sx, int sy, int dx, int dy, int w, std::vector<u
         const uint16_t* src = &sw.scaled[(size_t)(((sy + g) & 0x1FF) * s + r) * (size_t)sw_w];
         for (int i = 0; i < w; ++i)
             for (int c = 0; c < s; ++c)
-                buf[(size_t)r * (size_t)(w * s) + (size_t)(i * s + c)] = src[((sx + i) & 0x3FF) * s + c];
+                buf[(size_t)r * (size_t)(w * s) + (size_t)(i * s + c)] =
+                    src[((sx + i) & 0x3FF) * s + c];
     }
     for (int r = 0; r < s; ++r) {
         uint16_t* dst = &sw.scaled[(size_t)(((dy + g) & 0x1FF) * s + r) * (size_t)sw_w];
@@ -145,7 +146,8 @@ void sw_renderer_fill_rect(int x, int y, int w, int h, uint16_t color) {
     if (!sw.scaled) return;
     const int s = sw.scale;
     for (int i = 0; i < h * s; ++i) {
-        uint16_t* row = &sw.scaled[(size_t)(((y & 0x1FF) * s + i) % sw.scaled_h) * (size_t)sw.scaled_w];
+        uint16_t* row =
+            &sw.scaled[(size_t)(((y & 0x1FF) * s + i) % sw.scaled_h) * (size_t)sw.scaled_w];
         for (int j = 0; j < w * s; ++j) row[((x & 0x3FF) * s + j) % sw.scaled_w] = color;
     }
 }
@@ -227,7 +229,8 @@ int sw_renderer_render_display_hires(uint32_t* out, int stride, int x, int y, in
     for (int i = 0; i < h * s; ++i) {
         uint32_t* line = (uint32_t*)((uint8_t*)out + (size_t)stride * (size_t)i);
         const int row = (y * s + i) % sw.scaled_h;
-        const uint16_t* src = &sw.scaled[(size_t)(row < 0 ? row + sw.scaled_h : row) * (size_t)sw.scaled_w];
+        const uint16_t* src =
+            &sw.scaled[(size_t)(row < 0 ? row + sw.scaled_h : row) * (size_t)sw.scaled_w];
         for (int j = 0; j < w * s; ++j) {
             int col = (x * s + j) % sw.scaled_w;
             if (col < 0) col += sw.scaled_w;

@@ -22,17 +22,16 @@ void sw_renderer_set_color(int r, int g, int b, int raw);
 void sw_renderer_set_precise_xy(int on, int x0, int y0, int x1, int y1, int x2, int y2);
 void sw_renderer_fill_rect(int x, int y, int w, int h, uint16_t color);
 void sw_renderer_copy_rect(int sx, int sy, int dx, int dy, int w, int h);
-void sw_renderer_draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                    uint16_t color);
+void sw_renderer_draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, uint16_t color);
 void sw_renderer_draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1,
                                       int x2, int y2, uint16_t c2);
 void sw_renderer_draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1,
                                         int v1, int x2, int y2, int u2, int v2, int clut_x,
                                         int clut_y, int texpage);
-void sw_renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0,
-                                               int x1, int y1, int u1, int v1, uint32_t c1,
-                                               int x2, int y2, int u2, int v2, uint32_t c2,
-                                               int clut_x, int clut_y, int texpage, int raw);
+void sw_renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1,
+                                               int y1, int u1, int v1, uint32_t c1, int x2, int y2,
+                                               int u2, int v2, uint32_t c2, int clut_x, int clut_y,
+                                               int texpage, int raw);
 void sw_renderer_draw_rect(int x, int y, int w, int h, uint16_t color);
 void sw_renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
                              int texpage);

@@ -6,17 +6,24 @@
 
 int sw_targets(SwTarget out[3]) {
     int n = 0;
-    out[n++] = {SwTargetKind::native, sw.vram, 1024, 512, 1,
-                sw.area_x1, sw.area_y1, sw.area_x2, sw.area_y2};
+    out[n++] = {SwTargetKind::native, sw.vram,    1024,       512,       1,
+                sw.area_x1,           sw.area_y1, sw.area_x2, sw.area_y2};
     const int s = sw.scale;
     const int y1 = sw.area_y1 * s, y2 = (sw.area_y2 + 1) * s - 1;
     if (sw.scaled)
-        out[n++] = {SwTargetKind::scaled, sw.scaled, sw.scaled_w, sw.scaled_h, s,
-                    sw.area_x1 * s, y1, (sw.area_x2 + 1) * s - 1, y2};
+        out[n++] = {
+            SwTargetKind::scaled,     sw.scaled, sw.scaled_w, sw.scaled_h, s, sw.area_x1 * s, y1,
+            (sw.area_x2 + 1) * s - 1, y2};
     if (sw.wide_current >= 0 && sw.wide[sw.wide_current].buffer)
-        out[n++] = {SwTargetKind::wide, sw.wide[sw.wide_current].buffer, sw.wide_width * s,
-                    512 * s, s, sw.wide_left_clip * s, y1,
-                    (sw.wide_width - sw.wide_right_clip) * s - 1, y2};
+        out[n++] = {SwTargetKind::wide,
+                    sw.wide[sw.wide_current].buffer,
+                    sw.wide_width * s,
+                    512 * s,
+                    s,
+                    sw.wide_left_clip * s,
+                    y1,
+                    (sw.wide_width - sw.wide_right_clip) * s - 1,
+                    y2};
     return n;
 }
 
@@ -36,14 +43,9 @@ uint16_t sw_fetch_texel(int u, int v, int texpage, int palette_x, int palette_y)
     const uint16_t* line = &sw.vram[(size_t)row * 1024];
     int index;
     switch ((texpage >> 7) & 3) {
-    case 0:
-        index = (line[(base_x + u / 4) & 0x3FF] >> ((u & 3) * 4)) & 0xF;
-        break;
-    case 1:
-        index = (line[(base_x + u / 2) & 0x3FF] >> ((u & 1) * 8)) & 0xFF;
-        break;
-    default:
-        return line[(base_x + u) & 0x3FF];
+    case 0: index = (line[(base_x + u / 4) & 0x3FF] >> ((u & 3) * 4)) & 0xF; break;
+    case 1: index = (line[(base_x + u / 2) & 0x3FF] >> ((u & 1) * 8)) & 0xFF; break;
+    default: return line[(base_x + u) & 0x3FF];
     }
     return sw.vram[(size_t)(palette_y & 0x1FF) * 1024 + (size_t)((palette_x + index) & 0x3FF)];
 }
@@ -81,8 +83,7 @@ uint16_t sw_fetch_texel_filtered(float u, float v, int texpage, int palette_x, i
     return out;
 }
 
-uint16_t sw_sample(const SwTarget& t, float u, float v, int texpage, int palette_x,
-                   int palette_y) {
+uint16_t sw_sample(const SwTarget& t, float u, float v, int texpage, int palette_x, int palette_y) {
     if (sw.filter) {
         const float o = sw_filter_offset(t.scale);
         return sw_fetch_texel_filtered(u + o, v + o, texpage, palette_x, palette_y);

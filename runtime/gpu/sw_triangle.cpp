@@ -24,8 +24,8 @@ struct Vertex {
 struct EdgePoint {
     int x;
     float u, v;
-    int ci[3];   // Gouraud: integer channels
-    float cf[3]; // shaded textured: float channels
+    int ci[3];    // Gouraud: integer channels
+    float cf[3];  // shaded textured: float channels
 };
 
 int64_t edge_x(int xa, int ya, int xb, int yb, int y) {
@@ -67,13 +67,12 @@ void span(const SwTarget& t, const Draw& d, int y, const EdgePoint& l, const Edg
     for (int x = x_begin; x < x_end; ++x) {
         const float f = (float)(x - l.x) / (float)width;
         switch (d.kind) {
-        case Kind::flat:
-            sw_plot_flat(t, x, y, d.color);
-            break;
+        case Kind::flat: sw_plot_flat(t, x, y, d.color); break;
         case Kind::shaded: {
             uint16_t c = 0;
             for (int i = 0; i < 3; ++i)
-                c |= (uint16_t)(clamp31(l.ci[i] + (int)(f * (float)(r.ci[i] - l.ci[i]))) << (5 * i));
+                c |=
+                    (uint16_t)(clamp31(l.ci[i] + (int)(f * (float)(r.ci[i] - l.ci[i]))) << (5 * i));
             sw_plot_flat(t, x, y, c);
             break;
         }
@@ -113,8 +112,10 @@ void scan(const SwTarget& t, const Draw& d, Vertex v0, Vertex v1, Vertex v2) {
             const int div = bot.y - mid.y;
             short_edge = edge_point(mid, bot, y, (float)(y - mid.y) / (float)(div ? div : 1));
         }
-        if (long_edge.x <= short_edge.x) span(t, d, y, long_edge, short_edge);
-        else span(t, d, y, short_edge, long_edge);
+        if (long_edge.x <= short_edge.x)
+            span(t, d, y, long_edge, short_edge);
+        else
+            span(t, d, y, short_edge, long_edge);
     }
 }
 
@@ -145,7 +146,10 @@ void draw_triangle(const Draw& d, Vertex v[3]) {
 }
 
 Vertex vertex(int x, int y, int u, int v, uint32_t c24) {
-    return {x, y, (float)u, (float)v,
+    return {x,
+            y,
+            (float)u,
+            (float)v,
             {(int)((c24 >> 3) & 0x1F), (int)((c24 >> 11) & 0x1F), (int)((c24 >> 19) & 0x1F)}};
 }
 
@@ -199,15 +203,14 @@ void sw_renderer_draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y
 void sw_renderer_draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1,
                                         int v1, int x2, int y2, int u2, int v2, int clut_x,
                                         int clut_y, int texpage) {
-    Vertex v[3] = {vertex(x0, y0, u0, v0, 0), vertex(x1, y1, u1, v1, 0),
-                   vertex(x2, y2, u2, v2, 0)};
+    Vertex v[3] = {vertex(x0, y0, u0, v0, 0), vertex(x1, y1, u1, v1, 0), vertex(x2, y2, u2, v2, 0)};
     draw_textured({Kind::textured, 0, clut_x, clut_y, texpage, 0}, v);
 }
 
-void sw_renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0,
-                                               int x1, int y1, int u1, int v1, uint32_t c1,
-                                               int x2, int y2, int u2, int v2, uint32_t c2,
-                                               int clut_x, int clut_y, int texpage, int raw) {
+void sw_renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1,
+                                               int y1, int u1, int v1, uint32_t c1, int x2, int y2,
+                                               int u2, int v2, uint32_t c2, int clut_x, int clut_y,
+                                               int texpage, int raw) {
     Vertex v[3] = {vertex(x0, y0, u0, v0, c0), vertex(x1, y1, u1, v1, c1),
                    vertex(x2, y2, u2, v2, c2)};
     draw_textured({Kind::shaded_textured, 0, clut_x, clut_y, texpage, raw != 0}, v);

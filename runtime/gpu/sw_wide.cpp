@@ -24,8 +24,8 @@ int wide_buffer_for(int display_x) {
     if (found >= 0) return found;
     for (int i = 0; i < SW_WIDE_SLOTS; ++i) {
         if (sw.wide[i].buffer) continue;
-        auto* buffer = (uint16_t*)calloc((size_t)wide_pixels_w() * (size_t)wide_pixels_h(),
-                                         sizeof(uint16_t));
+        auto* buffer =
+            (uint16_t*)calloc((size_t)wide_pixels_w() * (size_t)wide_pixels_h(), sizeof(uint16_t));
         if (!buffer) return -1;
         sw.wide[i].buffer = buffer;
         sw.wide[i].key = display_x;

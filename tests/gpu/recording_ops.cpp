@@ -34,7 +34,9 @@ RendererOps make() {
     };
     t.set_dither = [](int on) { rec("set_dither", {on}); };
     t.fill_rect = [](int x, int y, int w, int h, uint16_t c) { rec("fill_rect", {x, y, w, h, c}); };
-    t.copy_rect = [](int a, int b, int c, int d, int w, int h) { rec("copy_rect", {a, b, c, d, w, h}); };
+    t.copy_rect = [](int a, int b, int c, int d, int w, int h) {
+        rec("copy_rect", {a, b, c, d, w, h});
+    };
     t.draw_flat_triangle = [](int x0, int y0, int x1, int y1, int x2, int y2, uint16_t c) {
         rec("draw_flat_triangle", {x0, y0, x1, y1, x2, y2, c});
     };
@@ -44,15 +46,15 @@ RendererOps make() {
     };
     t.draw_textured_triangle = [](int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1,
                                   int x2, int y2, int u2, int v2, int cx, int cy, int page) {
-        rec("draw_textured_triangle", {x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, cx, cy, page});
+        rec("draw_textured_triangle",
+            {x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, cx, cy, page});
     };
-    t.draw_shaded_textured_triangle = [](int x0, int y0, int u0, int v0, uint32_t c0, int x1,
-                                         int y1, int u1, int v1, uint32_t c1, int x2, int y2,
-                                         int u2, int v2, uint32_t c2, int cx, int cy, int page,
-                                         int raw) {
-        rec("draw_shaded_textured_triangle",
-            {x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2, v2, c2, cx, cy, page, raw});
-    };
+    t.draw_shaded_textured_triangle =
+        [](int x0, int y0, int u0, int v0, uint32_t c0, int x1, int y1, int u1, int v1, uint32_t c1,
+           int x2, int y2, int u2, int v2, uint32_t c2, int cx, int cy, int page, int raw) {
+            rec("draw_shaded_textured_triangle",
+                {x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2, v2, c2, cx, cy, page, raw});
+        };
     t.draw_rect = [](int x, int y, int w, int h, uint16_t c) { rec("draw_rect", {x, y, w, h, c}); };
     t.draw_sprite = [](int x, int y, int w, int h, int u, int v, int cx, int cy, int page) {
         rec("draw_sprite", {x, y, w, h, u, v, cx, cy, page});
@@ -61,7 +63,9 @@ RendererOps make() {
                           int cy, int page) {
         rec("draw_sprite_uv", {x, y, w, h, u0, v0, u1, v1, cx, cy, page});
     };
-    t.draw_line = [](int x0, int y0, int x1, int y1, uint16_t c) { rec("draw_line", {x0, y0, x1, y1, c}); };
+    t.draw_line = [](int x0, int y0, int x1, int y1, uint16_t c) {
+        rec("draw_line", {x0, y0, x1, y1, c});
+    };
     t.draw_shaded_line = [](int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1) {
         rec("draw_shaded_line", {x0, y0, c0, x1, y1, c1});
     };
@@ -69,7 +73,9 @@ RendererOps make() {
     t.render_display_hires = [](uint32_t*, int, int, int, int, int) { return 0; };
     t.vram_write_pixel = [](int x, int y, uint16_t v) { rec("vram_write_pixel", {x, y, v}); };
     t.vram_read = [](int, int) -> uint16_t { return 0; };
-    t.vram_upload = [](int x, int y, int w, int h, const uint16_t*) { rec("vram_upload", {x, y, w, h}); };
+    t.vram_upload = [](int x, int y, int w, int h, const uint16_t*) {
+        rec("vram_upload", {x, y, w, h});
+    };
     t.vram_transfer_out = [](int, int, int, int, uint16_t*) {};
     t.set_draw_area = [](int x1, int y1, int x2, int y2) {
         draw_x1 = x1, draw_y1 = y1, draw_x2 = x2, draw_y2 = y2;

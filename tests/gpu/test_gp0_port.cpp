@@ -6,14 +6,17 @@ namespace gpu_test {
 namespace {
 
 TEST(Gp0WordCounts, TableBoundaries) {
-    struct Row { uint32_t opcode; int words; };
+    struct Row {
+        uint32_t opcode;
+        int words;
+    };
     const Row rows[] = {
-        {0x00, 1},  {0x01, 1},  {0x02, 3},  {0x03, 1},  {0x1F, 1},  {0x20, 4},  {0x23, 4},
-        {0x24, 7},  {0x28, 5},  {0x2C, 9},  {0x30, 6},  {0x34, 9},  {0x38, 8},  {0x3C, 12},
-        {0x3F, 12}, {0x40, 3},  {0x47, 3},  {0x48, -1}, {0x4F, -1}, {0x50, 4},  {0x58, -1},
-        {0x5F, -1}, {0x60, 3},  {0x64, 4},  {0x68, 2},  {0x6C, 3},  {0x70, 2},  {0x74, 3},
-        {0x78, 2},  {0x7C, 3},  {0x7F, 3},  {0x80, 4},  {0x9F, 4},  {0xA0, 3},  {0xBF, 3},
-        {0xC0, 3},  {0xDF, 3},  {0xE0, 1},  {0xEF, 1},  {0xF0, 0},  {0xFE, 0},  {0xFF, 1},
+        {0x00, 1},  {0x01, 1}, {0x02, 3}, {0x03, 1},  {0x1F, 1},  {0x20, 4}, {0x23, 4},
+        {0x24, 7},  {0x28, 5}, {0x2C, 9}, {0x30, 6},  {0x34, 9},  {0x38, 8}, {0x3C, 12},
+        {0x3F, 12}, {0x40, 3}, {0x47, 3}, {0x48, -1}, {0x4F, -1}, {0x50, 4}, {0x58, -1},
+        {0x5F, -1}, {0x60, 3}, {0x64, 4}, {0x68, 2},  {0x6C, 3},  {0x70, 2}, {0x74, 3},
+        {0x78, 2},  {0x7C, 3}, {0x7F, 3}, {0x80, 4},  {0x9F, 4},  {0xA0, 3}, {0xBF, 3},
+        {0xC0, 3},  {0xDF, 3}, {0xE0, 1}, {0xEF, 1},  {0xF0, 0},  {0xFE, 0}, {0xFF, 1},
     };
     for (const Row& r : rows)
         EXPECT_EQ(gpu_gp0_command_length(r.opcode), r.words) << std::hex << r.opcode;
@@ -60,7 +63,11 @@ TEST_F(Gp0Calls, BlockPath) {
         {"a run longer than the command is clipped", {}, tri, 6, 4},
         {"a whole command", {}, tri, 4, 4},
         {"the rest of a started command", {0x200000FF, vertex(0, 0)}, tri + 2, 4, 2},
-        {"one missing word is a run of one", {0x200000FF, vertex(0, 0), vertex(10, 0)}, tri + 3, 3, 0},
+        {"one missing word is a run of one",
+         {0x200000FF, vertex(0, 0), vertex(10, 0)},
+         tri + 3,
+         3,
+         0},
         {"a polyline goes word by word", {}, polyline, 3, 0},
         {"a one-word command goes word by word", {}, single, 2, 0},
     };

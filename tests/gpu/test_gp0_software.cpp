@@ -37,11 +37,12 @@ TEST_F(Gp0Software, SkewedTexturedQuadCoversItsPixelsOnce) {
 }
 
 TEST_F(Gp0Software, OffsetAndDrawAreaReachTheRasteriser) {
-    write({0xE3000000u | 10u << 10 | 10u, 0xE4000000u | 20u << 10 | 20u, 0xE5000000u | 5u << 11 | 5u,
-           0x600000F8, vertex(0, 0), 0x00100010});
+    write({0xE3000000u | 10u << 10 | 10u, 0xE4000000u | 20u << 10 | 20u,
+           0xE5000000u | 5u << 11 | 5u, 0x600000F8, vertex(0, 0), 0x00100010});
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            EXPECT_EQ(at(x, y), (x >= 10 && x <= 20 && y >= 10 && y <= 20) ? 31 : 0) << x << "," << y;
+            EXPECT_EQ(at(x, y), (x >= 10 && x <= 20 && y >= 10 && y <= 20) ? 31 : 0)
+                << x << "," << y;
 }
 
 }  // namespace

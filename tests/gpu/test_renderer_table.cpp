@@ -21,8 +21,13 @@ TEST(RendererTable, SoftwareInstanceFillsItsSlotsOnly) {
 }
 
 TEST(RendererTable, SelectionFallsBackToSoftware) {
-    const struct { int kind; const char* line; } cases[] = {
-        {2, "morvelant: renderer = vulkan requested but unavailable — falling back to software\n"},
+    const struct {
+        int kind;
+        const char* line;
+    } cases[] = {
+        {2,
+         "morvelant: renderer = vulkan requested but unavailable — falling back to "
+         "software\n"},
         {7, ""},
         {0, ""},
     };
@@ -66,12 +71,13 @@ TEST(RendererTable, SoftwareTableAnswersForOpenGlOnlySlots) {
 }
 
 TEST(RendererTable, SpriteTexelRangePerAxis) {
-    const struct { int s, e, lo, hi; } cases[] = {
-        {16, 32, 16, 31},   // u = 16, w = 16
-        {250, 260, 0, 255}, // crosses 256
-        {32, 16, 17, 32},   // end below the start
-        {5, 5, 5, 5},
-        {300, 310, 44, 53}, // in the next page span
+    const struct {
+        int s, e, lo, hi;
+    } cases[] = {
+        {16, 32, 16, 31},                        // u = 16, w = 16
+        {250, 260, 0, 255},                      // crosses 256
+        {32, 16, 17, 32},                        // end below the start
+        {5, 5, 5, 5},       {300, 310, 44, 53},  // in the next page span
     };
     for (const auto& c : cases) {
         int lo = -1, hi = -1;

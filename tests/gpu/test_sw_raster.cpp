@@ -61,18 +61,38 @@ void semi(int mode) { sw_renderer_set_semi_transparency(1, mode); }
 void neutral() { sw_renderer_set_color(128, 128, 128, 0); }
 
 const RasterCase kRasterCases[] = {
-    {"opaque rectangle", [](SwRenderer&) { sw_renderer_draw_rect(2, 3, 2, 1, 0x001F); },
+    {"opaque rectangle",
+     [](SwRenderer&) { sw_renderer_draw_rect(2, 3, 2, 1, 0x001F); },
      {{{2, 3}, 0x001F}, {{3, 3}, 0x001F}}},
-    {"semi mode 0 averages", [](SwRenderer&) { semi(0); sw_renderer_draw_rect(2, 3, 1, 1, 0x001F); },
+    {"semi mode 0 averages",
+     [](SwRenderer&) {
+         semi(0);
+         sw_renderer_draw_rect(2, 3, 1, 1, 0x001F);
+     },
      {{{2, 3}, 0x2117}}},
-    {"semi mode 1 adds and saturates", [](SwRenderer&) { semi(1); sw_renderer_draw_rect(2, 3, 1, 1, 0x001F); },
+    {"semi mode 1 adds and saturates",
+     [](SwRenderer&) {
+         semi(1);
+         sw_renderer_draw_rect(2, 3, 1, 1, 0x001F);
+     },
      {{{2, 3}, 0x421F}}},
-    {"semi mode 2 subtracts to 0", [](SwRenderer&) { semi(2); sw_renderer_draw_rect(2, 3, 1, 1, 0x001F); },
+    {"semi mode 2 subtracts to 0",
+     [](SwRenderer&) {
+         semi(2);
+         sw_renderer_draw_rect(2, 3, 1, 1, 0x001F);
+     },
      {{{2, 3}, 0x4200}}},
-    {"semi mode 3 adds a quarter", [](SwRenderer&) { semi(3); sw_renderer_draw_rect(2, 3, 1, 1, 0x001F); },
+    {"semi mode 3 adds a quarter",
+     [](SwRenderer&) {
+         semi(3);
+         sw_renderer_draw_rect(2, 3, 1, 1, 0x001F);
+     },
      {{{2, 3}, 0x4217}}},
     {"mask set forces bit 15",
-     [](SwRenderer&) { sw_renderer_set_mask(1, 0); sw_renderer_draw_rect(2, 3, 1, 1, 0x001F); },
+     [](SwRenderer&) {
+         sw_renderer_set_mask(1, 0);
+         sw_renderer_draw_rect(2, 3, 1, 1, 0x001F);
+     },
      {{{2, 3}, 0x801F}}},
     {"mask check keeps masked pixels",
      [](SwRenderer& f) {
@@ -90,31 +110,60 @@ const RasterCase kRasterCases[] = {
      },
      {{{2, 3}, 0xC210}, {{3, 3}, 0xA117}}},
     {"rectangle clipped to the draw area",
-     [](SwRenderer&) { sw_renderer_set_draw_area(0, 0, 41, 31); sw_renderer_draw_rect(40, 0, 4, 1, 0x001F); },
+     [](SwRenderer&) {
+         sw_renderer_set_draw_area(0, 0, 41, 31);
+         sw_renderer_draw_rect(40, 0, 4, 1, 0x001F);
+     },
      {{{40, 0}, 0x001F}, {{41, 0}, 0x001F}}},
     {"4-bit sprite: CLUT lookup, index 0 transparent",
-     [](SwRenderer&) { neutral(); sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4); },
+     [](SwRenderer&) {
+         neutral();
+         sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4);
+     },
      {{{10, 20}, 0x001F}, {{11, 20}, 0x83E0}, {{12, 20}, 0x7C00}}},
     {"4-bit sprite semi mode 1 blends only texels with bit 15",
-     [](SwRenderer&) { neutral(); semi(1); sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4); },
+     [](SwRenderer&) {
+         neutral();
+         semi(1);
+         sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4);
+     },
      {{{10, 20}, 0x001F}, {{11, 20}, 0xC3F0}, {{12, 20}, 0x7C00}}},
     {"texel 0x8000 is black with bit 15",
-     [](SwRenderer&) { neutral(); sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4); },
+     [](SwRenderer&) {
+         neutral();
+         sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4);
+     },
      {{{10, 20}, 0x8000}}},
     {"texel 0x8000 blends in semi mode 0",
-     [](SwRenderer&) { neutral(); semi(0); sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4); },
+     [](SwRenderer&) {
+         neutral();
+         semi(0);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4);
+     },
      {{{10, 20}, 0xA108}}},
     {"modulation scales each channel by its colour / 16",
-     [](SwRenderer&) { sw_renderer_set_color(255, 128, 64, 0); sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4); },
+     [](SwRenderer&) {
+         sw_renderer_set_color(255, 128, 64, 0);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4);
+     },
      {{{10, 20}, 0x1553}}},
     {"raw texture is not modulated",
-     [](SwRenderer&) { sw_renderer_set_color(255, 128, 64, 1); sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4); },
+     [](SwRenderer&) {
+         sw_renderer_set_color(255, 128, 64, 1);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4);
+     },
      {{{10, 20}, 0x294A}}},
     {"8-bit sprite",
-     [](SwRenderer&) { neutral(); sw_renderer_draw_sprite(0, 5, 2, 1, 0, 1, 0, kClutY, kPage8); },
+     [](SwRenderer&) {
+         neutral();
+         sw_renderer_draw_sprite(0, 5, 2, 1, 0, 1, 0, kClutY, kPage8);
+     },
      {{{0, 5}, 0x83E0}, {{1, 5}, 0x294A}}},
     {"15-bit sprite",
-     [](SwRenderer&) { neutral(); sw_renderer_draw_sprite(0, 6, 2, 1, 0, 2, 0, 0, kPage15); },
+     [](SwRenderer&) {
+         neutral();
+         sw_renderer_draw_sprite(0, 6, 2, 1, 0, 2, 0, 0, kPage15);
+     },
      {{{0, 6}, 0x1234}, {{1, 6}, 0x0421}}},
     {"texture window replaces masked u bits with the offset",
      [](SwRenderer&) {
@@ -124,10 +173,16 @@ const RasterCase kRasterCases[] = {
      },
      {{{0, 7}, 0x7FFF}}},
     {"texpage y selects the lower half",
-     [](SwRenderer&) { neutral(); sw_renderer_draw_sprite(0, 8, 1, 1, 0, 3, 0, 0, kPage15Low); },
+     [](SwRenderer&) {
+         neutral();
+         sw_renderer_draw_sprite(0, 8, 1, 1, 0, 3, 0, 0, kPage15Low);
+     },
      {{{0, 8}, 0x2345}}},
     {"stretched sprite steps texels by (u1 - u0) / w",
-     [](SwRenderer&) { neutral(); sw_renderer_draw_sprite_uv(0, 9, 4, 1, 0, 2, 2, 2, 0, 0, kPage15); },
+     [](SwRenderer&) {
+         neutral();
+         sw_renderer_draw_sprite_uv(0, 9, 4, 1, 0, 2, 2, 2, 0, 0, kPage15);
+     },
      {{{0, 9}, 0x1234}, {{1, 9}, 0x1234}, {{2, 9}, 0x0421}, {{3, 9}, 0x0421}}},
     {"filtered sprite stays inside its texels",
      [](SwRenderer&) {
@@ -136,27 +191,40 @@ const RasterCase kRasterCases[] = {
          sw_renderer_draw_sprite(0, 30, 1, 1, 0, 2, 0, 0, kPage15);
      },
      {{{0, 30}, 0x1234}}},
-    {"flat triangle", [](SwRenderer&) { sw_renderer_draw_flat_triangle(40, 0, 44, 0, 40, 4, 0x7FFF); },
+    {"flat triangle",
+     [](SwRenderer&) { sw_renderer_draw_flat_triangle(40, 0, 44, 0, 40, 4, 0x7FFF); },
      corner_triangle(40, 0, [](int, int) { return (uint16_t)0x7FFF; })},
-    {"Gouraud triangle", [](SwRenderer&) { sw_renderer_draw_shaded_triangle(40, 0, 0, 44, 0, 16, 40, 4, 0); },
+    {"Gouraud triangle",
+     [](SwRenderer&) { sw_renderer_draw_shaded_triangle(40, 0, 0, 44, 0, 16, 40, 4, 0); },
      corner_triangle(40, 0, [](int x, int) { return (uint16_t)(4 * x); })},
-    {"textured triangle", [](SwRenderer&) {
+    {"textured triangle",
+     [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_textured_triangle(40, 10, 0, 0, 44, 10, 4, 0, 40, 14, 0, 4, 0, 0, kGradientPage);
+         sw_renderer_draw_textured_triangle(40, 10, 0, 0, 44, 10, 4, 0, 40, 14, 0, 4, 0, 0,
+                                            kGradientPage);
      },
      corner_triangle(40, 10, [](int x, int y) { return (uint16_t)(1 + x + 8 * y); })},
-    {"shaded textured triangle modulates by the vertex colours", [](SwRenderer&) {
-         sw_renderer_draw_shaded_textured_triangle(48, 10, 0, 0, 0xFFFFFF, 52, 10, 4, 0, 0xFFFFFF, 48, 14, 0,
-                                                   4, 0xFFFFFF, 0, 0, kGreyPage, 0);
+    {"shaded textured triangle modulates by the vertex colours",
+     [](SwRenderer&) {
+         sw_renderer_draw_shaded_textured_triangle(48, 10, 0, 0, 0xFFFFFF, 52, 10, 4, 0, 0xFFFFFF,
+                                                   48, 14, 0, 4, 0xFFFFFF, 0, 0, kGreyPage, 0);
      },
      corner_triangle(48, 10, [](int, int) { return (uint16_t)0x4E73; })},
-    {"collinear textured triangle draws nothing", [](SwRenderer&) {
-         sw_renderer_draw_textured_triangle(40, 10, 0, 0, 44, 14, 4, 4, 48, 18, 4, 4, 0, 0, kGradientPage);
+    {"collinear textured triangle draws nothing",
+     [](SwRenderer&) {
+         sw_renderer_draw_textured_triangle(40, 10, 0, 0, 44, 14, 4, 4, 48, 18, 4, 4, 0, 0,
+                                            kGradientPage);
      },
      {}},
-    {"line", [](SwRenderer&) { sw_renderer_draw_line(40, 20, 44, 22, 0x7FFF); },
-     {{{40, 20}, 0x7FFF}, {{41, 21}, 0x7FFF}, {{42, 21}, 0x7FFF}, {{43, 22}, 0x7FFF}, {{44, 22}, 0x7FFF}}},
-    {"line of one point", [](SwRenderer&) { sw_renderer_draw_line(50, 20, 50, 20, 0x7FFF); },
+    {"line",
+     [](SwRenderer&) { sw_renderer_draw_line(40, 20, 44, 22, 0x7FFF); },
+     {{{40, 20}, 0x7FFF},
+      {{41, 21}, 0x7FFF},
+      {{42, 21}, 0x7FFF},
+      {{43, 22}, 0x7FFF},
+      {{44, 22}, 0x7FFF}}},
+    {"line of one point",
+     [](SwRenderer&) { sw_renderer_draw_line(50, 20, 50, 20, 0x7FFF); },
      {{{50, 20}, 0x7FFF}}},
     {"shaded line ends exactly on its second colour",
      [](SwRenderer&) { sw_renderer_draw_shaded_line(40, 25, 0, 43, 25, 31); },
@@ -195,14 +263,21 @@ TEST_F(SwRenderer, TriangleFromTheOriginFillsRowsZeroToNineAndNeverColumnTen) {
 // Every triangle adds red 1 (additive mode): a pixel drawn twice shows red 2, a pixel
 // missed between two triangles breaks its row's run.
 TEST_F(SwRenderer, SharedEdgesFillEveryPixelExactlyOnce) {
-    struct Tri { int x0, y0, x1, y1, x2, y2; };
-    struct Shape { const char* name; std::vector<Tri> tris; int full_square; };
+    struct Tri {
+        int x0, y0, x1, y1, x2, y2;
+    };
+    struct Shape {
+        const char* name;
+        std::vector<Tri> tris;
+        int full_square;
+    };
     const auto quad = [](int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) {
         return std::vector<Tri>{{x0, y0, x1, y1, x2, y2}, {x2, y2, x1, y1, x3, y3}};
     };
     std::vector<Tri> fan;
     const int hex[7][2] = {{20, 0}, {37, 10}, {37, 30}, {20, 40}, {3, 30}, {3, 10}, {20, 0}};
-    for (int i = 0; i < 6; ++i) fan.push_back({20, 20, hex[i][0], hex[i][1], hex[i + 1][0], hex[i + 1][1]});
+    for (int i = 0; i < 6; ++i)
+        fan.push_back({20, 20, hex[i][0], hex[i][1], hex[i + 1][0], hex[i + 1][1]});
     const Shape shapes[] = {
         {"square, falling diagonal", quad(0, 0, 8, 0, 0, 8, 8, 8), 8},
         {"square, rising diagonal", {{0, 0, 8, 0, 8, 8}, {0, 0, 8, 8, 0, 8}}, 8},
@@ -214,7 +289,8 @@ TEST_F(SwRenderer, SharedEdgesFillEveryPixelExactlyOnce) {
         SCOPED_TRACE(s.name);
         std::fill(vram.begin(), vram.end(), 0);
         sw_renderer_set_semi_transparency(1, 1);
-        for (const Tri& t : s.tris) sw_renderer_draw_flat_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
+        for (const Tri& t : s.tris)
+            sw_renderer_draw_flat_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, 1);
         int covered = 0;
         for (int y = 0; y < 64; ++y) {
             int first = -1, last = -1;
@@ -227,9 +303,13 @@ TEST_F(SwRenderer, SharedEdgesFillEveryPixelExactlyOnce) {
                 }
             }
             if (first < 0) continue;
-            for (int x = first; x <= last; ++x) ASSERT_EQ(at(x, y), 1) << "gap at " << x << "," << y;
+            for (int x = first; x <= last; ++x) {
+                ASSERT_EQ(at(x, y), 1) << "gap at " << x << "," << y;
+            }
         }
-        if (s.full_square) EXPECT_EQ(covered, s.full_square * s.full_square);
+        if (s.full_square) {
+            EXPECT_EQ(covered, s.full_square * s.full_square);
+        }
         EXPECT_GT(covered, 0);
     }
 }
@@ -243,7 +323,8 @@ TEST_F(SwRenderer, ScaledSpriteRepeatsEachTexelOverABlock) {
     ASSERT_NE(scaled, nullptr);
     for (int y = 2; y < 4; ++y) {
         for (int x = 2; x < 6; ++x)
-            EXPECT_EQ(scaled[(size_t)y * 2048 + (size_t)x], x < 4 ? 0x1234 : 0x0421) << x << "," << y;
+            EXPECT_EQ(scaled[(size_t)y * 2048 + (size_t)x], x < 4 ? 0x1234 : 0x0421)
+                << x << "," << y;
         EXPECT_EQ(scaled[(size_t)y * 2048 + 6], 0);
     }
     EXPECT_EQ(at(1, 1), 0x1234);
@@ -253,8 +334,8 @@ TEST_F(SwRenderer, ScaledSpriteRepeatsEachTexelOverABlock) {
 TEST_F(SwRenderer, WideTargetPlacesDrawingAfterTheMargin) {
     sw_renderer_set_wide_width(16, 4);
     sw_renderer_begin_wide_target(0);
-    sw_renderer_draw_rect(0, 0, 2, 1, 0x001F);     // placed at x 4
-    sw_renderer_draw_rect(0, 1, 8, 1, 0x03E0);     // covers the display: whole row
+    sw_renderer_draw_rect(0, 0, 2, 1, 0x001F);  // placed at x 4
+    sw_renderer_draw_rect(0, 1, 8, 1, 0x03E0);  // covers the display: whole row
     sw_renderer_draw_line(1, 2, 1, 2, 0x7C00);
     const uint16_t* wide = sw_renderer_wide_buffer(0);
     ASSERT_NE(wide, nullptr);

@@ -17,12 +17,15 @@ std::vector<int> pages_of(const VramPageRecord& r) {
 }
 
 TEST(VramTracking, MarkingRowsAndRectangles) {
-    struct Case { const char* name; int y, h; std::vector<int> pages; int all; };
+    struct Case {
+        const char* name;
+        int y, h;
+        std::vector<int> pages;
+        int all;
+    };
     const Case cases[] = {
-        {"rows 0 and 1", 0, 2, {0}, 0},
-        {"rows 510 and 511", 510, 2, {255}, 0},
-        {"rows 1..2", 1, 2, {0, 1}, 0},
-        {"one odd row", 7, 1, {3}, 0},
+        {"rows 0 and 1", 0, 2, {0}, 0}, {"rows 510 and 511", 510, 2, {255}, 0},
+        {"rows 1..2", 1, 2, {0, 1}, 0}, {"one odd row", 7, 1, {3}, 0},
         {"512 rows", 0, 512, {}, 1},
     };
     for (const Case& c : cases) {
