@@ -277,6 +277,7 @@ void gpu_reset(int clear_vram) {
 }
 
 void gpu_init(void) {
+    gpu_register_io();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;
 }

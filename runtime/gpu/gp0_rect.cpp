@@ -12,12 +12,19 @@ namespace {
 
 enum class DrawAreaTest { none, rect };
 
+// The drawing position of word 1; false when the draw-area test drops the primitive.
+bool place(int32_t w, int32_t h, DrawAreaTest test, int32_t* x, int32_t* y) {
+    const GpuState& g = gpu_state;
+    *x = gpu_vertex_x(g.cmd_words[1]) + g.offset_x;
+    *y = gpu_vertex_y(g.cmd_words[1]) + g.offset_y;
+    return test == DrawAreaTest::none || !gpu_rect_outside_draw_area(*x, *y, w, h);
+}
+
 void flat_rect(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
     const GpuState& g = gpu_state;
     const uint32_t* words = g.cmd_words;
-    const int32_t x = gpu_vertex_x(words[1]) + g.offset_x;
-    const int32_t y = gpu_vertex_y(words[1]) + g.offset_y;
-    if (test == DrawAreaTest::rect && gpu_rect_outside_draw_area(x, y, w, h)) return;
+    int32_t x, y;
+    if (!place(w, h, test, &x, &y)) return;
     renderer_set_semi_transparency((opcode >> 1) & 1, g.semi_mode);
     renderer_draw_rect(x, y, w, h, gpu_color15(words[0]));
 }
@@ -25,9 +32,8 @@ void flat_rect(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
 void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
     const GpuState& g = gpu_state;
     const uint32_t* words = g.cmd_words;
-    const int32_t x = gpu_vertex_x(words[1]) + g.offset_x;
-    const int32_t y = gpu_vertex_y(words[1]) + g.offset_y;
-    if (test == DrawAreaTest::rect && gpu_rect_outside_draw_area(x, y, w, h)) return;
+    int32_t x, y;
+    if (!place(w, h, test, &x, &y)) return;
     const uint32_t color = words[0];
     const int raw = (int)(opcode & 1), semi = (int)((opcode >> 1) & 1);
     const int u = (int)(words[2] & 0xFF), v = (int)((words[2] >> 8) & 0xFF);

@@ -1,4 +1,5 @@
 // GP0 word streams and the exact renderer calls they make.
+#include "case_name.h"
 #include "gp0_fixture.h"
 
 namespace gpu_test {
@@ -207,12 +208,7 @@ TEST_P(Gp0DrawCalls, MakesExactlyTheseCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Gp0DrawCalls, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += isalnum((unsigned char)*p) ? *p : '_';
-                             return name;
-                         });
+                         case_name<Case>);
 
 TEST_F(Gp0Calls, EnvironmentCommandsSetTheDrawState) {
     write({0xE1000FFF, 0xE2ABCDEF, area(0xE3, 5, 7), area(0xE4, 200, 300),

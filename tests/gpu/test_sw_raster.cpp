@@ -2,6 +2,7 @@
 // the pixels worked out by hand. Only the listed pixels may change.
 #include <functional>
 
+#include "case_name.h"
 #include "sw_fixture.h"
 
 namespace gpu_test {
@@ -241,12 +242,7 @@ TEST_P(SwRasterTable, WritesExactlyThesePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SwRasterTable, ::testing::ValuesIn(kRasterCases),
-                         [](const ::testing::TestParamInfo<RasterCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += isalnum((unsigned char)*p) ? *p : '_';
-                             return name;
-                         });
+                         case_name<RasterCase>);
 
 TEST_F(SwRenderer, TriangleFromTheOriginFillsRowsZeroToNineAndNeverColumnTen) {
     sw_renderer_draw_flat_triangle(0, 0, 10, 0, 0, 10, 0x7FFF);

@@ -1,0 +1,19 @@
+// Test names for table cases: the case's description with every other character
+// than a letter or digit turned into '_'.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace gpu_test {
+
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum((unsigned char)*p) ? *p : '_';
+    return name;
+}
+
+}  // namespace gpu_test
