@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 namespace gpu_test {
@@ -15,5 +16,9 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
         name += std::isalnum((unsigned char)*p) ? *p : '_';
     return name;
 }
+
+// Shown by the test runner in place of the case's bytes.
+#define GPU_TEST_PRINTS_NAME(Case) \
+    inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace gpu_test

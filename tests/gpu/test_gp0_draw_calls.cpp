@@ -198,6 +198,8 @@ const Case kCases[] = {
      {}},
 };
 
+GPU_TEST_PRINTS_NAME(Case)
+
 class Gp0DrawCalls : public Gp0Calls, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(Gp0DrawCalls, MakesExactlyTheseCalls) {

@@ -232,6 +232,8 @@ const RasterCase kRasterCases[] = {
      {{{40, 25}, 0}, {{41, 25}, 10}, {{42, 25}, 20}, {{43, 25}, 31}}},
 };
 
+GPU_TEST_PRINTS_NAME(RasterCase)
+
 class SwRasterTable : public SwRenderer, public ::testing::WithParamInterface<RasterCase> {};
 
 TEST_P(SwRasterTable, WritesExactlyThesePixels) {
