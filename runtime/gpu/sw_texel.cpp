@@ -5,6 +5,7 @@
 #include "gpu/sw_internal.h"
 
 int sw_targets(SwTarget out[3]) {
+    if (!sw.vram) return 0;  // before the GPU hands over its VRAM nothing is drawn
     int n = 0;
     out[n++] = {SwTargetKind::native, sw.vram,    1024,       512,       1,
                 sw.area_x1,           sw.area_y1, sw.area_x2, sw.area_y2};
