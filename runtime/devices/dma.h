@@ -61,6 +61,11 @@ void dma_save_state(uint8_t* buffer);
 int dma_check_state(const uint8_t* buffer, uint32_t size);
 int dma_load_state(const uint8_t* buffer, uint32_t size);
 
+/* The transfer in flight, for the bus's DMA path and diagnostics: the guest address
+ * of the current word, the channel's BCR and start PC, and the channel (-1 when no
+ * transfer runs). Any pointer may be null. */
+void dma_current_transfer(uint32_t* addr, uint32_t* bcr, uint32_t* start_pc, int32_t* channel);
+
 /* Diagnostics. */
 uint32_t dma_read_dicr(void);
 uint32_t dma_read_dpcr(void);

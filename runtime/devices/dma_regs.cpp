@@ -195,6 +195,14 @@ int dma_cdrom_active(void) {
 
 int dma_gpu_list_busy(void) { return dma_st.list.active; }
 
+void dma_current_transfer(uint32_t* addr, uint32_t* bcr, uint32_t* start_pc, int32_t* channel) {
+    const dma_transfer& t = dma_st.current;
+    if (addr) *addr = t.addr;
+    if (bcr) *bcr = t.bcr;
+    if (start_pc) *start_pc = t.start_pc;
+    if (channel) *channel = t.channel;
+}
+
 void dma_debug_snapshot(dma_debug_state* out) {
     out->dpcr = dma_st.dpcr;
     out->dicr = dma_dicr_value(dma_st.dicr);
