@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cpu_state.h"
+#include "core/irq.h"
 #include "core/mem.h"
 #include "core/sched.h"
 #include "devices/dma_internal.h"
@@ -99,7 +100,7 @@ void list_run() {
         ++s.burst_runs;
         s.burst_steps += steps;
     }
-    if (dma_host.in_irq_handler && dma_host.in_irq_handler()) {
+    if (irq_handler_active) {
         ++s.irq_runs;
         s.irq_run_cycles += cycles;
     }
@@ -139,7 +140,7 @@ uint32_t block_transfer() {
     for (uint32_t i = 0; i < words; ++i) {
         if (from_ram) send_word(addr, mem_read32(addr));
         else mem_write32(addr, dma_gpu.read_data ? dma_gpu.read_data() : 0);
-        addr = dma_gpu_offset(c.chcr & DMA_CHCR_STEP_BACK ? addr - 4 : addr + 4);
+        addr = dma_gpu_next(addr, c.chcr);
     }
     if (words) c.madr = addr;
     return words;

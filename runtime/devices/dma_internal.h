@@ -80,6 +80,7 @@ uint32_t dma_next_step_cycles(int exclude_list);
 uint32_t dma_ram_offset(uint32_t addr);    // the RAM rule
 uint32_t dma_ram_next(uint32_t offset, uint32_t chcr);
 uint32_t dma_gpu_offset(uint32_t addr);    // the GPU rule (mod memory window or RAM)
+uint32_t dma_gpu_next(uint32_t offset, uint32_t chcr);
 int dma_outside_stack_area(uint32_t offset);
 
 inline bool dma_chcr_running(int n) { return dma_st.ch[n].chcr & DMA_CHCR_START; }

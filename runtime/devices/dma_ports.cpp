@@ -79,12 +79,13 @@ uint32_t dma_ram_next(uint32_t offset, uint32_t chcr) {
     return dma_ram_offset(chcr & DMA_CHCR_STEP_BACK ? offset - 4 : offset + 4);
 }
 
-uint32_t dma_gpu_offset(uint32_t addr) {
-    const uint32_t a = addr & 0xFFFFFCu;
-    const uint32_t mod_size = dma_host.mod_memory_size ? dma_host.mod_memory_size() : 0;
-    if (a >= 0x800000u && mod_size && mod_size <= 0x800000u && a - 0x800000u + 4 <= mod_size)
-        return a;
-    return dma_ram_offset(addr);
+uint32_t dma_gpu_offset(uint32_t addr) { return mem_dma_word_offset(addr); }
+
+// Inside the mod-memory window a block moves on inside it while the next word fits;
+// from RAM it wraps inside RAM.
+uint32_t dma_gpu_next(uint32_t offset, uint32_t chcr) {
+    const uint32_t next = chcr & DMA_CHCR_STEP_BACK ? offset - 4 : offset + 4;
+    return offset >= 0x800000u ? mem_dma_word_offset(next) : dma_ram_offset(next);
 }
 
 // Transfers into the stack and heap area at the top of 2 MiB are not code.

@@ -85,9 +85,7 @@ typedef struct dma_host_port {
     uint32_t (*effective_cycle_divisor)(void);  /* absent: 1 */
     int (*in_catch_up)(void);
     int (*replay_pass)(void);
-    int (*in_irq_handler)(void);
     uint32_t (*guest_frame_number)(void);
-    uint32_t (*mod_memory_size)(void);          /* absent: no mod memory */
     void (*mark_pages_dirty)(uint32_t addr, uint32_t length);
     void (*capture_dma)(uint32_t addr, uint32_t length);
     void (*capture_record)(uint32_t addr, uint32_t length, const uint8_t* host);

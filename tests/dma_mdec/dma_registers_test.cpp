@@ -186,3 +186,27 @@ TEST_F(DmaRegisters, GuardSparesTheGpuListAndAcceptsTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bench;
+
+class BusRouting : public Machine {};
+
+// Both devices sit behind the bus once reset: word and lane accesses reach them.
+TEST_F(BusRouting, RegistersAnswerThroughTheBus) {
+    EXPECT_EQ(mem_read32(0x1F8010F0), 0x07654321u);
+    EXPECT_EQ(mem_read16(0x1F8010F2), 0x0765u);
+    EXPECT_EQ(mem_read32(0x1F801824), 0x8604FFFFu);
+
+    mem_write32(0x1F8010F0, 0x08000000);
+    mem_write32(0x1F8010E0, 0x80100010);
+    mem_write32(0x1F8010E4, 4);
+    mem_write16(0x1F8010E8, 0x0002);
+    EXPECT_EQ(read32(0x100010), 0u) << "the low half does not cover bit 24";
+    mem_write8(0x1F8010EB, 0x11);
+    EXPECT_EQ(read32(0x100010), 0x10000Cu);
+    EXPECT_EQ(mem_read32(0x1F8010E8), 0x00000002u);
+}
+
+}  // namespace
