@@ -93,11 +93,43 @@ typedef struct dma_list_stats {
     dma_list_stop stops[8];
     uint32_t list_active;
     uint32_t start_pc;
-    /* Synchronous list runs. */
-    uint64_t runs, run_cycles, run_steps, run_loops, burst_runs, burst_steps;
-    uint64_t irq_runs, irq_run_cycles;
 } dma_list_stats;
 void dma_gpu_list_stats(dma_list_stats* out);
+
+/* The register trace: starts ('S'), completions ('C') and DICR writes ('W'). */
+#define DMA_TRACE_RING 16384u
+typedef struct dma_trace_entry {
+    uint64_t sequence;
+    uint32_t frame;
+    uint32_t kind;
+    int32_t channel;        /* -1 for 'W' */
+    uint32_t value;         /* the word count for 'S' */
+    uint32_t reg;           /* 0x1F8010F4 for 'W' */
+    uint32_t written, mask; /* 'W' only */
+    uint32_t madr, bcr, chcr, dpcr;
+    uint32_t dicr_before, dicr_after;
+    uint32_t istat_before, istat_after;
+    uint32_t func, store_pc;
+} dma_trace_entry;
+/* Points at the ring (written at sequence AND 0x3FFF); returns the sequence. */
+uint64_t dma_trace_ring(const dma_trace_entry** out);
+void dma_trace_clear(void);
+
+/* The synchronous GPU list runs: totals and a ring of the last 4096. */
+#define DMA_RUN_RING 4096u
+typedef struct dma_run_record {
+    uint64_t run;
+    uint64_t start_cycle;
+    uint32_t cycles, steps, loops, host_us, frame, store_pc, madr2;
+    uint8_t in_handler, still_active;
+    uint8_t reserved[2];
+} dma_run_record;
+typedef struct dma_run_totals {
+    uint64_t runs, cycles, host_us, steps, loops;
+    uint64_t burst_runs, burst_steps;
+    uint64_t irq_runs, irq_cycles, irq_host_us;
+} dma_run_totals;
+void dma_trace_counters(dma_run_totals* out, const dma_run_record** ring);
 
 /* The disc-to-RAM delivery ring: 65536 entries, the oldest overwritten. */
 uint32_t dma_delivery_count(void);

@@ -6,6 +6,7 @@
 #include "core/irq.h"
 #include "core/mem.h"
 #include "core/sched.h"
+#include "platform/clock.h"
 #include "devices/dma_internal.h"
 
 namespace {
@@ -79,9 +80,10 @@ void list_run() {
     if ((dma_host.in_catch_up && dma_host.in_catch_up()) || (dma_host.replay_pass && dma_host.replay_pass()))
         return;
     const uint64_t start_cycle = sched_now();
+    const uint64_t start_ns = platform_monotonic_ns();
     const uint32_t start_steps = dma_st.list.steps;
     const uint32_t burst = dma_gpu.dma_burst ? dma_gpu.dma_burst(&dma_st.list, burst_charge) : 0;
-    uint64_t loops = burst ? 1 : 0;
+    uint32_t loops = burst ? 1 : 0;
     while (list_runs()) {
         const uint32_t before = dma_st.list.steps;
         sched_add_cycles(dma_gpu_cycles_left());
@@ -89,21 +91,25 @@ void list_run() {
         ++loops;
         if (!dma_st.list.active || dma_st.list.steps == before) break;
     }
-    dma_list_stats& s = dma_st.stats;
     const uint64_t cycles = sched_now() - start_cycle;
     const uint32_t steps = dma_st.list.steps - start_steps;
-    ++s.runs;
-    s.run_cycles += cycles;
-    s.run_steps += steps;
-    s.run_loops += loops;
+    dma_run_record r{};
+    r.run = dma_st.run_totals.runs;
+    r.start_cycle = start_cycle;
+    r.cycles = uint32_t(std::min<uint64_t>(cycles, 0xFFFFFFFFu));
+    r.steps = steps;
+    r.loops = uint32_t(loops);
+    r.host_us = uint32_t(std::min<uint64_t>((platform_monotonic_ns() - start_ns) / 1000, 0xFFFFFFFFu));
+    r.frame = dma_host.guest_frame_number ? dma_host.guest_frame_number() : 0;
+    r.store_pc = last_store_pc;
+    r.madr2 = dma_st.ch[DMA_CH_GPU].madr;
+    r.in_handler = irq_handler_active != 0;
+    r.still_active = dma_st.list.active;
     if (burst && loops == 1 && steps == burst && !dma_st.list.active) {
-        ++s.burst_runs;
-        s.burst_steps += steps;
+        ++dma_st.run_totals.burst_runs;
+        dma_st.run_totals.burst_steps += steps;
     }
-    if (irq_handler_active) {
-        ++s.irq_runs;
-        s.irq_run_cycles += cycles;
-    }
+    dma_trace_run(r);
 }
 
 void list_start() {

@@ -48,6 +48,10 @@ struct dma_state_record {
     dma_list_stats stats;   // survives a reset
     uint32_t delivery_total;
     dma_delivery delivery[DMA_DELIVERY_RING];
+    uint64_t trace_seq;
+    dma_trace_entry trace[DMA_TRACE_RING];
+    dma_run_totals run_totals;
+    dma_run_record runs[DMA_RUN_RING];
 };
 extern dma_state_record dma_st;
 
@@ -67,6 +71,11 @@ void dma_capture_dma(uint32_t addr, uint32_t length);
 void dma_capture_record(uint32_t addr, uint32_t length);
 void dma_mark_dirty(uint32_t addr, uint32_t length);
 void dma_delivery_append(int32_t sector, uint32_t addr, uint32_t length);
+
+// The register trace (dma_trace.cpp): DICR and I_STAT as they were before the event.
+void dma_trace_note(char kind, int channel, uint32_t value, uint32_t written, uint32_t mask,
+                    uint32_t dicr_before, uint32_t istat_before);
+void dma_trace_run(const dma_run_record& r);
 
 // Registers, start, stop and completion (dma_regs.cpp).
 uint32_t dma_dicr_value(uint32_t dicr);    // with the master flag in bit 31

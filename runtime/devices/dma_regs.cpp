@@ -27,10 +27,12 @@ uint32_t merge(uint32_t old, uint32_t value, uint32_t mask) { return (value & ma
 
 void write_dicr(uint32_t value, uint32_t mask) {
     const uint32_t old = dma_st.dicr;
+    const uint32_t istat = irq_stat();
     const uint32_t w = mask & DICR_STORED;
     dma_st.dicr = ((value & w) | (old & ~w)) & ~(value & mask & DICR_FLAGS);
     if (!master_flag(old) && master_flag(dma_st.dicr))
         irq_raise(IRQ_DMA, int32_t((dma_st.dicr >> 24) & 0x7F));
+    dma_trace_note('W', -1, 0, value, mask, dma_dicr_value(old), istat);
 }
 
 void write_chcr(int n, uint32_t value, uint32_t mask) {
@@ -80,6 +82,7 @@ void dma_start_channel(int n) {
     if (!dma_chcr_running(n) || !dma_enabled(n)) return;
     c.chcr &= ~DMA_CHCR_TRIGGER;
     const uint32_t words = dma_word_count(n);
+    dma_trace_note('S', n, words, 0, 0, dma_dicr_value(dma_st.dicr), irq_stat());
     dma_event_tap(5, uint32_t(n), c.chcr);
     dma_event_tap(9, uint32_t(n + 1), words);
     const bool gpu_list = n == DMA_CH_GPU && dma_sync_mode(n) == 2;
@@ -116,6 +119,7 @@ void dma_stop_channel(int n) {
 
 void dma_complete_channel(int n) {
     dma_channel& c = dma_st.ch[n];
+    const uint32_t dicr_before = dma_dicr_value(dma_st.dicr), istat_before = irq_stat();
     c.chcr &= 0xEEFFFFFFu;
     const uint32_t enable = 1u << (16 + n);
     if ((dma_st.dicr & enable) && (dma_st.dicr & DICR_MASTER_ENABLE)) {
@@ -124,6 +128,7 @@ void dma_complete_channel(int n) {
         if (!before && master_flag(dma_st.dicr))
             irq_raise(IRQ_DMA, int32_t((dma_st.dicr >> 24) & 0x7F));
     }
+    dma_trace_note('C', n, 0, 0, 0, dicr_before, istat_before);
     dma_event_tap(6, uint32_t(n), c.chcr);
     dma_event_tap(10, uint32_t(n + 1), c.chcr);
 }
@@ -138,6 +143,7 @@ void dma_reset(void) {
     dma_gpu_list_clear();
     for (int n = 0; n < DMA_CHANNELS; ++n) dma_clear_delay(n);
     dma_st.current = dma_transfer{0, 0, 0, -1};
+    dma_trace_clear();
     register_device();
 }
 

@@ -103,6 +103,32 @@ TEST_F(DmaRegisters, DicrWriteCanRaiseTheEdge) {
     }
 }
 
+TEST_F(DmaRegisters, RegisterTraceRecordsDicrWritesStartsAndCompletions) {
+    dma_write(DMA_REG_DPCR, 0x08000000);
+    dma_write(DMA_REG_DICR, 0x00C00000);
+    program(DMA_CH_OTC, 0x100, 4);
+    start(DMA_CH_OTC, 0x11000002);
+    const dma_trace_entry* ring;
+    ASSERT_EQ(dma_trace_ring(&ring), 3u) << "a reset empties the trace";
+    EXPECT_EQ(ring[0].kind, uint32_t('W'));
+    EXPECT_EQ(ring[0].channel, -1);
+    EXPECT_EQ(ring[0].reg, DMA_REG_DICR);
+    EXPECT_EQ(ring[0].written, 0x00C00000u);
+    EXPECT_EQ(ring[0].dicr_after, 0x00C00000u);
+    EXPECT_EQ(ring[1].kind, uint32_t('S'));
+    EXPECT_EQ(ring[1].channel, DMA_CH_OTC);
+    EXPECT_EQ(ring[1].value, 4u);
+    EXPECT_EQ(ring[1].chcr, 0x01000002u) << "trigger already cleared";
+    EXPECT_EQ(ring[2].kind, uint32_t('C'));
+    EXPECT_EQ(ring[2].chcr, 0x00000002u);
+    EXPECT_EQ(ring[2].dicr_before, 0x00C00000u);
+    EXPECT_EQ(ring[2].dicr_after, 0xC0C00000u);
+    EXPECT_EQ(ring[2].istat_before & 8u, 0u);
+    EXPECT_EQ(ring[2].istat_after & 8u, 8u);
+    dma_trace_clear();
+    EXPECT_EQ(dma_trace_ring(nullptr), 0u);
+}
+
 TEST_F(DmaRegisters, CompletionWithoutEnableTouchesNoFlag) {
     dma_write(DMA_REG_DPCR, 0x0F000000);
     dma_write(DMA_REG_DICR, 0x00800000);   // master on, channel 6 off

@@ -143,6 +143,8 @@ TEST_F(ListFixture, ListRunsWithinTheStartAndEndsAtTheMarker) {
     build_list();
     dma_list_stats was;   // the statistics outlive a reset
     dma_gpu_list_stats(&was);
+    dma_run_totals runs_before;
+    dma_trace_counters(&runs_before, nullptr);
     program(DMA_CH_GPU, 0x80001000, 0);
     const uint64_t before = sched_now();
     start(DMA_CH_GPU, 0x01000401);
@@ -160,6 +162,16 @@ TEST_F(ListFixture, ListRunsWithinTheStartAndEndsAtTheMarker) {
     EXPECT_EQ(s.finished - was.finished, 1u);
     EXPECT_EQ(s.last_nodes, 3u);
     EXPECT_EQ(s.last_steps, 6u);
+    dma_run_totals runs;
+    const dma_run_record* ring;
+    dma_trace_counters(&runs, &ring);
+    ASSERT_EQ(runs.runs - runs_before.runs, 1u);
+    const dma_run_record& r = ring[runs_before.runs % DMA_RUN_RING];
+    EXPECT_EQ(r.steps, 6u);
+    EXPECT_EQ(r.cycles, 6u);
+    EXPECT_EQ(r.loops, 6u);
+    EXPECT_EQ(r.madr2, 0x00FFFFFFu);
+    EXPECT_EQ(r.still_active, 0);
 }
 
 TEST_F(ListFixture, RestartKeepsTheWalkAndStopLeavesMadr) {
