@@ -26,6 +26,20 @@ void put32(std::vector<uint8_t>& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = uint8_t(v >> (8 * i));
 }
 
+// A section cut to `size` bytes with the word at `at` replaced.
+struct Corruption {
+    const char* what;
+    size_t size;
+    size_t at;
+    uint32_t value;
+};
+
+std::vector<uint8_t> corrupt(std::vector<uint8_t> section, const Corruption& c) {
+    put32(section, c.at, c.value);
+    section.resize(c.size);
+    return section;
+}
+
 class DmaState : public Machine {
 protected:
     // A machine in the middle of things: an MDEC input transfer with credit, an SPU
@@ -68,13 +82,7 @@ TEST_F(DmaState, SectionIs253BytesAndRoundTrips) {
 TEST_F(DmaState, CorruptedSectionsAreRefusedWithoutAChange) {
     busy_machine();
     const std::vector<uint8_t> good = save_dma();
-    struct Case {
-        const char* what;
-        size_t size;
-        size_t at;        // byte to change (ignored when 0)
-        uint32_t value;
-    };
-    const Case cases[] = {
+    const Corruption cases[] = {
         {"one byte short", 252, 0, 0},
         {"one byte long", 254, 0, 0},
         {"list state above 3", 253, 147, 4},
@@ -84,11 +92,8 @@ TEST_F(DmaState, CorruptedSectionsAreRefusedWithoutAChange) {
     dma_reset();
     dma_write(DMA_REG_DPCR, 0x01234567);
     const std::vector<uint8_t> before = save_dma();
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bad = good;
-        bad.resize(c.size);
-        if (c.at) put32(bad, c.at, c.value);
-        if (c.at == 147) bad[147] = uint8_t(c.value);
+    for (const Corruption& c : cases) {
+        const std::vector<uint8_t> bad = corrupt(good, c);
         EXPECT_FALSE(dma_check_state(bad.data(), uint32_t(bad.size()))) << c.what;
         EXPECT_FALSE(dma_load_state(bad.data(), uint32_t(bad.size()))) << c.what;
         EXPECT_EQ(save_dma(), before) << c.what;
@@ -132,13 +137,7 @@ TEST_F(MdecState, SectionRoundTripsWithParametersAndOutput) {
 TEST_F(MdecState, CorruptedSectionsAreRefusedWithoutAChange) {
     busy_decoder();
     const std::vector<uint8_t> good = save_mdec();
-    struct Case {
-        const char* what;
-        size_t size;
-        size_t at;
-        uint32_t value;
-    };
-    const Case cases[] = {
+    const Corruption cases[] = {
         {"version 3", good.size(), 0, 3},
         {"version 0", good.size(), 0, 0},
         {"339 bytes", 339, 0, 2},
@@ -152,10 +151,8 @@ TEST_F(MdecState, CorruptedSectionsAreRefusedWithoutAChange) {
     mdec_init();
     mdec_data_write(0x40000001);   // a different, valid state
     const std::vector<uint8_t> before = save_mdec();
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bad = good;
-        if (c.size >= 4) put32(bad, c.at, c.value);
-        bad.resize(c.size);
+    for (const Corruption& c : cases) {
+        const std::vector<uint8_t> bad = corrupt(good, c);
         EXPECT_FALSE(mdec_check_state(bad.data(), uint32_t(bad.size()))) << c.what;
         EXPECT_FALSE(mdec_load_state(bad.data(), uint32_t(bad.size()))) << c.what;
         EXPECT_EQ(save_mdec(), before) << c.what;
