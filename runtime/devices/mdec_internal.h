@@ -1,4 +1,4 @@
-// The MDEC's one state record and the pieces its files share.
+// The MDEC's one state record and what its files share.
 #pragma once
 #include <cstdint>
 
