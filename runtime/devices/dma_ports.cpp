@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/mem.h"
+#include "core/run_report.h"
 #include "devices/dma_internal.h"
 
 dma_gpu_port dma_gpu;
@@ -51,6 +52,7 @@ void dma_fatal(const char* message) {
     }
     std::fprintf(stderr, "FATAL: %s\n", message);
     std::fflush(stderr);
+    write_run_report(message, nullptr);
     std::exit(1);
 }
 

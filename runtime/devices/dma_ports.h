@@ -92,7 +92,7 @@ typedef struct dma_host_port {
     void (*event_tap)(uint32_t kind, uint32_t device, uint32_t value);
     void (*display_push)(uint32_t kind, uint32_t a, uint32_t b);
     void (*count_unmapped)(int is_write);
-    void (*fatal_halt)(const char* message);    /* absent: "FATAL: " line, exit 1 */
+    void (*fatal_halt)(const char* message);    /* absent: "FATAL: " line, run report, exit 1 */
 } dma_host_port;
 
 /* Copy the table; null removes it. */
