@@ -2,7 +2,7 @@
 // the movie-activity query.
 #include "core/sched.h"
 #include "devices/mdec_internal.h"
-#include "devices/state_io.h"
+#include "devices/dma_state_io.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Little-endian field writer and reader for the device save-state sections.
+// Little-endian field writer and reader for the DMA and MDEC save-state sections.
 #pragma once
 #include <cstdint>
 #include <cstring>
