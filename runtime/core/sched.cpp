@@ -67,9 +67,6 @@ void probe_tick(uint64_t target) {
 
 extern "C" {
 
-// Keeps an out-of-line copy of the inline charge for callers that take its address.
-void (*const sched_add_cycles_entry)(uint32_t) = sched_add_cycles;
-
 uint64_t sched_now(void) { return s.counter + s.deferred; }
 
 void sched_add_cycles_slow(uint32_t n) {

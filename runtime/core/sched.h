@@ -132,6 +132,10 @@ typedef struct cycle_scale_state {
 } cycle_scale_state;
 void cycle_scale_state_save(cycle_scale_state* out);
 void cycle_scale_state_load(const cycle_scale_state* in);
+/* Start-up: the game description's divisor, hold switch and batching, overridden by
+ * PSX_GUEST_CYCLE_SCALE and PSX_GCS_BATCH; prints the timing line when the divisor is
+ * not 1 (predicates are added before). */
+void sched_configure_timing(uint32_t divisor, int32_t gated, int32_t batch);
 /* The start-up line for a divisor other than 1 (empty when it is 1); returns its length. */
 int sched_divisor_banner(char* buf, unsigned size);
 

@@ -1,6 +1,7 @@
 // The guest clock divisor: instructions charge 1/n of their cycles while devices keep
 // real time, unless a gate holds the divisor at 1.
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/sched.h"
 
@@ -118,3 +119,18 @@ int sched_divisor_banner(char* buf, unsigned size) {
 }
 
 }  // extern "C"
+
+extern "C" void sched_configure_timing(uint32_t divisor, int32_t gated, int32_t batch) {
+    // The environment overrides the game description.
+    if (const char* v = std::getenv("PSX_GUEST_CYCLE_SCALE")) {
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        if (end != v && *end == 0 && n > 0) divisor = uint32_t(n > 64 ? 64 : n);
+    }
+    const char* b = std::getenv("PSX_GCS_BATCH");
+    sched_set_batching((b && b[0] == '1') || batch);
+    cycle_gate_hold(gated);
+    sched_set_cycle_divisor(divisor);
+    char line[256];
+    if (sched_divisor_banner(line, sizeof line) > 0) std::fputs(line, stdout);
+}
