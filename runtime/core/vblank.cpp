@@ -28,11 +28,11 @@ struct VblankState {
     void (*gpu_hook)(void);
     irq_audio_pump_fn pump;
     uint32_t (*spu_control)(void);
-    int32_t sample_events;  // -1 unread
+    int32_t sample_events = -1;  // -1 unread
     uint32_t sample_phase;  // now % 768 at the last question
     uint64_t sample_asked, sample_none, sample_ticks, sample_mismatch;
 };
-VblankState vb = {.sample_events = -1};
+VblankState vb;
 
 const sched_device_ops& sio() { return *sched_device_table(SCHED_DEV_SIO); }
 
