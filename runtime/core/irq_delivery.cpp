@@ -158,6 +158,7 @@ void irq_deliver(cpu_state* cpu) {
     saved.sr = cpu->cop0[COP0_SR];
     cpu->cop0[COP0_CAUSE] &= ~0x7Cu;  // exception code 0: interrupt
     S.in_handler = 1;
+    irq_handler_active = 1;
     irq_update_cause();
     uint32_t& sr = cpu->cop0[COP0_SR];
     sr = (sr & ~0x3Fu) | ((sr & 0xF) << 2);
@@ -246,6 +247,7 @@ void irq_deliver(cpu_state* cpu) {
     S.exit_kind = 0;
     if (!(sr & 1)) sr = (sr & ~0x3Fu) | ((sr >> 2) & 0xF);  // the handler did not return itself
     S.in_handler = was_in_handler;
+    irq_handler_active = was_in_handler;
     --S.depth;
 
     // Hold further delivery a while: long when the same interrupt is still pending,
@@ -322,6 +324,7 @@ void irq_clear_exit_mark(void) { S.exit_mark = 0; }
 
 void irq_reset_delivery_state(void) {
     S.in_handler = 0;
+    irq_handler_active = 0;
     S.depth = 0;
     S.state = IRQ_DELIVERY_IDLE;
     S.hold_until = 0;
@@ -347,7 +350,7 @@ void irq_reset_delivery_state(void) {
 
 void irq_init_delivery_state(void) {
     S = SliceState{};
-    S.last_yield_cycle = UINT64_MAX;
+    irq_handler_active = 0;
     irq_reset_registers();
     vblank_reset();
 }

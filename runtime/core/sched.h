@@ -170,8 +170,7 @@ void sched_set_idle_skip(int32_t value);
 int32_t sched_idle_skip_enabled(void);
 void sched_set_idle_skip_armed(int32_t armed);
 void sched_set_audited_site_mask(uint64_t mask);
-/* Bus store and I/O access counts for the yield snapshot (optional). */
-void sched_set_activity_counters(uint64_t (*stores)(void), uint64_t (*io_accesses)(void));
+/* Cycle, bus store count and I/O access count at the last yield (idle-loop detection). */
 void sched_yield_snapshot(uint64_t* cycle, uint64_t* stores, uint64_t* io_accesses);
 
 #ifdef __cplusplus

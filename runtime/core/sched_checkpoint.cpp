@@ -1,16 +1,15 @@
 // Branch checkpoints and the yield test that lets most of them skip the slice.
 #include <cstdlib>
 
+#include "core/io.h"
 #include "core/irq.h"
+#include "core/mem.h"
 #include "core/sched.h"
 #include "core/slice_state.h"
 
 using namespace slice_detail;
 
 namespace {
-
-uint64_t (*bus_stores)(void);
-uint64_t (*io_accesses)(void);
 
 bool yield_blocked(cpu_state* cpu, uint32_t target) {
     const uint32_t sr = cpu->cop0[COP0_SR], cause = cpu->cop0[COP0_CAUSE];
@@ -45,8 +44,8 @@ int32_t sched_yield_test(cpu_state* cpu, uint32_t target) {
     ++S.slice_counter;
     S.last_yield_cycle = sched_now();
     S.snap_cycle = S.last_yield_cycle;
-    S.snap_stores = bus_stores ? bus_stores() : 0;
-    S.snap_io = io_accesses ? io_accesses() : 0;
+    S.snap_stores = mem_store_count();
+    S.snap_io = io_access_count();
     S.last_pc = target;
     S.last_yield_pc = target;
     return 1;
@@ -110,11 +109,6 @@ int32_t sched_idle_skip_enabled(void) {
 
 void sched_set_idle_skip_armed(int32_t armed) { S.idle_armed = armed != 0; }
 void sched_set_audited_site_mask(uint64_t mask) { S.audited_mask = mask; }
-
-void sched_set_activity_counters(uint64_t (*stores)(void), uint64_t (*io)(void)) {
-    bus_stores = stores;
-    io_accesses = io;
-}
 
 void sched_yield_snapshot(uint64_t* cycle, uint64_t* stores, uint64_t* io) {
     if (cycle) *cycle = S.snap_cycle;

@@ -28,11 +28,7 @@ void return_from_exception(cpu_state* cpu) {
 }
 
 // The handler acknowledges every pending line.
-void acknowledge() {
-    const uint32_t mask = irq_mask();
-    irq_reset_registers();
-    irq_write_mask(mask, 0xFFFF, 16);
-}
+void acknowledge() { irq_acknowledge(0); }
 
 void write_vector(uint32_t w0, uint32_t w1) {
     mem_write32(0x80000080, w0);
