@@ -38,11 +38,16 @@ uint32_t deferred_limit() {
 
 // Folds pending deferred cycles into n; when the sum would not fit, the deferred
 // cycles go to the counter on their own first.
-uint32_t fold_into(uint32_t n) {
-    if (!s.deferred) return n;
+uint32_t take_deferred() {
     const uint32_t d = s.deferred;
     s.deferred = 0;
     s.deferred_limit = 0;
+    return d;
+}
+
+uint32_t fold_into(uint32_t n) {
+    if (!s.deferred) return n;
+    const uint32_t d = take_deferred();
     if (n > UINT32_MAX - d) {
         s.counter += d;
         if (!s.catch_up && due()) sched_run_due_events();
@@ -114,19 +119,11 @@ void sched_add_deferred(uint32_t n) {
 }
 
 void sched_flush_deferred(void) {
-    if (!s.deferred) return;
-    const uint32_t d = s.deferred;
-    s.deferred = 0;
-    s.deferred_limit = 0;
-    sched_add_cycles(d);
+    if (s.deferred) sched_add_cycles(take_deferred());
 }
 
 void sched_fold_deferred(void) {
-    if (!s.deferred) return;
-    const uint32_t d = s.deferred;
-    s.deferred = 0;
-    s.deferred_limit = 0;
-    sched_add_cycles_slow(d);
+    if (s.deferred) sched_add_cycles_slow(take_deferred());
 }
 
 void sched_flush_before_io(void) {

@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{3, 0x5555, {6, 3}, {1, 1}, {0xFFFE, 0xFFFD}},
         ScaleCase{64, 0x400, {64, 100}, {1, 1}, {0, 0x9000}},
         ScaleCase{200, 0x400, {64}, {1}, {0}},  // clamped to 64
-        ScaleCase{0, 0x10000, {5}, {5}, {0}}));  // clamped to 1
+        ScaleCase{0, 0x10000, {5}, {5}, {0}}),  // clamped to 1
+    [](const auto& info) {
+        return "divisor_" + std::to_string(info.param.divisor) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(ChargeTest, DevicesKeepRealTimeUnderADivisor) {
     sched_add_cycles(1);

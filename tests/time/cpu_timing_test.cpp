@@ -1,5 +1,7 @@
 // Instruction cache, MULT/DIV latency, GTE busy time, the per-instruction step and
 // load timing.
+#include <cstdio>
+
 #include "core/mem.h"
 #include "time_fixture.h"
 
@@ -45,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LatencyCase{true, 0xFFF00000, 10}, LatencyCase{true, 0xFFEFFFFF, 14},
                       LatencyCase{true, 0x80000000, 14}, LatencyCase{false, 0x7FF, 7},
                       LatencyCase{false, 0x800, 10}, LatencyCase{false, 0x100000, 14},
-                      LatencyCase{false, 0xFFFFFFFF, 14}));
+                      LatencyCase{false, 0xFFFFFFFF, 14}),
+    [](const auto& info) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%08X", info.param.is_signed ? "mult" : "multu", info.param.operand);
+        return std::string(name);
+    });
 
 TEST(GteLatency, EveryCommandIndex) {
     const std::map<uint32_t, uint32_t> listed = {

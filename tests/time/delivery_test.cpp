@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VectorCase{0, 0x3C1B8002, 0x277B8000, 0x80018000, 27},  // negative low half
                       VectorCase{0, 0x3C088003, 0x00000010, 0x80030010, -1},  // no register named
                       VectorCase{1u << 22, 0x3C1A8001, 0x275A2340, 0xBFC00180, -1},
-                      VectorCase{1u << 22, 0, 0, 0xBFC00180, -1}));
+                      VectorCase{1u << 22, 0, 0, 0xBFC00180, -1}),
+    [](const auto& info) {
+        return std::string(info.param.sr_extra ? "bev_" : "ram_") + std::to_string(info.index);
+    });
 
 TEST_F(DeliveryTest, ExceptionEntryPushesSrAndSetsCauseAndEpc) {
     static uint32_t sr_in, cause_in, epc_in;

@@ -1,5 +1,7 @@
 // Video timing: frames of 564,480 (NTSC) and 677,376 (PAL) cycles, the vblank line,
 // the GPU hook, and the conditions that make a vblank wait.
+#include <cstdio>
+
 #include "time_fixture.h"
 
 namespace time_test {
@@ -145,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(Predicates, GateTest,
                                            GateCase{0x80000102, 2, 1}, GateCase{0x80000101, 2, 0},
                                            GateCase{0x80000104, 4, 1}, GateCase{0x80000102, 4, 0},
                                            GateCase{0x80000100, 3, 0}, GateCase{0x807FFFFC, 4, 1},
-                                           GateCase{0x80800000, 4, 0}, GateCase{0xA07FFFFE, 2, 1}));
+                                           GateCase{0x80800000, 4, 0}, GateCase{0xA07FFFFE, 2, 1}),
+                         [](const auto& info) {
+                             const GateCase& c = info.param;
+                             char name[64];
+                             std::snprintf(name, sizeof name, "addr_%08X_size_%u", c.addr, c.size);
+                             return std::string(name);
+                         });
 
 TEST_F(VblankTest, NinthPredicateIsRefusedAndHoldGatesTheDivisor) {
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(cycle_gate_add(0x100 + 4 * i, 4, 1, 1), 1);
