@@ -467,5 +467,107 @@ TEST_F(DeliveryTest, SavestatePointsAreRestrictedDuringForcedSlices) {
     EXPECT_EQ(savestate_point_allowed(0x80010000), 0);
 }
 
+TEST_F(DeliveryTest, VblankWaitsWhileTheHandlerRuns) {
+    static uint64_t vblanks_in_handler;
+    FakeBackend::script = [](cpu_state* cpu) {
+        sched_add_cycles(timers_cycles_to_vblank() + 10);
+        sched_flush_before_io();
+        vblanks_in_handler = vblank_count();
+        return_from_exception(cpu);
+    };
+    irq_write_mask(1u << IRQ_TIMER0, 0xFFFF, 16);
+    irq_raise(IRQ_TIMER0, 0);
+    sched_checkpoint(&g.cpu, kTarget);
+    EXPECT_EQ(vblanks_in_handler, 0u);
+    sched_add_cycles(1);
+    sched_flush_before_io();
+    EXPECT_EQ(vblank_count(), 1u);
+}
+
+// The kernel's current thread stays the same through the handler.
+class SameThreadTest : public DeliveryTest {
+protected:
+    void SetUp() override {
+        DeliveryTest::SetUp();
+        mem_write32(0x108, kPcb);
+        mem_write32(kPcb, kTcbA);
+        mem_write32(kTcbA, 0x4000);
+        g.cpu.r[26] = 0xAAAA;
+        g.cpu.r[2] = 0x1111;
+    }
+};
+
+TEST_F(SameThreadTest, ForcedExitBackAtEpcKeepsTheHandlersK0) {
+    FakeBackend::script = [](cpu_state* cpu) {
+        cpu->r[2] = 0x2222;
+        irq_mark_forced_exit();
+        return_from_exception(cpu);
+        cpu->r[26] = 0xBBBB;  // k0 as the handler's exit path left it
+        irq_check_marked_exit(cpu);
+    };
+    raise_vblank_line();
+    sched_checkpoint(&g.cpu, kTarget);
+    EXPECT_EQ(g.cpu.r[2], 0x1111u);
+    EXPECT_EQ(g.cpu.r[26], 0xBBBBu);
+}
+
+TEST_F(SameThreadTest, PlainReturnRestoresK0Too) {
+    FakeBackend::script = [](cpu_state* cpu) {
+        return_from_exception(cpu);
+        cpu->r[26] = 0xBBBB;
+    };
+    raise_vblank_line();
+    sched_checkpoint(&g.cpu, kTarget);
+    EXPECT_EQ(g.cpu.r[26], 0xAAAAu);
+}
+
+TEST_F(SameThreadTest, SelfCheckModeRestoresOnlyAfterAnExit) {
+    hooks.selfcheck_running = [] { return 1; };
+    slice_set_hooks(&hooks);
+    FakeBackend::script = [](cpu_state* cpu) {
+        cpu->r[2] = 0x2222;
+        return_from_exception(cpu);
+    };
+    raise_vblank_line();
+    sched_checkpoint(&g.cpu, kTarget);
+    EXPECT_EQ(g.cpu.r[2], 0x2222u) << "a plain return (kind 0) keeps the handler's registers";
+    acknowledge();
+    sched_add_cycles(IRQ_HOLD_SAME_PENDING);
+    FakeBackend::script = [](cpu_state* cpu) {
+        cpu->r[2] = 0x3333;
+        return_from_exception(cpu);
+        irq_set_exit_kind(2);
+        irq_leave_handler();
+    };
+    g.cpu.r[2] = 0x1111;
+    raise_vblank_line();
+    sched_checkpoint(&g.cpu, kTarget);
+    EXPECT_EQ(g.cpu.r[2], 0x1111u) << "kind 2 on the same thread restores";
+}
+
+TEST_F(SameThreadTest, ExitAtTheSentinelResumesAtTheSlicePcWhenAllowed) {
+    static int32_t resume;
+    hooks.resume_at_pc_allowed = [] { return resume; };
+    slice_set_hooks(&hooks);
+    FakeBackend::script = [](cpu_state* cpu) {
+        cpu->r[2] = 0x2222;
+        irq_mark_forced_exit();
+        return_from_exception(cpu);  // back at the sentinel
+        irq_set_exit_kind(1);
+        irq_leave_handler();
+    };
+    for (const int32_t allowed : {1, 0}) {
+        resume = allowed;
+        acknowledge();
+        sched_add_cycles(IRQ_HOLD_SAME_PENDING);
+        raise_vblank_line();
+        sched_checkpoint(&g.cpu, 0x80010002);  // misaligned: EPC becomes the sentinel
+        ASSERT_EQ(irq_epc_copy(), SLICE_EXC_SENTINEL);
+        EXPECT_EQ(g.cpu.pc, allowed ? 0x80010002u : 0u);
+        EXPECT_EQ(g.cpu.r[2], 0x1111u);
+        EXPECT_EQ(irq_ring_newest()->returned, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace time_test
