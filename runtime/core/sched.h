@@ -27,7 +27,7 @@ typedef struct sched_device_ops {
     /* Optional, serial port only: bytes exchanged so far, and non-zero while a
      * transfer or a device of either port is busy (vblanks wait for it). */
     uint32_t (*byte_count)(void);
-    int32_t (*transfer_active)(void);
+    uint32_t (*transfer_active)(void);
     /* Optional, DMA only: 0 while an in-flight transfer is pending, else the same
      * bound as next_event with every bit set. */
     uint32_t (*idle_next_event)(void);

@@ -74,11 +74,11 @@ TEST_F(VblankTest, CyclesToVblankIsZeroPastTheFrame) {
 // A serial port stand-in with a byte count and a busy flag.
 struct Serial {
     static inline uint32_t bytes;
-    static inline int32_t busy;
+    static inline uint32_t busy;
     static uint32_t none(uint32_t) { return SCHED_NO_EVENT; }
     static void advance(uint32_t) {}
     static uint32_t byte_count() { return bytes; }
-    static int32_t active() { return busy; }
+    static uint32_t active() { return busy; }
 };
 
 TEST_F(VblankTest, SerialTransferHoldsVblankUntilTenSilentFrames) {
