@@ -177,4 +177,8 @@ struct game_config {
     std::vector<packed_x_site> packed_x;
 };
 
+// The clip-edge width handed out with clip_edge_x_load_sites: clip_edge_width when
+// given, else the first screen-width immediate, else 320.
+std::uint32_t effective_clip_edge_width(const game_config& cfg);
+
 #endif

@@ -22,10 +22,13 @@ constexpr game_toml_section_reader kSections[] = {
     read_data_shards_section,
     read_recompiler_code_lists,
     read_vsync_query_section,
-    // then [widescreen] with its signed bounds, [widescreen.cull], the bg2d,
-    // backdrop and dome tables, the runtime sections and [[draw_distance.clamp]]
+    read_widescreen_section,
+    read_cull_section,
+    read_widescreen_layers,
+    read_runtime_sections,
+    read_draw_distance_section,
     check_quality_presets,
-    // then [[mod_immediate.sites]]
+    read_mod_immediate_section,
 };
 
 }  // namespace

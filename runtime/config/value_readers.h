@@ -52,6 +52,23 @@ std::vector<std::uint32_t> read_hex_list(const toml::value& table, const std::st
 
 std::string lower_ascii(std::string text);
 
+// Sets `field` from the key when present (the TOML type must match); says whether it was.
+template <typename T>
+bool read_into(const toml::value& table, const std::string& key, T& field) {
+    if (!table.contains(key)) return false;
+    field = toml::find<T>(table, key);
+    return true;
+}
+
+// Integer range test of game.toml's ranged keys: compared as unsigned 64-bit
+// values, so a negative integer is out of any range.
+inline bool in_range_u64(std::int64_t value, std::uint64_t low, std::uint64_t high) {
+    const auto u = static_cast<std::uint64_t>(value);
+    return u >= low && u <= high;
+}
+
+inline std::uint32_t low32(std::int64_t value) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)); }
+
 // The physical address of a guest address, as configuration checks compare them.
 inline std::uint32_t guest_physical(std::uint32_t address) { return address & 0x1FFFFFFFu; }
 

@@ -1,0 +1,81 @@
+/* [launcher], [audio] and [controller]: quick controls, the audio buffer and
+ * the pads' defaults. */
+#include "config/display_codes.h"
+#include "config/runtime_sections.h"
+#include "config/value_readers.h"
+
+namespace {
+
+std::uint32_t mode_of_analog_flag(bool analog) { return analog ? PAD_MODE_ANALOG : PAD_MODE_DIGITAL; }
+
+// The pad mode keys, in order; a later one overwrites what an earlier one set.
+void read_pad_modes(const toml::value& t, runtime_defaults& rt) {
+    bool analog = false;
+    if (read_into(t, "default_analog", analog)) rt.p1_mode = rt.p2_mode = mode_of_analog_flag(analog);
+    if (read_into(t, "p1_analog", analog)) rt.p1_mode = mode_of_analog_flag(analog);
+    if (read_into(t, "p2_analog", analog)) rt.p2_mode = mode_of_analog_flag(analog);
+    std::string mode;
+    if (read_into(t, "default_mode", mode)) rt.p1_mode = rt.p2_mode = check_pad_mode_selectable(mode, PAD_MODE_ANALOG);
+    if (read_into(t, "p1_mode", mode)) rt.p1_mode = check_pad_mode_selectable(mode, PAD_MODE_ANALOG);
+    if (read_into(t, "p2_mode", mode)) rt.p2_mode = check_pad_mode_selectable(mode, PAD_MODE_ANALOG);
+    for (const char* key : {"default_analog", "p1_analog", "p2_analog", "default_mode", "p1_mode", "p2_mode"})
+        rt.has_controller_defaults = rt.has_controller_defaults || t.contains(key);
+}
+
+void read_stick_zone(const toml::value& t, const char* key, std::uint32_t& field, bool& has) {
+    if (!t.contains(key)) return;
+    const auto v = toml::find<std::int64_t>(t, key);
+    if (!in_range_u64(v, 0, 32767)) config_fail("[controller] {} out of range (0..32767): {}", key, v);
+    field = low32(v);
+    has = true;
+}
+
+}  // namespace
+
+void read_launcher_section(const toml::value& root, runtime_defaults& rt) {
+    if (root.contains("launcher")) read_into(toml::find(root, "launcher"), "quick_controls", rt.quick_controls);
+}
+
+void read_audio_section(const toml::value& root, runtime_defaults& rt) {
+    if (!root.contains("audio")) return;
+    const toml::value& t = toml::find(root, "audio");
+    if (t.contains("buffer_ms")) {
+        const auto ms = toml::find<std::int64_t>(t, "buffer_ms");
+        if (!in_range_u64(ms, 30, 500)) config_fail("[audio] buffer_ms out of range (30..500): {}", ms);
+        rt.audio_buffer_ms = low32(ms);
+    }
+    read_into(t, "spu_hq", rt.spu_hq);
+}
+
+void read_controller_section(const toml::value& root, runtime_defaults& rt) {
+    if (!root.contains("controller")) return;
+    const toml::value& t = toml::find(root, "controller");
+    read_pad_modes(t, rt);
+    if (read_into(t, "p1_device", rt.p1_device)) rt.has_p1_device = !rt.p1_device.empty();
+    if (read_into(t, "p2_device", rt.p2_device)) rt.has_p2_device = !rt.p2_device.empty();
+    read_into(t, "lock_mode", rt.lock_mode);
+    read_into(t, "lock_device", rt.lock_device);
+    read_stick_zone(t, "deadzone", rt.deadzone, rt.has_deadzone);
+    if (t.contains("multitap_port")) {
+        const auto port = toml::find<std::int64_t>(t, "multitap_port");
+        if (port != 1 && port != 2) config_fail("[controller] multitap_port must be 1 or 2, got {}", port);
+        rt.multitap_port = low32(port);
+        rt.has_multitap_port = true;
+    }
+    rt.has_multitap = read_into(t, "multitap", rt.multitap);
+    rt.has_multitap_analog = read_into(t, "multitap_analog", rt.multitap_analog);
+    read_into(t, "legacy_pad_config", rt.legacy_pad_config);
+    if (t.contains("direct_shortcut")) {
+        const auto shortcut = toml::find<std::string>(t, "direct_shortcut");
+        if (shortcut != "rewind" && shortcut != "save_state_menu" && shortcut != "fast_forward" &&
+            shortcut != "fast_forward_toggle")
+            config_fail("[controller] direct_shortcut must be rewind, save_state_menu, fast_forward or "
+                        "fast_forward_toggle, got '{}'", shortcut);
+        if (!t.contains("direct_shortcut_button")) config_fail("[controller] direct_shortcut needs direct_shortcut_button");
+        rt.direct_shortcut = shortcut;
+        rt.direct_shortcut_button = toml::find<std::string>(t, "direct_shortcut_button");
+    }
+    read_into(t, "experimental_jogcon_force_feedback", rt.experimental_jogcon_force_feedback);
+    read_into(t, "experimental_jogcon_force_feedback_invert", rt.experimental_jogcon_force_feedback_invert);
+    read_stick_zone(t, "anti_deadzone", rt.anti_deadzone, rt.has_anti_deadzone);
+}
