@@ -1,0 +1,20 @@
+// A renderer table that records every slot call as one line of text, for tests of the
+// exact call sequences the GPU makes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "gpu/renderer_ops.h"
+
+namespace gpu_test {
+
+// The calls recorded since the last clear, e.g. "draw_line 0 0 10 10 31".
+std::vector<std::string>& recorded_calls();
+const RendererOps* recording_ops();
+
+// Vertex word of GP0 parameters.
+inline uint32_t vertex(int x, int y) {
+    return ((uint32_t)(y & 0x7FF) << 16) | (uint32_t)(x & 0x7FF);
+}
+
+}  // namespace gpu_test
