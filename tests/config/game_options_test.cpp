@@ -16,6 +16,7 @@
 #include <toml.hpp>
 
 #include "child_process.h"
+#include "files.h"
 #include "config/game_options.h"
 #include "config/game_options_table.h"
 #include "core/mem.h"
@@ -25,12 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& path) { return vt_test::read_file(path.string()); }
 
 std::string table_outcome(const std::string& text) {
     vt_test::TempDir dir;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "files.h"
 #include "config/settings_reader.h"
 #include "config/settings_writer.h"
 #include "temp_dir.h"
@@ -28,18 +29,8 @@ const std::string kHeader =
     "\r\n"
     "[video]\r\n";
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+std::string slurp(const fs::path& path) { return vt_test::read_file(path.string()); }
+std::set<std::string> names_in(const fs::path& dir) { return vt_test::names_in(dir.string()); }
 
 std::string text_of(const user_settings& s, const fs::path& folder) {
     std::ostringstream out;
@@ -281,12 +272,6 @@ TEST(SettingsWriter, RelativeToTheSettingsFolder) {
     }
 }
 
-// The folder permissions do not stop the superuser: that case runs as nobody.
-void become_unprivileged() {
-    if (::geteuid() != 0) return;
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(99);
-}
-
 TEST(SettingsWriter, FailuresLeaveTheOldFile) {
     struct Case {
         const char* name;
@@ -308,7 +293,7 @@ TEST(SettingsWriter, FailuresLeaveTheOldFile) {
              fs::permissions(dir / "cfg", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                               fs::perms::group_exec | fs::perms::others_read |
                                               fs::perms::others_exec);
-             become_unprivileged();
+             vt_test::become_unprivileged();
          },
          true, EACCES},
     };

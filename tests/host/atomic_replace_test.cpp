@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "files.h"
 #include "host/atomic_replace.h"
 #include "temp_dir.h"
 
@@ -20,18 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::set<std::string> names_in(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using vt_test::names_in;
+using vt_test::read_file;
 
 std::string replace(const std::string& target, const std::string& bytes) {
     const char* error = "not set";
@@ -47,12 +38,6 @@ int result_code(const std::string& result) {
     for (int i = 0; i < 4; ++i)
         if (result == kResults[i]) return i;
     return 4;
-}
-
-// Folder permissions do not stop the superuser: the child gives up its rights first.
-void become_unprivileged() {
-    if (::geteuid() != 0) return;
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(99);
 }
 
 TEST(AtomicReplaceFile, WritesTheWholeFileUnderItsOwnTemporaryName) {
@@ -73,7 +58,7 @@ TEST(AtomicReplaceFile, WritesTheWholeFileUnderItsOwnTemporaryName) {
         // A temporary left by an earlier process with our id is taken over, not kept.
         dir.write("receipt.json." + std::to_string(::getpid()) + ".tmp", "stale");
         EXPECT_EQ(replace(target, c.bytes), "ok");
-        EXPECT_EQ(slurp(target), c.bytes);
+        EXPECT_EQ(read_file(target), c.bytes);
         EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"receipt.json"});
     }
 }
@@ -99,7 +84,7 @@ TEST(AtomicReplaceFile, FailuresNameTheStepAndLeaveTheTarget) {
              fs::permissions(dir + "/out", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                                fs::perms::others_exec | fs::perms::group_read |
                                                fs::perms::group_exec);
-             become_unprivileged();
+             vt_test::become_unprivileged();
          },
          true, "temporary write failed"},
         {"disk full", "/out/receipt.json",
@@ -139,7 +124,7 @@ TEST(AtomicReplaceFile, FailuresNameTheStepAndLeaveTheTarget) {
         }
         EXPECT_EQ(result, c.expected);
         fs::permissions(dir.path() + "/out", fs::perms::owner_all);
-        EXPECT_EQ(slurp(dir.path() + "/out/receipt.json"), old_bytes);
+        EXPECT_EQ(read_file(dir.path() + "/out/receipt.json"), old_bytes);
         EXPECT_EQ(names_in(dir.path() + "/out"), (std::set<std::string>{"receipt.json", "sub"}));
         EXPECT_FALSE(fs::exists(dir.path() + "/missing"));
         fs::permissions(dir.path() + "/out/receipt.json", fs::perms::owner_all);

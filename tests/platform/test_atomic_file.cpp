@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "files.h"
 #include "platform/atomic_file.h"
 #include "temp_dir.h"
 
@@ -22,18 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::set<std::string> names_in(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using vt_test::names_in;
+using vt_test::read_file;
 
 std::string temp_name(const std::string& target, unsigned n) {
     return target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n);
@@ -50,7 +41,7 @@ TEST(AtomicFile, ReplacesOrCreatesWithTheConcatenatedPieces) {
         const std::string target = dir.path() + "/settings.toml";
         if (existed) dir.write("settings.toml", "old contents that are longer than the new ones");
         ASSERT_EQ(replace_with(target, "new ", std::string(3, '\0') + "bytes"), 0);
-        EXPECT_EQ(slurp(target), "new " + std::string(3, '\0') + "bytes");
+        EXPECT_EQ(read_file(target), "new " + std::string(3, '\0') + "bytes");
         EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"settings.toml"});
         struct stat st{};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -73,8 +64,8 @@ TEST(AtomicFile, StaleTemporaryNamesAreSkippedAndKept) {
     ASSERT_EQ(platform_atomic_write(file, "new", 3), 0);
     ASSERT_EQ(platform_atomic_commit(file), 0);
 
-    EXPECT_EQ(slurp(target), "new");
-    EXPECT_EQ(slurp(stale), "left by a crash");
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(read_file(stale), "left by a crash");
     EXPECT_FALSE(fs::exists(temp_name(target, 1)));
 }
 
@@ -85,7 +76,7 @@ TEST(AtomicFile, AbandonRemovesTheTemporaryOnly) {
     ASSERT_NE(file, nullptr);
     platform_atomic_write(file, "partial", 7);
     platform_atomic_abandon(file);
-    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(read_file(target), "old");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"keys.ini"});
 }
 
@@ -138,7 +129,7 @@ TEST(AtomicFile, FailuresLeaveTheTargetAsItWas) {
         }
         EXPECT_EQ(result, c.expected);
         if (fs::is_regular_file(target)) {
-            EXPECT_EQ(slurp(target), "old bytes");
+            EXPECT_EQ(read_file(target), "old bytes");
         }
         std::set<std::string> after = names_in(dir.path());
         for (unsigned n = 0; n < PLATFORM_ATOMIC_TEMP_TRIES; ++n)  // the stale ones we made

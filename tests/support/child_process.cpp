@@ -2,21 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files.h"
 #include "temp_dir.h"
 
 namespace vt_test {
-
-static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 ChildResult run_in_child(const std::function<void()>& body) {
     TempDir dir;
@@ -36,8 +28,8 @@ ChildResult run_in_child(const std::function<void()>& body) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
     if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
     return r;
 }
 
