@@ -230,9 +230,8 @@ TEST(SettingsRecord, DefaultsAndMove) {
     EXPECT_EQ(s.master_volume, 100);
     EXPECT_EQ(s.disc_selected, 1);
     EXPECT_TRUE(s.enable1 && s.enable2 && s.multitap && s.multitap_analog && s.low_latency_input);
-    EXPECT_EQ(s.pad_device[0], "keyboard");
     for (int p = 0; p < SETTINGS_PLAYERS; ++p) {
-        if (p > 0) EXPECT_EQ(s.pad_device[p], "none");
+        EXPECT_EQ(s.pad_device[p], p == 0 ? "keyboard" : "none");
         EXPECT_EQ(s.pad_mode[p], 1);
         EXPECT_EQ(s.pad_deadzone[p], 3277);
     }
