@@ -4,7 +4,7 @@
 
 #include "core/irq_delivery.h"
 #include "core/timers.h"
-#include "core/vblank.h"
+#include "guest_clock.h"
 
 namespace bench {
 
@@ -61,21 +61,9 @@ void engine_advance(gpu_dma_list* l, uint32_t cycles, const dma_list_ops* ops, v
 
 uint32_t engine_cycles_left(const gpu_dma_list* l) { return l->active ? 1 : 0xFFFFFFFFu; }
 
-// Guest time from power-on with only the DMA plugged into the catch-up.
+// Guest time from power-on; dma_reset plugs the DMA back into the catch-up.
 void reset_guest_time() {
-    sched_register_device(SCHED_DEV_SIO, nullptr);
-    sched_register_device(SCHED_DEV_CDROM, nullptr);
-    sched_reset();
-    sched_set_stepped(0);
-    sched_set_replay_pass(0);
-    sched_set_batching(0);
-    sched_set_cycle_probe(0, nullptr);
-    cycle_gate_clear();
-    cycle_gate_hold(0);
-    cycle_gate_release(0);
-    sched_set_cycle_divisor(1);
-    sched_state.fraction = 0;
-    timers_set_video_standard(0);
+    vt_test::reset_guest_clock();
     timers_reset();
     irq_init_delivery_state();
 }

@@ -8,6 +8,7 @@
 #include "core/timers.h"
 #include "core/vblank.h"
 #include "devices/sio.h"
+#include "guest_clock.h"
 #include "sio_bus.h"
 
 namespace {
@@ -15,11 +16,7 @@ namespace {
 constexpr uint32_t kLead = 100;   // cycles from the start of the test to the frame's end
 
 void reset_guest_time() {
-    for (int d = 0; d < SCHED_DEV_COUNT; ++d) sched_register_device(sched_device(d), nullptr);
-    sched_reset();
-    sched_set_stepped(0);
-    sched_set_replay_pass(0);
-    timers_set_video_standard(0);
+    vt_test::reset_guest_clock();
     timers_reset();
     irq_init_delivery_state();
 }
