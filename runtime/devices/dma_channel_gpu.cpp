@@ -65,20 +65,16 @@ bool list_runs() {
     return dma_st.list.active && dma_chcr_running(DMA_CH_GPU) && dma_enabled(DMA_CH_GPU);
 }
 
-void run_due_events() {
-    if (dma_host.run_due_events) dma_host.run_due_events();
-}
-
 void burst_charge(uint32_t cycles, uint32_t) {
     sched_add_cycles(cycles);
-    run_due_events();
+    sched_run_due_events();
 }
 
 // The store that started the list returns once the list has run to its end, with
 // guest time moved on by its length and every device stepped on the way.
 void list_run() {
-    if ((dma_host.in_catch_up && dma_host.in_catch_up()) || (dma_host.replay_pass && dma_host.replay_pass()))
-        return;
+    // Inside the catch-up or a replay pass the list moves with the ordinary steps.
+    if (sched_state.catch_up || sched_state.replay_pass) return;
     const uint64_t start_cycle = sched_now();
     const uint64_t start_ns = platform_monotonic_ns();
     const uint32_t start_steps = dma_st.list.steps;
@@ -87,7 +83,7 @@ void list_run() {
     while (list_runs()) {
         const uint32_t before = dma_st.list.steps;
         sched_add_cycles(dma_gpu_cycles_left());
-        run_due_events();
+        sched_run_due_events();
         ++loops;
         if (!dma_st.list.active || dma_st.list.steps == before) break;
     }

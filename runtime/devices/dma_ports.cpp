@@ -5,6 +5,7 @@
 
 #include "core/mem.h"
 #include "core/run_report.h"
+#include "core/sched.h"
 #include "devices/dma_internal.h"
 
 dma_gpu_port dma_gpu;
@@ -36,10 +37,7 @@ void dma_gpu_list_clear() {
 
 int dma_cdrom_fetch() { return dma_cdrom.dma_fetch ? dma_cdrom.dma_fetch() : 0; }
 
-uint32_t dma_cycle_divisor() {
-    const uint32_t d = dma_host.effective_cycle_divisor ? dma_host.effective_cycle_divisor() : 1;
-    return d ? d : 1;
-}
+uint32_t dma_cycle_divisor() { return sched_effective_cycle_divisor(); }
 
 void dma_event_tap(uint32_t kind, uint32_t device, uint32_t value) {
     if (dma_host.event_tap) dma_host.event_tap(kind, device, value);

@@ -78,13 +78,10 @@ typedef struct dma_spu_port {
     void (*audio_trace_record)(uint32_t kind, uint32_t value, uint32_t limit);
 } dma_spu_port;
 
-/* Outer services: guest-time extras of the scheduler, code capture, page tracking,
- * debug taps and the fatal stop. Every entry is optional. */
+/* Outer services: the guest frame number, code capture, page tracking, debug taps
+ * and the fatal stop. Every entry is optional. Guest time, the catch-up and the
+ * cycle divisor come from the scheduler itself. */
 typedef struct dma_host_port {
-    void (*run_due_events)(void);               /* absent: sched_add_cycles runs them */
-    uint32_t (*effective_cycle_divisor)(void);  /* absent: 1 */
-    int (*in_catch_up)(void);
-    int (*replay_pass)(void);
     uint32_t (*guest_frame_number)(void);
     void (*mark_pages_dirty)(uint32_t addr, uint32_t length);
     void (*capture_dma)(uint32_t addr, uint32_t length);

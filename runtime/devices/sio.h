@@ -31,7 +31,10 @@ uint32_t sio_next_event(uint32_t mask);
 /* Told of every I_MASK change. */
 void sio_note_imask_change(uint32_t old_mask, uint32_t new_mask);
 
-/* 1 while a card transaction is open or parked (vblank delivery waits for it). */
+/* 1 while a byte or an ACK pulse is in flight, a pad or card is the active device, or
+ * a card transaction of either port is open or parked (vblank delivery waits for it). */
+uint32_t sio_transfer_active(void);
+/* 1 while a card transaction is open or parked. */
 uint32_t sio_card_transaction_open(void);
 /* 1 while a card transaction is open and bytes moved within the last ten vblanks. */
 uint32_t sio_card_transfer_active(void);

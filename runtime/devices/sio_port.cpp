@@ -181,7 +181,11 @@ void sio_init(void) {
     static const io_device_ops io_ops = {sio_read, sio_write, nullptr, nullptr, sio_update,
                                          sio_note_imask_change};
     io_register_device(IO_DEV_SIO, &io_ops);
-    static const sched_device_ops sched_ops = {sio_next_event, sio_advance};
+    sched_device_ops sched_ops{};
+    sched_ops.next_event = sio_next_event;
+    sched_ops.advance = sio_advance;
+    sched_ops.byte_count = sio_byte_count;
+    sched_ops.transfer_active = sio_transfer_active;
     sched_register_device(SCHED_DEV_SIO, &sched_ops);
 }
 
@@ -227,6 +231,10 @@ uint16_t sio_stat(void) { return sio.stat; }
 uint16_t sio_ctrl(void) { return sio.ctrl; }
 uint8_t sio_rx(void) { return sio.rx_data; }
 uint32_t sio_byte_count(void) { return sio.byte_seq; }
+
+uint32_t sio_transfer_active(void) {
+    return sio.timing_active || sio.active_device != SIO_DEVICE_NONE || sio_card_transaction_open();
+}
 uint64_t sio_tx_count(void) { return sio.tx_writes; }
 uint64_t sio_tx_gated_count(void) { return sio.tx_gated; }
 uint64_t sio_tx_dropped_count(void) { return sio.tx_writes_dropped_busy; }

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "core/irq_delivery.h"
+#include "core/timers.h"
+#include "guest_clock.h"
+
 namespace bench {
 
 namespace {
@@ -57,19 +61,27 @@ void engine_advance(gpu_dma_list* l, uint32_t cycles, const dma_list_ops* ops, v
 
 uint32_t engine_cycles_left(const gpu_dma_list* l) { return l->active ? 1 : 0xFFFFFFFFu; }
 
-void run_due_events() {
-    if (!recorder.step_on_due) return;
-    const uint64_t now = sched_now();
-    if (now > recorder.stepped_to) {
-        const uint64_t n = now - recorder.stepped_to;
-        recorder.stepped_to = now;
-        dma_advance(uint32_t(n));
-    }
+// Guest time from power-on; dma_reset plugs the DMA back into the catch-up.
+void reset_guest_time() {
+    vt_test::reset_guest_clock();
+    timers_reset();
+    irq_init_delivery_state();
 }
 
 }  // namespace
 
 Recorder& rec() { return recorder; }
+
+void pass(uint32_t cycles) {
+    sched_add_cycles(cycles);
+    sched_flush_before_io();
+}
+
+void start_without_waiting(int n, uint32_t chcr) {
+    sched_set_replay_pass(1);
+    start(n, chcr);
+    sched_set_replay_pass(0);
+}
 
 void install_stand_ins(bool gpu_engine) {
     dma_gpu_port gpu{};
@@ -100,8 +112,6 @@ void install_stand_ins(bool gpu_engine) {
     dma_install_spu_port(&spu);
 
     dma_host_port host{};
-    host.run_due_events = run_due_events;
-    host.effective_cycle_divisor = [] { return recorder.divisor; };
     host.capture_dma = [](uint32_t a, uint32_t n) { recorder.captures.emplace_back(a, n); };
     host.capture_record = [](uint32_t a, uint32_t n, const uint8_t*) { recorder.records.emplace_back(a, n); };
     host.fatal_halt = [](const char*) { ++recorder.fatal_calls; };
@@ -110,7 +120,7 @@ void install_stand_ins(bool gpu_engine) {
 
 void Machine::SetUp() {
     recorder = Recorder{};
-    recorder.stepped_to = sched_now();
+    reset_guest_time();
     std::memset(mem_ram(), 0, MEM_RAM_BUFFER_SIZE);
     irq_reset_registers();
     irq_write_mask(0x7FF, 0xFFFFFFFFu, 32);
@@ -124,6 +134,7 @@ void Machine::TearDown() {
     dma_install_cdrom_port(nullptr);
     dma_install_spu_port(nullptr);
     dma_install_host_port(nullptr);
+    reset_guest_time();
 }
 
 }  // namespace bench

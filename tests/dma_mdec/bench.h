@@ -1,6 +1,6 @@
-// The machine the DMA and MDEC tests run on: clean RAM, interrupt lines and devices,
-// stand-ins for the GPU, CD-ROM and SPU ends, and a scheduler stand-in that steps the
-// DMA up to the current cycle when asked.
+// The machine the DMA and MDEC tests run on: clean RAM, interrupt lines, devices and
+// guest time, stand-ins for the GPU, CD-ROM and SPU ends; time passes through the
+// scheduler's catch-up, which steps the DMA.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -28,9 +28,6 @@ struct Recorder {
     int32_t setloc = -1;
     std::vector<std::pair<uint32_t, uint32_t>> captures;   // capture_dma (addr, length)
     std::vector<std::pair<uint32_t, uint32_t>> records;    // capture_record (addr, length)
-    uint32_t divisor = 1;
-    bool step_on_due = true;
-    uint64_t stepped_to = 0;
     int fatal_calls = 0;
 };
 Recorder& rec();
@@ -50,6 +47,12 @@ inline uint32_t madr(int n) { return dma_read(chan_reg(n, 0)); }
 inline uint32_t chcr(int n) { return dma_read(chan_reg(n, 2)); }
 inline bool busy(int n) { return chcr(n) & DMA_CHCR_START; }
 inline bool irq3() { return irq_stat() & (1u << IRQ_DMA); }
+
+// Guest time moves on by `cycles` and the devices are caught up, as before an I/O access.
+void pass(uint32_t cycles);
+// A start whose store returns at once: during a replay pass a list does not run to its
+// end inside the start but moves with the ordinary steps.
+void start_without_waiting(int n, uint32_t chcr);
 
 class Machine : public ::testing::Test {
 protected:

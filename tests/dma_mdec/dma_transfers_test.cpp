@@ -80,14 +80,14 @@ TEST_F(DmaTransfers, GpuBlockCompletionFollowsTheCycleDivisor) {
     };
     for (const Case c : {Case{1, 100}, Case{4, 25}}) {
         SetUp();
-        rec().divisor = c.divisor;
+        sched_set_cycle_divisor(c.divisor);
         program(DMA_CH_GPU, 0x1000, 100);
         start(DMA_CH_GPU, 0x01000001);
         EXPECT_EQ(rec().gp0.size(), 100u) << "all words within the start";
         EXPECT_EQ(dma_step_horizon(), c.cycles);
-        dma_advance(c.cycles - 1);
+        pass(c.cycles - 1);
         EXPECT_TRUE(busy(DMA_CH_GPU)) << "divisor " << c.divisor;
-        dma_advance(1);
+        pass(1);
         EXPECT_FALSE(busy(DMA_CH_GPU)) << "divisor " << c.divisor;
         EXPECT_TRUE(flag(DMA_CH_GPU));
         TearDown();
@@ -104,10 +104,10 @@ TEST_F(DmaTransfers, SpuTransferWordsAtStartCompletionAfter48CyclesAWord) {
     EXPECT_EQ(madr(DMA_CH_SPU), 0x20400u);
     EXPECT_EQ(dma_next_event(0xFFFFFFFF), 12288u);
     EXPECT_EQ(dma_next_event(0xFFFFFFF7), 0xFFFFFFFFu) << "I_MASK bit 3 clear: no event";
-    dma_advance(12287);
+    pass(12287);
     EXPECT_TRUE(busy(DMA_CH_SPU));
     EXPECT_FALSE(irq3());
-    dma_advance(1);
+    pass(1);
     EXPECT_FALSE(busy(DMA_CH_SPU));
     EXPECT_TRUE(irq3());
 
@@ -178,14 +178,15 @@ TEST_F(ListFixture, RestartKeepsTheWalkAndStopLeavesMadr) {
     build_list();
     dma_list_stats was;
     dma_gpu_list_stats(&was);
-    rec().step_on_due = false;   // the list waits for time that never comes
     program(DMA_CH_GPU, 0x80001000, 0);
-    start(DMA_CH_GPU, 0x01000401);
+    start_without_waiting(DMA_CH_GPU, 0x01000401);
     ASSERT_TRUE(dma_gpu_list_busy());
-    dma_advance(2);
+    EXPECT_TRUE(rec().gp0.empty()) << "a replay pass does not wait for the list";
+    pass(2);
     EXPECT_EQ(rec().gp0.size(), 1u);
-    start(DMA_CH_GPU, 0x01000401);
-    dma_advance(1);
+    start_without_waiting(DMA_CH_GPU, 0x01000401);
+    EXPECT_EQ(rec().gp0.size(), 1u);
+    pass(1);
     EXPECT_EQ(rec().gp0.size(), 2u) << "a second start goes on where the walk is";
 
     start(DMA_CH_GPU, 0x00000401);   // clear bit 24
@@ -199,7 +200,7 @@ TEST_F(ListFixture, RestartKeepsTheWalkAndStopLeavesMadr) {
     ASSERT_EQ(s.stop_count - was.stop_count, 1u);
     EXPECT_EQ(s.stops[was.stop_count % 8].steps, 3u);
     EXPECT_EQ(s.stops[was.stop_count % 8].chcr, 0x00000401u);
-    dma_advance(100);
+    pass(100);
     EXPECT_EQ(rec().gp0.size(), 2u);
 }
 
@@ -224,14 +225,14 @@ TEST_F(CdromChannel, WordsMoveACycleEachWhileTheDriveHasData) {
     start(DMA_CH_CDROM, 0x11000000);
     EXPECT_TRUE(dma_cdrom_active());
     EXPECT_EQ(dma_step_horizon(), 0xFFFFFFFFu) << "no data: no step bound";
-    dma_advance(50);
+    pass(50);
     EXPECT_EQ(madr(DMA_CH_CDROM), 0x80040000u) << "no data: nothing moves, no credit";
     fill(8);
     EXPECT_EQ(dma_step_horizon(), 1u);
-    dma_advance(3);
+    pass(3);
     EXPECT_EQ(madr(DMA_CH_CDROM), 0x4000Cu);
     EXPECT_EQ(read32(0x40008), 0xCD000002u);
-    dma_advance(10);
+    pass(10);
     EXPECT_FALSE(busy(DMA_CH_CDROM));
     EXPECT_EQ(read32(0x4001C), 0xCD000007u);
     EXPECT_TRUE(flag(DMA_CH_CDROM));
@@ -249,7 +250,7 @@ TEST_F(CdromChannel, CaptureAndDeliveryRecordOutsideTheStackArea) {
         fill(4);
         program(DMA_CH_CDROM, c.madr, 0);   // BS 0: the words waiting in the FIFO
         start(DMA_CH_CDROM, 0x11000000);
-        dma_advance(4);
+        pass(4);
         EXPECT_FALSE(busy(DMA_CH_CDROM));
         const uint32_t off = c.madr & 0x1FFFFC;
         EXPECT_EQ(rec().captures.size(), c.recorded ? 1u : 0u);

@@ -26,15 +26,15 @@ TEST_F(MdecChannels, InputMovesInBatchesOf32) {
     program(DMA_CH_MDEC_IN, 0x80008000, 0x00010028);
     start(DMA_CH_MDEC_IN, 0x01000201);
     EXPECT_EQ(dma_step_horizon(), 32u);
-    dma_advance(31);
+    pass(31);
     EXPECT_EQ(received(), 0u);
-    dma_advance(1);
+    pass(1);
     EXPECT_EQ(received(), 64u);
     EXPECT_EQ(madr(DMA_CH_MDEC_IN), 0x8080u);
     EXPECT_EQ(dma_step_horizon(), 8u);
-    dma_advance(7);
+    pass(7);
     EXPECT_EQ(received(), 64u);
-    dma_advance(1);
+    pass(1);
     EXPECT_EQ(received(), 80u);
     EXPECT_FALSE(busy(DMA_CH_MDEC_IN));
     EXPECT_TRUE(irq3());
@@ -46,7 +46,7 @@ TEST_F(MdecChannels, InputStepsBackWordByWord) {
     write32(0x8FFC, 0x44443333);
     program(DMA_CH_MDEC_IN, 0x9000, 2);
     start(DMA_CH_MDEC_IN, 0x01000003);
-    dma_advance(2);
+    pass(2);
     EXPECT_EQ(received(), 4u);
     EXPECT_EQ(madr(DMA_CH_MDEC_IN), 0x8FF8u);
 }
@@ -59,10 +59,10 @@ TEST_F(MdecChannels, OutputNeeds14CyclesAWord) {
     program(DMA_CH_MDEC_OUT, 0x80070000, 0x00010010);
     start(DMA_CH_MDEC_OUT, 0x01000200);
     EXPECT_EQ(dma_step_horizon(), 224u);
-    dma_advance(223);
+    pass(223);
     EXPECT_TRUE(busy(DMA_CH_MDEC_OUT));
     EXPECT_EQ(read32(0x70000), 0u);
-    dma_advance(1);
+    pass(1);
     EXPECT_FALSE(busy(DMA_CH_MDEC_OUT));
     EXPECT_EQ(read32(0x7003C), 0x42104210u) << "grey pixels";
     EXPECT_EQ(madr(DMA_CH_MDEC_OUT), 0x70040u);
@@ -78,7 +78,7 @@ TEST_F(MdecChannels, WrongDirectionCompletesAtTheNextStep) {
         program(c.channel, 0x1000, 0x00010010);
         start(c.channel, c.chcr);
         EXPECT_EQ(dma_step_horizon(), 1u);
-        dma_advance(1);
+        pass(1);
         EXPECT_FALSE(busy(c.channel)) << "channel " << c.channel;
         EXPECT_EQ(madr(c.channel), 0x1000u);
         TearDown();
@@ -89,7 +89,7 @@ TEST_F(MdecChannels, NothingMovesWhileTheMdecIsNotReady) {
     program(DMA_CH_MDEC_OUT, 0x1000, 0x00010010);
     start(DMA_CH_MDEC_OUT, 0x01000200);
     EXPECT_EQ(dma_step_horizon(), 0xFFFFFFFFu);
-    dma_advance(1000);
+    pass(1000);
     EXPECT_TRUE(busy(DMA_CH_MDEC_OUT));
     mdec_data_write(0x38000006);
     for (int b = 0; b < 6; ++b) mdec_data_write(0xFE000000u);

@@ -53,10 +53,9 @@ protected:
         program(DMA_CH_SPU, 0x9000, 0x10);
         start(DMA_CH_SPU, 0x01000001);
         write32(0x1000, 0x20FFFFFF);   // 32 payload words: 33 steps
-        rec().step_on_due = false;
         program(DMA_CH_GPU, 0x1000, 0);
-        start(DMA_CH_GPU, 0x01000401);
-        dma_advance(20);
+        start_without_waiting(DMA_CH_GPU, 0x01000401);
+        pass(20);
     }
 };
 
@@ -73,7 +72,7 @@ TEST_F(DmaState, SectionIs253BytesAndRoundTrips) {
     EXPECT_EQ(dma_read(DMA_REG_DICR) >> 31, 1u) << "bit 31 is computed again";
 
     // The restored machine goes on: the MDEC input finishes, the list ends.
-    dma_advance(20);
+    pass(20);
     EXPECT_FALSE(busy(DMA_CH_MDEC_IN));
     EXPECT_FALSE(busy(DMA_CH_GPU));
     EXPECT_EQ(madr(DMA_CH_GPU), 0x00FFFFFFu);

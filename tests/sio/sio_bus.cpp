@@ -51,6 +51,9 @@ std::string format(const std::vector<Byte>& bytes) {
 void power_on() {
     irq_reset_registers();
     irq_write_mask(0xFFFFFFFFu, 0xFFFFFFFFu, 32);
+    // Host switches outlive the port's power-on; put them back to their defaults.
+    sio_set_legacy_pad_config(0);
+    sio_set_multitap_analog(0);
     sio_init();
     sio_pad_init(2);
     memcard_load(nullptr, nullptr);

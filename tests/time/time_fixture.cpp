@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/mem.h"
+#include "guest_clock.h"
 
 namespace time_test {
 
@@ -43,20 +44,9 @@ void install(sched_device slot, ScriptedDevice* dev) {
 void reset_guest_time() {
     for (int d = 0; d < SCHED_DEV_COUNT; ++d) install(sched_device(d), nullptr);
     call_order.clear();
-    sched_reset();
-    sched_set_stepped(0);
-    sched_set_replay_pass(0);
-    sched_set_batching(0);
-    sched_set_cycle_probe(0, nullptr);
-    cycle_gate_clear();
-    cycle_gate_hold(0);
-    cycle_gate_release(0);
-    cycle_gate_set_reader(nullptr);
-    sched_set_cycle_divisor(1);
-    sched_state.fraction = 0;
+    vt_test::reset_guest_clock();
     sched_state.catch_ups = 0;
     sched_set_catch_up_counting(1);
-    timers_set_video_standard(0);
     vblank_set_hook(nullptr);
     irq_set_audio_pump(nullptr);
     spu_sample_set_control_reader(nullptr);
