@@ -54,7 +54,8 @@ TEST_F(BusTest, LongerFilesUseTheirFirst512KiBAndTheChecksumSumsTheWords) {
 }
 
 TEST_F(BusTest, LoadingResetsMemoryAndTheRegistersTheBusOwns) {
-    static int resets = 0;
+    static int resets;
+    resets = 0;
     mem_hook_table.bios_load_reset = [] { ++resets; };
     uint32_t cause = 0;
     irq_set_cause_pointer(&cause);
