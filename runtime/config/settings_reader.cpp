@@ -237,7 +237,10 @@ void read_sections(const toml::value& root, user_settings& s) {
              read_int(t, "master_volume", 0, 100, s.has_master_volume, s.master_volume);
              read_bool(t, "muted", s.has_muted, s.muted);
          }},
-        {"launcher", [](const toml::value& t, user_settings& s) { read_bool(t, "skip_launcher", s.has_skip_launcher, s.skip_launcher); }},
+        {"launcher",
+         [](const toml::value& t, user_settings& s) {
+             read_bool(t, "skip_launcher", s.has_skip_launcher, s.skip_launcher);
+         }},
         {"netplay",
          [](const toml::value& t, user_settings& s) {
              read_text(t, "player_name", s.has_player_name, s.player_name);
@@ -246,7 +249,8 @@ void read_sections(const toml::value& root, user_settings& s) {
         {"bios", [](const toml::value& t, user_settings& s) { read_path(t, "path", s.has_bios_path, s.bios_path); }},
         {"disc", read_disc},
         {"memcard", read_memcard},
-        {"localization", [](const toml::value& t, user_settings& s) { read_text(t, "language", s.has_language, s.language); }},
+        {"localization",
+         [](const toml::value& t, user_settings& s) { read_text(t, "language", s.has_language, s.language); }},
         {"cadenzo_timing", read_timing},
         {"controller", read_controller},
     };
