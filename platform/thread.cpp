@@ -1,0 +1,77 @@
+#include "platform/thread.h"
+
+#include <cerrno>
+#include <ctime>
+#include <new>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+struct platform_thread {
+    pthread_t id;
+    platform_thread_fn fn;
+    void* arg;
+};
+
+namespace {
+
+void* thread_main(void* raw) {
+    auto* t = static_cast<platform_thread*>(raw);
+    t->fn(t->arg);
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+platform_thread* platform_thread_start(platform_thread_fn fn, void* arg, int* error) {
+    auto* t = new (std::nothrow) platform_thread{};
+    if (!t) {
+        if (error) *error = ENOMEM;
+        return nullptr;
+    }
+    t->fn = fn;
+    t->arg = arg;
+    const int rc = pthread_create(&t->id, nullptr, thread_main, t);
+    if (rc != 0) {
+        delete t;
+        if (error) *error = rc;
+        return nullptr;
+    }
+    return t;
+}
+
+void platform_thread_join(platform_thread* thread) {
+    if (!thread) return;
+    pthread_join(thread->id, nullptr);
+    delete thread;
+}
+
+void platform_thread_detach(platform_thread* thread) {
+    if (!thread) return;
+    // The record stays alive for the thread's entry: it reads fn and arg once it runs,
+    // which may be after this returns, so it is not freed here.
+    pthread_detach(thread->id);
+}
+
+unsigned long platform_thread_os_id(void) {
+    return static_cast<unsigned long>(syscall(SYS_gettid));
+}
+
+int64_t platform_wall_seconds(void) {
+    timespec ts;
+    if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return 0;
+    return int64_t(ts.tv_sec);
+}
+
+size_t platform_utc_timestamp(char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    out[0] = '\0';
+    const time_t now = time(nullptr);
+    tm parts;
+    if (now == time_t(-1) || !gmtime_r(&now, &parts)) return 0;
+    return strftime(out, size, "%Y-%m-%dT%H:%M:%SZ", &parts);
+}
+
+}  // extern "C"

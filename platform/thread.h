@@ -1,0 +1,34 @@
+/* Host threads: start a detached or joinable thread, name the calling thread, and
+ * the wall clock in the forms reports use. */
+#ifndef VT_PLATFORM_THREAD_H
+#define VT_PLATFORM_THREAD_H
+#include <stddef.h>
+#include <stdint.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct platform_thread platform_thread;
+typedef void (*platform_thread_fn)(void* arg);
+
+/* Starts `fn(arg)` on a new thread. Returns null on failure (and sets *error to the
+ * errno value when given). */
+platform_thread* platform_thread_start(platform_thread_fn fn, void* arg, int* error);
+/* Waits for the thread to end and frees the handle. */
+void platform_thread_join(platform_thread* thread);
+/* Lets the thread end on its own; the handle is freed. */
+void platform_thread_detach(platform_thread* thread);
+
+/* The calling thread's kernel id (the number debuggers and /proc show). */
+unsigned long platform_thread_os_id(void);
+
+/* Seconds since 1970 (0 when the clock cannot be read). */
+int64_t platform_wall_seconds(void);
+/* The current UTC time as "%Y-%m-%dT%H:%M:%SZ"; an empty text when unavailable.
+ * Returns the length written (0 on failure). */
+size_t platform_utc_timestamp(char* out, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

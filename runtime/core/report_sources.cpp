@@ -1,0 +1,47 @@
+#include "core/report_sources.h"
+
+#include <cstring>
+
+#include "core/irq.h"
+#include "core/sched.h"
+#include "platform/thread.h"
+
+extern "C" {
+
+report_sources report_source;
+
+const char* report_exit_origin(void) {
+    const char* origin = report_source.exit_origin ? report_source.exit_origin() : nullptr;
+    return origin ? origin : "unknown";
+}
+
+uint64_t report_frame_count(void) {
+    return report_source.frame_count ? report_source.frame_count() : 0;
+}
+
+cpu_state* report_cpu(void) {
+    return report_source.cpu ? report_source.cpu() : nullptr;
+}
+
+void watchdog_gather(watchdog_counters* out) {
+    std::memset(out, 0, sizeof *out);
+    out->wall = platform_wall_seconds();
+    out->frame = report_frame_count();
+    out->cycles = sched_now();
+    out->cur_fn = current_func;
+    out->store_pc = last_store_pc;
+    out->i_stat = irq_stat();
+    out->i_mask = irq_mask();
+    out->in_exception = irq_handler_active != 0;
+    out->vblank_ack_count = irq_vblank_acks();
+    void (*const fill[])(watchdog_counters*) = {
+        report_source.delivery_counters,   report_source.serial_counters,
+        report_source.timer_counters,      report_source.dirty_ram_counters,
+        report_source.debug_server_counters, report_source.bail_counters,
+        report_source.presenter_counters,
+    };
+    for (auto* f : fill)
+        if (f) f(out);
+}
+
+}  // extern "C"
