@@ -139,6 +139,7 @@ void watchdog_reset(void) {
     watchdog.dumps_started.store(0);
     watchdog.fatal_dumped.store(0);
     watchdog.paused.store(0);
+    watchdog.ticks.store(0);
     std::memset(watchdog.bails, 0, sizeof watchdog.bails);
     watchdog.bail_unique = 0;
     watchdog.first_bail = bail_first_latch{};

@@ -115,10 +115,12 @@ typedef struct report_sources {
     const char* (*xprobe)(void);
     const char* (*ce_profile)(void);
 
-    /* Watchdog counters: each owner adds its own fields to the sample. */
+    /* Watchdog counters: each owner adds its own fields to the sample. The core's own
+     * (time, markers, interrupt registers, delivery and vblank counts, root counter 1)
+     * are read directly; this hook adds what the delivery does not export (re-entry
+     * blocks, the post-exception cooldown) and may override the rest. */
     void (*delivery_counters)(watchdog_counters* io);
     void (*serial_counters)(watchdog_counters* io);
-    void (*timer_counters)(watchdog_counters* io);
     void (*dirty_ram_counters)(watchdog_counters* io);
     void (*debug_server_counters)(watchdog_counters* io);
     void (*bail_counters)(watchdog_counters* io);

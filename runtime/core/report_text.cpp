@@ -127,7 +127,7 @@ void report_plan_peeks(const cpu_state* cpu, report_peek_plan out[REPORT_PEEK_CO
 
 int report_append_peek(char* buffer, size_t capacity, size_t* position,
                        const report_peek_plan* plan) {
-    uint8_t bytes[64];
+    uint8_t bytes[MEM_SCRATCHPAD_SIZE];  // the largest peek: the whole scratchpad
     const size_t want = plan->length < sizeof bytes ? plan->length : sizeof bytes;
     const size_t got = want ? report_peek(plan->addr, bytes, want) : 0;
     const size_t start = *position;

@@ -1,0 +1,165 @@
+// The watchdog's ticks, episodes and dumps, and its thread sampling a blocked main
+// thread. Ticks are driven directly or by a thread with a 1 ms period; nothing here
+// depends on how long anything takes.
+#include <atomic>
+#include <regex>
+
+#include "child_process.h"
+#include "core/cpu_state.h"
+#include "core/freeze_watchdog.h"
+#include "core/report_paths.h"
+#include "core/report_sources.h"
+#include "core/run_report.h"
+#include "platform/clock.h"
+#include "report_fixture.h"
+
+using report_test::json;
+using report_test::ReportTest;
+
+namespace {
+
+std::atomic<uint64_t> frames{0};
+
+uint64_t frame_source() { return frames.load(); }
+
+// Healthy ticks move frames and the current function; a frozen tick moves nothing.
+void ticks(int n, int frames_every, bool moving) {
+    for (int i = 0; i < n; ++i) {
+        static uint32_t step;
+        ++step;
+        if (frames_every && step % frames_every == 0) frames.fetch_add(1);
+        if (moving) current_func = 0x80010000u + (step % 64) * 4;
+        heartbeat_tick();
+    }
+}
+
+const std::regex kDumpName("psx_freeze_dump_psx-runtime_[0-9]+_([0-9]+)\\.json");
+
+class WatchdogTest : public ReportTest {
+protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        frames = 1;
+        current_func = 0x80010000u;
+        report_source.frame_count = frame_source;
+    }
+    std::vector<std::string> dumps() const {
+        return report_test::files_with_prefix(dir_.path(), "psx_freeze_dump_");
+    }
+    json dump(size_t i) const { return report_test::read_json(path(dumps().at(i))); }
+};
+
+}  // namespace
+
+TEST_F(WatchdogTest, OneDumpPerEpisodeClassAndANewEpisodeAfterRecovery) {
+    ticks(19, 0, false);
+    EXPECT_TRUE(dumps().empty()) << "fewer than 20 samples never classify";
+    ticks(40, 0, false);
+    ASSERT_EQ(dumps().size(), 1u) << "a long freeze writes one dump";
+    EXPECT_EQ(dump(0)["wedge_kind_name"], "hard_freeze");
+    EXPECT_EQ(dump(0)["main_stack"], json::array()) << "no main thread was recorded";
+
+    ticks(45, 1, true);  // recovered: the episode ends after 20 clean ticks
+    EXPECT_EQ(freeze_episode_state().episode_active, 0);
+    ticks(60, 4, true);  // slow frames: a new episode of the other class
+    ASSERT_EQ(dumps().size(), 2u);
+    std::smatch m;
+    const std::string second = dumps()[1];
+    ASSERT_TRUE(std::regex_match(second, m, kDumpName)) << second;
+    EXPECT_EQ(m[1], "1");
+    EXPECT_EQ(report_test::read_json(path(second))["wedge_kind_name"], "slow_frames");
+
+    ticks(60, 0, false);  // hard freeze again: its class has had its dump
+    EXPECT_EQ(dumps().size(), 2u);
+    const freeze_episode_counts counts = freeze_episode_state();
+    EXPECT_EQ(counts.dumps_written, 2u);
+    EXPECT_GE(counts.events_suppressed, 1u);
+
+    const json hb = report_test::read_json(path("psx_freeze_heartbeat.json"));
+    EXPECT_EQ(hb["automatic_freeze_dumps"], 2);
+    EXPECT_EQ(hb["automatic_freeze_dump_limit"], 2);
+    EXPECT_TRUE(hb["fatal"].is_null());
+    EXPECT_EQ(hb["ring"].size(), 64u);
+    EXPECT_EQ(hb["cpu"]["gpr"].size(), 32u);
+}
+
+TEST_F(WatchdogTest, APauseClearsTheRing) {
+    ticks(15, 0, false);
+    watchdog_set_paused(1);
+    ticks(30, 0, false);
+    EXPECT_EQ(heartbeat_ring_count(), 0u);
+    EXPECT_TRUE(dumps().empty());
+    watchdog_set_paused(0);
+    ticks(19, 0, false);
+    EXPECT_TRUE(dumps().empty()) << "the samples before the pause do not count";
+    ticks(1, 0, false);
+    EXPECT_EQ(dumps().size(), 1u);
+}
+
+TEST_F(WatchdogTest, AFailedDumpCountsAndThreeFailuresEndTheClass) {
+    report_set_data_dir((dir_.path() + "/missing").c_str());
+    for (int episode = 0; episode < 4; ++episode) ticks(20, 0, false);
+    const freeze_episode_counts counts = freeze_episode_state();
+    EXPECT_EQ(counts.dumps_written, 0u);
+    EXPECT_EQ(counts.dumps_failed, 3u);
+    EXPECT_GE(counts.events_suppressed, 1u);
+}
+
+TEST_F(WatchdogTest, FatalDumpAfterAnAutomaticOneAndNoneAutomaticAfterIt) {
+    const auto child = vt_test::run_in_child([&] {
+        ticks(20, 0, false);
+        freeze_dump_fatal("GPU: \"stuck\"");
+        freeze_dump_fatal("again");
+        watchdog_reset();  // episodes start over; the fatal text stays
+        ticks(40, 0, false);
+    });
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    ASSERT_EQ(dumps().size(), 2u);
+    std::vector<std::string> kinds;
+    for (size_t i = 0; i < 2; ++i) kinds.push_back(dump(i)["wedge_kind_name"]);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"fatal", "hard_freeze"}));
+    const json hb = report_test::read_json(path("psx_freeze_heartbeat.json"));
+    EXPECT_EQ(hb["fatal"], "GPU: \"stuck\"");
+}
+
+TEST_F(WatchdogTest, ABlockedMainThreadYieldsOneHardFreezeDumpWithItsStack) {
+    const auto child = vt_test::run_in_child([&] {
+        watchdog_config config = watchdog_default_config();
+        config.period_ns = 1000000;
+        watchdog_configure(&config);
+        start_freeze_watchdog("");
+        // This thread is the main thread: it makes no progress until the watchdog has
+        // sampled well past its window.
+        const uint64_t start = watchdog_ticks();
+        while (watchdog_ticks() - start < 90) platform_sleep_ns(1000000);
+    });
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    const auto names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(names[0], m, kDumpName)) << names[0];
+    EXPECT_EQ(m[1], "0");
+    const json d = dump(0);
+    EXPECT_EQ(d["wedge_kind"], 1);
+    EXPECT_EQ(d["wedge_kind_name"], "hard_freeze");
+    EXPECT_EQ(d["backend"], "psx-runtime");
+    EXPECT_EQ(d["main_stack_samples"], json::array());
+    const json& stack = d["main_stack"];
+    ASSERT_TRUE(stack.is_array());
+    ASSERT_FALSE(stack.empty()) << "the main thread's stack was sampled";
+    bool any_module = false;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        EXPECT_EQ(stack[i]["depth"], i);
+        EXPECT_EQ(stack[i]["addr"].get<std::string>().size(), 18u);
+        any_module = any_module || stack[i].contains("module");
+    }
+    EXPECT_TRUE(any_module);
+    EXPECT_EQ(d["heartbeat_ring"].size(), 20u);
+    for (const char* ring : {"wtrace_all", "wtrace", "frame_history", "sio_pc_trace",
+                             "thread_trace", "restore_trace", "fn_entry", "dirty_block"})
+        EXPECT_EQ(d[ring], json::array()) << ring;
+    EXPECT_EQ(d["caps"]["frames"], 3600);
+    const json hb = report_test::read_json(path("psx_freeze_heartbeat.json"));
+    EXPECT_EQ(hb["automatic_freeze_dumps"], 1);
+}
