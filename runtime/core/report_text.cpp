@@ -13,6 +13,18 @@ constexpr uint32_t kMainRamEnd = 0x800000u;
 constexpr uint32_t kOverlayArea = 0x80165000u;
 constexpr size_t kCompactRoomMin = 64;
 
+// A cut text must not end inside a UTF-8 sequence (the JSON would not be valid):
+// the length without a trailing incomplete sequence.
+size_t utf8_whole(const char* text, size_t n) {
+    size_t lead = n;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return n;
+    const unsigned char b = static_cast<unsigned char>(text[lead - 1]);
+    if (b < 0xC0) return n;  // plain ASCII before the continuation bytes
+    const size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    return n - (lead - 1) >= want ? n : lead - 1;
+}
+
 uint32_t cop0(const cpu_state* cpu, int reg) { return cpu ? cpu->cop0[reg] : 0; }
 
 }  // namespace
@@ -61,7 +73,10 @@ size_t report_escape(const char* text, char* out, size_t limit, report_escape_co
             c = ' ';
         }
         const bool escaped = c == '"' || c == '\\';
-        if (n + (escaped ? 2 : 1) > limit) break;
+        if (n + (escaped ? 2 : 1) > limit) {
+            n = utf8_whole(out, n);
+            break;
+        }
         if (escaped) out[n++] = '\\';
         out[n++] = c;
     }

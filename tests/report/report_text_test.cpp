@@ -35,6 +35,8 @@ TEST(ReportEscape, ReasonsAndNames) {
         {"escape_never_split", "abc\"", REPORT_DROP_CONTROLS, 4, "abc"},
         {"limit_counts_output", std::string(500, 'q'), REPORT_DROP_CONTROLS, 383,
          std::string(383, 'q')},
+        {"utf8_sequence_never_split", "ab\xE2\x80\x94", REPORT_DROP_CONTROLS, 4, "ab"},
+        {"utf8_sequence_that_fits", "ab\xE2\x80\x94" "c", REPORT_DROP_CONTROLS, 5, "ab\xE2\x80\x94"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,6 +72,17 @@ TEST_F(ReportTest, EveryExitPathWritesItsReasonOriginAndState) {
         {"fatal_stop", [] { run_report_fatal_stop("GTE: unknown command\n\"0x3F\""); },
          "GTE: unknown command\\\"0x3F\\\"", true},
         {"fail_fast", [] { run_report_fail_fast(); }, "fail_fast_unknown_dispatch", false},
+        // The fail-fast report is followed by the fatal stop of its message, which
+        // replaces it: the message's newline goes, its UTF-8 dash stays.
+        {"fail_fast_then_fatal_stop",
+         [] {
+             run_report_fail_fast();
+             run_report_fatal_stop("FAIL-FAST unknown dispatch: addr=0x80123456 \xE2\x80\x94 see "
+                                   "psx_last_run_report.json\n(recompiler discovery gap)\n");
+         },
+         "FAIL-FAST unknown dispatch: addr=0x80123456 \xE2\x80\x94 see "
+         "psx_last_run_report.json(recompiler discovery gap)",
+         true},
         {"abort_signal", [] { run_report_signal(SIGABRT, nullptr); }, "signal_6", true},
     };
     for (const ExitCase& c : cases) {

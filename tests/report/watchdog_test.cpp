@@ -123,29 +123,8 @@ TEST_F(WatchdogTest, FatalDumpAfterAnAutomaticOneAndNoneAutomaticAfterIt) {
     EXPECT_EQ(hb["fatal"], "GPU: \"stuck\"");
 }
 
-TEST_F(WatchdogTest, ABlockedMainThreadYieldsOneHardFreezeDumpWithItsStack) {
-    const auto child = vt_test::run_in_child([&] {
-        watchdog_config config = watchdog_default_config();
-        config.period_ns = 1000000;
-        watchdog_configure(&config);
-        start_freeze_watchdog("");
-        // This thread is the main thread: it makes no progress until the watchdog has
-        // sampled well past its window.
-        const uint64_t start = watchdog_ticks();
-        while (watchdog_ticks() - start < 90) platform_sleep_ns(1000000);
-    });
-    ASSERT_EQ(child.exit_code, 0) << child.err;
-    const auto names = dumps();
-    ASSERT_EQ(names.size(), 1u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(names[0], m, kDumpName)) << names[0];
-    EXPECT_EQ(m[1], "0");
-    const json d = dump(0);
-    EXPECT_EQ(d["wedge_kind"], 1);
-    EXPECT_EQ(d["wedge_kind_name"], "hard_freeze");
-    EXPECT_EQ(d["backend"], "psx-runtime");
-    EXPECT_EQ(d["main_stack_samples"], json::array());
-    const json& stack = d["main_stack"];
+// The frames of one stack sample: innermost first, each with its address.
+void expect_stack(const json& stack) {
     ASSERT_TRUE(stack.is_array());
     ASSERT_FALSE(stack.empty()) << "the main thread's stack was sampled";
     bool any_module = false;
@@ -155,11 +134,55 @@ TEST_F(WatchdogTest, ABlockedMainThreadYieldsOneHardFreezeDumpWithItsStack) {
         any_module = any_module || stack[i].contains("module");
     }
     EXPECT_TRUE(any_module);
-    EXPECT_EQ(d["heartbeat_ring"].size(), 20u);
-    for (const char* ring : {"wtrace_all", "wtrace", "frame_history", "sio_pc_trace",
-                             "thread_trace", "restore_trace", "fn_entry", "dirty_block"})
-        EXPECT_EQ(d[ring], json::array()) << ring;
-    EXPECT_EQ(d["caps"]["frames"], 3600);
-    const json hb = report_test::read_json(path("psx_freeze_heartbeat.json"));
-    EXPECT_EQ(hb["automatic_freeze_dumps"], 1);
+}
+
+// The thread samples this process's main thread, which makes no frame progress (or
+// very little) until the watchdog has ticked well past its window.
+TEST_F(WatchdogTest, TheThreadSamplesTheBlockedMainThread) {
+    struct Case {
+        const char* name;
+        uint64_t (*frames)(void);
+        const char* kind;
+        size_t samples;  // entries of main_stack_samples
+    } cases[] = {
+        {"hard_freeze", [] { return uint64_t(5); }, "hard_freeze", 0},
+        {"slow_frames", [] { return watchdog_ticks() / 4; }, "slow_frames", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vt_test::TempDir dir;
+        const auto child = vt_test::run_in_child([&] {
+            report_set_data_dir(dir.path().c_str());
+            report_source.frame_count = c.frames;
+            watchdog_config config = watchdog_default_config();
+            config.period_ns = 1000000;
+            watchdog_configure(&config);
+            start_freeze_watchdog("");
+            while (watchdog_ticks() < 90) platform_sleep_ns(1000000);
+        });
+        ASSERT_EQ(child.exit_code, 0) << child.err;
+        const auto names = report_test::files_with_prefix(dir.path(), "psx_freeze_dump_");
+        ASSERT_EQ(names.size(), 1u);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(names[0], m, kDumpName)) << names[0];
+        EXPECT_EQ(m[1], "0");
+        const json d = report_test::read_json(dir.path() + "/" + names[0]);
+        EXPECT_EQ(d["wedge_kind_name"], c.kind);
+        EXPECT_EQ(d["backend"], "psx-runtime");
+        EXPECT_EQ(d["heartbeat_ring"].size(), 20u);
+        if (c.samples == 0) {
+            expect_stack(d["main_stack"]);
+            EXPECT_EQ(d["main_stack_samples"], json::array());
+        } else {
+            EXPECT_EQ(d["main_stack"], json::array());
+            ASSERT_EQ(d["main_stack_samples"].size(), c.samples);
+            for (const json& sample : d["main_stack_samples"]) expect_stack(sample);
+        }
+        for (const char* ring : {"wtrace_all", "wtrace", "frame_history", "sio_pc_trace",
+                                 "thread_trace", "restore_trace", "fn_entry", "dirty_block"})
+            EXPECT_EQ(d[ring], json::array()) << ring;
+        EXPECT_EQ(d["caps"]["frames"], 3600);
+        const json hb = report_test::read_json(dir.path() + "/psx_freeze_heartbeat.json");
+        EXPECT_EQ(hb["automatic_freeze_dumps"], 1);
+    }
 }
