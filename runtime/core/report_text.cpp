@@ -85,7 +85,7 @@ size_t report_escape(const char* text, char* out, size_t limit, report_escape_co
 }
 
 size_t report_escape_reason(const char* text, char* out, size_t size) {
-    const size_t limit = size > 384 ? 383 : size - 1;
+    const size_t limit = size > REPORT_REASON_LIMIT ? REPORT_REASON_LIMIT : size - 1;
     size_t n = report_escape(text, out, limit, REPORT_DROP_CONTROLS);
     if (n == 0) n = size_t(std::snprintf(out, size, "(unknown)"));
     return n;

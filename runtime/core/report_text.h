@@ -24,6 +24,11 @@ int report_append_v(char* buffer, size_t capacity, size_t* position, const char*
 int report_append_bytes(char* buffer, size_t capacity, size_t* position, const void* data,
                         size_t size);
 
+/* Output limits of the escaped texts. */
+#define REPORT_REASON_LIMIT 383u     /* reasons and the fatal text */
+#define REPORT_DEGRADED_LIMIT 639u   /* the autocompile degradation reason */
+#define REPORT_NAME_LIMIT 519u       /* module names */
+
 /* How control characters are treated by report_escape. */
 typedef enum report_escape_controls {
     REPORT_DROP_CONTROLS,

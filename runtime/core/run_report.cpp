@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr size_t kModuleNameLimit = 519;
-constexpr size_t kDegradedLimit = 639;
 constexpr uint32_t kRecentMax = 64, kDispatchMax = 256, kUnknownMax = 50, kMissesMax = 50;
 
 struct run_report_state {
@@ -55,23 +53,23 @@ void save(const char* text, size_t size) {
 }
 
 void append_header(const char* reason) {
-    char escaped[384];
+    char escaped[REPORT_REASON_LIMIT + 1];
     report_escape_reason(reason, escaped, sizeof escaped);
     const char* degraded_reason = nullptr;
     const int degraded =
         report_source.autocompile_degraded ? report_source.autocompile_degraded(&degraded_reason)
                                            : 0;
-    char degraded_text[kDegradedLimit + 1];
-    report_escape(degraded ? degraded_reason : "", degraded_text, kDegradedLimit,
+    char degraded_text[REPORT_DEGRADED_LIMIT + 1];
+    report_escape(degraded ? degraded_reason : "", degraded_text, REPORT_DEGRADED_LIMIT,
                   REPORT_SPACE_CONTROLS);
     char stamp[32];
     platform_utc_timestamp(stamp, sizeof stamp);
     report_interp_unsupported interp{};
     const bool has_interp =
         report_source.interp_unsupported && report_source.interp_unsupported(&interp);
-    char interp_reason[kModuleNameLimit + 1];
+    char interp_reason[REPORT_NAME_LIMIT + 1];
     report_escape(has_interp && interp.reason ? interp.reason : "(none)", interp_reason,
-                  kModuleNameLimit, REPORT_DROP_CONTROLS);
+                  REPORT_NAME_LIMIT, REPORT_DROP_CONTROLS);
     put("{\n  \"reason\": \"%s\",\n  \"exit_origin\": \"%s\",\n  \"autocompile_degraded\": %d,\n"
         "  \"autocompile_degraded_reason\": \"%s\",\n  \"build\": \"%s\",\n"
         "  \"timestamp\": \"%s\",\n  \"frame\": %llu,\n  \"dispatch_depth\": %d,\n"

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t kModuleNameLimit = 519;
 constexpr int kFaultScanWords = 512;
 constexpr int kFaultScanEntries = 24;
 constexpr int kMaxCandidates = 300000;
@@ -62,8 +61,8 @@ void report_append_fault(char* buf, size_t cap, size_t* pos, const platform_nati
     char path[1024];
     uintptr_t base = 0;
     const bool found = platform_image_of(f->address, path, sizeof path, &base);
-    char module[kModuleNameLimit + 1];
-    report_escape(found ? path : "?", module, kModuleNameLimit, REPORT_DROP_CONTROLS);
+    char module[REPORT_NAME_LIMIT + 1];
+    report_escape(found ? path : "?", module, REPORT_NAME_LIMIT, REPORT_DROP_CONTROLS);
     report_append(buf, cap, pos,
                   "    \"module\": \"%s\",\n    \"module_base\": \"%016llX\",\n"
                   "    \"module_offset\": \"0x%llX\",\n    \"stack_scan\": [",
@@ -80,7 +79,7 @@ void report_append_fault(char* buf, size_t cap, size_t* pos, const platform_nati
             if (word <= 0xFFFF || !platform_address_executable(word)) continue;
             uintptr_t image_base = 0;
             if (!platform_image_of(word, path, sizeof path, &image_base)) continue;
-            report_escape(base_name(path), module, kModuleNameLimit, REPORT_DROP_CONTROLS);
+            report_escape(base_name(path), module, REPORT_NAME_LIMIT, REPORT_DROP_CONTROLS);
             report_append(buf, cap, pos, "%s\n      {\"module\": \"%s\", \"offset\": \"0x%llX\"}",
                           entries ? "," : "", module,
                           (unsigned long long)(word - image_base));

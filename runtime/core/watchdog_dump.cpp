@@ -51,42 +51,30 @@ struct dump_lock {
 };
 
 void write_header(FILE* f, uint32_t kind, const watchdog_counters* c) {
-    std::fprintf(
-        f,
-        "{\n  \"backend\":\"%s\",\n  \"wall_clock_epoch\":%lld,\n  \"frame_count\":%llu,\n"
-        "  \"psx_cycle_count\":%llu,\n  \"current_func\":\"0x%08X\",\n"
-        "  \"last_store_pc\":\"0x%08X\",\n  \"total_checks\":%llu,\n  \"dispatch_count\":%u,\n"
-        "  \"in_exception\":%d,\n  \"exception_entries\":%llu,\n"
-        "  \"exception_reentry_blocks\":%llu,\n  \"sio_stat\":\"0x%04X\",\n"
-        "  \"sio_ctrl\":\"0x%04X\",\n  \"sio_card_active\":%d,\n  \"i_stat\":\"0x%08X\",\n"
-        "  \"i_mask\":\"0x%08X\",\n  \"mc_max_state\":%d,\n  \"tx_writes\":%d,\n"
-        "  \"dirty_ram_blocks\":%llu,\n  \"dirty_ram_insns\":%llu,\n"
-        "  \"dirty_pump_max_gap_insns\":%llu,\n  \"dirty_pump_count\":%llu,\n"
-        "  \"tcp_send_stall_ms\":%llu,\n  \"tcp_clients_dropped\":%u,\n  \"bail_first\":%llu,\n"
-        "  \"bail_resolved\":%llu,\n  \"bail_flattened\":%llu,\n  \"bail_anomaly\":%llu,\n"
-        "  \"present_slow_count\":%u,\n  \"present_vsync_disabled\":%d,\n  \"wedge_kind\":%u,\n"
-        "  \"wedge_kind_name\":\"%s\",\n",
-        watchdog.backend, (long long)c->wall, (unsigned long long)c->frame,
-        (unsigned long long)c->cycles, c->cur_fn, c->store_pc,
-        (unsigned long long)c->total_checks, c->dispatch_count, c->in_exception,
-        (unsigned long long)c->exception_entries, (unsigned long long)c->exception_reentry_blocks,
-        unsigned(c->sio_stat), unsigned(c->sio_ctrl), c->sio_card_active, c->i_stat, c->i_mask,
-        c->mc_max_state, c->tx_writes, (unsigned long long)c->dirty_ram_blocks,
-        (unsigned long long)c->dirty_ram_insns, (unsigned long long)c->dirty_pump_max_gap_insns,
-        (unsigned long long)c->dirty_pump_count, (unsigned long long)c->tcp_send_stall_ms,
-        c->tcp_clients_dropped, (unsigned long long)c->bail_first,
-        (unsigned long long)c->bail_resolved, (unsigned long long)c->bail_flattened,
-        (unsigned long long)c->bail_anomaly, c->present_slow_count, c->present_vsync_disabled,
-        kind, freeze_kind_name(kind));
-    std::fprintf(f, "  \"caps\":{");
-    for (int i = 0; i < REPORT_RING_COUNT; ++i) {
-        // The caps object names the rings by their short keys.
-        static const char* const keys[REPORT_RING_COUNT] = {
-            "wtrace_all", "wtrace", "frames", "sio_pc", "thread", "restore", "fn_entry",
-            "dirty_block"};
-        std::fprintf(f, "%s\"%s\":%u", i ? "," : "", keys[i], kRings[i].cap);
-    }
-    std::fprintf(f, "},\n");
+    static char text[4096];  // guarded by the dump lock
+    size_t pos = 0;
+    const size_t cap = sizeof text;
+    text[0] = '\0';
+    watchdog_append_fields(text, cap, &pos, WATCHDOG_FIELDS_PROGRESS, c);
+    report_append(text, cap, &pos,
+                  "  \"exception_entries\":%llu,\n  \"exception_reentry_blocks\":%llu,\n",
+                  (unsigned long long)c->exception_entries,
+                  (unsigned long long)c->exception_reentry_blocks);
+    watchdog_append_fields(text, cap, &pos, WATCHDOG_FIELDS_DEVICES, c);
+    watchdog_append_fields(text, cap, &pos, WATCHDOG_FIELDS_SERVER_AND_BAILS, c);
+    report_append(text, cap, &pos,
+                  "  \"present_slow_count\":%u,\n  \"present_vsync_disabled\":%d,\n"
+                  "  \"wedge_kind\":%u,\n  \"wedge_kind_name\":\"%s\",\n  \"caps\":{",
+                  c->present_slow_count, c->present_vsync_disabled, kind,
+                  freeze_kind_name(kind));
+    // The caps object names the rings by their short keys.
+    static const char* const keys[REPORT_RING_COUNT] = {
+        "wtrace_all", "wtrace", "frames", "sio_pc", "thread", "restore", "fn_entry",
+        "dirty_block"};
+    for (int i = 0; i < REPORT_RING_COUNT; ++i)
+        report_append(text, cap, &pos, "%s\"%s\":%u", i ? "," : "", keys[i], kRings[i].cap);
+    report_append(text, cap, &pos, "},\n");
+    std::fwrite(text, 1, pos, f);
 }
 
 void write_ring(FILE* f) {

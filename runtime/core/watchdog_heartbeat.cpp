@@ -13,7 +13,6 @@
 namespace {
 
 constexpr size_t kHeartbeatBuffer = 64 * 1024;
-constexpr size_t kFatalLimit = 383;
 
 struct heartbeat_text {
     char buffer[kHeartbeatBuffer];
@@ -51,29 +50,17 @@ void heartbeat_write(const watchdog_counters* c) {
     const bail_summary top = bail_top();
     const bail_first_latch first = bail_first();
     const char* fatal = report_fatal_text();
-    char fatal_text[kFatalLimit + 1] = "";
-    if (fatal) report_escape(fatal, fatal_text, kFatalLimit, REPORT_SPACE_CONTROLS);
-    report_append(
-        b, cap, &pos,
-        "{\n  \"backend\":\"%s\",\n  \"wall_clock_epoch\":%lld,\n  \"frame_count\":%llu,\n"
-        "  \"psx_cycle_count\":%llu,\n  \"current_func\":\"0x%08X\",\n"
-        "  \"last_store_pc\":\"0x%08X\",\n  \"total_checks\":%llu,\n  \"dispatch_count\":%u,\n"
-        "  \"in_exception\":%d,\n  \"post_exception_cooldown\":%d,\n"
-        "  \"exception_entries\":%llu,\n  \"exception_reentry_blocks\":%llu,\n"
-        "  \"sio_irq_pending\":%d,\n  \"sio_irq_countdown\":%d,\n  \"sio_stat\":\"0x%04X\",\n"
-        "  \"sio_ctrl\":\"0x%04X\",\n  \"sio_card_active\":%d,\n  \"i_stat\":\"0x%08X\",\n"
-        "  \"i_mask\":\"0x%08X\",\n  \"mc_max_state\":%d,\n  \"tx_writes\":%d,\n"
-        "  \"dirty_ram_blocks\":%llu,\n  \"dirty_ram_insns\":%llu,\n"
-        "  \"dirty_pump_max_gap_insns\":%llu,\n  \"dirty_pump_count\":%llu,\n",
-        watchdog.backend, (long long)c->wall, (unsigned long long)c->frame,
-        (unsigned long long)c->cycles, c->cur_fn, c->store_pc,
-        (unsigned long long)c->total_checks, c->dispatch_count, c->in_exception,
-        c->post_exception_cooldown, (unsigned long long)c->exception_entries,
-        (unsigned long long)c->exception_reentry_blocks, c->sio_irq_pending,
-        c->sio_irq_countdown, unsigned(c->sio_stat), unsigned(c->sio_ctrl), c->sio_card_active,
-        c->i_stat, c->i_mask, c->mc_max_state, c->tx_writes,
-        (unsigned long long)c->dirty_ram_blocks, (unsigned long long)c->dirty_ram_insns,
-        (unsigned long long)c->dirty_pump_max_gap_insns, (unsigned long long)c->dirty_pump_count);
+    char fatal_text[REPORT_REASON_LIMIT + 1] = "";
+    if (fatal) report_escape(fatal, fatal_text, REPORT_REASON_LIMIT, REPORT_SPACE_CONTROLS);
+    watchdog_append_fields(b, cap, &pos, WATCHDOG_FIELDS_PROGRESS, c);
+    report_append(b, cap, &pos,
+                  "  \"post_exception_cooldown\":%d,\n  \"exception_entries\":%llu,\n"
+                  "  \"exception_reentry_blocks\":%llu,\n  \"sio_irq_pending\":%d,\n"
+                  "  \"sio_irq_countdown\":%d,\n",
+                  c->post_exception_cooldown, (unsigned long long)c->exception_entries,
+                  (unsigned long long)c->exception_reentry_blocks, c->sio_irq_pending,
+                  c->sio_irq_countdown);
+    watchdog_append_fields(b, cap, &pos, WATCHDOG_FIELDS_DEVICES, c);
     report_append(
         b, cap, &pos,
         "  \"t1_count\":%u,\n  \"t1_target\":%u,\n  \"t1_mode\":\"0x%04X\",\n"
@@ -94,22 +81,21 @@ void heartbeat_write(const watchdog_counters* c) {
         "  \"ra_tw_prev_ra\":\"0x%08X\",\n  \"ra_tw_frame\":%u,\n  \"ra_tw_in_exc\":%u,\n"
         "  \"ra_tw_sp\":\"0x%08X\",\n",
         0u, 0u, 0u, 0u, 0u, 0u, 0u);
-    report_append(
-        b, cap, &pos,
-        "  \"vblank_raise_count\":%llu,\n  \"vblank_deliver_count\":%llu,\n"
-        "  \"vblank_ack_count\":%llu,\n  \"irq_deliver_count\":%llu,\n"
-        "  \"tcp_send_stall_ms\":%llu,\n  \"tcp_clients_dropped\":%u,\n  \"bail_first\":%llu,\n"
-        "  \"bail_resolved\":%llu,\n  \"bail_flattened\":%llu,\n  \"bail_anomaly\":%llu,\n"
-        "  \"automatic_freeze_dumps\":%u,\n  \"failed_freeze_dumps\":%u,\n"
-        "  \"suppressed_freeze_events\":%u,\n  \"automatic_freeze_dump_limit\":%u,\n"
-        "  \"fatal\":%s%s%s",
-        (unsigned long long)c->vblank_raise_count, (unsigned long long)c->vblank_deliver_count,
-        (unsigned long long)c->vblank_ack_count, (unsigned long long)c->irq_deliver_count,
-        (unsigned long long)c->tcp_send_stall_ms, c->tcp_clients_dropped,
-        (unsigned long long)c->bail_first, (unsigned long long)c->bail_resolved,
-        (unsigned long long)c->bail_flattened, (unsigned long long)c->bail_anomaly,
-        watchdog.dumps_written, watchdog.dumps_failed, watchdog.events_suppressed,
-        FREEZE_DUMP_LIMIT, fatal ? "\"" : "null", fatal ? fatal_text : "", fatal ? "\"" : "");
+    report_append(b, cap, &pos,
+                  "  \"vblank_raise_count\":%llu,\n  \"vblank_deliver_count\":%llu,\n"
+                  "  \"vblank_ack_count\":%llu,\n  \"irq_deliver_count\":%llu,\n",
+                  (unsigned long long)c->vblank_raise_count,
+                  (unsigned long long)c->vblank_deliver_count,
+                  (unsigned long long)c->vblank_ack_count,
+                  (unsigned long long)c->irq_deliver_count);
+    watchdog_append_fields(b, cap, &pos, WATCHDOG_FIELDS_SERVER_AND_BAILS, c);
+    report_append(b, cap, &pos,
+                  "  \"automatic_freeze_dumps\":%u,\n  \"failed_freeze_dumps\":%u,\n"
+                  "  \"suppressed_freeze_events\":%u,\n  \"automatic_freeze_dump_limit\":%u,\n"
+                  "  \"fatal\":%s%s%s",
+                  watchdog.dumps_written, watchdog.dumps_failed, watchdog.events_suppressed,
+                  FREEZE_DUMP_LIMIT, fatal ? "\"" : "null", fatal ? fatal_text : "",
+                  fatal ? "\"" : "");
     report_append(b, cap, &pos, ",\n  \"ring\":[\n");
     heartbeat_record records[HEARTBEAT_RING_SIZE];
     const uint32_t n = heartbeat_ring_copy(records, HEARTBEAT_RING_SIZE);

@@ -57,3 +57,12 @@ int watchdog_append_ring_record(char* buffer, size_t capacity, size_t* position,
                                 const heartbeat_record* r, bool last);
 // Rewrites the heartbeat file from the ring and the sample just taken.
 void heartbeat_write(const watchdog_counters* counters);
+
+// Runs of fields shared by the heartbeat and the dumps, each appended whole.
+enum watchdog_field_run {
+    WATCHDOG_FIELDS_PROGRESS,          // "{" backend .. in_exception
+    WATCHDOG_FIELDS_DEVICES,           // sio_stat .. dirty_pump_count
+    WATCHDOG_FIELDS_SERVER_AND_BAILS,  // tcp_send_stall_ms .. bail_anomaly
+};
+int watchdog_append_fields(char* buffer, size_t capacity, size_t* position,
+                           watchdog_field_run run, const watchdog_counters* counters);

@@ -186,3 +186,60 @@ TEST_F(WatchdogTest, TheThreadSamplesTheBlockedMainThread) {
         EXPECT_EQ(hb["automatic_freeze_dumps"], 1);
     }
 }
+
+TEST_F(WatchdogTest, HeartbeatAndDumpListTheirMembersInOrderWithTheSourcesValues) {
+    report_source.serial_counters = [](watchdog_counters* c) {
+        c->sio_stat = 0x1234;
+        c->mc_max_state = 5;
+    };
+    report_source.delivery_counters = [](watchdog_counters* c) {
+        c->exception_reentry_blocks = 99;
+        c->t1_mode = 0x0310;  // clock source 3, IRQ on target
+    };
+    report_source.presenter_counters = [](watchdog_counters* c) { c->present_slow_count = 4; };
+    ticks(20, 0, false);
+    const json hb = report_test::read_json(path("psx_freeze_heartbeat.json"));
+    const std::vector<std::string> heartbeat_members = {
+        "backend", "wall_clock_epoch", "frame_count", "psx_cycle_count", "current_func",
+        "last_store_pc", "total_checks", "dispatch_count", "in_exception",
+        "post_exception_cooldown", "exception_entries", "exception_reentry_blocks",
+        "sio_irq_pending", "sio_irq_countdown", "sio_stat", "sio_ctrl", "sio_card_active",
+        "i_stat", "i_mask", "mc_max_state", "tx_writes", "dirty_ram_blocks", "dirty_ram_insns",
+        "dirty_pump_max_gap_insns", "dirty_pump_count", "t1_count", "t1_target", "t1_mode",
+        "t1_clock_src", "t1_irq_on_target", "t1_irq_fired", "bail_top_site_ra",
+        "bail_top_wild_pc", "bail_top_site_sp", "bail_top_guest_sp", "bail_top_count",
+        "bail_unique_keys", "bail_first_site_ra", "bail_first_wild_pc", "bail_first_frame",
+        "bail_first_in_exc", "ra_tw_latched", "ra_tw_site", "ra_tw_pc", "ra_tw_prev_ra",
+        "ra_tw_frame", "ra_tw_in_exc", "ra_tw_sp", "vblank_raise_count", "vblank_deliver_count",
+        "vblank_ack_count", "irq_deliver_count", "tcp_send_stall_ms", "tcp_clients_dropped",
+        "bail_first", "bail_resolved", "bail_flattened", "bail_anomaly",
+        "automatic_freeze_dumps", "failed_freeze_dumps", "suppressed_freeze_events",
+        "automatic_freeze_dump_limit", "fatal", "ring", "cpu", "scratchpad", "ram_peeks"};
+    EXPECT_EQ(report_test::keys_of(hb), heartbeat_members);
+    EXPECT_EQ(hb["sio_stat"], "0x1234");
+    EXPECT_EQ(hb["t1_clock_src"], 3);
+    EXPECT_EQ(hb["t1_irq_on_target"], 1);
+    EXPECT_EQ(hb["ring"][19]["exc_re"], 99);
+    EXPECT_EQ(hb["ring"][19]["mc_max"], 5);
+    EXPECT_EQ(report_test::keys_of(hb["ram_peeks"]),
+              (std::vector<std::string>{"ra", "s0", "jal_target", "overlay_80165000"}));
+
+    ASSERT_EQ(dumps().size(), 1u);
+    const json d = dump(0);
+    const std::vector<std::string> dump_members = {
+        "backend", "wall_clock_epoch", "frame_count", "psx_cycle_count", "current_func",
+        "last_store_pc", "total_checks", "dispatch_count", "in_exception", "exception_entries",
+        "exception_reentry_blocks", "sio_stat", "sio_ctrl", "sio_card_active", "i_stat",
+        "i_mask", "mc_max_state", "tx_writes", "dirty_ram_blocks", "dirty_ram_insns",
+        "dirty_pump_max_gap_insns", "dirty_pump_count", "tcp_send_stall_ms",
+        "tcp_clients_dropped", "bail_first", "bail_resolved", "bail_flattened", "bail_anomaly",
+        "present_slow_count", "present_vsync_disabled", "wedge_kind", "wedge_kind_name", "caps",
+        "heartbeat_ring", "wtrace_all", "wtrace", "frame_history", "sio_pc_trace",
+        "thread_trace", "restore_trace", "fn_entry", "dirty_block", "main_stack",
+        "main_stack_samples", "cpu", "scratchpad", "ram_peeks"};
+    EXPECT_EQ(report_test::keys_of(d), dump_members);
+    EXPECT_EQ(d["present_slow_count"], 4);
+    EXPECT_EQ(d["caps"], (json{{"wtrace_all", 262144}, {"wtrace", 65536}, {"frames", 3600},
+                               {"sio_pc", 65536}, {"thread", 65536}, {"restore", 65536},
+                               {"fn_entry", 65536}, {"dirty_block", 262144}}));
+}
