@@ -243,3 +243,21 @@ TEST_F(WatchdogTest, HeartbeatAndDumpListTheirMembersInOrderWithTheSourcesValues
                                {"sio_pc", 65536}, {"thread", 65536}, {"restore", 65536},
                                {"fn_entry", 65536}, {"dirty_block", 262144}}));
 }
+
+TEST_F(WatchdogTest, TheMainThreadCannotSampleItself) {
+    const auto child = vt_test::run_in_child([&] {
+        watchdog_config config = watchdog_default_config();
+        config.period_ns = 3600ull * 1000000000ull;  // one tick at the start, then none
+        watchdog_configure(&config);
+        start_freeze_watchdog("bench-01");
+        watchdog_counters counters;
+        watchdog_gather(&counters);
+        if (!write_freeze_dump(FREEZE_HARD, &counters)) _exit(3);
+    });
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    const auto names = report_test::files_with_prefix(dir_.path(), "psx_freeze_dump_bench-01_");
+    ASSERT_EQ(names.size(), 1u);
+    const json d = report_test::read_json(path(names[0]));
+    EXPECT_EQ(d["backend"], "bench-01");
+    EXPECT_EQ(d["main_stack"], json::array());
+}
