@@ -31,7 +31,8 @@ void read_launcher_section(const toml::value& root, runtime_defaults& rt) {
 void read_audio_section(const toml::value& root, runtime_defaults& rt) {
     if (!root.contains("audio")) return;
     const toml::value& t = toml::find(root, "audio");
-    read_checked_int(t, "buffer_ms", rt.audio_buffer_ms, int_within(30, 500), "[audio] buffer_ms out of range (30..500): {}");
+    read_checked_int(t, "buffer_ms", rt.audio_buffer_ms, int_within(30, 500),
+                     "[audio] buffer_ms out of range (30..500): {}");
     read_into(t, "spu_hq", rt.spu_hq);
 }
 
@@ -54,9 +55,12 @@ void read_controller_section(const toml::value& root, runtime_defaults& rt) {
         const auto shortcut = toml::find<std::string>(t, "direct_shortcut");
         if (shortcut != "rewind" && shortcut != "save_state_menu" && shortcut != "fast_forward" &&
             shortcut != "fast_forward_toggle")
-            config_fail("[controller] direct_shortcut must be rewind, save_state_menu, fast_forward or "
-                        "fast_forward_toggle, got '{}'", shortcut);
-        if (!t.contains("direct_shortcut_button")) config_fail("[controller] direct_shortcut needs direct_shortcut_button");
+            config_fail(
+                "[controller] direct_shortcut must be rewind, save_state_menu, fast_forward or "
+                "fast_forward_toggle, got '{}'",
+                shortcut);
+        if (!t.contains("direct_shortcut_button"))
+            config_fail("[controller] direct_shortcut needs direct_shortcut_button");
         rt.direct_shortcut = shortcut;
         rt.direct_shortcut_button = toml::find<std::string>(t, "direct_shortcut_button");
     }

@@ -22,14 +22,18 @@ void read_overlay_region_floor(const toml::value& rt_table, runtime_defaults& rt
     } else {
         const std::int64_t wide = v.as_integer();
         if (!in_range_u64(wide, 0, 0xFFFFFFFFu))
-            config_fail("[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
-                        "allowed): {}", wide);
+            config_fail(
+                "[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
+                "allowed): {}",
+                wide);
         floor = low32(wide);
     }
     const std::uint32_t phys = guest_physical(floor);
     if (phys < kRegionFloorLow || phys > kRegionFloorHigh)
-        config_fail("[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
-                    "allowed): 0x{:08X}", floor);
+        config_fail(
+            "[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
+            "allowed): 0x{:08X}",
+            floor);
     rt.overlay_region_floor = floor;
     rt.has_overlay_region_floor = true;
 }
@@ -96,8 +100,9 @@ void read_runtime_section(const toml::value& root, const fs::path& project_dir, 
         rt.has_memcard_dir = true;
     }
     rt.has_disc_speed = read_into(t, "disc_speed", rt.disc_speed);
-    rt.has_instant_max_per_frame = read_checked_int(t, "instant_max_per_frame", rt.instant_max_per_frame, int_within(1, 4096),
-                                                    "[runtime] instant_max_per_frame out of range (1..4096): {}");
+    rt.has_instant_max_per_frame =
+        read_checked_int(t, "instant_max_per_frame", rt.instant_max_per_frame, int_within(1, 4096),
+                         "[runtime] instant_max_per_frame out of range (1..4096): {}");
     read_warm_cd_routes(t, rt);
 
     read_flags<runtime_defaults>(t,

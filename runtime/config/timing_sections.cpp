@@ -10,8 +10,7 @@ constexpr std::size_t kMaxGates = 8;
 // A missing key is the library's missing-key error.
 std::uint32_t read_gate_word(const toml::value& gate, const char* key) {
     const auto v = toml::find<std::int64_t>(gate, key);
-    if (!in_range_u64(v, 0, 0xFFFFFFFFu))
-        config_fail("[timing] guest_cycle_scale_gate: {} must be 0..0xFFFFFFFF", key);
+    if (!in_range_u64(v, 0, 0xFFFFFFFFu)) config_fail("[timing] guest_cycle_scale_gate: {} must be 0..0xFFFFFFFF", key);
     return low32(v);
 }
 
@@ -44,7 +43,8 @@ void read_cadenzo_timing_section(const toml::value& root, runtime_defaults& rt) 
 void read_timing_section(const toml::value& root, runtime_defaults& rt) {
     if (!root.contains("timing")) return;
     const toml::value& t = toml::find(root, "timing");
-    read_checked_int(t, "guest_cycle_scale", rt.guest_cycle_scale, int_within(1, 64), "[timing] guest_cycle_scale must be 1..64");
+    read_checked_int(t, "guest_cycle_scale", rt.guest_cycle_scale, int_within(1, 64),
+                     "[timing] guest_cycle_scale must be 1..64");
     read_into(t, "guest_cycle_scale_gated", rt.guest_cycle_scale_gated);
     read_into(t, "guest_cycle_scale_batch", rt.guest_cycle_scale_batch);
     if (!t.contains("guest_cycle_scale_gate")) return;

@@ -36,9 +36,10 @@ void read_ui_keys(const toml::value& ws, const game_toml_context& ctx, game_conf
 }
 
 void read_state_and_native_wide(const toml::value& ws, const game_toml_context& ctx, game_config& cfg) {
-    read_flags<game_config>(ws, {{"full_2d", &game_config::full_2d},
-                                {"gte_game_mode", &game_config::gte_game_mode},
-                                {"precise_nclip", &game_config::precise_nclip}},
+    read_flags<game_config>(ws,
+                            {{"full_2d", &game_config::full_2d},
+                             {"gte_game_mode", &game_config::gte_game_mode},
+                             {"precise_nclip", &game_config::precise_nclip}},
                             cfg);
     if (given_together(ws, "gameplay_state_addr", "gameplay_state_values", ctx)) {
         cfg.gameplay_state_addr = read_hex(ws, "gameplay_state_addr", "widescreen.gameplay_state_addr");
@@ -55,11 +56,12 @@ void read_state_and_native_wide(const toml::value& ws, const game_toml_context& 
         if (cfg.nw_left_hud_packet_lo >= cfg.nw_left_hud_packet_hi)
             config_fail("{}: [widescreen] nw_left_hud_packet range is empty or reversed", ctx.config_text);
     }
-    read_flags<game_config>(ws, {{"nw_backdrop", &game_config::nw_backdrop},
-                                {"clear_reveal", &game_config::clear_reveal},
-                                {"nw_flat_backdrop", &game_config::nw_flat_backdrop},
-                                {"nw_phase_backdrop", &game_config::nw_phase_backdrop},
-                                {"nw_textured_edges", &game_config::nw_textured_edges}},
+    read_flags<game_config>(ws,
+                            {{"nw_backdrop", &game_config::nw_backdrop},
+                             {"clear_reveal", &game_config::clear_reveal},
+                             {"nw_flat_backdrop", &game_config::nw_flat_backdrop},
+                             {"nw_phase_backdrop", &game_config::nw_phase_backdrop},
+                             {"nw_textured_edges", &game_config::nw_textured_edges}},
                             cfg);
     if (ws.contains("nw_textured_edge_scale")) {
         const std::uint32_t scale = low32(toml::find<std::int64_t>(ws, "nw_textured_edge_scale"));
@@ -81,10 +83,12 @@ void read_signed_x_bounds(const toml::value& ws, const game_toml_context& ctx, g
             if (rs_of(bound.expected) != 0)
                 config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must use rs=$zero", ctx.config_text);
             if (rt_of(bound.expected) == 0)
-                config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must not write $zero", ctx.config_text);
-            if (imm_of(bound.expected) == 0)
-                config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must have a non-zero signed screen edge",
+                config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must not write $zero",
                             ctx.config_text);
+            if (imm_of(bound.expected) == 0)
+                config_fail(
+                    "{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must have a non-zero signed screen edge",
+                    ctx.config_text);
         } else if (op != OP_LUI) {
             config_fail("{}: [[widescreen.signed_x_bound]] expected must be LUI or ADDIU/ORI", ctx.config_text);
         }
@@ -102,8 +106,9 @@ void read_widescreen_section(const toml::value& root, game_toml_context& ctx, ga
     read_ui_keys(ws, ctx, cfg);
     read_state_and_native_wide(ws, ctx, cfg);
     read_signed_x_bounds(ws, ctx, cfg);
-    read_flags<game_config>(ws, {{"offer", &game_config::offer},
-                                {"offer_ultrawide", &game_config::offer_ultrawide},
-                                {"adaptive_view", &game_config::adaptive_view}},
+    read_flags<game_config>(ws,
+                            {{"offer", &game_config::offer},
+                             {"offer_ultrawide", &game_config::offer_ultrawide},
+                             {"adaptive_view", &game_config::adaptive_view}},
                             cfg);
 }
