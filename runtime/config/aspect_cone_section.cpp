@@ -74,7 +74,8 @@ void check_queues(const cone_reader& r, const aspect_cone& cone) {
 }
 
 std::int32_t site_register(const toml::value& site, const char* key, std::int32_t cone_value, const std::string& path) {
-    const std::int32_t reg = site.contains(key) ? static_cast<std::int32_t>(toml::find<std::int64_t>(site, key)) : cone_value;
+    const std::int32_t reg =
+        site.contains(key) ? static_cast<std::int32_t>(toml::find<std::int64_t>(site, key)) : cone_value;
     if (above(reg, kMaxRegister))
         config_fail("{}: [[widescreen.cull.aspect_cone.sites]] {} must be in [0, 31]", path, key);
     return reg;
@@ -92,8 +93,10 @@ aspect_cone_site read_site(const toml::value& entry, const aspect_cone& cone, co
     if (entry.contains("cosine_threshold") && toml::find(entry, "cosine_threshold").is_integer())
         threshold = toml::find(entry, "cosine_threshold").as_integer();
     if (threshold < 1 || threshold > 1023)
-        config_fail("{}: [[widescreen.cull.aspect_cone.sites]] cosine_threshold must be in [1, 1023] (and is required "
-                    "for SLT)", path);
+        config_fail(
+            "{}: [[widescreen.cull.aspect_cone.sites]] cosine_threshold must be in [1, 1023] (and is required "
+            "for SLT)",
+            path);
     site.cosine_threshold = static_cast<std::int32_t>(threshold);
     site.object_reg = site_register(entry, "object_reg", cone.object_reg, path);
     site.x_reg = site_register(entry, "x_reg", cone.x_reg, path);

@@ -22,14 +22,6 @@ void read_pad_modes(const toml::value& t, runtime_defaults& rt) {
         rt.has_controller_defaults = rt.has_controller_defaults || t.contains(key);
 }
 
-void read_stick_zone(const toml::value& t, const char* key, std::uint32_t& field, bool& has) {
-    if (!t.contains(key)) return;
-    const auto v = toml::find<std::int64_t>(t, key);
-    if (!in_range_u64(v, 0, 32767)) config_fail("[controller] {} out of range (0..32767): {}", key, v);
-    field = low32(v);
-    has = true;
-}
-
 }  // namespace
 
 void read_launcher_section(const toml::value& root, runtime_defaults& rt) {
@@ -39,11 +31,8 @@ void read_launcher_section(const toml::value& root, runtime_defaults& rt) {
 void read_audio_section(const toml::value& root, runtime_defaults& rt) {
     if (!root.contains("audio")) return;
     const toml::value& t = toml::find(root, "audio");
-    if (t.contains("buffer_ms")) {
-        const auto ms = toml::find<std::int64_t>(t, "buffer_ms");
-        if (!in_range_u64(ms, 30, 500)) config_fail("[audio] buffer_ms out of range (30..500): {}", ms);
-        rt.audio_buffer_ms = low32(ms);
-    }
+    read_checked_int(t, "buffer_ms", rt.audio_buffer_ms, int_within(30, 500),
+                     "[audio] buffer_ms out of range (30..500): {}");
     read_into(t, "spu_hq", rt.spu_hq);
 }
 
@@ -55,13 +44,10 @@ void read_controller_section(const toml::value& root, runtime_defaults& rt) {
     if (read_into(t, "p2_device", rt.p2_device)) rt.has_p2_device = !rt.p2_device.empty();
     read_into(t, "lock_mode", rt.lock_mode);
     read_into(t, "lock_device", rt.lock_device);
-    read_stick_zone(t, "deadzone", rt.deadzone, rt.has_deadzone);
-    if (t.contains("multitap_port")) {
-        const auto port = toml::find<std::int64_t>(t, "multitap_port");
-        if (port != 1 && port != 2) config_fail("[controller] multitap_port must be 1 or 2, got {}", port);
-        rt.multitap_port = low32(port);
-        rt.has_multitap_port = true;
-    }
+    rt.has_deadzone = read_checked_int(t, "deadzone", rt.deadzone, int_within(0, 32767),
+                                       "[controller] deadzone out of range (0..32767): {}");
+    rt.has_multitap_port = read_checked_int(t, "multitap_port", rt.multitap_port, int_within(1, 2),
+                                            "[controller] multitap_port must be 1 or 2, got {}");
     rt.has_multitap = read_into(t, "multitap", rt.multitap);
     rt.has_multitap_analog = read_into(t, "multitap_analog", rt.multitap_analog);
     read_into(t, "legacy_pad_config", rt.legacy_pad_config);
@@ -69,13 +55,17 @@ void read_controller_section(const toml::value& root, runtime_defaults& rt) {
         const auto shortcut = toml::find<std::string>(t, "direct_shortcut");
         if (shortcut != "rewind" && shortcut != "save_state_menu" && shortcut != "fast_forward" &&
             shortcut != "fast_forward_toggle")
-            config_fail("[controller] direct_shortcut must be rewind, save_state_menu, fast_forward or "
-                        "fast_forward_toggle, got '{}'", shortcut);
-        if (!t.contains("direct_shortcut_button")) config_fail("[controller] direct_shortcut needs direct_shortcut_button");
+            config_fail(
+                "[controller] direct_shortcut must be rewind, save_state_menu, fast_forward or "
+                "fast_forward_toggle, got '{}'",
+                shortcut);
+        if (!t.contains("direct_shortcut_button"))
+            config_fail("[controller] direct_shortcut needs direct_shortcut_button");
         rt.direct_shortcut = shortcut;
         rt.direct_shortcut_button = toml::find<std::string>(t, "direct_shortcut_button");
     }
     read_into(t, "experimental_jogcon_force_feedback", rt.experimental_jogcon_force_feedback);
     read_into(t, "experimental_jogcon_force_feedback_invert", rt.experimental_jogcon_force_feedback_invert);
-    read_stick_zone(t, "anti_deadzone", rt.anti_deadzone, rt.has_anti_deadzone);
+    rt.has_anti_deadzone = read_checked_int(t, "anti_deadzone", rt.anti_deadzone, int_within(0, 32767),
+                                            "[controller] anti_deadzone out of range (0..32767): {}");
 }

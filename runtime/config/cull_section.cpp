@@ -75,7 +75,8 @@ std::uint32_t effective_clip_edge_width(const game_config& cfg) {
 void read_cull_address_list(const toml::value& cull, const std::string& key, u32_list& out) {
     if (!cull.contains(key)) return;
     const std::string label = "widescreen.cull." + key;
-    for (const auto& text : toml::find<std::vector<std::string>>(cull, key)) out.push_back(parse_hex_field(text, label));
+    for (const auto& text : toml::find<std::vector<std::string>>(cull, key))
+        out.push_back(parse_hex_field(text, label));
 }
 
 void read_cull_section(const toml::value& root, game_toml_context& ctx, game_config& cfg) {

@@ -47,7 +47,8 @@ void read_packed_x(const toml::value& cull, game_config& cfg) {
     for (const toml::value& entry : *entries) {
         const packed_x_site site = read_word_site(entry, "packed_x");
         const std::uint32_t w = site.expected;
-        if (site.address % 4 != 0 || !is_register_form(w, FUNCT_SLTU) || rs_of(w) == 0 || rt_of(w) == 0 || rd_of(w) == 0)
+        if (site.address % 4 != 0 || !is_register_form(w, FUNCT_SLTU) || rs_of(w) == 0 || rt_of(w) == 0 ||
+            rd_of(w) == 0)
             config_fail("packed_x needs aligned SLTU rd,rs,rt with nonzero registers");
         if (physical_taken(cfg.packed_x, site.address)) config_fail("duplicate packed_x address");
         cfg.packed_x.push_back(site);
@@ -86,8 +87,8 @@ void read_scale(const toml::value& cull, const game_toml_context& ctx, game_conf
             config_fail("{}: [[widescreen.cull.scale]] expected must be SLT/SLTU", ctx.config_text);
         if (physical_taken(cfg.scale, word.address))
             config_fail("{}: duplicate [[widescreen.cull.scale]] address 0x{:08X}", ctx.config_text, word.address);
-        cfg.scale.push_back({word.address, word.expected, operand == "rs" ? CULL_OPERAND_RS : CULL_OPERAND_RT,
-                             half_extent});
+        cfg.scale.push_back(
+            {word.address, word.expected, operand == "rs" ? CULL_OPERAND_RS : CULL_OPERAND_RT, half_extent});
     }
 }
 
@@ -129,9 +130,12 @@ void read_yaw_cone(const toml::value& cull, const game_toml_context& ctx, game_c
         const int half_fov = static_cast<std::int16_t>(imm_of(word.expected));
         if (!is_add_immediate(word.expected) || rs_of(word.expected) == 0 || half_fov == 0 ||
             std::abs(half_fov) >= full_turn / 4)
-            config_fail("{}: [[widescreen.cull.yaw_cone]] expected must be ADDI/ADDIU rt,rs,+/-half_fov with rs != zero "
-                        "and |half_fov| < full_turn/4", ctx.config_text);
-        append_aligned_site(cfg.yaw_cone, yaw_cone_site{word.address, word.expected, low32(full_turn)}, ctx, "yaw-cone");
+            config_fail(
+                "{}: [[widescreen.cull.yaw_cone]] expected must be ADDI/ADDIU rt,rs,+/-half_fov with rs != zero "
+                "and |half_fov| < full_turn/4",
+                ctx.config_text);
+        append_aligned_site(cfg.yaw_cone, yaw_cone_site{word.address, word.expected, low32(full_turn)}, ctx,
+                            "yaw-cone");
     }
 }
 

@@ -21,8 +21,8 @@ enum {
 };
 
 typedef struct internal_resolution_name {
-    const char* name;   /* lower case */
-    const char* label;  /* as menus show it */
+    const char* name;  /* lower case */
+    const char* label; /* as menus show it */
     int32_t code;
 } internal_resolution_name;
 

@@ -40,17 +40,21 @@ std::vector<draw_distance_clamp> parse_draw_distance_clamps(const toml::value& r
         const auto reg = toml::find<std::int64_t>(entry, "reg");
         const auto max = toml::find<std::int64_t>(entry, "max");
         if (clamp.address % 4 != 0)
-            config_fail("{}: draw-distance clamp address 0x{:08X} is not instruction-aligned", config_path, clamp.address);
+            config_fail("{}: draw-distance clamp address 0x{:08X} is not instruction-aligned", config_path,
+                        clamp.address);
         if (physical_taken(clamps, clamp.address))
             config_fail("{}: duplicate draw-distance clamp address 0x{:08X}", config_path, clamp.address);
-        if (reg < 1 || reg > 31) config_fail("{}: draw-distance clamp at 0x{:08X}: reg must be 1..31", config_path, clamp.address);
+        if (reg < 1 || reg > 31)
+            config_fail("{}: draw-distance clamp at 0x{:08X}: reg must be 1..31", config_path, clamp.address);
         if (max < INT32_MIN || max > INT32_MAX)
-            config_fail("{}: draw-distance clamp at 0x{:08X}: max is not a signed 32-bit value", config_path, clamp.address);
+            config_fail("{}: draw-distance clamp at 0x{:08X}: max is not a signed 32-bit value", config_path,
+                        clamp.address);
         clamp.reg = static_cast<std::int32_t>(reg);
         clamp.max = static_cast<std::int32_t>(max);
         if (!alu_reads(clamp.expected, low32(reg)))
-            config_fail("{}: draw-distance clamp at 0x{:08X}: expected 0x{:08X} must be an ALU instruction that reads reg {}",
-                        config_path, clamp.address, clamp.expected, reg);
+            config_fail(
+                "{}: draw-distance clamp at 0x{:08X}: expected 0x{:08X} must be an ALU instruction that reads reg {}",
+                config_path, clamp.address, clamp.expected, reg);
         clamps.push_back(clamp);
     }
     return clamps;
@@ -67,7 +71,8 @@ std::vector<mod_immediate_site> parse_mod_immediate_sites(const toml::value& roo
         site.group = low32(toml::find<std::int64_t>(entry, "group"));
         for (std::int64_t v : toml::find<std::vector<std::int64_t>>(entry, "values")) {
             if (v < -32768 || v > 65535)
-                config_fail("{}: mod_immediate site 0x{:08X}: value {} does not fit 16 bits", config_path, site.address, v);
+                config_fail("{}: mod_immediate site 0x{:08X}: value {} does not fit 16 bits", config_path, site.address,
+                            v);
             site.values.push_back(static_cast<std::uint16_t>(v));
         }
         const std::string answer = check_itype_site(site);

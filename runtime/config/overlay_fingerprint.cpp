@@ -50,18 +50,27 @@ std::uint32_t phys(std::uint32_t a) { return guest_physical(a); }
 void add_code_tables(fnv_stream& s, const game_config& c) {
     s.list("sprite_tag_funcs", c.sprite_tag_funcs);
     s.list("mod_function_entry_funcs", c.mod_function_entry_funcs);
-    s.group_if_any("cull_packed_x", c.packed_x, [](const packed_x_site& x) { return phys(x.address); },
-                   [&](const packed_x_site& x) { s.u32(phys(x.address)); s.u32(x.expected); });
-    s.group_if_any("cull_masked_reject", c.masked_reject, [](const masked_reject_site& x) { return phys(x.address); },
-                   [&](const masked_reject_site& x) {
-                       s.u32(phys(x.address)); s.u32(x.expected); s.u32(x.reject_mask);
-                   });
+    s.group_if_any(
+        "cull_packed_x", c.packed_x, [](const packed_x_site& x) { return phys(x.address); },
+        [&](const packed_x_site& x) {
+            s.u32(phys(x.address));
+            s.u32(x.expected);
+        });
+    s.group_if_any(
+        "cull_masked_reject", c.masked_reject, [](const masked_reject_site& x) { return phys(x.address); },
+        [&](const masked_reject_site& x) {
+            s.u32(phys(x.address));
+            s.u32(x.expected);
+            s.u32(x.reject_mask);
+        });
     s.list_if_any("mod_instruction_sites", c.mod_instruction_sites);
     s.group_if_any(
         "mod_immediate_sites", c.mod_immediate_sites,
         [](const mod_immediate_site& x) { return std::tuple(phys(x.address), x.expected); },
         [&](const mod_immediate_site& x) {
-            s.u32(phys(x.address)); s.u32(x.expected); s.u32(x.group);
+            s.u32(phys(x.address));
+            s.u32(x.expected);
+            s.u32(x.group);
             s.u32(static_cast<std::uint32_t>(x.values.size()));
             for (std::uint16_t v : x.values) s.u32(v);
         });
@@ -71,17 +80,28 @@ void add_cull_lists(fnv_stream& s, const game_config& c) {
     s.list("cull_bias", c.bias_sites);
     s.list_if_any("cull_bias_lower", c.bias_lower_sites);
     const std::pair<const char*, const u32_list*> always[] = {
-        {"cull_range", &c.range_sites},           {"cull_a1", &c.a1_sites},
-        {"cull_screen_x", &c.screen_x_sites},     {"cull_slti", &c.slti_sites},
-        {"cull_slti_lower", &c.slti_lower_sites}, {"cull_lower_branch", &c.lower_branch_sites},
-        {"cull_lower_value", &c.lower_value_sites}, {"cull_upper_value", &c.upper_value_sites},
-        {"cull_span_value", &c.span_value_sites}, {"cull_bltz", &c.bltz_sites},
-        {"cull_negsub", &c.negsub_sites},         {"cull_vxrange", &c.vxrange_sites},
-        {"cull_depth", &c.depth_sites},           {"cull_plane_nx", &c.plane_nx_sites},
-        {"cull_xclip_load", &c.xclip_load_sites}, {"cull_nclip_keep", &c.nclip_keep_sites},
-        {"cull_nclip_exact", &c.nclip_exact_sites}, {"cull_branch_keep", &c.branch_keep_sites},
-        {"cull_w_imms", &c.screen_w_imms},        {"cull_h_imms", &c.screen_h_imms},
-        {"backdrop_x", &c.backdrop_x_sites},      {"backdrop_unsquash", &c.backdrop_unsquash_funcs},
+        {"cull_range", &c.range_sites},
+        {"cull_a1", &c.a1_sites},
+        {"cull_screen_x", &c.screen_x_sites},
+        {"cull_slti", &c.slti_sites},
+        {"cull_slti_lower", &c.slti_lower_sites},
+        {"cull_lower_branch", &c.lower_branch_sites},
+        {"cull_lower_value", &c.lower_value_sites},
+        {"cull_upper_value", &c.upper_value_sites},
+        {"cull_span_value", &c.span_value_sites},
+        {"cull_bltz", &c.bltz_sites},
+        {"cull_negsub", &c.negsub_sites},
+        {"cull_vxrange", &c.vxrange_sites},
+        {"cull_depth", &c.depth_sites},
+        {"cull_plane_nx", &c.plane_nx_sites},
+        {"cull_xclip_load", &c.xclip_load_sites},
+        {"cull_nclip_keep", &c.nclip_keep_sites},
+        {"cull_nclip_exact", &c.nclip_exact_sites},
+        {"cull_branch_keep", &c.branch_keep_sites},
+        {"cull_w_imms", &c.screen_w_imms},
+        {"cull_h_imms", &c.screen_h_imms},
+        {"backdrop_x", &c.backdrop_x_sites},
+        {"backdrop_unsquash", &c.backdrop_unsquash_funcs},
     };
     for (const auto& [name, values] : always) s.list(name, *values);
     s.list_if_any("cull_bgez", c.bgez_sites);
@@ -104,10 +124,18 @@ auto by_address_word(const Site& x) {
 }
 
 void add_cull_sites(fnv_stream& s, const game_config& c) {
-    const auto word_site = [&](const guest_word_site& x) { s.u32(x.address); s.u32(x.expected); };
+    const auto word_site = [&](const guest_word_site& x) {
+        s.u32(x.address);
+        s.u32(x.expected);
+    };
     s.group("signed_x_bounds", c.signed_x_bounds, by_address_word<signed_x_bound>, word_site);
-    s.group("cull_keep", c.keep, [](const cull_keep_site& x) { return std::tuple(x.address, x.expected, x.result); },
-            [&](const cull_keep_site& x) { s.u32(x.address); s.u32(x.expected); s.u32(x.result); });
+    s.group(
+        "cull_keep", c.keep, [](const cull_keep_site& x) { return std::tuple(x.address, x.expected, x.result); },
+        [&](const cull_keep_site& x) {
+            s.u32(x.address);
+            s.u32(x.expected);
+            s.u32(x.result);
+        });
     s.group_if_any(
         "cull_sxy", c.sxy, [](const sxy_site& x) { return x.fold_addresses.front(); },
         [&](const sxy_site& x) {
@@ -117,23 +145,38 @@ void add_cull_sites(fnv_stream& s, const game_config& c) {
                 s.u32(x.fold_expected[i]);
                 s.i32(x.vertex_regs[i]);
             }
-            s.u32(x.consumer_address); s.u32(x.consumer_expected);
+            s.u32(x.consumer_address);
+            s.u32(x.consumer_expected);
         });
-    s.group_if_any("cull_scale", c.scale, [](const cull_scale_site& x) { return x.address; },
-                   [&](const cull_scale_site& x) {
-                       s.u32(x.address); s.u32(x.expected); s.u32(x.operand); s.u32(x.half_extent);
-                   });
+    s.group_if_any(
+        "cull_scale", c.scale, [](const cull_scale_site& x) { return x.address; },
+        [&](const cull_scale_site& x) {
+            s.u32(x.address);
+            s.u32(x.expected);
+            s.u32(x.operand);
+            s.u32(x.half_extent);
+        });
     s.group("cull_angle", c.angle, by_address_word<cull_angle_site>, word_site);
-    s.group("cull_yaw_cone", c.yaw_cone,
-            [](const yaw_cone_site& x) { return std::tuple(x.address, x.expected, x.full_turn); },
-            [&](const yaw_cone_site& x) { s.u32(x.address); s.u32(x.expected); s.u32(x.full_turn); });
+    s.group(
+        "cull_yaw_cone", c.yaw_cone,
+        [](const yaw_cone_site& x) { return std::tuple(x.address, x.expected, x.full_turn); },
+        [&](const yaw_cone_site& x) {
+            s.u32(x.address);
+            s.u32(x.expected);
+            s.u32(x.full_turn);
+        });
     s.group("cull_horizontal_slt", c.horizontal_slt, by_address_word<horizontal_slt_site>, word_site);
 }
 
 void add_aspect_cone(fnv_stream& s, const aspect_cone& cone) {
     s.group("aspect_cone", cone.sites, by_address_word<aspect_cone_site>, [&](const aspect_cone_site& x) {
-        s.u32(x.address); s.u32(x.expected); s.i32(x.cosine_threshold);
-        s.i32(x.object_reg); s.i32(x.x_reg); s.i32(x.z_reg); s.i32(x.y_reg);
+        s.u32(x.address);
+        s.u32(x.expected);
+        s.i32(x.cosine_threshold);
+        s.i32(x.object_reg);
+        s.i32(x.x_reg);
+        s.i32(x.z_reg);
+        s.i32(x.y_reg);
         s.flag(x.queue_guard);
     });
     s.u32(cone.forward_addr);
@@ -150,9 +193,14 @@ void add_aspect_cone(fnv_stream& s, const aspect_cone& cone) {
 }
 
 void add_patches_and_batch(fnv_stream& s, const game_config& c) {
-    s.group("instruction_patches", c.patches,
-            [](const recompiler_patch& x) { return std::tuple(phys(x.address), x.expected, x.replacement); },
-            [&](const recompiler_patch& x) { s.u32(phys(x.address)); s.u32(x.expected); s.u32(x.replacement); });
+    s.group(
+        "instruction_patches", c.patches,
+        [](const recompiler_patch& x) { return std::tuple(phys(x.address), x.expected, x.replacement); },
+        [&](const recompiler_patch& x) {
+            s.u32(phys(x.address));
+            s.u32(x.expected);
+            s.u32(x.replacement);
+        });
     s.text("load_charge_batch");
     s.flag(c.load_charge_batch);
     u32_list funcs = c.load_charge_batch_funcs;  // duplicates kept

@@ -22,14 +22,18 @@ void read_overlay_region_floor(const toml::value& rt_table, runtime_defaults& rt
     } else {
         const std::int64_t wide = v.as_integer();
         if (!in_range_u64(wide, 0, 0xFFFFFFFFu))
-            config_fail("[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
-                        "allowed): {}", wide);
+            config_fail(
+                "[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
+                "allowed): {}",
+                wide);
         floor = low32(wide);
     }
     const std::uint32_t phys = guest_physical(floor);
     if (phys < kRegionFloorLow || phys > kRegionFloorHigh)
-        config_fail("[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
-                    "allowed): 0x{:08X}", floor);
+        config_fail(
+            "[runtime] overlay_region_floor out of range (0x10000..0x7FFFFF physical, KSEG0/KSEG1 prefix "
+            "allowed): 0x{:08X}",
+            floor);
     rt.overlay_region_floor = floor;
     rt.has_overlay_region_floor = true;
 }
@@ -82,12 +86,8 @@ void read_runtime_section(const toml::value& root, const fs::path& project_dir, 
     const toml::value& t = toml::find(root, "runtime");
 
     read_into(t, "language", rt.language);
-    if (t.contains("debug_port")) {
-        const auto port = toml::find<std::int64_t>(t, "debug_port");
-        if (!in_range_u64(port, 0, 65535)) config_fail("[runtime] debug_port out of range (0..65535): {}", port);
-        rt.debug_port = static_cast<std::uint16_t>(port);
-        rt.has_debug_port = true;
-    }
+    rt.has_debug_port = read_checked_int(t, "debug_port", rt.debug_port, int_within(0, 65535),
+                                         "[runtime] debug_port out of range (0..65535): {}");
     rt.has_window_title = read_into(t, "window_title", rt.window_title);
     if (t.contains("controller")) {
         rt.controller = lower_ascii(toml::find<std::string>(t, "controller"));
@@ -100,22 +100,21 @@ void read_runtime_section(const toml::value& root, const fs::path& project_dir, 
         rt.has_memcard_dir = true;
     }
     rt.has_disc_speed = read_into(t, "disc_speed", rt.disc_speed);
-    if (t.contains("instant_max_per_frame")) {
-        const auto n = toml::find<std::int64_t>(t, "instant_max_per_frame");
-        if (!in_range_u64(n, 1, 4096)) config_fail("[runtime] instant_max_per_frame out of range (1..4096): {}", n);
-        rt.instant_max_per_frame = low32(n);
-        rt.has_instant_max_per_frame = true;
-    }
+    rt.has_instant_max_per_frame =
+        read_checked_int(t, "instant_max_per_frame", rt.instant_max_per_frame, int_within(1, 4096),
+                         "[runtime] instant_max_per_frame out of range (1..4096): {}");
     read_warm_cd_routes(t, rt);
 
-    read_into(t, "fast_boot", rt.fast_boot);
-    read_into(t, "openbios", rt.openbios);
-    read_into(t, "bios_hle", rt.bios_hle);
-    read_into(t, "bios_hle_keep_intro", rt.bios_hle_keep_intro);
-    read_into(t, "hide_hidden_mod_features", rt.hide_hidden_mod_features);
-    read_into(t, "hle_scheduler", rt.hle_scheduler);
-    read_into(t, "overlay_cache", rt.overlay_cache);
-    read_into(t, "overlay_capture_history", rt.overlay_capture_history);
+    read_flags<runtime_defaults>(t,
+                                 {{"fast_boot", &runtime_defaults::fast_boot},
+                                  {"openbios", &runtime_defaults::openbios},
+                                  {"bios_hle", &runtime_defaults::bios_hle},
+                                  {"bios_hle_keep_intro", &runtime_defaults::bios_hle_keep_intro},
+                                  {"hide_hidden_mod_features", &runtime_defaults::hide_hidden_mod_features},
+                                  {"hle_scheduler", &runtime_defaults::hle_scheduler},
+                                  {"overlay_cache", &runtime_defaults::overlay_cache},
+                                  {"overlay_capture_history", &runtime_defaults::overlay_capture_history}},
+                                 rt);
     if (read_into(t, "overlay_capture_persist_dir", rt.overlay_capture_persist_dir))
         check_project_path(rt.overlay_capture_persist_dir, "runtime.overlay_capture_persist_dir");
     rt.has_turbo_loads = read_into(t, "turbo_loads", rt.turbo_loads);

@@ -18,9 +18,19 @@ inline std::uint32_t funct_of(std::uint32_t word) { return word & 63u; }
 inline std::uint32_t imm_of(std::uint32_t word) { return word & 0xFFFFu; }
 
 enum : std::uint32_t {
-    OP_SPECIAL = 0, OP_REGIMM = 1, OP_BEQ = 4, OP_BNE = 5, OP_ADDI = 8, OP_ADDIU = 9,
-    OP_SLTI = 10, OP_SLTIU = 11, OP_ORI = 13, OP_LUI = 15,
-    FUNCT_AND = 0x24, FUNCT_SLT = 42, FUNCT_SLTU = 43,
+    OP_SPECIAL = 0,
+    OP_REGIMM = 1,
+    OP_BEQ = 4,
+    OP_BNE = 5,
+    OP_ADDI = 8,
+    OP_ADDIU = 9,
+    OP_SLTI = 10,
+    OP_SLTIU = 11,
+    OP_ORI = 13,
+    OP_LUI = 15,
+    FUNCT_AND = 0x24,
+    FUNCT_SLT = 42,
+    FUNCT_SLTU = 43,
 };
 
 // SLT or SLTU rd,rs,rt (shamt not examined).

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxFoldSpan = 60;      // 16 instructions, first to last AND
-constexpr std::uint32_t kMaxConsumerGap = 16;   // 4 instructions after the last AND
+constexpr std::uint32_t kMaxFoldSpan = 60;     // 16 instructions, first to last AND
+constexpr std::uint32_t kMaxConsumerGap = 16;  // 4 instructions after the last AND
 
 struct sxy_reader {
     const std::string& config_path;
@@ -26,7 +26,8 @@ struct sxy_reader {
         const std::uint32_t segment = walk.front() >> 29;
         for (std::size_t i = 0; i < walk.size(); ++i) {
             const std::uint32_t a = walk[i];
-            if (a % 4 != 0 || a >> 29 != segment) fail("0x{:08X} must be word-aligned and in the segment of the first AND", a);
+            if (a % 4 != 0 || a >> 29 != segment)
+                fail("0x{:08X} must be word-aligned and in the segment of the first AND", a);
             if (i > 0 && a <= walk[i - 1]) fail("0x{:08X} must follow 0x{:08X}", a, walk[i - 1]);
             if (!used.insert(guest_physical(a)).second) fail("address 0x{:08X} is already used by another sxy site", a);
         }

@@ -10,8 +10,7 @@ constexpr std::size_t kMaxGates = 8;
 // A missing key is the library's missing-key error.
 std::uint32_t read_gate_word(const toml::value& gate, const char* key) {
     const auto v = toml::find<std::int64_t>(gate, key);
-    if (!in_range_u64(v, 0, 0xFFFFFFFFu))
-        config_fail("[timing] guest_cycle_scale_gate: {} must be 0..0xFFFFFFFF", key);
+    if (!in_range_u64(v, 0, 0xFFFFFFFFu)) config_fail("[timing] guest_cycle_scale_gate: {} must be 0..0xFFFFFFFF", key);
     return low32(v);
 }
 
@@ -35,22 +34,17 @@ void read_cadenzo_timing_section(const toml::value& root, runtime_defaults& rt) 
     const toml::value& t = toml::find(root, "cadenzo_timing");
     rt.has_legacy_timing = true;
     if (read_into(t, "mode", rt.legacy_timing_mode)) rt.legacy_timing_mode = lower_ascii(rt.legacy_timing_mode);
-    for (auto [key, field] : {std::pair{"extra_early", &rt.legacy_extra_early}, std::pair{"extra_late", &rt.legacy_extra_late}}) {
-        if (!t.contains(key)) continue;
-        const auto v = toml::find<std::int64_t>(t, key);
-        if (!in_range_u64(v, 0, 60)) config_fail("[cadenzo_timing] {} out of range (0..60): {}", key, v);
-        *field = static_cast<std::int32_t>(v);
-    }
+    read_checked_int(t, "extra_early", rt.legacy_extra_early, int_within(0, 60),
+                     "[cadenzo_timing] extra_early out of range (0..60): {}");
+    read_checked_int(t, "extra_late", rt.legacy_extra_late, int_within(0, 60),
+                     "[cadenzo_timing] extra_late out of range (0..60): {}");
 }
 
 void read_timing_section(const toml::value& root, runtime_defaults& rt) {
     if (!root.contains("timing")) return;
     const toml::value& t = toml::find(root, "timing");
-    if (t.contains("guest_cycle_scale")) {
-        const auto scale = toml::find<std::int64_t>(t, "guest_cycle_scale");
-        if (!in_range_u64(scale, 1, 64)) config_fail("[timing] guest_cycle_scale must be 1..64");
-        rt.guest_cycle_scale = low32(scale);
-    }
+    read_checked_int(t, "guest_cycle_scale", rt.guest_cycle_scale, int_within(1, 64),
+                     "[timing] guest_cycle_scale must be 1..64");
     read_into(t, "guest_cycle_scale_gated", rt.guest_cycle_scale_gated);
     read_into(t, "guest_cycle_scale_batch", rt.guest_cycle_scale_batch);
     if (!t.contains("guest_cycle_scale_gate")) return;

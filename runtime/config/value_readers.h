@@ -67,6 +67,34 @@ inline bool in_range_u64(std::int64_t value, std::uint64_t low, std::uint64_t hi
     return u >= low && u <= high;
 }
 
+// An integer key judged by `fits`; a refused value fails with `message`, whose
+// "{}" is the integer as read. Says whether the key was present.
+template <typename Field, typename Fits>
+bool read_checked_int(const toml::value& table, const std::string& key, Field& field, Fits fits,
+                      std::string_view message) {
+    if (!table.contains(key)) return false;
+    const auto value = toml::find<std::int64_t>(table, key);
+    if (!fits(value)) config_fail("{}", fmt::format(fmt::runtime(message), value));
+    field = static_cast<Field>(value);
+    return true;
+}
+
+inline auto int_within(std::uint64_t low, std::uint64_t high) {
+    return [=](std::int64_t v) { return in_range_u64(v, low, high); };
+}
+
+// Boolean keys read into the fields of one record, in the order given.
+template <typename Record>
+struct flag_key {
+    const char* key;
+    bool Record::*field;
+};
+
+template <typename Record>
+void read_flags(const toml::value& table, std::initializer_list<flag_key<Record>> keys, Record& record) {
+    for (const auto& k : keys) read_into(table, k.key, record.*k.field);
+}
+
 inline std::uint32_t low32(std::int64_t value) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)); }
 
 // The physical address of a guest address, as configuration checks compare them.

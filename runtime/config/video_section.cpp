@@ -42,18 +42,6 @@ void read_code(const toml::value& t, const char* key, std::span<const code_name>
     config_fail("{}", fmt::format(fmt::runtime(message), text));
 }
 
-// An integer key judged by `fits`; `message`'s "{}" is the integer as read.
-template <typename Field, typename Fits>
-void read_int(const toml::value& t, const char* key, Field& field, Fits fits, const char* message) {
-    if (!t.contains(key)) return;
-    const auto v = toml::find<std::int64_t>(t, key);
-    if (!fits(v)) config_fail("{}", fmt::format(fmt::runtime(message), v));
-    field = static_cast<Field>(v);
-}
-
-auto within(std::uint64_t low, std::uint64_t high) {
-    return [=](std::int64_t v) { return in_range_u64(v, low, high); };
-}
 auto zero_or_within(std::uint64_t low, std::uint64_t high) {
     return [=](std::int64_t v) { return v == 0 || in_range_u64(v, low, high); };
 }
@@ -79,16 +67,18 @@ void read_resolutions(const toml::value& t, runtime_defaults& rt) {
     if (t.contains("internal_resolution")) {
         const auto code = resolution_code(toml::find(t, "internal_resolution"));
         if (!code)
-            config_fail("[video] internal_resolution must be 1x..32x, native, 720p, 1080p, 1440p, 4k, 5k, 8k, display, "
-                        "auto, or a number of lines");
+            config_fail(
+                "[video] internal_resolution must be 1x..32x, native, 720p, 1080p, 1440p, 4k, 5k, 8k, display, "
+                "auto, or a number of lines");
         rt.internal_resolution = *code;
     }
     read_into(t, "dynamic_resolution", rt.dynamic_resolution);
     if (t.contains("dynamic_resolution_min")) {
         const auto code = resolution_code(toml::find(t, "dynamic_resolution_min"));
         if (!code || *code == INTERNAL_RES_AUTO)
-            config_fail("[video] dynamic_resolution_min must be 1x..32x, native, 720p, 1080p, 1440p, 4k, 5k, 8k, "
-                        "display, or a number of lines");
+            config_fail(
+                "[video] dynamic_resolution_min must be 1x..32x, native, 720p, 1080p, 1440p, 4k, 5k, 8k, "
+                "display, or a number of lines");
         rt.dynamic_resolution_min = *code;
     }
 }
@@ -123,11 +113,14 @@ void read_filters(const toml::value& t, runtime_defaults& rt) {
         if (text.find('\0') != std::string::npos || !parse_fmv_filter(text.c_str(), &rt.fmv_filter))
             config_fail("[video] fmv_filter must be \"nearest\", \"bilinear\", \"sharp\" or \"bicubic\": {}", text);
     }
-    read_code(t, "renderer", kRenderer, rt.renderer, "[video] renderer must be \"software\", \"opengl\" or \"vulkan\": {}");
-    read_into(t, "offer_vulkan", rt.offer_vulkan);
-    read_into(t, "geometry_correction", rt.geometry_correction);
-    read_into(t, "perspective_texturing", rt.perspective_texturing);
-    read_into(t, "pgxp_cpu_mode", rt.pgxp_cpu_mode);
+    read_code(t, "renderer", kRenderer, rt.renderer,
+              "[video] renderer must be \"software\", \"opengl\" or \"vulkan\": {}");
+    read_flags<runtime_defaults>(t,
+                                 {{"offer_vulkan", &runtime_defaults::offer_vulkan},
+                                  {"geometry_correction", &runtime_defaults::geometry_correction},
+                                  {"perspective_texturing", &runtime_defaults::perspective_texturing},
+                                  {"pgxp_cpu_mode", &runtime_defaults::pgxp_cpu_mode}},
+                                 rt);
     if (t.contains("pgxp_tolerance")) {
         rt.pgxp_tolerance = read_number_as_double(t, "pgxp_tolerance");
         rt.has_pgxp_tolerance = true;
@@ -135,9 +128,10 @@ void read_filters(const toml::value& t, runtime_defaults& rt) {
     rt.has_pgxp_position_fallback = read_into(t, "pgxp_position_fallback", rt.pgxp_position_fallback);
     read_into(t, "pgxp_preserve_projection", rt.pgxp_preserve_projection);
     read_into(t, "fmv_chroma_smoothing", rt.fmv_chroma_smoothing);
-    read_code(t, "texture_lod", kTextureLod, rt.texture_lod_mipmap, "[video] texture_lod must be \"off\" or \"mipmap\": {}");
-    read_int(t, "anisotropic_filtering", rt.anisotropic_filtering, low32_within(1, 16),
-             "[video] anisotropic_filtering must be 1..16: {}");
+    read_code(t, "texture_lod", kTextureLod, rt.texture_lod_mipmap,
+              "[video] texture_lod must be \"off\" or \"mipmap\": {}");
+    read_checked_int(t, "anisotropic_filtering", rt.anisotropic_filtering, low32_within(1, 16),
+                     "[video] anisotropic_filtering must be 1..16: {}");
     read_into(t, "accurate_blending", rt.accurate_blending);
     read_code(t, "dithering", kDithering, rt.dithering, "[video] dithering must be \"on\", \"fine\" or \"off\": {}");
     read_into(t, "pgxp_depth_buffer", rt.pgxp_depth_buffer);
@@ -155,31 +149,38 @@ void read_filters(const toml::value& t, runtime_defaults& rt) {
 void read_movies_and_pacing(const toml::value& t, runtime_defaults& rt) {
     read_into(t, "auto_skip_fmv", rt.auto_skip_fmv);
     read_into(t, "offer_skip_fmv", rt.offer_skip_fmv);
-    read_int(t, "fmv_skip_total_table", rt.fmv_skip_total_table, any_value(), "");
-    read_int(t, "fmv_skip_movie_id", rt.fmv_skip_movie_id, any_value(), "");
-    read_int(t, "fmv_skip_end_total", rt.fmv_skip_end_total, any_value(), "");
+    read_checked_int(t, "fmv_skip_total_table", rt.fmv_skip_total_table, any_value(), "");
+    read_checked_int(t, "fmv_skip_movie_id", rt.fmv_skip_movie_id, any_value(), "");
+    read_checked_int(t, "fmv_skip_end_total", rt.fmv_skip_end_total, any_value(), "");
     read_into(t, "fmv_skip_no_xa", rt.fmv_skip_no_xa);
-    read_int(t, "fmv_skip_no_xa_hold", rt.fmv_skip_no_xa_hold, low32_within(4, 3600),
-             "[video] fmv_skip_no_xa_hold must be between 4 and 3600 vblanks");
-    read_into(t, "low_latency_input", rt.low_latency_input);
-    read_into(t, "texture_window_batching", rt.texture_window_batching);
-    read_into(t, "render_thread", rt.render_thread);
-    read_into(t, "offer_render_pipeline", rt.offer_render_pipeline);
-    read_into(t, "present_thread", rt.present_thread);
-    read_into(t, "frame_generation", rt.frame_generation);
+    read_checked_int(t, "fmv_skip_no_xa_hold", rt.fmv_skip_no_xa_hold, low32_within(4, 3600),
+                     "[video] fmv_skip_no_xa_hold must be between 4 and 3600 vblanks");
+    read_flags<runtime_defaults>(t,
+                                 {{"low_latency_input", &runtime_defaults::low_latency_input},
+                                  {"texture_window_batching", &runtime_defaults::texture_window_batching},
+                                  {"render_thread", &runtime_defaults::render_thread},
+                                  {"offer_render_pipeline", &runtime_defaults::offer_render_pipeline},
+                                  {"present_thread", &runtime_defaults::present_thread},
+                                  {"frame_generation", &runtime_defaults::frame_generation}},
+                                 rt);
     read_code(t, "frame_generation_method", kFrameGeneration, rt.frame_generation_reprojection,
               "[video] frame_generation_method must be \"redraw\"|\"reprojection\": {}");
-    read_code(t, "vsync", kVsync, rt.vsync, "[video] vsync must be \"on\"|\"off\"|\"immediate\"|\"adaptive\"|\"vrr\": {}");
+    read_code(t, "vsync", kVsync, rt.vsync,
+              "[video] vsync must be \"on\"|\"off\"|\"immediate\"|\"adaptive\"|\"vrr\": {}");
     read_into(t, "frame_interpolation", rt.frame_interpolation);
-    read_int(t, "frame_interpolation_fps", rt.frame_interpolation_fps,
-             [](std::int64_t v) { return low32(v) == 0 || (low32(v) >= 30 && low32(v) <= 1000); },
-             "[video] frame_interpolation_fps must be 0 (display) or 30..1000");
+    read_checked_int(
+        t, "frame_interpolation_fps", rt.frame_interpolation_fps,
+        [](std::int64_t v) { return low32(v) == 0 || (low32(v) >= 30 && low32(v) <= 1000); },
+        "[video] frame_interpolation_fps must be 0 (display) or 30..1000");
     read_into(t, "offer_frame_interpolation", rt.offer_frame_interpolation);
     if (t.contains("aspect_ratio")) {
         const auto text = toml::find<std::string>(t, "aspect_ratio");
-        if (text.find('\0') != std::string::npos || !parse_aspect_ratio(text.c_str(), &rt.aspect_width, &rt.aspect_height))
-            config_fail("[video] aspect_ratio must be \"W:H\", no narrower than 4:3 and no wider than 32:9 (e.g. "
-                        "\"4:3\", \"16:9\"): {}", text);
+        if (text.find('\0') != std::string::npos ||
+            !parse_aspect_ratio(text.c_str(), &rt.aspect_width, &rt.aspect_height))
+            config_fail(
+                "[video] aspect_ratio must be \"W:H\", no narrower than 4:3 and no wider than 32:9 (e.g. "
+                "\"4:3\", \"16:9\"): {}",
+                text);
     }
 }
 
@@ -188,17 +189,19 @@ void read_movies_and_pacing(const toml::value& t, runtime_defaults& rt) {
 void read_video_section(const toml::value& root, const std::filesystem::path& project_dir, runtime_defaults& rt) {
     if (!root.contains("video")) return;
     const toml::value& t = toml::find(root, "video");
-    read_int(t, "supersampling", rt.supersampling, within(1, 32), "[video] supersampling out of range (1..32): {}");
-    read_int(t, "depth24_trailing_margin", rt.depth24_trailing_margin, within(0, 64),
-             "[video] depth24_trailing_margin out of range (0..64): {}");
+    read_checked_int(t, "supersampling", rt.supersampling, int_within(1, 32),
+                     "[video] supersampling out of range (1..32): {}");
+    read_checked_int(t, "depth24_trailing_margin", rt.depth24_trailing_margin, int_within(0, 64),
+                     "[video] depth24_trailing_margin out of range (0..64): {}");
     read_resolutions(t, rt);
-    read_int(t, "resolution_reference_lines", rt.resolution_reference_lines, within(120, 1024),
-             "[video] resolution_reference_lines out of range (120..1024): {}");
-    read_int(t, "match_display_max_lines", rt.match_display_max_lines, zero_or_within(240, 8640),
-             "[video] match_display_max_lines must be 0 (no cap) or 240..8640: {}");
-    read_int(t, "supersample_disable_at_lines", rt.supersample_disable_at_lines, zero_or_within(240, 8640),
-             "[video] supersample_disable_at_lines must be 0 or 240..8640: {}");
-    read_int(t, "window_width", rt.window_width, within(640, 7680), "[video] window_width out of range (640..7680): {}");
+    read_checked_int(t, "resolution_reference_lines", rt.resolution_reference_lines, int_within(120, 1024),
+                     "[video] resolution_reference_lines out of range (120..1024): {}");
+    read_checked_int(t, "match_display_max_lines", rt.match_display_max_lines, zero_or_within(240, 8640),
+                     "[video] match_display_max_lines must be 0 (no cap) or 240..8640: {}");
+    read_checked_int(t, "supersample_disable_at_lines", rt.supersample_disable_at_lines, zero_or_within(240, 8640),
+                     "[video] supersample_disable_at_lines must be 0 or 240..8640: {}");
+    read_checked_int(t, "window_width", rt.window_width, int_within(640, 7680),
+                     "[video] window_width out of range (640..7680): {}");
     read_into(t, "antialiasing", rt.antialiasing);
     read_code(t, "antialiasing_mode", kAntialiasing, rt.antialiasing_mode,
               "[video] antialiasing_mode must be \"off\", \"fxaa\" or \"fxaa_hq\": {}");

@@ -33,8 +33,7 @@ void read_route(const toml::value& table, const std::string& name, runtime_defau
     const bool duplicate = std::any_of(rt.warm_cd_routes.begin(), rt.warm_cd_routes.end(), [&](const warm_cd_route& r) {
         return r.arm_lba == route.arm_lba && r.lbas.front() == route.lbas.front();
     });
-    if (duplicate)
-        config_fail("{} duplicates route arm {} / first LBA {}", name, route.arm_lba, route.lbas.front());
+    if (duplicate) config_fail("{} duplicates route arm {} / first LBA {}", name, route.arm_lba, route.lbas.front());
     rt.warm_cd_routes.push_back(std::move(route));
 }
 

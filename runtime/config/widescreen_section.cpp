@@ -7,6 +7,14 @@
 
 namespace {
 
+// Whether both keys are given; one without the other fails.
+bool given_together(const toml::value& ws, const char* first, const char* second, const game_toml_context& ctx) {
+    const bool has_first = ws.contains(first);
+    if (has_first != ws.contains(second))
+        config_fail("{}: [widescreen] {} and {} must be set together", ctx.config_text, first, second);
+    return has_first;
+}
+
 void read_ui_keys(const toml::value& ws, const game_toml_context& ctx, game_config& cfg) {
     cfg.sprite_tag_funcs = read_hex_list(ws, "sprite_tag_funcs", "widescreen.sprite_tag_funcs");
     if (ws.contains("sprite_anchor_addr"))
@@ -28,14 +36,12 @@ void read_ui_keys(const toml::value& ws, const game_toml_context& ctx, game_conf
 }
 
 void read_state_and_native_wide(const toml::value& ws, const game_toml_context& ctx, game_config& cfg) {
-    read_into(ws, "full_2d", cfg.full_2d);
-    read_into(ws, "gte_game_mode", cfg.gte_game_mode);
-    read_into(ws, "precise_nclip", cfg.precise_nclip);
-    const bool has_state = ws.contains("gameplay_state_addr");
-    if (has_state != ws.contains("gameplay_state_values"))
-        config_fail("{}: [widescreen] gameplay_state_addr and gameplay_state_values must be set together",
-                    ctx.config_text);
-    if (has_state) {
+    read_flags<game_config>(ws,
+                            {{"full_2d", &game_config::full_2d},
+                             {"gte_game_mode", &game_config::gte_game_mode},
+                             {"precise_nclip", &game_config::precise_nclip}},
+                            cfg);
+    if (given_together(ws, "gameplay_state_addr", "gameplay_state_values", ctx)) {
         cfg.gameplay_state_addr = read_hex(ws, "gameplay_state_addr", "widescreen.gameplay_state_addr");
         cfg.gameplay_state_values = read_hex_list(ws, "gameplay_state_values", "widescreen.gameplay_state_values");
         if (cfg.gameplay_state_values.empty())
@@ -44,21 +50,19 @@ void read_state_and_native_wide(const toml::value& ws, const game_toml_context& 
 
     read_into(ws, "native_wide", cfg.native_wide);
     read_into(ws, "nw_hud_corners", cfg.nw_hud_corners);
-    const bool has_packets = ws.contains("nw_left_hud_packet_lo");
-    if (has_packets != ws.contains("nw_left_hud_packet_hi"))
-        config_fail("{}: [widescreen] nw_left_hud_packet_lo and nw_left_hud_packet_hi must be set together",
-                    ctx.config_text);
-    if (has_packets) {
+    if (given_together(ws, "nw_left_hud_packet_lo", "nw_left_hud_packet_hi", ctx)) {
         cfg.nw_left_hud_packet_lo = read_hex(ws, "nw_left_hud_packet_lo", "widescreen.nw_left_hud_packet_lo");
         cfg.nw_left_hud_packet_hi = read_hex(ws, "nw_left_hud_packet_hi", "widescreen.nw_left_hud_packet_hi");
         if (cfg.nw_left_hud_packet_lo >= cfg.nw_left_hud_packet_hi)
             config_fail("{}: [widescreen] nw_left_hud_packet range is empty or reversed", ctx.config_text);
     }
-    read_into(ws, "nw_backdrop", cfg.nw_backdrop);
-    read_into(ws, "clear_reveal", cfg.clear_reveal);
-    read_into(ws, "nw_flat_backdrop", cfg.nw_flat_backdrop);
-    read_into(ws, "nw_phase_backdrop", cfg.nw_phase_backdrop);
-    read_into(ws, "nw_textured_edges", cfg.nw_textured_edges);
+    read_flags<game_config>(ws,
+                            {{"nw_backdrop", &game_config::nw_backdrop},
+                             {"clear_reveal", &game_config::clear_reveal},
+                             {"nw_flat_backdrop", &game_config::nw_flat_backdrop},
+                             {"nw_phase_backdrop", &game_config::nw_phase_backdrop},
+                             {"nw_textured_edges", &game_config::nw_textured_edges}},
+                            cfg);
     if (ws.contains("nw_textured_edge_scale")) {
         const std::uint32_t scale = low32(toml::find<std::int64_t>(ws, "nw_textured_edge_scale"));
         if (scale != 0 && (scale < 100 || scale > 400))
@@ -79,10 +83,12 @@ void read_signed_x_bounds(const toml::value& ws, const game_toml_context& ctx, g
             if (rs_of(bound.expected) != 0)
                 config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must use rs=$zero", ctx.config_text);
             if (rt_of(bound.expected) == 0)
-                config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must not write $zero", ctx.config_text);
-            if (imm_of(bound.expected) == 0)
-                config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must have a non-zero signed screen edge",
+                config_fail("{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must not write $zero",
                             ctx.config_text);
+            if (imm_of(bound.expected) == 0)
+                config_fail(
+                    "{}: [[widescreen.signed_x_bound]] ADDIU/ORI expected must have a non-zero signed screen edge",
+                    ctx.config_text);
         } else if (op != OP_LUI) {
             config_fail("{}: [[widescreen.signed_x_bound]] expected must be LUI or ADDIU/ORI", ctx.config_text);
         }
@@ -100,7 +106,9 @@ void read_widescreen_section(const toml::value& root, game_toml_context& ctx, ga
     read_ui_keys(ws, ctx, cfg);
     read_state_and_native_wide(ws, ctx, cfg);
     read_signed_x_bounds(ws, ctx, cfg);
-    read_into(ws, "offer", cfg.offer);
-    read_into(ws, "offer_ultrawide", cfg.offer_ultrawide);
-    read_into(ws, "adaptive_view", cfg.adaptive_view);
+    read_flags<game_config>(ws,
+                            {{"offer", &game_config::offer},
+                             {"offer_ultrawide", &game_config::offer_ultrawide},
+                             {"adaptive_view", &game_config::adaptive_view}},
+                            cfg);
 }

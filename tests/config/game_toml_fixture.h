@@ -31,6 +31,22 @@ inline std::string doc(const std::string& game = kGame, const std::string& recom
 inline const std::string kTypeError = "<toml type error>";
 inline const std::string kMissingKey = "<toml missing key>";
 
+// "" when `read` returns, else its error message, or kTypeError / kMissingKey
+// for the TOML library's own errors.
+template <typename Read>
+std::string outcome_of(Read read) {
+    try {
+        read();
+        return "";
+    } catch (const toml::type_error&) {
+        return kTypeError;
+    } catch (const std::out_of_range&) {
+        return kMissingKey;
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
 class Project {
 public:
     // Eight folders deep, so the project search never looks outside the fixture.
@@ -62,19 +78,10 @@ public:
 
     // The same for whatever lies at config_path().
     std::string outcome_of_load() const {
-        try {
-            load_game_toml(config_path().string());
-            return "";
-        } catch (const toml::type_error&) {
-            return kTypeError;
-        } catch (const std::out_of_range&) {
-            return kMissingKey;
-        } catch (const std::runtime_error& e) {
-            std::string message = e.what();
-            const std::string path = config_path().string();
-            for (std::size_t at; (at = message.find(path)) != std::string::npos;) message.replace(at, path.size(), "%P");
-            return message;
-        }
+        std::string message = outcome_of([&] { load_game_toml(config_path().string()); });
+        const std::string path = config_path().string();
+        for (std::size_t at; (at = message.find(path)) != std::string::npos;) message.replace(at, path.size(), "%P");
+        return message;
     }
 
 private:

@@ -30,16 +30,7 @@ inline runtime_defaults runtime_of(const std::string& text) {
 
 // "" when the runtime sections read, else the message (or kTypeError / kMissingKey).
 inline std::string runtime_outcome(const std::string& text) {
-    try {
-        runtime_of(text);
-        return "";
-    } catch (const toml::type_error&) {
-        return kTypeError;
-    } catch (const std::out_of_range&) {
-        return kMissingKey;
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
+    return game_toml_test::outcome_of([&] { runtime_of(text); });
 }
 
 struct TextCase {
