@@ -21,6 +21,8 @@ struct TransferLogs {
 };
 TransferLogs logs;
 
+static_assert(sizeof(GpuDownloadRecord) == 44, "a download record is 44 bytes");
+
 uint32_t reg(int n) { return logs.cpu ? logs.cpu->r[n] : 0; }
 
 uint32_t ram_word(uint32_t addr) {
@@ -28,6 +30,20 @@ uint32_t ram_word(uint32_t addr) {
     const uint32_t phys = addr & 0x1FFFFFFFu;
     if (phys + 4 <= mem_ram_size() && !(phys & 3)) mem_peek32(addr, &v);
     return v;
+}
+
+// What both kinds of record begin with.
+template <typename Record>
+void begin_record(Record& r, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
+    r = Record{};
+    r.x = x;
+    r.y = y;
+    r.w = w;
+    r.h = h;
+    r.func = current_func;
+    r.frame = gpu_time()->frame_number();
+    r.sp = reg(29);
+    r.s1 = reg(17);
 }
 
 }  // namespace
@@ -38,16 +54,8 @@ void gpu_log_upload_start(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
         return;
     }
     GpuUploadRecord& r = logs.uploads[logs.upload_count];
-    r = GpuUploadRecord{};
-    r.x = x;
-    r.y = y;
-    r.w = w;
-    r.h = h;
-    r.func = current_func;
-    r.frame = gpu_time()->frame_number();
-    r.sp = reg(29);
+    begin_record(r, x, y, w, h);
     r.ra = reg(31);
-    r.s1 = reg(17);
     r.s2 = reg(18);
     r.a0 = reg(4);
     r.a1 = reg(5);
@@ -63,16 +71,7 @@ void gpu_log_upload_word(uint32_t word) {
 }
 
 void gpu_log_download_start(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
-    GpuDownloadRecord& r = logs.downloads[logs.download_total % GPU_DOWNLOAD_RING_SIZE];
-    r = GpuDownloadRecord{};
-    r.x = x;
-    r.y = y;
-    r.w = w;
-    r.h = h;
-    r.func = current_func;
-    r.sp = reg(29);
-    r.s1 = reg(17);
-    r.frame = gpu_time()->frame_number();
+    begin_record(logs.downloads[logs.download_total % GPU_DOWNLOAD_RING_SIZE], x, y, w, h);
     ++logs.download_total;
     logs.download_current = true;
 }

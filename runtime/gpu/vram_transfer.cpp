@@ -35,6 +35,16 @@ Rect transfer_rect(uint32_t position, uint32_t size) {
             h ? h : GPU_VRAM_HEIGHT};
 }
 
+// A transfer's rectangle and its cursor at the start.
+void begin_transfer(const Rect& r, uint16_t& x, uint16_t& y, uint16_t& w, uint16_t& h,
+                    uint16_t& col, uint16_t& row) {
+    x = (uint16_t)r.x;
+    y = (uint16_t)r.y;
+    w = (uint16_t)r.w;
+    h = (uint16_t)r.h;
+    col = row = 0;
+}
+
 uint16_t* vram_at(int x, int y) {
     return gpu_vram() + (size_t)(y & 0x1FF) * GPU_VRAM_WIDTH + (size_t)(x & 0x3FF);
 }
@@ -141,11 +151,7 @@ void gpu_gp0_upload_start(void) {
     renderer_vram_transfer_begin(r.x, r.y, r.w, r.h);
     overwrite_slots(r);
     gpu_log_upload_start((uint16_t)r.x, (uint16_t)r.y, (uint16_t)r.w, (uint16_t)r.h);
-    g.upload_x = (uint16_t)r.x;
-    g.upload_y = (uint16_t)r.y;
-    g.upload_w = (uint16_t)r.w;
-    g.upload_h = (uint16_t)r.h;
-    g.upload_col = g.upload_row = 0;
+    begin_transfer(r, g.upload_x, g.upload_y, g.upload_w, g.upload_h, g.upload_col, g.upload_row);
     g.upload_words_left = (uint32_t)(r.w * r.h + 1) / 2;
     g.gp0_mode = GP0_UPLOADING;
 }
@@ -166,7 +172,8 @@ void gpu_vram_upload_done(void) {
     GpuState& g = gpu_state;
     const Rect r = {g.upload_x, g.upload_y, g.upload_w, g.upload_h};
     for (int j = 0; j < r.h; ++j)
-        for (int i = 0; i < r.w; ++i) staging[(size_t)j * (size_t)r.w + (size_t)i] = *vram_at(r.x + i, r.y + j);
+        for (int i = 0; i < r.w; ++i)
+            staging[(size_t)j * (size_t)r.w + (size_t)i] = *vram_at(r.x + i, r.y + j);
     renderer_vram_upload_end(r.x, r.y, r.w, r.h, staging);
     fix_palette(r);
     track_depth24_upload(r);
@@ -180,11 +187,8 @@ void gpu_gp0_download_start(void) {
     GpuState& g = gpu_state;
     const Rect r = transfer_rect(g.cmd_words[1], g.cmd_words[2]);
     gpu_log_download_start((uint16_t)r.x, (uint16_t)r.y, (uint16_t)r.w, (uint16_t)r.h);
-    g.download_x = (uint16_t)r.x;
-    g.download_y = (uint16_t)r.y;
-    g.download_w = (uint16_t)r.w;
-    g.download_h = (uint16_t)r.h;
-    g.download_col = g.download_row = 0;
+    begin_transfer(r, g.download_x, g.download_y, g.download_w, g.download_h, g.download_col,
+                   g.download_row);
     g.download_active = 1;
 }
 
@@ -192,10 +196,7 @@ uint32_t gpu_read_data(void) {
     GpuState& g = gpu_state;
     if (!g.download_active) return g.gpuread_latch;
     uint32_t value = download_pixel();
-    if (g.download_row >= g.download_h)
-        g.download_active = 0;
-    else
-        value |= (uint32_t)download_pixel() << 16;
+    if (g.download_row < g.download_h) value |= (uint32_t)download_pixel() << 16;
     if (g.download_row >= g.download_h) g.download_active = 0;
     g.gpuread_latch = value;
     gpu_log_download_read(value, !g.download_active);
