@@ -1,21 +1,49 @@
-// The default time services. The guest-time core's video timing, divisor and
-// horizons are asked through here so that a test or a host can stand in for them.
+// The default time services: the guest-time core's video timing, divisor and event
+// horizons. A test or a host may stand in for any of them.
 #include "gpu/gpu_time.h"
 
+#include "core/mem_hooks.h"
 #include "core/sched.h"
+#include "core/timers.h"
+#include "core/vblank.h"
+#include "devices/dma.h"
 
 namespace {
 
-void default_set_video_standard(int) {}
-uint32_t default_cycle_divisor() { return 1; }
-uint32_t default_no_event() { return 0xFFFFFFFFu; }
-int default_no() { return 0; }
-uint64_t default_now() { return sched_now(); }
-uint32_t default_frame_number() { return 0; }
+void core_set_video_standard(int pal) { (void)timers_set_video_standard(pal ? 1 : 0); }
+
+uint32_t core_cycle_divisor() { return sched_effective_cycle_divisor(); }
+
+uint32_t min2(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+uint32_t device_next(sched_device dev) {
+    const sched_device_ops* ops = sched_device_table(dev);
+    return ops && ops->next_event ? ops->next_event(0xFFFFFFFFu) : SCHED_NO_EVENT;
+}
+
+// Every device event but the GPU list's own steps.
+uint32_t core_cycles_to_next_event() {
+    uint32_t m = timers_cycles_to_vblank();
+    m = min2(m, timers_next_event(0xFFFFFFFFu));
+    m = min2(m, device_next(SCHED_DEV_SIO));
+    m = min2(m, device_next(SCHED_DEV_CDROM));
+    m = min2(m, dma_list_burst_horizon());
+    return min2(m, spu_sample_next_event());
+}
+
+int core_in_catch_up() { return sched_state.catch_up != 0; }
+
+int core_batching_held() {
+    return sched_state.stepped || (mem_hook_table.own_view_active && mem_hook_table.own_view_active());
+}
+
+uint64_t core_now() { return sched_now(); }
+uint32_t core_frame_number() { return (uint32_t)vblank_count(); }
 
 constexpr GpuTimeServices kDefaults = {
-    default_set_video_standard, default_cycle_divisor, default_no_event, default_no_event,
-    default_no, default_no, default_now, default_frame_number,
+    core_set_video_standard, core_cycle_divisor, timers_cycles_to_vblank,
+    core_cycles_to_next_event, core_in_catch_up, core_batching_held, core_now,
+    core_frame_number,
 };
 
 GpuTimeServices current = kDefaults;

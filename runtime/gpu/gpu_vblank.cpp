@@ -1,5 +1,6 @@
 // The GPU's vblank routine, the host vblank callback, and the 24-bit frame flags.
 #include "core/irq.h"
+#include "core/irq_delivery.h"
 #include "gpu/gpu_control.h"
 #include "gpu/gpu_display.h"
 #include "gpu/gpu_state.h"
@@ -22,7 +23,7 @@ void gpu_set_vblank_callback(gpu_vblank_fn fn) { gpu_control.vblank_callback = f
 
 void gpu_run_vblank_callbacks(void) {
     GpuControlState& c = gpu_control;
-    if (c.callbacks_running || c.deferred_vblanks <= 0 || irq_handler_active) return;
+    if (c.callbacks_running || c.deferred_vblanks <= 0 || irq_in_handler()) return;
     c.callbacks_running = 1;
     while (c.deferred_vblanks > 0 && c.vblank_callback) {
         --c.deferred_vblanks;

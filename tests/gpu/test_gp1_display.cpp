@@ -7,8 +7,13 @@
 
 #include "case_name.h"
 #include "core/irq.h"
+#include "core/irq_delivery.h"
+#include "core/sched.h"
+#include "core/timers.h"
+#include "core/vblank.h"
 #include "gpu/gpu_control.h"
 #include "gpu_machine.h"
+#include "guest_clock.h"
 
 namespace gpu_test {
 namespace {
@@ -158,6 +163,32 @@ TEST_F(GpuMachine, VblankTogglesTheFieldRaisesLineZeroAndCallsTheHostOnce) {
     EXPECT_EQ(vblank_calls, 2) << "nothing is deferred";
     gpu_set_vblank_callback(nullptr);
     gpu_vblank();
+    irq_acknowledge(0);
+}
+
+TEST_F(GpuMachine, GuestTimeRunsTheVblankRoutineAndFollowsTheVideoStandard) {
+    vt_test::reset_guest_clock();
+    timers_reset();
+    irq_init_delivery_state();
+    gpu_init();
+    vblank_calls = 0;
+    gpu_set_vblank_callback([] { ++vblank_calls; });
+    const uint32_t field = gpu_read_status() >> 31;
+    sched_add_cycles(VBLANK_CYCLES_NTSC - 1);
+    sched_flush_before_io();
+    EXPECT_EQ(vblank_calls, 0);
+    sched_add_cycles(1);
+    sched_flush_before_io();
+    EXPECT_EQ(vblank_calls, 1);
+    EXPECT_EQ(gpu_read_status() >> 31, field ^ 1u);
+    gpu_gp1_write(0x08000008u);
+    EXPECT_TRUE(timers_is_pal());
+    EXPECT_EQ(vblank_cycles, VBLANK_CYCLES_PAL);
+    gpu_gp1_write(0x08000000u);
+    EXPECT_FALSE(timers_is_pal());
+    gpu_set_vblank_callback(nullptr);
+    vblank_set_hook(nullptr);
+    vt_test::reset_guest_clock();
     irq_acknowledge(0);
 }
 

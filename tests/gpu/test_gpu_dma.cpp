@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "case_name.h"
+#include "core/irq_delivery.h"
 #include "core/mem.h"
 #include "core/sched.h"
+#include "core/timers.h"
 #include "devices/dma.h"
 #include "devices/dma_ports.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_dma.h"
 #include "gpu/gpu_time.h"
 #include "gpu/renderer.h"
+#include "guest_clock.h"
 #include "recording_ops.h"
 
 namespace gpu_test {
@@ -178,51 +181,47 @@ TEST_F(DmaWalker, PrescanCountsWordsAndMarksFillsAndSettings) {
     EXPECT_EQ(gpu_dma_prescan_list(&t, 1000), 0u) << "a node pointing to itself";
 }
 
-// Behind the controller. The stand-in scheduler steps the controller by the cycles
-// charged since its last step, as the guest-time catch-up does.
-uint64_t stepped_to = 0;
-std::vector<uint32_t> steps;
-uint32_t to_vblank = 0xFFFFFFFFu, to_event = 0xFFFFFFFFu, divisor = 1;
-
-void run_due_events() {
-    const uint64_t now = sched_now();
-    if (now <= stepped_to) return;
-    const uint32_t c = (uint32_t)(now - stepped_to);
-    stepped_to = now;
-    steps.push_back(c);
-    dma_advance(c);
-}
+// Behind the controller, on the guest-time core. The GPU's channel end is wrapped to
+// count the controller's advances and to keep the walk record at hand.
+GpuDmaTransfer* walk = nullptr;
+Words advances;
+uint32_t to_vblank = 0xFFFFFFFFu;
 
 class DmaChannel : public DmaWalker {
 protected:
     void SetUp() override {
         DmaWalker::SetUp();
+        vt_test::reset_guest_clock();
+        timers_reset();
+        irq_init_delivery_state();
         renderer_set_current(recording_ops(), RENDERER_KIND_SOFTWARE);
         gpu_reset(1);
         dma_reset();
-        dma_install_gpu_port(gpu_dma_port());
-        dma_host_port host{};
-        host.run_due_events = run_due_events;
-        host.effective_cycle_divisor = [] { return divisor; };
-        dma_install_host_port(&host);
+        dma_gpu_port port = *gpu_dma_port();
+        port.dma_start = [](gpu_dma_list* t, uint32_t start, uint32_t limit) {
+            walk = t;
+            gpu_dma_start_list(t, start, limit);
+        };
+        port.dma_advance = [](gpu_dma_list* t, uint32_t cycles, const dma_list_ops* o, void* ctx) {
+            advances.push_back(cycles);
+            gpu_dma_advance(t, cycles, o, ctx);
+        };
+        dma_install_gpu_port(&port);
         GpuTimeServices time{};
         time.cycles_to_vblank = [] { return to_vblank; };
-        time.cycles_to_next_event = [] { return to_event; };
-        time.cycle_divisor = [] { return divisor; };
         gpu_set_time_services(&time);
-        stepped_to = sched_now();
-        steps.clear();
-        to_vblank = to_event = 0xFFFFFFFFu;
-        divisor = 1;
+        to_vblank = 0xFFFFFFFFu;
+        advances.clear();
         recorded_calls().clear();
     }
     void TearDown() override {
-        dma_install_host_port(nullptr);
+        dma_install_gpu_port(gpu_dma_port());
         gpu_set_time_services(nullptr);
         renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+        vt_test::reset_guest_clock();
         DmaWalker::TearDown();
     }
-    // Starts channel 2 in linked-list mode; returns the cycles the store took.
+    // Starts channel 2 in linked-list mode; returns the guest cycles the store took.
     static uint64_t run_list(uint32_t start) {
         const uint64_t before = sched_now();
         dma_write(DMA_REG_DPCR, DMA_DPCR_RESET | 0x800u);
@@ -231,6 +230,11 @@ protected:
         dma_write(DMA_REG_BASE + 0x28, 0x01000401u);
         return sched_now() - before;
     }
+    static uint64_t burst_runs() {
+        dma_run_totals totals;
+        dma_trace_counters(&totals, nullptr);
+        return totals.burst_runs;
+    }
 };
 
 struct PathCase {
@@ -238,7 +242,7 @@ struct PathCase {
     const char* batch;
     const char* native;
     const std::vector<Words>* list;
-    bool jumped;  // the whole list is one step
+    bool jumped;  // the whole list in one burst
 };
 GPU_TEST_PRINTS_NAME(PathCase)
 
@@ -262,16 +266,18 @@ TEST_P(DmaPaths, DeliverWhatDirectWritesDoInTheListsCycles) {
     setenv("PSX_GPU_DMA_BATCH", c.batch, 1);
     setenv("PSX_GPU_DMA_NATIVE_LIST", c.native, 1);
     place_list(*c.list);
+    const uint64_t bursts = burst_runs();
     EXPECT_EQ(run_list(kListBase), list_cost(*c.list));
     EXPECT_EQ(recorded_calls(), direct);
     EXPECT_FALSE(dma_gpu_list_busy());
     EXPECT_EQ(dma_read(DMA_REG_BASE + 0x20), GPU_DMA_LIST_END);
     EXPECT_EQ(dma_read(DMA_REG_BASE + 0x28) & DMA_CHCR_START, 0u);
-    if (c.jumped) EXPECT_EQ(steps, Words{list_cost(*c.list)});
-    if (*c.batch == '0')
-        EXPECT_EQ(steps.size(), (size_t)list_cost(*c.list));
-    else if (c.list == &kScene)
-        EXPECT_LT(steps.size(), (size_t)list_cost(*c.list) / 2) << "whole commands a step";
+    EXPECT_EQ(burst_runs() - bursts, c.jumped ? 1u : 0u);
+    if (*c.batch == '0') {
+        EXPECT_EQ(advances.size(), (size_t)list_cost(*c.list)) << "one advance a word";
+    } else if (c.list == &kScene) {
+        EXPECT_LT(advances.size(), (size_t)list_cost(*c.list)) << "whole commands at once";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DmaPaths, ::testing::ValuesIn(kPaths), case_name<PathCase>);
@@ -279,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DmaPaths, ::testing::ValuesIn(kPaths), case_name
 struct EmptyRunCase {
     const char* name;
     uint32_t divisor, to_vblank;
-    Words steps;
+    Words chunks;
 };
 GPU_TEST_PRINTS_NAME(EmptyRunCase)
 
@@ -293,23 +299,46 @@ class DmaEmptyRuns : public DmaChannel, public ::testing::WithParamInterface<Emp
 
 TEST_P(DmaEmptyRuns, ArePredictedInChunks) {
     const EmptyRunCase& c = GetParam();
-    divisor = c.divisor;
+    sched_set_cycle_divisor(c.divisor);
     to_vblank = c.to_vblank;
-    to_event = 1;  // no room for a jump
     place_list(std::vector<Words>(201));
+    // The store returns at once (a replay pass); time then moves by the answers.
+    sched_set_replay_pass(1);
     run_list(kListBase);
-    EXPECT_EQ(steps, c.steps);
+    sched_set_replay_pass(0);
+    ASSERT_TRUE(walk && walk->active);
+    Words chunks;
+    while (walk->active && chunks.size() < 300) {
+        chunks.push_back(gpu_dma_cycles_left(walk));
+        sched_add_cycles(chunks.back());
+        sched_flush_before_io();
+    }
+    EXPECT_EQ(chunks, c.chunks);
     EXPECT_FALSE(dma_gpu_list_busy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, DmaEmptyRuns, ::testing::ValuesIn(kEmptyRuns), case_name<EmptyRunCase>);
 
+TEST_F(DmaChannel, WithoutBatchingEveryStepIsOneCycle) {
+    setenv("PSX_GPU_DMA_BATCH", "0", 1);
+    place_list(std::vector<Words>(201));
+    sched_set_replay_pass(1);
+    run_list(kListBase);
+    sched_set_replay_pass(0);
+    ASSERT_TRUE(walk && walk->active);
+    EXPECT_EQ(gpu_dma_cycles_left(walk), 1u);
+    sched_add_cycles(100);
+    sched_flush_before_io();
+    EXPECT_EQ(advances.size(), 100u);
+    EXPECT_EQ(gpu_dma_cycles_left(walk), 1u);
+}
+
 TEST_F(DmaChannel, LoopedListStopsWithTheChannelAtItsNode) {
     ram_word(kListBase) = kListBase;
-    setenv("PSX_GPU_DMA_NATIVE_LIST", "0", 1);
     run_list(kListBase);
     EXPECT_FALSE(dma_gpu_list_busy());
     EXPECT_EQ(dma_read(DMA_REG_BASE + 0x20), kListBase) << "left at the node it stopped on";
+    EXPECT_EQ(dma_read(DMA_REG_BASE + 0x28) & DMA_CHCR_START, 0u);
 }
 
 }  // namespace
