@@ -5,6 +5,7 @@
 
 #include "devices/cdrom_internal.h"
 #include "devices/cdrom_services.h"
+#include "devices/dma.h"
 
 namespace {
 

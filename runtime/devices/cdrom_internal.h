@@ -110,7 +110,7 @@ extern cdrom_state cdrom;
 #define CDROM_NO_RECORD 0xFFFFFFFFFFFFFFFFull
 
 /* The due times of the controller count on the bare cycle counter. */
-static inline uint64_t cdrom_now(void) { return sched_now(); }
+static inline uint64_t cdrom_now(void) { return sched_state.counter; }
 
 /* Position arithmetic: plain minute, second, frame to LBA and back; BCD bytes. */
 static inline int32_t cdrom_msf_to_lba(int32_t m, int32_t s, int32_t f) {

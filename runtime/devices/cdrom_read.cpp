@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/vblank.h"
 #include "devices/cdrom_internal.h"
 #include "devices/cdrom_services.h"
 

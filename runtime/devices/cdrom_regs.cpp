@@ -246,7 +246,9 @@ void cdrom_reset(const char* disc_path) {
         [](uint32_t a, uint32_t v) { cdrom_write_register(a, uint8_t(v)); },
         nullptr, nullptr, nullptr, nullptr};
     io_register_device(IO_DEV_CDROM, &io_ops);
-    static const sched_device_ops sched_ops = {cdrom_next_event, cdrom_advance};
+    sched_device_ops sched_ops{};
+    sched_ops.next_event = cdrom_next_event;
+    sched_ops.advance = cdrom_advance;
     sched_register_device(SCHED_DEV_CDROM, &sched_ops);
     cdrom_connect_dma();
 }

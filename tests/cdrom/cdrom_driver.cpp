@@ -1,17 +1,40 @@
 #include "cdrom_driver.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "cd_sector.h"
 #include "core/io.h"
 #include "core/irq.h"
+#include "core/mem.h"
 #include "core/sched.h"
+#include "core/timers.h"
 #include "devices/cdrom.h"
 #include "devices/disc/disc_api.h"
+#include "devices/dma.h"
 
 namespace cdrom_test {
 
 uint32_t stamp(uint32_t lba, uint32_t word) { return lba << 16 | word; }
+
+namespace {
+
+uint64_t* step_counter;
+
+// The controller's own step, counted.
+void counted_advance(uint32_t n) {
+    ++*step_counter;
+    cdrom_advance(n);
+}
+
+// Guest time passes as the CPU charges it; the next I/O access (here the interrupt
+// controller poll a guest would make) brings the devices up to the cycle.
+void charge(uint32_t n) {
+    sched_add_cycles(n);
+    sched_flush_before_io();
+}
+
+}  // namespace
 
 std::string make_disc(const vt_test::TempDir& dir) {
     std::string bin;
@@ -43,8 +66,16 @@ void CdromTest::TearDown() { unmount(); }
 
 void CdromTest::mount(const std::string& path) {
     unmount();
+    sched_reset();
+    timers_reset();
     irq_reset_registers();
+    dma_reset();
+    std::memset(mem_ram(), 0, 0x200000);
     cdrom_reset(path.empty() ? nullptr : path.c_str());
+    step_counter = &steps;
+    sched_device_ops ops = *sched_device_table(SCHED_DEV_CDROM);
+    ops.advance = counted_advance;
+    sched_register_device(SCHED_DEV_CDROM, &ops);
     if (!path.empty()) {
         ASSERT_TRUE(cdrom_disc_present()) << path;
     }
@@ -87,12 +118,6 @@ void CdromTest::request(uint8_t value) {
 
 uint64_t CdromTest::now() const { return sched_now(); }
 
-namespace {
-void step(uint32_t n) {
-    sched_add_cycles(n);
-    cdrom_advance(n);
-}
-}  // namespace
 
 void CdromTest::pass(uint64_t cycles) {
     while (cycles) {
@@ -100,8 +125,7 @@ void CdromTest::pass(uint64_t cycles) {
         uint64_t n = bound == CDROM_NO_EVENT ? cycles : bound ? bound : 1;
         if (n > cycles) n = cycles;
         if (n > 0x40000000u) n = 0x40000000u;
-        step(uint32_t(n));
-        ++steps;
+        charge(uint32_t(n));
         cycles -= n;
     }
 }

@@ -4,9 +4,12 @@
 #include <fstream>
 
 #include "cdrom_driver.h"
+#include "core/io.h"
 #include "core/irq.h"
+#include "core/mem.h"
 #include "devices/cdrom.h"
 #include "devices/cdrom_trace.h"
+#include "devices/dma.h"
 
 namespace cdrom_test {
 namespace {
@@ -140,13 +143,14 @@ TEST_F(Reads, PositionAnswersWhileReading) {
 }
 
 TEST_F(Reads, SectorReadDuringAnInterruptIsHeld) {
+    const cdrom_snapshot base = snapshot();  // the counters live for the whole run
     start(0x80, 40 + 10);
     ASSERT_TRUE(wait_irq());
     EXPECT_EQ(flag(), 1);
     EXPECT_EQ(cdrom_next_event(0xFF), CDROM_SECTOR_CYCLES_2X - CDROM_IRQ_DELAY) << "the countdown, not the flag";
     pass(CDROM_SECTOR_CYCLES_2X);  // the next sector arrives while INT1 is flagged
     EXPECT_EQ(snapshot().held, 1);
-    EXPECT_EQ(snapshot().int1_pended, 1u);
+    EXPECT_EQ(snapshot().int1_pended - base.int1_pended, 1u);
     const uint64_t acked = now();
     ack();
     pass(499);
@@ -158,14 +162,15 @@ TEST_F(Reads, SectorReadDuringAnInterruptIsHeld) {
     const Bytes data = drain(2048);
     ack();
     expect_user_data(data, 51);
-    EXPECT_EQ(snapshot().int1_lost, 0u);
+    EXPECT_EQ(snapshot().int1_lost - base.int1_lost, 0u);
 }
 
 TEST_F(Reads, OlderHeldSectorIsLost) {
+    const cdrom_snapshot base = snapshot();
     start(0x80, 60);
     ASSERT_TRUE(wait_irq());
     pass(2 * CDROM_SECTOR_CYCLES_2X);
-    EXPECT_EQ(snapshot().int1_lost, 1u);
+    EXPECT_EQ(snapshot().int1_lost - base.int1_lost, 1u);
     ack();
     const Answer a = next();
     EXPECT_EQ(a.code, 1);
@@ -173,11 +178,12 @@ TEST_F(Reads, OlderHeldSectorIsLost) {
 }
 
 TEST_F(Reads, UnloadedSlotsAreDropped) {
+    const cdrom_snapshot base = snapshot();
     start(0x80, 70);
     for (int k = 0; k < 8; ++k) ASSERT_EQ(next().code, 1);
-    EXPECT_EQ(snapshot().ring_dropped, 0u);
+    EXPECT_EQ(snapshot().ring_dropped - base.ring_dropped, 0u);
     ASSERT_EQ(next().code, 1);
-    EXPECT_EQ(snapshot().ring_dropped, 1u);
+    EXPECT_EQ(snapshot().ring_dropped - base.ring_dropped, 1u);
 }
 
 TEST_F(Reads, ReadAtTheSameTargetGoesOn) {
@@ -245,6 +251,51 @@ TEST_F(Reads, StatusShowsAStarvedRing) {
     const uint64_t before = snapshot().ring_starved;
     read(2);  // FIFO empty, a newer sector waits in the ring
     EXPECT_EQ(snapshot().ring_starved, before + 1);
+}
+
+
+// Channel 3 programmed through the bus: to RAM, one block of `words`, started at once.
+void start_channel_three(uint32_t address, uint32_t words) {
+    io_write32(DMA_REG_DPCR, io_read32(DMA_REG_DPCR) | 0x8000u);
+    io_write32(DMA_REG_BASE + 0x30, address);
+    io_write32(DMA_REG_BASE + 0x34, words);
+    io_write32(DMA_REG_BASE + 0x38, DMA_CHCR_START | DMA_CHCR_TRIGGER);
+}
+
+void expect_ram_sector(uint32_t address, uint32_t lba) {
+    for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(mem_read32(address + 4 * i), stamp(lba, i)) << "lba " << lba << " word " << i;
+}
+
+TEST_F(Reads, DmaMovesTheSectorIntoRam) {
+    start(0x80, 24);
+    ASSERT_EQ(next().code, 1);
+    request(0x80);
+    start_channel_three(0x40000, 0);  // block size 0: the words of the sector in the FIFO
+    EXPECT_EQ(dma_cdrom_active(), 1);
+    pass(600);
+    EXPECT_EQ(dma_cdrom_active(), 0);
+    expect_ram_sector(0x40000, 24);
+    EXPECT_EQ(cdrom_dma_fetch(), 0);
+}
+
+TEST_F(Reads, SectorArrivingDuringDmaFeedsItWithoutInt1) {
+    start(0x80, 110);
+    ASSERT_TRUE(wait_irq());  // INT1 of LBA 110 stays flagged
+    request(0x80);
+    start_channel_three(0x50000, 1024);
+    pass(1000);
+    EXPECT_EQ(dma_cdrom_active(), 1) << "half moved, waiting for the drive";
+    const uint64_t answers = cdrom_int1_count();
+    pass(CDROM_SECTOR_CYCLES_2X);
+    EXPECT_EQ(dma_cdrom_active(), 0);
+    expect_ram_sector(0x50000, 110);
+    expect_ram_sector(0x50000 + 2048, 111);
+    EXPECT_EQ(cdrom_int1_count(), answers) << "the sector went to DMA quietly";
+    EXPECT_EQ(snapshot().held, 0);
+    cdrom_read_event r;
+    ASSERT_EQ(cdrom_read_event_get(cdrom_read_event_count() - 1, &r), 1);
+    EXPECT_EQ(r.lba, 111);
+    EXPECT_EQ(r.flags, CDROM_RE_DELIVERED | CDROM_RE_DMA);
 }
 
 }  // namespace

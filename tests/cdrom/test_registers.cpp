@@ -60,7 +60,7 @@ TEST_F(CdromTest, AnswerIsRaisedFiveThousandCyclesLater) {
     EXPECT_EQ(cdrom_next_event(0xFF), CDROM_NO_EVENT);
     const uint64_t before = steps;
     pass(50000000);
-    EXPECT_LE(steps - before, 1u);
+    EXPECT_LT(steps - before, 200u) << "the vblank's steps only, no creeping";
     EXPECT_EQ(flag(), 3);
     ack();
     EXPECT_EQ(flag(), 0);
