@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "cd_sector.h"
+#include "guest_clock.h"
 #include "core/io.h"
 #include "core/irq.h"
 #include "core/mem.h"
@@ -66,7 +67,7 @@ void CdromTest::TearDown() { unmount(); }
 
 void CdromTest::mount(const std::string& path) {
     unmount();
-    sched_reset();
+    vt_test::reset_guest_clock();
     timers_reset();
     irq_reset_registers();
     dma_reset();
