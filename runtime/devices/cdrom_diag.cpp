@@ -63,6 +63,11 @@ Scan scan_window() {
     return s;
 }
 
+cdrom_sector_brief last_brief() {
+    const cdrom_last_sector& l = cdrom.last_sector;
+    return cdrom_sector_brief{l.lba, l.size, l.frame, l.mode, l.have_raw};
+}
+
 }  // namespace
 
 extern "C" {
@@ -135,11 +140,7 @@ void cdrom_debug_snapshot(cdrom_snapshot* out) {
     s.pending_armed = cdrom.pending_armed;
     s.speed_divisor = cdrom_speed_divisor();
     s.i_stat = irq_stat();
-    s.last_lba = cdrom.last_sector.lba;
-    s.last_size = cdrom.last_sector.size;
-    s.last_frame = cdrom.last_sector.frame;
-    s.last_mode = cdrom.last_sector.mode;
-    s.last_have_raw = cdrom.last_sector.have_raw;
+    s.last = last_brief();
     s.int1_pended = cdrom.int1_pended;
     s.int1_lost = cdrom.int1_lost;
     s.ring_starved = cdrom.ring_starved;
@@ -155,11 +156,7 @@ uint32_t cdrom_sector_dump(uint32_t pos, uint32_t len, uint8_t* dst, cdrom_secto
         info->fifo_has_data = cdrom_fifo_has_data();
         info->sector_read_pos = cdrom.fifo.sector_read_pos;
         info->sector_size = cdrom.fifo.sector_size;
-        info->lba = cdrom.last_sector.lba;
-        info->size = cdrom.last_sector.size;
-        info->frame = cdrom.last_sector.frame;
-        info->mode = cdrom.last_sector.mode;
-        info->have_raw = cdrom.last_sector.have_raw;
+        info->last = last_brief();
     }
     const uint32_t size = cdrom.last_sector.size > 0 ? uint32_t(cdrom.last_sector.size) : 0;
     if (!dst || pos >= size) return 0;

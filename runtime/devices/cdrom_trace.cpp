@@ -8,13 +8,40 @@
 
 namespace {
 
+// A ring written at its count modulo its length; each record starts cleared with its
+// sequence number.
+template <typename T, uint32_t N>
+struct Ring {
+    uint64_t count;
+    T rec[N];
+    T& next() {
+        T& r = rec[count % N];
+        r = T{};
+        r.seq = count++;
+        return r;
+    }
+    uint64_t view(const T** out) const {
+        if (out) *out = rec;
+        return count;
+    }
+    void clear() {
+        std::memset(rec, 0, sizeof rec);
+        count = 0;
+    }
+    // The record of seq while it is still in its slot.
+    T* live(uint64_t seq) {
+        if (seq == CDROM_NO_RECORD || seq >= count || count - seq > N) return nullptr;
+        T& r = rec[seq % N];
+        return r.seq == seq ? &r : nullptr;
+    }
+};
+
 struct Traces {
-    uint64_t events, commands, sectors, reads;
     uint64_t last_armed = CDROM_NO_RECORD;
-    cdrom_event event[CDROM_EVENT_RING];
-    cdrom_cmd_record command[CDROM_CMD_RING];
-    cdrom_sector_record sector[CDROM_SECTOR_RING];
-    cdrom_read_event read[CDROM_READ_EVENT_RING];
+    Ring<cdrom_event, CDROM_EVENT_RING> event;
+    Ring<cdrom_cmd_record, CDROM_CMD_RING> command;
+    Ring<cdrom_sector_record, CDROM_SECTOR_RING> sector;
+    Ring<cdrom_read_event, CDROM_READ_EVENT_RING> read;
 };
 Traces tr;
 
@@ -25,17 +52,12 @@ static_assert(sizeof(cdrom_read_event) == 56, "read-event record is 56 bytes");
 
 uint8_t low(int32_t v) { return uint8_t(v); }
 
-cdrom_read_event* live_read(uint64_t seq) {
-    if (seq == CDROM_NO_RECORD || seq >= tr.reads || tr.reads - seq > CDROM_READ_EVENT_RING) return nullptr;
-    cdrom_read_event& r = tr.read[seq % CDROM_READ_EVENT_RING];
-    return r.seq == seq ? &r : nullptr;
-}
+cdrom_read_event* live_read(uint64_t seq) { return tr.read.live(seq); }
 
 }  // namespace
 
 void cdrom_event_record(uint8_t kind, uint32_t addr, uint32_t val, uint8_t w) {
-    cdrom_event& e = tr.event[tr.events % CDROM_EVENT_RING];
-    e.seq = tr.events++;
+    cdrom_event& e = tr.event.next();
     e.addr = addr;
     e.val = val;
     e.func = current_func;
@@ -65,9 +87,7 @@ void cdrom_event_record(uint8_t kind, uint32_t addr, uint32_t val, uint8_t w) {
 }
 
 void cdrom_cmd_ring_record(uint8_t kind, uint8_t cmd, const uint8_t* params, int count) {
-    cdrom_cmd_record& c = tr.command[tr.commands % CDROM_CMD_RING];
-    c = cdrom_cmd_record{};
-    c.seq = tr.commands++;
+    cdrom_cmd_record& c = tr.command.next();
     c.cycle = cdrom_now();
     c.frame = cdrom_guest_frame();
     c.func = current_func;
@@ -96,9 +116,7 @@ void cdrom_cmd_ring_record(uint8_t kind, uint8_t cmd, const uint8_t* params, int
 
 void cdrom_sector_ring_record(const uint8_t* bytes, int delivered, int xa_played) {
     const cdrom_last_sector& s = cdrom.last_sector;
-    cdrom_sector_record& r = tr.sector[tr.sectors % CDROM_SECTOR_RING];
-    r = cdrom_sector_record{};
-    r.seq = tr.sectors++;
+    cdrom_sector_record& r = tr.sector.next();
     r.lba = s.lba;
     r.size = s.size;
     r.frame = s.frame;
@@ -117,9 +135,7 @@ void cdrom_sector_ring_record(const uint8_t* bytes, int delivered, int xa_played
 }
 
 uint64_t cdrom_read_event_begin(int32_t lba) {
-    cdrom_read_event& r = tr.read[tr.reads % CDROM_READ_EVENT_RING];
-    r = cdrom_read_event{};
-    r.seq = tr.reads++;
+    cdrom_read_event& r = tr.read.next();
     r.read_cycle = cdrom_now();
     r.scheduled = cdrom.read_due ? cdrom.read_due : r.read_cycle;
     r.frame = cdrom_guest_frame();
@@ -159,32 +175,14 @@ void cdrom_timing_note(uint64_t* count, uint64_t* cycles, uint64_t delay) {
 
 extern "C" {
 
-uint64_t cdrom_event_ring(const cdrom_event** out) {
-    if (out) *out = tr.event;
-    return tr.events;
-}
-void cdrom_event_ring_clear(void) {
-    std::memset(tr.event, 0, sizeof tr.event);
-    tr.events = 0;
-}
-uint64_t cdrom_cmd_ring(const cdrom_cmd_record** out) {
-    if (out) *out = tr.command;
-    return tr.commands;
-}
-void cdrom_cmd_ring_clear(void) {
-    std::memset(tr.command, 0, sizeof tr.command);
-    tr.commands = 0;
-}
-uint64_t cdrom_sector_ring(const cdrom_sector_record** out) {
-    if (out) *out = tr.sector;
-    return tr.sectors;
-}
-void cdrom_sector_ring_clear(void) {
-    std::memset(tr.sector, 0, sizeof tr.sector);
-    tr.sectors = 0;
-}
+uint64_t cdrom_event_ring(const cdrom_event** out) { return tr.event.view(out); }
+void cdrom_event_ring_clear(void) { tr.event.clear(); }
+uint64_t cdrom_cmd_ring(const cdrom_cmd_record** out) { return tr.command.view(out); }
+void cdrom_cmd_ring_clear(void) { tr.command.clear(); }
+uint64_t cdrom_sector_ring(const cdrom_sector_record** out) { return tr.sector.view(out); }
+void cdrom_sector_ring_clear(void) { tr.sector.clear(); }
 
-uint64_t cdrom_read_event_count(void) { return tr.reads; }
+uint64_t cdrom_read_event_count(void) { return tr.read.count; }
 
 int cdrom_read_event_get(uint64_t seq, cdrom_read_event* out) {
     const cdrom_read_event* r = live_read(seq);

@@ -83,6 +83,15 @@ typedef struct cdrom_read_event {
     uint8_t flags;
 } cdrom_read_event;
 
+/* The last sector read, as the snapshot and the sector dump report it. */
+typedef struct cdrom_sector_brief {
+    int32_t lba;
+    int32_t size;
+    uint32_t frame;
+    uint8_t mode;
+    uint8_t have_raw;
+} cdrom_sector_brief;
+
 typedef struct cdrom_snapshot {
     uint64_t event_count;
     uint8_t index, stat, request, irq_enable, irq_flag, mode;
@@ -100,10 +109,7 @@ typedef struct cdrom_snapshot {
     int32_t pending_armed;
     int32_t speed_divisor;
     uint32_t i_stat;
-    int32_t last_lba;
-    int32_t last_size;
-    uint32_t last_frame;
-    uint8_t last_mode, last_have_raw;
+    cdrom_sector_brief last;
     uint64_t unused[2];
     uint64_t int1_pended, int1_lost, ring_starved, ring_dropped, hold_events, hold_cycles;
     uint8_t held;
@@ -113,11 +119,7 @@ typedef struct cdrom_sector_info {
     int32_t fifo_has_data;
     int32_t sector_read_pos;
     int32_t sector_size;
-    int32_t lba;
-    int32_t size;
-    uint32_t frame;
-    uint8_t mode;
-    uint8_t have_raw;
+    cdrom_sector_brief last;
 } cdrom_sector_info;
 
 /* The rings: the count of records ever written, and a pointer to the ring. */

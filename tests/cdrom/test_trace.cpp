@@ -122,9 +122,9 @@ TEST_F(CdromTest, SectorRingAndDump) {
     EXPECT_EQ(cdrom_sector_dump(2040, 16, out, &info), 8u) << "bounded by the sector";
     std::memcpy(&w, out + 4, 4);
     EXPECT_EQ(w, stamp(33, 511));
-    EXPECT_EQ(info.lba, 33);
-    EXPECT_EQ(info.size, 2048);
-    EXPECT_EQ(info.mode, 0x80);
+    EXPECT_EQ(info.last.lba, 33);
+    EXPECT_EQ(info.last.size, 2048);
+    EXPECT_EQ(info.last.mode, 0x80);
     EXPECT_EQ(cdrom_sector_dump(2048, 16, out, &info), 0u);
     EXPECT_EQ(cdrom_sector_dump(0, 16, nullptr, &info), 0u);
     EXPECT_EQ(cdrom_disc_leadout(), kDataSectors + kAudioSectors);
