@@ -61,7 +61,9 @@ TEST_F(DispatchTest, TableRowsRunAndSegmentCrossingsAreRecorded) {
         bios_call(&cpu, c.pc);
         EXPECT_EQ(static_hits, hits + 1) << std::hex << c.pc;
         EXPECT_EQ(current_func, bios_dispatch_key(c.pc));
-        if (c.crossing) EXPECT_EQ(crossings, (std::vector<uint32_t>{c.pc, c.canonical, 1})) << std::hex << c.pc;
+        if (c.crossing) {
+            EXPECT_EQ(crossings, (std::vector<uint32_t>{c.pc, c.canonical, 1})) << std::hex << c.pc;
+        }
         else EXPECT_TRUE(crossings.empty()) << std::hex << c.pc;
         EXPECT_EQ(dispatch_depth, 0);
     }
@@ -234,7 +236,9 @@ TEST_F(DispatchTest, PcWithoutARowOrWithStaleKernelCodeGoesToTheInterpreter) {
         cpu.r[31] = 0;
         bios_call(&cpu, c.pc);
         EXPECT_EQ(interp_standin_calls(), c.interpreted ? 1u : 0u) << c.name;
-        if (c.interpreted) EXPECT_EQ(interp_standin_last_pc(), c.pc) << c.name;
+        if (c.interpreted) {
+            EXPECT_EQ(interp_standin_last_pc(), c.pc) << c.name;
+        }
         EXPECT_EQ(trace(), c.trace) << c.name;
     }
 }
