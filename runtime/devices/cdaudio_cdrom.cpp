@@ -1,7 +1,5 @@
 // The CD-ROM controller's XA and CD audio entry points, on top of the player. The player
-// reads the controller's fields through the view connected here at every reset. Built
-// once the controller is part of the tree.
-#if __has_include("devices/cdrom_internal.h")
+// reads the controller's fields through the view connected here at every reset.
 #include "devices/cdaudio.h"
 #include "devices/cdrom_internal.h"
 #include "devices/spu.h"
@@ -51,4 +49,3 @@ int cdrom_xa_offer(const uint8_t* raw, int32_t lba) {
     const cdrom_xa_header h{raw[15], raw[16], raw[17], raw[18], raw[19]};
     return cdrom_xa_decode_sector(raw, lba, &h);
 }
-#endif

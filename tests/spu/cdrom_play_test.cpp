@@ -1,7 +1,6 @@
 // CD audio through the CD-ROM controller's registers: Play of a BIN's audio track with
 // Report on gives the INT1 position reports and, at the end of the last track, INT4;
-// the sectors reach the SPU's output. Built once the controller is part of the tree.
-#if __has_include("devices/cdrom.h")
+// the sectors reach the SPU's output.
 #include <string>
 #include <vector>
 
@@ -108,4 +107,3 @@ TEST_F(CdromPlay, ReportsAndTheEndOfTrackReachTheGuest) {
 }
 
 }  // namespace
-#endif
