@@ -163,6 +163,9 @@ void report_guest_break(cpu_state*, uint32_t code, uint32_t pc) {
 
 void report_guest_overflow(cpu_state* cpu) { fatal_crashf("OVERFLOW @ PC=0x%08X", cpu->pc); }
 
-void fault_reset(void) { F = FatalState{}; }
+void fault_reset(void) {
+    F = FatalState{};
+    fault_dispatch_reset();
+}
 
 }  // extern "C"

@@ -52,6 +52,7 @@ void report_dispatch_failure(cpu_state* cpu, uint32_t target, uint32_t phys);
 
 /* Tests: fatal state, origin, report counts and cached switches back to start. */
 void fault_reset(void);
+void fault_dispatch_reset(void);
 
 #ifdef __cplusplus
 }

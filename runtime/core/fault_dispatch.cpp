@@ -134,6 +134,11 @@ bool decode(cpu_state* cpu, uint32_t target, uint32_t* pc) {
 
 }  // namespace
 
+extern "C" void fault_dispatch_reset(void) {
+    Q.fail_fast = -1;
+    Q.sentinel_resumes = 0;
+}
+
 extern "C" void report_dispatch_failure(cpu_state* cpu, uint32_t target, uint32_t phys) {
     if (target == 0) {
         cpu->pc = 0;

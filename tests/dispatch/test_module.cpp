@@ -1,0 +1,244 @@
+#include "test_module.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/bios_dispatch.h"
+#include "core/dispatch_hooks.h"
+#include "core/fault.h"
+#include "core/game_dispatch.h"
+#include "core/interp_standin.h"
+#include "core/irq.h"
+#include "core/irq_delivery.h"
+#include "core/mem.h"
+#include "core/mem_hooks.h"
+#include "core/run_loop.h"
+#include "core/sched.h"
+#include "core/slice.h"
+
+namespace dispatch_test {
+
+Machine machine;
+uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to;
+
+namespace {
+
+// Plain storage only: escapes jump over these functions.
+char log_buf[256];
+uint32_t log_len;
+
+void note(char c) {
+    if (log_len < sizeof log_buf) log_buf[log_len++] = c;
+}
+
+void enter(cpu_state*, uint32_t addr) { dispatch_current_entry = addr & 0x1FFFFFFF; }
+
+// Each function: record, then leave the way its guest code would.
+void vector_fn(cpu_state* c) {
+    enter(c, kVectorFn);
+    note('V');
+    c->pc = 0;
+}
+void kernel_fn(cpu_state* c) {
+    enter(c, kKernelFn);
+    note('K');
+    c->pc = c->r[31];
+}
+void leaf(cpu_state* c) {
+    enter(c, kLeaf);
+    note('L');
+    c->pc = c->r[31];  // jr ra
+}
+void caller(cpu_state* c) {
+    enter(c, kCaller);
+    const uint32_t resume = c->pc;
+    c->pc = 0;
+    if (resume == kCallerLabel) {
+        note('c');
+        c->pc = c->r[17];  // jr of the saved ra
+        return;
+    }
+    note('C');
+    c->r[17] = c->r[31];
+    c->r[31] = kCallerLabel;  // jal leaf
+    sched_checkpoint(c, kLeaf);
+    c->pc = kLeaf;
+}
+void caller_label(cpu_state* c) {
+    c->pc = kCallerLabel;
+    caller(c);
+}
+void sp_changer(cpu_state* c) {
+    enter(c, kSpChanger);
+    note('S');
+    c->r[29] = new_sp;
+    c->pc = c->r[31];
+    if (ra_after) c->r[31] = ra_after;
+}
+void return_target(cpu_state* c) {
+    enter(c, kReturnTarget);
+    note('T');
+    c->r[29] = restore_sp;
+    c->pc = kReturnTarget;
+}
+void nest_outer(cpu_state* c) {
+    enter(c, kNestOuter);
+    note('X');
+    bios_call_until(c, nest_target, kNestOuterReturn);
+}
+void wrong_return(cpu_state* c) {
+    enter(c, kWrongReturn);
+    note('Y');
+    c->r[31] = wrong_ra;
+    c->pc = 0;
+}
+void after_wrong(cpu_state* c) {
+    enter(c, kAfterWrong);
+    note('Z');
+    c->pc = 0;
+}
+void nest_mid(cpu_state* c) {
+    enter(c, kNestMid);
+    note('M');
+    bios_call_until(c, kWrongReturn, kNestMidReturn);
+}
+// Thread A: ChangeThread to B, then the code after the SYSCALL, then its label.
+void thread_a(cpu_state* c) {
+    enter(c, kThreadA);
+    const uint32_t resume = c->pc;
+    c->pc = 0;
+    if (resume == kThreadALabel) {
+        note('r');
+        return;
+    }
+    note('A');
+    c->r[16] = 0xAAAA;
+    c->r[31] = kThreadALabel;
+    c->r[4] = 3;
+    c->r[5] = kTcbB;
+    c->pc = kThreadASyscall;
+    if (hle_syscall(c)) return;
+    note('a');
+    c->pc = c->r[31];
+}
+void thread_a_label(cpu_state* c) {
+    c->pc = kThreadALabel;
+    thread_a(c);
+}
+void thread_b(cpu_state* c) {
+    enter(c, kThreadB);
+    note('B');
+    c->r[16] = 0xBBBB;
+    c->pc = 0;
+}
+// Every thread switches to the TCB after its own.
+void chain(cpu_state* c) {
+    enter(c, kChain);
+    note('+');
+    c->r[4] = 3;
+    c->r[5] = hle_current_tcb(c) + 192;
+    c->r[31] = kChain;
+    c->pc = kChain + 8;
+    if (hle_syscall(c)) return;
+    c->pc = 0;
+}
+void restarter(cpu_state* c) {
+    enter(c, kRestarter);
+    note('R');
+    sched_restart_at(restart_to);
+    note('!');
+}
+void restart_target(cpu_state* c) {
+    enter(c, kRestartTarget);
+    note('P');
+    c->pc = 0;
+}
+void exiter(cpu_state* c) {
+    enter(c, kExiter);
+    note('E');
+    sched_request_exit();
+    note('!');
+}
+void rom_reset(cpu_state* c) {
+    enter(c, kRomReset);
+    note('O');
+    c->pc = 0;
+}
+void shell(cpu_state* c) {
+    enter(c, kShellRom);
+    note('H');
+    c->pc = c->r[31];
+}
+
+const bios_dispatch_row rows[] = {
+    {0x00000080, 0, vector_fn},     {0x00000540, 0, kernel_fn},     {0x00005000, 0, leaf},
+    {0x00005100, 0, caller},        {0x00005110, 0, caller_label},  {0x00005200, 0, sp_changer},
+    {0x00005300, 0, return_target}, {0x00005400, 0, nest_outer},    {0x00005500, 0, wrong_return},
+    {0x00005600, 0, after_wrong},   {0x00005700, 0, nest_mid},      {0x00007000, 0, thread_a},
+    {0x00007010, 0, thread_a_label}, {0x00008000, 0, thread_b},     {0x00009000, 0, chain},
+    {0x0000A000, 0, restarter},     {0x0000A100, 0, restart_target}, {0x0000B000, 0, exiter},
+    {0x1FC00000, 0, rom_reset},     {0x1FC0A500, 0, shell},
+};
+
+bios_descriptor make_descriptor() {
+    bios_descriptor d{};
+    d.kbless_ram_lo = 0x500;
+    d.kbless_ram_hi = 0x4BA0;
+    d.kbless_rom_off = 0x1E4D4;
+    d.shell_entry_phys = 0x30000;
+    d.size = 0x80000;
+    d.crc32 = 0x12345678;
+    d.image_id = "TESTBIOS";
+    d.image_ready = 1;
+    d.shell_rom_off = 0xA500;
+    d.shell_size = 0x13D44;
+    return d;
+}
+
+}  // namespace
+
+const bios_descriptor test_descriptor = make_descriptor();
+const bios_backend test_backend = {&test_descriptor, bios_call, bios_call_until, nullptr, 0, nullptr, 0,
+                                   rows, sizeof rows / sizeof rows[0]};
+
+std::string trace() { return std::string(log_buf, log_len); }
+
+void seed_tcb(uint32_t tcb, uint32_t status, uint32_t resume_pc, uint32_t saved_sr) {
+    mem_write32(tcb, status);
+    mem_write32(tcb + 136, resume_pc);
+    mem_write32(tcb + 148, saved_sr);
+}
+
+void seed_threads(uint32_t count, uint32_t current) {
+    mem_write32(0x108, kPcb);
+    mem_write32(kPcb, current);
+    mem_write32(0x110, kTcbTable);
+    mem_write32(0x114, count * 192);
+}
+
+void reset_machine() {
+    unsetenv("PSX_HLE_SCHEDULER");
+    std::memset(mem_ram(), 0, mem_ram_size());
+    cpu_state_init(&machine.cpu);
+    irq_set_cause_pointer(&machine.cpu.cop0[COP0_CAUSE]);
+    slice_set_context(&machine.cpu);
+    sched_reset();
+    irq_init_delivery_state();
+    bios_dispatch_reset();
+    bios_backend_reset();
+    bios_call_log_reset();
+    bios_backend_register(&test_backend);
+    bios_backend_select(&test_backend);
+    dispatch_set_hooks(nullptr);
+    run_loop_set_hooks(nullptr);
+    run_loop_reset();
+    run_loop_install_slice_hooks(nullptr);
+    interp_standin_reset();
+    fault_reset();
+    game_dispatch_use(nullptr);
+    mem_hook_table.game_entry_reached = nullptr;
+    log_len = 0;
+    new_sp = ra_after = restore_sp = wrong_ra = nest_target = restart_to = 0;
+}
+
+}  // namespace dispatch_test
