@@ -2,6 +2,7 @@
 // switches in both modes against TCB words seeded in RAM.
 #include <vector>
 
+#include "core/irq.h"
 #include "core/irq_delivery.h"
 #include "core/mem.h"
 #include "core/run_loop.h"
@@ -119,6 +120,33 @@ TEST_F(ThreadTest, FreeThreadIsSavedButNotRestoredOnTheWayBack) {
         }
         EXPECT_TRUE(saved) << std::hex << c.status;
         EXPECT_EQ(restores, c.restores_of_a_after_save) << std::hex << c.status;
+    }
+}
+
+TEST_F(ThreadTest, SwitchMadeByAnInterruptHandlerUnwindsToTheRunLoop) {
+    struct Case {
+        const char* name;
+        uint32_t target;     // where the interrupted thread was stopped
+        const char* trace;
+        uint32_t a_resume;   // what A's TCB holds afterwards
+    } const cases[] = {
+        {"kernel-area stop: switch at once", 0x80005904, "QIB", kIrqThread},
+        {"deferred to the next slice", 0x80020000, "QIqB", 0x80020010},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        seed_tcb(kTcbA, TCB_IN_USE, kIrqThread, 0x404);
+        mem_write32(0x80, 0x3C1A8000);  // lui k0,0x8000
+        mem_write32(0x84, 0x275A5800);  // addiu k0,k0,0x5800
+        irq_write_mask(1u << IRQ_VBLANK, 0xFFFF, 16);
+        checkpoint_target = c.target;
+        sched_run(&cpu);
+        EXPECT_EQ(trace(), c.trace) << c.name;
+        EXPECT_EQ(sched_switch_target(), uint32_t(kTcbB)) << c.name;
+        EXPECT_EQ(hle_current_tcb(&cpu), uint32_t(kTcbB)) << c.name;
+        EXPECT_EQ(mem_read32(kTcbA + 136), c.a_resume) << c.name;
+        EXPECT_EQ(dispatch_depth, 0) << c.name;
+        EXPECT_EQ(irq_in_handler(), 0) << c.name;
     }
 }
 

@@ -19,7 +19,7 @@
 namespace dispatch_test {
 
 Machine machine;
-uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to;
+uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to, checkpoint_target;
 
 namespace {
 
@@ -159,6 +159,27 @@ void exiter(cpu_state* c) {
     sched_request_exit();
     note('!');
 }
+// The kernel's interrupt handler made another thread current, then RFE and back.
+void irq_handler(cpu_state* c) {
+    enter(c, kIrqHandler);
+    note('I');
+    hle_set_current_tcb(c, kTcbB);
+    irq_acknowledge(0);
+    uint32_t& sr = c->cop0[COP0_SR];
+    sr = (sr & ~0xFu) | ((sr >> 2) & 0xF);
+    c->pc = c->cop0[COP0_EPC];
+    irq_leave_handler();
+}
+void irq_thread(cpu_state* c) {
+    enter(c, kIrqThread);
+    note('Q');
+    irq_raise(IRQ_VBLANK, 0);
+    sched_checkpoint(c, checkpoint_target);
+    note('q');
+    sched_checkpoint(c, checkpoint_target + 0x10);
+    note('!');
+    c->pc = 0;
+}
 void rom_reset(cpu_state* c) {
     enter(c, kRomReset);
     note('O');
@@ -174,7 +195,8 @@ const bios_dispatch_row rows[] = {
     {0x00000080, 0, vector_fn},     {0x00000540, 0, kernel_fn},     {0x00005000, 0, leaf},
     {0x00005100, 0, caller},        {0x00005110, 0, caller_label},  {0x00005200, 0, sp_changer},
     {0x00005300, 0, return_target}, {0x00005400, 0, nest_outer},    {0x00005500, 0, wrong_return},
-    {0x00005600, 0, after_wrong},   {0x00005700, 0, nest_mid},      {0x00007000, 0, thread_a},
+    {0x00005600, 0, after_wrong},   {0x00005700, 0, nest_mid},      {0x00005800, 0, irq_handler},
+    {0x00005900, 0, irq_thread},      {0x00007000, 0, thread_a},
     {0x00007010, 0, thread_a_label}, {0x00008000, 0, thread_b},     {0x00009000, 0, chain},
     {0x0000A000, 0, restarter},     {0x0000A100, 0, restart_target}, {0x0000B000, 0, exiter},
     {0x1FC00000, 0, rom_reset},     {0x1FC0A500, 0, shell},
@@ -238,7 +260,7 @@ void reset_machine() {
     game_dispatch_use(nullptr);
     mem_hook_table.game_entry_reached = nullptr;
     log_len = 0;
-    new_sp = ra_after = restore_sp = wrong_ra = nest_target = restart_to = 0;
+    new_sp = ra_after = restore_sp = wrong_ra = nest_target = restart_to = checkpoint_target = 0;
 }
 
 }  // namespace dispatch_test

@@ -35,6 +35,8 @@ enum : uint32_t {
     kRestarter = 0x8000A000,
     kRestartTarget = 0x8000A100,
     kExiter = 0x8000B000,
+    kIrqHandler = 0x80005800,  // switches the kernel's thread to B and leaves
+    kIrqThread = 0x80005900,   // takes an interrupt at a checkpoint
     kRomReset = 0xBFC00000,
     kShellRom = 0xBFC0A500,
 };
@@ -45,7 +47,7 @@ enum : uint32_t { kPcb = 0x10000, kTcbTable = 0x10100, kTcbA = kTcbTable, kTcbB 
 // What the module's functions did, one letter each.
 std::string trace();
 // Knobs some functions read.
-extern uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to;
+extern uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to, checkpoint_target;
 
 extern const bios_descriptor test_descriptor;
 extern const bios_backend test_backend;
