@@ -1,6 +1,7 @@
 // The guest kernel's threads as the runtime sees them: TCB words, their transfer to and
 // from the context, the critical-section and ChangeThread system calls, and the
 // deterministic mode's switch by escape.
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/backend.h"
@@ -192,6 +193,11 @@ void hle_scheduler_set_default(int32_t flag) { T.scheduler_default = flag != 0; 
 
 const char* hle_scheduler_name(void) {
     return hle_scheduler_enabled() ? "HLE (deterministic TCB)" : "LLE (host fibers)";
+}
+
+void hle_scheduler_announce(void) {
+    std::printf("morvelant: thread scheduler = %s (PSX_HLE_SCHEDULER)\n", hle_scheduler_name());
+    std::fflush(stdout);
 }
 
 uint64_t tcb_ring_total(void) { return T.ring_total; }

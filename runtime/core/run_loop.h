@@ -59,6 +59,8 @@ int32_t hle_scheduler_enabled(void);
 void hle_scheduler_set_default(int32_t flag);
 /* "HLE (deterministic TCB)" or "LLE (host fibers)". */
 const char* hle_scheduler_name(void);
+/* The start-up line naming the thread mode. */
+void hle_scheduler_announce(void);
 
 /* The ring of TCB saves and restores. */
 #define TCB_RING_SIZE 256u

@@ -97,6 +97,24 @@ TEST_F(ThreadTest, FiberModeRunsTheTargetOnItsOwnFiberAndComesBack) {
     EXPECT_EQ(trace(), "ABarABar");
 }
 
+TEST_F(ThreadTest, ExitRequestedOnAThreadFiberUnwindsOnTheMainFiber) {
+    struct Case {
+        const char* name;
+        int32_t hle;
+    } const cases[] = {{"deterministic", 1}, {"fibers", 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        hle_scheduler_set_default(c.hle);
+        b_exits = true;
+        sched_run(&cpu);
+        EXPECT_EQ(trace(), "AB") << c.name;
+        EXPECT_EQ(sched_run_state(), uint32_t(SCHED_EXIT)) << c.name;
+        EXPECT_EQ(sched_exit_requested(), 1) << c.name;
+        EXPECT_EQ(dispatch_depth, 0) << c.name;
+        if (!c.hle) EXPECT_EQ(psx_fiber_current(), psx_fiber_convert_thread()) << c.name;
+    }
+}
+
 TEST_F(ThreadTest, FreeThreadIsSavedButNotRestoredOnTheWayBack) {
     hle_scheduler_set_default(0);
     struct Case {

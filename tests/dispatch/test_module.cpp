@@ -20,6 +20,7 @@ namespace dispatch_test {
 
 Machine machine;
 uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to, checkpoint_target;
+bool b_exits;
 
 namespace {
 
@@ -129,6 +130,7 @@ void thread_b(cpu_state* c) {
     enter(c, kThreadB);
     note('B');
     c->r[16] = 0xBBBB;
+    if (b_exits) sched_request_exit();
     c->pc = 0;
 }
 // Every thread switches to the TCB after its own.
@@ -261,6 +263,7 @@ void reset_machine() {
     mem_hook_table.game_entry_reached = nullptr;
     log_len = 0;
     new_sp = ra_after = restore_sp = wrong_ra = nest_target = restart_to = checkpoint_target = 0;
+    b_exits = false;
 }
 
 }  // namespace dispatch_test

@@ -48,6 +48,7 @@ enum : uint32_t { kPcb = 0x10000, kTcbTable = 0x10100, kTcbA = kTcbTable, kTcbB 
 std::string trace();
 // Knobs some functions read.
 extern uint32_t new_sp, ra_after, restore_sp, wrong_ra, nest_target, restart_to, checkpoint_target;
+extern bool b_exits;  // thread B asks the run to end
 
 extern const bios_descriptor test_descriptor;
 extern const bios_backend test_backend;
