@@ -150,32 +150,34 @@ TEST_F(DispatchTest, ReturnDetectionComparesTheStackAndTheScratchpadRule) {
     }
 }
 
-TEST_F(DispatchTest, InnerLoopLeavesAnUnexpectedReturnToTheOuterLoop) {
-    nest_target = kWrongReturn;
-    wrong_ra = kAfterWrong;
-    cpu.r[31] = 0;
-    bios_call(&cpu, kNestOuter);
-    EXPECT_EQ(trace(), "XYZ");
-    const bios_return_counters c = bios_return_stats();
-    EXPECT_EQ(c.set, 1u);
-    EXPECT_EQ(c.resumed_outer, 1u);
-    EXPECT_EQ(c.matched, 0u);
-    EXPECT_EQ(bios_return_pending(), 0);
-    EXPECT_EQ(dispatch_depth, 0);
-}
+struct NestCase {
+    const char* name;
+    uint32_t inner_target, wrong_ra;
+    const char* trace;
+    uint64_t set, matched, resumed_outer;
+};
 
-TEST_F(DispatchTest, PendingReturnMatchesTheLoopThatWaitsForIt) {
-    nest_target = kNestMid;
-    wrong_ra = kNestOuterReturn;  // the innermost code returns straight to the outer caller
-    cpu.r[31] = 0;
-    bios_call(&cpu, kNestOuter);
-    EXPECT_EQ(trace(), "XMY");
-    const bios_return_counters c = bios_return_stats();
-    EXPECT_EQ(c.set, 1u);
-    EXPECT_EQ(c.matched, 1u);
-    EXPECT_EQ(c.resumed_outer, 0u);
-    EXPECT_EQ(bios_return_pending(), 0);
-    EXPECT_EQ(dispatch_depth, 0);
+TEST_F(DispatchTest, PendingReturnIsTakenByTheLoopThatWaitsForItOrTheOutermost) {
+    const NestCase cases[] = {
+        // The innermost code returns to an r31 nobody waits for: the outer loop goes on there.
+        {"unexpected return", kWrongReturn, kAfterWrong, "XYZ", 1, 0, 1},
+        // Two loops down, the code returns straight to the middle loop's caller.
+        {"return to an outer caller", kNestMid, kNestOuterReturn, "XMY", 1, 1, 0},
+    };
+    for (const NestCase& c : cases) {
+        reset_machine();
+        nest_target = c.inner_target;
+        wrong_ra = c.wrong_ra;
+        cpu.r[31] = 0;
+        bios_call(&cpu, kNestOuter);
+        EXPECT_EQ(trace(), c.trace) << c.name;
+        const bios_return_counters n = bios_return_stats();
+        EXPECT_EQ(n.set, c.set) << c.name;
+        EXPECT_EQ(n.matched, c.matched) << c.name;
+        EXPECT_EQ(n.resumed_outer, c.resumed_outer) << c.name;
+        EXPECT_EQ(bios_return_pending(), 0) << c.name;
+        EXPECT_EQ(dispatch_depth, 0) << c.name;
+    }
 }
 
 TEST_F(DispatchTest, DeliveryClearsAPendingReturn) {

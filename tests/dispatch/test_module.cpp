@@ -35,20 +35,14 @@ void note(char c) {
 void enter(cpu_state*, uint32_t addr) { dispatch_current_entry = addr & 0x1FFFFFFF; }
 
 // Each function: record, then leave the way its guest code would.
-void vector_fn(cpu_state* c) {
-    enter(c, kVectorFn);
-    note('V');
-    c->pc = 0;
-}
-void kernel_fn(cpu_state* c) {
-    enter(c, kKernelFn);
-    note('K');
-    c->pc = c->r[31];
-}
-void leaf(cpu_state* c) {
-    enter(c, kLeaf);
-    note('L');
-    c->pc = c->r[31];  // jr ra
+enum Leave { TO_DISPATCHER, TO_RA };
+
+// A function that only records itself, then returns (jr ra) or ends (pc 0).
+template <uint32_t Addr, char Tag, Leave How>
+void simple(cpu_state* c) {
+    enter(c, Addr);
+    note(Tag);
+    c->pc = How == TO_RA ? c->r[31] : 0;
 }
 void caller(cpu_state* c) {
     enter(c, kCaller);
@@ -91,11 +85,6 @@ void wrong_return(cpu_state* c) {
     enter(c, kWrongReturn);
     note('Y');
     c->r[31] = wrong_ra;
-    c->pc = 0;
-}
-void after_wrong(cpu_state* c) {
-    enter(c, kAfterWrong);
-    note('Z');
     c->pc = 0;
 }
 void nest_mid(cpu_state* c) {
@@ -150,11 +139,6 @@ void restarter(cpu_state* c) {
     sched_restart_at(restart_to);
     note('!');
 }
-void restart_target(cpu_state* c) {
-    enter(c, kRestartTarget);
-    note('P');
-    c->pc = 0;
-}
 void exiter(cpu_state* c) {
     enter(c, kExiter);
     note('E');
@@ -182,26 +166,30 @@ void irq_thread(cpu_state* c) {
     note('!');
     c->pc = 0;
 }
-void rom_reset(cpu_state* c) {
-    enter(c, kRomReset);
-    note('O');
-    c->pc = 0;
-}
-void shell(cpu_state* c) {
-    enter(c, kShellRom);
-    note('H');
-    c->pc = c->r[31];
-}
 
 const bios_dispatch_row rows[] = {
-    {0x00000080, 0, vector_fn},     {0x00000540, 0, kernel_fn},     {0x00005000, 0, leaf},
-    {0x00005100, 0, caller},        {0x00005110, 0, caller_label},  {0x00005200, 0, sp_changer},
-    {0x00005300, 0, return_target}, {0x00005400, 0, nest_outer},    {0x00005500, 0, wrong_return},
-    {0x00005600, 0, after_wrong},   {0x00005700, 0, nest_mid},      {0x00005800, 0, irq_handler},
-    {0x00005900, 0, irq_thread},      {0x00007000, 0, thread_a},
-    {0x00007010, 0, thread_a_label}, {0x00008000, 0, thread_b},     {0x00009000, 0, chain},
-    {0x0000A000, 0, restarter},     {0x0000A100, 0, restart_target}, {0x0000B000, 0, exiter},
-    {0x1FC00000, 0, rom_reset},     {0x1FC0A500, 0, shell},
+    {0x00000080, 0, simple<kVectorFn, 'V', TO_DISPATCHER>},
+    {0x00000540, 0, simple<kKernelFn, 'K', TO_RA>},
+    {0x00005000, 0, simple<kLeaf, 'L', TO_RA>},
+    {0x00005100, 0, caller},
+    {0x00005110, 0, caller_label},
+    {0x00005200, 0, sp_changer},
+    {0x00005300, 0, return_target},
+    {0x00005400, 0, nest_outer},
+    {0x00005500, 0, wrong_return},
+    {0x00005600, 0, simple<kAfterWrong, 'Z', TO_DISPATCHER>},
+    {0x00005700, 0, nest_mid},
+    {0x00005800, 0, irq_handler},
+    {0x00005900, 0, irq_thread},
+    {0x00007000, 0, thread_a},
+    {0x00007010, 0, thread_a_label},
+    {0x00008000, 0, thread_b},
+    {0x00009000, 0, chain},
+    {0x0000A000, 0, restarter},
+    {0x0000A100, 0, simple<kRestartTarget, 'P', TO_DISPATCHER>},
+    {0x0000B000, 0, exiter},
+    {0x1FC00000, 0, simple<kRomReset, 'O', TO_DISPATCHER>},
+    {0x1FC0A500, 0, simple<kShellRom, 'H', TO_RA>},
 };
 
 bios_descriptor make_descriptor() {
