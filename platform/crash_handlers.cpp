@@ -33,8 +33,8 @@ void on_abort(int sig) {
     reraise_default(sig);
 }
 
-void on_fault(int sig, siginfo_t* info, void*) {
-    if (callbacks.fault) callbacks.fault(sig, info);
+void on_fault(int sig, siginfo_t* info, void* context) {
+    if (callbacks.fault) callbacks.fault(sig, info, context);
     reraise_default(sig);
 }
 

@@ -12,9 +12,10 @@ typedef struct platform_crash_callbacks {
     void (*stop_request)(int sig);
     /* SIGABRT: called, then the default action runs. */
     void (*abort_signal)(int sig);
-    /* SIGSEGV, SIGBUS, SIGILL, SIGFPE: called with the signal's siginfo_t (on a stack of
-     * its own, so a stack overflow is reported too), then the default action runs. */
-    void (*fault)(int sig, const void* siginfo);
+    /* SIGSEGV, SIGBUS, SIGILL, SIGFPE: called with the handler's siginfo_t and ucontext_t
+     * (on a stack of its own, so a stack overflow is reported too), then the default
+     * action runs. */
+    void (*fault)(int sig, const void* siginfo, const void* ucontext);
     /* SIGHUP (the terminal went away): called, then the process exits with 0. */
     void (*terminal_closed)(void);
     /* Normal process exit (exit() or a return from main). */

@@ -30,12 +30,10 @@ typedef struct dispatch_hooks {
     int32_t (*ranges_unchanged)(const game_code_range* ranges, uint32_t count);
     /* Horizon wait-skip: non-zero when it handled pc instead of running it. */
     int32_t (*horizon_wait_skip)(cpu_state* cpu, uint32_t pc);
-    /* Debug traces: a dispatch that changes segment; the most recent dispatch targets
-     * (oldest first, returns how many were written; *total = all recorded); an
-     * unresolved dispatch target. */
+    /* Debug traces: a dispatch that changes segment; an unresolved dispatch target.
+     * (The recent dispatch targets are read through the report sources.) */
     void (*segment_crossing)(uint32_t pc, uint32_t canonical, uint32_t ra, uint32_t sp, uint32_t frame,
                              uint32_t kind);
-    uint32_t (*dispatch_tail)(uint32_t* out, uint32_t max, uint64_t* total);
     void (*unknown_dispatch)(uint32_t target, uint32_t phys, uint32_t ra, uint32_t a0, uint32_t a1,
                              uint32_t frame);
 } dispatch_hooks;

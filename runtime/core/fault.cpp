@@ -1,82 +1,48 @@
-// The fatal stop, the crash text, the report folder and the process handlers.
+// The fatal stop, the crash text and the process handlers.
 #include "core/fault.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "core/freeze_watchdog.h"
+#include "core/report_paths.h"
+#include "core/report_sources.h"
 #include "core/run_report.h"
 #include "platform/crash_handlers.h"
+#include "platform/native_fault.h"
 #include "platform/sleep.h"
 
 namespace {
 
-struct FatalState {
-    char data_dir[REPORT_DATA_DIR_MAX + 1];
-    bool reported;
-    const char* text;      // the first fatal message
-    char text_copy[16384 + 1];
+struct FaultState {
     const char* origin = "unknown";
     fatal_debug_server debug;
     int32_t address_errors;
 };
 
-FatalState F;
-
-// The first fatal message is the one the reports keep.
-void record_first(const char* text) {
-    if (F.text) return;
-    std::snprintf(F.text_copy, sizeof F.text_copy, "%s", text ? text : "(fatal)");
-    F.text = F.text_copy;
-}
+FaultState F;
 
 void on_stop_request(int sig) {
-    F.origin = sig == 2 ? "signal_sigint" : sig == 15 ? "signal_sigterm" : "signal_soft";
+    F.origin = sig == SIGINT ? "signal_sigint" : sig == SIGTERM ? "signal_sigterm" : "signal_soft";
 }
 
-void on_abort(int sig) {
-    char reason[32];
-    std::snprintf(reason, sizeof reason, "signal_%d", sig);
-    write_run_report(reason, nullptr);
-    record_first(reason);
-    freeze_dump_fatal(F.text);
-}
+void on_abort(int sig) { run_report_signal(sig, nullptr); }
 
-void on_fault(int, const void* info) {
-    write_run_report("seh", info);
-    record_first("seh");
-    freeze_dump_fatal(F.text);
+void on_fault(int sig, const void* info, const void* context) {
+    platform_native_fault record;
+    platform_native_fault_from_signal(&record, sig, info, context);
+    run_report_signal(sig, &record);
 }
 
 void on_terminal_closed() { F.origin = "console_close"; }
-
-void on_exit() {
-    if (!F.text) write_run_report("atexit", nullptr);
-}
 
 }  // namespace
 
 extern "C" {
 
-int32_t report_set_data_dir(const char* path) {
-    if (!path || std::strlen(path) > REPORT_DATA_DIR_MAX) return 0;
-    std::snprintf(F.data_dir, sizeof F.data_dir, "%s", path);
-    return 1;
-}
-
-char* data_path(const char* name, char* buf, size_t size) {
-    if (!buf || !size) return buf;
-    if (F.data_dir[0]) {
-        const int n = std::snprintf(buf, size, "%s/%s", F.data_dir, name);
-        if (n >= 0 && size_t(n) < size) return buf;
-    }
-    std::snprintf(buf, size, "%s", name);
-    return buf;
-}
-
 void fatal_crash(const char* text) {
-    char path[4096];
+    char path[REPORT_PATH_MAX];
     if (FILE* f = std::fopen(data_path("psx_crash.txt", path, sizeof path), "w")) {
         std::fprintf(f, "%s\n", text ? text : "(fatal)");
         std::fclose(f);
@@ -94,18 +60,14 @@ void fatal_crashf(const char* format, ...) {
 }
 
 void fatal_halt(const char* text) {
-    if (!F.reported) {
-        F.reported = true;
-        record_first(text);
-        write_run_report(F.text, nullptr);
-        freeze_dump_fatal(F.text);
-    }
+    run_report_fatal_stop(text);  // the first time only: report and fatal dump
+    const char* first = report_fatal_text() ? report_fatal_text() : "(fatal)";
     int32_t port = 0;
     if (F.debug.listening && F.debug.listening(&port)) {
         std::fprintf(stderr,
                      "FATAL: %s \xE2\x80\x94 emulation halted; TCP debug server stays live on port %d for "
                      "post-mortem ring queries.\n",
-                     F.text, port);
+                     first, port);
         std::fflush(stderr);
         // Serve only while the transport stays up: a stop must never hang the process.
         while (F.debug.listening(&port)) {
@@ -121,8 +83,6 @@ void fatal_set_exit_origin(const char* name) {
 }
 
 const char* fatal_exit_origin(void) { return F.origin; }
-const char* fatal_text(void) { return F.text; }
-int32_t fatal_reported(void) { return F.reported; }
 
 void fatal_set_debug_server(const fatal_debug_server* server) {
     F.debug = server ? *server : fatal_debug_server{};
@@ -134,8 +94,9 @@ void install_crash_handlers(void) {
     cb.abort_signal = on_abort;
     cb.fault = on_fault;
     cb.terminal_closed = on_terminal_closed;
-    cb.at_exit = on_exit;
+    cb.at_exit = run_report_at_exit;
     platform_install_crash_handlers(&cb);
+    report_source.exit_origin = fatal_exit_origin;
 }
 
 void report_address_error(cpu_state* cpu, uint32_t address, uint32_t pc) {
@@ -164,7 +125,7 @@ void report_guest_break(cpu_state*, uint32_t code, uint32_t pc) {
 void report_guest_overflow(cpu_state* cpu) { fatal_crashf("OVERFLOW @ PC=0x%08X", cpu->pc); }
 
 void fault_reset(void) {
-    F = FatalState{};
+    F = FaultState{};
     fault_dispatch_reset();
 }
 

@@ -11,14 +11,7 @@
 extern "C" {
 #endif
 
-#define REPORT_DATA_DIR_MAX 3967u
-
-/* The folder reports are written to (1 set; 0 for null or too long a path). */
-int32_t report_set_data_dir(const char* path);
-/* "folder/name" when a folder is set and it fits, else the name alone. */
-char* data_path(const char* name, char* buf, size_t size);
-
-/* Writes the text to psx_crash.txt, then stops. */
+/* Writes the text to psx_crash.txt (in the report folder), then stops. */
 void fatal_crash(const char* text) __attribute__((noreturn));
 /* Writes the run report and the fatal freeze dump once, then ends the process with
  * code 1; while a debug transport listens it serves debug commands first, for as long
@@ -28,9 +21,6 @@ void fatal_halt(const char* text) __attribute__((noreturn));
 void fatal_crashf(const char* format, ...) __attribute__((noreturn, format(printf, 1, 2)));
 void fatal_set_exit_origin(const char* name);
 const char* fatal_exit_origin(void);
-/* The first fatal message, or null. */
-const char* fatal_text(void);
-int32_t fatal_reported(void);
 
 /* The debug command server's view for the halt: listening answers 1 and the port
  * while a transport is active; service runs the pending commands. */
@@ -50,7 +40,7 @@ void report_guest_overflow(cpu_state* cpu) __attribute__((noreturn));
  * misaligned target or (fail-fast on) an unresolved one; else pc = next pc or 0. */
 void report_dispatch_failure(cpu_state* cpu, uint32_t target, uint32_t phys);
 
-/* Tests: fatal state, origin, report counts and cached switches back to start. */
+/* Tests: origin, report counts and cached switches back to start. */
 void fault_reset(void);
 void fault_dispatch_reset(void);
 

@@ -7,6 +7,7 @@
 #include "core/fault.h"
 #include "core/irq_delivery.h"
 #include "core/mem.h"
+#include "core/report_sources.h"
 #include "core/run_report.h"
 #include "core/slice.h"
 #include "core/vblank.h"
@@ -63,10 +64,9 @@ void ram_scan(uint32_t value) {
         "  COP0_EPC:     0x%08X\n  COP0_SR:      0x%08X\n  COP0_Cause:   0x%08X\n",
         target, target & ~3u, phys, cpu->pc, cpu->r[31], cpu->r[25], cpu->r[2], cpu->r[4], cpu->r[5], cpu->r[6],
         cpu->r[7], c[COP0_EPC], c[COP0_SR], c[COP0_CAUSE]);
-    const dispatch_hooks* h = dispatch_get_hooks();
     uint32_t tail[32];
     uint64_t total = 0;
-    const uint32_t n = h->dispatch_tail ? h->dispatch_tail(tail, 32, &total) : 0;
+    const uint32_t n = report_source.dispatch_tail ? report_source.dispatch_tail(tail, 32, &total) : 0;
     add("\n  dispatch_tail (last %d of %llu):\n", int(n), (unsigned long long)total);
     for (uint32_t i = 0; i < n && Q.used < 16336; ++i) add("    [%3d] 0x%08X\n", int(i), tail[i]);
     ram_scan(target);
@@ -174,7 +174,7 @@ extern "C" void report_dispatch_failure(cpu_state* cpu, uint32_t target, uint32_
         cpu->pc = 0;
         return;
     }
-    write_run_report("fail_fast_unknown_dispatch", nullptr);
+    run_report_fail_fast();
     fatal_crashf("FAIL-FAST unknown dispatch: addr=0x%08X phys=0x%08X ra=0x%08X a0=0x%08X a1=0x%08X \xE2\x80\x94 see "
                  "psx_last_run_report.json\n(recompiler discovery gap: if addr is BIOS ROM, seed it \xE2\x80\x94 "
                  "recompiler/seeds/ \xE2\x80\x94 and regen; PSX_FAIL_FAST_UNKNOWN_DISPATCH=0 to survive-and-log "

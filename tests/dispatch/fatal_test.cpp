@@ -1,5 +1,6 @@
 // Fatal stops in a child process: the crash text, the exit code, and the halt that
 // serves debug commands only while a transport is up.
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "core/bios_dispatch.h"
 #include "core/fault.h"
 #include "core/mem.h"
+#include "core/report_paths.h"
 #include "core/run_loop.h"
 #include "temp_dir.h"
 #include "test_module.h"
@@ -100,6 +102,11 @@ TEST_F(DispatchTest, FatalConditionsWriteTheCrashTextAndExitWithOne) {
         EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.err;
         const std::string text = slurp(dir.path() + "/psx_crash.txt");
         EXPECT_EQ(text.substr(0, c.crash_text.size()), c.crash_text) << c.name;
+        // The run report names the first line of the fatal text as its reason.
+        const std::string report = slurp(dir.path() + "/psx_last_run_report.json");
+        const std::string first_line = c.crash_text.substr(0, std::min(c.crash_text.find('\n'), size_t(24)));
+        EXPECT_NE(report.find("\"reason\": \"" + first_line), std::string::npos) << c.name << "\n"
+                                                                                 << report.substr(0, 200);
     }
 }
 
@@ -176,21 +183,29 @@ TEST(CrashHandlers, StopRequestsExitCleanlyAndFaultsStillEndTheProcess) {
         int sig;
         int exit_code;
         int end_signal;
+        const char* origin;
     } const cases[] = {
-        {"SIGTERM", SIGTERM, 0, 0},
-        {"SIGINT", SIGINT, 0, 0},
-        {"SIGHUP", SIGHUP, 0, 0},
-        {"SIGABRT", SIGABRT, -1, SIGABRT},
-        {"SIGSEGV", SIGSEGV, -1, SIGSEGV},
+        {"SIGTERM", SIGTERM, 0, 0, "signal_sigterm"},
+        {"SIGINT", SIGINT, 0, 0, "signal_sigint"},
+        {"SIGHUP", SIGHUP, 0, 0, "console_close"},
+        {"SIGABRT", SIGABRT, -1, SIGABRT, "unknown"},
+        {"SIGSEGV", SIGSEGV, -1, SIGSEGV, "unknown"},
     };
     for (const Case& c : cases) {
+        vt_test::TempDir dir;
         const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            report_set_data_dir(dir.path().c_str());
             install_crash_handlers();
             std::raise(c.sig);
             _exit(99);  // the handler must not return into the program
         });
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
         EXPECT_EQ(r.signal, c.end_signal) << c.name;
+        // Every way out leaves a run report: the exit hook's, or the signal's.
+        const std::string report = slurp(dir.path() + "/psx_last_run_report.json");
+        const std::string reason = c.end_signal == SIGSEGV ? "seh" : c.end_signal ? "signal_6" : "atexit";
+        EXPECT_NE(report.find("\"reason\": \"" + reason + "\""), std::string::npos) << c.name;
+        EXPECT_NE(report.find("\"exit_origin\": \"" + std::string(c.origin) + "\""), std::string::npos) << c.name;
     }
 }
 
