@@ -8,6 +8,7 @@
 
 #include "core/irq.h"
 #include "core/mem.h"
+#include "core/run_loop.h"
 #include "core/sched.h"
 #include "core/slice_state.h"
 #include "core/vblank.h"
@@ -175,7 +176,7 @@ void irq_deliver(cpu_state* cpu) {
     std::memcpy(saved.r, cpu->r, sizeof saved.r);
     saved.hi = cpu->hi;
     saved.lo = cpu->lo;
-    const uint32_t tcb_entry = slice_current_tcb(cpu);
+    const uint32_t tcb_entry = hle_current_tcb(cpu);
     const uint32_t handler = handler_address(cpu);
 
     void* const outer_fiber = S.handler_fiber;
@@ -210,7 +211,7 @@ void irq_deliver(cpu_state* cpu) {
     // Restore policy: which registers the interrupted code gets back.
     int32_t mode = restore_mode_switch();
     if (mode < 0) mode = (H.selfcheck_running && H.selfcheck_running()) ? 3 : 1;
-    const uint32_t tcb_now = slice_current_tcb(cpu);
+    const uint32_t tcb_now = hle_current_tcb(cpu);
     const bool same_thread = tcb_entry && tcb_now == tcb_entry;
     const bool returned = low29(cpu->pc) == low29(epc);
     const int32_t kind = S.exit_kind;
@@ -268,7 +269,7 @@ void irq_deliver(cpu_state* cpu) {
         restore_registers(cpu, saved, true);
         cpu->cop0[COP0_SR] = saved.sr;
         cpu->pc = epc;
-        slice_set_current_tcb(cpu, tcb_entry);
+        hle_set_current_tcb(cpu, tcb_entry);
         sched_defer_switch(tcb_entry, tcb_now);
         return;
     }

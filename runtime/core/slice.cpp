@@ -5,6 +5,7 @@
 #include "core/cpu_state.h"
 #include "core/irq.h"
 #include "core/irq_delivery.h"
+#include "core/run_loop.h"
 #include "core/sched.h"
 #include "core/slice_state.h"
 #include "core/vblank.h"
@@ -47,7 +48,7 @@ uint32_t slice_target() { return S.forced_pc ? S.forced_pc : S.slice_pc; }
 // run loop, which resumes the new one.
 void run_deferred_switch(cpu_state* cpu) {
     if (!S.switch_deferred || S.in_handler || !hle_on()) return;
-    if (!S.switch_old || !S.switch_new || slice_current_tcb(cpu) != S.switch_old) {
+    if (!S.switch_old || !S.switch_new || hle_current_tcb(cpu) != S.switch_old) {
         S.switch_deferred = false;
         return;
     }
@@ -56,7 +57,7 @@ void run_deferred_switch(cpu_state* cpu) {
     const uint32_t old_tcb = S.switch_old, new_tcb = S.switch_new;
     S.switch_deferred = false;
     if (H.save_context_to_tcb) H.save_context_to_tcb(cpu, old_tcb, S.last_pc);
-    slice_set_current_tcb(cpu, new_tcb);
+    hle_set_current_tcb(cpu, new_tcb);
     S.slice_pc = 0;
     if (H.exec_kind) *H.exec_kind = 0;
     if (H.escape_to_switch) H.escape_to_switch(new_tcb);
@@ -197,17 +198,5 @@ int32_t savestate_point_allowed(uint32_t pc) {
            pc && pc_aligned(pc) && low29(pc) == low29(S.forced_pc) &&
            (k == 1 || k == 2 || k == 3 || k == 4 || k == 6);
 }
-
-uint32_t slice_current_tcb(cpu_state* cpu) {
-    const uint32_t pcb = cpu->read32(0x108);
-    return pcb ? cpu->read32(pcb) : 0;
-}
-
-void slice_set_current_tcb(cpu_state* cpu, uint32_t tcb) {
-    const uint32_t pcb = cpu->read32(0x108);
-    if (pcb) cpu->write32(pcb, tcb);
-}
-
-int32_t sched_pc_dispatchable(uint32_t pc) { return pc != 0 && pc != SLICE_EXC_SENTINEL; }
 
 }  // extern "C"

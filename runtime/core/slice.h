@@ -83,12 +83,6 @@ int32_t sched_switch_deferred(void);
 /* Whether a save, load or rewind may be taken now at pc. */
 int32_t savestate_point_allowed(uint32_t pc);
 
-/* Guest kernel view used by the slice: the current TCB (word at the address held at
- * guest 0x108), setting it, and whether a pc can be dispatched. */
-uint32_t slice_current_tcb(cpu_state* cpu);
-void slice_set_current_tcb(cpu_state* cpu, uint32_t tcb);
-int32_t sched_pc_dispatchable(uint32_t pc);
-
 #ifdef __cplusplus
 }
 #endif

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/mem.h"
+#include "core/run_loop.h"
 #include "time_fixture.h"
 
 namespace time_test {
@@ -446,12 +447,12 @@ TEST_F(ThreadSwitchTest, SwitchInsideADispatcherLoopIsDeferredToTheNextSlice) {
     EXPECT_EQ(sched_switch_deferred(), 1);
     EXPECT_EQ(g.cpu.pc, kTarget);
     EXPECT_EQ(g.cpu.r[4], 0x4444u);
-    EXPECT_EQ(slice_current_tcb(&g.cpu), kTcbA);
+    EXPECT_EQ(hle_current_tcb(&g.cpu), kTcbA);
     dispatch_depth = 0;
     sched_checkpoint(&g.cpu, kTarget + 0x40);
     EXPECT_EQ(saved_at, (std::vector<uint32_t>{kTcbA, kTarget + 0x40}));
     EXPECT_EQ(escapes, std::vector<uint32_t>{kTcbB});
-    EXPECT_EQ(slice_current_tcb(&g.cpu), kTcbB);
+    EXPECT_EQ(hle_current_tcb(&g.cpu), kTcbB);
     EXPECT_EQ(sched_switch_deferred(), 0);
 }
 
