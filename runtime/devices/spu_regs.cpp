@@ -6,6 +6,7 @@
 #include "core/io.h"
 #include "core/irq.h"
 #include "core/sched.h"
+#include "core/vblank.h"
 #include "devices/dma_ports.h"
 #include "devices/spu_diag.h"
 #include "devices/spu_internal.h"
@@ -25,6 +26,8 @@ bool is_voice_reg(uint32_t address, uint32_t* voice, uint32_t* offset) {
 uint32_t read_io(uint32_t address) { return spu_read(address); }
 void write_io(uint32_t address, uint32_t value) { spu_write(address, value); }
 
+uint32_t control_word() { return spu_reg(SPU_REG_CONTROL); }
+
 void trace_dma(uint32_t kind, uint32_t value, uint32_t limit) {
     audio_trace_record(static_cast<uint16_t>(kind), value, limit);
 }
@@ -39,6 +42,8 @@ void plug_in() {
     port.dma_read_word = spu_dma_read_word;
     port.audio_trace_record = trace_dma;
     dma_install_spu_port(&port);
+    // The scheduler's sample events run while SPUCNT bit 6 is set.
+    spu_sample_set_control_reader(control_word);
 }
 
 // A volume register write: fixed mode sets the level at once; either mode restarts

@@ -1,5 +1,7 @@
 #include "spu_bench.h"
 
+#include "guest_clock.h"
+
 namespace spu_test {
 
 uint32_t tracked_voices_mask = 0;
@@ -37,6 +39,7 @@ void setup_voice(int n, uint32_t start, uint16_t pitch, uint16_t adsr_lo, uint16
 
 void Spu::SetUp() {
     tracked_voices_mask = 0;
+    vt_test::reset_guest_clock();
     irq_reset_registers();
     spu_set_output_gate(nullptr);
     spu_set_output_tap(nullptr);

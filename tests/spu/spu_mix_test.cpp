@@ -2,6 +2,7 @@
 // disabled SPU, tracked-voice gain, the half-rate reverb and the capture buffers.
 #include <vector>
 
+#include "core/vblank.h"
 #include "spu_bench.h"
 
 namespace {
@@ -273,6 +274,54 @@ TEST_F(SpuMix, ReverbAccessRaisesTheInterrupt) {
     EXPECT_FALSE(irq_stat() & (1u << IRQ_SPU)) << "no reverb step in the first frame";
     frames(1);
     EXPECT_TRUE(irq_stat() & (1u << IRQ_SPU));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace spu_test;
+
+std::vector<uint64_t> pulls;
+void audio_pull(uint64_t boundary, uint64_t, uint64_t) {
+    pulls.push_back(boundary);
+    spu_sync();
+}
+
+class SpuSampleEvents : public Spu {
+protected:
+    void TearDown() override {
+        irq_set_audio_pump(nullptr);
+        Spu::TearDown();
+    }
+};
+
+TEST_F(SpuSampleEvents, MixInterruptIsRaisedInItsFrame) {
+    // The capture write of frame k goes to 0x800 + 2k (voice 1's buffer): with the IRQ
+    // address at 0x800 + 2 x 40 the mix raises IRQ 9 in frame 40, with no register access.
+    pulls.clear();
+    irq_set_audio_pump(audio_pull);
+    irq_write_mask(0x7FF, 0xFFFFFFFFu, 32);
+    reg(SPU_REG_IRQ_ADDR, (0x800 + 80) / 8);
+    reg(SPU_REG_CONTROL, SPU_CNT_ENABLE | SPU_CNT_IRQ_ENABLE);
+    const uint64_t start = sched_now();
+    uint64_t raised_at = 0;
+    for (int i = 0; i < 60 * 768 && !raised_at; i += 64) {
+        sched_add_cycles(64);
+        if (irq_stat() & (1u << IRQ_SPU)) raised_at = sched_now();
+    }
+    ASSERT_NE(raised_at, 0u);
+    EXPECT_EQ(raised_at - start, 41u * 768) << "raised by the pull at the end of frame 40";
+    EXPECT_FALSE(pulls.empty());
+    for (uint64_t b : pulls) EXPECT_EQ(b % 768, 0u);
+}
+
+TEST_F(SpuSampleEvents, NoEventsWithTheIrqDisabled) {
+    pulls.clear();
+    irq_set_audio_pump(audio_pull);
+    reg(SPU_REG_CONTROL, SPU_CNT_ENABLE);
+    for (int i = 0; i < 100; ++i) sched_add_cycles(768);
+    EXPECT_TRUE(pulls.empty());
 }
 
 }  // namespace
