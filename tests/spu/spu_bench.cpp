@@ -5,6 +5,7 @@
 namespace spu_test {
 
 uint32_t tracked_voices_mask = 0;
+int shadow_on = 0;
 
 std::vector<uint8_t> block(int shift, int filter, uint8_t flags, std::initializer_list<int> nibbles) {
     std::vector<uint8_t> b(16, 0);
@@ -39,6 +40,7 @@ void setup_voice(int n, uint32_t start, uint16_t pitch, uint16_t adsr_lo, uint16
 
 void Spu::SetUp() {
     tracked_voices_mask = 0;
+    shadow_on = 0;
     vt_test::reset_guest_clock();
     irq_reset_registers();
     spu_set_output_gate(nullptr);
@@ -58,3 +60,5 @@ void Spu::TearDown() {
 extern "C" int32_t vantorque_spu_voice_tracked(uint32_t voice, uint32_t start_address) {
     return voice < 24 && start_address != 0 && ((spu_test::tracked_voices_mask >> voice) & 1) ? 1 : 0;
 }
+
+extern "C" int spu_shadow_enabled(void) { return spu_test::shadow_on; }

@@ -39,8 +39,10 @@ std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> blocks);
 // Voice n set up to play from byte address `start`: pitch, full fixed volume, ADSR.
 void setup_voice(int n, uint32_t start, uint16_t pitch, uint16_t adsr_lo = 0x00FF, uint16_t adsr_hi = 0x0000);
 
-// The game layer's answer for tracked voices, settable by the tests.
+// The game layer's answer for tracked voices and the shadow mix's switch, settable by
+// the tests.
 extern uint32_t tracked_voices_mask;
+extern int shadow_on;
 
 class Spu : public ::testing::Test {
 protected:

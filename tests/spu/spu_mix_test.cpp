@@ -325,3 +325,89 @@ TEST_F(SpuSampleEvents, NoEventsWithTheIrqDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace spu_test;
+
+class SpuCapture : public Spu {};
+
+TEST_F(SpuCapture, ShadowCaptureRecordsEachFrame) {
+    shadow_on = 1;
+    store(0x1000, block(0, 0, 0, {1, 2, 3, 4, 5, 6}));
+    reg(SPU_REG_CONTROL, SPU_CNT_ENABLE);
+    reg(SPU_REG_MAIN_VOL_L, 0x2000);
+    reg(SPU_REG_MAIN_VOL_R, 0x1000);
+    setup_voice(2, 0x1000, 0x0800, 0x0000);   // half a sample a frame
+    reg(voice_reg(2, SPU_VOICE_VOL_R), 0x0100);
+    reg(SPU_REG_KON_LO, 1 << 2);
+    frames(4);
+    ASSERT_EQ(spu_shadow_capture_count(), 4u);
+    const spu_capture_frame* f = spu_shadow_capture();
+    EXPECT_EQ(f[0].enabled, 1);
+    EXPECT_EQ(f[0].main_left, 0x2000);
+    EXPECT_EQ(f[0].main_right, 0x1000);
+    const spu_capture_voice& first = f[0].voice[2];
+    EXPECT_EQ(first.present, 1);
+    EXPECT_EQ(first.p[0], 4096) << "position 0: p0 repeats the first sample";
+    EXPECT_EQ(first.p[1], 4096);
+    EXPECT_EQ(first.p[2], 8192);
+    EXPECT_EQ(first.p[3], 12288);
+    EXPECT_EQ(first.level, 0) << "the level used for the first frame";
+    EXPECT_EQ(first.volume_left, 0x3FFF);
+    EXPECT_EQ(first.volume_right, 0x0100);
+    const spu_capture_voice& third = f[2].voice[2];
+    EXPECT_FLOAT_EQ(third.t, 0.0f);
+    EXPECT_EQ(third.p[0], 4096);
+    EXPECT_EQ(third.p[1], 8192) << "position 1 after two half steps";
+    EXPECT_FLOAT_EQ(f[1].voice[2].t, 0.5f);
+    EXPECT_GT(third.level, 0);
+    EXPECT_EQ(f[3].voice[5].present, 0) << "an idle voice is not present";
+}
+
+TEST_F(SpuCapture, DisabledFramesAreFlagged) {
+    shadow_on = 1;
+    frames(3);
+    ASSERT_EQ(spu_shadow_capture_count(), 3u);
+    EXPECT_EQ(spu_shadow_capture()[2].enabled, 0);
+}
+
+TEST_F(SpuCapture, QuietPathFeedsTheDryTapSilence) {
+    reg(SPU_REG_CONTROL, SPU_CNT_ENABLE);
+    frames(5000);
+    const audio_tap_counts dry = audio_tap_read(AUDIO_TAP_DRY);
+    EXPECT_EQ(dry.frames, 5000u);
+    EXPECT_EQ(dry.non_silent, 0u);
+    EXPECT_EQ(audio_tap_read(AUDIO_TAP_OUTPUT).frames, 5000u);
+}
+
+TEST_F(SpuCapture, ExtraVoicesPlayWhatTheStateLeftThem) {
+    // Voices 24-47 are reached only by a restored state; key on never touches them.
+    store(0x1000, concat({block(0, 0, SPU_FLAG_START, std::initializer_list<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                          block(0, 0, SPU_FLAG_END | SPU_FLAG_REPEAT, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})}));
+    reg(SPU_REG_CONTROL, SPU_CNT_ENABLE);
+    reg(SPU_REG_MAIN_VOL_L, 0x3FFF);
+    reg(SPU_REG_MAIN_VOL_R, 0x3FFF);
+    spu.voices48 = 1;
+    uint16_t* r = spu.extra_regs[30 - 24];
+    r[0] = r[1] = 0x3FFF;
+    r[2] = 0x1000;
+    r[3] = 0x1000 / 8;
+    spu_voice& v = spu.voice[30];
+    v.active = 1;
+    v.address = 0x1000;
+    v.position = SPU_BLOCK_SAMPLES;
+    v.env_level = 0x7FFF;
+    v.env_phase = SPU_PHASE_SUSTAIN;
+    r[5] = 0x1FC0;   // sustain frozen
+    frames(40);
+    EXPECT_EQ(spu.endx, 0u) << "no ENDX bit for an extra voice";
+    EXPECT_EQ(r[7], 0) << "a loop start updates no register of an extra voice";
+    spu_output_clear();
+    frames(1);
+    int16_t f[2];
+    ASSERT_EQ(spu_output_pop(f, 1), 1u);
+    EXPECT_EQ(f[0], 4077);
+}
+
+}  // namespace
