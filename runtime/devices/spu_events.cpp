@@ -1,10 +1,10 @@
 // The SPU voice event ring (key on, key off, block ends, interrupts) and the SPU's
 // read-only snapshots for the debug server.
-#include <algorithm>
 #include <cstring>
 
 #include "devices/spu_diag.h"
 #include "devices/spu_internal.h"
+#include "devices/spu_ring.h"
 
 namespace {
 
@@ -45,10 +45,8 @@ void spu_event_record(uint8_t kind, int32_t voice, uint32_t value) {
 }
 
 uint32_t spu_event_ring_read(spu_event* destination, uint32_t n) {
-    if (!destination || n == 0) return 0;
-    const uint64_t take = std::min<uint64_t>({n, ev.total, SPU_EVENT_ENTRIES});
-    for (uint64_t i = 0; i < take; ++i) destination[i] = ev.ring[(ev.index - take + i) & (SPU_EVENT_ENTRIES - 1)];
-    return static_cast<uint32_t>(take);
+    // The u32 write index is the total modulo 2^32, a multiple of the ring's size.
+    return spu_ring_read_newest(destination, n, ev.ring, SPU_EVENT_ENTRIES, ev.total);
 }
 
 uint64_t spu_event_count(void) { return ev.total; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devices/spu_diag.h"
+#include "devices/spu_ring.h"
 
 namespace {
 
@@ -136,10 +137,7 @@ uint64_t audio_trace_record(uint16_t kind, uint32_t value, uint32_t limit) {
 }
 
 uint32_t audio_trace_read(audio_trace_entry* destination, uint32_t n) {
-    if (!destination || n == 0) return 0;
-    const uint64_t take = std::min<uint64_t>({n, tr.total, AUDIO_TRACE_ENTRIES});
-    for (uint64_t i = 0; i < take; ++i) destination[i] = tr.ring[(tr.total - take + i) & (AUDIO_TRACE_ENTRIES - 1)];
-    return static_cast<uint32_t>(take);
+    return spu_ring_read_newest(destination, n, tr.ring, AUDIO_TRACE_ENTRIES, tr.total);
 }
 
 uint64_t audio_trace_count(void) { return tr.total; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cdaudio_bench.h"
 #include "devices/cdaudio.h"
 #include "devices/disc/disc_api.h"
 #include "spu_bench.h"
@@ -34,20 +35,13 @@ std::string audio_bin() {
     return bin;
 }
 
-struct Answer {
-    uint8_t code;
-    std::vector<uint8_t> bytes;
-};
+TestDrive* drive = nullptr;
 
-struct Drive {
-    uint8_t mode = 0, muted = 0, file = 0, channel = 0;
-    uint8_t volume[4] = {0x80, 0, 0, 0x80};
-    uint8_t stat = 0x82, irq_flag = 0;
-    cd_image* disc = nullptr;
-    std::vector<Answer> answers;
-    int cdda_events = 0;
-};
-Drive drive;
+int cdda_events() {
+    int n = 0;
+    for (const DriveEvent& e : drive->events) n += e.kind == CDAUDIO_EVENT_CDDA_SECTOR;
+    return n;
+}
 
 class CdAudio : public Spu {
 protected:
@@ -68,28 +62,14 @@ protected:
     }
     void SetUp() override {
         Spu::SetUp();
-        drive = Drive{};
-        drive.disc = disc_open(cue.c_str());
-        ASSERT_NE(drive.disc, nullptr);
-        cdaudio_drive d{};
-        d.mode = &drive.mode;
-        d.muted = &drive.muted;
-        d.filter_file = &drive.file;
-        d.filter_channel = &drive.channel;
-        d.volume = drive.volume;
-        d.stat = &drive.stat;
-        d.irq_flag = &drive.irq_flag;
-        d.disc = &drive.disc;
-        d.answer = [](uint8_t code, const uint8_t* bytes, int count) {
-            drive.answers.push_back({code, std::vector<uint8_t>(bytes, bytes + count)});
-        };
-        d.event = [](uint8_t kind, uint32_t, uint32_t) { drive.cdda_events += kind == CDAUDIO_EVENT_CDDA_SECTOR; };
-        cdaudio_connect(&d);
+        drive = &connect_test_drive();
+        drive->disc = disc_open(cue.c_str());
+        ASSERT_NE(drive->disc, nullptr);
         cdaudio_reset();
     }
     void TearDown() override {
         cdaudio_connect(nullptr);
-        if (drive.disc) disc_close(drive.disc);
+        if (drive->disc) disc_close(drive->disc);
         Spu::TearDown();
     }
     // One controller step of a sector's time, the guest clock moving with it.
@@ -104,7 +84,7 @@ vt_test::TempDir* CdAudio::dir = nullptr;
 std::string CdAudio::cue;
 
 TEST_F(CdAudio, TrackPlaysThroughTheSpu) {
-    ASSERT_EQ(disc_track_count(drive.disc), 2);
+    ASSERT_EQ(disc_track_count(drive->disc), 2);
     reg(SPU_REG_CONTROL, SPU_CNT_ENABLE | SPU_CNT_CD_ENABLE);
     reg(SPU_REG_CD_VOL_L, 0x7FFF);
     reg(SPU_REG_CD_VOL_R, 0x7FFF);
@@ -131,20 +111,20 @@ TEST_F(CdAudio, TrackPlaysThroughTheSpu) {
     }
     EXPECT_EQ(cdaudio_state_record()->cdda_sectors, 5u);
     EXPECT_EQ(cdaudio_state_record()->cdda_lba, 5);
-    EXPECT_EQ(drive.cdda_events, 5);
+    EXPECT_EQ(cdda_events(), 5);
     spu_mix_info m{};
     spu_mix_stats(&m);
     EXPECT_EQ(m.cd_pushed, 5u * CDAUDIO_SECTOR_FRAMES);
 }
 
 TEST_F(CdAudio, ReportsAndTheEndOfTheLastTrack) {
-    drive.mode = CDAUDIO_MODE_REPORT;
+    drive->mode = CDAUDIO_MODE_REPORT;
     cdaudio_start(0, 1, CDAUDIO_SECTOR_CYCLES);
     for (int i = 0; i < kSectors + 2; ++i) step();
     const cdaudio_state& s = *cdaudio_state_record();
     EXPECT_EQ(s.cdda_playing, 0);
     EXPECT_EQ(s.cdda_sectors, static_cast<uint64_t>(kSectors)) << "track 1 ran on into track 2 up to the lead-out";
-    EXPECT_EQ(drive.stat, 0x02) << "the playing bit is cleared";
+    EXPECT_EQ(drive->stat, 0x02) << "the playing bit is cleared";
 
     struct Want {
         uint8_t code;
@@ -159,10 +139,10 @@ TEST_F(CdAudio, ReportsAndTheEndOfTheLastTrack) {
         {1, {0x82, 0x02, 1, 0x00, 0x80, 0x05, 0xE9, 0x0B}},         // 5 after index 01, peak 3049
         {4, {0x02}},
     };
-    ASSERT_EQ(drive.answers.size(), want.size());
+    ASSERT_EQ(drive->answers.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(drive.answers[i].code, want[i].code) << "answer " << i;
-        EXPECT_EQ(drive.answers[i].bytes, want[i].bytes) << "answer " << i;
+        EXPECT_EQ(drive->answers[i].code, want[i].code) << "answer " << i;
+        EXPECT_EQ(drive->answers[i].bytes, want[i].bytes) << "answer " << i;
     }
 }
 
@@ -181,38 +161,38 @@ TEST_F(CdAudio, TrackEnds) {
     };
     for (const Case& c : cases) {
         cdaudio_reset();
-        drive.answers.clear();
-        drive.mode = c.mode;
-        drive.stat = 0x82;
+        drive->answers.clear();
+        drive->mode = c.mode;
+        drive->stat = 0x82;
         cdaudio_start(c.start, c.track, CDAUDIO_SECTOR_CYCLES);
         for (int i = 0; i < kSectors + 2; ++i) step();
         EXPECT_EQ(cdaudio_state_record()->cdda_sectors, c.want_sectors) << c.what;
         EXPECT_EQ(cdaudio_state_record()->cdda_playing, 0) << c.what;
-        ASSERT_EQ(drive.answers.size(), 1u) << c.what;
-        EXPECT_EQ(drive.answers[0].code, 4) << c.what;
+        ASSERT_EQ(drive->answers.size(), 1u) << c.what;
+        EXPECT_EQ(drive->answers[0].code, 4) << c.what;
     }
 }
 
 TEST_F(CdAudio, EndAnswerWaitsForTheGuestsAcknowledge) {
     cdaudio_start(kSectors - 1, 2, CDAUDIO_SECTOR_CYCLES);
-    drive.irq_flag = 3;
+    drive->irq_flag = 3;
     step();
     step();
-    EXPECT_TRUE(drive.answers.empty());
+    EXPECT_TRUE(drive->answers.empty());
     EXPECT_EQ(cdaudio_state_record()->play_end_pending, 1);
-    drive.irq_flag = 0;
+    drive->irq_flag = 0;
     step(1);
-    ASSERT_EQ(drive.answers.size(), 1u) << "made at the first step after the acknowledge, playing or not";
-    EXPECT_EQ(drive.answers[0].code, 4);
+    ASSERT_EQ(drive->answers.size(), 1u) << "made at the first step after the acknowledge, playing or not";
+    EXPECT_EQ(drive->answers[0].code, 4);
     EXPECT_EQ(cdaudio_state_record()->play_end_pending, 0);
 }
 
 TEST_F(CdAudio, ReportWaitsForAClearInterruptFlag) {
-    drive.mode = CDAUDIO_MODE_REPORT;
-    drive.irq_flag = 1;
+    drive->mode = CDAUDIO_MODE_REPORT;
+    drive->irq_flag = 1;
     cdaudio_start(0, 1, CDAUDIO_SECTOR_CYCLES);
     step();
-    EXPECT_TRUE(drive.answers.empty()) << "no report while an interrupt is pending";
+    EXPECT_TRUE(drive->answers.empty()) << "no report while an interrupt is pending";
 }
 
 TEST_F(CdAudio, BacklogIsBoundedAtSixteenSectors) {
@@ -227,7 +207,7 @@ TEST_F(CdAudio, BacklogIsBoundedAtSixteenSectors) {
 }
 
 TEST_F(CdAudio, MutedAndMissingDisc) {
-    drive.muted = 1;
+    drive->muted = 1;
     cdaudio_start(3, 1, CDAUDIO_SECTOR_CYCLES);
     step();
     std::vector<uint8_t> p(spu_cd_ring_state_size());
@@ -237,9 +217,9 @@ TEST_F(CdAudio, MutedAndMissingDisc) {
 
     cdaudio_reset();
     spu_cd_ring_clear();
-    drive.muted = 0;
-    disc_close(drive.disc);
-    drive.disc = nullptr;
+    drive->muted = 0;
+    disc_close(drive->disc);
+    drive->disc = nullptr;
     cdaudio_start(3, 1, CDAUDIO_SECTOR_CYCLES);
     step();
     EXPECT_EQ(cdaudio_state_record()->cdda_playing, 0) << "no disc: playback ends at the first track-end check";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cdaudio_bench.h"
 #include "devices/cdaudio.h"
 #include "spu_bench.h"
 
@@ -12,33 +13,7 @@ namespace {
 
 using namespace spu_test;
 
-struct Event {
-    uint8_t kind;
-    uint32_t addr, value;
-};
-std::vector<Event> events;
-
-struct Drive {
-    uint8_t mode = CDAUDIO_MODE_XA_ADPCM, muted = 0, file = 1, channel = 0;
-    uint8_t volume[4] = {0x80, 0, 0, 0x80};
-    uint8_t stat = 0x22, irq_flag = 0;
-    cd_image* disc = nullptr;
-};
-Drive drive;
-
-void connect() {
-    cdaudio_drive d{};
-    d.mode = &drive.mode;
-    d.muted = &drive.muted;
-    d.filter_file = &drive.file;
-    d.filter_channel = &drive.channel;
-    d.volume = drive.volume;
-    d.stat = &drive.stat;
-    d.irq_flag = &drive.irq_flag;
-    d.disc = &drive.disc;
-    d.event = [](uint8_t kind, uint32_t addr, uint32_t value) { events.push_back({kind, addr, value}); };
-    cdaudio_connect(&d);
-}
+TestDrive* drive = nullptr;
 
 // A raw Form 2 sector: subheader, then 18 sound groups whose parameter bytes are all
 // `param` and whose sample bytes are all `sample`.
@@ -74,9 +49,11 @@ class Xa : public Spu {
 protected:
     void SetUp() override {
         Spu::SetUp();
-        drive = Drive{};
-        events.clear();
-        connect();
+        TestDrive initial;
+        initial.mode = CDAUDIO_MODE_XA_ADPCM;
+        initial.file = 1;
+        initial.stat = 0x22;
+        drive = &connect_test_drive(initial);
         cdaudio_reset();
     }
     void TearDown() override {
@@ -99,12 +76,12 @@ TEST_F(Xa, FrameCountsOfBothRatesAndLayouts) {
     };
     for (const Case& c : cases) {
         spu_cd_ring_clear();
-        events.clear();
+        drive->events.clear();
         EXPECT_EQ(offer(xa_sector(1, 0, c.coding, 0x0C, 0x11)), 1) << c.what;
         EXPECT_EQ(stats().cd_pushed, c.want_frames) << c.what;
-        ASSERT_EQ(events.size(), 1u) << c.what;
-        EXPECT_EQ(events[0].kind, CDAUDIO_EVENT_XA_AUDIO) << c.what;
-        EXPECT_EQ(events[0].value, ((1u << 16 | c.coding) << 8) | ((c.want_frames / 32) & 0xFF)) << c.what;
+        ASSERT_EQ(drive->events.size(), 1u) << c.what;
+        EXPECT_EQ(drive->events[0].kind, CDAUDIO_EVENT_XA_AUDIO) << c.what;
+        EXPECT_EQ(drive->events[0].value, ((1u << 16 | c.coding) << 8) | ((c.want_frames / 32) & 0xFF)) << c.what;
     }
     EXPECT_EQ(cdaudio_state_record()->xa_streaming, 1);
 }
@@ -131,21 +108,21 @@ TEST_F(Xa, Acceptance) {
         {"rate code 2 is unsupported", adpcm, 0, 1, 0x08, 0x64, 2, 0, CDAUDIO_EVENT_XA_UNSUPPORTED},
     };
     for (const Case& c : cases) {
-        drive.mode = c.mode;
-        drive.muted = c.muted;
-        events.clear();
+        drive->mode = c.mode;
+        drive->muted = c.muted;
+        drive->events.clear();
         spu_cd_ring_clear();
         std::vector<uint8_t> s = xa_sector(c.file, 0, c.coding, 0x0C, 0x11, c.submode);
         s[15] = c.header_mode;
         EXPECT_EQ(offer(s), c.want_played) << c.what;
         EXPECT_EQ(stats().cd_pushed != 0, c.want_played == 1) << c.what;
         if (c.want_event) {
-            ASSERT_EQ(events.size(), 1u) << c.what;
-            EXPECT_EQ(events[0].kind, c.want_event) << c.what;
-            EXPECT_EQ(events[0].addr, 100u) << c.what;
-            EXPECT_EQ(events[0].value >> (c.want_played ? 8 : 0), static_cast<uint32_t>(c.file) << 16 | c.coding) << c.what;
+            ASSERT_EQ(drive->events.size(), 1u) << c.what;
+            EXPECT_EQ(drive->events[0].kind, c.want_event) << c.what;
+            EXPECT_EQ(drive->events[0].addr, 100u) << c.what;
+            EXPECT_EQ(drive->events[0].value >> (c.want_played ? 8 : 0), static_cast<uint32_t>(c.file) << 16 | c.coding) << c.what;
         } else {
-            EXPECT_TRUE(events.empty()) << c.what;
+            EXPECT_TRUE(drive->events.empty()) << c.what;
         }
     }
 }
@@ -247,10 +224,10 @@ TEST_F(Xa, VolumeMatrix) {
         {"each term shifts on its own", 0x01, 0x00, 0x01, 0x00, 127, 127, 0, 0},
     };
     for (const Case& c : cases) {
-        drive.volume[0] = c.ll;
-        drive.volume[1] = c.lr;
-        drive.volume[2] = c.rl;
-        drive.volume[3] = c.rr;
+        drive->volume[0] = c.ll;
+        drive->volume[1] = c.lr;
+        drive->volume[2] = c.rl;
+        drive->volume[3] = c.rr;
         int16_t f[2] = {c.in_l, c.in_r};
         cdrom_apply_volume(f, 1);
         EXPECT_EQ(f[0], c.want_l) << c.what;
