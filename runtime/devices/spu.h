@@ -105,8 +105,6 @@ uint64_t spu_output_overflow_count(void);
 void spu_set_output_gate(int (*gate)(void));
 /* Receives every mixed block and may change its frames in place; null removes it. */
 void spu_set_output_tap(void (*tap)(int16_t* frames, uint32_t count));
-/* Where the voice event ring's frame numbers come from (null: 0). */
-void spu_set_frame_source(uint32_t (*frame_number)(void));
 
 /* CD input ring. */
 void spu_push_cd_audio(const int16_t* frames, int32_t count);

@@ -74,7 +74,6 @@ struct spu_state {
     uint64_t overflow;
     int (*gate)(void);
     void (*tap)(int16_t* frames, uint32_t count);
-    uint32_t (*frame_source)(void);
 
     std::vector<uint8_t> bank[32];      /* host sample banks 1-31 */
 };

@@ -55,7 +55,8 @@ void write_volume(spu_sweep& sweep, uint16_t value) {
 
 }  // namespace
 
-uint32_t spu_frame_number(void) { return spu.frame_source ? spu.frame_source() : 0; }
+// The guest frame (vblank) counter, low 32 bits.
+uint32_t spu_frame_number(void) { return static_cast<uint32_t>(vblank_count()); }
 
 extern "C" {
 
@@ -208,8 +209,6 @@ uint32_t spu_ram_read(uint32_t position, void* destination, uint32_t length) {
     std::memcpy(destination, spu.ram + position, n);
     return n;
 }
-
-void spu_set_frame_source(uint32_t (*frame_number)(void)) { spu.frame_source = frame_number; }
 
 void spu_reset(void) {
     for (auto& b : spu.bank) std::vector<uint8_t>().swap(b);

@@ -1,5 +1,6 @@
 #include "spu_bench.h"
 
+#include "core/vblank.h"
 #include "guest_clock.h"
 
 namespace spu_test {
@@ -42,6 +43,7 @@ void Spu::SetUp() {
     tracked_voices_mask = 0;
     shadow_on = 0;
     vt_test::reset_guest_clock();
+    vblank_reset();
     irq_reset_registers();
     spu_set_output_gate(nullptr);
     spu_set_output_tap(nullptr);

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/vblank.h"
 #include "spu_bench.h"
 
 namespace {
@@ -127,6 +128,15 @@ TEST_F(SpuDiag, VoiceEventRing) {
     spu_event_ring_clear();
     EXPECT_EQ(spu_event_count(), 0u);
     EXPECT_EQ(spu_event_ring_read(e.data(), 3), 0u);
+}
+
+TEST_F(SpuDiag, VoiceEventsCarryTheGuestFrame) {
+    for (int i = 0; i < 3; ++i) sched_add_cycles(VBLANK_CYCLES_NTSC);
+    ASSERT_EQ(vblank_count(), 3u);
+    reg(SPU_REG_KON_LO, 1);
+    spu_event e{};
+    ASSERT_EQ(spu_event_ring_read(&e, 1), 1u);
+    EXPECT_EQ(e.frame, 3u);
 }
 
 TEST_F(SpuDiag, Snapshots) {
