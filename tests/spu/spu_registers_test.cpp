@@ -30,6 +30,18 @@ TEST_F(SpuRegisters, TransferFifoFillsUpwardAndWraps) {
     EXPECT_EQ(spu_ram()[0x801], 0xBE);
 }
 
+TEST_F(SpuRegisters, RamReadClipsAtTheEnd) {
+    spu_ram()[0x7FFFE] = 0xAA;
+    spu_ram()[0x7FFFF] = 0xBB;
+    uint8_t buf[8] = {};
+    EXPECT_EQ(spu_ram_read(0x7FFFE, buf, 8), 2u);
+    EXPECT_EQ(buf[0], 0xAA);
+    EXPECT_EQ(buf[1], 0xBB);
+    EXPECT_EQ(spu_ram_read(0x80000, buf, 8), 0u);
+    EXPECT_EQ(spu_ram_read(0, nullptr, 8), 0u);
+    EXPECT_EQ(spu_ram_size(), 0x80000u);
+}
+
 TEST_F(SpuRegisters, ComputedReads) {
     struct Case {
         const char* what;
