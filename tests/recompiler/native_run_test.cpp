@@ -70,6 +70,7 @@ TEST_P(NativeCases, EndsLikeTheInterpretedRun) {
     EXPECT_EQ(word_at(native, CASE_OUT + 4 * c.out_index), c.expected);
     EXPECT_EQ(difference(interp, native), "");
     EXPECT_GT(native.native_calls, 0u);
+    EXPECT_LT(native.interpreted * 20, interp.interpreted) << "the case ran natively";
     if (c.interrupts) {
         EXPECT_GE(word_at(native, BOOT_RESULTS + BOOT_TIMERS_OFF), 40u);
     }

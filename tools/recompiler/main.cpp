@@ -38,6 +38,7 @@ bool read_symbols(const std::string& path, std::vector<uint32_t>* entries) {
     std::string addr, type, name;
     while (in >> addr >> type >> name) {
         uint32_t a;
+        if (addr.size() > 8) addr = addr.substr(addr.size() - 8);  // 64-bit listings sign-extend
         if ((type == "T" || type == "t") && parse_addr(("0x" + addr).c_str(), &a)) entries->push_back(a);
     }
     return true;
