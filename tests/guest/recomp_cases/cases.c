@@ -51,6 +51,14 @@ void case_loops(void) {
     OUT[1] = n;
 }
 
+/* The benchmark's CPU-heavy program (not one of the test cases). */
+void case_bench(void) {
+    for (int i = 0; i < 64; ++i) OUT[64 + i] = i * 2654435761u;
+    unsigned s = 0;
+    for (int round = 0; round < 400; ++round) s ^= checksum(OUT + 64, 64) + round;
+    OUT[0] = s;
+}
+
 static __attribute__((noinline)) unsigned fib(unsigned n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
 static __attribute__((noinline)) unsigned twice(unsigned x) { return x * 2; }
 static __attribute__((noinline)) unsigned plus3(unsigned x) { return x + 3; }

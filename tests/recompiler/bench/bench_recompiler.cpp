@@ -1,5 +1,5 @@
-// Guest instructions per second of the same CPU-heavy guest case (the loops case of
-// the recompiler tests, run repeatedly) natively and in the interpreter.
+// Guest instructions per second of the same CPU-heavy guest program (the benchmark
+// case of the recompiler cases image) natively and in the interpreter.
 #include <cstdio>
 
 #include "../machine.h"
@@ -12,8 +12,8 @@ namespace {
 // Instructions of one run: the interpreter counts every one it runs.
 double rate(const char* what, const bios_backend* native, uint64_t insns_per_run, uint64_t* insns_out) {
     const std::string rom = guest_file("recomp_cases.rom");
-    const uint32_t entry = case_symbol("case_loops");
-    const int runs = 20;
+    const uint32_t entry = case_symbol("case_bench");
+    const int runs = 5;
     const uint64_t t0 = platform_monotonic_ns();
     uint64_t insns = 0;
     for (int i = 0; i < runs; ++i) {
