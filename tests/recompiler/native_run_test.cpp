@@ -91,8 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Table, NativeCases,
                          ::testing::Values(Case{"case_mix", 20, uint32_t(-123457 * 913), false},
                                            Case{"case_loops", 1, 72, false},
                                            Case{"case_calls", 0, 144, false},
+                                           Case{"case_calls", 2, 77, false},
                                            Case{"case_switch", 0, switch_result(), false},
                                            Case{"case_irq", 0, 0, true}),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
+                         });
 
 }  // namespace

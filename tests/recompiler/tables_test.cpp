@@ -77,6 +77,14 @@ TEST_P(GeneratedTables, RowsAndDescriptorDescribeTheImage) {
     for (uint32_t pc : must) EXPECT_NE(bios_dispatch_find(bios_dispatch_key(pc)), nullptr) << std::hex << pc;
 }
 
+TEST(GeneratedTables, AFunctionWhoseLoadLandsPastAnUnknownJumpIsLeftToTheInterpreter) {
+    const bios_backend& b = vt_cases_backend;
+    bios_dispatch_use(b.descriptor, b.rows, b.row_count);
+    const uint32_t pc = case_symbol("load_in_return_slot");
+    ASSERT_NE(pc, 0u);
+    EXPECT_EQ(bios_dispatch_find(bios_dispatch_key(pc)), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, GeneratedTables,
                          ::testing::Values(Image{"bootrom.rom", &vt_bootrom_backend, {}},
                                            Image{"recomp_cases.rom", &vt_cases_backend,

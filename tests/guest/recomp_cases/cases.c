@@ -11,6 +11,7 @@
 typedef void (*case_fn)(void);
 extern void mem_forms(unsigned char* buffer, volatile unsigned* out);
 extern void exc_handler(void);
+extern unsigned load_in_return_slot(volatile unsigned* p);
 
 static unsigned char buffer[32] __attribute__((aligned(4)));
 
@@ -69,6 +70,8 @@ void case_calls(void) {
     unsigned x = 1;
     for (int i = 0; i < 10; ++i) x = steps[i & 1](x);
     OUT[1] = x;
+    OUT[3] = 77;
+    OUT[2] = load_in_return_slot(OUT + 3);
 }
 
 static __attribute__((noinline)) unsigned pick(unsigned k, unsigned x) {

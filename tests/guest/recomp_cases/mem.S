@@ -65,3 +65,11 @@ mem_forms:
 1:  sw      $t4, 64($a1)
     jr      $ra
     nop
+
+# A load in the delay slot of a register jump lands after the first instruction at a
+# target the translator cannot know: the function is left to the interpreter.
+    .globl load_in_return_slot
+load_in_return_slot:
+    addiu   $v0, $zero, 5
+    jr      $ra
+    lw      $v0, 0($a0)
