@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/insn_decode.h"
+
 namespace recomp {
 
 inline uint32_t op_of(uint32_t w) { return w >> 26; }
@@ -30,11 +32,10 @@ inline bool is_control(uint32_t w) {
 inline uint32_t branch_target(uint32_t pc, uint32_t w) { return pc + 4 + (simm(w) << 2); }
 inline uint32_t jump_target(uint32_t pc, uint32_t w) { return ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2); }
 
-// The instruction set the runtime's interpreter accepts.
+// The words the translator turns into C (others leave for the interpreter at their pc).
 bool insn_valid(uint32_t w);
-// The registers the runtime's per-instruction step sees an instruction name (bit 31 for
-// the link of the linking branches): the overlap of a pending load ends there.
-uint32_t named_regs(uint32_t w);
+// The registers the per-instruction timing step sees an instruction name.
+inline uint32_t named_regs(uint32_t w) { return insn_named_regs(w); }
 // Every register the instruction may read or write (conservative); all bits for the
 // instructions that hand the registers to the runtime (system call, break).
 uint32_t touched_regs(uint32_t w);
