@@ -6,23 +6,8 @@
 #include <sstream>
 
 #include "../guest/recomp_cases/recomp_cases.h"
-#include "core/bios_dispatch.h"
-#include "core/code_pages.h"
-#include "core/dispatch_hooks.h"
-#include "core/fault.h"
-#include "core/game_dispatch.h"
-#include "core/interp.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
-#include "core/run_loop.h"
 #include "core/sched.h"
-#include "core/site_tables.h"
-#include "core/slice.h"
-#include "core/timers.h"
-#include "core/vblank.h"
-#include "guest_clock.h"
+#include "headless_machine.h"
 
 namespace recomp_test {
 
@@ -31,40 +16,13 @@ namespace {
 cpu_state machine_cpu;
 
 void reset_machine(const std::string& rom, const bios_backend* native) {
-    cpu_state& cpu = machine_cpu;
-    std::memset(mem_ram(), 0, mem_ram_size());
-    cpu_state_init(&cpu);
-    cpu_state_attach(&cpu);
-    slice_set_context(&cpu);
-    vt_test::reset_guest_clock();
-    irq_reset_registers();
-    irq_init_delivery_state();
-    timers_reset();
-    vblank_reset();
-    interp_reset();
-    code_pages_reset();
-    code_pages_install();
-    site_tables_reset();
-    fault_reset();
-    bios_dispatch_reset();
-    bios_backend_reset();
+    vt_test::reset_core_modules(machine_cpu);
     load_bios_image(rom.c_str());
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
     bios_backend_register(bios_interp_backend());
     if (native) bios_backend_register(native);
     bios_backend_select(native ? native : bios_interp_backend());
-    game_dispatch_use(nullptr);
-    dispatch_hooks h{};
-    code_pages_fill_dispatch_hooks(&h);
-    h.function_entry = function_entry_hook;
-    dispatch_set_hooks(&h);
-    run_loop_set_hooks(nullptr);
-    run_loop_reset();
-    slice_hooks extra{};
-    extra.exec_kind = interp_exec_kind_word();
-    extra.exec_subkind = interp_exec_subkind_word();
-    run_loop_install_slice_hooks(&extra);
-    mem_hook_table.game_entry_reached = nullptr;
+    vt_test::install_run_hooks();
 }
 
 }  // namespace
