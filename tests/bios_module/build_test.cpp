@@ -145,3 +145,33 @@ TEST_F(BiosModuleTest, WithoutToolchainOrPermission) {
 }
 
 }  // namespace
+
+namespace {
+
+using bm_test::BiosModuleTest;
+
+// A folder path of about `length` characters below base, made on the disk.
+std::string deep_folder(const std::string& base, size_t length) {
+    std::string path = base;
+    mkdir(path.c_str(), 0755);
+    while (path.size() < length) {
+        path += "/" + std::string(200, 'd');
+        mkdir(path.c_str(), 0755);
+    }
+    return path;
+}
+
+TEST_F(BiosModuleTest, ACommandLineTooLongStartsNoBuilder) {
+    // Every piece fits on its own; together they pass the command line's limit.
+    const std::string root = deep_folder(dir.path(), 1100);
+    const std::string images = deep_folder(dir.path() + "/i", 3200);
+    const std::string long_image = images + "/bios.bin";
+    copy(image, long_image, 0644);
+    make_toolchain(std::string("copy ") + BIOS_FIXTURE_good);
+    ASSERT_EQ(symlink(toolchain.c_str(), (root + "/overlay_toolchain").c_str()), 0);
+    const Outcome o = build(long_image, root, 1);
+    EXPECT_EQ(o.error, "build command too long");
+    EXPECT_TRUE(builder_runs().empty());
+}
+
+}  // namespace

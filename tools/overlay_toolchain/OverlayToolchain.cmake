@@ -36,6 +36,7 @@ function(vt_overlay_toolchain_now target)
     add_custom_command(TARGET ${target}_overlay_toolchain POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rt_headers} ${dest}/include/ VERBATIM)
   endif()
+  add_dependencies(${target} ${target}_overlay_toolchain)
   if(builder_dep)
     add_dependencies(${target}_overlay_toolchain ${builder_dep})
   endif()
