@@ -8,7 +8,7 @@ namespace {
 
 using bm_test::BiosModuleTest;
 
-class BuildScriptTest : public BiosModuleTest {
+class BiosModuleScriptTest : public BiosModuleTest {
 protected:
     // The built toolchain with the given builder program in place of the recompiler.
     void make_script_toolchain(const std::string& builder) {
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(BuildScriptTest, BuildsAndPublishesWithEitherCompiler) {
+TEST_F(BiosModuleScriptTest, BuildsAndPublishesWithEitherCompiler) {
     for (const bool with_tcc : {false, true}) {
         SCOPED_TRACE(with_tcc ? "tcc" : "gcc");
         std::system(("rm -rf '" + toolchain + "' '" + dir.path() + "/cache'").c_str());
@@ -65,7 +65,7 @@ TEST_F(BuildScriptTest, BuildsAndPublishesWithEitherCompiler) {
     }
 }
 
-TEST_F(BuildScriptTest, FailuresOfTheStepsEndTheBuild) {
+TEST_F(BiosModuleScriptTest, FailuresOfTheStepsEndTheBuild) {
     const struct {
         const char* name;
         std::string builder;
