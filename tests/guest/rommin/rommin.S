@@ -5,8 +5,3 @@
 _reset:
     jr      $zero
     nop
-    .section .text.vector, "ax"
-    .globl _vector
-_vector:
-    jr      $zero
-    nop
