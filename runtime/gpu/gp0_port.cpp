@@ -4,10 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/vblank.h"
 #include "gpu/gpu.h"
+#include "gpu/gpu_display.h"
 #include "gpu/gpu_decode.h"
+#include "gpu/gpu_dma.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_transfer.h"
+#include "gpu/gpu_transfer_log.h"
 #include "gpu/renderer.h"
 #include "gpu/vram_tracking.h"
 
@@ -278,6 +282,9 @@ void gpu_reset(int clear_vram) {
 
 void gpu_init(void) {
     gpu_register_io();
+    dma_install_gpu_port(gpu_dma_port());
+    vblank_set_hook(gpu_vblank);
+    gpu_transfer_logs_clear();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;
 }

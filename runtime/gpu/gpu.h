@@ -47,9 +47,7 @@ uint32_t gpu_bad_command_count(void);
 
 /* GPU registers on the memory bus (0x1F801810 GP0/GPUREAD, 0x1F801814 GP1/GPUSTAT). */
 void gpu_register_io(void);
-uint32_t gpu_read_gpuread(void);
-uint32_t gpu_read_gpustat(void);
-void gpu_gp1_write(uint32_t word);
+/* GPUREAD, GPUSTAT and GP1 are in gpu/gpu_display.h. */
 
 #ifdef __cplusplus
 }

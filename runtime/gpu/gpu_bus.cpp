@@ -2,13 +2,14 @@
 // (GP1 write, GPUSTAT read).
 #include "core/io.h"
 #include "gpu/gpu.h"
+#include "gpu/gpu_display.h"
 
 namespace {
 
 constexpr uint32_t kStatusRegister = 0x4;
 
 uint32_t gpu_io_read(uint32_t addr) {
-    return (addr & kStatusRegister) ? gpu_read_gpustat() : gpu_read_gpuread();
+    return (addr & kStatusRegister) ? gpu_read_status() : gpu_read_data();
 }
 
 void gpu_io_write(uint32_t addr, uint32_t value) {

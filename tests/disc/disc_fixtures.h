@@ -5,18 +5,15 @@
 #include <map>
 #include <string>
 
+#include "cd_sector.h"
 #include "temp_dir.h"
 
 namespace disc_test {
 
-// One 2352-byte sector around 2048 user bytes at disc LBA lba: sync, header, EDC and ECC;
-// Mode 2 Form 1 has its subheader before the data.
-std::string mode2_form1_sector(const std::string& user, uint32_t lba);
-std::string mode1_sector(const std::string& user, uint32_t lba);
-
-// Every 2048-byte sector of an ISO image wrapped, from LBA 0.
-std::string wrap_mode2_form1(const std::string& iso);
-std::string wrap_mode1(const std::string& iso);
+using vt_test::mode1_sector;
+using vt_test::mode2_form1_sector;
+using vt_test::wrap_mode1;
+using vt_test::wrap_mode2_form1;
 
 // An ISO 9660 image of the given files (relative names, "/" for folders) by genisoimage.
 std::string make_iso(const vt_test::TempDir& dir, const std::map<std::string, std::string>& files,

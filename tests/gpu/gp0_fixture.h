@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gpu/gpu.h"
+#include "gpu/gpu_display.h"
 #include "gpu/gpu_state.h"
 #include "gpu/renderer.h"
 #include "recording_ops.h"

@@ -232,16 +232,16 @@ TEST_F(Gp0Calls, EnvironmentCommandsSetTheDrawState) {
     EXPECT_EQ(g.offset_y, -1);
     EXPECT_EQ(g.set_mask, 0);
     EXPECT_EQ(g.check_mask, 1);
-    EXPECT_EQ(gpu_read_gpustat() & 0x9FFFu, 0x97FFu);
+    EXPECT_EQ(gpu_read_status() & 0x9FFFu, 0x97FFu);
 }
 
 TEST_F(Gp0Calls, PolygonTexpageChangesPageBitsButNotDitherOrTextureDisable) {
     write({0xE1000000 | 1u << 9});  // dither on
     write({0x24808080, vertex(0, 0), uv(0, 0), vertex(8, 0), uv(8, 0, 0x08FF), vertex(0, 8),
            uv(0, 8)});
-    EXPECT_EQ(gpu_read_gpustat() & 0x1FFu, 0x0FFu);
-    EXPECT_TRUE(gpu_read_gpustat() & (1u << 9));
-    EXPECT_FALSE(gpu_read_gpustat() & (1u << 15));
+    EXPECT_EQ(gpu_read_status() & 0x1FFu, 0x0FFu);
+    EXPECT_TRUE(gpu_read_status() & (1u << 9));
+    EXPECT_FALSE(gpu_read_status() & (1u << 15));
 }
 
 }  // namespace

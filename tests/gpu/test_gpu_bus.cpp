@@ -13,7 +13,7 @@ TEST_F(Gp0Calls, RegistersOnTheBus) {
     io_write32(kGp0, 0xE6000001);
     EXPECT_EQ(recorded_calls(), std::vector<std::string>{"set_mask 1 0"});
     EXPECT_TRUE(io_read32(kGp1) & (1u << 11));
-    EXPECT_EQ(io_read32(kGp1) & 0x1C000000u, 0x1C000000u);  // ready for words, reads, DMA
+    EXPECT_EQ(io_read32(kGp1) & 0x1C000000u, 0x14000000u);  // ready for words and DMA, no read
 
     // A store to GP0 names its source; GP1 0x01 drops a partial command.
     io_write32(kGp0, 0x20000000);
