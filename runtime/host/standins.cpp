@@ -113,15 +113,6 @@ bool host_verify_required_disc(const fs::path& image, const game_config* game, s
     return false;
 }
 
-namespace {
-fs::path g_mounted;
-}
-
-void cdrom_init(const fs::path& mount) {
-    std::error_code ec;
-    g_mounted = (!mount.empty() && fs::is_regular_file(mount, ec)) ? mount : fs::path();
-}
-bool cdrom_disc_present() { return !g_mounted.empty(); }
 std::string inspect_disc_image(const fs::path&, std::string*) { return {}; }
 
 void spu_reset() {}

@@ -1,7 +1,7 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the regional pre-scan, the mod plugin audit, the game
  * layer's geometry profile and bindings, mods, overlays, the BIOS back end's preparation
- * and image identity, the disc image check and inspection, the CD-ROM drive, the SPU,
+ * and image identity, the disc image check and inspection, the SPU,
  * the save-state service and the language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
@@ -49,10 +49,7 @@ bool host_check_disc_image(const std::filesystem::path& image, const std::string
 /* The required-disc check of the game description; false with the refusal text. */
 bool host_verify_required_disc(const std::filesystem::path& image, const game_config* game, std::string* refusal);
 
-/* The CD-ROM drive and the disc inspection. */
-void cdrom_init(const std::filesystem::path& mount);
-bool cdrom_disc_present();
-/* "PAL", "NTSC-J", "NTSC-U" or empty; the serial when the disc names one. */
+/* The disc inspection: "PAL", "NTSC-J", "NTSC-U" or empty; the serial when the disc names one. */
 std::string inspect_disc_image(const std::filesystem::path& mount, std::string* serial);
 
 /* The SPU and the save-state service. */

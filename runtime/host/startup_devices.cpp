@@ -20,11 +20,14 @@
 #include "core/slice.h"
 #include "core/timers.h"
 #include "core/vblank.h"
+#include "devices/cdrom.h"
+#include "devices/disc/disc_mount.h"
 #include "devices/dma.h"
 #include "devices/mdec.h"
 #include "devices/memcard.h"
 #include "devices/sio.h"
 #include "gpu/gpu.h"
+#include "gpu/gpu_display.h"
 #include "host/host_messages.h"
 #include "host/standins.h"
 #include "host/startup_state.h"
@@ -62,7 +65,8 @@ void reset_devices(startup_state& s) {
     sio_init();
     gpu_init();
     spu_reset();
-    cdrom_init(s.mount);
+    const std::string mount = s.mount.string();
+    cdrom_reset(s.mount.empty() ? nullptr : mount.c_str());
 }
 
 // The interpreter, its code-page checks and the dispatchers with the run loop's slices.
@@ -127,18 +131,25 @@ void stage_load_slot() {
         std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%d could not be staged\n", int(slot));
 }
 
+// The host frame: nothing to present or poll in a headless run yet.
+void on_host_vblank() {}
+
 }  // namespace
 
 int startup_devices(startup_state& s) {
     choose_renderer(s);
     reset_devices(s);
     if (!s.disc.empty() && !cdrom_disc_present()) {
-        host_warning_box("Disc Could Not Be Mounted",
-                         "The disc image was found and verified, but the CD-ROM drive could not mount it, so the game "
-                         "would boot with an empty drive.\n\nSelected:\n" +
-                             s.disc.string() +
-                             "\n\nIf this is a .cue, check that every FILE line it names exists next to it; "
-                             "selecting the .bin directly also works.");
+        const disc_mount_plan plan = validate_cue_for_play(s.disc);
+        std::string text =
+            "The disc image was found and verified, but the CD-ROM drive could not mount it, so the game would boot "
+            "with an empty drive.\n\nSelected:\n" +
+            s.disc.string();
+        if (!plan.mount.empty() && plan.mount != s.disc) text += "\nMounted as:\n" + plan.mount.string();
+        if (!plan.message.empty()) text += "\n\n" + plan.message;
+        text += "\n\nIf this is a .cue, check that every FILE line it names exists next to it; selecting the .bin "
+                "directly also works.";
+        host_warning_box("Disc Could Not Be Mounted", text);
         return 1;
     }
     gpu_set_video_standard(0);
@@ -151,6 +162,7 @@ int startup_devices(startup_state& s) {
     start_freeze_watchdog("psx-runtime");
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
+    gpu_set_vblank_callback(on_host_vblank);
 
     cpu_state_init(&s.cpu);
     prepare_guest_execution();

@@ -94,6 +94,19 @@ const ExitCase kCases[] = {
      "morvelant: Unsupported disc image. Use the verified original disc; apply changes through Mods. Disc SHA-256: "
      "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n",
      ""},
+    {"a disc the drive cannot mount",
+     [](Sandbox& b) {
+         b.write("empty.bin", "");
+         b.write("game.toml", game_toml());
+         return std::vector<std::string>{"--headless", "--game", b.root() + "/game.toml", "--disc",
+                                         b.root() + "/empty.bin", "--bios", boot_rom()};
+     },
+     1,
+     "Disc Could Not Be Mounted: The disc image was found and verified, but the CD-ROM drive could not mount it, so "
+     "the game would boot with an empty drive.\n\nSelected:\n%R/empty.bin\n\nIf this is a .cue, check that every "
+     "FILE line it names exists next to it; selecting the .bin directly also works.\n",
+     "morvelant runtime: loading BIOS from " + boot_rom() + "\nmorvelant: renderer backend requested: software "
+     "(headless)\n"},
     {"a hidden OpenGL run never falls back to software",
      [](Sandbox&) { return std::vector<std::string>{"--headless-opengl", "--bios", boot_rom()}; }, 1,
      "morvelant: hidden OpenGL validation unavailable; refusing fallback\n",
