@@ -252,6 +252,11 @@ int32_t bios_clear_return_pending(void) {
     return 1;
 }
 
+void bios_set_return_pending(int32_t flag) {
+    if (flag && !D.return_pending) ++D.counters.set;
+    D.return_pending = flag != 0;
+}
+
 bios_return_counters bios_return_stats(void) { return D.counters; }
 
 void bios_dispatch_reset(void) {

@@ -45,6 +45,9 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
 int32_t bios_return_pending(void);
 /* Exception delivery clears it: non-zero when it was set. */
 int32_t bios_clear_return_pending(void);
+/* The interpreter's return check: sets the flag (1, counted) or clears it when the
+ * level whose return address and stack pointer match is reached (0). */
+void bios_set_return_pending(int32_t flag);
 typedef struct bios_return_counters {
     uint64_t set, matched, resumed_outer, cleared_by_delivery;
 } bios_return_counters;

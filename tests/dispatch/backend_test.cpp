@@ -7,7 +7,6 @@
 #include "core/backend.h"
 #include "core/bios_dispatch.h"
 #include "core/checksum.h"
-#include "core/interp_standin.h"
 #include "core/mem.h"
 #include "core/mem_guards.h"
 #include "core/mem_hooks.h"
@@ -169,16 +168,11 @@ TEST_F(DispatchTest, InterpretedBackendDescribesTheImageAndInterpretsEveryPc) {
     EXPECT_EQ(head->shell_entry_phys, 0u);  // no boot-skip anchor
     bios_interp_backend_describe(nullptr, 0);
 
-    interp_standin_set_handler([](cpu_state* c, uint32_t, uint32_t) {
-        c->pc = 0;
-        return int32_t(1);
-    });
     for (uint32_t pc : {uint32_t(kRomReset), uint32_t(kKernelFn), 0x80030000u}) {
-        const uint64_t before = interp_standin_calls();
+        plant_return(pc);
         cpu.r[31] = 0;
         bios_call(&cpu, pc);
-        EXPECT_EQ(interp_standin_calls(), before + 1) << std::hex << pc;
-        EXPECT_EQ(interp_standin_last_pc(), pc);
+        EXPECT_EQ(interpreted_at(pc), 1u) << std::hex << pc;
     }
     EXPECT_EQ(trace(), "");
 }

@@ -3,7 +3,6 @@
 
 #include "core/bios_dispatch.h"
 #include "core/dispatch_hooks.h"
-#include "core/interp_standin.h"
 #include "core/mem.h"
 #include "core/mem_hooks.h"
 #include "core/sched.h"
@@ -110,13 +109,10 @@ TEST_F(DispatchTest, VectorWithoutAKnownFormGoesToTheTableAndInterpreter) {
     mem_write32(0xB8, 0x00000000);  // no jr
     uint32_t target = 0, steps = 0;
     EXPECT_EQ(bios_trampoline_target(&cpu, 0xB0, &target, &steps), 0);
-    interp_standin_set_handler([](cpu_state* c, uint32_t, uint32_t) {
-        c->pc = 0;
-        return int32_t(1);
-    });
+    plant_return(0xB0);
+    cpu.r[31] = 0;
     bios_call(&cpu, 0xB0);
-    EXPECT_EQ(interp_standin_calls(), 1u);
-    EXPECT_EQ(interp_standin_last_pc(), 0xB0u);
+    EXPECT_EQ(interpreted_at(0xB0), 1u);
 }
 
 struct ReturnCase {
@@ -198,10 +194,6 @@ int32_t intact = 1;
 bool entry_reached = false;
 
 TEST_F(DispatchTest, PcWithoutARowOrWithStaleKernelCodeGoesToTheInterpreter) {
-    interp_standin_set_handler([](cpu_state* c, uint32_t, uint32_t) {
-        c->pc = 0;
-        return int32_t(1);
-    });
     dispatch_hooks h{};
     h.kernel_entry_intact = [](uint32_t) { return intact; };
     dispatch_set_hooks(&h);
@@ -225,16 +217,12 @@ TEST_F(DispatchTest, PcWithoutARowOrWithStaleKernelCodeGoesToTheInterpreter) {
         reset_machine();
         dispatch_set_hooks(&h);
         mem_hook_table.game_entry_reached = [] { return int(entry_reached); };
-        interp_standin_set_handler([](cpu_state* cp, uint32_t, uint32_t) {
-            cp->pc = 0;
-            return int32_t(1);
-        });
+        if (c.interpreted) plant_return(c.pc);
         intact = c.intact;
         entry_reached = c.entry_reached;
         cpu.r[31] = 0;
         bios_call(&cpu, c.pc);
-        EXPECT_EQ(interp_standin_calls(), c.interpreted ? 1u : 0u) << c.name;
-        if (c.interpreted) EXPECT_EQ(interp_standin_last_pc(), c.pc) << c.name;
+        EXPECT_EQ(interpreted_at(c.pc), c.interpreted ? 1u : 0u) << c.name;
         EXPECT_EQ(trace(), c.trace) << c.name;
     }
 }
@@ -251,7 +239,7 @@ TEST_F(DispatchTest, UnresolvedPcWithFailFastOffEndsTheDispatchQuietly) {
     cpu.r[31] = 0;
     bios_call(&cpu, 0x80006000);  // RAM there is zero: no trampoline form
     unsetenv("PSX_FAIL_FAST_UNKNOWN_DISPATCH");
-    EXPECT_EQ(interp_standin_calls(), 1u);
+    EXPECT_EQ(interpreted_at(0x80006000), 0u);  // zero RAM there: not interpretable
     EXPECT_EQ(unknown, (std::vector<uint32_t>{0x80006000, 0x6000}));
     EXPECT_EQ(cpu.pc, 0u);
     EXPECT_EQ(dispatch_depth, 0);

@@ -7,7 +7,8 @@
 #include "core/dispatch_hooks.h"
 #include "core/fault.h"
 #include "core/game_dispatch.h"
-#include "core/interp_standin.h"
+#include "core/code_pages.h"
+#include "core/interp.h"
 #include "core/irq.h"
 #include "core/irq_delivery.h"
 #include "core/mem.h"
@@ -228,6 +229,19 @@ void seed_threads(uint32_t count, uint32_t current) {
     mem_write32(0x114, count * 192);
 }
 
+void plant_return(uint32_t pc) {
+    const uint32_t phys = pc & 0x1FFFFFFF;
+    uint8_t* at = phys >= 0x1FC00000 ? mem_bios() + (phys - 0x1FC00000) : mem_ram() + phys;
+    const uint32_t words[2] = {0x03E00008, 0};  // jr ra; nop
+    std::memcpy(at, words, sizeof words);
+    if (phys < 0x800000) mem_mark_pages_dirty(phys, 8);
+}
+
+uint64_t interpreted_at(uint32_t pc) {
+    const InterpBlockProfile* e = interp_profile_find(pc & 0x1FFFFFFF);
+    return e ? e->hits : 0;
+}
+
 void reset_machine() {
     unsetenv("PSX_HLE_SCHEDULER");
     std::memset(mem_ram(), 0, mem_ram_size());
@@ -245,7 +259,8 @@ void reset_machine() {
     run_loop_set_hooks(nullptr);
     run_loop_reset();
     run_loop_install_slice_hooks(nullptr);
-    interp_standin_reset();
+    interp_reset();
+    code_pages_reset();
     fault_reset();
     game_dispatch_use(nullptr);
     mem_hook_table.game_entry_reached = nullptr;

@@ -62,6 +62,11 @@ struct Machine {
 };
 extern Machine machine;
 
+// Puts "jr ra; nop" at pc (a RAM page marked dirty, or the ROM image) so that the
+// interpreter runs it and returns; interpreted_at tells how often a block run entered there.
+void plant_return(uint32_t pc);
+uint64_t interpreted_at(uint32_t pc);
+
 // Power-on for the dispatch tests: RAM cleared, the test backend selected, every hook
 // and switch of the dispatch modules back to its start.
 void reset_machine();

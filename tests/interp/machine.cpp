@@ -1,0 +1,139 @@
+#include "machine.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "core/backend.h"
+#include "core/bios_dispatch.h"
+#include "core/code_pages.h"
+#include "core/dispatch_hooks.h"
+#include "core/fault.h"
+#include "core/game_dispatch.h"
+#include "core/interp.h"
+#include "core/irq.h"
+#include "core/irq_delivery.h"
+#include "core/mem.h"
+#include "core/mem_hooks.h"
+#include "core/run_loop.h"
+#include "core/site_tables.h"
+#include "core/slice.h"
+#include "core/timers.h"
+#include "core/vblank.h"
+#include "guest_clock.h"
+
+namespace interp_test {
+
+Machine machine;
+
+namespace {
+
+constexpr uint32_t kCasesBase = 0x80100000;
+
+std::map<std::string, uint32_t>& symbols() {
+    static std::map<std::string, uint32_t> table = [] {
+        std::map<std::string, uint32_t> t;
+        std::ifstream in(std::string(VT_GUEST_DIR) + "/interp_cases.sym");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string addr, type, name;
+            if (fields >> addr >> type >> name) t[name] = uint32_t(std::stoull(addr, nullptr, 16));
+        }
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<uint8_t>& cases_image() {
+    static const std::vector<uint8_t> image = read_file(std::string(VT_GUEST_DIR) + "/interp_cases.bin");
+    return image;
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t sym(const std::string& name) {
+    auto it = symbols().find(name);
+    EXPECT_NE(it, symbols().end()) << "no label " << name;
+    return it == symbols().end() ? 0 : it->second;
+}
+
+uint32_t copy_to_rom(const std::string& name) {
+    const uint32_t from = sym(name) - kCasesBase;
+    const std::vector<uint8_t>& image = cases_image();
+    const uint32_t n = std::min<uint32_t>(0x100, uint32_t(image.size()) - from);
+    std::memcpy(mem_bios() + (kRomCopy - 0xBFC00000), image.data() + from, n);
+    return kRomCopy;
+}
+
+uint32_t ram_word(uint32_t addr) {
+    uint32_t v;
+    std::memcpy(&v, mem_ram() + (addr & 0x1FFFFF), 4);
+    return v;
+}
+
+void put_ram_word(uint32_t addr, uint32_t value) { std::memcpy(mem_ram() + (addr & 0x1FFFFF), &value, 4); }
+
+int32_t run(uint32_t pc, int max_entries) {
+    int32_t result = 0;
+    for (int i = 0; i < max_entries && pc; ++i) {
+        cpu_state& cpu = machine.cpu;
+        cpu.pc = 0;
+        result = interpret_at(&cpu, pc, 0);
+        if (result != 1) return result;
+        pc = cpu.pc;
+    }
+    return result;
+}
+
+void reset_machine() {
+    cpu_state& cpu = machine.cpu;
+    std::memset(mem_ram(), 0, mem_ram_size());
+    std::memset(mem_bios(), 0, MEM_BIOS_SIZE);
+    cpu_state_init(&cpu);
+    cpu_state_attach(&cpu);
+    slice_set_context(&cpu);
+    vt_test::reset_guest_clock();
+    irq_reset_registers();
+    irq_init_delivery_state();
+    timers_reset();
+    vblank_reset();
+    interp_reset();
+    code_pages_reset();
+    code_pages_install();
+    site_tables_reset();
+    fault_reset();
+    bios_dispatch_reset();
+    bios_backend_reset();
+    bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
+    bios_backend_register(bios_interp_backend());
+    bios_backend_select(bios_interp_backend());
+    game_dispatch_use(nullptr);
+    dispatch_hooks h{};
+    code_pages_fill_dispatch_hooks(&h);
+    h.function_entry = function_entry_hook;
+    dispatch_set_hooks(&h);
+    run_loop_set_hooks(nullptr);
+    run_loop_reset();
+    slice_hooks extra{};
+    extra.exec_kind = interp_exec_kind_word();
+    extra.exec_subkind = interp_exec_subkind_word();
+    run_loop_install_slice_hooks(&extra);
+    mem_hook_table.game_entry_reached = nullptr;
+
+    const std::vector<uint8_t>& image = cases_image();
+    ASSERT_FALSE(image.empty()) << "interp_cases.bin is missing";
+    std::memcpy(mem_ram() + (kCasesBase & 0x1FFFFF), image.data(), image.size());
+    cpu.cop0[COP0_SR] = 0x00400000;  // exception vectors in ROM
+    const uint32_t vector[2] = {0x00000008, 0};  // jr $zero; nop: an exception ends the run
+    std::memcpy(mem_bios() + (kRomVector - 0xBFC00000), vector, sizeof vector);
+}
+
+}  // namespace interp_test

@@ -1,0 +1,42 @@
+// A fresh headless machine for the interpreter tests: RAM and clock cleared, the
+// interpreted backend selected, the code checks and slice hooks installed, and the
+// instruction cases of tests/guest/interp_cases loaded at 0x80100000.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cpu_state.h"
+
+namespace interp_test {
+
+constexpr uint32_t kRomVector = 0xBFC00180;
+constexpr uint32_t kRomCopy = 0xBFC01000;  // where a case is copied to run as ROM code
+
+struct Machine {
+    cpu_state cpu;
+};
+extern Machine machine;
+
+void reset_machine();
+// Address of a label of the cases image (fails the test when it is missing).
+uint32_t sym(const std::string& name);
+// Copies a case into the ROM image and returns its ROM address.
+uint32_t copy_to_rom(const std::string& name);
+// Runs from pc the way the dispatcher would, until the guest returns to PC 0 or the
+// interpreter refuses; the last result of interpret_at.
+int32_t run(uint32_t pc, int max_entries = 1000);
+uint32_t ram_word(uint32_t addr);
+void put_ram_word(uint32_t addr, uint32_t value);
+// Reads a whole file (empty when it is missing).
+std::vector<uint8_t> read_file(const std::string& path);
+
+class InterpTest : public ::testing::Test {
+protected:
+    cpu_state& cpu = machine.cpu;
+    void SetUp() override { reset_machine(); }
+};
+
+}  // namespace interp_test
