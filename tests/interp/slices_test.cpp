@@ -1,0 +1,172 @@
+// The block loop's exits, slices and counters: interrupts delivered at slices, entry
+// refusals, the profile, the sentinel, long blocks and the recursion guard.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "child_process.h"
+#include "core/bios_dispatch.h"
+#include "core/code_pages.h"
+#include "core/interp.h"
+#include "core/irq.h"
+#include "core/irq_delivery.h"
+#include "core/mem.h"
+#include "machine.h"
+
+using namespace interp_test;
+
+namespace {
+
+constexpr uint32_t kT0 = 8, kT1 = 9;
+constexpr uint32_t kKernelCode = 0x80001000;
+
+// The RAM vector words in the form the delivery decodes: lui k0 / addiu k0 / jr k0 / nop.
+void write_ram_vector(uint32_t handler) {
+    put_ram_word(0x80000080, 0x3C1A0000 | ((handler + 0x8000) >> 16));
+    put_ram_word(0x80000084, 0x275A0000 | (handler & 0xFFFF));
+    put_ram_word(0x80000088, 0x03400008);
+    put_ram_word(0x8000008C, 0);
+}
+
+// The counting loop of "interrupt_loop" (li t0, 0; li t1, n; 1: addiu; bne 1b; nop; jr $zero).
+void set_loop_count(uint32_t loop_pc, uint16_t n) {
+    put_ram_word(loop_pc + 4, 0x24090000 | n);
+}
+
+void copy_words(uint32_t to, uint32_t from, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) put_ram_word(to + 4 * i, ram_word(from + 4 * i));
+}
+
+TEST_F(InterpTest, InterruptsAreDeliveredAtSlicesWhenEnabled) {
+    struct Case {
+        const char* name;
+        uint32_t sr;
+        uint32_t mask;
+        uint32_t handled;
+    } const cases[] = {
+        {"enabled", 0x401, 1, 1},
+        {"interrupts off in SR", 0x400, 1, 0},
+        {"line masked", 0x401, 0, 0},
+        {"mask bit off in SR", 0x001, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_machine();
+        write_ram_vector(sym("irq_handler"));
+        cpu.cop0[COP0_SR] = c.sr;
+        irq_write_mask(c.mask, 0xFFFFFFFF, 32);
+        irq_raise(IRQ_VBLANK, 0);
+        ASSERT_EQ(run(sym("interrupt_loop")), 1);
+        EXPECT_EQ(ram_word(sym("handler_count")), c.handled);
+        EXPECT_EQ(irq_handler_entries(), uint64_t(c.handled));
+        EXPECT_EQ(irq_stat() & 1, c.handled ? 0u : 1u) << "the handler acknowledged the line";
+        EXPECT_EQ(cpu.r[kT0], 40u) << "the interrupted loop ran to its end";
+        EXPECT_EQ(irq_in_handler(), 0);
+        EXPECT_EQ(cpu.cop0[COP0_SR] & 0x3F, c.sr & 0x3F) << "RFE popped the interrupt stack";
+        if (c.handled) {
+            const uint32_t epc = cpu.cop0[COP0_EPC];
+            EXPECT_GE(epc, sym("interrupt_loop"));
+            EXPECT_LT(epc, sym("interrupt_loop") + 0x20);
+        }
+    }
+}
+
+TEST_F(InterpTest, EntriesNeedInterpretableCode) {
+    struct Case {
+        const char* name;
+        uint32_t pc;
+        bool dirty;
+        int32_t result;
+    } const cases[] = {
+        {"kernel area, clean", kKernelCode, false, 0},
+        {"kernel area, written", kKernelCode, true, 1},
+        {"compiled text window, clean", 0x80020000, false, 0},
+        {"compiled text window, written", 0x80020000, true, 1},
+        {"above the overlay floor", 0x80098000, false, 1},
+        {"beyond RAM", 0x80800000, false, 0},
+        {"misaligned", 0x80098002, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_machine();
+        if ((c.pc & 0x1FFFFFFF) < 0x800000) {
+            copy_words(c.pc & ~3u, sym("interrupt_loop"), 8);
+            if (c.dirty) mem_mark_pages_dirty(c.pc & 0x7FFFFF, 4);
+        }
+        cpu.pc = 0;
+        EXPECT_EQ(interpret_at(&cpu, c.pc, 0), c.result);
+    }
+}
+
+TEST_F(InterpTest, KernelEntriesExitAtTheirFirstTakenBranchAndTheProfileCountsFreshEntries) {
+    copy_words(kKernelCode, sym("interrupt_loop"), 8);
+    mem_mark_pages_dirty(kKernelCode & 0x7FFFFF, 32);
+    cpu.pc = 0;
+    ASSERT_EQ(interpret_at(&cpu, kKernelCode, 0), 1);
+    EXPECT_EQ(cpu.pc, kKernelCode + 8) << "the loop's branch ends the kernel block";
+    EXPECT_EQ(cpu.r[kT0], 1u);
+    ASSERT_EQ(run(cpu.pc), 1);
+    EXPECT_EQ(cpu.r[kT0], 40u);
+
+    const InterpBlockProfile* first = interp_profile_find(kKernelCode & 0x1FFFFFFF);
+    const InterpBlockProfile* loop = interp_profile_find((kKernelCode + 8) & 0x1FFFFFFF);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(first->hits, 1u);
+    EXPECT_EQ(first->entries, 1u);
+    EXPECT_EQ(first->insns, 4u);
+    EXPECT_EQ(loop->hits, 39u);
+    EXPECT_EQ(loop->entries, 0u) << "each entry directly follows an exit at the same PC";
+    EXPECT_EQ(interp_entered(kKernelCode & 0x7FFFFF, 1), 1) << "a KSEG0 entry";
+    EXPECT_EQ(interp_entered(kKernelCode & 0x7FFFFF, 2), 0);
+    EXPECT_EQ(interp_executed((kKernelCode + 4) & 0x7FFFFF), 1);
+    EXPECT_EQ(interp_executed((kKernelCode + 0x40) & 0x7FFFFF), 0);
+}
+
+TEST_F(InterpTest, TheExceptionSentinelInterpretsNothing) {
+    cpu.pc = 0;
+    EXPECT_EQ(interpret_at(&cpu, 0x80000048, 0), 1);
+    EXPECT_EQ(cpu.pc, 0u);
+    const interp_counters c = interp_get_counters();
+    EXPECT_EQ(c.sentinel_entries, 1u);
+    EXPECT_EQ(c.sentinel_outside_handler, 1u);
+    EXPECT_EQ(c.insns_run, 0u);
+}
+
+TEST_F(InterpTest, TakenBranchesInInterpretableRamStayInOneBlockAndCountTheirSlots) {
+    const uint32_t loop = sym("interrupt_loop");
+    set_loop_count(loop, 5000);
+    ASSERT_EQ(run(loop), 1);
+    EXPECT_EQ(cpu.r[kT0], 5000u);
+    const interp_counters c = interp_get_counters();
+    EXPECT_EQ(c.insns_run, 2u + 3 * 5000 + 2) << "delay slots count as instructions";
+    EXPECT_EQ(c.blocks_run, 1u);
+    EXPECT_EQ(c.periodic_slices, 0u) << "each taken branch took its slice already";
+}
+
+TEST_F(InterpTest, RecursionGuardStopsARunawayNesting) {
+    struct Case {
+        const char* limit;
+        int32_t depth;
+        int exit_code;
+    } const cases[] = {
+        {"5", 32, 0},   // values below 32 become 32
+        {"5", 33, 1},
+        {"", 256, 0},   // empty: 256
+        {"", 257, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("limit '") + c.limit + "' depth " + std::to_string(c.depth));
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            setenv("PSX_RECURSION_LIMIT", c.limit, 1);
+            interp_reread_switches();
+            dispatch_depth = c.depth;
+            machine.cpu.pc = 0;
+            interpret_at(&machine.cpu, sym("arith_add_wraps"), 0);
+        });
+        EXPECT_EQ(r.exit_code, c.exit_code);
+    }
+}
+
+}  // namespace
