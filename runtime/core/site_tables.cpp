@@ -103,6 +103,12 @@ uint32_t immediate_select(uint32_t pc, uint32_t word) {
 
 uint32_t immediate_selector_value(uint32_t group) { return group < IMMEDIATE_GROUPS ? T.selection[group] : 0; }
 
+void immediate_selector_set(uint32_t group, uint32_t value) {
+    if (group >= IMMEDIATE_GROUPS) return;
+    T.selection[group] = uint8_t(value > 255 ? 255 : value);
+    T.change_pending = false;
+}
+
 void immediate_selector_reset(int32_t keep) {
     if (!keep) std::memset(T.selection, 0, sizeof T.selection);
     T.change_pending = false;
