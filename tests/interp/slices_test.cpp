@@ -12,6 +12,8 @@
 #include "core/irq.h"
 #include "core/irq_delivery.h"
 #include "core/mem.h"
+#include "core/sched.h"
+#include "core/vblank.h"
 #include "machine.h"
 
 using namespace interp_test;
@@ -72,6 +74,21 @@ TEST_F(InterpTest, InterruptsAreDeliveredAtSlicesWhenEnabled) {
     }
 }
 
+TEST_F(InterpTest, SoftwareInterruptIsTakenRightAfterTheWrite) {
+    for (uint32_t sr : {0x101u, 0x100u, 0x001u}) {
+        SCOPED_TRACE(sr);
+        reset_machine();
+        write_ram_vector(sym("soft_irq_handler"));
+        cpu.cop0[COP0_SR] = sr;
+        ASSERT_EQ(run(sym("soft_irq_raise")), 1);
+        const bool taken = sr == 0x101;
+        EXPECT_EQ(ram_word(sym("handler_count")), taken ? 1u : 0u);
+        EXPECT_EQ(cpu.r[kT1], 7u);
+        if (taken) EXPECT_EQ(cpu.cop0[COP0_EPC], sym("soft_irq_raise") + 8) << "the instruction after MTC0";
+        EXPECT_EQ(cpu.cop0[COP0_CAUSE] & 0x300, taken ? 0u : 0x100u);
+    }
+}
+
 TEST_F(InterpTest, EntriesNeedInterpretableCode) {
     struct Case {
         const char* name;
@@ -124,6 +141,19 @@ TEST_F(InterpTest, KernelEntriesExitAtTheirFirstTakenBranchAndTheProfileCountsFr
     EXPECT_EQ(interp_executed((kKernelCode + 0x40) & 0x7FFFFF), 0);
 }
 
+TEST_F(InterpTest, CallsToCodeTheInterpreterCannotFollowGoThroughTheBackend) {
+    copy_words(kKernelCode, sym("leaf_fn"), 3);
+    mem_mark_pages_dirty(kKernelCode & 0x7FFFFF, 12);
+    cpu.r[31] = 0;
+    ASSERT_EQ(run(sym("calls_through_backend")), 1);
+    EXPECT_EQ(cpu.r[10], 10u) << "the callee ran twice";
+    EXPECT_EQ(cpu.r[kT1], 7u) << "both delay slots and the code after the calls ran";
+    EXPECT_EQ(cpu.pc, 0u);
+    EXPECT_EQ(dispatch_depth, 0);
+    EXPECT_EQ(interp_profile_find(kKernelCode & 0x1FFFFFFF)->hits, 2u) << "interpreted by the nested dispatch";
+    EXPECT_EQ(interp_exec_subkind(), 0) << "the markers are restored";
+}
+
 TEST_F(InterpTest, TheExceptionSentinelInterpretsNothing) {
     cpu.pc = 0;
     EXPECT_EQ(interpret_at(&cpu, 0x80000048, 0), 1);
@@ -143,6 +173,25 @@ TEST_F(InterpTest, TakenBranchesInInterpretableRamStayInOneBlockAndCountTheirSlo
     EXPECT_EQ(c.insns_run, 2u + 3 * 5000 + 2) << "delay slots count as instructions";
     EXPECT_EQ(c.blocks_run, 1u);
     EXPECT_EQ(c.periodic_slices, 0u) << "each taken branch took its slice already";
+}
+
+TEST_F(InterpTest, PerFrameEntryCountersKeepAHistory) {
+    cpu.pc = 0;
+    interpret_at(&cpu, 0x8001A954, 0);
+    interpret_at(&cpu, 0x8001A954, 0);
+    sched_add_cycles(VBLANK_CYCLES_NTSC);  // one vblank: the next frame
+    interpret_at(&cpu, 0x8001A954, 0);
+    interpret_at(&cpu, 0x80046264, 0);
+    char buf[1024];
+    const int32_t n = interp_dispatch_counters_json(buf, sizeof buf);
+    const std::string want = std::string("  \"reentry_interp_8001A954\": {\"max_per_frame\":0,\"cur_frame\":4294967295,"
+                             "\"cur_count\":0,\"history\":[]},\n") +
+                             "  \"dispatch_8001A954\": {\"max_per_frame\":2,\"cur_frame\":1,\"cur_count\":1,"
+                             "\"history\":[{\"f\":0,\"n\":2,\"cyc\":" + std::to_string(VBLANK_CYCLES_NTSC) + "}]},\n"
+                             "  \"dispatch_80046264\": {\"max_per_frame\":0,\"cur_frame\":1,\"cur_count\":1,"
+                             "\"history\":[]},\n";
+    EXPECT_EQ(std::string(buf, size_t(n)), want);
+    EXPECT_LT(interp_dispatch_counters_json(buf, 64), 64);
 }
 
 TEST_F(InterpTest, RecursionGuardStopsARunawayNesting) {
