@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "child_process.h"
 #include "core/bios_dispatch.h"
 #include "core/code_pages.h"
+#include "core/game_dispatch.h"
 #include "core/interp.h"
 #include "core/irq.h"
 #include "core/irq_delivery.h"
@@ -152,6 +154,44 @@ TEST_F(InterpTest, CallsToCodeTheInterpreterCannotFollowGoThroughTheBackend) {
     EXPECT_EQ(dispatch_depth, 0);
     EXPECT_EQ(interp_profile_find(kKernelCode & 0x1FFFFFFF)->hits, 2u) << "interpreted by the nested dispatch";
     EXPECT_EQ(interp_exec_subkind(), 0) << "the markers are restored";
+}
+
+int32_t subkind_in_native;
+
+TEST_F(InterpTest, CallsToIntactCompiledCodeRunTheNativeFunction) {
+    static uint32_t leaf;
+    leaf = sym("leaf_fn");
+    static const game_code_range ranges[] = {{leaf, 12}, {0, 0}};
+    static const uint16_t index[] = {1};
+    static const game_dispatch_row rows[] = {{leaf, 0, 0, 1, [](cpu_state* c) {
+                                                  c->r[2] = 0x1234;
+                                                  subkind_in_native = interp_exec_subkind();
+                                                  c->pc = 0;
+                                              }}};
+    game_tables t = game_tables_compiled_in();
+    t.ranges = ranges;
+    t.range_count = 1;
+    t.rows = rows;
+    t.row_count = 1;
+    t.index = index;
+    t.index_count = 1;
+    t.index_base = leaf & 0x1FFFFFFF;
+    game_dispatch_use(&t);
+    static std::vector<uint8_t> reference;
+    reference.assign(mem_ram() + 0x100000, mem_ram() + 0x101000);
+    mem_set_reference_image(0x100000, reference.data(), uint32_t(reference.size()));
+    for (bool intact : {true, false}) {
+        SCOPED_TRACE(intact ? "intact" : "overwritten");
+        if (!intact) put_ram_word(leaf, 0x254A0006);  // addiu t2, t2, 6 over the compiled addiu
+        cpu.r[2] = 0;
+        subkind_in_native = 0;
+        ASSERT_EQ(run(sym("call_native")), 1);
+        EXPECT_EQ(cpu.r[2], intact ? 0x1234u : 0u);
+        EXPECT_EQ(cpu.r[10], intact ? 0u : 6u) << "the changed code is interpreted instead";
+        EXPECT_EQ(cpu.r[kT1], 3u);
+        EXPECT_EQ(subkind_in_native, intact ? 3 : 0);
+    }
+    game_dispatch_use(nullptr);
 }
 
 TEST_F(InterpTest, TheExceptionSentinelInterpretsNothing) {

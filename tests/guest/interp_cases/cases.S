@@ -315,6 +315,13 @@ CASE calls_through_backend
     addiu   $t1, $t1, 4         # after both calls came back
     END
 
+CASE call_native
+    li      $t2, 0
+    jal     leaf_fn             # has a native function in the native-call test
+    nop
+    addiu   $t1, $zero, 3
+    END
+
 CASE leaf_fn
     addiu   $t2, $t2, 5
     jr      $ra
