@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "core/backend.h"
 #include "core/bios_dispatch.h"
 #include "core/code_pages.h"
 #include "core/game_dispatch.h"
@@ -192,6 +193,23 @@ TEST_F(InterpTest, CallsToIntactCompiledCodeRunTheNativeFunction) {
         EXPECT_EQ(subkind_in_native, intact ? 3 : 0);
     }
     game_dispatch_use(nullptr);
+}
+
+TEST_F(InterpTest, RomCodeLeavesTheInterpreterWhereANativeRowExists) {
+    const uint32_t rom = copy_to_rom("branches");
+    const uint32_t target = rom + 0x18;  // the first taken branch's target
+    static const bios_dispatch_row rows[] = {{0x1FC01018, 0, [](cpu_state*) {}}};
+    ASSERT_EQ(rows[0].key, bios_dispatch_key(target));
+    for (bool with_row : {false, true}) {
+        SCOPED_TRACE(with_row ? "with a row" : "without");
+        reset_machine();
+        copy_to_rom("branches");
+        bios_dispatch_use(bios_backend_head(), with_row ? rows : nullptr, with_row ? 1 : 0);
+        cpu.pc = 0;
+        ASSERT_EQ(interpret_at(&cpu, rom, 0), 1);
+        EXPECT_EQ(cpu.pc, with_row ? target : 0u);
+        EXPECT_EQ(cpu.r[kT0], with_row ? 1u : 31u);
+    }
 }
 
 TEST_F(InterpTest, TheExceptionSentinelInterpretsNothing) {
