@@ -45,6 +45,7 @@ namespace {
 // What the unwound frames left behind.
 void reset_after_unwind() {
     slice_reset_after_unwind();
+    interp_after_unwind();
     if (R.hooks.after_unwind) R.hooks.after_unwind();
     dispatch_depth = 0;
     sched_state.catch_up = 0;
