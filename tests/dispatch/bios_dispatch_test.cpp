@@ -60,7 +60,9 @@ TEST_F(DispatchTest, TableRowsRunAndSegmentCrossingsAreRecorded) {
         bios_call(&cpu, c.pc);
         EXPECT_EQ(static_hits, hits + 1) << std::hex << c.pc;
         EXPECT_EQ(current_func, bios_dispatch_key(c.pc));
-        if (c.crossing) EXPECT_EQ(crossings, (std::vector<uint32_t>{c.pc, c.canonical, 1})) << std::hex << c.pc;
+        if (c.crossing) {
+            EXPECT_EQ(crossings, (std::vector<uint32_t>{c.pc, c.canonical, 1})) << std::hex << c.pc;
+        }
         else EXPECT_TRUE(crossings.empty()) << std::hex << c.pc;
         EXPECT_EQ(dispatch_depth, 0);
     }

@@ -34,7 +34,9 @@ TEST_F(DispatchTest, TrampolinesAndJumpTablesResolveToTheirTargets) {
         cpu.r[25] = 0x80001111;
         report_dispatch_failure(&cpu, 0x80006000, 0x6000);
         EXPECT_EQ(cpu.pc, c.next_pc) << c.name;
-        if (c.words.size() == 3 && c.words[2] == 0x240A0055) EXPECT_EQ(cpu.r[10], 0x55u) << c.name;
+        if (c.words.size() == 3 && c.words[2] == 0x240A0055) {
+            EXPECT_EQ(cpu.r[10], 0x55u) << c.name;
+        }
     }
 }
 

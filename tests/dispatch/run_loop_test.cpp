@@ -111,7 +111,9 @@ TEST_F(ThreadTest, ExitRequestedOnAThreadFiberUnwindsOnTheMainFiber) {
         EXPECT_EQ(sched_run_state(), uint32_t(SCHED_EXIT)) << c.name;
         EXPECT_EQ(sched_exit_requested(), 1) << c.name;
         EXPECT_EQ(dispatch_depth, 0) << c.name;
-        if (!c.hle) EXPECT_EQ(psx_fiber_current(), psx_fiber_convert_thread()) << c.name;
+        if (!c.hle) {
+            EXPECT_EQ(psx_fiber_current(), psx_fiber_convert_thread()) << c.name;
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST_F(ThreadTest, SystemCallsOutsideAThreadSwitch) {
         EXPECT_EQ(hle_syscall(&cpu), c.result) << c.name;
         EXPECT_EQ(cpu.pc, c.pc) << c.name;
         EXPECT_EQ(cpu.cop0[COP0_SR], c.sr) << c.name;
-        if (c.a0 == 1) EXPECT_EQ(cpu.r[2], ie_before) << c.name;
+        if (c.a0 == 1) {
+            EXPECT_EQ(cpu.r[2], ie_before) << c.name;
+        }
         EXPECT_EQ(hle_current_tcb(&cpu), c.current) << c.name;
     }
 }
