@@ -23,7 +23,7 @@ bool starts_with_zero(const char* name) {
 void first_use() {
     if (K.state >= 0) return;
     K.state = starts_with_zero("PSX_KERNEL_BLESS") ? 0 : 1;
-    const bios_backend* b = bios_backend_current();
+    const bios_backend* b = bios_backend_selected();
     const bios_descriptor* d = bios_backend_head();
     K.entries = b ? static_cast<const kernel_entry_row*>(b->kernel_entries) : nullptr;
     K.entry_count = b && K.entries ? b->kernel_entry_count : 0;

@@ -119,6 +119,11 @@ void interp_profile_clear(void);
 int32_t interp_entered(uint32_t ram_offset, int32_t segment);
 int32_t interp_executed(uint32_t ram_offset);
 
+/* After the run loop unwound the native stack: the frames that would have restored the
+ * execution markers, the delay-slot context and the native-call depth are gone. Drops
+ * the pending load too (the thread it belonged to was saved without it). */
+void interp_after_unwind(void);
+
 /* Start-up and tests: counters, profile, bitmaps, pending load and switches back to
  * their start; installs the load-delay word read of the unaligned merges. */
 void interp_reset(void);

@@ -58,8 +58,12 @@ bool dirty_poll_on() {
     return I.dirty_poll;
 }
 
-// Code the interpreter may go on into: a page that needs interpretation, or the ROM.
-bool interpretable_page(uint32_t pc) { return in_rom(phys(pc)) || mem_page_needs_interp(pc); }
+// Code the interpreter may go on into: a page that needs interpretation, or ROM code
+// without a native row (a row, where one exists, always wins).
+bool interpretable_page(uint32_t pc) {
+    if (in_rom(phys(pc))) return !bios_dispatch_find(bios_dispatch_key(pc));
+    return mem_page_needs_interp(pc);
+}
 
 uint32_t ram_of(uint32_t p) { return p < 0x800000 ? p & mem_ram_mask() : p; }
 

@@ -152,6 +152,15 @@ void interp_reset(void) {
     install();
 }
 
+void interp_after_unwind(void) {
+    I.exec_kind = 0;
+    I.exec_subkind = 0;
+    I.slot = SlotContext{};
+    I.native_depth = 0;
+    I.abort_flag = false;
+    I.load = PendingLoad{};
+}
+
 void interp_reread_switches(void) {
     I.recursion_limit = -1;
     I.recursion_tripped = false;

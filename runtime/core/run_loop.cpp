@@ -6,6 +6,7 @@
 #include "core/backend.h"
 #include "core/bios_dispatch.h"
 #include "core/fault.h"
+#include "core/interp.h"
 #include "core/run_loop_state.h"
 #include "core/sched.h"
 #include "platform/fiber.h"
@@ -44,6 +45,7 @@ namespace {
 // What the unwound frames left behind.
 void reset_after_unwind() {
     slice_reset_after_unwind();
+    interp_after_unwind();
     if (R.hooks.after_unwind) R.hooks.after_unwind();
     dispatch_depth = 0;
     sched_state.catch_up = 0;
@@ -152,6 +154,8 @@ void run_loop_install_slice_hooks(const slice_hooks* extra) {
         take_pending_unwind();
     };
     h.clear_bios_call_return = bios_clear_return_pending;
+    if (!h.exec_kind) h.exec_kind = interp_exec_kind_word();
+    if (!h.exec_subkind) h.exec_subkind = interp_exec_subkind_word();
     static int32_t (*other_blocked)(void);
     other_blocked = extra ? extra->yield_blocked : nullptr;
     h.yield_blocked = [] { return int32_t(bios_return_pending() || (other_blocked && other_blocked())); };

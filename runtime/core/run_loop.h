@@ -92,7 +92,8 @@ typedef struct run_loop_hooks {
 void run_loop_set_hooks(const run_loop_hooks* hooks);
 
 /* The slice hooks that belong to the run loop and the backend (backend entry, thread
- * mode, TCB save, switch escape, fibers, the pending BIOS return), merged over `extra`
+ * mode, TCB save, switch escape, fibers, the pending BIOS return, and the interpreter's
+ * execution markers unless `extra` names others), merged over `extra`
  * (the other services; may be null), installed with slice_set_hooks. */
 void run_loop_install_slice_hooks(const slice_hooks* extra);
 

@@ -1,5 +1,5 @@
 // The function-entry hooks: the game's entry point, the dispatch and stack-page rings,
-// and the function-entry trace (its large ring is allocated at its first record).
+// and the function-entry trace (its large ring grows to its size as it is used).
 #include <cstdlib>
 #include <vector>
 
@@ -99,10 +99,11 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     const bool was_frozen = E.frozen;
     if ((pc & kPhysMask) < 64) E.frozen = true;
     if (!traced(pc) || was_frozen) return;
-    if (fn_ring.empty()) fn_ring.resize(FNTRACE_RING_SIZE);
     const uint32_t* r = cpu->r;
-    fn_ring[E.fn_total++ % FNTRACE_RING_SIZE] = {uint32_t(vblank_count()), pc, r[kRa], r[4], r[5], r[6], r[7],
-                                                 r[19], r[kSp]};
+    const fntrace_record rec = {uint32_t(vblank_count()), pc, r[kRa], r[4], r[5], r[6], r[7], r[19], r[kSp]};
+    if (fn_ring.size() < FNTRACE_RING_SIZE) fn_ring.push_back(rec);  // the ring grows to its size as used
+    else fn_ring[E.fn_total % FNTRACE_RING_SIZE] = rec;
+    ++E.fn_total;
 }
 
 void game_entry_check(cpu_state*, uint32_t pc) {
@@ -138,7 +139,9 @@ const stack_ring_record* stack_ring_entry(uint64_t seq) {
 }
 uint64_t fntrace_total(void) { return E.fn_total; }
 const fntrace_record* fntrace_entry(uint64_t seq) {
-    return fn_ring.empty() ? nullptr : ring_entry(fn_ring.data(), FNTRACE_RING_SIZE, E.fn_total, seq);
+    return seq < fn_ring.size() || fn_ring.size() == FNTRACE_RING_SIZE
+               ? ring_entry(fn_ring.data(), FNTRACE_RING_SIZE, E.fn_total, seq)
+               : nullptr;
 }
 int32_t fntrace_frozen(void) { return E.frozen; }
 
@@ -160,6 +163,7 @@ void site_tables_reset(void) {
     E.trace_all = -1;
     E.trace_all_command = false;
     E.targets.clear();
+    fn_ring.clear();
     E.hooks = hooks;
 }
 

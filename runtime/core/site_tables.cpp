@@ -28,6 +28,22 @@ bool any_selection() {
     return false;
 }
 
+// Over-long site lists are cut to `max` with one message naming the section.
+int32_t capped(int32_t count, int32_t max, const char* section) {
+    if (count <= max) return count;
+    std::fprintf(stderr, "morvelant: %s lists %d sites; keeping the first %d\n", section, count, max);
+    return max;
+}
+
+// The first entry at the physical pc in a table sorted by address.
+template <typename Site>
+const Site* first_at(const Site* table, int32_t count, uint32_t pc) {
+    const uint32_t p = pc & kPhysMask;
+    const Site* end = table + count;
+    const Site* it = std::lower_bound(table, end, p, [](const Site& s, uint32_t a) { return s.address < a; });
+    return it != end && it->address == p ? it : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -35,11 +51,7 @@ extern "C" {
 int32_t clamp_table_set(const clamp_site* sites, int32_t count) {
     T.clamp_count = 0;
     if (!sites || count < 0) return 0;
-    if (count > CLAMP_TABLE_MAX) {
-        std::fprintf(stderr, "morvelant: [[draw_distance.clamp]] lists %d sites; keeping the first %d\n", count,
-                     CLAMP_TABLE_MAX);
-        count = CLAMP_TABLE_MAX;
-    }
+    count = capped(count, CLAMP_TABLE_MAX, "[[draw_distance.clamp]]");
     for (int32_t i = 0; i < count; ++i) {
         T.clamp[i] = sites[i];
         T.clamp[i].address &= kPhysMask;
@@ -58,21 +70,14 @@ int32_t clamp_table_enable(int32_t on) {
 int32_t clamp_table_active(void) { return T.clamp_enabled && T.clamp_count > 0; }
 
 const clamp_site* clamp_table_find(uint32_t pc, uint32_t word) {
-    const uint32_t p = pc & kPhysMask;
-    const clamp_site* end = T.clamp + T.clamp_count;
-    const clamp_site* it =
-        std::lower_bound(static_cast<const clamp_site*>(T.clamp), end, p, [](const clamp_site& s, uint32_t a) { return s.address < a; });
-    return it != end && it->address == p && it->expected == word ? it : nullptr;
+    const clamp_site* it = first_at<clamp_site>(T.clamp, T.clamp_count, pc);
+    return it && it->expected == word ? it : nullptr;
 }
 
 int32_t immediate_table_set(const immediate_site* sites, int32_t count) {
     T.imm_count = 0;
     if (!sites || count < 0) return 0;
-    if (count > IMMEDIATE_TABLE_MAX) {
-        std::fprintf(stderr, "morvelant: [[mod_immediate.sites]] lists %d sites; keeping the first %d\n", count,
-                     IMMEDIATE_TABLE_MAX);
-        count = IMMEDIATE_TABLE_MAX;
-    }
+    count = capped(count, IMMEDIATE_TABLE_MAX, "[[mod_immediate.sites]]");
     for (int32_t i = 0; i < count; ++i) {
         const immediate_site& s = sites[i];
         if (s.group >= IMMEDIATE_GROUPS || s.count < 1 || s.count > 15) continue;
@@ -89,11 +94,9 @@ int32_t immediate_table_set(const immediate_site* sites, int32_t count) {
 int32_t immediate_table_active(void) { return T.imm_count > 0 && any_selection(); }
 
 uint32_t immediate_select(uint32_t pc, uint32_t word) {
-    const uint32_t p = pc & kPhysMask;
     const immediate_site* end = T.imm + T.imm_count;
-    const immediate_site* it =
-        std::lower_bound(static_cast<const immediate_site*>(T.imm), end, p, [](const immediate_site& s, uint32_t a) { return s.address < a; });
-    for (; it != end && it->address == p; ++it) {
+    for (const immediate_site* it = first_at<immediate_site>(T.imm, T.imm_count, pc);
+         it && it != end && it->address == (pc & kPhysMask); ++it) {
         if (it->expected != word) continue;
         const uint32_t v = T.selection[it->group];
         return v >= 1 && v <= it->count ? (word & 0xFFFF0000u) | it->values[v - 1] : word;
@@ -102,6 +105,12 @@ uint32_t immediate_select(uint32_t pc, uint32_t word) {
 }
 
 uint32_t immediate_selector_value(uint32_t group) { return group < IMMEDIATE_GROUPS ? T.selection[group] : 0; }
+
+void immediate_selector_set(uint32_t group, uint32_t value) {
+    if (group >= IMMEDIATE_GROUPS) return;
+    T.selection[group] = uint8_t(value > 255 ? 255 : value);
+    T.change_pending = false;
+}
 
 void immediate_selector_reset(int32_t keep) {
     if (!keep) std::memset(T.selection, 0, sizeof T.selection);

@@ -41,6 +41,9 @@ int32_t immediate_table_set(const immediate_site* sites, int32_t count);
 int32_t immediate_table_active(void);
 uint32_t immediate_select(uint32_t pc, uint32_t word);
 uint32_t immediate_selector_value(uint32_t group);
+/* Sets a group's selection (n = the n-th value of each site, 0 = none); the mod plan
+ * writes it. Groups outside 0-63 are ignored. */
+void immediate_selector_set(uint32_t group, uint32_t value);
 void immediate_selector_reset(int32_t keep);
 void immediate_selector_clear(void);
 void immediate_selector_arm(void);

@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "core/fault.h"
+#include "core/report_paths.h"
 #include "core/interp.h"
 #include "devices/gte.h"
 #include "machine.h"

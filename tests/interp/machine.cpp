@@ -122,10 +122,7 @@ void reset_machine() {
     dispatch_set_hooks(&h);
     run_loop_set_hooks(nullptr);
     run_loop_reset();
-    slice_hooks extra{};
-    extra.exec_kind = interp_exec_kind_word();
-    extra.exec_subkind = interp_exec_subkind_word();
-    run_loop_install_slice_hooks(&extra);
+    run_loop_install_slice_hooks(nullptr);
     mem_hook_table.game_entry_reached = nullptr;
 
     const std::vector<uint8_t>& image = cases_image();

@@ -4,14 +4,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "child_process.h"
+#include "core/backend.h"
 #include "core/bios_dispatch.h"
 #include "core/code_pages.h"
+#include "core/game_dispatch.h"
 #include "core/interp.h"
 #include "core/irq.h"
 #include "core/irq_delivery.h"
 #include "core/mem.h"
+#include "core/sched.h"
+#include "core/vblank.h"
 #include "machine.h"
 
 using namespace interp_test;
@@ -72,6 +77,21 @@ TEST_F(InterpTest, InterruptsAreDeliveredAtSlicesWhenEnabled) {
     }
 }
 
+TEST_F(InterpTest, SoftwareInterruptIsTakenRightAfterTheWrite) {
+    for (uint32_t sr : {0x101u, 0x100u, 0x001u}) {
+        SCOPED_TRACE(sr);
+        reset_machine();
+        write_ram_vector(sym("soft_irq_handler"));
+        cpu.cop0[COP0_SR] = sr;
+        ASSERT_EQ(run(sym("soft_irq_raise")), 1);
+        const bool taken = sr == 0x101;
+        EXPECT_EQ(ram_word(sym("handler_count")), taken ? 1u : 0u);
+        EXPECT_EQ(cpu.r[kT1], 7u);
+        if (taken) EXPECT_EQ(cpu.cop0[COP0_EPC], sym("soft_irq_raise") + 8) << "the instruction after MTC0";
+        EXPECT_EQ(cpu.cop0[COP0_CAUSE] & 0x300, taken ? 0u : 0x100u);
+    }
+}
+
 TEST_F(InterpTest, EntriesNeedInterpretableCode) {
     struct Case {
         const char* name;
@@ -124,6 +144,74 @@ TEST_F(InterpTest, KernelEntriesExitAtTheirFirstTakenBranchAndTheProfileCountsFr
     EXPECT_EQ(interp_executed((kKernelCode + 0x40) & 0x7FFFFF), 0);
 }
 
+TEST_F(InterpTest, CallsToCodeTheInterpreterCannotFollowGoThroughTheBackend) {
+    copy_words(kKernelCode, sym("leaf_fn"), 3);
+    mem_mark_pages_dirty(kKernelCode & 0x7FFFFF, 12);
+    cpu.r[31] = 0;
+    ASSERT_EQ(run(sym("calls_through_backend")), 1);
+    EXPECT_EQ(cpu.r[10], 10u) << "the callee ran twice";
+    EXPECT_EQ(cpu.r[kT1], 7u) << "both delay slots and the code after the calls ran";
+    EXPECT_EQ(cpu.pc, 0u);
+    EXPECT_EQ(dispatch_depth, 0);
+    EXPECT_EQ(interp_profile_find(kKernelCode & 0x1FFFFFFF)->hits, 2u) << "interpreted by the nested dispatch";
+    EXPECT_EQ(interp_exec_subkind(), 0) << "the markers are restored";
+}
+
+int32_t subkind_in_native;
+
+TEST_F(InterpTest, CallsToIntactCompiledCodeRunTheNativeFunction) {
+    static uint32_t leaf;
+    leaf = sym("leaf_fn");
+    static const game_code_range ranges[] = {{leaf, 12}, {0, 0}};
+    static const uint16_t index[] = {1};
+    static const game_dispatch_row rows[] = {{leaf, 0, 0, 1, [](cpu_state* c) {
+                                                  c->r[2] = 0x1234;
+                                                  subkind_in_native = interp_exec_subkind();
+                                                  c->pc = 0;
+                                              }}};
+    game_tables t = game_tables_compiled_in();
+    t.ranges = ranges;
+    t.range_count = 1;
+    t.rows = rows;
+    t.row_count = 1;
+    t.index = index;
+    t.index_count = 1;
+    t.index_base = leaf & 0x1FFFFFFF;
+    game_dispatch_use(&t);
+    static std::vector<uint8_t> reference;
+    reference.assign(mem_ram() + 0x100000, mem_ram() + 0x101000);
+    mem_set_reference_image(0x100000, reference.data(), uint32_t(reference.size()));
+    for (bool intact : {true, false}) {
+        SCOPED_TRACE(intact ? "intact" : "overwritten");
+        if (!intact) put_ram_word(leaf, 0x254A0006);  // addiu t2, t2, 6 over the compiled addiu
+        cpu.r[2] = 0;
+        subkind_in_native = 0;
+        ASSERT_EQ(run(sym("call_native")), 1);
+        EXPECT_EQ(cpu.r[2], intact ? 0x1234u : 0u);
+        EXPECT_EQ(cpu.r[10], intact ? 0u : 6u) << "the changed code is interpreted instead";
+        EXPECT_EQ(cpu.r[kT1], 3u);
+        EXPECT_EQ(subkind_in_native, intact ? 3 : 0);
+    }
+    game_dispatch_use(nullptr);
+}
+
+TEST_F(InterpTest, RomCodeLeavesTheInterpreterWhereANativeRowExists) {
+    const uint32_t rom = copy_to_rom("branches");
+    const uint32_t target = rom + 0x18;  // the first taken branch's target
+    static const bios_dispatch_row rows[] = {{0x1FC01018, 0, [](cpu_state*) {}}};
+    ASSERT_EQ(rows[0].key, bios_dispatch_key(target));
+    for (bool with_row : {false, true}) {
+        SCOPED_TRACE(with_row ? "with a row" : "without");
+        reset_machine();
+        copy_to_rom("branches");
+        bios_dispatch_use(bios_backend_head(), with_row ? rows : nullptr, with_row ? 1 : 0);
+        cpu.pc = 0;
+        ASSERT_EQ(interpret_at(&cpu, rom, 0), 1);
+        EXPECT_EQ(cpu.pc, with_row ? target : 0u);
+        EXPECT_EQ(cpu.r[kT0], with_row ? 1u : 31u);
+    }
+}
+
 TEST_F(InterpTest, TheExceptionSentinelInterpretsNothing) {
     cpu.pc = 0;
     EXPECT_EQ(interpret_at(&cpu, 0x80000048, 0), 1);
@@ -143,6 +231,25 @@ TEST_F(InterpTest, TakenBranchesInInterpretableRamStayInOneBlockAndCountTheirSlo
     EXPECT_EQ(c.insns_run, 2u + 3 * 5000 + 2) << "delay slots count as instructions";
     EXPECT_EQ(c.blocks_run, 1u);
     EXPECT_EQ(c.periodic_slices, 0u) << "each taken branch took its slice already";
+}
+
+TEST_F(InterpTest, PerFrameEntryCountersKeepAHistory) {
+    cpu.pc = 0;
+    interpret_at(&cpu, 0x8001A954, 0);
+    interpret_at(&cpu, 0x8001A954, 0);
+    sched_add_cycles(VBLANK_CYCLES_NTSC);  // one vblank: the next frame
+    interpret_at(&cpu, 0x8001A954, 0);
+    interpret_at(&cpu, 0x80046264, 0);
+    char buf[1024];
+    const int32_t n = interp_dispatch_counters_json(buf, sizeof buf);
+    const std::string want = std::string("  \"reentry_interp_8001A954\": {\"max_per_frame\":0,\"cur_frame\":4294967295,"
+                             "\"cur_count\":0,\"history\":[]},\n") +
+                             "  \"dispatch_8001A954\": {\"max_per_frame\":2,\"cur_frame\":1,\"cur_count\":1,"
+                             "\"history\":[{\"f\":0,\"n\":2,\"cyc\":" + std::to_string(VBLANK_CYCLES_NTSC) + "}]},\n"
+                             "  \"dispatch_80046264\": {\"max_per_frame\":0,\"cur_frame\":1,\"cur_count\":1,"
+                             "\"history\":[]},\n";
+    EXPECT_EQ(std::string(buf, size_t(n)), want);
+    EXPECT_LT(interp_dispatch_counters_json(buf, 64), 64);
 }
 
 TEST_F(InterpTest, RecursionGuardStopsARunawayNesting) {

@@ -18,6 +18,18 @@ _rom_vector:
     j       exc_handler
     nop
 
+    # Adds 1 to the result word at `off` if any bit of `lines` is set in t1 (uses t2, k0).
+    .macro COUNT lines, off
+    andi    $t2, $t1, \lines
+    beq     $t2, $zero, 1f
+    nop
+    lw      $t2, 0xF00 + \off($k0)
+    nop
+    addiu   $t2, $t2, 1
+    sw      $t2, 0xF00 + \off($k0)
+1:
+    .endm
+
     .text
 # Acknowledges the pending vblank and root counter interrupts, counts them and
 # returns from the exception.
@@ -35,21 +47,9 @@ exc_handler:
     andi    $t1, $t1, 0x71      # vblank and the three root counters
     nor     $t2, $t1, $zero
     sw      $t2, 0x1070($t0)    # a 0 bit acknowledges its line
-    andi    $t2, $t1, 1
-    beq     $t2, $zero, 1f
-    nop
-    lw      $t2, 0xF00 + BOOT_VBLANKS_OFF($k0)
-    nop
-    addiu   $t2, $t2, 1
-    sw      $t2, 0xF00 + BOOT_VBLANKS_OFF($k0)
-1:  andi    $t2, $t1, 0x70
-    beq     $t2, $zero, 2f
-    nop
-    lw      $t2, 0xF00 + BOOT_TIMERS_OFF($k0)
-    nop
-    addiu   $t2, $t2, 1
-    sw      $t2, 0xF00 + BOOT_TIMERS_OFF($k0)
-2:  lw      $t0, 0xF00 + BOOT_SAVE_OFF($k0)
+    COUNT   0x01, BOOT_VBLANKS_OFF
+    COUNT   0x70, BOOT_TIMERS_OFF
+    lw      $t0, 0xF00 + BOOT_SAVE_OFF($k0)
     lw      $t1, 0xF04 + BOOT_SAVE_OFF($k0)
     lw      $t2, 0xF08 + BOOT_SAVE_OFF($k0)
     mfc0    $k0, $14            # EPC

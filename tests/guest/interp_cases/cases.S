@@ -305,6 +305,46 @@ CASE irq_handler
     jr      $k0
     rfe
 
+CASE calls_through_backend
+    li      $t1, 0
+    jal     0x80001000          # kernel-area callee: run by the dispatcher, nested
+    addiu   $t1, $t1, 1         # delay slot
+    li      $t0, 0x80001000
+    jalr    $t0
+    addiu   $t1, $t1, 2         # delay slot
+    addiu   $t1, $t1, 4         # after both calls came back
+    END
+
+CASE call_native
+    li      $t2, 0
+    jal     leaf_fn             # has a native function in the native-call test
+    nop
+    addiu   $t1, $zero, 3
+    END
+
+CASE leaf_fn
+    addiu   $t2, $t2, 5
+    jr      $ra
+    nop
+
+CASE soft_irq_raise
+    li      $t0, 0x100
+    mtc0    $t0, $13            # software interrupt 0, enabled in SR: taken at once
+    addiu   $t1, $zero, 7       # runs after the handler returns here
+    END
+
+CASE soft_irq_handler
+    mtc0    $zero, $13          # clear the request
+    lui     $k0, 0x8010
+    lw      $k1, %lo(handler_count)($k0)
+    nop
+    addiu   $k1, $k1, 1
+    sw      $k1, %lo(handler_count)($k0)
+    mfc0    $k0, $14
+    nop
+    jr      $k0
+    rfe
+
     .align 4
     .globl data_words
 data_words:
