@@ -115,5 +115,4 @@ bool host_verify_required_disc(const fs::path& image, const game_config* game, s
 
 std::string inspect_disc_image(const fs::path&, std::string*) { return {}; }
 
-void spu_reset() {}
 bool savestate_request_load(int) { return false; }

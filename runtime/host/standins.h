@@ -1,7 +1,7 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the regional pre-scan, the mod plugin audit, the game
  * layer's geometry profile and bindings, mods, overlays, the BIOS back end's preparation
- * and image identity, the disc image check and inspection, the SPU,
+ * and image identity, the disc image check and inspection,
  * the save-state service and the language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
@@ -52,8 +52,7 @@ bool host_verify_required_disc(const std::filesystem::path& image, const game_co
 /* The disc inspection: "PAL", "NTSC-J", "NTSC-U" or empty; the serial when the disc names one. */
 std::string inspect_disc_image(const std::filesystem::path& mount, std::string* serial);
 
-/* The SPU and the save-state service. */
-void spu_reset();
+/* The save-state service. */
 bool savestate_request_load(int slot);
 
 #endif

@@ -26,6 +26,7 @@
 #include "devices/mdec.h"
 #include "devices/memcard.h"
 #include "devices/sio.h"
+#include "devices/spu.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_display.h"
 #include "host/host_messages.h"

@@ -11,7 +11,7 @@
 #include "core/checksum.h"
 #include "files.h"
 #include "host/command_line.h"
-#include "host/command_quote.h"
+#include "platform/command_quote.h"
 #include "host/file_sha256.h"
 #include "host/host_paths.h"
 #include "host/media_choice.h"

@@ -225,4 +225,24 @@ TEST(SingleInstance, OtherDataFoldersRunSideBySide) {
     EXPECT_EQ(box.wait(first, "first").exit_code, 0);
 }
 
+// The report folder takes data folder paths of up to 3,967 bytes.
+TEST(DataFolder, PathLengthLimit) {
+    for (const size_t length : {size_t(3967), size_t(3968)}) {
+        Sandbox box;
+        std::string folder = box.root() + "/d";
+        while (folder.size() + 201 < length) folder += "/" + std::string(200, 'a');
+        folder += "/" + std::string(length - folder.size() - 1, 'b');
+        ASSERT_EQ(folder.size(), length);
+        box.env["PSX_USER_DIR"] = folder;
+        const ProgramResult r = box.run({"--headless", "--bios", boot_rom()});
+        if (length == 3967) {
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.err, "morvelant: main() entered\nCannot start: The path of the folder for your saves and "
+                             "settings is too long: " + folder + "\n");
+        }
+    }
+}
+
 }  // namespace

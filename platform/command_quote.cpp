@@ -1,4 +1,4 @@
-#include "host/command_quote.h"
+#include "platform/command_quote.h"
 
 #include <cstdlib>
 #include <cstring>

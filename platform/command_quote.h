@@ -1,8 +1,8 @@
 /* Windows command-line quoting (the form CommandLineToArgvW reverses), kept as pure text
  * functions: the relaunch joins its arguments with it, and the start of another back end
  * with a disc quotes every element. */
-#ifndef MORVELANT_HOST_COMMAND_QUOTE_H
-#define MORVELANT_HOST_COMMAND_QUOTE_H
+#ifndef VT_PLATFORM_COMMAND_QUOTE_H
+#define VT_PLATFORM_COMMAND_QUOTE_H
 #include <string>
 #include <vector>
 
