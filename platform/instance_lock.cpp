@@ -16,7 +16,7 @@ extern "C" int platform_instance_lock(const char* name, int* handle, int* error)
         return PLATFORM_LOCK_ERROR;
     }
     const std::string path = std::string(folder) + "/" + name + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         if (error) *error = errno;
         return PLATFORM_LOCK_ERROR;

@@ -1,6 +1,7 @@
 /* A named lock that only one process holds at a time: a lock file in the run-time
  * folder, held with an exclusive flock for the life of the process (the system drops it
- * when the process ends, however it ends). */
+ * when the process ends, however it ends). A link at the lock's name is refused, so a
+ * shared temporary folder cannot redirect the file. */
 #ifndef VT_PLATFORM_INSTANCE_LOCK_H
 #define VT_PLATFORM_INSTANCE_LOCK_H
 #include <stddef.h>
