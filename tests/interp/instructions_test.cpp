@@ -134,7 +134,9 @@ TEST_F(InterpTest, AddressErrorsEnterTheVectorWithTheConsoleState) {
         EXPECT_EQ((cpu.cop0[COP0_CAUSE] >> 31) != 0, c.in_slot) << "branch-delay bit";
         EXPECT_EQ(cpu.cop0[COP0_SR] & 0x3F, 0x04u) << "interrupt stack pushed";
         EXPECT_EQ(cpu.r[t1], 0u) << "nothing after the fault ran (slot, branch target)";
-        if (std::string(c.name) != "jr_misaligned") EXPECT_EQ(cpu.r[t0], 0u) << "the faulting load wrote nothing";
+        if (std::string(c.name) != "jr_misaligned") {
+            EXPECT_EQ(cpu.r[t0], 0u) << "the faulting load wrote nothing";
+        }
     }
 }
 

@@ -87,7 +87,9 @@ TEST_F(InterpTest, SoftwareInterruptIsTakenRightAfterTheWrite) {
         const bool taken = sr == 0x101;
         EXPECT_EQ(ram_word(sym("handler_count")), taken ? 1u : 0u);
         EXPECT_EQ(cpu.r[kT1], 7u);
-        if (taken) EXPECT_EQ(cpu.cop0[COP0_EPC], sym("soft_irq_raise") + 8) << "the instruction after MTC0";
+        if (taken) {
+            EXPECT_EQ(cpu.cop0[COP0_EPC], sym("soft_irq_raise") + 8) << "the instruction after MTC0";
+        }
         EXPECT_EQ(cpu.cop0[COP0_CAUSE] & 0x300, taken ? 0u : 0x100u);
     }
 }
