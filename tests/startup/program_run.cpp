@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <regex>
 
@@ -40,6 +41,12 @@ ProgramResult Sandbox::wait(int pid, const std::string& tag) const {
     r.out = vt_test::read_file(root() + "/" + tag + ".out");
     r.err = vt_test::read_file(root() + "/" + tag + ".err");
     return r;
+}
+
+std::string case_name(const char* description) {
+    std::string name;
+    for (const char* p = description; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
 }
 
 std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }

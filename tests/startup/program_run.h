@@ -40,6 +40,9 @@ std::string opening_lines();
 // err with the identity digest replaced by "#".
 std::string masked(const std::string& err);
 
+// A test name made of a case's description (letters and digits, "_" for the rest).
+std::string case_name(const char* description);
+
 // A game.toml whose layout keys are all given, with extra [game] and [runtime] lines.
 std::string game_toml(const std::string& game_lines = "", const std::string& runtime_lines = "");
 

@@ -132,10 +132,6 @@ TEST_P(StartupExit, EndsWithItsText) {
     EXPECT_EQ(r.out, fill(c.out, box));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartupExit, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, StartupExit, ::testing::ValuesIn(kCases), [](const auto& info) { return case_name(info.param.name); });
 
 }  // namespace

@@ -88,11 +88,7 @@ TEST_P(OptionRun, RunsTheBootRom) {
     EXPECT_EQ(without_slice_line(r.out), run_lines(boot_rom(), c.stdout_before_executing));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OptionRun, ::testing::ValuesIn(kOptionCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, OptionRun, ::testing::ValuesIn(kOptionCases), [](const auto& info) { return case_name(info.param.name); });
 
 TEST(HeadlessRun, SwitchValuesThatLeaveTheWindowModeOn) {
     for (const char* value : {"0", "", "00"}) {
@@ -177,17 +173,24 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
     }
 }
 
-// The first program waits inside its start-up (its settings file is a pipe nobody has
-// written yet) while holding the data folder; a second one on the same folder cannot start.
-TEST(SingleInstance, SecondProgramOnOneDataFolderCannotStart) {
-    Sandbox box;
+// Starts a program that waits inside its start-up (its settings file is a pipe nobody
+// has written yet) while holding its data folder. *writer is the pipe's writing end:
+// opening it waits until the program opened the pipe, which it does after taking the
+// folder; closing it lets the program go on.
+int start_held(Sandbox& box, int* writer) {
     std::filesystem::create_directories(box.user_dir());
     const std::string fifo = box.user_dir() + "/settings.toml";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int first = box.start({"--headless", "--bios", boot_rom()}, "first");
-    // Opening the pipe for writing waits until the first program opened it for reading,
-    // which it does after taking the folder.
-    const int writer = open(fifo.c_str(), O_WRONLY);
+    if (mkfifo(fifo.c_str(), 0600) != 0) return -1;
+    const int pid = box.start({"--headless", "--bios", boot_rom()}, "first");
+    *writer = open(fifo.c_str(), O_WRONLY);
+    return pid;
+}
+
+// While a first program holds the data folder, a second one on the same folder cannot start.
+TEST(SingleInstance, SecondProgramOnOneDataFolderCannotStart) {
+    Sandbox box;
+    int writer = -1;
+    const int first = start_held(box, &writer);
     ASSERT_GE(writer, 0);
 
     const ProgramResult second = box.wait(box.start({"--headless", "--bios", boot_rom()}, "second"), "second");
@@ -204,17 +207,14 @@ TEST(SingleInstance, SecondProgramOnOneDataFolderCannotStart) {
     EXPECT_NE(r.out.find("morvelant runtime: execution completed, PC=0x00000000\n"), std::string::npos);
 
     // With the first program gone the folder is free again.
-    std::filesystem::remove(fifo);
+    std::filesystem::remove(box.user_dir() + "/settings.toml");
     EXPECT_EQ(box.run({"--headless", "--bios", boot_rom()}).exit_code, 0);
 }
 
 TEST(SingleInstance, OtherDataFoldersRunSideBySide) {
     Sandbox box;
-    std::filesystem::create_directories(box.user_dir());
-    const std::string fifo = box.user_dir() + "/settings.toml";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int first = box.start({"--headless", "--bios", boot_rom()}, "first");
-    const int writer = open(fifo.c_str(), O_WRONLY);
+    int writer = -1;
+    const int first = start_held(box, &writer);
     ASSERT_GE(writer, 0);
 
     Sandbox other;  // its own data folder, the same folder of locks
