@@ -61,6 +61,11 @@ int32_t bios_backend_register(const bios_backend* backend) {
     return 1;
 }
 
+const bios_backend* bios_backend_at(uint32_t index) {
+    bios_backend_seed();
+    return index < R.count ? R.list[index] : nullptr;
+}
+
 const bios_backend* bios_backend_current(void) {
     bios_backend_seed();
     for (uint32_t i = 0; i < R.count; ++i)

@@ -30,6 +30,8 @@ typedef struct bios_backend {
 
 void bios_backend_seed(void);
 int32_t bios_backend_register(const bios_backend* backend);
+/* The registered backend at index in registration order; null past the end. */
+const bios_backend* bios_backend_at(uint32_t index);
 const bios_backend* bios_backend_current(void);
 int32_t bios_backend_has_unready(void);
 int32_t bios_backend_select(const bios_backend* backend);

@@ -1,65 +1,12 @@
 #include "disc_fixtures.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace disc_test {
-namespace {
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
-
-
-std::string make_iso(const vt_test::TempDir& dir, const std::map<std::string, std::string>& files,
-                     const std::string& volume_label) {
-    const fs::path root = fs::path(dir.path()) / "iso-root";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const auto& [name, bytes] : files) {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name, std::ios::binary) << bytes;
-    }
-    const std::string out = (fs::path(dir.path()) / "volume.iso").string();
-    std::vector<std::string> args = {"genisoimage", "-quiet", "-no-pad", "-sysid", "PLAYSTATION",
-                                     "-V",          volume_label, "-o", out, root.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "genisoimage", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("genisoimage failed (scripts/setup installs it)");
-    fs::remove_all(root);
-    std::string iso = read_file(out);
-    fs::remove(out);
-    return iso;
-}
 
 std::string psx_exe() {
     std::string exe(2048 + 2048, '\0');
@@ -105,7 +52,6 @@ std::string sparse_file(const vt_test::TempDir& dir, const std::string& name, ui
 }  // namespace disc_test
 
 namespace disc_test {
-
 const char* const kDataFileBin = "contents of the data file";
 
 std::string standard_iso(const vt_test::TempDir& dir) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cd_sector.h"
+#include "iso_image.h"
 #include "temp_dir.h"
 
 namespace disc_test {
@@ -15,9 +16,7 @@ using vt_test::mode2_form1_sector;
 using vt_test::wrap_mode1;
 using vt_test::wrap_mode2_form1;
 
-// An ISO 9660 image of the given files (relative names, "/" for folders) by genisoimage.
-std::string make_iso(const vt_test::TempDir& dir, const std::map<std::string, std::string>& files,
-                     const std::string& volume_label);
+using vt_test::make_iso;
 
 // A PS-X EXE of a few words of code loaded at 0x80010000.
 std::string psx_exe();

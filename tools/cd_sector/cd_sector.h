@@ -1,5 +1,5 @@
-// CD sectors around 2048-byte user data, with sync, header, EDC and ECC, for the tests
-// that build their own disc images.
+// CD sectors around 2048-byte user data, with sync, header, EDC and ECC, for the tools and
+// tests that build their own disc images.
 #pragma once
 #include <cstdint>
 #include <string>

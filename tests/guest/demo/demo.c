@@ -1,0 +1,174 @@
+/* A demo program of our own: sets up a 320x240 display, projects the corners of a
+ * square through the GTE and draws them as a flat polygon, a textured semi-transparent
+ * quad over it, plays one sound on SPU voice 0, reads pad 1 each frame, runs for
+ * DEMO_FRAMES frames and returns. */
+#include "demo.h"
+#include "guest.h"
+
+#define GP0 0x1F801810
+#define GP1 0x1F801814
+#define GPUSTAT 0x1F801814
+#define JOY_DATA 0x1F801040
+#define JOY_STAT 0x1F801044
+#define JOY_MODE 0x1F801048
+#define JOY_CTRL 0x1F80104A
+#define JOY_BAUD 0x1F80104E
+#define SPU_BASE 0x1F801C00
+#define SPU_MAIN_VOL_L 0x1F801D80
+#define SPU_MAIN_VOL_R 0x1F801D82
+#define SPU_KON_LO 0x1F801D88
+#define SPU_ADDR 0x1F801DA6
+#define SPU_FIFO 0x1F801DA8
+#define SPU_CNT 0x1F801DAA
+#define SPU_XFER 0x1F801DAC
+
+static volatile unsigned* const results = (volatile unsigned*)DEMO_RESULTS;
+
+static unsigned rgb15(unsigned r, unsigned g, unsigned b) { return (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10; }
+
+static void gp0(unsigned w) {
+    while (!(REG32(GPUSTAT) & 0x04000000)) {}
+    REG32(GP0) = w;
+}
+
+static void display_setup(void) {
+    REG32(GP1) = 0x00000000;            /* reset */
+    REG32(GP1) = 0x06C60260;            /* horizontal range 608..3168 */
+    REG32(GP1) = 0x07042018;            /* vertical range 16..256 */
+    REG32(GP1) = 0x08000001;            /* 320x240, NTSC, 15-bit */
+    REG32(GP1) = 0x05000000;            /* display starts at VRAM (0, 0) */
+    REG32(GP1) = 0x03000000;            /* display on */
+    gp0(0xE1000000 | 0x200 | 10);       /* draw to display, texture page (640, 0) */
+    gp0(0xE3000000);                    /* drawing area from (0, 0) */
+    gp0(0xE4000000 | 239 << 10 | 319);  /* to (319, 239) */
+    gp0(0xE5000000);                    /* no offset */
+}
+
+/* A 16x16 15-bit texture at (640, 0): a checker of white and black texels with the
+ * semi-transparency bit set on the white ones. */
+static void upload_texture(void) {
+    gp0(0xA0000000);
+    gp0(0x00000000 | 640);
+    gp0(16 << 16 | 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; x += 2) {
+            unsigned a = ((x >> 2) ^ (y >> 2)) & 1 ? 0xFFFF : 0x0001;
+            gp0(a | a << 16);
+        }
+}
+
+/* The GTE: rotation identity, no translation, screen distance 256 and the centre at
+ * (160, 120); RTPS gives the screen coordinates of one vertex. */
+static void gte_setup(void) {
+    unsigned sr;
+    __asm__ volatile("mfc0 %0, $12" : "=r"(sr));
+    __asm__ volatile("mtc0 %0, $12" : : "r"(sr | 0x40000000));
+    const unsigned one = 0x1000;
+    __asm__ volatile(
+        "ctc2 %0, $0\n ctc2 $zero, $1\n ctc2 %0, $2\n ctc2 $zero, $3\n ctc2 %0, $4\n"
+        "ctc2 $zero, $5\n ctc2 $zero, $6\n ctc2 $zero, $7\n"
+        "ctc2 %1, $24\n ctc2 %2, $25\n ctc2 %3, $26\n"
+        :
+        : "r"(one), "r"(160 << 16), "r"(120 << 16), "r"(256));
+}
+
+static unsigned project(int x, int y, int z) {
+    unsigned xy = (unsigned)(x & 0xFFFF) | (unsigned)y << 16, sxy;
+    __asm__ volatile(
+        "mtc2 %1, $0\n mtc2 %2, $1\n nop\n nop\n .word 0x4A180001\n mfc2 %0, $14\n nop\n"
+        : "=r"(sxy)
+        : "r"(xy), "r"(z));
+    return sxy;
+}
+
+static void draw_frame(unsigned frame) {
+    gp0(0x02000000 | DEMO_BG_B << 16 | DEMO_BG_G << 8 | DEMO_BG_R); /* clear */
+    gp0(0);
+    gp0(240 << 16 | 320);
+    /* A square at depth 512 projected: half size on screen. */
+    const unsigned a = project(-80, -80, 512), b = project(80, -80, 512), c = project(-80, 80, 512);
+    results[DEMO_SXY0_OFF / 4] = a;
+    gp0(0x20000000 | DEMO_TRI_B << 16 | DEMO_TRI_G << 8 | DEMO_TRI_R); /* flat triangle */
+    gp0(a);
+    gp0(b);
+    gp0(c);
+    /* Textured, semi-transparent quad at (200, 40)-(232, 72), raw texture. */
+    gp0(0x2F000000 | 0x808080);
+    gp0(40 << 16 | 200);
+    gp0(0x00000000);                     /* u, v = 0, 0; no CLUT (15-bit) */
+    gp0(40 << 16 | 232);
+    gp0(0x022A0000 | 15);                /* page (640, 0), 15-bit, average */
+    gp0(72 << 16 | 200);
+    gp0(15 << 8);
+    gp0(72 << 16 | 232);
+    gp0(15 << 8 | 15);
+    (void)frame;
+}
+
+/* One byte through the serial port to pad 1 and its answer. */
+static unsigned pad_exchange(unsigned byte) {
+    while (!(REG16(JOY_STAT) & 1)) {}
+    REG8(JOY_DATA) = byte;
+    while (!(REG16(JOY_STAT) & 2)) {}
+    return REG8(JOY_DATA);
+}
+
+static void read_pad(void) {
+    REG16(JOY_MODE) = 0x000D;
+    REG16(JOY_BAUD) = 0x0088;
+    REG16(JOY_CTRL) = 0x1003; /* TX on, select port 1 */
+    pad_exchange(0x01);
+    const unsigned id = pad_exchange(0x42);
+    pad_exchange(0x00);
+    const unsigned lo = pad_exchange(0x00);
+    const unsigned hi = pad_exchange(0x00);
+    REG16(JOY_CTRL) = 0;
+    results[DEMO_PAD_ID_OFF / 4] = id;
+    results[DEMO_PAD_OFF / 4] = lo | hi << 8;
+}
+
+/* One ADPCM block of a square wave at sound RAM 0x1000, looping, on voice 0. */
+static void play_sound(void) {
+    REG16(SPU_CNT) = 0x8000;             /* SPU on, transfers stopped */
+    REG16(SPU_XFER) = 0x0004;
+    REG16(SPU_ADDR) = 0x1000 >> 3;
+    REG16(SPU_FIFO) = 0x0700;            /* shift 0, filter 0; loop start, repeat and end */
+    for (int i = 0; i < 7; ++i) REG16(SPU_FIFO) = i < 4 ? 0x7777 : 0x8888;
+    REG16(SPU_CNT) = 0x8010;             /* manual write */
+    while (REG16(0x1F801DAE) & 0x0400) {}
+    REG16(SPU_CNT) = 0xC000;             /* on, unmuted */
+    REG16(SPU_MAIN_VOL_L) = 0x3FFF;
+    REG16(SPU_MAIN_VOL_R) = 0x3FFF;
+    REG16(SPU_BASE + 0x0) = 0x3FFF;      /* voice 0 volume */
+    REG16(SPU_BASE + 0x2) = 0x3FFF;
+    REG16(SPU_BASE + 0x4) = 0x1000;      /* 44.1 kHz */
+    REG16(SPU_BASE + 0x6) = 0x1000 >> 3; /* start address */
+    REG16(SPU_BASE + 0x8) = 0x00FF;      /* attack fastest, sustain level full */
+    REG16(SPU_BASE + 0xA) = 0x0000;
+    REG16(SPU_KON_LO) = 0x0001;
+}
+
+static void wait_vblank(void) {
+    while (!(REG32(I_STAT) & 1)) {}
+    REG32(I_STAT) = ~1u;
+    ++results[DEMO_VBLANKS_OFF / 4];
+}
+
+int main(void) {
+    for (int i = 0; i < 8; ++i) results[i] = 0;
+    results[DEMO_MAGIC_OFF / 4] = DEMO_MAGIC;
+    REG32(I_MASK) = 0;
+    display_setup();
+    gte_setup();
+    upload_texture();
+    play_sound();
+    REG32(I_STAT) = 0;
+    for (unsigned frame = 0; frame < DEMO_FRAMES; ++frame) {
+        draw_frame(frame);
+        read_pad();
+        wait_vblank();
+        results[DEMO_FRAMES_OFF / 4] = frame + 1;
+    }
+    results[DEMO_DONE_OFF / 4] = 1;
+    return 0;
+}

@@ -1,0 +1,25 @@
+/* The demo program's fixed RAM words: what the tests read after a run. */
+#ifndef VT_DEMO_H
+#define VT_DEMO_H
+
+#define DEMO_FRAMES 4           /* frames drawn before the program returns */
+#define DEMO_RESULTS 0x80000F80
+#define DEMO_MAGIC_OFF 0x00     /* "DEMO" once main has started */
+#define DEMO_FRAMES_OFF 0x04    /* frames drawn */
+#define DEMO_VBLANKS_OFF 0x08   /* vblank flags seen */
+#define DEMO_PAD_OFF 0x0C       /* last button word of pad 1 (active low) */
+#define DEMO_PAD_ID_OFF 0x10    /* the pad's ID byte (0x41 for a digital pad) */
+#define DEMO_SXY0_OFF 0x14      /* screen XY of the first projected vertex */
+#define DEMO_DONE_OFF 0x18      /* 1 when main finished */
+#define DEMO_MAGIC 0x4F4D4544
+
+/* Where the demo draws: a 320x240 display at VRAM (0, 0), the texture page at (640, 0),
+ * the flat background colour and the flat triangle colour (15-bit). */
+#define DEMO_BG_R 0x00
+#define DEMO_BG_G 0x00
+#define DEMO_BG_B 0x80
+#define DEMO_TRI_R 0xF8
+#define DEMO_TRI_G 0x00
+#define DEMO_TRI_B 0x00
+
+#endif

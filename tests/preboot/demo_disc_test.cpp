@@ -1,0 +1,54 @@
+// The demo disc the guest build packs: what the checks before boot make of it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "devices/disc/iso9660.h"
+#include "devices/disc_check.h"
+#include "devices/preboot_inspect.h"
+#include "devices/text_guard.h"
+#include "files.h"
+#include "preboot_fixtures.h"
+
+namespace {
+
+const std::string kCue = std::string(VT_GUEST_DIR) + "/demo.cue";
+
+TEST(DemoDisc, InspectionCheckAndGuard) {
+    const disc_inspection r = inspect_disc_image(kCue, "SLUS-99999", nullptr);
+    EXPECT_TRUE(r.opened);
+    EXPECT_TRUE(r.iso_found);
+    EXPECT_EQ(r.volume_id, "VTDEMO");
+    EXPECT_EQ(r.serial, "SLUS-99999");
+    EXPECT_EQ(r.region, "NTSC-U");
+    EXPECT_TRUE(r.serial_matches);
+    EXPECT_TRUE(r.toc_via_cue);
+    EXPECT_EQ(r.error, "");
+
+    preboot_test::BoxRecorder boxes;
+    EXPECT_TRUE(host_check_disc_image(kCue, "SLUS-99999"));
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // The boot executable on the disc is the packed program, byte for byte.
+    const std::string exe = vt_test::read_file(std::string(VT_GUEST_DIR) + "/demo.exe");
+    ASSERT_GT(exe.size(), 2048u);
+    cd_image image;
+    ASSERT_TRUE(cd_image_open(&image, kCue.c_str()));
+    std::vector<uint8_t> on_disc(exe.size() + 1);
+    ASSERT_EQ(cd_image_read_file(&image, "SLUS_999.99", on_disc.data(), on_disc.size()), exe.size());
+    EXPECT_EQ(std::string(on_disc.begin(), on_disc.begin() + exe.size()), exe);
+    cd_image_close(&image);
+
+    uint32_t text_size = 0;
+    for (int i = 0; i < 4; ++i) text_size |= uint32_t(uint8_t(exe[28 + i])) << (8 * i);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "morvelant: text image guard armed (0x80010000..0x%08X, disc SLUS_999.99 payload +0x0)\n",
+                  0x80010000 + text_size);
+    testing::internal::CaptureStdout();
+    arm_text_image_guard("", 0x80010000, 0, kCue);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+}
+
+}  // namespace
