@@ -1,10 +1,11 @@
 #include <system_error>
 
 #include "core/backend.h"
+#include "devices/bios_ident.h"
+#include "devices/preboot_host.h"
 #include "host/host_messages.h"
 #include "host/host_paths.h"
 #include "host/media_choice.h"
-#include "host/standins.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ fs::path absolute_or_same(const fs::path& p) {
 
 fs::path own_image_fallback(const char* argv0, const bios_backend* current) {
     const fs::path path = resolve_bios_path(kOwnImage, argv0);
-    if (!path.empty() && present(path) && read_bios_file_matches_current(path) && bios_backend_select(current) == 1)
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!path.empty() && present(path) && current && read_bios_file(path.string(), &crc, &size) == current &&
+        bios_backend_select(current) == 1)
         return path;
     const char* image = current && current->descriptor && current->descriptor->image_id ? current->descriptor->image_id
                                                                                        : "?";
@@ -36,7 +40,7 @@ fs::path own_image_fallback(const char* argv0, const bios_backend* current) {
 }
 
 fs::path first_run_prompt(const char* argv0) {
-    const std::string list = identify_bios_accepted_list();
+    const std::string list = accepted_bios_text();
     const std::string& app = host_app_title();
     host_report_error(app + " — PlayStation BIOS needed",
                       app + " requires a PlayStation BIOS.\n\nStep 1 of 2 — PlayStation BIOS\n\nIn the next window, "
@@ -51,7 +55,7 @@ fs::path first_run_prompt(const char* argv0) {
         if (!host_prompt_file(app + " — Step 1 of 2: select PlayStation BIOS (" + list + ")", filters, &chosen,
                               "--bios"))
             return {};
-        if (prepare_bios_backend(chosen)) {
+        if (prepare_bios_backend(chosen.string())) {
             write_remembered_path(argv0, "bios.cfg", chosen);
             return chosen;
         }
@@ -66,10 +70,10 @@ fs::path bios_file_lookup(const fs::path& p) {
     if (p.empty()) return p;
     std::error_code ec;
     if (fs::exists(p, ec) && !fs::is_directory(p, ec)) return p;
-    const std::string key = bios_model_key(p);
+    const std::string key = bios_file_key(p.string());
     const fs::path folder = p.parent_path();
-    if (fs::path found = find_bios_in_folder(key, folder); !found.empty()) return found;
-    if (fs::path found = find_bios_in_folder(key, folder / "bios"); !found.empty()) return found;
+    if (std::string found = find_bios_by_key(key, folder.string()); !found.empty()) return found;
+    if (std::string found = find_bios_by_key(key, (folder / "bios").string()); !found.empty()) return found;
     return p;
 }
 
@@ -96,8 +100,8 @@ fs::path resolve_bios_path(const std::string& text, const char* argv0) {
 
 fs::path select_bios(const std::string& text, const char* argv0, bool named, bool openbios) {
     g_cache_root = host_exe_dir(argv0).string();
-    // The interpreted back end takes any image, so an image can always be prepared.
-    const bool can_prepare = true;
+    preboot_set_bios_module_root(g_cache_root);
+    const bool can_prepare = bios_backend_has_unready() == 1 || preboot_bios_module_can_build(g_cache_root) == 1;
     const bios_backend* current = bios_backend_current();
     const bool own_image_only = openbios && current && !can_prepare;
     if (!own_image_only) {
@@ -109,7 +113,7 @@ fs::path select_bios(const std::string& text, const char* argv0, bool named, boo
             if (!remembered.empty() && present(remembered)) candidate = remembered;
         }
         if (!candidate.empty() && present(candidate)) {
-            if (prepare_bios_backend(candidate)) return candidate;
+            if (prepare_bios_backend(candidate.string())) return candidate;
             if (!(openbios && current)) return {};
             return own_image_fallback(argv0, current);
         }

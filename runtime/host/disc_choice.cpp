@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "devices/disc/disc_mount.h"
+#include "devices/disc_check.h"
 #include "host/host_messages.h"
 #include "host/host_paths.h"
 #include "host/media_choice.h"
@@ -28,7 +29,7 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
                      const char* argv0) {
     if (!command_line.empty()) {
         const fs::path p = play_image_path(fs::path(command_line));
-        return host_check_disc_image(p, expected) ? p : fs::path();
+        return host_check_disc_image(p.string(), expected) ? p : fs::path();
     }
     if (!configured_in.empty()) {
         fs::path configured = configured_in;
@@ -37,7 +38,7 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
             if (!r.empty()) configured = r;
         }
         const fs::path p = play_image_path(configured);
-        if (exists_or_throw(p) && host_check_disc_image(p, expected)) return p;
+        if (exists_or_throw(p) && host_check_disc_image(p.string(), expected)) return p;
     }
     if (fs::path d = read_remembered_path(argv0, "disc.cfg"); !d.empty()) {
         if (!d.is_absolute()) d = host_exe_dir(argv0) / d;
@@ -45,7 +46,7 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
         d = fs::absolute(d, ec);
         if (ec) throw fs::filesystem_error("absolute", d, ec);
         d = play_image_path(d);
-        if (exists_or_throw(d) && host_check_disc_image(d, expected)) return d;
+        if (exists_or_throw(d) && host_check_disc_image(d.string(), expected)) return d;
     }
     const file_filters filters = {{"PS1 Disc Images (*.cue;*.bin;*.img;*.iso;*.car;*.chd)",
                                    "*.cue;*.bin;*.img;*.iso;*.car;*.chd"},
@@ -56,7 +57,7 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
                               filters, &chosen, "--disc"))
             return {};
         const fs::path p = play_image_path(chosen);
-        if (host_check_disc_image(p, expected)) {
+        if (host_check_disc_image(p.string(), expected)) {
             write_remembered_path(argv0, "disc.cfg", p);
             return p;
         }

@@ -7,6 +7,7 @@
 
 #include "core/fault.h"
 #include "core/report_paths.h"
+#include "devices/preboot_host.h"
 #include "host/command_line.h"
 #include "host/host_messages.h"
 #include "host/host_paths.h"
@@ -60,6 +61,10 @@ int identify(startup_state& s) {
     return -1;
 }
 
+// The checks before boot speak through the host's boxes.
+std::string expected_game_id(const std::string&, const std::string& default_id) { return default_id; }
+const preboot_host_ops kPrebootOps = {host_report_error, host_warning_box, expected_game_id};
+
 }  // namespace
 
 extern "C" int host_main(int argc, char** argv) {
@@ -74,6 +79,7 @@ extern "C" int host_main(int argc, char** argv) {
     if (const int rc = identify(s); rc >= 0) return rc;
     if (find_audit_request(argc, args, nullptr) >= 0) return run_mod_audit(argc, args);
     install_crash_handlers();
+    preboot_set_host_ops(&kPrebootOps);
     for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices, startup_run}) {
         const int rc = phase(s);
         if (rc >= 0) return rc;

@@ -5,10 +5,7 @@
 
 #include "config/game_config.h"
 #include "config/settings_record.h"
-#include "core/backend.h"
-#include "core/mem.h"
 #include "host/file_sha256.h"
-#include "host/host_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -34,41 +31,6 @@ bool mods_prepare(std::string*) { return true; }
 bool mods_apply_plan(std::string*) { return true; }
 bool host_apply_mod_settings(bool) { return true; }
 fs::path mods_private_cache_disc() { return {}; }
-
-// Any image of the console's BIOS size runs on the interpreted back end; the size itself
-// is checked where the image is read into the bus.
-bool prepare_bios_backend(const fs::path&) { return bios_backend_select(bios_interp_backend()) == 1; }
-
-std::string identify_bios_accepted_list() { return "any 512 KB PlayStation BIOS image"; }
-
-bool read_bios_file_matches_current(const fs::path& image) {
-    std::error_code ec;
-    return fs::file_size(image, ec) == MEM_BIOS_SIZE && !ec;
-}
-
-std::string bios_model_key(const fs::path& path) {
-    std::string stem = path.stem().string();
-    const size_t dash = stem.rfind('-');
-    if (dash != std::string::npos) stem = stem.substr(dash + 1);
-    for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return stem;
-}
-
-fs::path find_bios_in_folder(const std::string& key, const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        if (it->is_regular_file(e2) && bios_model_key(it->path()) == key) return it->path();
-    }
-    return {};
-}
-
-bool host_check_disc_image(const fs::path& image, const std::string&) {
-    std::error_code ec;
-    if (fs::is_regular_file(image, ec)) return true;
-    host_warning_box("Disc Image Not Found", "The disc image was not found:\n" + image.string());
-    return false;
-}
 
 namespace {
 

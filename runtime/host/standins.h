@@ -1,8 +1,7 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the regional pre-scan, the mod plugin audit, the game
- * layer's geometry profile and bindings, mods, overlays, the BIOS back end's preparation
- * and image identity, the disc image check and inspection,
- * the save-state service and the language disc. Their own issues replace this file. */
+ * layer's geometry profile and bindings, mods, overlays, the required-disc check, the disc
+ * inspection, the save-state service and the language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
 #include <cstddef>
@@ -34,18 +33,6 @@ bool host_apply_mod_settings(bool netplay);
 /* The private mod cache disc, empty when the mod runtime has none. */
 std::filesystem::path mods_private_cache_disc();
 
-/* The BIOS back end for an image (selected when true) and the images it accepts. */
-bool prepare_bios_backend(const std::filesystem::path& image);
-std::string identify_bios_accepted_list();
-/* 1 when the file is an image of the current back end. */
-bool read_bios_file_matches_current(const std::filesystem::path& image);
-/* The model key of a BIOS file name: its stem after the last "-", upper case. */
-std::string bios_model_key(const std::filesystem::path& path);
-/* A file in `folder` whose model key equals `key`; empty when none. */
-std::filesystem::path find_bios_in_folder(const std::string& key, const std::filesystem::path& folder);
-
-/* The pre-boot image check: tells the player when the image cannot be used. */
-bool host_check_disc_image(const std::filesystem::path& image, const std::string& expected_serial);
 /* The required-disc check of the game description; false with the refusal text. */
 bool host_verify_required_disc(const std::filesystem::path& image, const game_config* game, std::string* refusal);
 

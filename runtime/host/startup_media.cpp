@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/backend.h"
+#include "devices/bios_ident.h"
 #include "core/mem.h"
 #include "core/sched.h"
 #include "host/host_paths.h"
@@ -66,7 +67,7 @@ int startup_media(startup_state& s) {
     }
     std::printf("morvelant runtime: loading BIOS from %s%s\n", s.bios.string().c_str(), "");
     sched_reset();
-    if (!prepare_bios_backend(s.bios)) {
+    if (!prepare_bios_backend(s.bios.string())) {
         std::fprintf(stderr, "morvelant: BIOS activate failed for %s%s\n", s.bios.string().c_str(), "");
         return 1;
     }

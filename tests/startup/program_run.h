@@ -43,6 +43,11 @@ std::string masked(const std::string& err);
 // A test name made of a case's description (letters and digits, "_" for the rest).
 std::string case_name(const char* description);
 
+// The pre-boot check's warning for the test discs, which hold no ISO 9660 volume.
+inline const std::string kNoVolumeWarning =
+    "Disc Image Warning: No ISO9660 CD001 header was found at the standard PS1 disc locations.\n\nThis may be the "
+    "wrong game or a corrupt image. The runtime will try to run it anyway.\n";
+
 // A game.toml whose layout keys are all given, with extra [game] and [runtime] lines.
 std::string game_toml(const std::string& game_lines = "", const std::string& runtime_lines = "");
 

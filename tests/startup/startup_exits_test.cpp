@@ -33,10 +33,10 @@ const std::string kNoBios = "morvelant: no BIOS selected; exiting.\n";
 const std::string kBiosPrompt =
     "Test Game — PlayStation BIOS needed: Test Game requires a PlayStation BIOS.\n\nStep 1 of 2 — PlayStation "
     "BIOS\n\nIn the next window, select your PlayStation BIOS dump. This build requires the exact image it was "
-    "compiled from: any 512 KB PlayStation BIOS image. Usually named .BIN and exactly 512 KB. Dump from your own "
+    "compiled from: (this build ships its own BIOS). Usually named .BIN and exactly 512 KB. Dump from your own "
     "console or otherwise legally obtain it.\n\n(This is NOT the game disc — that is asked for next.)\n"
-    "morvelant: headless — cannot prompt for 'Test Game — Step 1 of 2: select PlayStation BIOS (any 512 KB "
-    "PlayStation BIOS image)'.\n  Supply it on the command line:  --bios <path>   (or set it in game.toml).\n";
+    "morvelant: headless — cannot prompt for 'Test Game — Step 1 of 2: select PlayStation BIOS ((this build "
+    "ships its own BIOS))'.\n  Supply it on the command line:  --bios <path>   (or set it in game.toml).\n";
 const std::string kDiscPrompt =
     "morvelant: headless — cannot prompt for 'Select Test Game disc image (.cue / .bin / .img / .iso / .car / "
     ".chd)'.\n  Supply it on the command line:  --disc <path>   (or set it in game.toml).\n";
@@ -55,14 +55,18 @@ const ExitCase kCases[] = {
          b.write("game.toml", game_toml("", "openbios = false\n"));
          return std::vector<std::string>{"--headless", "--game", b.root() + "/game.toml", "--disc", "disc.bin"};
      },
-     1, kBiosPrompt + kNoBios, ""},
-    {"a BIOS of the wrong size",
+     1, kNoVolumeWarning + kBiosPrompt + kNoBios, ""},
+    {"a BIOS of the wrong size is refused before it is read",
      [](Sandbox& b) {
          b.write("short.bin", std::string(1000, 'x'));
          return std::vector<std::string>{"--headless", "--bios", b.root() + "/short.bin"};
      },
-     1, "FATAL: BIOS file %R/short.bin is 1000 bytes (expected 524288)\n",
-     "morvelant runtime: loading BIOS from %R/short.bin\n"},
+     1,
+     "BIOS Mismatch: That BIOS (1000 bytes, CRC32 3B41C9E6) is not an image this build was compiled from.\n\nThis "
+     "build accepts: (this build ships its own BIOS)\n\nThe compiled-in code would execute against mismatched data "
+     "and crash.\n" +
+         kBundledMissing + kNoBios,
+     ""},
     {"a game.toml and no disc image",
      [](Sandbox& b) {
          b.write("game.toml", game_toml());
@@ -75,7 +79,7 @@ const ExitCase kCases[] = {
          return std::vector<std::string>{"--headless", "--game", b.root() + "/game.toml", "--disc",
                                          b.root() + "/gone.cue"};
      },
-     1, "Disc Image Not Found: The disc image was not found:\n%R/gone.cue\nmorvelant: no disc image selected; exiting.\n",
+     1, "Disc Image Not Found: The cue sheet \"gone.cue\" could not be read.\n\nSelected path:\n%R/gone.cue\nmorvelant: no disc image selected; exiting.\n",
      ""},
     {"a game.toml that cannot be loaded",
      [](Sandbox& b) {
@@ -91,7 +95,7 @@ const ExitCase kCases[] = {
                                          b.root() + "/disc.bin", "--bios", boot_rom()};
      },
      1,
-     "morvelant: Unsupported disc image. Use the verified original disc; apply changes through Mods. Disc SHA-256: "
+     kNoVolumeWarning + "morvelant: Unsupported disc image. Use the verified original disc; apply changes through Mods. Disc SHA-256: "
      "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n",
      ""},
     {"a disc the drive cannot mount",
@@ -102,7 +106,7 @@ const ExitCase kCases[] = {
                                          b.root() + "/empty.bin", "--bios", boot_rom()};
      },
      1,
-     "Disc Could Not Be Mounted: The disc image was found and verified, but the CD-ROM drive could not mount it, so "
+     kNoVolumeWarning + "Disc Could Not Be Mounted: The disc image was found and verified, but the CD-ROM drive could not mount it, so "
      "the game would boot with an empty drive.\n\nSelected:\n%R/empty.bin\n\nIf this is a .cue, check that every "
      "FILE line it names exists next to it; selecting the .bin directly also works.\n",
      "morvelant runtime: loading BIOS from " + boot_rom() + "\nmorvelant: renderer backend requested: software "

@@ -125,7 +125,7 @@ TEST(HeadlessRun, LoadSlotSwitch) {
             box.run({"--headless", "--game", box.root() + "/game.toml", "--disc", box.root() + "/disc.bin",
                      "--bios", boot_rom()});
         EXPECT_EQ(r.exit_code, 0) << c.value << "\n" << r.err;
-        EXPECT_EQ(masked(r.err), opening_lines() + c.err_line) << c.value;
+        EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line) << c.value;
         EXPECT_NE(r.out.find("morvelant runtime: executing from PC=0xBFC00000\n"), std::string::npos);
     }
 }
