@@ -6,6 +6,7 @@
 #include "core/cpu_timing.h"
 #include "core/fault.h"
 #include "core/game_dispatch.h"
+#include "core/insn_decode.h"
 #include "core/interp_state.h"
 #include "core/irq_delivery.h"
 #include "core/mem_hooks.h"
@@ -30,32 +31,7 @@ inline void set(cpu_state* cpu, uint32_t r, uint32_t v) {
 }
 inline bool is_load(uint32_t op) { return op >= 32 && op <= 38; }
 
-// The registers an instruction names, for the load-overlap step (bit 31 for the link).
-uint32_t named_regs(uint32_t w) {
-    const uint32_t s = 1u << rs_of(w), t = 1u << rt_of(w), d = 1u << rd_of(w);
-    switch (w >> 26) {
-    case 0:
-        switch (w & 63) {
-        case 0: case 2: case 3: return t | d;
-        case 4: case 6: case 7: return s | t | d;
-        case 8: case 9: return s | d;
-        case 16: case 18: return d;
-        case 17: case 19: return s;
-        case 24: case 25: case 26: case 27: return s | t;
-        case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
-            return s | t | d;
-        default: return 0;
-        }
-    case 1: return s | ((rt_of(w) & 0x1E) == 0x10 ? 1u << kRa : 0);
-    case 3: return 1u << kRa;
-    case 4: case 5: return s | t;
-    case 6: case 7: return s;
-    case 8: case 9: case 10: case 11: case 12: case 13: case 14: return s | t;
-    case 15: return t;
-    case 40: case 41: case 42: case 43: case 46: return s | t;
-    default: return 0;
-    }
-}
+uint32_t named_regs(uint32_t w) { return insn_named_regs(w); }
 
 bool is_control_transfer(uint32_t w) {
     const uint32_t op = w >> 26;
@@ -258,21 +234,7 @@ void set_abort(uint32_t pc, uint32_t word, const char* reason) {
 
 extern "C" {
 
-int32_t interp_insn_valid(uint32_t w) {
-    const uint32_t op = w >> 26;
-    if (op == 0) {
-        const uint32_t f = w & 63;
-        return f == 0 || (f >= 2 && f <= 4) || (f >= 6 && f <= 9) || f == 12 || f == 13 ||
-               (f >= 16 && f <= 19) || (f >= 24 && f <= 27) || (f >= 32 && f <= 39) || f == 42 ||
-               f == 43;
-    }
-    if (op == 1) {
-        const uint32_t rt = rt_of(w);
-        return rt == 0 || rt == 1 || rt == 16 || rt == 17;
-    }
-    return (op >= 2 && op <= 16) || op == 18 || (op >= 32 && op <= 38) || (op >= 40 && op <= 43) ||
-           op == 46 || op == 48 || op == 50 || op == 56 || op == 58;
-}
+int32_t interp_insn_valid(uint32_t w) { return insn_word_valid(w); }
 
 int32_t interp_execute(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next, uint32_t) {
     const uint32_t p = phys(pc);

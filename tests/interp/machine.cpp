@@ -22,7 +22,7 @@
 #include "core/slice.h"
 #include "core/timers.h"
 #include "core/vblank.h"
-#include "guest_clock.h"
+#include "headless_machine.h"
 
 namespace interp_test {
 
@@ -95,35 +95,12 @@ int32_t run(uint32_t pc, int max_entries) {
 
 void reset_machine() {
     cpu_state& cpu = machine.cpu;
-    std::memset(mem_ram(), 0, mem_ram_size());
+    vt_test::reset_core_modules(cpu);
     std::memset(mem_bios(), 0, MEM_BIOS_SIZE);
-    cpu_state_init(&cpu);
-    cpu_state_attach(&cpu);
-    slice_set_context(&cpu);
-    vt_test::reset_guest_clock();
-    irq_reset_registers();
-    irq_init_delivery_state();
-    timers_reset();
-    vblank_reset();
-    interp_reset();
-    code_pages_reset();
-    code_pages_install();
-    site_tables_reset();
-    fault_reset();
-    bios_dispatch_reset();
-    bios_backend_reset();
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
     bios_backend_register(bios_interp_backend());
     bios_backend_select(bios_interp_backend());
-    game_dispatch_use(nullptr);
-    dispatch_hooks h{};
-    code_pages_fill_dispatch_hooks(&h);
-    h.function_entry = function_entry_hook;
-    dispatch_set_hooks(&h);
-    run_loop_set_hooks(nullptr);
-    run_loop_reset();
-    run_loop_install_slice_hooks(nullptr);
-    mem_hook_table.game_entry_reached = nullptr;
+    vt_test::install_run_hooks();
 
     const std::vector<uint8_t>& image = cases_image();
     ASSERT_FALSE(image.empty()) << "interp_cases.bin is missing";

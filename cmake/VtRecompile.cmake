@@ -1,0 +1,19 @@
+# vt_recompile(OUT IMAGE [PREFIX name] [SYMBOLS file] [DEPENDS ...]): translates a guest image into
+# OUT (C) with our psx_recompiler. The generated code includes recomp_rt.h from
+# VT_RECOMP_RT_DIR.
+set(VT_RECOMP_RT_DIR ${PROJECT_SOURCE_DIR}/tools/recompiler/rt)
+
+function(vt_recompile out image)
+  cmake_parse_arguments(ARG "" "PREFIX;SYMBOLS" "DEPENDS" ${ARGN})
+  set(extra)
+  if(ARG_PREFIX)
+    list(APPEND extra --prefix ${ARG_PREFIX})
+  endif()
+  if(ARG_SYMBOLS)
+    list(APPEND extra --symbols ${ARG_SYMBOLS})
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND psx_recompiler ${image} -o ${out} ${extra}
+    DEPENDS psx_recompiler ${image} ${ARG_SYMBOLS} ${ARG_DEPENDS}
+    COMMENT "Recompiling ${image}")
+endfunction()

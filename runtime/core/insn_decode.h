@@ -1,0 +1,58 @@
+/* Facts about R3000A instruction words that the interpreter and our recompiler must
+ * agree on: which words the interpreter accepts, and which registers an instruction
+ * names for the load-overlap step of the timing model. */
+#ifndef MORVELANT_INSN_DECODE_H
+#define MORVELANT_INSN_DECODE_H
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The words the interpreter accepts at the start of a block. */
+static inline int32_t insn_word_valid(uint32_t w) {
+    const uint32_t op = w >> 26;
+    if (op == 0) {
+        const uint32_t f = w & 63;
+        return f == 0 || (f >= 2 && f <= 4) || (f >= 6 && f <= 9) || f == 12 || f == 13 || (f >= 16 && f <= 19) ||
+               (f >= 24 && f <= 27) || (f >= 32 && f <= 39) || f == 42 || f == 43;
+    }
+    if (op == 1) {
+        const uint32_t rt = (w >> 16) & 31;
+        return rt == 0 || rt == 1 || rt == 16 || rt == 17;
+    }
+    return (op >= 2 && op <= 16) || op == 18 || (op >= 32 && op <= 38) || (op >= 40 && op <= 43) || op == 46 ||
+           op == 48 || op == 50 || op == 56 || op == 58;
+}
+
+/* The registers an instruction names, for the load-overlap step (bit 31 for the link). */
+static inline uint32_t insn_named_regs(uint32_t w) {
+    const uint32_t s = 1u << ((w >> 21) & 31), t = 1u << ((w >> 16) & 31), d = 1u << ((w >> 11) & 31);
+    switch (w >> 26) {
+    case 0:
+        switch (w & 63) {
+        case 0: case 2: case 3: return t | d;
+        case 4: case 6: case 7: return s | t | d;
+        case 8: case 9: return s | d;
+        case 16: case 18: return d;
+        case 17: case 19: return s;
+        case 24: case 25: case 26: case 27: return s | t;
+        case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
+            return s | t | d;
+        default: return 0;
+        }
+    case 1: return s | ((((w >> 16) & 31) & 0x1E) == 0x10 ? 1u << 31 : 0);
+    case 3: return 1u << 31;
+    case 4: case 5: return s | t;
+    case 6: case 7: return s;
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: return s | t;
+    case 15: return t;
+    case 40: case 41: case 42: case 43: case 46: return s | t;
+    default: return 0;
+    }
+}
+
+#ifdef __cplusplus
+}
+#endif
+#endif

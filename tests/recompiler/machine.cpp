@@ -1,0 +1,62 @@
+#include "machine.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "../guest/recomp_cases/recomp_cases.h"
+#include "core/sched.h"
+#include "headless_machine.h"
+
+namespace recomp_test {
+
+namespace {
+
+cpu_state machine_cpu;
+
+void reset_machine(const std::string& rom, const bios_backend* native) {
+    vt_test::reset_core_modules(machine_cpu);
+    load_bios_image(rom.c_str());
+    bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
+    bios_backend_register(bios_interp_backend());
+    if (native) bios_backend_register(native);
+    bios_backend_select(native ? native : bios_interp_backend());
+    vt_test::install_run_hooks();
+}
+
+}  // namespace
+
+std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+uint32_t case_symbol(const std::string& name) {
+    static const std::map<std::string, uint32_t> table = [] {
+        std::map<std::string, uint32_t> t;
+        std::ifstream in(guest_file("recomp_cases.sym"));
+        std::string addr, type, sym;
+        while (in >> addr >> type >> sym) t[sym] = uint32_t(std::stoul(addr, nullptr, 16));
+        return t;
+    }();
+    const auto it = table.find(name);
+    return it == table.end() ? 0 : it->second;
+}
+
+GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
+    reset_machine(rom, native);
+    cpu_state& cpu = machine_cpu;
+    if (select) std::memcpy(mem_ram() + (CASE_SELECT & 0x1FFFFF), &select, 4);
+    const uint64_t insns = interp_get_counters().insns_run;
+    const uint64_t hits = static_hits;
+    cpu_state_enter_reset(&cpu);
+    sched_run(&cpu);
+    GuestRun r;
+    r.cpu = cpu;
+    r.ram.assign(mem_ram(), mem_ram() + mem_ram_size());
+    r.cycles = sched_now();
+    r.state = sched_run_state();
+    r.interpreted = interp_get_counters().insns_run - insns;
+    r.native_calls = static_hits - hits;
+    return r;
+}
+
+}  // namespace recomp_test

@@ -1,0 +1,60 @@
+// A headless machine for tests that run guest code: every core module back to its
+// start, and the dispatcher's and run loop's hooks as start-up installs them.
+#pragma once
+#include <cstring>
+
+#include "core/backend.h"
+#include "core/bios_dispatch.h"
+#include "core/code_pages.h"
+#include "core/cpu_state.h"
+#include "core/dispatch_hooks.h"
+#include "core/fault.h"
+#include "core/game_dispatch.h"
+#include "core/interp.h"
+#include "core/irq.h"
+#include "core/irq_delivery.h"
+#include "core/mem.h"
+#include "core/mem_hooks.h"
+#include "core/run_loop.h"
+#include "core/site_tables.h"
+#include "core/slice.h"
+#include "core/timers.h"
+#include "core/vblank.h"
+#include "guest_clock.h"
+
+namespace vt_test {
+
+// RAM cleared and every core module reset for a run on `cpu`; no backend registered.
+inline void reset_core_modules(cpu_state& cpu) {
+    std::memset(mem_ram(), 0, mem_ram_size());
+    cpu_state_init(&cpu);
+    cpu_state_attach(&cpu);
+    slice_set_context(&cpu);
+    reset_guest_clock();
+    irq_reset_registers();
+    irq_init_delivery_state();
+    timers_reset();
+    vblank_reset();
+    interp_reset();
+    code_pages_reset();
+    code_pages_install();
+    site_tables_reset();
+    fault_reset();
+    bios_dispatch_reset();
+    bios_backend_reset();
+}
+
+// No compiled game code; code checks, function-entry hook, run loop and slice hooks.
+inline void install_run_hooks() {
+    game_dispatch_use(nullptr);
+    dispatch_hooks h{};
+    code_pages_fill_dispatch_hooks(&h);
+    h.function_entry = function_entry_hook;
+    dispatch_set_hooks(&h);
+    run_loop_set_hooks(nullptr);
+    run_loop_reset();
+    run_loop_install_slice_hooks(nullptr);
+    mem_hook_table.game_entry_reached = nullptr;
+}
+
+}  // namespace vt_test

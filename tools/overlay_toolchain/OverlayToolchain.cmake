@@ -1,0 +1,43 @@
+# vt_overlay_toolchain(target): the module toolchain as overlay_toolchain/ in the folder
+# of target's file: the build script, the runtime headers the generated code includes,
+# and the builder (our recompiler, as morvelant-bios) when the tree has it. The copy is
+# set up once every folder of the tree is known.
+
+function(vt_overlay_toolchain target)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL vt_overlay_toolchain_now \"${target}\")")
+endfunction()
+
+function(vt_overlay_toolchain_now target)
+  set(dest $<TARGET_FILE_DIR:${target}>/overlay_toolchain)
+  file(GLOB core_headers ${PROJECT_SOURCE_DIR}/runtime/core/*.h)
+  file(GLOB device_headers ${PROJECT_SOURCE_DIR}/runtime/devices/*.h)
+  set(rt_headers)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/tools/recompiler/rt)
+    file(GLOB rt_headers ${PROJECT_SOURCE_DIR}/tools/recompiler/rt/*.h)
+  endif()
+  set(builder_copy)
+  set(builder_dep)
+  if(TARGET psx_recompiler)
+    set(builder_copy COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:psx_recompiler> ${dest}/morvelant-bios)
+    set(builder_dep psx_recompiler)
+  endif()
+  set(script ${PROJECT_SOURCE_DIR}/tools/overlay_toolchain/bios_module_build.py)
+  add_custom_target(${target}_overlay_toolchain ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}/include/core ${dest}/include/devices
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${script} ${dest}/bios_module_build.py
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${core_headers} ${dest}/include/core/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${device_headers} ${dest}/include/devices/
+    ${builder_copy}
+    DEPENDS ${script} ${core_headers} ${device_headers} ${rt_headers} ${builder_dep}
+    COMMENT "Module toolchain beside ${target}"
+    VERBATIM)
+  if(rt_headers)
+    add_custom_command(TARGET ${target}_overlay_toolchain POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${rt_headers} ${dest}/include/ VERBATIM)
+  endif()
+  add_dependencies(${target} ${target}_overlay_toolchain)
+  if(builder_dep)
+    add_dependencies(${target}_overlay_toolchain ${builder_dep})
+  endif()
+endfunction()

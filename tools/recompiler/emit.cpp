@@ -1,0 +1,299 @@
+#include "emit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "core/checksum.h"
+#include "emit_insn.h"
+#include "mips.h"
+
+namespace recomp {
+
+namespace {
+
+std::string hexname(uint32_t v) {
+    char b[12];
+    std::snprintf(b, sizeof b, "%08X", v);
+    return b;
+}
+std::string fn_name(uint32_t e) { return "F_" + hexname(e); }
+std::string stub_name(uint32_t e, uint32_t l) { return "S_" + hexname(e) + "_" + hexname(l); }
+std::string label(uint32_t a) { return "L_" + hexname(a); }
+
+// A load whose value must land one instruction late under the ROM and kernel rule
+// touches the register the next instruction uses.
+bool late_landing(uint32_t load, uint32_t next) {
+    const uint32_t rt = rt_of(load);
+    if (!rt || (is_merge_load(next) && rt_of(next) == rt)) return false;
+    return (touched_regs(next) >> rt) & 1;
+}
+
+class FunctionEmitter {
+public:
+    FunctionEmitter(const GuestImage& image, Function& f) : image_(image), f_(f) {}
+
+    // The function's body, or "" with the refusal set.
+    std::string run() {
+        delayed_ = image_.delayed_loads(f_.entry);
+        for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
+            const uint32_t a = *it;
+            if (skip_.count(a)) continue;
+            if (a == f_.entry || f_.labels.count(a)) out_ << label(a) << ":\n";
+            if (!insn(a)) return "";
+        }
+        std::ostringstream head;
+        head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
+        if (jumps_) head << "    uint32_t jt = 0;\n";
+        head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
+        head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
+        head << "        case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
+        for (uint32_t l : f_.labels) head << "        case " << hex(l) << ": goto " << label(l) << ";\n";
+        head << "        default: break;\n        }\n    }\n    goto " << label(f_.entry) << ";\n";
+        if (jumps_) {
+            out_ << "jr_dispatch:\n    vt_cp(cpu, jt);\n    switch (jt) {\n";
+            out_ << "    case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
+            for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": goto " << label(l) << ";\n";
+            out_ << "    default: cpu->pc = jt; return;\n    }\n";
+        }
+        out_ << "}\n";
+        return head.str() + out_.str();
+    }
+
+private:
+    bool refuse(const std::string& why) {
+        f_.refusal = why;
+        return false;
+    }
+    bool has(uint32_t a) const { return f_.insns.count(a) != 0; }
+    uint32_t word(uint32_t a) const {
+        uint32_t w = 0;
+        image_.word(a, &w);
+        return w;
+    }
+    void line(const std::string& s) {
+        if (!s.empty()) out_ << "    " << s << "\n";
+    }
+    // Continue at a: inside the function natively, else back to the dispatcher
+    // (a pc without native code goes on in the interpreter).
+    std::string go(uint32_t a) const { return has(a) ? "goto " + label(a) + ";" : "{ cpu->pc = " + hex(a) + "; return; }"; }
+
+    // Statements of a non-control instruction at a whose value lands at once.
+    bool simple(uint32_t a, uint32_t w, std::string* s) {
+        *s = simple_insn(a, w, delayed_);
+        return !s->empty() || refuse("no translation for " + hexname(w) + " at " + hexname(a));
+    }
+
+    bool insn(uint32_t a) {
+        const uint32_t w = word(a);
+        if (!insn_valid(w)) {  // the interpreter decides what such a word does
+            line("cpu->pc = " + hex(a) + "; return;");
+            return true;
+        }
+        if (is_control(w)) return control(a, w, "");
+        if (delayed_ && is_load(w) && has(a + 4) && late_landing(w, word(a + 4))) return late_load(a, w);
+        std::string s;
+        if (!simple(a, w, &s)) return false;
+        line(s);
+        if (!has(a + 4)) line(go(a + 4));
+        return true;
+    }
+
+    // A ROM or kernel load whose register the next instruction still sees with its old
+    // value: the value lands after that instruction (after a branch's condition), and
+    // only when it differs from the old one.
+    bool late_load(uint32_t a, uint32_t w) {
+        const uint32_t n = a + 4, nw = word(n), rt = rt_of(w);
+        if (f_.labels.count(n)) return refuse("late load landing at a label at " + hexname(n));
+        if (is_load(nw)) return refuse("load after a load of the same register at " + hexname(n));
+        if (!insn_valid(nw)) return refuse("late load before an unknown word at " + hexname(n));
+        line("{ const uint32_t ld_o = " + reg(rt) + ", a = " + address_expr(w) + ";");
+        line(load_check(a, w, true) + "const uint32_t ld_v = " + load_value(a, w, "a") + ";");
+        const std::string land = "if (ld_v != ld_o) " + reg(rt) + " = ld_v;";
+        skip_.insert(n);
+        if (is_control(nw)) {
+            if (!control(n, nw, land)) return false;
+        } else {
+            std::string s;
+            if (!simple(n, nw, &s)) return false;
+            line(s);
+            line(land);
+            if (!has(n + 4)) line(go(n + 4));
+        }
+        line("}");
+        return true;
+    }
+
+    // The delay slot at a + 4 and the checks of a load there.
+    bool slot(uint32_t a, std::string* s, const std::vector<uint32_t>& successors, bool unknown_successor) {
+        const uint32_t sa = a + 4, sw = word(sa);
+        if (delayed_ && is_load(sw) && rt_of(sw)) {
+            if (unknown_successor) return refuse("load in the delay slot of a register jump at " + hexname(sa));
+            for (uint32_t t : successors) {
+                uint32_t tw;
+                if (!image_.word(t, &tw) || late_landing(sw, tw))
+                    return refuse("late load landing after the delay slot at " + hexname(sa));
+            }
+        }
+        return simple(sa, sw, s);
+    }
+
+    bool control(uint32_t a, uint32_t w, const std::string& land) {
+        uint32_t sw;
+        if (!image_.word(a + 4, &sw) || is_control(sw) || !insn_valid(sw)) {
+            line(land);
+            line("cpu->pc = " + hex(a) + "; return;");
+            return true;
+        }
+        const std::string st = "vt_step(cpu, " + hex(a) + ", " + hex(named_regs(w)) + ");";
+        const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
+        std::string body;
+        if (is_cond_branch(w)) {
+            const uint32_t target = branch_target(a, w), fall = a + 8;
+            std::string cond;
+            switch (op_of(w)) {
+            case 4: cond = s + " == " + t; break;
+            case 5: cond = s + " != " + t; break;
+            case 6: cond = "(int32_t)" + s + " <= 0"; break;
+            case 7: cond = "(int32_t)" + s + " > 0"; break;
+            default: cond = (rt_of(w) & 1) ? "(int32_t)" + s + " >= 0" : "(int32_t)" + s + " < 0"; break;
+            }
+            if (!slot(a, &body, {target, fall}, false)) return false;
+            line("{ " + st + " const int c = " + cond + ";");
+            if (op_of(w) == 1 && rt_of(w) >= 16) line(reg(31) + " = " + hex(a + 8) + ";");
+            line(land);
+            line(body);
+            line("if (c) { vt_cp(cpu, " + hex(target) + "); " + go(target) + " }");
+            line("vt_cp(cpu, " + hex(fall) + "); " + go(fall) + " }");
+            return true;
+        }
+        if (is_jump(w)) {
+            const uint32_t target = jump_target(a, w);
+            if (!slot(a, &body, {target}, false)) return false;
+            line("{ " + st);
+            if (op_of(w) == 3) line(reg(31) + " = " + hex(a + 8) + ";");
+            line(land);
+            line(body);
+            line("vt_cp(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
+            return true;
+        }
+        // JR, JALR: the target is read before the link and the slot.
+        if (!slot(a, &body, {}, true)) return false;
+        line("{ " + st + " jt = " + s + ";");
+        line("if (jt & 3) { report_address_error(cpu, jt, " + hex(a) + "); return; }");
+        if (fn_of(w) == 9 && rd_of(w)) line(reg(rd_of(w)) + " = " + hex(a + 8) + ";");
+        line(land);
+        line(body);
+        if (op_of(sw) == 16 && (rs_of(sw) & 0x10)) line("if (irq_exit_mark()) { cpu->pc = jt; irq_check_marked_exit(cpu); cpu->pc = 0; }");
+        jumps_ = true;
+        line("goto jr_dispatch; }");
+        return true;
+    }
+
+    const GuestImage& image_;
+    Function& f_;
+    bool delayed_ = false;
+    bool jumps_ = false;
+    std::set<uint32_t> skip_;
+    std::ostringstream out_;
+};
+
+std::string hex_digest(const std::vector<uint8_t>& bytes) {
+    uint8_t d[32];
+    sha256(bytes.data(), bytes.size(), d);
+    std::string s;
+    char b[3];
+    for (uint8_t x : d) {
+        std::snprintf(b, sizeof b, "%02x", x);
+        s += b;
+    }
+    return s;
+}
+
+struct Row {
+    uint32_t key;
+    std::string fn;
+};
+
+}  // namespace
+
+EmitResult emit_program(const GuestImage& image, Program& program, const EmitOptions& options) {
+    EmitResult r;
+    std::ostringstream body, decls;
+    std::vector<Row> rows;
+    std::set<uint32_t> keys;
+    for (auto& [entry, f] : program.functions) {
+        FunctionEmitter fe(image, f);
+        const std::string code = fe.run();
+        if (code.empty()) {
+            ++r.refused;
+            r.notes += "left to the interpreter: " + hexname(entry) + ": " + f.refusal + "\n";
+            continue;
+        }
+        ++r.functions;
+        r.insns += uint32_t(f.insns.size());
+        decls << "static void " << fn_name(entry) << "(cpu_state* cpu);\n";
+        body << code;
+        if (keys.insert(image.key(entry)).second) rows.push_back({image.key(entry), fn_name(entry)});
+    }
+    // Labels after every entry: an entry row always wins over another function's label.
+    for (auto& [entry, f] : program.functions) {
+        if (!f.refusal.empty()) continue;
+        for (uint32_t l : f.labels) {
+            if (!keys.insert(image.key(l)).second) continue;
+            body << "static void " << stub_name(entry, l) << "(cpu_state* cpu) { cpu->pc = " << hex(l) << "; "
+                 << fn_name(entry) << "(cpu); }\n";
+            rows.push_back({image.key(l), stub_name(entry, l)});
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    r.rows = uint32_t(rows.size());
+
+    const std::vector<uint8_t>& bytes = image.bytes();
+    uint32_t wordsum = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        wordsum += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24;
+    const std::string sha = hex_digest(bytes);
+    const std::string text = body.str();
+    const std::string codegen = hex_digest(std::vector<uint8_t>(text.begin(), text.end())).substr(0, 32);
+
+    const bool own = options.prefix.empty();
+    const std::string st = own ? "" : "static ";
+    const std::string p = own ? "" : options.prefix + "_";
+    std::ostringstream o;
+    o << "/* Generated by psx_recompiler from a " << bytes.size() << "-byte image (SHA-256 " << sha
+      << "). Do not edit. */\n#include \"recomp_rt.h\"\n\n"
+      << decls.str() << "\n" << body.str() << "\n";
+    o << "static const bios_dispatch_row " << p << "rows[" << std::max<size_t>(rows.size(), 1) << "] = {\n";
+    for (const Row& row : rows) o << "    {" << hex(row.key) << ", 0, " << row.fn << "},\n";
+    if (rows.empty()) o << "    {0, 0, 0},\n";
+    o << "};\n\n";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "0x%08Xu", crc32(bytes.data(), bytes.size()));
+    o << st << "const bios_descriptor " << (own ? "generated_bios_descriptor" : p + "descriptor") << " = {\n"
+      << "    .kbless_ram_lo = 0, .kbless_ram_hi = 0, .kbless_rom_off = 0,\n"
+      << "    .shell_entry_phys = 0, .deliver_event_ret = 0,\n"
+      << "    .size = " << hex(uint32_t(bytes.size())) << ", .crc32 = " << crc << ", .image_wordsum = " << hex(wordsum)
+      << ",\n    .sha256 = \"" << sha << "\",\n    .image_id = \"" << options.image_id
+      << "\",\n    .image_ready = 1,\n    .codegen_hash = \"" << codegen << "\",\n};\n";
+    if (own) {
+        o << "const bios_dispatch_row* const bios_dispatch_table = rows;\n"
+          << "const uint32_t bios_dispatch_table_size = " << rows.size() << ";\n"
+          << "const void* const generated_kernel_entries = NULL;\nconst uint32_t generated_kernel_entry_count = 0;\n"
+          << "const void* const generated_patch_ranges = NULL;\nconst uint32_t generated_patch_range_count = 0;\n"
+          << "const game_code_range game_code_ranges[] = {{0, 0}};\n"
+          << "const game_dispatch_row* const game_dispatch_rows = NULL;\nconst uint32_t game_dispatch_row_count = 0;\n"
+          << "const uint16_t* const game_dispatch_index = NULL;\nconst uint32_t game_dispatch_index_count = 0;\n"
+          << "const uint32_t game_dispatch_index_base = 0;\n"
+          << "const game_instruction_hook_row* const game_instruction_hook_rows = NULL;\n"
+          << "const uint32_t game_instruction_hook_count = 0;\n";
+    } else {
+        o << "const bios_backend " << p << "backend = {\n    &" << p << "descriptor, bios_call, bios_call_until,\n"
+          << "    NULL, 0, NULL, 0,\n    " << p << "rows, " << rows.size() << ",\n};\n";
+    }
+    r.code = o.str();
+    return r;
+}
+
+}  // namespace recomp

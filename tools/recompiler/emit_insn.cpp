@@ -1,0 +1,144 @@
+#include "emit_insn.h"
+
+#include <cstdio>
+
+#include "mips.h"
+
+namespace recomp {
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08Xu", v);
+    return b;
+}
+
+std::string reg(uint32_t r) { return "GR[" + std::to_string(r) + "]"; }
+
+namespace {
+
+std::string set(uint32_t r, const std::string& e) { return r ? reg(r) + " = " + e + ";" : "(void)(" + e + ");"; }
+std::string step(uint32_t pc, uint32_t w) { return "vt_step(cpu, " + hex(pc) + ", " + hex(named_regs(w)) + "); "; }
+
+std::string special(uint32_t pc, uint32_t w) {
+    const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
+    const uint32_t rd = rd_of(w), sa = sa_of(w);
+    switch (fn_of(w)) {
+    case 0: return set(rd, t + " << " + std::to_string(sa));
+    case 2: return set(rd, t + " >> " + std::to_string(sa));
+    case 3: return set(rd, "(uint32_t)((int32_t)" + t + " >> " + std::to_string(sa) + ")");
+    case 4: return set(rd, t + " << (" + s + " & 31)");
+    case 6: return set(rd, t + " >> (" + s + " & 31)");
+    case 7: return set(rd, "(uint32_t)((int32_t)" + t + " >> (" + s + " & 31))");
+    case 12: return "if (vt_syscall(cpu, " + hex(pc) + ")) return;";
+    case 13: return "report_guest_break(cpu, " + hex((w >> 6) & 0xFFFFF) + ", " + hex(pc) + ");";
+    case 16: return "mult_wait_ready(cpu); " + set(rd, "cpu->hi");
+    case 17: return "cpu->hi = " + s + ";";
+    case 18: return "mult_wait_ready(cpu); " + set(rd, "cpu->lo");
+    case 19: return "cpu->lo = " + s + ";";
+    case 24: return "vt_mult(cpu, " + s + ", " + t + ");";
+    case 25: return "vt_multu(cpu, " + s + ", " + t + ");";
+    case 26: return "vt_div(cpu, " + s + ", " + t + ", 1);";
+    case 27: return "vt_div(cpu, " + s + ", " + t + ", 0);";
+    case 32: return set(rd, "vt_add(cpu, " + s + ", " + t + ")");
+    case 33: return set(rd, s + " + " + t);
+    case 34: return set(rd, "vt_sub(cpu, " + s + ", " + t + ")");
+    case 35: return set(rd, s + " - " + t);
+    case 36: return set(rd, s + " & " + t);
+    case 37: return set(rd, s + " | " + t);
+    case 38: return set(rd, s + " ^ " + t);
+    case 39: return set(rd, "~(" + s + " | " + t + ")");
+    case 42: return set(rd, "(uint32_t)((int32_t)" + s + " < (int32_t)" + t + ")");
+    case 43: return set(rd, "(uint32_t)(" + s + " < " + t + ")");
+    default: return "";
+    }
+}
+
+std::string cop0(uint32_t pc, uint32_t w) {
+    const uint32_t rs = rs_of(w), rt = rt_of(w), rd = rd_of(w);
+    const std::string c = "cpu->cop0[" + std::to_string(rd) + "]";
+    if (rs == 0 || rs == 2)
+        return set(rt, c) + " cpu->pending_reg = " + std::to_string(rt) + "; cpu->last_access_cycles = 0;";
+    if (rs == 4 || rs == 6) {
+        if (rd == 13) return c + " = (" + c + " & ~0x300u) | (" + reg(rt) + " & 0x300u); if (vt_soft_irq(cpu, " + hex(pc) + ")) return;";
+        if (rd == 12) return c + " = " + reg(rt) + "; if (vt_soft_irq(cpu, " + hex(pc) + ")) return;";
+        return c + " = " + reg(rt) + ";";
+    }
+    return "vt_rfe(cpu);";
+}
+
+std::string store(uint32_t pc, uint32_t w, bool check_align) {
+    const std::string a = address_expr(w), v = reg(rt_of(w)), p = hex(pc);
+    const std::string fault = "{ report_address_error(cpu, a, " + p + "); return; } ";
+    std::string s = "{ const uint32_t a = " + a + "; ";
+    switch (op_of(w)) {
+    case 40: return s + "last_store_pc = " + p + "; cpu->write8(a, " + v + " & 0xFFu); }";
+    case 41: return s + (check_align ? "if (a & 1) " + fault : "") + "last_store_pc = " + p + "; cpu->write16(a, " + v + " & 0xFFFFu); }";
+    case 43: return s + (check_align ? "if (a & 3) " + fault : "") + "last_store_pc = " + p + "; cpu->write32(a, " + v + "); }";
+    case 42: return s + "last_store_pc = " + p + "; guest_swl(cpu, a, " + v + "); }";
+    default: return s + "last_store_pc = " + p + "; guest_swr(cpu, a, " + v + "); }";
+    }
+}
+
+std::string cop2(uint32_t pc, uint32_t w, bool check_align) {
+    const uint32_t rt = rt_of(w), rs = rs_of(w), rd = rd_of(w);
+    const std::string n = std::to_string(rt), p = hex(pc);
+    if (op_of(w) == 50 || op_of(w) == 58) {
+        const std::string fault = check_align ? "if (a & 3) { report_address_error(cpu, a, " + p + "); return; } " : "";
+        const std::string body = op_of(w) == 50 ? "gte_wait_idle(cpu); gte_mtc2(cpu, " + n + ", mem_read32_timed(cpu, a));"
+                                                : "gte_op_swc2(cpu, " + n + ", a, " + p + ");";
+        return "{ const uint32_t a = " + address_expr(w) + "; " + fault + body + " }";
+    }
+    if (rs & 0x10) return "gte_command(cpu, " + hex(w & 0x1FFFFFF) + ");";
+    const char* f = rs == 0 ? "gte_op_mfc2" : rs == 2 ? "gte_op_cfc2" : rs == 4 ? "gte_op_mtc2" : "gte_op_ctc2";
+    return std::string(f) + "(cpu, " + n + ", " + std::to_string(rd) + ");";
+}
+
+}  // namespace
+
+std::string load_check(uint32_t pc, uint32_t w, bool check_align) {
+    const uint32_t op = op_of(w);
+    if (!check_align || !(op == 33 || op == 37 || op == 35)) return "";
+    return std::string("if (a & ") + (op == 35 ? "3" : "1") + ") { vt_fetch(cpu, " + hex(pc) +
+           "); report_address_error(cpu, a, " + hex(pc) + "); return; } ";
+}
+
+std::string address_expr(uint32_t w) { return reg(rs_of(w)) + " + " + hex(simm(w)); }
+
+std::string load_value(uint32_t pc, uint32_t w, const std::string& a) {
+    const std::string p = hex(pc), rt = std::to_string(rt_of(w));
+    const std::string mask = hex(1u << rs_of(w));
+    const std::string args = "(cpu, " + p + ", " + a + ", " + rt + ", " + mask;
+    switch (op_of(w)) {
+    case 32: return "(uint32_t)(int32_t)(int8_t)vt_load" + args + ", 1)";
+    case 36: return "vt_load" + args + ", 1)";
+    case 33: return "(uint32_t)(int32_t)(int16_t)vt_load" + args + ", 2)";
+    case 37: return "vt_load" + args + ", 2)";
+    case 35: return "vt_load" + args + ", 4)";
+    case 34: return "vt_lwl" + args + ")";
+    case 38: return "vt_lwr" + args + ")";
+    default: return "";
+    }
+}
+
+std::string simple_insn(uint32_t pc, uint32_t w, bool check_align) {
+    const uint32_t op = op_of(w), rt = rt_of(w);
+    if (is_load(w)) return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) + set(rt, load_value(pc, w, "a")) + " }";
+    const std::string st = step(pc, w), s = reg(rs_of(w));
+    switch (op) {
+    case 0: return st + special(pc, w);
+    case 8: return st + set(rt, "vt_add(cpu, " + s + ", " + hex(simm(w)) + ")");
+    case 9: return st + set(rt, s + " + " + hex(simm(w)));
+    case 10: return st + set(rt, "(uint32_t)((int32_t)" + s + " < (int32_t)" + hex(simm(w)) + ")");
+    case 11: return st + set(rt, "(uint32_t)(" + s + " < " + hex(simm(w)) + ")");
+    case 12: return st + set(rt, s + " & " + hex(zimm(w)));
+    case 13: return st + set(rt, s + " | " + hex(zimm(w)));
+    case 14: return st + set(rt, s + " ^ " + hex(zimm(w)));
+    case 15: return st + set(rt, hex(zimm(w) << 16));
+    case 16: return st + cop0(pc, w);
+    case 18: case 50: case 58: return st + cop2(pc, w, check_align);
+    case 40: case 41: case 42: case 43: case 46: return st + store(pc, w, check_align);
+    default: return "";
+    }
+}
+
+}  // namespace recomp

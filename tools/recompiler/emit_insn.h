@@ -1,0 +1,23 @@
+// Translation of single instructions into C statements of the generated code.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace recomp {
+
+std::string hex(uint32_t v);
+std::string reg(uint32_t r);
+
+// The C value expression of a load at pc from the address variable `a` (timing
+// included); "" for non-loads.
+std::string load_value(uint32_t pc, uint32_t w, const std::string& a);
+// The alignment test of a word or halfword load of BIOS code on the address `a`.
+std::string load_check(uint32_t pc, uint32_t w, bool check_align);
+// A non-control instruction as statements (timing first); loads assign their register
+// at once. System calls and software interrupts that move execution elsewhere return
+// to the dispatcher.
+std::string simple_insn(uint32_t pc, uint32_t w, bool check_align);
+// The address computation of a load or store.
+std::string address_expr(uint32_t w);
+
+}  // namespace recomp
