@@ -1,0 +1,58 @@
+#include "platform/spawn.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+int redirect(posix_spawn_file_actions_t* actions, const char* path, int fd) {
+    if (!path) return 0;
+    return posix_spawn_file_actions_addopen(actions, fd, path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}
+
+}  // namespace
+
+extern "C" int platform_spawn(const platform_spawn_request* request, int* pid) {
+    if (!request || !request->program || !request->argv) return EINVAL;
+    posix_spawn_file_actions_t actions;
+    int rc = posix_spawn_file_actions_init(&actions);
+    if (rc) return rc;
+    rc = redirect(&actions, request->stdout_path, 1);
+    if (!rc) rc = redirect(&actions, request->stderr_path, 2);
+    if (!rc && request->working_dir) rc = posix_spawn_file_actions_addchdir_np(&actions, request->working_dir);
+    pid_t child = -1;
+    if (!rc)
+        rc = posix_spawn(&child, request->program, &actions, nullptr, request->argv,
+                         request->envp ? request->envp : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!rc && pid) *pid = int(child);
+    return rc;
+}
+
+extern "C" int platform_spawn_wait(int pid, int* exit_code, int* signal) {
+    int status = 0;
+    for (;;) {
+        if (waitpid(pid_t(pid), &status, 0) >= 0) break;
+        if (errno != EINTR) return errno;
+    }
+    if (WIFEXITED(status)) {
+        if (exit_code) *exit_code = WEXITSTATUS(status);
+        if (signal) *signal = 0;
+    } else {
+        if (exit_code) *exit_code = -1;
+        if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return 0;
+}
+
+extern "C" int platform_spawn_running(int pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return 0;
+    return info.si_pid == 0 ? 1 : 0;
+}

@@ -1,0 +1,88 @@
+#include "host/host_main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fault.h"
+#include "core/report_paths.h"
+#include "devices/preboot_host.h"
+#include "host/command_line.h"
+#include "host/host_messages.h"
+#include "host/host_paths.h"
+#include "host/player_folder.h"
+#include "host/standins.h"
+#include "host/startup_state.h"
+#include "platform/known_folders.h"
+
+namespace {
+
+int run_mod_audit(int argc, const char* const* argv) {
+    std::vector<std::string> folders;
+    find_audit_request(argc, argv, &folders);
+    const mod_audit_result r = mod_plugin_audit(folders);
+    std::printf("mod plugin audit: %zu manifest(s), %zu declared id(s), %zu registered id(s)\n", r.manifests,
+                r.declared, r.registered);
+    for (const std::string& e : r.manifest_errors) std::printf("  manifest error: %s\n", e.c_str());
+    for (const std::string& id : r.undeclared) std::printf("  UNDECLARED (can never run): %s\n", id.c_str());
+    const bool pass = !folders.empty() && r.manifest_errors.empty() && r.undeclared.empty();
+    std::printf("mod plugin audit: %s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
+}
+
+// Up to the identity line: the streams, the data folder with its single-instance lock,
+// the report folder.
+int identify(startup_state& s) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::fputs("morvelant: main() entered\n", stderr);
+
+    std::string message;
+    const fs::path folder = vantorque_resolve_player_folder(host_exe_dir(s.argv0), &message);
+    if (folder.empty()) {
+        host_warning_box("Cannot start", message);
+        return 1;
+    }
+    const std::string text = folder.string();
+    if (!report_set_data_dir(text.c_str())) {
+        host_warning_box("Cannot start", "The path of the folder for your saves and settings is too long: " + text);
+        return 1;
+    }
+    s.data_dir = folder;
+    host_set_data_dir(folder);
+    if (!platform_utf8_code_page_active())
+        std::fprintf(stderr,
+                     "morvelant: UTF-8 code page not active (ANSI code page %u, Windows 10 1903+ needed); non-ASCII "
+                     "file paths may fail\n",
+                     platform_active_code_page());
+    std::fprintf(stderr, "morvelant: execution=%s identity=%s\n", "ENHANCED", VT_BUILD_IDENTITY);
+    std::fflush(stderr);
+    return -1;
+}
+
+// The checks before boot speak through the host's boxes.
+std::string expected_game_id(const std::string&, const std::string& default_id) { return default_id; }
+const preboot_host_ops kPrebootOps = {host_report_error, host_warning_box, expected_game_id};
+
+}  // namespace
+
+extern "C" int host_main(int argc, char** argv) {
+    startup_state s;
+    s.argc = argc;
+    s.argv = argv;
+    s.argv0 = argc > 0 && argv[0] ? argv[0] : "";
+    const char* const* args = argv;
+
+    const int prescan = prescan_regional_args(argc, args);
+    if (prescan >= 0) return prescan;
+    if (const int rc = identify(s); rc >= 0) return rc;
+    if (find_audit_request(argc, args, nullptr) >= 0) return run_mod_audit(argc, args);
+    install_crash_handlers();
+    preboot_set_host_ops(&kPrebootOps);
+    for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices, startup_run}) {
+        const int rc = phase(s);
+        if (rc >= 0) return rc;
+    }
+    return 0;
+}

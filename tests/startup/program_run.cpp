@@ -1,0 +1,67 @@
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <regex>
+
+#include "files.h"
+#include "platform/spawn.h"
+
+namespace startup_test {
+
+Sandbox::Sandbox() {
+    std::filesystem::create_directories(root() + "/home");
+    std::filesystem::create_directories(root() + "/run");
+    env = {{"HOME", root() + "/home"}, {"PSX_USER_DIR", user_dir()}, {"XDG_RUNTIME_DIR", root() + "/run"}};
+}
+
+int Sandbox::start(const std::vector<std::string>& args, const std::string& tag) const {
+    std::vector<std::string> argv_text = {VT_NATIVE_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<std::string> env_text;
+    for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    for (std::string& e : env_text) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const std::string out = root() + "/" + tag + ".out", err = root() + "/" + tag + ".err";
+    platform_spawn_request request{VT_NATIVE_PROGRAM, argv.data(), envp.data(), out.c_str(), err.c_str(),
+                                   root().c_str()};
+    int pid = -1;
+    EXPECT_EQ(platform_spawn(&request, &pid), 0);
+    return pid;
+}
+
+ProgramResult Sandbox::wait(int pid, const std::string& tag) const {
+    ProgramResult r;
+    EXPECT_EQ(platform_spawn_wait(pid, &r.exit_code, &r.signal), 0);
+    r.out = vt_test::read_file(root() + "/" + tag + ".out");
+    r.err = vt_test::read_file(root() + "/" + tag + ".err");
+    return r;
+}
+
+std::string case_name(const char* description) {
+    std::string name;
+    for (const char* p = description; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }
+
+std::string masked(const std::string& err) {
+    static const std::regex digest("identity=[0-9a-f]{64}");
+    return std::regex_replace(err, digest, "identity=#");
+}
+
+std::string opening_lines() { return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\n"; }
+
+std::string game_toml(const std::string& game_lines, const std::string& runtime_lines) {
+    return "[game]\nname = \"Test Game\"\nexe = \"MAIN.EXE\"\nload_address = \"0x80010000\"\n"
+           "entry_pc = \"0x80010100\"\ntext_size = \"0x1000\"\nstack_base = \"0x801FFF00\"\n" +
+           game_lines + "\n[recompiler]\nseeds = \"seeds.txt\"\n\n[runtime]\n" + runtime_lines;
+}
+
+}  // namespace startup_test

@@ -1,0 +1,54 @@
+// Runs the real game program in a child process with an environment of its own (a fresh
+// data folder, home and run-time folder under one temporary folder) and collects its
+// exit code and both streams.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace startup_test {
+
+struct ProgramResult {
+    int exit_code = -1;
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+class Sandbox {
+public:
+    Sandbox();
+    const std::string& root() const { return dir_.path(); }
+    std::string user_dir() const { return root() + "/user"; }
+    std::string write(const std::string& name, const std::string& bytes) const { return dir_.write(name, bytes); }
+    // The program's environment: HOME, PSX_USER_DIR and XDG_RUNTIME_DIR inside the sandbox.
+    std::map<std::string, std::string> env;
+
+    int start(const std::vector<std::string>& args, const std::string& tag) const;
+    ProgramResult wait(int pid, const std::string& tag) const;
+    ProgramResult run(const std::vector<std::string>& args) const { return wait(start(args, "run"), "run"); }
+
+private:
+    vt_test::TempDir dir_;
+};
+
+std::string boot_rom();
+// The standard-error lines every run begins with (the identity digest replaced by "#").
+std::string opening_lines();
+// err with the identity digest replaced by "#".
+std::string masked(const std::string& err);
+
+// A test name made of a case's description (letters and digits, "_" for the rest).
+std::string case_name(const char* description);
+
+// The pre-boot check's warning for the test discs, which hold no ISO 9660 volume.
+inline const std::string kNoVolumeWarning =
+    "Disc Image Warning: No ISO9660 CD001 header was found at the standard PS1 disc locations.\n\nThis may be the "
+    "wrong game or a corrupt image. The runtime will try to run it anyway.\n";
+
+// A game.toml whose layout keys are all given, with extra [game] and [runtime] lines.
+std::string game_toml(const std::string& game_lines = "", const std::string& runtime_lines = "");
+
+}  // namespace startup_test

@@ -1,0 +1,248 @@
+// The real program running our boot ROM headless to its end, with the options, switches
+// and settings that shape the run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "program_run.h"
+
+using namespace startup_test;
+
+namespace {
+
+// The standard output of a headless run of the boot ROM up to the hand-over, then the
+// end of the run (its counters vary with the guest and are checked apart).
+std::string run_lines(const std::string& bios, const std::string& before_executing = "") {
+    return "morvelant runtime: loading BIOS from " + bios +
+           "\nmorvelant: renderer backend requested: software (headless)\n"
+           "morvelant: headless frontend enabled\n"
+           "morvelant: bios_backend=LLE (recompiled BIOS)  bios_boot=LLE (real intro)  image=interpreted\n"
+           "morvelant: no native code for this image in this build; it runs in the interpreter\n" +
+           before_executing +
+           "morvelant runtime: executing from PC=0xBFC00000\n"
+           "morvelant: thread scheduler = HLE (deterministic TCB) (PSX_HLE_SCHEDULER)\n"
+           "morvelant runtime: execution completed, PC=0x00000000\n";
+}
+
+// Everything before the slice counters line, which closes a completed run.
+std::string without_slice_line(const std::string& out) {
+    const size_t at = out.find("morvelant runtime: [slice diag] ");
+    if (at == std::string::npos) return out + "<no slice line>";
+    EXPECT_EQ(out.find('\n', at), out.size() - 1) << "the slice line is the last line";
+    return out.substr(0, at);
+}
+
+TEST(HeadlessRun, BootRomRunsToItsEndAndLeavesTheExitTrace) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(masked(r.err), opening_lines());
+    EXPECT_EQ(without_slice_line(r.out), run_lines(boot_rom()));
+    const std::string trace = vt_test::read_file(box.user_dir() + "/psx_cps_exit_trace.json");
+    EXPECT_EQ(trace.rfind("{\n  \"final_pc\": \"0x00000000\",\n", 0), 0u) << trace;
+    EXPECT_NE(trace.find("\"stack\": [\n    {\"addr\":\"0x"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(box.user_dir() + "/psx_last_run_report.json"));
+    // A BIOS named on the command line is not remembered.
+    EXPECT_FALSE(std::filesystem::exists(box.user_dir() + "/bios.cfg"));
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;            // "%ROM": the boot ROM
+    std::map<std::string, std::string> env;
+    std::string err_extra;                    // after the opening lines
+    std::string stdout_before_executing;
+};
+
+const OptionCase kOptionCases[] = {
+    {"unknown options are ignored", {"--frobnicate", "-x", "--headless", "--bios", "%ROM", "--no-launcher"}, {}, "", ""},
+    {"an unknown renderer word is consumed",
+     {"--renderer", "metal", "--headless", "--bios", "%ROM"}, {}, "", ""},
+    {"a positional BIOS and a later positional argument",
+     {"--headless", "%ROM", "stray"}, {},
+     "morvelant: ignoring unexpected positional argument after BIOS selection: stray\n", ""},
+    {"a value option as the last argument is ignored", {"--headless", "--bios", "%ROM", "--game"}, {}, "", ""},
+    {"the headless switch", {"--bios", "%ROM"}, {{"PSX_HEADLESS", "1"}}, "", ""},
+};
+
+class OptionRun : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionRun, RunsTheBootRom) {
+    const OptionCase& c = GetParam();
+    Sandbox box;
+    for (const auto& [k, v] : c.env) box.env[k] = v;
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+        if (a == "%ROM") a = boot_rom();
+    const ProgramResult r = box.run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(masked(r.err), opening_lines() + c.err_extra);
+    EXPECT_EQ(without_slice_line(r.out), run_lines(boot_rom(), c.stdout_before_executing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionRun, ::testing::ValuesIn(kOptionCases), [](const auto& info) { return case_name(info.param.name); });
+
+TEST(HeadlessRun, SwitchValuesThatLeaveTheWindowModeOn) {
+    for (const char* value : {"0", "", "00"}) {
+        Sandbox box;
+        box.env["PSX_HEADLESS"] = value;
+        const ProgramResult r = box.run({"--bios", boot_rom()});
+        EXPECT_EQ(r.exit_code, 0) << value;
+        EXPECT_NE(r.out.find("morvelant: this build has no window front end yet; running headless\n"),
+                  std::string::npos)
+            << "PSX_HEADLESS='" << value << "'";
+    }
+}
+
+// A game with a disc: the load slot switch is read once the entry PC is known.
+TEST(HeadlessRun, LoadSlotSwitch) {
+    struct SlotCase {
+        const char* value;
+        std::string err_line;
+    };
+    const SlotCase cases[] = {
+        {"12", "morvelant: PSX_LOAD_SLOT=12 ignored (expected 0..11)\n"},
+        {"3x", "morvelant: PSX_LOAD_SLOT=3x ignored (expected 0..11)\n"},
+        {"-1", "morvelant: PSX_LOAD_SLOT=-1 ignored (expected 0..11)\n"},
+        // No save-state service yet: a valid slot cannot be staged.
+        {"3", "morvelant: PSX_LOAD_SLOT=3 could not be staged\n"},
+        {"", ""},
+    };
+    for (const SlotCase& c : cases) {
+        Sandbox box;
+        box.write("disc.bin", std::string(2352 * 4, '\0'));
+        box.write("game.toml", game_toml());
+        box.env["PSX_LOAD_SLOT"] = c.value;
+        const ProgramResult r =
+            box.run({"--headless", "--game", box.root() + "/game.toml", "--disc", box.root() + "/disc.bin",
+                     "--bios", boot_rom()});
+        EXPECT_EQ(r.exit_code, 0) << c.value << "\n" << r.err;
+        EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line) << c.value;
+        EXPECT_NE(r.out.find("morvelant runtime: executing from PC=0xBFC00000\n"), std::string::npos);
+    }
+}
+
+TEST(HeadlessRun, MemoryCardFolderFromTheCommandLine) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--memcard-dir", "cards/../cards2", "--bios", boot_rom()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("morvelant: CLI writable-state directory = " + box.user_dir() + "/cards2\n", 0), 0u) << r.out;
+    EXPECT_TRUE(std::filesystem::is_directory(box.user_dir() + "/cards2"));
+}
+
+TEST(HeadlessRun, BiosFromTheSettingsFile) {
+    Sandbox box;
+    std::filesystem::create_directories(box.user_dir());
+    box.write("user/settings.toml", "[bios]\npath = \"" + boot_rom() + "\"\n");
+    const ProgramResult r = box.run({"--headless"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(without_slice_line(r.out), run_lines(boot_rom()));
+}
+
+TEST(ModPluginAudit, RunsInsteadOfTheGame) {
+    struct AuditCase {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string out;
+    };
+    Sandbox box;
+    std::filesystem::create_directories(box.root() + "/modA");
+    box.write("modA/mod.toml", "");
+    const AuditCase cases[] = {
+        {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s), 0 registered id(s)\nmod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 0,
+         "mod plugin audit: 1 manifest(s), 0 declared id(s), 0 registered id(s)\nmod plugin audit: PASS\n"},
+        {{"--audit-mod-plugins", box.root() + "/none"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s), 0 registered id(s)\n  manifest error: " + box.root() +
+             "/none: no mod.toml\nmod plugin audit: FAIL\n"},
+    };
+    for (const AuditCase& c : cases) {
+        const ProgramResult r = box.run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(masked(r.err), opening_lines());
+    }
+}
+
+// Starts a program that waits inside its start-up (its settings file is a pipe nobody
+// has written yet) while holding its data folder. *writer is the pipe's writing end:
+// opening it waits until the program opened the pipe, which it does after taking the
+// folder; closing it lets the program go on.
+int start_held(Sandbox& box, int* writer) {
+    std::filesystem::create_directories(box.user_dir());
+    const std::string fifo = box.user_dir() + "/settings.toml";
+    if (mkfifo(fifo.c_str(), 0600) != 0) return -1;
+    const int pid = box.start({"--headless", "--bios", boot_rom()}, "first");
+    *writer = open(fifo.c_str(), O_WRONLY);
+    return pid;
+}
+
+// While a first program holds the data folder, a second one on the same folder cannot start.
+TEST(SingleInstance, SecondProgramOnOneDataFolderCannotStart) {
+    Sandbox box;
+    int writer = -1;
+    const int first = start_held(box, &writer);
+    ASSERT_GE(writer, 0);
+
+    const ProgramResult second = box.wait(box.start({"--headless", "--bios", boot_rom()}, "second"), "second");
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.err,
+              "morvelant: main() entered\nCannot start: Vantorque is already running with this folder for your "
+              "saves and settings: " +
+                  box.user_dir() + "\n");
+    EXPECT_EQ(second.out, "");
+
+    close(writer);  // an empty settings file: the first program goes on and ends normally
+    const ProgramResult r = box.wait(first, "first");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("morvelant runtime: execution completed, PC=0x00000000\n"), std::string::npos);
+
+    // With the first program gone the folder is free again.
+    std::filesystem::remove(box.user_dir() + "/settings.toml");
+    EXPECT_EQ(box.run({"--headless", "--bios", boot_rom()}).exit_code, 0);
+}
+
+TEST(SingleInstance, OtherDataFoldersRunSideBySide) {
+    Sandbox box;
+    int writer = -1;
+    const int first = start_held(box, &writer);
+    ASSERT_GE(writer, 0);
+
+    Sandbox other;  // its own data folder, the same folder of locks
+    other.env["XDG_RUNTIME_DIR"] = box.root() + "/run";
+    const ProgramResult r = other.run({"--headless", "--bios", boot_rom()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    close(writer);
+    EXPECT_EQ(box.wait(first, "first").exit_code, 0);
+}
+
+// The report folder takes data folder paths of up to 3,967 bytes.
+TEST(DataFolder, PathLengthLimit) {
+    for (const size_t length : {size_t(3967), size_t(3968)}) {
+        Sandbox box;
+        std::string folder = box.root() + "/d";
+        while (folder.size() + 201 < length) folder += "/" + std::string(200, 'a');
+        folder += "/" + std::string(length - folder.size() - 1, 'b');
+        ASSERT_EQ(folder.size(), length);
+        box.env["PSX_USER_DIR"] = folder;
+        const ProgramResult r = box.run({"--headless", "--bios", boot_rom()});
+        if (length == 3967) {
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.err, "morvelant: main() entered\nCannot start: The path of the folder for your saves and "
+                             "settings is too long: " + folder + "\n");
+        }
+    }
+}
+
+}  // namespace
