@@ -6,6 +6,7 @@
 #include "host/host_messages.h"
 #include "host/host_paths.h"
 #include "host/media_choice.h"
+#include "core/bios_module.h"
 
 namespace {
 
@@ -98,7 +99,18 @@ fs::path resolve_bios_path(const std::string& text, const char* argv0) {
     return p;
 }
 
+// The BIOS module services the checks before boot offer: build or load native code for a
+// profiled image, cached beside the program.
+const bios_module_ops kModuleOps = {
+    [](const std::string& root) { return int(bios_module_can_build(root.c_str())); },
+    [](const std::string& bios, const std::string& root) { return int(bios_module_cached(bios.c_str(), root.c_str())); },
+    [](const std::string& bios, const std::string& root, int allowed, char* error, size_t size) {
+        return build_bios_module(bios.c_str(), root.c_str(), allowed, error, size);
+    },
+};
+
 fs::path select_bios(const std::string& text, const char* argv0, bool named, bool openbios) {
+    preboot_set_bios_module_ops(&kModuleOps);
     g_cache_root = host_exe_dir(argv0).string();
     preboot_set_bios_module_root(g_cache_root);
     const bool can_prepare = bios_backend_has_unready() == 1 || preboot_bios_module_can_build(g_cache_root) == 1;
