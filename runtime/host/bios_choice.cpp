@@ -1,12 +1,12 @@
 #include <system_error>
 
 #include "core/backend.h"
+#include "core/bios_module.h"
 #include "devices/bios_ident.h"
 #include "devices/preboot_host.h"
 #include "host/host_messages.h"
 #include "host/host_paths.h"
 #include "host/media_choice.h"
-#include "core/bios_module.h"
 
 namespace {
 
