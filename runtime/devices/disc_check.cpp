@@ -5,7 +5,7 @@
 
 #include "devices/disc_fingerprint.h"
 #include "devices/preboot_host.h"
-#include "devices/preboot_inspect.h"
+#include "devices/preboot_survey.h"
 
 disc_check_result quick_disc_check(const std::string& path, const std::string& default_id) {
     const std::string expected = preboot_expected_game_id(path, default_id);

@@ -8,7 +8,7 @@
 
 #include "core/checksum.h"
 #include "devices/disc/disc_mount.h"
-#include "devices/preboot_inspect.h"
+#include "devices/preboot_survey.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "devices/disc/iso9660.h"
 #include "devices/disc_check.h"
-#include "devices/preboot_inspect.h"
+#include "devices/preboot_survey.h"
 #include "devices/text_guard.h"
 #include "files.h"
 #include "preboot_fixtures.h"

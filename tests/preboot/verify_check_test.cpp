@@ -5,7 +5,7 @@
 #include "core/checksum.h"
 #include "devices/disc_check.h"
 #include "devices/disc_fingerprint.h"
-#include "devices/preboot_inspect.h"
+#include "devices/preboot_survey.h"
 #include "preboot_fixtures.h"
 #include "temp_dir.h"
 

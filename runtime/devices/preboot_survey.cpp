@@ -1,7 +1,7 @@
 /* The pre-boot inspection of a disc image: volume descriptor, SYSTEM.CNF game ID,
  * region, expected-ID search over the first 16 MiB, table of contents and the netplay
  * disc rules. */
-#include "devices/preboot_inspect.h"
+#include "devices/preboot_survey.h"
 
 #include <algorithm>
 #include <cctype>

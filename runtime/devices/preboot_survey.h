@@ -2,8 +2,8 @@
  * an ISO 9660 volume, which game ID its SYSTEM.CNF names and which region that is, does it
  * carry the expected ID, and what its table of contents is. It reads the image alone (no
  * read hooks, mod sectors or patches), never changes it and logs nothing. */
-#ifndef MORVELANT_DEVICES_PREBOOT_INSPECT_H
-#define MORVELANT_DEVICES_PREBOOT_INSPECT_H
+#ifndef MORVELANT_DEVICES_PREBOOT_SURVEY_H
+#define MORVELANT_DEVICES_PREBOOT_SURVEY_H
 #include <cstdint>
 #include <string>
 
