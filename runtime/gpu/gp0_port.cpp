@@ -10,6 +10,7 @@
 #include "gpu/gpu_decode.h"
 #include "gpu/gpu_dma.h"
 #include "gpu/gpu_state.h"
+#include "gpu/gpu_time.h"
 #include "gpu/gpu_transfer.h"
 #include "gpu/gpu_transfer_log.h"
 #include "gpu/renderer.h"
@@ -289,6 +290,9 @@ void gpu_init(void) {
     gpu_state.pal = gpu_state.pal_at_start;
 }
 
-void gpu_set_video_standard(int pal) { gpu_state.pal_at_start = gpu_state.pal = pal ? 1 : 0; }
+void gpu_set_video_standard(int pal) {
+    gpu_state.pal_at_start = gpu_state.pal = pal ? 1 : 0;
+    gpu_time()->set_video_standard(gpu_state.pal);
+}
 
 }  // extern "C"

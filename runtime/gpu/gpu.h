@@ -10,6 +10,7 @@ extern "C" {
 /* Lifecycle. gpu_reset(1) also clears VRAM and marks all of it written. */
 void gpu_init(void);
 void gpu_reset(int clear_vram);
+/* The start-up video standard (the disc's region); the timers take it too. */
 void gpu_set_video_standard(int pal);
 
 /* The 1024x512 16-bit VRAM, row-major. */

@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "config/game_config.h"
 #include "devices/disc/disc_mount.h"
 #include "devices/disc_check.h"
+#include "devices/disc_fingerprint.h"
 #include "host/host_messages.h"
 #include "host/host_paths.h"
 #include "host/media_choice.h"
@@ -70,4 +72,9 @@ fs::path host_choose_mount_disc(const fs::path& stock) {
     std::printf("morvelant: stock disc remains %s; mounting private mod cache %s\n", stock.string().c_str(),
                 cache.string().c_str());
     return cache;
+}
+
+bool host_verify_required_disc(const fs::path& image, const game_config* game, std::string* refusal) {
+    if (!game) return true;
+    return verify_disc_layout(image.string(), game->required_disc_sha256, refusal, game->required_disc_fps);
 }

@@ -21,4 +21,9 @@ std::filesystem::path play_image_path(const std::filesystem::path& path);
 /* The mod cache disc when the mod runtime has one, else the stock disc. */
 std::filesystem::path host_choose_mount_disc(const std::filesystem::path& stock);
 
+struct game_config;
+/* The game description's required disc digests and track layouts against the image;
+ * false with the refusal text. Without a game description nothing is required. */
+bool host_verify_required_disc(const std::filesystem::path& image, const game_config* game, std::string* refusal);
+
 #endif

@@ -1,7 +1,7 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the regional pre-scan, the mod plugin audit, the game
- * layer's geometry profile and bindings, mods, overlays, the required-disc check, the disc
- * inspection, the save-state service and the language disc. Their own issues replace this file. */
+ * layer's geometry profile and bindings, mods, overlays, the save-state service and the
+ * language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-struct game_config;
 struct user_settings;
 
 /* -1: go on with the start-up; 0 or more: the exit status. */
@@ -32,12 +31,6 @@ bool mods_apply_plan(std::string* error);
 bool host_apply_mod_settings(bool netplay);
 /* The private mod cache disc, empty when the mod runtime has none. */
 std::filesystem::path mods_private_cache_disc();
-
-/* The required-disc check of the game description; false with the refusal text. */
-bool host_verify_required_disc(const std::filesystem::path& image, const game_config* game, std::string* refusal);
-
-/* The disc inspection: "PAL", "NTSC-J", "NTSC-U" or empty; the serial when the disc names one. */
-std::string inspect_disc_image(const std::filesystem::path& mount, std::string* serial);
 
 /* The save-state service. */
 bool savestate_request_load(int slot);

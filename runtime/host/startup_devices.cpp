@@ -25,8 +25,10 @@
 #include "devices/dma.h"
 #include "devices/mdec.h"
 #include "devices/memcard.h"
+#include "devices/preboot_survey.h"
 #include "devices/sio.h"
 #include "devices/spu.h"
+#include "devices/text_guard.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_display.h"
 #include "host/host_messages.h"
@@ -57,6 +59,11 @@ int choose_renderer(startup_state& s) {
 }
 
 void reset_devices(startup_state& s) {
+    // The guest code state of the run: the guard's reference image and the game's entry
+    // address are given to it before the guest execution is prepared.
+    interp_reset();
+    code_pages_reset();
+    site_tables_reset();
     dma_reset();
     mdec_init();
     timers_reset();
@@ -72,10 +79,7 @@ void reset_devices(startup_state& s) {
 
 // The interpreter, its code-page checks and the dispatchers with the run loop's slices.
 void prepare_guest_execution() {
-    interp_reset();
-    code_pages_reset();
     code_pages_install();
-    site_tables_reset();
     bios_dispatch_reset();
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
     game_dispatch_use(nullptr);
@@ -88,6 +92,18 @@ void prepare_guest_execution() {
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
     run_loop_install_slice_hooks(&extra);
+}
+
+// The mounted disc's region chooses the video standard; without a disc it is NTSC.
+void choose_video_standard(const startup_state& s) {
+    int pal = 0;
+    if (!s.mount.empty()) {
+        const disc_inspection disc = inspect_disc_image(s.mount.string(), s.game ? s.game->id : "", nullptr);
+        pal = disc.region == "PAL";
+        if (!disc.serial.empty())
+            std::printf("morvelant: disc region %s (serial %s)\n", disc.region.c_str(), disc.serial.c_str());
+    }
+    gpu_set_video_standard(pal);
 }
 
 int open_front_end(startup_state& s) {
@@ -153,14 +169,16 @@ int startup_devices(startup_state& s) {
         host_warning_box("Disc Could Not Be Mounted", text);
         return 1;
     }
-    gpu_set_video_standard(0);
-    timers_set_video_standard(0);
+    choose_video_standard(s);
+    if (s.game)
+        arm_text_image_guard(s.game->exe_path.string(), s.game->load_address, s.game->text_size, s.mount.string());
 
     const std::string card1 = s.card1.string(), card2 = s.card2.string();
     const memcard_paths cards{card1.c_str(), s.card1_enabled ? 1u : 0u, card2.c_str(), s.card2_enabled ? 1u : 0u};
     memcard_load(s.writable_dir.string().c_str(), &cards);
     std::atexit(memcard_flush_on_exit);
     start_freeze_watchdog("psx-runtime");
+    if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
     gpu_set_vblank_callback(on_host_vblank);

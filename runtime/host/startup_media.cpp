@@ -58,9 +58,10 @@ int startup_media(startup_state& s) {
     }
     s.mount = s.disc.empty() ? fs::path() : host_choose_mount_disc(s.disc);
 
-    if (!s.mount.empty()) {
+    // The player's own image is what the game description requires, whatever is mounted.
+    if (!s.disc.empty()) {
         std::string refusal;
-        if (!host_verify_required_disc(s.mount, s.game.get(), &refusal)) {
+        if (!host_verify_required_disc(s.disc, s.game.get(), &refusal)) {
             std::fprintf(stderr, "morvelant: %s\n", refusal.c_str());
             return 1;
         }

@@ -192,6 +192,17 @@ TEST_F(GpuMachine, GuestTimeRunsTheVblankRoutineAndFollowsTheVideoStandard) {
     irq_acknowledge(0);
 }
 
+// The start-up's standard (the disc's region) reaches GPUSTAT and the timers.
+TEST_F(GpuMachine, StartUpVideoStandardSetsTheTimersToo) {
+    gpu_set_video_standard(1);
+    EXPECT_TRUE(timers_is_pal());
+    EXPECT_EQ(vblank_cycles, VBLANK_CYCLES_PAL);
+    EXPECT_EQ(gpu_read_status() >> 20 & 1u, 1u);
+    gpu_set_video_standard(0);
+    EXPECT_FALSE(timers_is_pal());
+    EXPECT_EQ(gpu_read_status() >> 20 & 1u, 0u);
+}
+
 TEST_F(GpuMachine, HeightChangeIn24BitModeHoldsForThreeVblanks) {
     gpu_gp1_write(0x08000010u);
     gpu_gp1_write(0x07000000u | 256u << 10 | 16u);

@@ -34,11 +34,6 @@ Disc game_disc(const vt_test::TempDir& dir) {
                            {"SLUS_099.21", psx_exe(0x80010000, 0x1000, 0x1000)}});
 }
 
-std::string write_cue_bin(const vt_test::TempDir& dir, const std::string& name, const std::string& bin) {
-    dir.write(name + ".bin", bin);
-    return dir.write(name + ".cue", "FILE \"" + name + ".bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
-}
-
 namespace {
 
 std::vector<Box> recorded;

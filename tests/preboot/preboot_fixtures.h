@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "iso_image.h"
 #include "temp_dir.h"
 
 namespace preboot_test {
@@ -23,8 +24,7 @@ Disc make_disc(const vt_test::TempDir& dir, const std::map<std::string, std::str
 // The disc whose SYSTEM.CNF boots cdrom:\SLUS_099.21;1, with that executable on it.
 Disc game_disc(const vt_test::TempDir& dir);
 
-// Writes name.bin and name.cue (one MODE2/2352 track) and returns the cue's path.
-std::string write_cue_bin(const vt_test::TempDir& dir, const std::string& name, const std::string& bin);
+using vt_test::write_cue_bin;
 
 // What the host's boxes were asked to show.
 struct Box {

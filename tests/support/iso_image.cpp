@@ -49,4 +49,9 @@ std::string make_iso(const TempDir& dir, const std::map<std::string, std::string
     return iso;
 }
 
+std::string write_cue_bin(const TempDir& dir, const std::string& name, const std::string& bin) {
+    dir.write(name + ".bin", bin);
+    return dir.write(name + ".cue", "FILE \"" + name + ".bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+}
+
 }  // namespace vt_test

@@ -12,4 +12,7 @@ namespace vt_test {
 std::string make_iso(const TempDir& dir, const std::map<std::string, std::string>& files,
                      const std::string& volume_label);
 
+// Writes dir/name.bin and dir/name.cue (one MODE2/2352 track) and returns the cue's path.
+std::string write_cue_bin(const TempDir& dir, const std::string& name, const std::string& bin);
+
 }  // namespace vt_test

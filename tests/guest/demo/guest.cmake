@@ -15,3 +15,5 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/demo.bin ${CMAKE_BINARY_DIR}/demo.
   DEPENDS ${CMAKE_BINARY_DIR}/demo.exe ${CMAKE_CURRENT_LIST_DIR}/SYSTEM.CNF ${DISC_PACK}
   COMMENT "Packing the demo disc")
 add_custom_target(demo_disc ALL DEPENDS ${CMAKE_BINARY_DIR}/demo.bin ${CMAKE_BINARY_DIR}/demo.cue)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/demo.toml COMMAND ${CMAKE_COMMAND} -DEXE=${CMAKE_BINARY_DIR}/demo.exe -DCUE=${CMAKE_BINARY_DIR}/demo.cue -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/game.toml.in -DOUT=${CMAKE_BINARY_DIR}/demo.toml -P ${CMAKE_CURRENT_LIST_DIR}/game_toml.cmake DEPENDS ${CMAKE_BINARY_DIR}/demo.exe ${CMAKE_CURRENT_LIST_DIR}/game.toml.in ${CMAKE_CURRENT_LIST_DIR}/game_toml.cmake COMMENT "Writing the demo's game.toml")
+add_custom_target(demo_game_toml ALL DEPENDS ${CMAKE_BINARY_DIR}/demo.toml)

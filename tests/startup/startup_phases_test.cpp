@@ -1,0 +1,71 @@
+// The start-up phases in a child of the test process, up to the hand-over: what they
+// leave in the core for the run that follows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "core/code_pages.h"
+#include "core/site_tables.h"
+#include "host/host_paths.h"
+#include "host/startup_state.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Runs the configuration, media and device phases on the arguments and prints whether
+// the guard's reference image is held and whether the demo's entry address is the
+// game's entry.
+vt_test::ChildResult run_phases(std::vector<std::string> args) {
+    return vt_test::run_in_child([&] {
+        vt_test::TempDir data;
+        host_set_data_dir(data.path());
+        args.insert(args.begin(), "VantorqueNative");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        startup_state s;
+        s.argc = int(args.size());
+        s.argv = argv.data();
+        s.argv0 = argv[0];
+        s.data_dir = data.path();
+        for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices})
+            if (phase(s) >= 0) return;
+        cpu_state cpu{};
+        const int before = dispatch_game_entry_reached();
+        game_entry_check(&cpu, 0x80010000);
+        std::fprintf(stderr, "reference=%d entry=%d\n", mem_reference_present(),
+                     !before && dispatch_game_entry_reached());
+    });
+}
+
+std::string last_line(const std::string& text) {
+    const size_t end = text.size() && text.back() == '\n' ? text.size() - 1 : text.size();
+    const size_t start = text.rfind('\n', end ? end - 1 : 0);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST(StartupPhases, GuardAndGameEntryOutlastTheGuestPreparation) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::string guest = VT_GUEST_DIR;
+    const Case cases[] = {
+        {"the demo's game description", {"--headless", "--game", guest + "/demo.toml"}, "reference=1 entry=1\n"},
+        {"a disc without a game description", {"--headless", "--disc", guest + "/demo.cue"}, "reference=0 entry=0\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--bios", startup_test::boot_rom()});
+        const vt_test::ChildResult r = run_phases(args);
+        EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << c.name << "\n" << r.err;
+    }
+}
+
+}  // namespace
