@@ -88,9 +88,9 @@ TEST(HandlerExits, TheKernelHandlerRunsNativelyAndCountsItsInterrupts) {
     EXPECT_EQ(native.last_delivery.unwinds, 0u);
 }
 
-TEST(HandlerExits, AnUnwindSiteDropsTheFramesAndTheHandlerGoesOn) {
+TEST(HandlerExits, UnwindSitesDropTheFramesAndTheHandlerGoesOn) {
     const GuestRun native = boot_case("kcase_unwind", &vt_kernel_backend);
-    EXPECT_EQ(native.last_delivery.unwinds, 1u);
+    EXPECT_EQ(native.last_delivery.unwinds, 2u) << "at the j and at the jr";
     EXPECT_EQ(native.last_delivery.exit_kind, 1u);
     EXPECT_EQ(native.last_delivery.exit_pc, native.last_delivery.epc);
 }

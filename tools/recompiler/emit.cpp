@@ -65,7 +65,7 @@ public:
         }
         std::ostringstream head;
         head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
-        if (jumps_) head << "    uint32_t jt = 0;\n";
+        if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
         head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
@@ -243,6 +243,7 @@ private:
         line(land);
         line(body);
         if (fn_of(w) == 8 && unwinds(a)) {
+            unwinds_ = true;
             line("vt_unwind(cpu, jt); return; }");
             return true;
         }
@@ -257,7 +258,8 @@ private:
     const std::map<uint32_t, EmitOptions::HandlerExit>& exits_;
     std::set<uint32_t> rfe_exits_;
     bool delayed_ = false;
-    bool jumps_ = false;
+    bool jumps_ = false;    // a register jump goes through jr_dispatch
+    bool unwinds_ = false;  // a register jump is an unwind site
     std::set<uint32_t> skip_;
     std::ostringstream out_;
 };

@@ -136,13 +136,21 @@ k_handler:
     jr      $k0
     rfe
 
-# The same in two pieces: the jump between them drops the handler's native frames.
+# The same in three pieces: the jumps between them (a j and a jr) drop the handler's
+# native frames.
     .globl k_handler_unwind
 k_handler_unwind:
     SAVE_ACK_COUNT
     .globl k_unwind_site
 k_unwind_site:
-    j       k_handler_tail
+    j       k_handler_mid
+    nop
+    .globl k_handler_mid
+k_handler_mid:
+    la      $k1, k_handler_tail - 0x80000000
+    .globl k_unwind_site_jr
+k_unwind_site_jr:
+    jr      $k1
     nop
     .globl k_handler_tail
 k_handler_tail:
