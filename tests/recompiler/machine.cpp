@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@ namespace recomp_test {
 namespace {
 
 cpu_state machine_cpu;
+uint64_t crossings;
 
 void reset_machine(const std::string& rom, const bios_backend* native) {
     vt_test::reset_core_modules(machine_cpu);
@@ -23,23 +25,31 @@ void reset_machine(const std::string& rom, const bios_backend* native) {
     if (native) bios_backend_register(native);
     bios_backend_select(native ? native : bios_interp_backend());
     vt_test::install_run_hooks();
+    dispatch_hooks h = *dispatch_get_hooks();
+    h.segment_crossing = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { ++crossings; };
+    dispatch_set_hooks(&h);
+    crossings = 0;
 }
 
 }  // namespace
 
 std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
 
-uint32_t case_symbol(const std::string& name) {
-    static const std::map<std::string, uint32_t> table = [] {
+uint32_t guest_symbol(const std::string& list, const std::string& name) {
+    static std::map<std::string, std::map<std::string, uint32_t>> tables;
+    auto found = tables.find(list);
+    if (found == tables.end()) {
         std::map<std::string, uint32_t> t;
-        std::ifstream in(guest_file("recomp_cases.sym"));
+        std::ifstream in(guest_file(list));
         std::string addr, type, sym;
         while (in >> addr >> type >> sym) t[sym] = uint32_t(std::stoul(addr, nullptr, 16));
-        return t;
-    }();
-    const auto it = table.find(name);
-    return it == table.end() ? 0 : it->second;
+        found = tables.emplace(list, std::move(t)).first;
+    }
+    const auto it = found->second.find(name);
+    return it == found->second.end() ? 0 : it->second;
 }
+
+uint32_t case_symbol(const std::string& name) { return guest_symbol("recomp_cases.sym", name); }
 
 GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
     reset_machine(rom, native);
@@ -56,7 +66,29 @@ GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t selec
     r.state = sched_run_state();
     r.interpreted = interp_get_counters().insns_run - insns;
     r.native_calls = static_hits - hits;
+    r.crossings = crossings;
+    mem_write_watch_stats(&r.kernel);
+    if (const irq_ring_record* last = irq_ring_newest()) r.last_delivery = *last;
     return r;
+}
+
+uint32_t ram_word(const GuestRun& r, uint32_t addr) {
+    uint32_t v;
+    std::memcpy(&v, r.ram.data() + (addr & 0x1FFFFF), 4);
+    return v;
+}
+
+std::string difference(const GuestRun& a, const GuestRun& b) {
+    if (a.cycles != b.cycles) return "cycles " + std::to_string(a.cycles) + " vs " + std::to_string(b.cycles);
+    for (int i = 0; i < 32; ++i)
+        if (a.cpu.r[i] != b.cpu.r[i]) return "r" + std::to_string(i);
+    if (std::memcmp(&a.cpu, &b.cpu, offsetof(cpu_state, read32)) != 0) return "pc, hi, lo, COP0 or GTE registers";
+    if (std::memcmp(&a.cpu.mult_ready_cycle, &b.cpu.mult_ready_cycle,
+                    sizeof(cpu_state) - offsetof(cpu_state, mult_ready_cycle)) != 0)
+        return "timing fields of the CPU record";
+    for (size_t i = 0; i < a.ram.size(); ++i)
+        if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
+    return "";
 }
 
 }  // namespace recomp_test

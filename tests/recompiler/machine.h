@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "core/backend.h"
+#include "core/code_pages.h"
 #include "core/cpu_state.h"
+#include "core/irq_delivery.h"
 
 namespace recomp_test {
 
 // The backends compiled into the tests from our guest ROMs.
 extern "C" const bios_backend vt_bootrom_backend;
 extern "C" const bios_backend vt_cases_backend;
+// The kernel cases: with their symbol list and options, and from the image alone.
+extern "C" const bios_backend vt_kernel_backend;
+extern "C" const bios_backend vt_kernel_bare_backend;
 
 struct GuestRun {
     cpu_state cpu;
@@ -22,14 +27,24 @@ struct GuestRun {
     uint32_t state = 0;
     uint64_t interpreted = 0;  // instructions the interpreter ran
     uint64_t native_calls = 0; // generated functions the dispatcher ran
+    uint64_t crossings = 0;    // rows entered at another segment than their code's
+    mem_write_watch_record kernel{};  // the kernel check's counters
+    irq_ring_record last_delivery{};  // the newest interrupt delivery (zeroes: none)
 };
 
 // The file of a built guest fixture.
 std::string guest_file(const std::string& name);
-// Address of a text symbol of the cases image (0 when missing).
+// Address of a symbol of a fixture's symbol list (0 when missing).
+uint32_t guest_symbol(const std::string& list, const std::string& name);
+// The same for the cases image.
 uint32_t case_symbol(const std::string& name);
 // Boots `rom` from the reset vector on `native` (null: the interpreter) and runs it to
 // the end. `select` is written to the cases' select word first when non-zero.
 GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select = 0);
+
+// The RAM word of a run at a guest address.
+uint32_t ram_word(const GuestRun& r, uint32_t addr);
+// The first difference of two runs, or "" when the whole guest state agrees.
+std::string difference(const GuestRun& a, const GuestRun& b);
 
 }  // namespace recomp_test

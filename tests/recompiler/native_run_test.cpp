@@ -16,33 +16,14 @@ using namespace recomp_test;
 
 namespace {
 
-uint32_t word_at(const GuestRun& r, uint32_t addr) {
-    uint32_t v;
-    std::memcpy(&v, r.ram.data() + (addr & 0x1FFFFF), 4);
-    return v;
-}
-
-// The first difference of two runs, or "" when the whole guest state agrees.
-std::string difference(const GuestRun& a, const GuestRun& b) {
-    if (a.cycles != b.cycles) return "cycles " + std::to_string(a.cycles) + " vs " + std::to_string(b.cycles);
-    for (int i = 0; i < 32; ++i)
-        if (a.cpu.r[i] != b.cpu.r[i]) return "r" + std::to_string(i);
-    if (std::memcmp(&a.cpu, &b.cpu, offsetof(cpu_state, read32)) != 0) return "pc, hi, lo, COP0 or GTE registers";
-    if (std::memcmp(&a.cpu.mult_ready_cycle, &b.cpu.mult_ready_cycle, sizeof(cpu_state) - offsetof(cpu_state, mult_ready_cycle)) != 0)
-        return "timing fields of the CPU record";
-    for (size_t i = 0; i < a.ram.size(); ++i)
-        if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
-    return "";
-}
-
 TEST(NativeBoot, BootRomEndsLikeTheInterpretedRun) {
     const std::string rom = guest_file("bootrom.rom");
     const GuestRun interp = boot(rom, nullptr);
     const GuestRun native = boot(rom, &vt_bootrom_backend);
     ASSERT_EQ(interp.state, uint32_t(SCHED_COMPLETED));
     ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
-    EXPECT_EQ(word_at(native, BOOT_RESULTS + BOOT_DONE_OFF), 1u);
-    EXPECT_EQ(word_at(native, BOOT_RESULTS + BOOT_VBLANKS_OFF), uint32_t(BOOT_FRAMES));
+    EXPECT_EQ(ram_word(native, BOOT_RESULTS + BOOT_DONE_OFF), 1u);
+    EXPECT_EQ(ram_word(native, BOOT_RESULTS + BOOT_VBLANKS_OFF), uint32_t(BOOT_FRAMES));
     EXPECT_EQ(difference(interp, native), "");
     // The native run is native: the interpreter only ran the RAM exception vector.
     EXPECT_GT(native.native_calls, 0u);
@@ -67,12 +48,12 @@ TEST_P(NativeCases, EndsLikeTheInterpretedRun) {
     const GuestRun native = boot(rom, &vt_cases_backend, entry);
     ASSERT_EQ(interp.state, uint32_t(SCHED_COMPLETED));
     ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
-    EXPECT_EQ(word_at(native, CASE_OUT + 4 * c.out_index), c.expected);
+    EXPECT_EQ(ram_word(native, CASE_OUT + 4 * c.out_index), c.expected);
     EXPECT_EQ(difference(interp, native), "");
     EXPECT_GT(native.native_calls, 0u);
     EXPECT_LT(native.interpreted * 20, interp.interpreted) << "the case ran natively";
     if (c.interrupts) {
-        EXPECT_GE(word_at(native, BOOT_RESULTS + BOOT_TIMERS_OFF), 40u);
+        EXPECT_GE(ram_word(native, BOOT_RESULTS + BOOT_TIMERS_OFF), 40u);
     }
 }
 

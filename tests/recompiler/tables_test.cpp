@@ -7,6 +7,7 @@
 
 #include "core/bios_dispatch.h"
 #include "core/checksum.h"
+#include "core/code_pages.h"
 #include "machine.h"
 
 using namespace recomp_test;
@@ -34,9 +35,44 @@ std::string hex(const uint8_t* d, size_t n) {
     return s;
 }
 
+// The kernel check's tables against the rows: one entry row per kernel row, sorted, each
+// inside its function's extent in the window; patch ranges sorted, disjoint, in the
+// window, with no row inside them. No window: no kernel tables at all.
+void expect_kernel_tables(const bios_backend& b, const std::vector<uint32_t>& kernel_keys) {
+    const bios_descriptor& d = *b.descriptor;
+    if (d.kbless_ram_hi == d.kbless_ram_lo) {
+        EXPECT_EQ(b.kernel_entry_count, 0u);
+        EXPECT_EQ(b.patch_range_count, 0u);
+        return;
+    }
+    EXPECT_LE(d.kbless_ram_hi, 0x10000u) << "the kernel area the kernel check sees";
+    EXPECT_LE(d.kbless_rom_off + (d.kbless_ram_hi - d.kbless_ram_lo), d.size);
+    ASSERT_EQ(b.kernel_entry_count, kernel_keys.size());
+    const auto* rows = static_cast<const kernel_entry_row*>(b.kernel_entries);
+    for (uint32_t i = 0; i < b.kernel_entry_count; ++i) {
+        const kernel_entry_row& r = rows[i];
+        EXPECT_EQ(r.entry, kernel_keys[i]);
+        EXPECT_LE(d.kbless_ram_lo, r.range_start);
+        EXPECT_LE(r.range_start, r.entry);
+        EXPECT_LT(r.entry, r.range_end);
+        EXPECT_LE(r.range_end, d.kbless_ram_hi);
+    }
+    const auto* patches = static_cast<const kernel_patch_range*>(b.patch_ranges);
+    for (uint32_t i = 0; i < b.patch_range_count; ++i) {
+        EXPECT_LT(patches[i].start, patches[i].end);
+        EXPECT_LE(d.kbless_ram_lo, patches[i].start);
+        EXPECT_LE(patches[i].end, d.kbless_ram_hi);
+        if (i) {
+            EXPECT_LT(patches[i - 1].end, patches[i].start);
+        }
+        for (uint32_t k : kernel_keys) EXPECT_FALSE(k >= patches[i].start && k < patches[i].end) << std::hex << k;
+    }
+}
+
 struct Image {
     const char* rom;
     const bios_backend* backend;
+    const char* symbols;               // the image's symbol list
     std::vector<const char*> entries;  // functions that must have rows
 };
 
@@ -55,24 +91,29 @@ TEST_P(GeneratedTables, RowsAndDescriptorDescribeTheImage) {
     EXPECT_EQ(std::string(d.sha256), hex(digest, 32));
     EXPECT_EQ(d.image_ready, 1u);
     EXPECT_EQ(std::string(d.codegen_hash).size(), 32u);
-    // No kernel copy in our ROMs: the kernel check has nothing to compare.
-    EXPECT_EQ(d.kbless_ram_hi, d.kbless_ram_lo);
-    EXPECT_EQ(b.kernel_entry_count, 0u);
 
     ASSERT_GT(b.row_count, 0u);
+    const bool kernel = d.kbless_ram_hi > d.kbless_ram_lo;
+    std::vector<uint32_t> kernel_keys;
     for (uint32_t i = 0; i < b.row_count; ++i) {
         const bios_dispatch_row& r = b.rows[i];
         EXPECT_EQ(r.zero, 0u);
         EXPECT_NE(r.fn, nullptr);
-        EXPECT_GE(r.key, 0x1FC00000u);
-        EXPECT_LT(r.key, 0x1FC80000u);
+        // ROM code by its physical address, kernel code by the RAM address it runs at.
+        if (kernel && r.key >= d.kbless_ram_lo && r.key < d.kbless_ram_hi) {
+            kernel_keys.push_back(r.key);
+        } else {
+            EXPECT_GE(r.key, 0x1FC00000u);
+            EXPECT_LT(r.key, 0x1FC80000u);
+        }
         if (i) {
             EXPECT_LT(b.rows[i - 1].key, r.key) << "rows sorted, keys unique";
         }
     }
+    expect_kernel_tables(b, kernel_keys);
     // The reset vector and the named functions are rows of their own.
     std::vector<uint32_t> must{0xBFC00000u};
-    for (const char* e : im.entries) must.push_back(case_symbol(e));
+    for (const char* e : im.entries) must.push_back(guest_symbol(im.symbols, e));
     bios_dispatch_use(b.descriptor, b.rows, b.row_count);
     for (uint32_t pc : must) EXPECT_NE(bios_dispatch_find(bios_dispatch_key(pc)), nullptr) << std::hex << pc;
 }
@@ -86,9 +127,18 @@ TEST(GeneratedTables, AFunctionWhoseLoadLandsPastAnUnknownJumpIsLeftToTheInterpr
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, GeneratedTables,
-                         ::testing::Values(Image{"bootrom.rom", &vt_bootrom_backend, {}},
-                                           Image{"recomp_cases.rom", &vt_cases_backend,
-                                                 {"case_mix", "case_switch", "pick", "fib", "mem_forms"}}),
-                         [](const ::testing::TestParamInfo<Image>& i) { return i.param.backend == &vt_bootrom_backend ? std::string("bootrom") : std::string("cases"); });
+                         ::testing::Values(Image{"bootrom.rom", &vt_bootrom_backend, "", {}},
+                                           Image{"recomp_cases.rom", &vt_cases_backend, "recomp_cases.sym",
+                                                 {"case_mix", "case_switch", "pick", "fib", "mem_forms"}},
+                                           Image{"kernel_cases.rom", &vt_kernel_backend, "kernel_cases.sym",
+                                                 {"kcase_calls", "kernel_a0", "k_sum", "k_handler", "kpatch_hi"}},
+                                           Image{"kernel_cases.rom", &vt_kernel_bare_backend, "kernel_cases.sym",
+                                                 {"kernel_a0", "kernel_b0", "kernel_c0", "k_add3", "rom_leaf"}}),
+                         [](const ::testing::TestParamInfo<Image>& i) {
+                             const bios_backend* b = i.param.backend;
+                             return std::string(b == &vt_bootrom_backend ? "bootrom"
+                                                : b == &vt_cases_backend ? "cases"
+                                                : b == &vt_kernel_backend ? "kernel" : "kernel_bare");
+                         });
 
 }  // namespace

@@ -80,7 +80,7 @@ void walk(const GuestImage& image, Function& f, uint32_t max_insns, std::deque<u
             stack.push_back(t);
             stack.push_back(a + 8);
         } else if (is_jump(w)) {
-            queue.push_back(jump_target(a, w));
+            queue.push_back(image.canonical(jump_target(a, w)));
             if (op_of(w) == 3) {
                 f.labels.insert(a + 8);
                 stack.push_back(a + 8);
@@ -104,7 +104,8 @@ void walk(const GuestImage& image, Function& f, uint32_t max_insns, std::deque<u
 
 Program discover(const GuestImage& image, const DiscoverOptions& options) {
     Program p;
-    std::deque<uint32_t> queue(options.entries.begin(), options.entries.end());
+    std::deque<uint32_t> queue;
+    for (uint32_t e : options.entries) queue.push_back(image.canonical(e));
     while (!queue.empty()) {
         const uint32_t e = queue.front();
         queue.pop_front();

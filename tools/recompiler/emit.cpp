@@ -7,6 +7,7 @@
 
 #include "core/checksum.h"
 #include "emit_insn.h"
+#include "kernel_emit.h"
 #include "mips.h"
 
 namespace recomp {
@@ -23,20 +24,39 @@ std::string stub_name(uint32_t e, uint32_t l) { return "S_" + hexname(e) + "_" +
 std::string label(uint32_t a) { return "L_" + hexname(a); }
 
 // A load whose value must land one instruction late under the ROM and kernel rule
-// touches the register the next instruction uses.
+// touches the register the next instruction uses (a word the translation does not
+// know may use any).
 bool late_landing(uint32_t load, uint32_t next) {
     const uint32_t rt = rt_of(load);
     if (!rt || (is_merge_load(next) && rt_of(next) == rt)) return false;
+    if (!insn_valid(next)) return true;
     return (touched_regs(next) >> rt) & 1;
+}
+
+bool is_rfe(uint32_t w) { return op_of(w) == 16 && (rs_of(w) & 0x10) && fn_of(w) == 0x10; }
+
+// Code at a that goes straight back to the dispatcher with pc = a (a word the
+// translation does not know, or a branch whose delay slot it cannot run). A row there
+// would send the dispatcher back to the same pc for ever: such a pc is the interpreter's.
+bool leaves_at_once(const GuestImage& image, uint32_t a) {
+    uint32_t w, slot;
+    if (!image.word(a, &w) || !insn_valid(w)) return true;
+    return is_control(w) && (!image.word(a + 4, &slot) || is_control(slot) || !insn_valid(slot));
 }
 
 class FunctionEmitter {
 public:
-    FunctionEmitter(const GuestImage& image, Function& f) : image_(image), f_(f) {}
+    FunctionEmitter(const GuestImage& image, Function& f, const EmitOptions& options)
+        : image_(image), f_(f), exits_(options.handler_exits) {}
 
     // The function's body, or "" with the refusal set.
     std::string run() {
         delayed_ = image_.delayed_loads(f_.entry);
+        if (leaves_at_once(image_, f_.entry)) {
+            refuse("no native code at the entry");
+            return "";
+        }
+        find_rfe_exits();
         for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
             const uint32_t a = *it;
             if (skip_.count(a)) continue;
@@ -45,11 +65,12 @@ public:
         }
         std::ostringstream head;
         head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
-        if (jumps_) head << "    uint32_t jt = 0;\n";
+        if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
-        head << "        case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
-        for (uint32_t l : f_.labels) head << "        case " << hex(l) << ": goto " << label(l) << ";\n";
+        head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
+        for (uint32_t l : f_.labels)
+            head << "        case " << hex(image_.resume_name(l)) << ": goto " << label(l) << ";\n";
         head << "        default: break;\n        }\n    }\n    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
             out_ << "jr_dispatch:\n    vt_cp(cpu, jt);\n    switch (jt) {\n";
@@ -61,7 +82,42 @@ public:
         return head.str() + out_.str();
     }
 
+    // Handler exit sites of the options this function holds.
+    std::set<uint32_t> used_exits;
+
 private:
+    // After an RFE the interpreter leaves the handler at the next control transfer;
+    // the native code checks the exit mark at that one (the RFE may be its slot).
+    void find_rfe_exits() {
+        for (uint32_t a : f_.insns) {
+            const uint32_t w = word(a);
+            if (is_control(w) && is_rfe(word(a + 4))) rfe_exits_.insert(a);
+            if (!is_rfe(w)) continue;
+            for (uint32_t c = a + 4; has(c); c += 4)
+                if (is_control(word(c))) {
+                    rfe_exits_.insert(c);
+                    break;
+                }
+        }
+    }
+    // The exit check of the control transfer at a towards `next`.
+    std::string leave(uint32_t a, const std::string& next) {
+        const auto site = exits_.find(a);
+        std::string s;
+        if (site != exits_.end()) {
+            used_exits.insert(a);
+            s = "irq_mark_forced_exit(); ";
+        }
+        if (!s.empty() || rfe_exits_.count(a)) s += "vt_leave_marked(cpu, " + next + "); ";
+        return s;
+    }
+    bool unwinds(uint32_t a) {
+        const auto site = exits_.find(a);
+        if (site == exits_.end() || site->second != EmitOptions::HandlerExit::unwind) return false;
+        used_exits.insert(a);
+        return true;
+    }
+
     bool refuse(const std::string& why) {
         f_.refusal = why;
         return false;
@@ -164,8 +220,8 @@ private:
             if (op_of(w) == 1 && rt_of(w) >= 16) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);
-            line("if (c) { vt_cp(cpu, " + hex(target) + "); " + go(target) + " }");
-            line("vt_cp(cpu, " + hex(fall) + "); " + go(fall) + " }");
+            line("if (c) { " + leave(a, hex(target)) + "vt_cp(cpu, " + hex(target) + "); " + go(target) + " }");
+            line(leave(a, hex(fall)) + "vt_cp(cpu, " + hex(fall) + "); " + go(fall) + " }");
             return true;
         }
         if (is_jump(w)) {
@@ -175,7 +231,8 @@ private:
             if (op_of(w) == 3) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);
-            line("vt_cp(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
+            if (op_of(w) == 2 && unwinds(a)) line("vt_unwind(cpu, " + hex(target) + "); return; }");
+            else line(leave(a, hex(target)) + "vt_cp(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
             return true;
         }
         // JR, JALR: the target is read before the link and the slot.
@@ -185,7 +242,12 @@ private:
         if (fn_of(w) == 9 && rd_of(w)) line(reg(rd_of(w)) + " = " + hex(a + 8) + ";");
         line(land);
         line(body);
-        if (op_of(sw) == 16 && (rs_of(sw) & 0x10)) line("if (irq_exit_mark()) { cpu->pc = jt; irq_check_marked_exit(cpu); cpu->pc = 0; }");
+        if (fn_of(w) == 8 && unwinds(a)) {
+            unwinds_ = true;
+            line("vt_unwind(cpu, jt); return; }");
+            return true;
+        }
+        line(leave(a, "jt"));
         jumps_ = true;
         line("goto jr_dispatch; }");
         return true;
@@ -193,8 +255,11 @@ private:
 
     const GuestImage& image_;
     Function& f_;
+    const std::map<uint32_t, EmitOptions::HandlerExit>& exits_;
+    std::set<uint32_t> rfe_exits_;
     bool delayed_ = false;
-    bool jumps_ = false;
+    bool jumps_ = false;    // a register jump goes through jr_dispatch
+    bool unwinds_ = false;  // a register jump is an unwind site
     std::set<uint32_t> skip_;
     std::ostringstream out_;
 };
@@ -214,6 +279,7 @@ std::string hex_digest(const std::vector<uint8_t>& bytes) {
 struct Row {
     uint32_t key;
     std::string fn;
+    uint32_t func;  // entry of the function the row runs
 };
 
 }  // namespace
@@ -222,10 +288,11 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     EmitResult r;
     std::ostringstream body, decls;
     std::vector<Row> rows;
-    std::set<uint32_t> keys;
+    std::set<uint32_t> keys, exits_used;
     for (auto& [entry, f] : program.functions) {
-        FunctionEmitter fe(image, f);
+        FunctionEmitter fe(image, f, options);
         const std::string code = fe.run();
+        exits_used.insert(fe.used_exits.begin(), fe.used_exits.end());
         if (code.empty()) {
             ++r.refused;
             r.notes += "left to the interpreter: " + hexname(entry) + ": " + f.refusal + "\n";
@@ -235,20 +302,33 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
         r.insns += uint32_t(f.insns.size());
         decls << "static void " << fn_name(entry) << "(cpu_state* cpu);\n";
         body << code;
-        if (keys.insert(image.key(entry)).second) rows.push_back({image.key(entry), fn_name(entry)});
+        if (keys.insert(image.key(entry)).second) rows.push_back({image.key(entry), fn_name(entry), entry});
     }
     // Labels after every entry: an entry row always wins over another function's label.
     for (auto& [entry, f] : program.functions) {
         if (!f.refusal.empty()) continue;
         for (uint32_t l : f.labels) {
-            if (!keys.insert(image.key(l)).second) continue;
-            body << "static void " << stub_name(entry, l) << "(cpu_state* cpu) { cpu->pc = " << hex(l) << "; "
-                 << fn_name(entry) << "(cpu); }\n";
-            rows.push_back({image.key(l), stub_name(entry, l)});
+            if (leaves_at_once(image, l) || !keys.insert(image.key(l)).second) continue;
+            body << "static void " << stub_name(entry, l) << "(cpu_state* cpu) { cpu->pc = " << hex(image.resume_name(l))
+                 << "; " << fn_name(entry) << "(cpu); }\n";
+            rows.push_back({image.key(l), stub_name(entry, l), entry});
         }
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     r.rows = uint32_t(rows.size());
+    for (const auto& [site, kind] : options.handler_exits)
+        if (!exits_used.count(site)) r.notes += "handler exit site " + hexname(site) + " is in no translated function\n";
+    const KernelLayout& k = options.kernel;
+    std::vector<KernelEntry> kernel_rows;
+    for (const Row& row : rows)
+        if (k.present() && k.in_window(row.key)) {
+            KernelEntry e = kernel_extent(image, program.functions.at(row.func), k);
+            e.entry = row.key;
+            kernel_rows.push_back(e);
+        }
+    if (kernel_rows.size() > kKernelCheckRows)
+        r.notes += "the kernel check takes at most " + std::to_string(kKernelCheckRows) + " entries, not " +
+                   std::to_string(kernel_rows.size()) + ": the kernel will run in the interpreter\n";
 
     const std::vector<uint8_t>& bytes = image.bytes();
     uint32_t wordsum = 0;
@@ -261,6 +341,7 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     const bool own = options.prefix.empty();
     const std::string st = own ? "" : "static ";
     const std::string p = own ? "" : options.prefix + "_";
+    const KernelTables kt = kernel_tables(k, kernel_rows, p);
     std::ostringstream o;
     o << "/* Generated by psx_recompiler from a " << bytes.size() << "-byte image (SHA-256 " << sha
       << "). Do not edit. */\n#include \"recomp_rt.h\"\n\n"
@@ -268,11 +349,12 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     o << "static const bios_dispatch_row " << p << "rows[" << std::max<size_t>(rows.size(), 1) << "] = {\n";
     for (const Row& row : rows) o << "    {" << hex(row.key) << ", 0, " << row.fn << "},\n";
     if (rows.empty()) o << "    {0, 0, 0},\n";
-    o << "};\n\n";
+    o << "};\n\n" << kt.definitions << "\n";
     char crc[16];
     std::snprintf(crc, sizeof crc, "0x%08Xu", crc32(bytes.data(), bytes.size()));
     o << st << "const bios_descriptor " << (own ? "generated_bios_descriptor" : p + "descriptor") << " = {\n"
-      << "    .kbless_ram_lo = 0, .kbless_ram_hi = 0, .kbless_rom_off = 0,\n"
+      << "    .kbless_ram_lo = " << hex(k.ram_lo) << ", .kbless_ram_hi = " << hex(k.ram_hi)
+      << ", .kbless_rom_off = " << hex(k.present() ? k.rom_offset : 0) << ",\n"
       << "    .shell_entry_phys = 0, .deliver_event_ret = 0,\n"
       << "    .size = " << hex(uint32_t(bytes.size())) << ", .crc32 = " << crc << ", .image_wordsum = " << hex(wordsum)
       << ",\n    .sha256 = \"" << sha << "\",\n    .image_id = \"" << options.image_id
@@ -280,8 +362,10 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     if (own) {
         o << "const bios_dispatch_row* const bios_dispatch_table = rows;\n"
           << "const uint32_t bios_dispatch_table_size = " << rows.size() << ";\n"
-          << "const void* const generated_kernel_entries = NULL;\nconst uint32_t generated_kernel_entry_count = 0;\n"
-          << "const void* const generated_patch_ranges = NULL;\nconst uint32_t generated_patch_range_count = 0;\n"
+          << "const void* const generated_kernel_entries = " << kt.entries << ";\n"
+          << "const uint32_t generated_kernel_entry_count = " << kt.entry_count << ";\n"
+          << "const void* const generated_patch_ranges = " << kt.patches << ";\n"
+          << "const uint32_t generated_patch_range_count = " << kt.patch_count << ";\n"
           << "const game_code_range game_code_ranges[] = {{0, 0}};\n"
           << "const game_dispatch_row* const game_dispatch_rows = NULL;\nconst uint32_t game_dispatch_row_count = 0;\n"
           << "const uint16_t* const game_dispatch_index = NULL;\nconst uint32_t game_dispatch_index_count = 0;\n"
@@ -290,7 +374,8 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
           << "const uint32_t game_instruction_hook_count = 0;\n";
     } else {
         o << "const bios_backend " << p << "backend = {\n    &" << p << "descriptor, bios_call, bios_call_until,\n"
-          << "    NULL, 0, NULL, 0,\n    " << p << "rows, " << rows.size() << ",\n};\n";
+          << "    " << kt.entries << ", " << kt.entry_count << ", " << kt.patches << ", " << kt.patch_count << ",\n    "
+          << p << "rows, " << rows.size() << ",\n};\n";
     }
     r.code = o.str();
     return r;

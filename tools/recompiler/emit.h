@@ -2,10 +2,12 @@
 // the dispatch rows and the BIOS descriptor the backend registry reads.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "discover.h"
 #include "image.h"
+#include "kernel.h"
 
 namespace recomp {
 
@@ -15,6 +17,14 @@ struct EmitOptions {
     // PREFIX_backend, which a test or a module registers itself.
     std::string prefix;
     std::string image_id = "OPENBIOS";
+    // The kernel the image copies into RAM (its window goes into the descriptor, its
+    // rows into the kernel entry table).
+    KernelLayout kernel;
+    // Jumps where the BIOS leaves an exception handler without an RFE, which only the
+    // builder knows: `mark` leaves the handler there, `unwind` drops the handler's
+    // native frames and goes on with the handler at the target.
+    enum class HandlerExit { mark, unwind };
+    std::map<uint32_t, HandlerExit> handler_exits;
 };
 
 struct EmitResult {

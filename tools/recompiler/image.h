@@ -19,9 +19,16 @@ public:
     virtual bool delayed_loads(uint32_t addr) const = 0;
     // The table key of an address of this image.
     virtual uint32_t key(uint32_t addr) const = 0;
+    // The one address a piece of code is translated at when it is reached by several
+    // (segment mirrors, a copy of the code elsewhere).
+    virtual uint32_t canonical(uint32_t addr) const { return addr; }
+    // The value a resume label of code at addr is known by in `pc`.
+    virtual uint32_t resume_name(uint32_t addr) const { return addr; }
 };
 
 // A 512 KiB BIOS ROM at 0xBFC00000 (also seen at 0x9FC00000 and 0x1FC00000).
 std::unique_ptr<GuestImage> load_rom_image(const std::string& path, std::string* error);
+// The same from bytes already read (exactly 512 KiB; null otherwise).
+std::unique_ptr<GuestImage> rom_image(std::vector<uint8_t> bytes);
 
 }  // namespace recomp

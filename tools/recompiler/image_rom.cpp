@@ -43,4 +43,9 @@ std::unique_ptr<GuestImage> load_rom_image(const std::string& path, std::string*
     return std::make_unique<RomImage>(std::move(b));
 }
 
+std::unique_ptr<GuestImage> rom_image(std::vector<uint8_t> bytes) {
+    if (bytes.size() != kRomSize) return nullptr;
+    return std::make_unique<RomImage>(std::move(bytes));
+}
+
 }  // namespace recomp

@@ -5,8 +5,6 @@
 #include "recomp_cases.h"
 
 #define OUT ((volatile unsigned*)CASE_OUT)
-#define TIMER2_MODE 0x1F801124
-#define TIMER2_TARGET 0x1F801128
 
 typedef void (*case_fn)(void);
 extern void mem_forms(unsigned char* buffer, volatile unsigned* out);
@@ -93,24 +91,13 @@ void case_switch(void) {
     OUT[0] = x;
 }
 
-static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
-
 /* Root counter 2 and vblank interrupts while the case loops and calls. */
 void case_irq(void) {
-    const unsigned handler = (unsigned)exc_handler;
-    REG32(0x80000080) = 0x3C1A0000 | ((handler + 0x8000) >> 16);
-    REG32(0x80000084) = 0x275A0000 | (handler & 0xFFFF);
-    REG32(0x80000088) = 0x03400008;
-    REG32(0x8000008C) = 0;
-    REG32(I_STAT) = 0;
-    REG32(TIMER2_TARGET) = 0x800;
-    REG32(TIMER2_MODE) = 0x0058;
-    REG32(I_MASK) = 0x41;
-    set_sr(0x401);
+    guest_exception_vector((unsigned)exc_handler);
+    guest_timer_irqs_on(0x800);
     unsigned s = 0;
     while (REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) < 40) s = plus3(s) ^ twice(s);
-    set_sr(0);
-    REG32(I_MASK) = 0;
+    guest_irqs_off();
     OUT[0] = s;
 }
 

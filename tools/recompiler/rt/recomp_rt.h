@@ -9,6 +9,7 @@
 
 #include "core/backend.h"
 #include "core/bios_dispatch.h"
+#include "core/code_pages.h"
 #include "core/cpu_state.h"
 #include "core/cpu_timing.h"
 #include "core/dispatch_tables.h"
@@ -136,6 +137,24 @@ static inline void vt_rfe(cpu_state* cpu) {
     const uint32_t sr = cpu->cop0[COP0_SR];
     cpu->cop0[COP0_SR] = (sr & ~0xFu) | ((sr >> 2) & 0xFu);
     irq_mark_forced_exit();
+}
+
+/* The control transfer after an RFE (or one the builder named) leaves the running
+ * exception handler when an exit is marked, continuing at next, as the interpreter
+ * leaves it at its next control transfer. */
+static inline void vt_leave_marked(cpu_state* cpu, uint32_t next) {
+    if (!irq_exit_mark()) return;
+    cpu->pc = next;
+    irq_check_marked_exit(cpu);
+    cpu->pc = 0;
+}
+
+/* A jump the builder named: the handler's native frames are dropped and the handler
+ * goes on at next from a fresh dispatch (outside a handler: an ordinary jump). */
+static inline void vt_unwind(cpu_state* cpu, uint32_t next) {
+    vt_cp(cpu, next);
+    cpu->pc = next;
+    irq_unwind_forced_exit();
 }
 
 #endif
