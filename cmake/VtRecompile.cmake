@@ -1,11 +1,11 @@
-# vt_recompile(OUT IMAGE [PREFIX name] [SYMBOLS file] [DEPENDS ...]): translates a guest image into
-# OUT (C) with our psx_recompiler. The generated code includes recomp_rt.h from
-# VT_RECOMP_RT_DIR.
+# vt_recompile(OUT IMAGE [PREFIX name] [SYMBOLS file] [OPTIONS ...] [DEPENDS ...]): translates a
+# guest image into OUT (C) with our psx_recompiler, passing it OPTIONS as well. The generated
+# code includes recomp_rt.h (game code recomp_game_rt.h) from VT_RECOMP_RT_DIR.
 set(VT_RECOMP_RT_DIR ${PROJECT_SOURCE_DIR}/tools/recompiler/rt)
 
 function(vt_recompile out image)
-  cmake_parse_arguments(ARG "" "PREFIX;SYMBOLS" "DEPENDS" ${ARGN})
-  set(extra)
+  cmake_parse_arguments(ARG "" "PREFIX;SYMBOLS" "OPTIONS;DEPENDS" ${ARGN})
+  set(extra ${ARG_OPTIONS})
   if(ARG_PREFIX)
     list(APPEND extra --prefix ${ARG_PREFIX})
   endif()

@@ -11,14 +11,15 @@
 
 namespace recomp {
 
-namespace {
-
 std::string hexname(uint32_t v) {
     char b[12];
     std::snprintf(b, sizeof b, "%08X", v);
     return b;
 }
 std::string fn_name(uint32_t e) { return "F_" + hexname(e); }
+
+namespace {
+
 std::string stub_name(uint32_t e, uint32_t l) { return "S_" + hexname(e) + "_" + hexname(l); }
 std::string label(uint32_t a) { return "L_" + hexname(a); }
 
@@ -32,27 +33,34 @@ bool late_landing(uint32_t load, uint32_t next) {
 
 class FunctionEmitter {
 public:
-    FunctionEmitter(const GuestImage& image, Function& f) : image_(image), f_(f) {}
+    FunctionEmitter(const GuestImage& image, Function& f, const EmitPolicy& policy)
+        : image_(image), f_(f), policy_(policy) {}
 
     // The function's body, or "" with the refusal set.
     std::string run() {
         delayed_ = image_.delayed_loads(f_.entry);
+        check_align_ = delayed_ && !policy_.game;
         for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
             const uint32_t a = *it;
             if (skip_.count(a)) continue;
-            if (a == f_.entry || f_.labels.count(a)) out_ << label(a) << ":\n";
+            if (a == f_.entry || f_.labels.count(a)) {
+                out_ << label(a) << ":\n";
+                line(block_check(policy_, image_, f_, a));
+            }
             if (!insn(a)) return "";
         }
         std::ostringstream head;
         head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_) head << "    uint32_t jt = 0;\n";
-        head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
+        if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
-        head << "        case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
+        if (!policy_.game) head << "        case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
         for (uint32_t l : f_.labels) head << "        case " << hex(l) << ": goto " << label(l) << ";\n";
-        head << "        default: break;\n        }\n    }\n    goto " << label(f_.entry) << ";\n";
+        head << "        default: break;\n        }\n    }\n";
+        head << game_top(policy_, f_.entry);
+        head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    vt_cp(cpu, jt);\n    switch (jt) {\n";
+            out_ << "jr_dispatch:\n    " << checkpoint(policy_) << "(cpu, jt);\n    switch (jt) {\n";
             out_ << "    case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
             for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": goto " << label(l) << ";\n";
             out_ << "    default: cpu->pc = jt; return;\n    }\n";
@@ -76,12 +84,16 @@ private:
         if (!s.empty()) out_ << "    " << s << "\n";
     }
     // Continue at a: inside the function natively, else back to the dispatcher
-    // (a pc without native code goes on in the interpreter).
-    std::string go(uint32_t a) const { return has(a) ? "goto " + label(a) + ";" : "{ cpu->pc = " + hex(a) + "; return; }"; }
+    // (a pc without native code goes on in the interpreter), or into the next game function.
+    std::string go(uint32_t a) const {
+        if (has(a)) return "goto " + label(a) + ";";
+        const std::string chained = chain_call(policy_, a);
+        return chained.empty() ? "{ cpu->pc = " + hex(a) + "; return; }" : chained;
+    }
 
     // Statements of a non-control instruction at a whose value lands at once.
     bool simple(uint32_t a, uint32_t w, std::string* s) {
-        *s = simple_insn(a, w, delayed_);
+        *s = simple_insn(a, w, check_align_);
         return !s->empty() || refuse("no translation for " + hexname(w) + " at " + hexname(a));
     }
 
@@ -96,6 +108,7 @@ private:
         std::string s;
         if (!simple(a, w, &s)) return false;
         line(s);
+        line(site_hooks(policy_, image_, {a}));
         if (!has(a + 4)) line(go(a + 4));
         return true;
     }
@@ -164,8 +177,9 @@ private:
             if (op_of(w) == 1 && rt_of(w) >= 16) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);
-            line("if (c) { vt_cp(cpu, " + hex(target) + "); " + go(target) + " }");
-            line("vt_cp(cpu, " + hex(fall) + "); " + go(fall) + " }");
+            line(site_hooks(policy_, image_, {a + 4, a}));
+            line("if (c) { " + checkpoint(policy_) + "(cpu, " + hex(target) + "); " + go(target) + " }");
+            line(checkpoint(policy_) + "(cpu, " + hex(fall) + "); " + go(fall) + " }");
             return true;
         }
         if (is_jump(w)) {
@@ -175,7 +189,8 @@ private:
             if (op_of(w) == 3) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);
-            line("vt_cp(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
+            line(site_hooks(policy_, image_, {a + 4, a}));
+            line(checkpoint(policy_) + "(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
             return true;
         }
         // JR, JALR: the target is read before the link and the slot.
@@ -185,6 +200,7 @@ private:
         if (fn_of(w) == 9 && rd_of(w)) line(reg(rd_of(w)) + " = " + hex(a + 8) + ";");
         line(land);
         line(body);
+        line(site_hooks(policy_, image_, {a + 4, a}));
         if (op_of(sw) == 16 && (rs_of(sw) & 0x10)) line("if (irq_exit_mark()) { cpu->pc = jt; irq_check_marked_exit(cpu); cpu->pc = 0; }");
         jumps_ = true;
         line("goto jr_dispatch; }");
@@ -193,11 +209,15 @@ private:
 
     const GuestImage& image_;
     Function& f_;
+    const EmitPolicy& policy_;
     bool delayed_ = false;
+    bool check_align_ = false;
     bool jumps_ = false;
     std::set<uint32_t> skip_;
     std::ostringstream out_;
 };
+
+}  // namespace
 
 std::string hex_digest(const std::vector<uint8_t>& bytes) {
     uint8_t d[32];
@@ -211,6 +231,8 @@ std::string hex_digest(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
+namespace {
+
 struct Row {
     uint32_t key;
     std::string fn;
@@ -218,14 +240,17 @@ struct Row {
 
 }  // namespace
 
+std::string emit_function(const GuestImage& image, Function& f, const EmitPolicy& policy) {
+    return FunctionEmitter(image, f, policy).run();
+}
+
 EmitResult emit_program(const GuestImage& image, Program& program, const EmitOptions& options) {
     EmitResult r;
     std::ostringstream body, decls;
     std::vector<Row> rows;
     std::set<uint32_t> keys;
     for (auto& [entry, f] : program.functions) {
-        FunctionEmitter fe(image, f);
-        const std::string code = fe.run();
+        const std::string code = emit_function(image, f, EmitPolicy{});
         if (code.empty()) {
             ++r.refused;
             r.notes += "left to the interpreter: " + hexname(entry) + ": " + f.refusal + "\n";
@@ -281,13 +306,7 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
         o << "const bios_dispatch_row* const bios_dispatch_table = rows;\n"
           << "const uint32_t bios_dispatch_table_size = " << rows.size() << ";\n"
           << "const void* const generated_kernel_entries = NULL;\nconst uint32_t generated_kernel_entry_count = 0;\n"
-          << "const void* const generated_patch_ranges = NULL;\nconst uint32_t generated_patch_range_count = 0;\n"
-          << "const game_code_range game_code_ranges[] = {{0, 0}};\n"
-          << "const game_dispatch_row* const game_dispatch_rows = NULL;\nconst uint32_t game_dispatch_row_count = 0;\n"
-          << "const uint16_t* const game_dispatch_index = NULL;\nconst uint32_t game_dispatch_index_count = 0;\n"
-          << "const uint32_t game_dispatch_index_base = 0;\n"
-          << "const game_instruction_hook_row* const game_instruction_hook_rows = NULL;\n"
-          << "const uint32_t game_instruction_hook_count = 0;\n";
+          << "const void* const generated_patch_ranges = NULL;\nconst uint32_t generated_patch_range_count = 0;\n";
     } else {
         o << "const bios_backend " << p << "backend = {\n    &" << p << "descriptor, bios_call, bios_call_until,\n"
           << "    NULL, 0, NULL, 0,\n    " << p << "rows, " << rows.size() << ",\n};\n";

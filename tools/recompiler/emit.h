@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "discover.h"
+#include "emit_policy.h"
 #include "image.h"
 
 namespace recomp {
 
 struct EmitOptions {
-    // Empty: the compiled-in names (bios_dispatch_table, generated_bios_descriptor and
-    // the empty game tables). Otherwise every symbol is static but the backend record
+    // Empty: the compiled-in names (bios_dispatch_table, generated_bios_descriptor; the
+    // game tables come from the game's own file). Otherwise every symbol is static but the backend record
     // PREFIX_backend, which a test or a module registers itself.
     std::string prefix;
     std::string image_id = "OPENBIOS";
@@ -26,5 +28,11 @@ struct EmitResult {
 // Translates the functions of `program` (sets their refusal where a rule cannot be
 // kept) and writes the whole C file.
 EmitResult emit_program(const GuestImage& image, Program& program, const EmitOptions& options);
+
+// One function's C definition, or "" with its refusal set.
+std::string emit_function(const GuestImage& image, Function& f, const EmitPolicy& policy);
+std::string hexname(uint32_t v);
+std::string fn_name(uint32_t entry);
+std::string hex_digest(const std::vector<uint8_t>& bytes);
 
 }  // namespace recomp

@@ -24,4 +24,9 @@ public:
 // A 512 KiB BIOS ROM at 0xBFC00000 (also seen at 0x9FC00000 and 0x1FC00000).
 std::unique_ptr<GuestImage> load_rom_image(const std::string& path, std::string* error);
 
+// A PS-X EXE: its text at the header's load address, in KSEG0, with RAM code's rules;
+// `entry` receives the header's initial pc, in KSEG0.
+bool is_exe_file(const std::string& path);
+std::unique_ptr<GuestImage> load_exe_image(const std::string& path, uint32_t* entry, std::string* error);
+
 }  // namespace recomp
