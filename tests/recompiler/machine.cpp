@@ -1,9 +1,9 @@
 #include "machine.h"
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "../guest/recomp_cases/recomp_cases.h"
 #include "core/sched.h"
@@ -15,7 +15,9 @@ namespace {
 
 cpu_state machine_cpu;
 
-void reset_machine(const std::string& rom, const bios_backend* native) {
+}  // namespace
+
+cpu_state& reset_machine(const std::string& rom, const bios_backend* native) {
     vt_test::reset_core_modules(machine_cpu);
     load_bios_image(rom.c_str());
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
@@ -23,31 +25,12 @@ void reset_machine(const std::string& rom, const bios_backend* native) {
     if (native) bios_backend_register(native);
     bios_backend_select(native ? native : bios_interp_backend());
     vt_test::install_run_hooks();
+    return machine_cpu;
 }
 
-}  // namespace
-
-std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
-
-uint32_t case_symbol(const std::string& name) {
-    static const std::map<std::string, uint32_t> table = [] {
-        std::map<std::string, uint32_t> t;
-        std::ifstream in(guest_file("recomp_cases.sym"));
-        std::string addr, type, sym;
-        while (in >> addr >> type >> sym) t[sym] = uint32_t(std::stoul(addr, nullptr, 16));
-        return t;
-    }();
-    const auto it = table.find(name);
-    return it == table.end() ? 0 : it->second;
-}
-
-GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
-    reset_machine(rom, native);
-    cpu_state& cpu = machine_cpu;
-    if (select) std::memcpy(mem_ram() + (CASE_SELECT & 0x1FFFFF), &select, 4);
+GuestRun run_to_end(cpu_state& cpu) {
     const uint64_t insns = interp_get_counters().insns_run;
     const uint64_t hits = static_hits;
-    cpu_state_enter_reset(&cpu);
     sched_run(&cpu);
     GuestRun r;
     r.cpu = cpu;
@@ -57,6 +40,49 @@ GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t selec
     r.interpreted = interp_get_counters().insns_run - insns;
     r.native_calls = static_hits - hits;
     return r;
+}
+
+void put_word(uint32_t addr, uint32_t v) { std::memcpy(mem_ram() + (addr & 0x1FFFFF), &v, 4); }
+
+uint32_t word_at(const GuestRun& r, uint32_t addr) {
+    uint32_t v;
+    std::memcpy(&v, r.ram.data() + (addr & 0x1FFFFF), 4);
+    return v;
+}
+
+std::string difference(const GuestRun& a, const GuestRun& b) {
+    if (a.cycles != b.cycles) return "cycles " + std::to_string(a.cycles) + " vs " + std::to_string(b.cycles);
+    for (int i = 0; i < 32; ++i)
+        if (a.cpu.r[i] != b.cpu.r[i]) return "r" + std::to_string(i);
+    if (std::memcmp(&a.cpu, &b.cpu, offsetof(cpu_state, read32)) != 0) return "pc, hi, lo, COP0 or GTE registers";
+    if (std::memcmp(&a.cpu.mult_ready_cycle, &b.cpu.mult_ready_cycle, sizeof(cpu_state) - offsetof(cpu_state, mult_ready_cycle)) != 0)
+        return "timing fields of the CPU record";
+    for (size_t i = 0; i < a.ram.size(); ++i)
+        if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
+    return "";
+}
+
+std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+uint32_t symbol(const std::string& file, const std::string& name) {
+    static std::map<std::string, std::map<std::string, uint32_t>> files;
+    auto [it, fresh] = files.try_emplace(file);
+    if (fresh) {
+        std::ifstream in(guest_file(file));
+        std::string addr, type, sym;
+        while (in >> addr >> type >> sym) it->second[sym] = uint32_t(std::stoul(addr, nullptr, 16));
+    }
+    const auto found = it->second.find(name);
+    return found == it->second.end() ? 0 : found->second;
+}
+
+uint32_t case_symbol(const std::string& name) { return symbol("recomp_cases.sym", name); }
+
+GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
+    cpu_state& cpu = reset_machine(rom, native);
+    if (select) put_word(CASE_SELECT, select);
+    cpu_state_enter_reset(&cpu);
+    return run_to_end(cpu);
 }
 
 }  // namespace recomp_test

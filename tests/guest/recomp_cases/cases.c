@@ -5,8 +5,6 @@
 #include "recomp_cases.h"
 
 #define OUT ((volatile unsigned*)CASE_OUT)
-#define TIMER2_MODE 0x1F801124
-#define TIMER2_TARGET 0x1F801128
 
 typedef void (*case_fn)(void);
 extern void mem_forms(unsigned char* buffer, volatile unsigned* out);
@@ -102,10 +100,7 @@ void case_irq(void) {
     REG32(0x80000084) = 0x275A0000 | (handler & 0xFFFF);
     REG32(0x80000088) = 0x03400008;
     REG32(0x8000008C) = 0;
-    REG32(I_STAT) = 0;
-    REG32(TIMER2_TARGET) = 0x800;
-    REG32(TIMER2_MODE) = 0x0058;
-    REG32(I_MASK) = 0x41;
+    guest_start_timer2(0x800, 0x41);
     set_sr(0x401);
     unsigned s = 0;
     while (REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) < 40) s = plus3(s) ^ twice(s);
