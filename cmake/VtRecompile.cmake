@@ -1,6 +1,6 @@
 # vt_recompile(OUT IMAGE [PREFIX name] [SYMBOLS file] [OPTIONS ...] [DEPENDS ...]): translates a
-# guest image into OUT (C) with our psx_recompiler; OPTIONS are further arguments of it. The
-# generated code includes recomp_rt.h from VT_RECOMP_RT_DIR.
+# guest image into OUT (C) with our psx_recompiler, passing it OPTIONS as well. The generated
+# code includes recomp_rt.h (game code recomp_game_rt.h) from VT_RECOMP_RT_DIR.
 set(VT_RECOMP_RT_DIR ${PROJECT_SOURCE_DIR}/tools/recompiler/rt)
 
 function(vt_recompile out image)

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "../guest/recomp_cases/recomp_cases.h"
 #include "core/sched.h"
@@ -17,7 +16,9 @@ namespace {
 cpu_state machine_cpu;
 uint64_t crossings;
 
-void reset_machine(const std::string& rom, const bios_backend* native) {
+}  // namespace
+
+cpu_state& reset_machine(const std::string& rom, const bios_backend* native) {
     vt_test::reset_core_modules(machine_cpu);
     load_bios_image(rom.c_str());
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
@@ -29,35 +30,12 @@ void reset_machine(const std::string& rom, const bios_backend* native) {
     h.segment_crossing = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { ++crossings; };
     dispatch_set_hooks(&h);
     crossings = 0;
+    return machine_cpu;
 }
 
-}  // namespace
-
-std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
-
-uint32_t guest_symbol(const std::string& list, const std::string& name) {
-    static std::map<std::string, std::map<std::string, uint32_t>> tables;
-    auto found = tables.find(list);
-    if (found == tables.end()) {
-        std::map<std::string, uint32_t> t;
-        std::ifstream in(guest_file(list));
-        std::string addr, type, sym;
-        while (in >> addr >> type >> sym) t[sym] = uint32_t(std::stoul(addr, nullptr, 16));
-        found = tables.emplace(list, std::move(t)).first;
-    }
-    const auto it = found->second.find(name);
-    return it == found->second.end() ? 0 : it->second;
-}
-
-uint32_t case_symbol(const std::string& name) { return guest_symbol("recomp_cases.sym", name); }
-
-GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
-    reset_machine(rom, native);
-    cpu_state& cpu = machine_cpu;
-    if (select) std::memcpy(mem_ram() + (CASE_SELECT & 0x1FFFFF), &select, 4);
+GuestRun run_to_end(cpu_state& cpu) {
     const uint64_t insns = interp_get_counters().insns_run;
     const uint64_t hits = static_hits;
-    cpu_state_enter_reset(&cpu);
     sched_run(&cpu);
     GuestRun r;
     r.cpu = cpu;
@@ -71,6 +49,8 @@ GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t selec
     if (const irq_ring_record* last = irq_ring_newest()) r.last_delivery = *last;
     return r;
 }
+
+void put_word(uint32_t addr, uint32_t v) { std::memcpy(mem_ram() + (addr & 0x1FFFFF), &v, 4); }
 
 uint32_t ram_word(const GuestRun& r, uint32_t addr) {
     uint32_t v;
@@ -89,6 +69,29 @@ std::string difference(const GuestRun& a, const GuestRun& b) {
     for (size_t i = 0; i < a.ram.size(); ++i)
         if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
     return "";
+}
+
+std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+uint32_t guest_symbol(const std::string& list, const std::string& name) {
+    static std::map<std::string, std::map<std::string, uint32_t>> lists;
+    auto [it, fresh] = lists.try_emplace(list);
+    if (fresh) {
+        std::ifstream in(guest_file(list));
+        std::string addr, type, sym;
+        while (in >> addr >> type >> sym) it->second[sym] = uint32_t(std::stoul(addr, nullptr, 16));
+    }
+    const auto found = it->second.find(name);
+    return found == it->second.end() ? 0 : found->second;
+}
+
+uint32_t case_symbol(const std::string& name) { return guest_symbol("recomp_cases.sym", name); }
+
+GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
+    cpu_state& cpu = reset_machine(rom, native);
+    if (select) put_word(CASE_SELECT, select);
+    cpu_state_enter_reset(&cpu);
+    return run_to_end(cpu);
 }
 
 }  // namespace recomp_test

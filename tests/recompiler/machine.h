@@ -1,6 +1,7 @@
 // A fresh headless machine for the recompiler tests and the benchmark: a guest ROM
 // loaded, run from the reset vector through sched_run, either on the interpreted
-// backend or on a backend of generated code.
+// backend or on a backend of generated code; or the game cases EXE side-loaded on the
+// boot ROM and run from its entry, through generated game tables or interpreted.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/code_pages.h"
 #include "core/cpu_state.h"
 #include "core/irq_delivery.h"
+#include "core/game_dispatch.h"
 
 namespace recomp_test {
 
@@ -19,6 +21,10 @@ extern "C" const bios_backend vt_cases_backend;
 // The kernel cases: with their symbol list and options, and from the image alone.
 extern "C" const bios_backend vt_kernel_backend;
 extern "C" const bios_backend vt_kernel_bare_backend;
+// The game modules compiled into the tests from the game cases EXE: with the mod entry
+// hooks at `hooked` and the instruction hook at `hook_site`; and with the precise checks.
+extern "C" const game_tables vt_gamecases_game_tables;
+extern "C" const game_tables vt_gamecases_cps_game_tables;
 
 struct GuestRun {
     cpu_state cpu;
@@ -32,19 +38,46 @@ struct GuestRun {
     irq_ring_record last_delivery{};  // the newest interrupt delivery (zeroes: none)
 };
 
+// The RAM word of a run at a guest address.
+uint32_t ram_word(const GuestRun& r, uint32_t addr);
+// The first difference of two runs, or "" when the whole guest state agrees.
+std::string difference(const GuestRun& a, const GuestRun& b);
+
 // The file of a built guest fixture.
 std::string guest_file(const std::string& name);
 // Address of a symbol of a fixture's symbol list (0 when missing).
 uint32_t guest_symbol(const std::string& list, const std::string& name);
-// The same for the cases image.
+
+// The machine's CPU record, reset with `rom` on `native` (null: the interpreter).
+cpu_state& reset_machine(const std::string& rom, const bios_backend* native);
+// Runs from the CPU record's pc to the end.
+GuestRun run_to_end(cpu_state& cpu);
+// A word of guest RAM written directly (as a loader or a test does).
+void put_word(uint32_t addr, uint32_t value);
+// Address of a text symbol of the cases image (0 when missing).
 uint32_t case_symbol(const std::string& name);
 // Boots `rom` from the reset vector on `native` (null: the interpreter) and runs it to
 // the end. `select` is written to the cases' select word first when non-zero.
 GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select = 0);
 
-// The RAM word of a run at a guest address.
-uint32_t ram_word(const GuestRun& r, uint32_t addr);
-// The first difference of two runs, or "" when the whole guest state agrees.
-std::string difference(const GuestRun& a, const GuestRun& b);
+// Address of a text symbol of the game cases image (0 when missing).
+uint32_t game_symbol(const std::string& name);
+// The game cases EXE: its entry, its text and where the text lies (physical).
+struct GameExe {
+    uint32_t entry = 0, load = 0, stack = 0;
+    std::vector<uint8_t> text;
+};
+const GameExe& game_exe();
+// The same tables without native code: only their instruction hooks stay.
+game_tables hooks_only(const game_tables& tables);
+// Calls of the tests' instruction hook since the last run started, by where it ran.
+struct HookCalls {
+    uint32_t native = 0, interpreted = 0;
+};
+HookCalls hook_calls();
+// Side-loads the game cases EXE on the boot ROM (interpreted; its exception vector serves
+// the cases), runs the case at `select` from the EXE's entry with ra = 0 through `tables`
+// (native code runs where they have it) and returns at the end.
+GuestRun run_game(const game_tables& tables, uint32_t select);
 
 }  // namespace recomp_test

@@ -4,9 +4,6 @@
 // RAM, CPU record and cycle count.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
-
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/recomp_cases/recomp_cases.h"
 #include "core/run_loop.h"

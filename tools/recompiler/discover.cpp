@@ -57,14 +57,17 @@ std::vector<uint32_t> jump_table(const GuestImage& image, uint32_t jr) {
     return out;
 }
 
-// Walks one function; calls and outside jumps queue new entries.
-void walk(const GuestImage& image, Function& f, uint32_t max_insns, std::deque<uint32_t>& queue) {
+// Walks one function; calls and outside jumps queue new entries. The entries in `stops`
+// other than its own end the walk there: the function falls through into that one.
+void walk(const GuestImage& image, Function& f, uint32_t max_insns, std::deque<uint32_t>& queue,
+          const std::set<uint32_t>& stops) {
     std::vector<uint32_t> stack{f.entry};
     while (!stack.empty()) {
         const uint32_t a = stack.back();
         stack.pop_back();
         uint32_t w;
         if (f.insns.count(a) || f.insns.size() >= max_insns || !image.word(a, &w)) continue;
+        if (a != f.entry && stops.count(a)) continue;
         f.insns.insert(a);
         if (!insn_valid(w)) continue;  // left to the interpreter at that pc
         if (!is_control(w)) {
@@ -113,7 +116,17 @@ Program discover(const GuestImage& image, const DiscoverOptions& options) {
         if (p.functions.count(e) || !image.word(e, &w)) continue;
         Function& f = p.functions[e];
         f.entry = e;
-        walk(image, f, options.max_insns, queue);
+        walk(image, f, options.max_insns, queue, {});
+    }
+    if (options.split_at_entries) {
+        // Cutting code off finds no new entries: the code cut off is walked by its own function.
+        std::set<uint32_t> entries;
+        for (const auto& [e, f] : p.functions) entries.insert(e);
+        for (auto& [e, f] : p.functions) {
+            f = Function{};
+            f.entry = e;
+            walk(image, f, options.max_insns, queue, entries);
+        }
     }
     return p;
 }

@@ -25,6 +25,7 @@ struct Program {
 struct DiscoverOptions {
     std::vector<uint32_t> entries;   // reset and exception vectors, given entries
     uint32_t max_insns = 8192;       // per function; a longer walk is cut off to the interpreter
+    bool split_at_entries = false;   // game code: a function ends where another one begins
 };
 
 Program discover(const GuestImage& image, const DiscoverOptions& options);

@@ -12,14 +12,24 @@
 
 namespace recomp {
 
-namespace {
-
 std::string hexname(uint32_t v) {
     char b[12];
     std::snprintf(b, sizeof b, "%08X", v);
     return b;
 }
 std::string fn_name(uint32_t e) { return "F_" + hexname(e); }
+
+// A word the translation does not know, or a branch whose delay slot it cannot run: a
+// row there would send the dispatcher back to the same pc for ever, so such a pc is the
+// interpreter's.
+bool leaves_at_once(const GuestImage& image, uint32_t a) {
+    uint32_t w, slot;
+    if (!image.word(a, &w) || !insn_valid(w)) return true;
+    return is_control(w) && (!image.word(a + 4, &slot) || is_control(slot) || !insn_valid(slot));
+}
+
+namespace {
+
 std::string stub_name(uint32_t e, uint32_t l) { return "S_" + hexname(e) + "_" + hexname(l); }
 std::string label(uint32_t a) { return "L_" + hexname(a); }
 
@@ -35,23 +45,17 @@ bool late_landing(uint32_t load, uint32_t next) {
 
 bool is_rfe(uint32_t w) { return op_of(w) == 16 && (rs_of(w) & 0x10) && fn_of(w) == 0x10; }
 
-// Code at a that goes straight back to the dispatcher with pc = a (a word the
-// translation does not know, or a branch whose delay slot it cannot run). A row there
-// would send the dispatcher back to the same pc for ever: such a pc is the interpreter's.
-bool leaves_at_once(const GuestImage& image, uint32_t a) {
-    uint32_t w, slot;
-    if (!image.word(a, &w) || !insn_valid(w)) return true;
-    return is_control(w) && (!image.word(a + 4, &slot) || is_control(slot) || !insn_valid(slot));
-}
+const std::map<uint32_t, HandlerExit> kNoExits;
 
 class FunctionEmitter {
 public:
-    FunctionEmitter(const GuestImage& image, Function& f, const EmitOptions& options)
-        : image_(image), f_(f), exits_(options.handler_exits) {}
+    FunctionEmitter(const GuestImage& image, Function& f, const EmitPolicy& policy)
+        : image_(image), f_(f), policy_(policy), exits_(policy.handler_exits ? *policy.handler_exits : kNoExits) {}
 
     // The function's body, or "" with the refusal set.
     std::string run() {
         delayed_ = image_.delayed_loads(f_.entry);
+        check_align_ = delayed_ && !policy_.game;
         if (leaves_at_once(image_, f_.entry)) {
             refuse("no native code at the entry");
             return "";
@@ -60,20 +64,26 @@ public:
         for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
             const uint32_t a = *it;
             if (skip_.count(a)) continue;
-            if (a == f_.entry || f_.labels.count(a)) out_ << label(a) << ":\n";
+            if (a == f_.entry || f_.labels.count(a)) {
+                out_ << label(a) << ":\n";
+                line(block_check(policy_, image_, f_, a));
+            }
             if (!insn(a)) return "";
         }
         std::ostringstream head;
         head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
-        head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
+        if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
-        head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
+        if (!policy_.game)
+            head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
         for (uint32_t l : f_.labels)
             head << "        case " << hex(image_.resume_name(l)) << ": goto " << label(l) << ";\n";
-        head << "        default: break;\n        }\n    }\n    goto " << label(f_.entry) << ";\n";
+        head << "        default: break;\n        }\n    }\n";
+        head << game_top(policy_, f_.entry);
+        head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    vt_cp(cpu, jt);\n    switch (jt) {\n";
+            out_ << "jr_dispatch:\n    " << checkpoint(policy_) << "(cpu, jt);\n    switch (jt) {\n";
             out_ << "    case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
             for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": goto " << label(l) << ";\n";
             out_ << "    default: cpu->pc = jt; return;\n    }\n";
@@ -113,7 +123,7 @@ private:
     }
     bool unwinds(uint32_t a) {
         const auto site = exits_.find(a);
-        if (site == exits_.end() || site->second != EmitOptions::HandlerExit::unwind) return false;
+        if (site == exits_.end() || site->second != HandlerExit::unwind) return false;
         used_exits.insert(a);
         return true;
     }
@@ -132,12 +142,16 @@ private:
         if (!s.empty()) out_ << "    " << s << "\n";
     }
     // Continue at a: inside the function natively, else back to the dispatcher
-    // (a pc without native code goes on in the interpreter).
-    std::string go(uint32_t a) const { return has(a) ? "goto " + label(a) + ";" : "{ cpu->pc = " + hex(a) + "; return; }"; }
+    // (a pc without native code goes on in the interpreter), or into the next game function.
+    std::string go(uint32_t a) const {
+        if (has(a)) return "goto " + label(a) + ";";
+        const std::string chained = chain_call(policy_, a);
+        return chained.empty() ? "{ cpu->pc = " + hex(a) + "; return; }" : chained;
+    }
 
     // Statements of a non-control instruction at a whose value lands at once.
     bool simple(uint32_t a, uint32_t w, std::string* s) {
-        *s = simple_insn(a, w, delayed_);
+        *s = simple_insn(a, w, check_align_);
         return !s->empty() || refuse("no translation for " + hexname(w) + " at " + hexname(a));
     }
 
@@ -152,6 +166,7 @@ private:
         std::string s;
         if (!simple(a, w, &s)) return false;
         line(s);
+        line(site_hooks(policy_, image_, {a}));
         if (!has(a + 4)) line(go(a + 4));
         return true;
     }
@@ -220,8 +235,9 @@ private:
             if (op_of(w) == 1 && rt_of(w) >= 16) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);
-            line("if (c) { " + leave(a, hex(target)) + "vt_cp(cpu, " + hex(target) + "); " + go(target) + " }");
-            line(leave(a, hex(fall)) + "vt_cp(cpu, " + hex(fall) + "); " + go(fall) + " }");
+            line(site_hooks(policy_, image_, {a + 4, a}));
+            line("if (c) { " + leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); " + go(target) + " }");
+            line(leave(a, hex(fall)) + checkpoint(policy_) + "(cpu, " + hex(fall) + "); " + go(fall) + " }");
             return true;
         }
         if (is_jump(w)) {
@@ -231,8 +247,9 @@ private:
             if (op_of(w) == 3) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);
+            line(site_hooks(policy_, image_, {a + 4, a}));
             if (op_of(w) == 2 && unwinds(a)) line("vt_unwind(cpu, " + hex(target) + "); return; }");
-            else line(leave(a, hex(target)) + "vt_cp(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
+            else line(leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
             return true;
         }
         // JR, JALR: the target is read before the link and the slot.
@@ -242,6 +259,7 @@ private:
         if (fn_of(w) == 9 && rd_of(w)) line(reg(rd_of(w)) + " = " + hex(a + 8) + ";");
         line(land);
         line(body);
+        line(site_hooks(policy_, image_, {a + 4, a}));
         if (fn_of(w) == 8 && unwinds(a)) {
             unwinds_ = true;
             line("vt_unwind(cpu, jt); return; }");
@@ -255,14 +273,18 @@ private:
 
     const GuestImage& image_;
     Function& f_;
-    const std::map<uint32_t, EmitOptions::HandlerExit>& exits_;
+    const EmitPolicy& policy_;
+    const std::map<uint32_t, HandlerExit>& exits_;
     std::set<uint32_t> rfe_exits_;
     bool delayed_ = false;
+    bool check_align_ = false;
     bool jumps_ = false;    // a register jump goes through jr_dispatch
     bool unwinds_ = false;  // a register jump is an unwind site
     std::set<uint32_t> skip_;
     std::ostringstream out_;
 };
+
+}  // namespace
 
 std::string hex_digest(const std::vector<uint8_t>& bytes) {
     uint8_t d[32];
@@ -276,6 +298,8 @@ std::string hex_digest(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
+namespace {
+
 struct Row {
     uint32_t key;
     std::string fn;
@@ -284,15 +308,23 @@ struct Row {
 
 }  // namespace
 
+std::string emit_function(const GuestImage& image, Function& f, const EmitPolicy& policy,
+                          std::set<uint32_t>* used_exits) {
+    FunctionEmitter fe(image, f, policy);
+    std::string code = fe.run();
+    if (used_exits) used_exits->insert(fe.used_exits.begin(), fe.used_exits.end());
+    return code;
+}
+
 EmitResult emit_program(const GuestImage& image, Program& program, const EmitOptions& options) {
     EmitResult r;
     std::ostringstream body, decls;
     std::vector<Row> rows;
     std::set<uint32_t> keys, exits_used;
     for (auto& [entry, f] : program.functions) {
-        FunctionEmitter fe(image, f, options);
-        const std::string code = fe.run();
-        exits_used.insert(fe.used_exits.begin(), fe.used_exits.end());
+        EmitPolicy policy;
+        policy.handler_exits = &options.handler_exits;
+        const std::string code = emit_function(image, f, policy, &exits_used);
         if (code.empty()) {
             ++r.refused;
             r.notes += "left to the interpreter: " + hexname(entry) + ": " + f.refusal + "\n";
@@ -365,13 +397,7 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
           << "const void* const generated_kernel_entries = " << kt.entries << ";\n"
           << "const uint32_t generated_kernel_entry_count = " << kt.entry_count << ";\n"
           << "const void* const generated_patch_ranges = " << kt.patches << ";\n"
-          << "const uint32_t generated_patch_range_count = " << kt.patch_count << ";\n"
-          << "const game_code_range game_code_ranges[] = {{0, 0}};\n"
-          << "const game_dispatch_row* const game_dispatch_rows = NULL;\nconst uint32_t game_dispatch_row_count = 0;\n"
-          << "const uint16_t* const game_dispatch_index = NULL;\nconst uint32_t game_dispatch_index_count = 0;\n"
-          << "const uint32_t game_dispatch_index_base = 0;\n"
-          << "const game_instruction_hook_row* const game_instruction_hook_rows = NULL;\n"
-          << "const uint32_t game_instruction_hook_count = 0;\n";
+          << "const uint32_t generated_patch_range_count = " << kt.patch_count << ";\n";
     } else {
         o << "const bios_backend " << p << "backend = {\n    &" << p << "descriptor, bios_call, bios_call_until,\n"
           << "    " << kt.entries << ", " << kt.entry_count << ", " << kt.patches << ", " << kt.patch_count << ",\n    "

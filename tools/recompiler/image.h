@@ -31,4 +31,9 @@ std::unique_ptr<GuestImage> load_rom_image(const std::string& path, std::string*
 // The same from bytes already read (exactly 512 KiB; null otherwise).
 std::unique_ptr<GuestImage> rom_image(std::vector<uint8_t> bytes);
 
+// A PS-X EXE: its text at the header's load address, in KSEG0, with RAM code's rules;
+// `entry` receives the header's initial pc, in KSEG0.
+bool is_exe_file(const std::string& path);
+std::unique_ptr<GuestImage> load_exe_image(const std::string& path, uint32_t* entry, std::string* error);
+
 }  // namespace recomp

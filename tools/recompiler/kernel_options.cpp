@@ -11,19 +11,6 @@ namespace {
 
 const char* const kOptions[] = {"--kernel", "--kernel-patch", "--handler-exit", "--handler-unwind"};
 
-bool value_of(const std::string& text, const SymbolTable& symbols, uint32_t* out) {
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (!text.empty() && !*end && v <= 0xFFFFFFFFul) {
-        *out = uint32_t(v);
-        return true;
-    }
-    const auto it = symbols.find(text);
-    if (it == symbols.end()) return false;
-    *out = it->second;
-    return true;
-}
-
 // "A:B[:C]" with `n` parts.
 bool parts_of(const std::string& text, size_t n, const SymbolTable& symbols, uint32_t* out, std::string* error) {
     size_t start = 0;
@@ -47,6 +34,19 @@ uint32_t phys(uint32_t a) { return a & 0x1FFFFFFF; }
 
 }  // namespace
 
+bool value_of(const std::string& text, const SymbolTable& symbols, uint32_t* out) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (!text.empty() && !*end && v <= 0xFFFFFFFFul) {
+        *out = uint32_t(v);
+        return true;
+    }
+    const auto it = symbols.find(text);
+    if (it == symbols.end()) return false;
+    *out = it->second;
+    return true;
+}
+
 bool KernelArgs::take(int argc, char** argv, int* i) {
     const std::string a = argv[*i];
     for (const char* o : kOptions)
@@ -58,7 +58,7 @@ bool KernelArgs::take(int argc, char** argv, int* i) {
 }
 
 bool KernelArgs::apply(const SymbolTable& symbols, BiosBuild* build,
-                       std::map<uint32_t, EmitOptions::HandlerExit>* sites, std::string* error) const {
+                       std::map<uint32_t, HandlerExit>* sites, std::string* error) const {
     for (const auto& [option, text] : given) {
         uint32_t v[3];
         std::string why;
@@ -80,13 +80,13 @@ bool KernelArgs::apply(const SymbolTable& symbols, BiosBuild* build,
             }
             build->patches.push_back({phys(v[0]), phys(v[1])});
         } else {
-            (*sites)[v[0]] = option == "--handler-exit" ? EmitOptions::HandlerExit::mark : EmitOptions::HandlerExit::unwind;
+            (*sites)[v[0]] = option == "--handler-exit" ? HandlerExit::mark : HandlerExit::unwind;
         }
     }
     return true;
 }
 
-bool place_handler_exits(const GuestImage& view, const std::map<uint32_t, EmitOptions::HandlerExit>& raw,
+bool place_handler_exits(const GuestImage& view, const std::map<uint32_t, HandlerExit>& raw,
                          EmitOptions* emit, std::string* error) {
     for (const auto& [addr, kind] : raw) {
         const uint32_t at = view.canonical(addr);

@@ -14,6 +14,9 @@ namespace recomp {
 
 using SymbolTable = std::map<std::string, uint32_t>;
 
+// A number (any base), or a name of the --symbols list.
+bool value_of(const std::string& text, const SymbolTable& symbols, uint32_t* out);
+
 struct KernelArgs {
     std::vector<std::pair<std::string, std::string>> given;  // option, value
 
@@ -23,12 +26,12 @@ struct KernelArgs {
     // with `error` for a value that is neither a number nor a known symbol, or a
     // malformed range.
     bool apply(const SymbolTable& symbols, BiosBuild* build,
-               std::map<uint32_t, EmitOptions::HandlerExit>* sites, std::string* error) const;
+               std::map<uint32_t, HandlerExit>* sites, std::string* error) const;
 };
 
 // The sites at the addresses the view translates them at; false with `error` when a
 // site is not a j or jr instruction of the image.
-bool place_handler_exits(const GuestImage& view, const std::map<uint32_t, EmitOptions::HandlerExit>& raw,
+bool place_handler_exits(const GuestImage& view, const std::map<uint32_t, HandlerExit>& raw,
                          EmitOptions* emit, std::string* error);
 
 }  // namespace recomp

@@ -4,17 +4,24 @@
 //   psx_recompiler IMAGE -o OUT.c [--prefix NAME] [--name ID] [--entry ADDR]... [--symbols FILE]
 //                  [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]...
 //                  [--handler-unwind ADDR]...
+//                  [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...
 //
-// Entries: the reset vector 0xBFC00000 and the ROM exception vector 0xBFC00180, every
-// address given with --entry and every text symbol of a symbol list ("address type
-// name" lines, as nm writes them); calls, jumps and return points are found from there,
-// and so are the entries the code proves (call trampolines it stores, constant jumps).
+// IMAGE is a 512 KiB BIOS ROM or a PS-X EXE (game code). Entries: for a ROM the reset
+// vector 0xBFC00000 and the ROM exception vector 0xBFC00180, for an EXE its initial pc;
+// then every address given with --entry and every text symbol of a symbol list ("address
+// type name" lines, as nm writes them); calls, jumps and return points are found from
+// there, and for a ROM so are the entries the code proves (call trampolines it stores,
+// constant jumps).
 //
-// The kernel the reset code copies into RAM is found from its copy loop, or given with
-// --kernel (the copy's ROM address or image offset, the RAM window, end exclusive).
-// --kernel-patch names kernel bytes a game may patch; --handler-exit and
-// --handler-unwind name jumps where the BIOS leaves an exception handler without an
-// RFE. Values of these options may be names of the --symbols list.
+// BIOS only: the kernel the reset code copies into RAM is found from its copy loop, or
+// given with --kernel (the copy's ROM address or image offset, the RAM window, end
+// exclusive); --kernel-patch names kernel bytes a game may patch; --handler-exit and
+// --handler-unwind name jumps where the BIOS leaves an exception handler without an RFE.
+// Game code only: --hookable compiles a function with the mod entry hooks (the
+// [recompiler] mod_function_entry_funcs), --cps with the precise block checks, and
+// --instruction-hook calls CALLBACK after the instruction at SITE while it is WORD (the
+// [recompiler] instruction_hook sites). Addresses of these options may be names of the
+// --symbols list.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +31,7 @@
 
 #include "bios_program.h"
 #include "emit.h"
+#include "emit_game.h"
 #include "kernel_options.h"
 
 namespace {
@@ -31,7 +39,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: psx_recompiler IMAGE -o OUT.c [--prefix NAME] [--name ID] [--entry ADDR]... [--symbols FILE]\n"
-                 "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n");
+                 "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
+                 "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n");
     return 2;
 }
 
@@ -58,6 +67,40 @@ bool read_symbols(const std::string& path, std::vector<uint32_t>* entries, recom
     return true;
 }
 
+// The game options, read once the symbols are known.
+struct GameArgs {
+    std::vector<std::string> hookable, hooks;
+    bool cps = false;
+    bool given() const { return cps || !hookable.empty() || !hooks.empty(); }
+};
+
+bool refuse(const char* what, const std::string& text) {
+    std::fprintf(stderr, "psx_recompiler: %s %s\n", what, text.c_str());
+    return false;
+}
+
+bool game_options(const GameArgs& args, const recomp::SymbolTable& names, recomp::GameOptions* out) {
+    out->cycle_precise = args.cps;
+    uint32_t a, w;
+    for (const std::string& f : args.hookable) {
+        if (!recomp::value_of(f, names, &a)) return refuse("unknown function", f);
+        out->hookable.insert(a);
+    }
+    for (const std::string& h : args.hooks) {
+        const size_t c1 = h.find(','), c2 = h.find(',', c1 == std::string::npos ? c1 : c1 + 1);
+        if (c2 == std::string::npos || c1 == 0 || !recomp::value_of(h.substr(c1 + 1, c2 - c1 - 1), names, &a) ||
+            !parse_addr(h.substr(c2 + 1).c_str(), &w) || (a & 3))
+            return refuse("bad instruction hook", h);
+        out->site_hooks[a].push_back({w, h.substr(0, c1)});
+    }
+    return true;
+}
+
+int fail(const std::string& error, int code) {
+    std::fprintf(stderr, "psx_recompiler: %s\n", error.c_str());
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +110,7 @@ int main(int argc, char** argv) {
     recomp::DiscoverOptions& disc = build.discover;
     recomp::KernelArgs kernel_args;
     recomp::SymbolTable symbols;
-    disc.entries = {0xBFC00000u, 0xBFC00180u};
+    GameArgs game;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -83,40 +126,59 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "psx_recompiler: cannot read %s\n", argv[i]);
                 return 1;
             }
-        } else if (kernel_args.take(argc, argv, &i)) {
+        } else if (a == "--hookable" && more) game.hookable.push_back(argv[++i]);
+        else if (a == "--instruction-hook" && more) game.hooks.push_back(argv[++i]);
+        else if (a == "--cps") game.cps = true;
+        else if (kernel_args.take(argc, argv, &i)) {
         } else if (a[0] != '-' && image_path.empty()) image_path = a;
         else return usage();
     }
     if (image_path.empty() || out_path.empty()) return usage();
     std::string error;
-    std::map<uint32_t, recomp::EmitOptions::HandlerExit> sites;
-    if (!kernel_args.apply(symbols, &build, &sites, &error)) {
-        std::fprintf(stderr, "psx_recompiler: %s\n", error.c_str());
-        return 2;
+    const bool exe = recomp::is_exe_file(image_path);
+    if (!exe && game.given()) return fail("--hookable, --cps and --instruction-hook are for PS-X EXE images", 2);
+    if (exe && !kernel_args.given.empty())
+        return fail("--kernel, --kernel-patch, --handler-exit and --handler-unwind are for BIOS images", 2);
+
+    recomp::EmitResult r;
+    std::string notes;
+    if (exe) {
+        uint32_t exe_entry = 0;
+        auto image = recomp::load_exe_image(image_path, &exe_entry, &error);
+        if (!image) return fail(error, 1);
+        disc.entries.insert(disc.entries.begin(), exe_entry);
+        disc.split_at_entries = true;
+        recomp::GameOptions game_emit;
+        game_emit.prefix = emit.prefix;
+        if (!game_options(game, symbols, &game_emit)) return 2;
+        recomp::Program program = recomp::discover(*image, disc);
+        r = recomp::emit_game_program(*image, program, game_emit);
+    } else {
+        disc.entries.insert(disc.entries.begin(), {0xBFC00000u, 0xBFC00180u});
+        std::map<uint32_t, recomp::HandlerExit> sites;
+        if (!kernel_args.apply(symbols, &build, &sites, &error)) return fail(error, 2);
+        auto image = recomp::load_rom_image(image_path, &error);
+        recomp::BiosProgram bios;
+        if (!image || !recomp::build_bios_program(*image, build, &bios, &error) ||
+            !recomp::place_handler_exits(*bios.view, sites, &emit, &error))
+            return fail(error, 1);
+        emit.kernel = bios.view->kernel();
+        r = recomp::emit_program(*bios.view, bios.program, emit);
+        notes = bios.notes;
     }
-    auto image = recomp::load_rom_image(image_path, &error);
-    recomp::BiosProgram bios;
-    if (!image || !recomp::build_bios_program(*image, build, &bios, &error) ||
-        !recomp::place_handler_exits(*bios.view, sites, &emit, &error)) {
-        std::fprintf(stderr, "psx_recompiler: %s\n", error.c_str());
+    notes += r.notes;
+    if (r.code.empty()) {
+        std::fputs(notes.c_str(), stderr);
         return 1;
     }
-    emit.kernel = bios.view->kernel();
-    const recomp::EmitResult r = recomp::emit_program(*bios.view, bios.program, emit);
     const std::string tmp = out_path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << r.code;
-        if (!out.flush()) {
-            std::fprintf(stderr, "psx_recompiler: cannot write %s\n", tmp.c_str());
-            return 1;
-        }
+        if (!out.flush()) return fail("cannot write " + tmp, 1);
     }
-    if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
-        std::fprintf(stderr, "psx_recompiler: cannot replace %s\n", out_path.c_str());
-        return 1;
-    }
-    std::fputs((bios.notes + r.notes).c_str(), stderr);
+    if (std::rename(tmp.c_str(), out_path.c_str()) != 0) return fail("cannot replace " + out_path, 1);
+    std::fputs(notes.c_str(), stderr);
     std::printf("psx_recompiler: %u functions, %u instructions, %u rows, %u left to the interpreter\n", r.functions,
                 r.insns, r.rows, r.refused);
     return 0;

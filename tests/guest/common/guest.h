@@ -8,6 +8,8 @@
 
 #define I_STAT 0x1F801070
 #define I_MASK 0x1F801074
+#define TIMER2_MODE 0x1F801124
+#define TIMER2_TARGET 0x1F801128
 
 int main(void);
 
@@ -20,12 +22,18 @@ static inline void guest_exception_vector(unsigned handler) {
     REG32(0x8000008C) = 0;
 }
 
+/* Root counter 2 interrupting each time it reaches `target`, with the interrupt lines
+ * of `mask` enabled and none pending. */
+static inline void guest_start_timer2(unsigned target, unsigned mask) {
+    REG32(I_STAT) = 0;
+    REG32(TIMER2_TARGET) = target;
+    REG32(TIMER2_MODE) = 0x0058; /* reset at target, interrupt at target, repeated */
+    REG32(I_MASK) = mask;
+}
+
 /* Root counter 2 (every `target` cycles) and vblank interrupts on, vectors in RAM. */
 static inline void guest_timer_irqs_on(unsigned target) {
-    REG32(I_STAT) = 0;
-    REG32(0x1F801128) = target;  /* root counter 2 target */
-    REG32(0x1F801124) = 0x0058;  /* reset at target, interrupt at target, repeated */
-    REG32(I_MASK) = 0x41;
+    guest_start_timer2(target, 0x41);
     __asm__ volatile("mtc0 %0, $12" : : "r"(0x401));
 }
 

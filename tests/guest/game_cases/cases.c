@@ -1,0 +1,162 @@
+/* The game-code cases: each writes its results from GAME_OUT and returns. They run
+ * natively through the game tables and in the interpreter; the tests compare the whole
+ * guest state after. */
+#include "bootrom.h"
+#include "game_cases.h"
+#include "guest.h"
+
+#define OUT ((volatile unsigned*)GAME_OUT)
+
+typedef void (*case_fn)(void);
+extern void mem_forms(unsigned char* buffer, volatile unsigned* out);
+extern unsigned load_in_return_slot(volatile unsigned* p);
+extern void misaligned_forms(unsigned char* buffer, volatile unsigned* out);
+extern void gte_forms(volatile unsigned* out);
+extern unsigned fall_first(unsigned x);
+extern unsigned fall_second(unsigned x);
+extern unsigned smc_value(void);
+extern unsigned hook_site(unsigned x);
+extern unsigned irq_caller(unsigned x);
+
+static unsigned char buffer[32] __attribute__((aligned(4)));
+
+static void fill_buffer(void) {
+    for (int i = 0; i < 32; ++i) buffer[i] = (unsigned char)(i * 37 + 0x81);
+}
+
+static void copy_buffer(volatile unsigned* to) {
+    for (int i = 0; i < 8; ++i) to[i] = ((const unsigned*)buffer)[i];
+}
+
+/* Every load and store form, the unaligned merges, MULT/DIV and the GTE. */
+void case_mix(void) {
+    fill_buffer();
+    mem_forms(buffer, OUT);
+    volatile int a = 77777, b = -3;
+    volatile unsigned u = 0xFFFFFFF0u, v = 0x10001u;
+    OUT[20] = a * b;
+    OUT[21] = (unsigned)((long long)a * b >> 32);
+    OUT[22] = (unsigned)((unsigned long long)u * v >> 32);
+    OUT[23] = a / b;
+    OUT[24] = a % b;
+    OUT[25] = u / v;
+    OUT[26] = u % v;
+    gte_forms(OUT + 32);
+}
+
+void case_misaligned(void) {
+    fill_buffer();
+    misaligned_forms(buffer, OUT);
+    copy_buffer(OUT + 8);
+}
+
+static unsigned count_primes(unsigned limit, unsigned char* composite) {
+    for (unsigned i = 0; i < limit; ++i) composite[i] = 0;
+    unsigned primes = 0;
+    for (unsigned i = 2; i < limit; ++i) {
+        if (composite[i]) continue;
+        ++primes;
+        for (unsigned k = i * i; k < limit; k += i) composite[k] = 1;
+    }
+    return primes;
+}
+
+void case_loops(void) {
+    unsigned char composite[200];
+    OUT[0] = count_primes(200, composite);
+    int s = 0;
+    for (int i = 100; i >= 0; i -= 7) s += i;
+    OUT[1] = s;
+}
+
+__attribute__((noipa)) unsigned ackermann(unsigned m, unsigned n) {
+    if (m == 0) return n + 1;
+    if (n == 0) return ackermann(m - 1, 1);
+    return ackermann(m - 1, ackermann(m, n - 1));
+}
+__attribute__((noinline)) unsigned op_add(unsigned x, unsigned y) { return x + y; }
+__attribute__((noinline)) unsigned op_mul(unsigned x, unsigned y) { return x * y; }
+__attribute__((noinline)) unsigned op_xor(unsigned x, unsigned y) { return x ^ (y << 7); }
+static unsigned (*const ops[3])(unsigned, unsigned) = {op_add, op_mul, op_xor};
+
+/* The function the tests compile with the mod entry hooks. */
+__attribute__((noipa)) unsigned hooked(unsigned x) { return x * 7 + 1; }
+
+void case_calls(void) {
+    OUT[0] = ackermann(2, 3);
+    unsigned x = 3;
+    for (unsigned i = 0; i < 12; ++i) x = ops[i % 3](x, i + 1);
+    OUT[1] = x;
+    OUT[2] = hook_site(0x100);
+    OUT[4] = 91;
+    OUT[3] = load_in_return_slot(OUT + 4);
+    OUT[5] = hooked(6);
+}
+
+__attribute__((noinline)) unsigned step(unsigned k, unsigned x) {
+    switch (k) {
+    case 0: return x * 5;
+    case 1: return x + 17;
+    case 2: return x >> 3;
+    case 3: return x ^ 0xA5A5;
+    case 4: return x - 1;
+    case 5: return x << 1;
+    case 6: return x | 0x100;
+    case 7: return x & 0xFFF;
+    default: return x + k;
+    }
+}
+
+void case_switch(void) {
+    unsigned x = 9;
+    for (unsigned i = 0; i < 50; ++i) x = step(i % 11, x);
+    OUT[0] = x;
+}
+
+/* The benchmark's CPU-heavy program (not one of the test cases). */
+void case_bench(void) {
+    static unsigned char composite[2000];
+    unsigned s = 0;
+    for (unsigned round = 0; round < 20; ++round) s = step(round % 11, s) + count_primes(2000, composite);
+    OUT[0] = s;
+}
+
+void case_fall(void) {
+    OUT[0] = fall_first(5);
+    OUT[1] = fall_second(5);
+}
+
+/* Code rewritten at run time: the native code of smc_value and of fall_second no longer
+ * matches, so those run in the interpreter. */
+void case_smc(void) {
+    OUT[0] = smc_value();
+    REG32((unsigned)smc_value) = 0x24020016;   /* addiu v0, zero, 22 */
+    OUT[1] = smc_value();
+    OUT[2] = fall_first(5);
+    REG32((unsigned)fall_second) = 0x00041080; /* sll v0, a0, 2 */
+    OUT[3] = fall_first(5);
+}
+
+static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
+
+/* Root counter 2 interrupts, taken by the boot ROM's handler through the ROM vector,
+ * while the case loops and calls, natively and from rewritten (interpreted) code. */
+void case_irq(void) {
+    REG32((unsigned)irq_caller + 12) = 0x24840002; /* addiu a0, a0, 2 */
+    guest_start_timer2(0x800, 0x40);
+    set_sr(0x00400401);
+    unsigned s = 1;
+    /* A loop without calls sees interrupts only at its branch checkpoints. */
+    for (unsigned i = 0; i < 200000 && REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) < 20; ++i) s += i;
+    OUT[2] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
+    while (REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) < 40) s = ops[s & 1](s, 3) ^ irq_caller(s);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    OUT[0] = s;
+    OUT[1] = 1;
+}
+
+int main(void) {
+    ((case_fn)REG32(GAME_SELECT))();
+    return 0;
+}

@@ -1,0 +1,108 @@
+# The hand-made pieces of the game-code cases: accesses that game code makes without
+# an alignment test, GTE transfers and commands, a function that falls through into the
+# next one, code the cases rewrite at run time, and the tests' instruction-hook site.
+#include "game_cases.h"
+    .set noreorder
+    .set noat
+    .text
+
+# a0: buffer (32 bytes, filled by the caller), a1: output words. Halfword and word
+# accesses at addresses that are not aligned reach the bytes at those addresses.
+    .globl misaligned_forms
+misaligned_forms:
+    lh      $t0, 1($a0)
+    lhu     $t1, 3($a0)
+    lw      $t2, 5($a0)
+    lw      $t3, 2($a0)
+    li      $t4, 0x8899AABB
+    sh      $t4, 9($a0)
+    sw      $t4, 13($a0)
+    lwc2    $0, 17($a0)
+    swc2    $0, 26($a0)
+    sw      $t0, 0($a1)
+    sw      $t1, 4($a1)
+    sw      $t2, 8($a1)
+    jr      $ra
+    sw      $t3, 12($a1)
+
+# a0: output words. A perspective transform, a square and a normal clip on the GTE.
+    .globl gte_forms
+gte_forms:
+    li      $t0, 0x1000
+    ctc2    $t0, $0             # RT11 = 1.0, RT12 = 0
+    ctc2    $zero, $1
+    ctc2    $t0, $2             # RT22 = 1.0
+    ctc2    $zero, $3
+    ctc2    $t0, $4             # RT33 = 1.0
+    li      $t1, 100
+    ctc2    $t1, $5             # TRX
+    ctc2    $zero, $6
+    li      $t1, 400
+    ctc2    $t1, $7             # TRZ
+    li      $t1, 160 << 16
+    ctc2    $t1, $24            # OFX
+    li      $t1, 120 << 16
+    ctc2    $t1, $25            # OFY
+    li      $t1, 200
+    ctc2    $t1, $26            # H
+    li      $t2, (20 << 16) | 50
+    mtc2    $t2, $0             # VXY0
+    li      $t3, 100
+    mtc2    $t3, $1             # VZ0
+    nop
+    nop
+    .word   0x4A180001          # RTPS
+    mfc2    $t4, $14            # SXY2
+    mfc2    $t5, $19            # SZ3
+    cfc2    $t6, $31            # FLAG
+    sw      $t4, 0($a0)
+    sw      $t5, 4($a0)
+    sw      $t6, 8($a0)
+    lwc2    $9, 0($a0)          # IR1..IR3 from memory
+    lwc2    $10, 4($a0)
+    lwc2    $11, 8($a0)
+    .word   0x4AA00428          # SQR, sf = 1
+    swc2    $25, 12($a0)        # MAC1..MAC3
+    swc2    $26, 16($a0)
+    swc2    $27, 20($a0)
+    .word   0x4B400006          # NCLIP (of the screen coordinates so far)
+    mfc2    $t7, $24            # MAC0
+    jr      $ra
+    sw      $t7, 24($a0)
+
+# fall_first adds 3 and falls through into fall_second, which doubles.
+    .globl fall_first
+fall_first:
+    addiu   $a0, $a0, 3
+    .globl fall_second
+fall_second:
+    sll     $v0, $a0, 1
+    jr      $ra
+    nop
+
+# Returns 11 until the cases rewrite its first instruction.
+    .globl smc_value
+smc_value:
+    addiu   $v0, $zero, 11
+    jr      $ra
+    nop
+
+# Calls hooked with its argument plus one; the interrupt case rewrites that to plus two
+# first, so that interpreted code calls native code while interrupts come.
+    .globl irq_caller
+irq_caller:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    jal     hooked
+    addiu   $a0, $a0, 1
+    lw      $ra, 4($sp)
+    addiu   $sp, $sp, 8
+    jr      $ra
+    nop
+
+# The instruction-hook site: its first word is GAME_HOOK_SITE_WORD.
+    .globl hook_site
+hook_site:
+    addiu   $v0, $a0, 0x123
+    jr      $ra
+    nop

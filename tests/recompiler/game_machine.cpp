@@ -1,0 +1,73 @@
+// The game cases EXE on the recompiler tests' machine: side-loaded as a loader leaves it,
+// with the boot ROM for the exception vector, and the tests' instruction hook.
+#include <cstring>
+
+#include "../guest/game_cases/game_cases.h"
+#include "config/psx_exe.h"
+#include "core/code_pages.h"
+#include "core/mem.h"
+#include "machine.h"
+
+namespace recomp_test {
+
+namespace {
+
+HookCalls hooks_seen;
+
+}  // namespace
+
+uint32_t game_symbol(const std::string& name) { return guest_symbol("game_cases.sym", name); }
+
+const GameExe& game_exe() {
+    static const GameExe exe = [] {
+        std::string message;
+        const psx_exe_image image = psx_exe_from_file(guest_file("game_cases.exe"), message);
+        GameExe e;
+        if (!image.valid) return e;
+        const std::span<const uint8_t, PSX_EXE_HEADER_SIZE> header(image.header);
+        e.entry = psx_exe_word(header, PSX_EXE_OFF_ENTRY);
+        e.load = psx_exe_word(header, PSX_EXE_OFF_LOAD) & 0x1FFFFFFF;
+        e.stack = psx_exe_word(header, PSX_EXE_OFF_STACK_BASE);
+        e.text = image.text;
+        return e;
+    }();
+    return exe;
+}
+
+game_tables hooks_only(const game_tables& tables) {
+    game_tables t{};
+    t.ranges = tables.ranges;  // none counted: no compiled extent
+    t.hooks = tables.hooks;
+    t.hook_count = tables.hook_count;
+    return t;
+}
+
+HookCalls hook_calls() { return hooks_seen; }
+
+GuestRun run_game(const game_tables& tables, uint32_t select) {
+    const GameExe& exe = game_exe();
+    cpu_state& cpu = reset_machine(guest_file("bootrom.rom"), nullptr);
+    game_dispatch_use(&tables);
+    hooks_seen = {};
+    std::memcpy(mem_ram() + exe.load, exe.text.data(), exe.text.size());
+    // Native code runs while RAM holds the compiled text. Text without native code is
+    // interpreted, as a loader's DMA leaves it: written.
+    mem_set_reference_image(exe.load, exe.text.data(), uint32_t(exe.text.size()));
+    if (!tables.row_count) mem_mark_pages_dirty(exe.load, uint32_t(exe.text.size()));
+    put_word(GAME_SELECT, select);
+    cpu_state_enter_reset(&cpu);
+    cpu.pc = exe.entry;
+    cpu.r[29] = exe.stack;
+    cpu.r[31] = 0;
+    return run_to_end(cpu);
+}
+
+}  // namespace recomp_test
+
+// The tests' instruction hook: counts its calls in guest RAM, so the runs compare them too.
+extern "C" void game_cases_hook(cpu_state*, uint32_t, uint32_t, int32_t from_interp) {
+    uint32_t n;
+    std::memcpy(&n, mem_ram() + (GAME_HOOKS & 0x1FFFFF), 4);
+    recomp_test::put_word(GAME_HOOKS, n + 1);
+    ++(from_interp ? recomp_test::hooks_seen.interpreted : recomp_test::hooks_seen.native);
+}

@@ -1,0 +1,235 @@
+// Game code natively against the interpreter: the game cases EXE side-loaded on the boot
+// ROM and run through the generated game tables, and interpreted with the same
+// instruction hooks. Each pair must end with the same RAM, CPU record and cycle count.
+// Code rewritten at run time goes back to the interpreter; accesses that are not aligned
+// reach memory as computed (the interpreter would take an address error there); the mod
+// entry hooks and the precise checks take a call over when they answer non-zero.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../guest/bootrom/bootrom.h"
+#include "../guest/game_cases/game_cases.h"
+#include "core/code_pages.h"
+#include "core/precise.h"
+#include "core/run_loop.h"
+#include "machine.h"
+#include "mods/mod_entry.h"
+
+using namespace recomp_test;
+
+namespace {
+
+uint32_t out(const GuestRun& r, uint32_t index) { return ram_word(r, GAME_OUT + 4 * index); }
+
+GuestRun run_case(const game_tables& tables, const char* name) {
+    const uint32_t entry = game_symbol(name);
+    EXPECT_NE(entry, 0u) << name;
+    return run_game(tables, entry);
+}
+
+// Results worked out on the host from the case sources.
+uint32_t calls_result() {
+    uint32_t x = 3;
+    for (uint32_t i = 0; i < 12; ++i) {
+        const uint32_t y = i + 1;
+        x = i % 3 == 0 ? x + y : i % 3 == 1 ? x * y : x ^ (y << 7);
+    }
+    return x;
+}
+
+uint32_t switch_result() {
+    uint32_t x = 9;
+    for (uint32_t i = 0; i < 50; ++i) {
+        const uint32_t k = i % 11;
+        const uint32_t results[8] = {x * 5, x + 17, x >> 3, x ^ 0xA5A5, x - 1, x << 1, x | 0x100, x & 0xFFF};
+        x = k < 8 ? results[k] : x + k;
+    }
+    return x;
+}
+
+struct Case {
+    const char* name;
+    uint32_t out_index, expected;  // a result the case must produce (both runs could agree on a wrong one)
+    bool interrupts;
+};
+
+class GameCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GameCases, EndsLikeTheInterpretedRun) {
+    const Case& c = GetParam();
+    const GuestRun interp = run_case(hooks_only(vt_gamecases_game_tables), c.name);
+    const HookCalls interp_hooks = hook_calls();
+    const GuestRun native = run_case(vt_gamecases_game_tables, c.name);
+    const HookCalls native_hooks = hook_calls();
+    ASSERT_EQ(interp.state, uint32_t(SCHED_COMPLETED));
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(out(native, c.out_index), c.expected);
+    EXPECT_EQ(difference(interp, native), "");
+    // Natively, only rewritten code and the boot ROM's interrupt handler are interpreted.
+    EXPECT_LT(native.interpreted * (c.interrupts ? 3 : 10), interp.interpreted) << "the case ran natively";
+    EXPECT_EQ(interp_hooks.native, 0u);
+    EXPECT_EQ(native_hooks.native + native_hooks.interpreted, interp_hooks.interpreted);
+    if (c.interrupts) {
+        EXPECT_GE(ram_word(native, BOOT_RESULTS + BOOT_TIMERS_OFF), 40u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GameCases,
+                         ::testing::Values(Case{"case_mix", 20, uint32_t(77777 * -3), false},
+                                           Case{"case_mix", 33, 500, false},  // the GTE's SZ3
+                                           Case{"case_loops", 0, 46, false},
+                                           Case{"case_loops", 1, 765, false},
+                                           Case{"case_calls", 0, 9, false},
+                                           Case{"case_calls", 1, calls_result(), false},
+                                           Case{"case_calls", 2, 0x223, false},
+                                           Case{"case_calls", 3, 91, false},
+                                           Case{"case_calls", 5, 43, false},
+                                           Case{"case_switch", 0, switch_result(), false},
+                                           Case{"case_fall", 0, 16, false},
+                                           Case{"case_fall", 1, 10, false},
+                                           Case{"case_smc", 3, 32, false},
+                                           Case{"case_irq", 1, 1, true},
+                                           Case{"case_irq", 2, 20, true}),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
+                         });
+
+TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {
+    run_case(vt_gamecases_game_tables, "case_calls");
+    EXPECT_EQ(hook_calls().native, 1u);
+    EXPECT_EQ(hook_calls().interpreted, 0u);
+}
+
+TEST(GameCode, RewrittenCodeRunsInTheInterpreterAndAChainIntoItIsNotTaken) {
+    const GuestRun native = run_case(vt_gamecases_game_tables, "case_smc");
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(out(native, 0), 11u);  // before the store, natively
+    EXPECT_EQ(out(native, 1), 22u);  // the rewritten instruction
+    EXPECT_EQ(out(native, 2), 16u);  // fall_first chains into fall_second
+    EXPECT_EQ(out(native, 3), 32u);  // ... until fall_second is rewritten
+    EXPECT_GT(native.interpreted, 0u);
+    const mem_mismatch_record m = mem_last_mismatch();
+    EXPECT_EQ(m.range_start, game_symbol("fall_second") & 0x1FFFFFFF);
+    EXPECT_GE(m.count, 2u);
+}
+
+// The interpreter raises address errors for these accesses; game code reaches the bytes.
+TEST(GameCode, AccessesThatAreNotAlignedReachTheBytesAtTheirAddresses) {
+    std::vector<uint8_t> b(32);
+    for (int i = 0; i < 32; ++i) b[i] = uint8_t(i * 37 + 0x81);
+    auto word = [&](int at) { return uint32_t(b[at]) | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
+    auto put = [&](int at, uint32_t v, int width) {
+        for (int i = 0; i < width; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    };
+    const uint32_t lh = uint32_t(int32_t(int16_t(b[1] | b[2] << 8))), lhu = b[3] | b[4] << 8;
+    const uint32_t lw5 = word(5), lw2 = word(2);
+    put(9, 0x8899AABB, 2);
+    put(13, 0x8899AABB, 4);
+    put(26, word(17), 4);  // lwc2 and swc2 through VXY0
+
+    const GuestRun native = run_case(vt_gamecases_game_tables, "case_misaligned");
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(out(native, 0), lh);
+    EXPECT_EQ(out(native, 1), lhu);
+    EXPECT_EQ(out(native, 2), lw5);
+    EXPECT_EQ(out(native, 3), lw2);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(out(native, 8 + i), word(4 * i)) << "buffer word " << i;
+    EXPECT_EQ(native.interpreted, 0u);
+}
+
+// The test stand-ins of the mod runtime: which entries asked, and the one they take over.
+struct ModHooks {
+    std::vector<std::pair<char, uint32_t>> asked;  // 'o' override, 'p' PC hook
+    uint32_t take = 0;
+    char taker = 0;
+};
+ModHooks mods;
+
+int32_t answer(char who, cpu_state* cpu, uint32_t pc) {
+    mods.asked.push_back({who, pc});
+    if (who != mods.taker || pc != mods.take) return 0;
+    cpu->r[2] = who == 'o' ? 0xABCD : 0x5678;
+    cpu->pc = cpu->r[31];
+    return 1;
+}
+
+class HookableEntry : public ::testing::TestWithParam<char> {
+protected:
+    void TearDown() override { mod_entry_standin_set(nullptr, nullptr); }
+};
+
+TEST_P(HookableEntry, AHookThatTakesTheCallOverEndsTheFunctionAtOnce) {
+    const char taker = GetParam();
+    mods = ModHooks{};
+    mods.take = game_symbol("hooked");
+    mods.taker = taker;
+    mod_entry_standin_set([](cpu_state* c, uint32_t pc) { return answer('o', c, pc); },
+                          [](cpu_state* c, uint32_t pc) { return answer('p', c, pc); });
+    const GuestRun native = run_case(vt_gamecases_game_tables, "case_calls");
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(out(native, 5), taker == 'o' ? 0xABCDu : 0x5678u);
+    EXPECT_EQ(out(native, 0), 9u) << "the other functions run as before";
+    // Only the hookable function asks, the override first; a taken call asks no further.
+    std::vector<std::pair<char, uint32_t>> expected{{'o', mods.take}};
+    if (taker == 'p') expected.push_back({'p', mods.take});
+    EXPECT_EQ(mods.asked, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, HookableEntry, ::testing::Values('o', 'p'),
+                         [](const ::testing::TestParamInfo<char>& i) {
+                             return std::string(i.param == 'o' ? "FunctionOverride" : "PcHook");
+                         });
+
+TEST(GameCode, WithoutModHooksAHookableFunctionRunsNatively) {
+    const GuestRun native = run_case(vt_gamecases_game_tables, "case_calls");
+    EXPECT_EQ(out(native, 5), 43u);
+    EXPECT_EQ(native.interpreted, 0u);
+}
+
+// The precise checks: the blocks they are asked about, and one block taken over once.
+struct PreciseProbe {
+    std::vector<std::pair<uint32_t, uint32_t>> asked;  // pc, cycles
+    uint32_t take = 0;
+    bool taken = false;
+};
+PreciseProbe probe;
+
+int32_t precise_probe(cpu_state* cpu, uint32_t pc, uint32_t cycles, uint32_t force) {
+    probe.asked.push_back({pc, cycles});
+    if (force || pc != probe.take || probe.taken) return 0;
+    probe.taken = true;  // as a slice that stopped before the block: continue at it
+    cpu->pc = pc;
+    return 1;
+}
+
+class PreciseChecks : public ::testing::Test {
+protected:
+    void TearDown() override { precise_standin_force(0, nullptr); }
+};
+
+TEST_F(PreciseChecks, TheirModuleSetsTheMarkAndAsksBeforeEveryBlockOnlyInPreciseMode) {
+    EXPECT_EQ(dispatch_cycle_precise, 1) << "the cycle-precise module's start-up sets the mark";
+    probe = PreciseProbe{};
+    precise_standin_force(0, precise_probe);
+    const GuestRun off = run_case(vt_gamecases_cps_game_tables, "case_switch");
+    EXPECT_TRUE(probe.asked.empty()) << "precise mode is off";
+    EXPECT_FALSE(precise_mode_enabled());
+
+    probe.take = game_symbol("step");
+    precise_standin_force(1, precise_probe);
+    const GuestRun on = run_case(vt_gamecases_cps_game_tables, "case_switch");
+    ASSERT_EQ(on.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_TRUE(probe.taken);
+    EXPECT_EQ(out(on, 0), switch_result());
+    EXPECT_EQ(difference(off, on), "");
+    ASSERT_FALSE(probe.asked.empty());
+    game_dispatch_use(&vt_gamecases_cps_game_tables);
+    for (const auto& [pc, cycles] : probe.asked) {
+        EXPECT_TRUE(game_has_row(pc)) << std::hex << pc << ": every block starts at a row";
+        EXPECT_GT(cycles, 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "emit_policy.h"
+
+#include "emit.h"
+#include "emit_insn.h"
+#include "mips.h"
+
+namespace recomp {
+
+std::string game_top(const EmitPolicy& policy, uint32_t entry) {
+    if (!policy.game) return "";
+    const std::string e = hex(entry);
+    std::string s = "    dispatch_current_entry = " + e + ";\n";
+    // Either hook may take the call over; it has set pc then.
+    if (policy.hookable) s += "    if (mod_function_override(cpu, " + e + ") || mod_pc_hook_dispatch(cpu, " + e + ")) return;\n";
+    return s;
+}
+
+// The block's instruction count: to its control instruction and delay slot, or to the
+// next label.
+std::string block_check(const EmitPolicy& policy, const GuestImage& image, const Function& f, uint32_t a) {
+    if (!policy.cycle_precise) return "";
+    uint32_t n = 0, w = 0;
+    for (uint32_t p = a; f.insns.count(p) && (p == a || !f.labels.count(p)); p += 4) {
+        ++n;
+        if (!image.word(p, &w) || !insn_valid(w)) break;
+        if (is_control(w)) {
+            ++n;
+            break;
+        }
+    }
+    return "if (precise_check_if_enabled(cpu, " + hex(a) + ", " + std::to_string(n) + ", 0)) return;";
+}
+
+// Only a fall-through past the function's end, into a translated function: each chained
+// call goes forwards, so they nest no deeper than the functions after this one.
+std::string chain_call(const EmitPolicy& policy, uint32_t a) {
+    if (!policy.chain || a != policy.end || !policy.chain->count(a)) return "";
+    return "{ if (game_code_unchanged(" + hex(a) + ")) { " + fn_name(a) + "(cpu); return; } cpu->pc = " + hex(a) +
+           "; return; }";
+}
+
+std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }
+
+std::string site_hooks(const EmitPolicy& policy, const GuestImage& image, std::initializer_list<uint32_t> sites) {
+    std::string s;
+    if (!policy.site_hooks) return s;
+    for (uint32_t a : sites) {
+        const auto it = policy.site_hooks->find(a);
+        uint32_t w = 0;
+        if (it == policy.site_hooks->end() || !image.word(a, &w)) continue;
+        for (const SiteHook& h : it->second)
+            if (h.word == w) s += (s.empty() ? "" : " ") + h.callback + "(cpu, " + hex(a) + ", " + hex(w) + ", 0);";
+    }
+    return s;
+}
+
+}  // namespace recomp

@@ -1,0 +1,54 @@
+// How a guest function is emitted: as BIOS code (the default) or as game code, which
+// checkpoints through the game checkpoint, makes no alignment tests, writes its entry
+// word only when it starts at the top, may carry the mod entry hooks and the precise
+// block checks, chains into the function it falls through into, and calls the
+// compiled-in instruction hooks of its sites.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "discover.h"
+#include "image.h"
+
+namespace recomp {
+
+// Callbacks at one instruction site, with the word each was written for.
+struct SiteHook {
+    uint32_t word;
+    std::string callback;
+};
+using SiteHooks = std::map<uint32_t, std::vector<SiteHook>>;
+
+// Jumps where the BIOS leaves an exception handler without an RFE, which only the
+// builder knows: `mark` leaves the handler there, `unwind` drops the handler's native
+// frames and goes on with the handler at the target.
+enum class HandlerExit { mark, unwind };
+
+struct EmitPolicy {
+    bool game = false;
+    bool hookable = false;                          // mod_function_override, mod_pc_hook_dispatch at the top
+    bool cycle_precise = false;                     // the precise check before every block
+    const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly
+    uint32_t end = 0;                               // the address after the function's extent
+    const SiteHooks* site_hooks = nullptr;
+    const std::map<uint32_t, HandlerExit>* handler_exits = nullptr;  // BIOS code
+};
+
+// What the policy adds to a function; each "" where it adds nothing.
+// The code at the top of a function (not at its resume labels), after the resume switch.
+std::string game_top(const EmitPolicy& policy, uint32_t entry);
+// The check before the block at a.
+std::string block_check(const EmitPolicy& policy, const GuestImage& image, const Function& f, uint32_t a);
+// The statement that goes on at a outside the function by calling the next one directly.
+std::string chain_call(const EmitPolicy& policy, uint32_t a);
+// The branch checkpoint routine.
+std::string checkpoint(const EmitPolicy& policy);
+// The hook calls after the instructions at `sites`, in that order (a delay slot's before
+// its branch's, as the interpreter runs them).
+std::string site_hooks(const EmitPolicy& policy, const GuestImage& image, std::initializer_list<uint32_t> sites);
+
+}  // namespace recomp

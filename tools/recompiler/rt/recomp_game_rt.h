@@ -1,0 +1,14 @@
+/* What generated game code calls beyond recomp_rt.h: the game checkpoint, the guard of
+ * direct calls into the next function, the precise block check and the mod entry hooks. */
+#ifndef VT_RECOMP_GAME_RT_H
+#define VT_RECOMP_GAME_RT_H
+#include "recomp_rt.h"
+
+#include "core/game_dispatch.h"
+#include "core/precise.h"
+#include "mods/mod_entry.h"
+
+/* Branch, call and jump checkpoint of game code (it flushes the deferred cycles itself). */
+static inline void vt_cpg(cpu_state* cpu, uint32_t target) { sched_checkpoint_game(cpu, target); }
+
+#endif
