@@ -1,9 +1,11 @@
 /* A demo program of our own: sets up a 320x240 display, projects the corners of a
  * square through the GTE and draws them as a flat polygon, a textured semi-transparent
  * quad over it, plays one sound on SPU voice 0, reads pad 1 each frame, runs for
- * DEMO_FRAMES frames and returns. */
+ * DEMO_FRAMES frames, leaves a copy of its result words in the scratchpad and returns.
+ * Its result words are cleared and copied through the kernel's bzero and memcpy. */
 #include "demo.h"
 #include "guest.h"
+#include "kcalls.h"
 
 #define GP0 0x1F801810
 #define GP1 0x1F801814
@@ -38,7 +40,7 @@ static void display_setup(void) {
     REG32(GP1) = 0x08000001;            /* 320x240, NTSC, 15-bit */
     REG32(GP1) = 0x05000000;            /* display starts at VRAM (0, 0) */
     REG32(GP1) = 0x03000000;            /* display on */
-    gp0(0xE1000000 | 0x200 | 10);       /* draw to display, texture page (640, 0) */
+    gp0(0xE1000000 | 0x400 | 10);       /* draw to display, texture page (640, 0) */
     gp0(0xE3000000);                    /* drawing area from (0, 0) */
     gp0(0xE4000000 | 239 << 10 | 319);  /* to (319, 239) */
     gp0(0xE5000000);                    /* no offset */
@@ -97,7 +99,7 @@ static void draw_frame(unsigned frame) {
     gp0(40 << 16 | 200);
     gp0(0x00000000);                     /* u, v = 0, 0; no CLUT (15-bit) */
     gp0(40 << 16 | 232);
-    gp0(0x022A0000 | 15);                /* page (640, 0), 15-bit, average */
+    gp0(0x010A0000 | 15);                /* page (640, 0), 15-bit, average */
     gp0(72 << 16 | 200);
     gp0(15 << 8);
     gp0(72 << 16 | 232);
@@ -155,7 +157,7 @@ static void wait_vblank(void) {
 }
 
 int main(void) {
-    for (int i = 0; i < 8; ++i) results[i] = 0;
+    k_bzero((void*)results, DEMO_RESULT_WORDS * 4);
     results[DEMO_MAGIC_OFF / 4] = DEMO_MAGIC;
     REG32(I_MASK) = 0;
     display_setup();
@@ -170,5 +172,6 @@ int main(void) {
         results[DEMO_FRAMES_OFF / 4] = frame + 1;
     }
     results[DEMO_DONE_OFF / 4] = 1;
+    k_memcpy((void*)DEMO_SCRATCH, (const void*)results, DEMO_RESULT_WORDS * 4);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #define DEMO_FRAMES 4           /* frames drawn before the program returns */
 #define DEMO_RESULTS 0x80000F80
+#define DEMO_RESULT_WORDS 8
+#define DEMO_SCRATCH 0x1F8003C0 /* a copy of the result words, made when main finished */
 #define DEMO_MAGIC_OFF 0x00     /* "DEMO" once main has started */
 #define DEMO_FRAMES_OFF 0x04    /* frames drawn */
 #define DEMO_VBLANKS_OFF 0x08   /* vblank flags seen */
