@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -41,10 +42,7 @@ uint32_t case_symbol(const std::string& name) {
     return it == table.end() ? 0 : it->second;
 }
 
-GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
-    reset_machine(rom, native);
-    cpu_state& cpu = machine_cpu;
-    if (select) std::memcpy(mem_ram() + (CASE_SELECT & 0x1FFFFF), &select, 4);
+GuestRun run_from_reset(cpu_state& cpu) {
     const uint64_t insns = interp_get_counters().insns_run;
     const uint64_t hits = static_hits;
     cpu_state_enter_reset(&cpu);
@@ -57,6 +55,24 @@ GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t selec
     r.interpreted = interp_get_counters().insns_run - insns;
     r.native_calls = static_hits - hits;
     return r;
+}
+
+GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select) {
+    reset_machine(rom, native);
+    if (select) std::memcpy(mem_ram() + (CASE_SELECT & 0x1FFFFF), &select, 4);
+    return run_from_reset(machine_cpu);
+}
+
+std::string difference(const GuestRun& a, const GuestRun& b) {
+    if (a.cycles != b.cycles) return "cycles " + std::to_string(a.cycles) + " vs " + std::to_string(b.cycles);
+    for (int i = 0; i < 32; ++i)
+        if (a.cpu.r[i] != b.cpu.r[i]) return "r" + std::to_string(i);
+    if (std::memcmp(&a.cpu, &b.cpu, offsetof(cpu_state, read32)) != 0) return "pc, hi, lo, COP0 or GTE registers";
+    if (std::memcmp(&a.cpu.mult_ready_cycle, &b.cpu.mult_ready_cycle, sizeof(cpu_state) - offsetof(cpu_state, mult_ready_cycle)) != 0)
+        return "timing fields of the CPU record";
+    for (size_t i = 0; i < a.ram.size(); ++i)
+        if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
+    return "";
 }
 
 }  // namespace recomp_test

@@ -31,5 +31,11 @@ uint32_t case_symbol(const std::string& name);
 // Boots `rom` from the reset vector on `native` (null: the interpreter) and runs it to
 // the end. `select` is written to the cases' select word first when non-zero.
 GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select = 0);
+// The same on a whole console (every device, the CD-ROM drive on `disc`); console_run.cpp.
+GuestRun boot_console(const std::string& rom, const bios_backend* native, const std::string& disc);
+// Runs `cpu` from the reset vector through sched_run to the end of a machine made ready.
+GuestRun run_from_reset(cpu_state& cpu);
+// The first difference of two runs, or "" when the whole guest state agrees.
+std::string difference(const GuestRun& a, const GuestRun& b);
 
 }  // namespace recomp_test

@@ -4,7 +4,6 @@
 // RAM, CPU record and cycle count.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstring>
 
 #include "../guest/bootrom/bootrom.h"
@@ -20,19 +19,6 @@ uint32_t word_at(const GuestRun& r, uint32_t addr) {
     uint32_t v;
     std::memcpy(&v, r.ram.data() + (addr & 0x1FFFFF), 4);
     return v;
-}
-
-// The first difference of two runs, or "" when the whole guest state agrees.
-std::string difference(const GuestRun& a, const GuestRun& b) {
-    if (a.cycles != b.cycles) return "cycles " + std::to_string(a.cycles) + " vs " + std::to_string(b.cycles);
-    for (int i = 0; i < 32; ++i)
-        if (a.cpu.r[i] != b.cpu.r[i]) return "r" + std::to_string(i);
-    if (std::memcmp(&a.cpu, &b.cpu, offsetof(cpu_state, read32)) != 0) return "pc, hi, lo, COP0 or GTE registers";
-    if (std::memcmp(&a.cpu.mult_ready_cycle, &b.cpu.mult_ready_cycle, sizeof(cpu_state) - offsetof(cpu_state, mult_ready_cycle)) != 0)
-        return "timing fields of the CPU record";
-    for (size_t i = 0; i < a.ram.size(); ++i)
-        if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
-    return "";
 }
 
 TEST(NativeBoot, BootRomEndsLikeTheInterpretedRun) {
