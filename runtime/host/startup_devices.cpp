@@ -31,6 +31,7 @@
 #include "devices/text_guard.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_display.h"
+#include "host/device_reset.h"
 #include "host/host_messages.h"
 #include "host/standins.h"
 #include "host/startup_state.h"
@@ -56,25 +57,6 @@ int choose_renderer(startup_state& s) {
         std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(0), kind != 0 ? " (headless)" : "");
     }
     return kind;
-}
-
-void reset_devices(startup_state& s) {
-    // The guest code state of the run: the guard's reference image and the game's entry
-    // address are given to it before the guest execution is prepared.
-    interp_reset();
-    code_pages_reset();
-    site_tables_reset();
-    dma_reset();
-    mdec_init();
-    timers_reset();
-    irq_reset_registers();
-    irq_init_delivery_state();
-    vblank_reset();
-    sio_init();
-    gpu_init();
-    spu_reset();
-    const std::string mount = s.mount.string();
-    cdrom_reset(s.mount.empty() ? nullptr : mount.c_str());
 }
 
 // The interpreter, its code-page checks and the dispatchers with the run loop's slices.
@@ -155,7 +137,8 @@ void on_host_vblank() {}
 
 int startup_devices(startup_state& s) {
     choose_renderer(s);
-    reset_devices(s);
+    const std::string mount = s.mount.string();
+    host_reset_devices(mount.c_str());
     if (!s.disc.empty() && !cdrom_disc_present()) {
         const disc_mount_plan plan = validate_cue_for_play(s.disc);
         std::string text =

@@ -59,6 +59,8 @@ uint32_t case_symbol(const std::string& name);
 // Boots `rom` from the reset vector on `native` (null: the interpreter) and runs it to
 // the end. `select` is written to the cases' select word first when non-zero.
 GuestRun boot(const std::string& rom, const bios_backend* native, uint32_t select = 0);
+// The same on a whole console (every device, the CD-ROM drive on `disc`); console_run.cpp.
+GuestRun boot_console(const std::string& rom, const bios_backend* native, const std::string& disc);
 
 // Address of a text symbol of the game cases image (0 when missing).
 uint32_t game_symbol(const std::string& name);

@@ -2,12 +2,16 @@
 // disc's region and the video standard it picks, and the guard over the game's text.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "../guest/bootrom/bootrom.h"
+#include "../guest/demo/demo.h"
 #include "cd_sector.h"
 #include "core/checksum.h"
 #include "devices/disc_fingerprint.h"
@@ -72,11 +76,20 @@ void expect_in_order(const std::string& out, const std::vector<std::string>& lin
     }
 }
 
-unsigned slices_of(const std::string& out) {
-    std::smatch m;
-    static const std::regex slices("slice_fired=([0-9]+) ");
-    return std::regex_search(out, m, slices) ? unsigned(std::stoul(m[1])) : 0;
+// A word the guest left in the scratchpad, as the run report of the sandbox's last run
+// shows it (the boot ROM and the demo mirror their result words there).
+uint32_t scratch_word(const Sandbox& box, uint32_t addr) {
+    const nlohmann::json report =
+        nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"));
+    const std::string hex = report.at("ram_peeks").at("scratchpad").at("hex");
+    const size_t at = 2 * (addr - 0x1F800000u);
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(std::stoul(hex.substr(at + 2 * i, 2), nullptr, 16)) << (8 * i);
+    return v;
 }
+
+uint32_t boot_word(const Sandbox& box, uint32_t off) { return scratch_word(box, BOOT_SCRATCH + off); }
+uint32_t demo_word(const Sandbox& box, uint32_t off) { return scratch_word(box, DEMO_SCRATCH + off); }
 
 const std::string kExecuting = "morvelant runtime: executing from PC=0xBFC00000\n";
 const std::string kCompleted = "morvelant runtime: execution completed, PC=0x00000000\n";
@@ -92,6 +105,12 @@ TEST(DemoDisc, InspectedAndItsTextGuardedBeforeTheRun) {
                             "morvelant: disc region NTSC-U (serial SLUS-99999)\n", guard_line("local EXE"),
                             "morvelant: headless frontend enabled\n", kExecuting, kCompleted,
                             "morvelant runtime: [slice diag] "});
+    // The boot ROM booted the demo through the CD-ROM, and the demo ran to its end.
+    EXPECT_EQ(boot_word(box, BOOT_STAGE_OFF), uint32_t(BOOT_STAGE_STARTED));
+    EXPECT_EQ(boot_word(box, BOOT_FAIL_OFF), 0u);
+    EXPECT_EQ(demo_word(box, DEMO_MAGIC_OFF), uint32_t(DEMO_MAGIC));
+    EXPECT_EQ(demo_word(box, DEMO_FRAMES_OFF), uint32_t(DEMO_FRAMES));
+    EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
 }
 
 // The description's disc is the one mounted when none is named.
@@ -208,8 +227,6 @@ TEST(DiscRegion, ChoosesTheVideoStandard) {
         {"SCUS_999.99", "morvelant: disc region NTSC-U (serial SCUS-99999)\n", false},
         {"PSX.EXE", "", false},
     };
-    unsigned pal_slices = 0;
-    std::vector<unsigned> ntsc_slices;
     for (const RegionCase& c : cases) {
         vt_test::TempDir discs;
         Sandbox box;
@@ -219,16 +236,8 @@ TEST(DiscRegion, ChoosesTheVideoStandard) {
             EXPECT_EQ(r.out.find("morvelant: disc region"), std::string::npos) << r.out;
         }
         expect_in_order(r.out, {c.line, kExecuting, kCompleted});
-        if (c.pal)
-            pal_slices = slices_of(r.out);
-        else
-            ntsc_slices.push_back(slices_of(r.out));
-    }
-    // The same guest program waits for its frames on every disc: PAL frames are longer,
-    // so its run takes more guest time.
-    for (const unsigned ntsc : ntsc_slices) {
-        EXPECT_GT(ntsc, 0u);
-        EXPECT_GT(pal_slices, ntsc + ntsc / 10);
+        // The demo counts the scan lines of a frame with a root counter.
+        EXPECT_NEAR(double(demo_word(box, DEMO_LINES_OFF)), c.pal ? 314.0 : 263.0, 1.0) << c.boot_name;
     }
 }
 

@@ -1,15 +1,36 @@
-# Reset entry, the ROM exception vector and the interrupt handler of our boot ROM.
+# Reset entry (the kernel copy), the ROM exception vector and the interrupt handler of
+# our boot ROM.
 #include "bootrom.h"
+#include "kernel_copy.h"
     .set noreorder
     .set noat
 
     .section .text.reset, "ax"
     .globl _reset
 _reset:
+    # The kernel's copy in the ROM goes to RAM, as a console BIOS does.
+    .globl _kernel_copy
+_kernel_copy:
+    KERNEL_COPY
     lui     $sp, 0x801F
     ori     $sp, $sp, 0xFF00
-    move    $ra, $zero          # the body returns to PC 0, which ends the run
+    la      $ra, _boot_return
     j       boot_main
+    nop
+
+# boot_main returns the entry of the program to start, or 0. The program starts from here,
+# outside every call, with the gp and sp of the result words, fp = sp and ra = 0 so that
+# its return ends the run; 0 goes to PC 0, which ends the run at once.
+_boot_return:
+    beq     $v0, $zero, 1f
+    lui     $t0, 0x8000
+    lw      $gp, BOOT_RESULTS - 0x80000000 + BOOT_GP_OFF($t0)
+    lw      $sp, BOOT_RESULTS - 0x80000000 + BOOT_SP_OFF($t0)
+    nop
+    move    $fp, $sp
+    jr      $v0
+    move    $ra, $zero
+1:  jr      $zero
     nop
 
     .section .text.vector, "ax"

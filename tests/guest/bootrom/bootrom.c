@@ -1,6 +1,9 @@
 /* The body of our boot ROM: a minimal kernel area (the RAM exception vector, the
- * thread words), vblank and root counter interrupts, then a wait for BOOT_FRAMES
- * vblank interrupts. Returning from here goes to PC 0 and ends the run. */
+ * A0/B0/C0 trampolines into the copied kernel, the thread words), the road from a disc
+ * to its boot program and, when there is none to start, vblank and root counter
+ * interrupts and a wait for BOOT_FRAMES vblank interrupts. Returning 0 from here ends
+ * the run at PC 0. */
+#include "boot_road.h"
 #include "bootrom.h"
 #include "guest.h"
 
@@ -8,6 +11,18 @@
 #define TIMER2_TARGET 0x1F801128
 
 extern void exc_handler(void);
+extern void kernel_a0(void), kernel_b0(void), kernel_c0(void);
+
+static volatile unsigned* const results = (volatile unsigned*)BOOT_RESULTS;
+
+void boot_set(unsigned off, unsigned value) { results[off / 4] = value; }
+
+unsigned le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (unsigned)p[3] << 24; }
+
+void boot_mirror_results(void) {
+    volatile unsigned* scratch = (volatile unsigned*)BOOT_SCRATCH;
+    for (int i = 0; i < BOOT_RESULT_WORDS; ++i) scratch[i] = results[i];
+}
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
@@ -20,6 +35,14 @@ static void write_vector(unsigned handler) {
     REG32(0x8000008C) = 0;
 }
 
+/* addiu t0, zero, lo; jr t0; nop; nop: into the kernel at its physical address. */
+static void write_trampoline(unsigned at, void (*dispatcher)(void)) {
+    REG32(at) = 0x24080000 | ((unsigned)dispatcher & 0xFFFF);
+    REG32(at + 4) = 0x01000008;
+    REG32(at + 8) = 0;
+    REG32(at + 12) = 0;
+}
+
 static void write_thread_words(void) {
     REG32(0x80000108) = BOOT_PCB;      /* process control block */
     REG32(BOOT_PCB) = BOOT_TCB;        /* its first word: the current thread */
@@ -28,13 +51,8 @@ static void write_thread_words(void) {
     REG32(BOOT_TCB) = 0x4000;          /* in use */
 }
 
-int boot_main(void) {
-    volatile unsigned* results = (volatile unsigned*)BOOT_RESULTS;
-    for (int i = 0; i < 8; ++i) results[i] = 0;
-    write_vector((unsigned)exc_handler);
-    write_thread_words();
-    results[BOOT_MAGIC_OFF / 4] = BOOT_MAGIC;
-
+/* No program to start: count BOOT_FRAMES vblanks with the interrupts on. */
+static void count_frames(void) {
     REG32(I_STAT) = 0;
     REG32(TIMER2_TARGET) = BOOT_TIMER_TARGET;
     REG32(TIMER2_MODE) = 0x0058;       /* reset at target, interrupt at target, repeated */
@@ -48,5 +66,23 @@ int boot_main(void) {
     REG32(I_MASK) = 0;
     results[BOOT_LOOPS_OFF / 4] = loops;
     results[BOOT_DONE_OFF / 4] = 1;
+}
+
+/* The entry of the program to start (the reset code starts it), or 0 to end the run. */
+unsigned boot_main(void) {
+    for (int i = 0; i < BOOT_RESULT_WORDS; ++i) results[i] = 0;
+    write_vector((unsigned)exc_handler);
+    write_trampoline(0x800000A0, kernel_a0);
+    write_trampoline(0x800000B0, kernel_b0);
+    write_trampoline(0x800000C0, kernel_c0);
+    write_thread_words();
+    results[BOOT_MAGIC_OFF / 4] = BOOT_MAGIC;
+
+    unsigned entry = 0;
+    const int fail = boot_disc(&entry);
+    results[BOOT_FAIL_OFF / 4] = fail;
+    if (!fail) return entry;
+    count_frames();
+    boot_mirror_results();
     return 0;
 }

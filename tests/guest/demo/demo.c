@@ -1,9 +1,11 @@
 /* A demo program of our own: sets up a 320x240 display, projects the corners of a
  * square through the GTE and draws them as a flat polygon, a textured semi-transparent
  * quad over it, plays one sound on SPU voice 0, reads pad 1 each frame, runs for
- * DEMO_FRAMES frames and returns. */
+ * DEMO_FRAMES frames, leaves a copy of its result words in the scratchpad and returns.
+ * Its result words are cleared and copied through the kernel's bzero and memcpy. */
 #include "demo.h"
 #include "guest.h"
+#include "kcalls.h"
 
 #define GP0 0x1F801810
 #define GP1 0x1F801814
@@ -13,6 +15,8 @@
 #define JOY_MODE 0x1F801048
 #define JOY_CTRL 0x1F80104A
 #define JOY_BAUD 0x1F80104E
+#define TIMER1_COUNT 0x1F801110
+#define TIMER1_MODE 0x1F801114
 #define SPU_BASE 0x1F801C00
 #define SPU_MAIN_VOL_L 0x1F801D80
 #define SPU_MAIN_VOL_R 0x1F801D82
@@ -38,7 +42,7 @@ static void display_setup(void) {
     REG32(GP1) = 0x08000001;            /* 320x240, NTSC, 15-bit */
     REG32(GP1) = 0x05000000;            /* display starts at VRAM (0, 0) */
     REG32(GP1) = 0x03000000;            /* display on */
-    gp0(0xE1000000 | 0x200 | 10);       /* draw to display, texture page (640, 0) */
+    gp0(0xE1000000 | 0x400 | 10);       /* draw to display, texture page (640, 0) */
     gp0(0xE3000000);                    /* drawing area from (0, 0) */
     gp0(0xE4000000 | 239 << 10 | 319);  /* to (319, 239) */
     gp0(0xE5000000);                    /* no offset */
@@ -97,7 +101,7 @@ static void draw_frame(unsigned frame) {
     gp0(40 << 16 | 200);
     gp0(0x00000000);                     /* u, v = 0, 0; no CLUT (15-bit) */
     gp0(40 << 16 | 232);
-    gp0(0x022A0000 | 15);                /* page (640, 0), 15-bit, average */
+    gp0(0x010A0000 | 15);                /* page (640, 0), 15-bit, average */
     gp0(72 << 16 | 200);
     gp0(15 << 8);
     gp0(72 << 16 | 232);
@@ -148,16 +152,33 @@ static void play_sound(void) {
     REG16(SPU_KON_LO) = 0x0001;
 }
 
-static void wait_vblank(void) {
+static void next_vblank(void) {
     while (!(REG32(I_STAT) & 1)) {}
     REG32(I_STAT) = ~1u;
+}
+
+static void wait_vblank(void) {
+    next_vblank();
     ++results[DEMO_VBLANKS_OFF / 4];
 }
 
+/* Root counter 1 counts the scan lines (its hblank source) of one frame, before the
+ * display set-up chooses a video mode: the timing the console started with. Writing
+ * its mode restarts it at 0. The first flag may be an old one: the count starts at a
+ * fresh one. */
+static unsigned frame_lines(void) {
+    next_vblank();
+    next_vblank();
+    REG16(TIMER1_MODE) = 0x0100;
+    next_vblank();
+    return REG16(TIMER1_COUNT);
+}
+
 int main(void) {
-    for (int i = 0; i < 8; ++i) results[i] = 0;
+    k_bzero((void*)results, DEMO_RESULT_WORDS * 4);
     results[DEMO_MAGIC_OFF / 4] = DEMO_MAGIC;
     REG32(I_MASK) = 0;
+    results[DEMO_LINES_OFF / 4] = frame_lines();
     display_setup();
     gte_setup();
     upload_texture();
@@ -170,5 +191,6 @@ int main(void) {
         results[DEMO_FRAMES_OFF / 4] = frame + 1;
     }
     results[DEMO_DONE_OFF / 4] = 1;
+    k_memcpy((void*)DEMO_SCRATCH, (const void*)results, DEMO_RESULT_WORDS * 4);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #define DEMO_FRAMES 4           /* frames drawn before the program returns */
 #define DEMO_RESULTS 0x80000F80
+#define DEMO_RESULT_WORDS 8
+#define DEMO_SCRATCH 0x1F8003C0 /* a copy of the result words, made when main finished */
 #define DEMO_MAGIC_OFF 0x00     /* "DEMO" once main has started */
 #define DEMO_FRAMES_OFF 0x04    /* frames drawn */
 #define DEMO_VBLANKS_OFF 0x08   /* vblank flags seen */
@@ -11,6 +13,7 @@
 #define DEMO_PAD_ID_OFF 0x10    /* the pad's ID byte (0x41 for a digital pad) */
 #define DEMO_SXY0_OFF 0x14      /* screen XY of the first projected vertex */
 #define DEMO_DONE_OFF 0x18      /* 1 when main finished */
+#define DEMO_LINES_OFF 0x1C     /* scan lines of a frame at start (263 NTSC, 314 PAL) */
 #define DEMO_MAGIC 0x4F4D4544
 
 /* Where the demo draws: a 320x240 display at VRAM (0, 0), the texture page at (640, 0),

@@ -1,6 +1,6 @@
 # The demo program and the demo disc: SYSTEM.CNF and the program, as an ISO 9660 volume
 # packed into a BIN/CUE pair.
-guest_exe(demo ${CMAKE_CURRENT_LIST_DIR}/demo.c)
+guest_exe(demo ${CMAKE_CURRENT_LIST_DIR}/demo.c ${CMAKE_CURRENT_LIST_DIR}/../common/kcalls.S)
 target_include_directories(demo.elf PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 set(DEMO_ROOT ${CMAKE_BINARY_DIR}/demo_disc_root)

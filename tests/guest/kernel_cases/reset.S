@@ -1,20 +1,14 @@
 # Reset of the kernel cases: the kernel copy (the boot ROM's loop), the A0 and B0
 # trampolines, then boot_main. Also the small ROM helpers the cases call the kernel
 # and the mirrors with.
+#include "kernel_copy.h"
     .set noreorder
     .set noat
 
     .section .text.reset, "ax"
     .globl _reset
 _reset:
-    la      $t0, __kernel_rom
-    la      $t1, __kernel_start
-    la      $t2, __kernel_end
-1:  lw      $t3, 0($t0)
-    addiu   $t0, $t0, 4
-    addiu   $t1, $t1, 4
-    bne     $t1, $t2, 1b
-    sw      $t3, -4($t1)
+    KERNEL_COPY
     # addiu t0, zero, lo; jr t0; nop; nop (the kernel runs at its physical address)
     lui     $t0, 0x2408
     ori     $t0, $t0, %lo(kernel_a0)
