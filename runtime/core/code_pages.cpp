@@ -7,6 +7,7 @@
 
 #include "core/code_pages_state.h"
 #include "core/dispatch_hooks.h"
+#include "core/game_dispatch.h"
 #include "core/mem.h"
 #include "core/mem_hooks.h"
 
@@ -116,7 +117,10 @@ int32_t mem_page_needs_interp(uint32_t pc) {
     if (off >= mem_ram_size()) return 0;
     if (force_interp() && off >= kKernelEnd) return 1;
     if (switch_on(P.shellwin_interp, "PSX_SHELLWIN_INTERP") && off >= 0x30000 && off < 0x5B000) return 1;
-    if (off < P.floor && (off < kKernelEnd || off >= P.text_lo)) return P.dirty.test(off >> 12);
+    // Clean pages of the compiled image window are the native code's; without compiled
+    // game code the window holds nothing of it and the interpreter runs every page.
+    if (off < P.floor && (off < kKernelEnd || (off >= P.text_lo && game_code_present())))
+        return P.dirty.test(off >> 12);
     return 1;
 }
 

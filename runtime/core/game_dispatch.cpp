@@ -69,6 +69,8 @@ game_tables game_tables_compiled_in(void) {
 
 void game_dispatch_use(const game_tables* t) { adopt(t ? *t : game_tables_compiled_in()); }
 
+int32_t game_code_present(void) { return tables().span != 0; }
+
 int32_t game_code_in_range(uint32_t pc) {
     const GameDispatch& g = tables();
     return g.span && (pc & 0x1FFFFFFF) - g.lo_phys < g.span;

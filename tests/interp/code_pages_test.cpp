@@ -49,6 +49,7 @@ TEST_F(CodePagesTest, BusStoresMarkOnlyTheKernelAreaWhileRangeMarksReachAnyPage)
 }
 
 TEST_F(CodePagesTest, PagesNeedInterpretationByWindowAndDirtyBit) {
+    const CompiledGameCode game;
     mem_mark_pages_dirty(0x20000, 1);
     struct Case {
         uint32_t pc;
@@ -64,7 +65,20 @@ TEST_F(CodePagesTest, PagesNeedInterpretationByWindowAndDirtyBit) {
     EXPECT_EQ(mem_page_needs_interp(0x80001000), 0) << "the kernel area still follows its dirty bits";
 }
 
+// Without compiled game code nothing native stands behind the clean pages of the window,
+// not even once the game's entry point has cleared their dirty bits.
+TEST_F(CodePagesTest, WithoutCompiledGameCodeTheWindowIsInterpreted) {
+    EXPECT_EQ(mem_page_needs_interp(0x80021000), 1);
+    mem_mark_pages_dirty(0x21000, 4);
+    mem_game_entry_reached();
+    EXPECT_EQ(mem_page_needs_interp(0x80021000), 1);
+    EXPECT_EQ(mem_page_needs_interp(0x80001000), 0) << "the kernel area follows its dirty bits";
+    const CompiledGameCode game;
+    EXPECT_EQ(mem_page_needs_interp(0x80021000), 0) << "cleared at the entry point: native text";
+}
+
 TEST_F(CodePagesTest, ReferenceChecksCompareBytesAndRememberDivergence) {
+    const CompiledGameCode game;
     static std::vector<uint8_t> image(0x3000);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 13 + 1);
     std::memcpy(mem_ram() + 0x20000, image.data(), image.size());

@@ -110,4 +110,14 @@ void reset_machine() {
     std::memcpy(mem_bios() + (kRomVector - 0xBFC00000), vector, sizeof vector);
 }
 
+CompiledGameCode::CompiledGameCode() {
+    static const game_code_range ranges[] = {{0x80011000, 0x40}, {0, 0}};
+    game_tables t{};
+    t.ranges = ranges;
+    t.range_count = 1;
+    game_dispatch_use(&t);
+}
+
+CompiledGameCode::~CompiledGameCode() { game_dispatch_use(nullptr); }
+
 }  // namespace interp_test

@@ -33,6 +33,15 @@ void put_ram_word(uint32_t addr, uint32_t value);
 // Reads a whole file (empty when it is missing).
 std::vector<uint8_t> read_file(const std::string& path);
 
+// For its lifetime the game dispatcher holds compiled game code (one function extent at
+// 0x80011000, no rows), as in a build with native game code: clean pages of the compiled
+// image window are then the native code's, and the interpreter refuses to enter them.
+class CompiledGameCode {
+public:
+    CompiledGameCode();
+    ~CompiledGameCode();
+};
+
 class InterpTest : public ::testing::Test {
 protected:
     cpu_state& cpu = machine.cpu;

@@ -2,6 +2,8 @@
 // refusals, the profile, the sentinel, long blocks and the recursion guard.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -99,19 +101,24 @@ TEST_F(InterpTest, EntriesNeedInterpretableCode) {
         const char* name;
         uint32_t pc;
         bool dirty;
+        bool game_code;  // the build holds compiled game code
         int32_t result;
     } const cases[] = {
-        {"kernel area, clean", kKernelCode, false, 0},
-        {"kernel area, written", kKernelCode, true, 1},
-        {"compiled text window, clean", 0x80020000, false, 0},
-        {"compiled text window, written", 0x80020000, true, 1},
-        {"above the overlay floor", 0x80098000, false, 1},
-        {"beyond RAM", 0x80800000, false, 0},
-        {"misaligned", 0x80098002, false, 0},
+        {"kernel area, clean", kKernelCode, false, true, 0},
+        {"kernel area, written", kKernelCode, true, true, 1},
+        {"compiled text window, clean", 0x80020000, false, true, 0},
+        {"compiled text window, written", 0x80020000, true, true, 1},
+        {"text window without compiled game code, clean", 0x80020000, false, false, 1},
+        {"kernel area without compiled game code, clean", kKernelCode, false, false, 0},
+        {"above the overlay floor", 0x80098000, false, true, 1},
+        {"beyond RAM", 0x80800000, false, true, 0},
+        {"misaligned", 0x80098002, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_machine();
+        std::optional<CompiledGameCode> game;
+        if (c.game_code) game.emplace();
         if ((c.pc & 0x1FFFFFFF) < 0x800000) {
             copy_words(c.pc & ~3u, sym("interrupt_loop"), 8);
             if (c.dirty) mem_mark_pages_dirty(c.pc & 0x7FFFFF, 4);
@@ -236,6 +243,7 @@ TEST_F(InterpTest, TakenBranchesInInterpretableRamStayInOneBlockAndCountTheirSlo
 }
 
 TEST_F(InterpTest, PerFrameEntryCountersKeepAHistory) {
+    const CompiledGameCode game;  // the entries are refused: clean native text
     cpu.pc = 0;
     interpret_at(&cpu, 0x8001A954, 0);
     interpret_at(&cpu, 0x8001A954, 0);

@@ -6,6 +6,7 @@
 #include "config/psx_exe.h"
 #include "core/code_pages.h"
 #include "core/mem.h"
+#include "core/site_tables.h"
 #include "machine.h"
 
 namespace recomp_test {
@@ -44,7 +45,7 @@ game_tables hooks_only(const game_tables& tables) {
 
 HookCalls hook_calls() { return hooks_seen; }
 
-GuestRun run_game(const game_tables& tables, uint32_t select) {
+GuestRun run_game(const game_tables& tables, uint32_t select, bool booted) {
     const GameExe& exe = game_exe();
     cpu_state& cpu = reset_machine(guest_file("bootrom.rom"), nullptr);
     game_dispatch_use(&tables);
@@ -53,7 +54,8 @@ GuestRun run_game(const game_tables& tables, uint32_t select) {
     // Native code runs while RAM holds the compiled text. Text without native code is
     // interpreted, as a loader's DMA leaves it: written.
     mem_set_reference_image(exe.load, exe.text.data(), uint32_t(exe.text.size()));
-    if (!tables.row_count) mem_mark_pages_dirty(exe.load, uint32_t(exe.text.size()));
+    if (booted) game_entry_set_target(exe.entry);
+    else if (!tables.row_count) mem_mark_pages_dirty(exe.load, uint32_t(exe.text.size()));
     put_word(GAME_SELECT, select);
     cpu_state_enter_reset(&cpu);
     cpu.pc = exe.entry;

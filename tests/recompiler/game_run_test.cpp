@@ -14,6 +14,7 @@
 #include "core/code_pages.h"
 #include "core/precise.h"
 #include "core/run_loop.h"
+#include "core/site_tables.h"
 #include "machine.h"
 #include "mods/mod_entry.h"
 
@@ -95,6 +96,22 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });
+
+// A build without native game code interprets the game's text also where no store marked
+// it and once its entry point is reached: the interrupt handler's returns into it are
+// entries of the interpreter, and the case ends as with its pages marked.
+TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
+    const game_tables none = hooks_only(vt_gamecases_game_tables);
+    const GuestRun marked = run_game(none, game_symbol("case_irq"));
+    const GuestRun booted = run_game(none, game_symbol("case_irq"), true);
+    ASSERT_EQ(booted.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(dispatch_game_entry_reached(), 1);
+    EXPECT_EQ(out(booted, 2), 20u);
+    EXPECT_GE(ram_word(booted, BOOT_RESULTS + BOOT_TIMERS_OFF), 40u);
+    // The entry point clears the first 16 bytes of RAM; nothing else differs.
+    EXPECT_EQ(out(booted, 1), out(marked, 1));
+    EXPECT_EQ(booted.cycles, marked.cycles);
+}
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {
     run_case(vt_gamecases_game_tables, "case_calls");

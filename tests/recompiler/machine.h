@@ -79,7 +79,9 @@ struct HookCalls {
 HookCalls hook_calls();
 // Side-loads the game cases EXE on the boot ROM (interpreted; its exception vector serves
 // the cases), runs the case at `select` from the EXE's entry with ra = 0 through `tables`
-// (native code runs where they have it) and returns at the end.
-GuestRun run_game(const game_tables& tables, uint32_t select);
+// (native code runs where they have it) and returns at the end. `booted`: as a BIOS
+// leaves a game it read by CPU stores, with the game's entry point armed (its text pages
+// not marked as written).
+GuestRun run_game(const game_tables& tables, uint32_t select, bool booted = false);
 
 }  // namespace recomp_test
