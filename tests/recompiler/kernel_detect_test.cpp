@@ -222,6 +222,39 @@ TEST(KernelOptions, ValuesAreNumbersOrSymbols) {
     }
 }
 
+// The CD read routine's range: numbers or names, not empty, only where the caller takes
+// it, and ROM code of the image, placed at its canonical addresses.
+TEST(KernelOptions, TheCdReadRoutineIsARangeOfRomCode) {
+    const SymbolTable symbols = {{"cd_read", 0xBFC00000}, {"cd_read_last", 0xBFC00008}};
+    auto parse = [&](const std::string& text, NativeRoutine* out, std::string* error) {
+        KernelArgs args;
+        args.given = {{"--cd-read-routine", text}};
+        BiosBuild b;
+        std::map<uint32_t, EmitOptions::HandlerExit> sites;
+        return args.apply(symbols, &b, &sites, error, out);
+    };
+    NativeRoutine r;
+    std::string error;
+    ASSERT_TRUE(parse("cd_read:cd_read_last", &r, &error)) << error;
+    EXPECT_EQ(r.lo, 0xBFC00000u);
+    EXPECT_EQ(r.hi, 0xBFC00008u);
+    ASSERT_TRUE(parse("0x1FC00004:0x1FC00004", &r, &error)) << "one label";
+    for (const char* bad : {"cd_read_last:cd_read", "cd_read", "cd_read:nowhere"}) {
+        NativeRoutine d;
+        EXPECT_FALSE(parse(bad, &d, &error)) << bad;
+    }
+    EXPECT_FALSE(parse("cd_read:cd_read_last", nullptr, &error)) << "a caller that does not take it";
+
+    auto rom = image_of({addiu(t0, 0, 1), jr(ra), nop});
+    const BiosProgram p = build(*rom);
+    EmitOptions emit;
+    EXPECT_TRUE(place_cd_read_routine(*p.view, {0x1FC00000, 0x9FC00008}, &emit, &error)) << error;
+    EXPECT_EQ(emit.cd_read.lo, 0xBFC00000u) << "at the canonical address";
+    EXPECT_EQ(emit.cd_read.hi, 0xBFC00008u);
+    EXPECT_FALSE(place_cd_read_routine(*p.view, {0x80001000, 0x80001010}, &emit, &error)) << "RAM";
+    EXPECT_TRUE(place_cd_read_routine(*p.view, {}, &emit, &error)) << "not given";
+}
+
 TEST(KernelOptions, HandlerExitSitesMustBeJumps) {
     auto rom = image_of({addiu(t0, 0, 1), jr(ra), nop});
     const BiosProgram p = build(*rom);

@@ -4,9 +4,7 @@
 // the image alone, and the compiled-in form of the same tables.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "core/bios_dispatch.h"
@@ -19,13 +17,6 @@ namespace {
 
 uint32_t sym(const char* name) { return guest_symbol("kernel_cases.sym", name); }
 uint32_t phys(uint32_t a) { return a & 0x1FFFFFFF; }
-
-std::string text_of(const char* path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const kernel_entry_row* entry_row(const bios_backend& b, uint32_t entry) {
     const auto* rows = static_cast<const kernel_entry_row*>(b.kernel_entries);

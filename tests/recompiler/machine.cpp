@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "../guest/recomp_cases/recomp_cases.h"
 #include "core/sched.h"
@@ -69,6 +70,13 @@ std::string difference(const GuestRun& a, const GuestRun& b) {
     for (size_t i = 0; i < a.ram.size(); ++i)
         if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);
     return "";
+}
+
+std::string text_of(const char* path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }

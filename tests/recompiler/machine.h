@@ -21,6 +21,9 @@ extern "C" const bios_backend vt_cases_backend;
 // The kernel cases: with their symbol list and options, and from the image alone.
 extern "C" const bios_backend vt_kernel_backend;
 extern "C" const bios_backend vt_kernel_bare_backend;
+// The CD read fixture: with the routine named to the recompiler, and without.
+extern "C" const bios_backend vt_cdread_backend;
+extern "C" const bios_backend vt_cdread_plain_backend;
 // The game modules compiled into the tests from the game cases EXE: with the mod entry
 // hooks at `hooked` and the instruction hook at `hook_site`; and with the precise checks.
 extern "C" const game_tables vt_gamecases_game_tables;
@@ -43,6 +46,8 @@ uint32_t ram_word(const GuestRun& r, uint32_t addr);
 // The first difference of two runs, or "" when the whole guest state agrees.
 std::string difference(const GuestRun& a, const GuestRun& b);
 
+// The whole text of a file (a generated C file read back).
+std::string text_of(const char* path);
 // The file of a built guest fixture.
 std::string guest_file(const std::string& name);
 // Address of a symbol of a fixture's symbol list (0 when missing).

@@ -74,6 +74,7 @@ public:
         head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
+        head << cd_read_step(policy_, image_, f_);
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
         if (!policy_.game)
             head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
@@ -321,15 +322,18 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     std::ostringstream body, decls;
     std::vector<Row> rows;
     std::set<uint32_t> keys, exits_used;
+    uint32_t cd_read_functions = 0;
     for (auto& [entry, f] : program.functions) {
         EmitPolicy policy;
         policy.handler_exits = &options.handler_exits;
+        policy.cd_read = &options.cd_read;
         const std::string code = emit_function(image, f, policy, &exits_used);
         if (code.empty()) {
             ++r.refused;
             r.notes += "left to the interpreter: " + hexname(entry) + ": " + f.refusal + "\n";
             continue;
         }
+        if (!cd_read_step(policy, image, f).empty()) ++cd_read_functions;
         ++r.functions;
         r.insns += uint32_t(f.insns.size());
         decls << "static void " << fn_name(entry) << "(cpu_state* cpu);\n";
@@ -350,6 +354,9 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     r.rows = uint32_t(rows.size());
     for (const auto& [site, kind] : options.handler_exits)
         if (!exits_used.count(site)) r.notes += "handler exit site " + hexname(site) + " is in no translated function\n";
+    if (options.cd_read.given() && !cd_read_functions)
+        r.notes += "the CD read routine " + hexname(options.cd_read.lo) + "-" + hexname(options.cd_read.hi) +
+                   " holds no entry or label of a translated function\n";
     const KernelLayout& k = options.kernel;
     std::vector<KernelEntry> kernel_rows;
     for (const Row& row : rows)

@@ -25,6 +25,7 @@ struct EmitOptions {
     KernelLayout kernel;
     using HandlerExit = recomp::HandlerExit;
     std::map<uint32_t, HandlerExit> handler_exits;
+    NativeRoutine cd_read;  // canonical addresses; none when not given
 };
 
 struct EmitResult {

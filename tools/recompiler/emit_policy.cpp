@@ -15,6 +15,19 @@ std::string game_top(const EmitPolicy& policy, uint32_t entry) {
     return s;
 }
 
+// At the entry only in the function that starts the routine: pc 0 is the routine's
+// entry to the native step.
+std::string cd_read_step(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
+    const NativeRoutine* r = policy.cd_read;
+    if (policy.game || !r || !r->given()) return "";
+    const auto in = [r](uint32_t a) { return a - r->lo <= r->hi - r->lo; };
+    bool holds = in(image.resume_name(f.entry));
+    for (uint32_t l : f.labels) holds = holds || in(image.resume_name(l));
+    if (!holds) return "";
+    return "    if (vt_cd_read(cpu, " + hex(r->lo) + ", " + hex(r->hi) + ", " + (f.entry == r->lo ? "1" : "0") +
+           ")) return;\n";
+}
+
 // The block's instruction count: to its control instruction and delay slot, or to the
 // next label.
 std::string block_check(const EmitPolicy& policy, const GuestImage& image, const Function& f, uint32_t a) {

@@ -28,6 +28,14 @@ using SiteHooks = std::map<uint32_t, std::vector<SiteHook>>;
 // frames and goes on with the handler at the target.
 enum class HandlerExit { mark, unwind };
 
+// The ROM routine the runtime replaces with native steps (the CD sector read), by the
+// canonical addresses of its entry and last label: the functions with their entry or a
+// resume label in lo..hi try the native step first, keeping their body as the fallback.
+struct NativeRoutine {
+    uint32_t lo = 0, hi = 0;
+    bool given() const { return hi != 0; }
+};
+
 struct EmitPolicy {
     bool game = false;
     bool hookable = false;                          // mod_function_override, mod_pc_hook_dispatch at the top
@@ -36,9 +44,12 @@ struct EmitPolicy {
     uint32_t end = 0;                               // the address after the function's extent
     const SiteHooks* site_hooks = nullptr;
     const std::map<uint32_t, HandlerExit>* handler_exits = nullptr;  // BIOS code
+    const NativeRoutine* cd_read = nullptr;                          // BIOS code
 };
 
 // What the policy adds to a function; each "" where it adds nothing.
+// The native step of the CD read routine, before the resume switch.
+std::string cd_read_step(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The code at the top of a function (not at its resume labels), after the resume switch.
 std::string game_top(const EmitPolicy& policy, uint32_t entry);
 // The check before the block at a.

@@ -9,7 +9,7 @@ namespace recomp {
 
 namespace {
 
-const char* const kOptions[] = {"--kernel", "--kernel-patch", "--handler-exit", "--handler-unwind"};
+const char* const kOptions[] = {"--kernel", "--kernel-patch", "--handler-exit", "--handler-unwind", "--cd-read-routine"};
 
 // "A:B[:C]" with `n` parts.
 bool parts_of(const std::string& text, size_t n, const SymbolTable& symbols, uint32_t* out, std::string* error) {
@@ -57,12 +57,13 @@ bool KernelArgs::take(int argc, char** argv, int* i) {
     return false;
 }
 
-bool KernelArgs::apply(const SymbolTable& symbols, BiosBuild* build,
-                       std::map<uint32_t, HandlerExit>* sites, std::string* error) const {
+bool KernelArgs::apply(const SymbolTable& symbols, BiosBuild* build, std::map<uint32_t, HandlerExit>* sites,
+                       std::string* error, NativeRoutine* cd_read) const {
     for (const auto& [option, text] : given) {
         uint32_t v[3];
         std::string why;
-        const size_t n = option == "--kernel" ? 3 : option == "--kernel-patch" ? 2 : 1;
+        const bool range = option == "--kernel-patch" || option == "--cd-read-routine";
+        const size_t n = option == "--kernel" ? 3 : range ? 2 : 1;
         if (!parts_of(text, n, symbols, v, &why)) {
             *error = option + " " + text + ": " + why;
             return false;
@@ -73,6 +74,12 @@ bool KernelArgs::apply(const SymbolTable& symbols, BiosBuild* build,
             build->kernel.rom_offset = v[0] < kRomBytes ? v[0] : phys(v[0]) - kRomPhysBase;
             build->kernel.ram_lo = phys(v[1]);
             build->kernel.ram_hi = phys(v[2]);
+        } else if (option == "--cd-read-routine") {
+            if (!cd_read || phys(v[0]) > phys(v[1])) {
+                *error = option + " " + text + (cd_read ? ": the range is empty" : ": not taken here");
+                return false;
+            }
+            *cd_read = {v[0], v[1]};
         } else if (option == "--kernel-patch") {
             if (phys(v[0]) >= phys(v[1])) {
                 *error = option + " " + text + ": the range is empty";
@@ -83,6 +90,20 @@ bool KernelArgs::apply(const SymbolTable& symbols, BiosBuild* build,
             (*sites)[v[0]] = option == "--handler-exit" ? HandlerExit::mark : HandlerExit::unwind;
         }
     }
+    return true;
+}
+
+bool place_cd_read_routine(const GuestImage& view, const NativeRoutine& raw, EmitOptions* emit, std::string* error) {
+    if (!raw.given()) return true;
+    const NativeRoutine at{view.canonical(raw.lo), view.canonical(raw.hi)};
+    uint32_t w;
+    if (!view.word(at.lo, &w) || !view.word(at.hi, &w) || (at.lo >> 29) != 5 || (at.hi >> 29) != 5) {
+        char b[96];
+        std::snprintf(b, sizeof b, "the CD read routine 0x%08X-0x%08X is not ROM code of the image", raw.lo, raw.hi);
+        *error = b;
+        return false;
+    }
+    emit->cd_read = at;
     return true;
 }
 

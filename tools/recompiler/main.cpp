@@ -3,7 +3,7 @@
 //
 //   psx_recompiler IMAGE -o OUT.c [--prefix NAME] [--name ID] [--entry ADDR]... [--symbols FILE]
 //                  [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]...
-//                  [--handler-unwind ADDR]...
+//                  [--handler-unwind ADDR]... [--cd-read-routine LO:HI]
 //                  [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...
 //
 // IMAGE is a 512 KiB BIOS ROM or a PS-X EXE (game code). Entries: for a ROM the reset
@@ -16,7 +16,10 @@
 // BIOS only: the kernel the reset code copies into RAM is found from its copy loop, or
 // given with --kernel (the copy's ROM address or image offset, the RAM window, end
 // exclusive); --kernel-patch names kernel bytes a game may patch; --handler-exit and
-// --handler-unwind name jumps where the BIOS leaves an exception handler without an RFE.
+// --handler-unwind name jumps where the BIOS leaves an exception handler without an RFE;
+// --cd-read-routine names the ROM CD sector read that the runtime runs natively (its
+// entry and last label): the functions holding it call the native step at their entry
+// and resume labels and keep their body as the fallback.
 // Game code only: --hookable compiles a function with the mod entry hooks (the
 // [recompiler] mod_function_entry_funcs), --cps with the precise block checks, and
 // --instruction-hook calls CALLBACK after the instruction at SITE while it is WORD (the
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "bios_program.h"
+#include "core/bios_cd_read.h"
 #include "emit.h"
 #include "emit_game.h"
 #include "kernel_options.h"
@@ -40,6 +44,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: psx_recompiler IMAGE -o OUT.c [--prefix NAME] [--name ID] [--entry ADDR]... [--symbols FILE]\n"
                  "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
+                 "       [--cd-read-routine LO:HI]\n"
                  "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n");
     return 2;
 }
@@ -138,7 +143,8 @@ int main(int argc, char** argv) {
     const bool exe = recomp::is_exe_file(image_path);
     if (!exe && game.given()) return fail("--hookable, --cps and --instruction-hook are for PS-X EXE images", 2);
     if (exe && !kernel_args.given.empty())
-        return fail("--kernel, --kernel-patch, --handler-exit and --handler-unwind are for BIOS images", 2);
+        return fail("--kernel, --kernel-patch, --handler-exit, --handler-unwind and --cd-read-routine are for BIOS images",
+                    2);
 
     recomp::EmitResult r;
     std::string notes;
@@ -156,15 +162,20 @@ int main(int argc, char** argv) {
     } else {
         disc.entries.insert(disc.entries.begin(), {0xBFC00000u, 0xBFC00180u});
         std::map<uint32_t, recomp::HandlerExit> sites;
-        if (!kernel_args.apply(symbols, &build, &sites, &error)) return fail(error, 2);
+        recomp::NativeRoutine cd_read;
+        if (!kernel_args.apply(symbols, &build, &sites, &error, &cd_read)) return fail(error, 2);
         auto image = recomp::load_rom_image(image_path, &error);
         recomp::BiosProgram bios;
         if (!image || !recomp::build_bios_program(*image, build, &bios, &error) ||
-            !recomp::place_handler_exits(*bios.view, sites, &emit, &error))
+            !recomp::place_handler_exits(*bios.view, sites, &emit, &error) ||
+            !recomp::place_cd_read_routine(*bios.view, cd_read, &emit, &error))
             return fail(error, 1);
         emit.kernel = bios.view->kernel();
         r = recomp::emit_program(*bios.view, bios.program, emit);
         notes = bios.notes;
+        if (emit.cd_read.given() && emit.cd_read.lo != BIOS_CD_READ_ENTRY)
+            notes += "the runtime's native CD read replaces the routine at " + recomp::hexname(BIOS_CD_READ_ENTRY) +
+                     ", not the one given at " + recomp::hexname(emit.cd_read.lo) + "\n";
     }
     notes += r.notes;
     if (r.code.empty()) {

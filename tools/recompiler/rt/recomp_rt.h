@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "core/backend.h"
+#include "core/bios_cd_read.h"
 #include "core/bios_dispatch.h"
 #include "core/code_pages.h"
 #include "core/cpu_state.h"
@@ -37,6 +38,15 @@ static inline void vt_step(cpu_state* cpu, uint32_t pc, uint32_t regs) {
 static inline void vt_cp(cpu_state* cpu, uint32_t target) {
     sched_flush_deferred();
     sched_checkpoint(cpu, target);
+}
+
+/* The CD read routine's native step, tried before the resume switch: at the routine's
+ * entry (pc 0 in the function that starts it) and at its labels lo..hi. Non-zero when a
+ * step ran and pc names where to go on; else the body runs at pc. */
+static inline int vt_cd_read(cpu_state* cpu, uint32_t lo, uint32_t hi, int starts_routine) {
+    const uint32_t pc = cpu->pc;
+    if (pc ? pc - lo > hi - lo : !starts_routine) return 0;
+    return bios_cd_read_native(cpu);
 }
 
 /* Loads: the fast RAM path or the context callback, with the load's timing. */
