@@ -77,11 +77,14 @@ void walk(const GuestImage& image, Function& f, uint32_t max_insns, std::deque<u
         uint32_t slot;
         if (!image.word(a + 4, &slot) || is_control(slot) || !insn_valid(slot)) continue;
         if (is_cond_branch(w)) {
+            // A path the branch can never take is not walked: what follows a `b` may be data.
             const uint32_t t = branch_target(a, w);
+            const int fixed = fixed_outcome(w);
+            const bool link = op_of(w) == 1 && rt_of(w) >= 16;  // its return point resumes here
             f.labels.insert(t);
             f.labels.insert(a + 8);
-            stack.push_back(t);
-            stack.push_back(a + 8);
+            if (fixed >= 0) stack.push_back(t);
+            if (fixed <= 0 || link) stack.push_back(a + 8);
         } else if (is_jump(w)) {
             queue.push_back(image.canonical(jump_target(a, w)));
             if (op_of(w) == 3) {

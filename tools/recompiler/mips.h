@@ -22,6 +22,17 @@ inline bool is_cond_branch(uint32_t w) {
     const uint32_t rt = rt_of(w);
     return (op >= 4 && op <= 7) || (op == 1 && (rt == 0 || rt == 1 || rt == 16 || rt == 17));
 }
+// A conditional branch whose outcome its own operands fix: 1 always taken (beq r, r;
+// blez, bgez and bgezal of zero: `b` and `bal`), -1 never taken (bne r, r; bgtz, bltz and
+// bltzal of zero), 0 decided at run time.
+inline int fixed_outcome(uint32_t w) {
+    const uint32_t op = op_of(w), rs = rs_of(w), rt = rt_of(w);
+    if (op == 4 || op == 5) return rs == rt ? (op == 4 ? 1 : -1) : 0;
+    if (rs != 0) return 0;
+    if (op == 6) return 1;
+    if (op == 7) return -1;
+    return op == 1 ? ((rt & 1) ? 1 : -1) : 0;
+}
 inline bool is_jump(uint32_t w) { return op_of(w) == 2 || op_of(w) == 3; }
 inline bool is_jump_reg(uint32_t w) { return op_of(w) == 0 && (fn_of(w) == 8 || fn_of(w) == 9); }
 // Instructions with a delay slot.
