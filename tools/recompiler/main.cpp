@@ -26,7 +26,6 @@
 // [recompiler] instruction_hook sites). Addresses of these options may be names of the
 // --symbols list.
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -49,13 +48,7 @@ int usage() {
     return 2;
 }
 
-bool parse_addr(const char* text, uint32_t* out) {
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text, &end, 0);
-    if (!*text || *end || v > 0xFFFFFFFFul) return false;
-    *out = uint32_t(v);
-    return true;
-}
+bool parse_addr(const std::string& text, uint32_t* out) { return recomp::value_of(text, {}, out); }
 
 // Text symbols ('T' or 't') of an nm listing are entries; every symbol has its name.
 bool read_symbols(const std::string& path, std::vector<uint32_t>* entries, recomp::SymbolTable* names) {
@@ -65,7 +58,7 @@ bool read_symbols(const std::string& path, std::vector<uint32_t>* entries, recom
     while (in >> addr >> type >> name) {
         uint32_t a;
         if (addr.size() > 8) addr = addr.substr(addr.size() - 8);  // 64-bit listings sign-extend
-        if (!parse_addr(("0x" + addr).c_str(), &a)) continue;
+        if (!parse_addr("0x" + addr, &a)) continue;
         if (type == "T" || type == "t") entries->push_back(a);
         names->emplace(name, a);
     }
@@ -94,7 +87,7 @@ bool game_options(const GameArgs& args, const recomp::SymbolTable& names, recomp
     for (const std::string& h : args.hooks) {
         const size_t c1 = h.find(','), c2 = h.find(',', c1 == std::string::npos ? c1 : c1 + 1);
         if (c2 == std::string::npos || c1 == 0 || !recomp::value_of(h.substr(c1 + 1, c2 - c1 - 1), names, &a) ||
-            !parse_addr(h.substr(c2 + 1).c_str(), &w) || (a & 3))
+            !parse_addr(h.substr(c2 + 1), &w) || (a & 3))
             return refuse("bad instruction hook", h);
         out->site_hooks[a].push_back({w, h.substr(0, c1)});
     }
