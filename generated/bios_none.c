@@ -1,6 +1,6 @@
 /* The compiled-in BIOS: none in this build. A build with VT_BIOS_IMAGE compiles the
  * recompiled image in place of this file. */
-#include "core/dispatch_tables.h"
+#include "core/dispatch/dispatch_tables.h"
 
 const bios_descriptor generated_bios_descriptor = {
     .size = 0x80000u,

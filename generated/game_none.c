@@ -1,6 +1,6 @@
 /* The compiled-in game executable: none in this build. A build with VT_GAME_EXE
  * compiles the recompiled executable in place of this file. */
-#include "core/dispatch_tables.h"
+#include "core/dispatch/dispatch_tables.h"
 
 const game_code_range game_code_ranges[] = {{0, 0}};
 const game_dispatch_row* const game_dispatch_rows = NULL;

@@ -1,8 +1,8 @@
 // The GPU's two bus registers: 0x1F801810 (GP0 write, GPUREAD read) and 0x1F801814
 // (GP1 write, GPUSTAT read).
-#include "core/io.h"
+#include "core/bus/io.h"
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
-#include "gpu/gpu_display.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_time.h"
-#include "gpu/renderer.h"
+#include "gpu/renderer/renderer.h"
 
 namespace {
 

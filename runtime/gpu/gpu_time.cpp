@@ -2,11 +2,11 @@
 // horizons. A test or a host may stand in for any of them.
 #include "gpu/gpu_time.h"
 
-#include "core/mem_hooks.h"
-#include "core/sched.h"
-#include "core/timers.h"
-#include "core/vblank.h"
-#include "devices/dma.h"
+#include "core/bus/mem_hooks.h"
+#include "core/time/sched.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
+#include "devices/dma/dma.h"
 
 namespace {
 

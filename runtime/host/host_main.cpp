@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/fault.h"
-#include "core/report_paths.h"
-#include "devices/preboot_host.h"
-#include "host/command_line.h"
+#include "core/report/fault.h"
+#include "core/report/report_paths.h"
+#include "devices/boot/preboot_host.h"
+#include "host/files/host_paths.h"
+#include "host/files/player_folder.h"
 #include "host/host_messages.h"
-#include "host/host_paths.h"
-#include "host/player_folder.h"
 #include "host/standins.h"
-#include "host/startup_state.h"
+#include "host/startup/command_line.h"
+#include "host/startup/startup_state.h"
 #include "platform/known_folders.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "config/settings_record.h"
+#include "config/settings/settings_record.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #define MORVELANT_MOD_ENTRY_H
 #include <stdint.h>
 
-#include "core/cpu_state.h"
+#include "core/cpu/cpu_state.h"
 
 #ifdef __cplusplus
 extern "C" {

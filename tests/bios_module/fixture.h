@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bios_module.h"
+#include "core/bios/bios_module.h"
 #include "files.h"
 #include "temp_dir.h"
 

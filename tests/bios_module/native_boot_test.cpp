@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "../guest/bootrom/bootrom.h"
-#include "core/run_loop.h"
+#include "core/dispatch/run_loop.h"
 #include "fixture.h"
 #include "machine.h"
 

@@ -4,12 +4,12 @@
 #include <fstream>
 
 #include "../guest/bootrom/bootrom.h"
-#include "console_machine.h"
 #include "cd_sector.h"
-#include "core/io.h"
-#include "core/sched.h"
-#include "devices/pad.h"
-#include "devices/spu.h"
+#include "console_machine.h"
+#include "core/bus/io.h"
+#include "core/time/sched.h"
+#include "devices/sio/pad.h"
+#include "devices/spu/spu.h"
 #include "iso_image.h"
 
 namespace boot_test {

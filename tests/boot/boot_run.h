@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/spu_diag.h"
+#include "devices/spu/spu_diag.h"
 #include "temp_dir.h"
 
 namespace boot_test {

@@ -6,8 +6,8 @@
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/demo/demo.h"
 #include "boot_run.h"
-#include "core/run_loop.h"
-#include "devices/pad.h"
+#include "core/dispatch/run_loop.h"
+#include "devices/sio/pad.h"
 #include "files.h"
 
 using namespace boot_test;

@@ -7,7 +7,7 @@
 
 #include "../guest/bootrom/bootrom.h"
 #include "boot_run.h"
-#include "core/run_loop.h"
+#include "core/dispatch/run_loop.h"
 #include "files.h"
 
 using namespace boot_test;

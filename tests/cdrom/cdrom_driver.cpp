@@ -4,15 +4,15 @@
 #include <fstream>
 
 #include "cd_sector.h"
-#include "guest_clock.h"
-#include "core/io.h"
-#include "core/irq.h"
-#include "core/mem.h"
-#include "core/sched.h"
-#include "core/timers.h"
-#include "devices/cdrom.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/time/sched.h"
+#include "core/time/timers.h"
+#include "devices/cdrom/cdrom.h"
 #include "devices/disc/disc_api.h"
-#include "devices/dma.h"
+#include "devices/dma/dma.h"
+#include "guest_clock.h"
 
 namespace cdrom_test {
 

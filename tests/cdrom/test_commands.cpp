@@ -1,8 +1,8 @@
 // The command set: answers byte for byte, errors, second responses and their delays,
 // drive states and the lid cycle.
 #include "cdrom_driver.h"
-#include "core/irq.h"
-#include "devices/cdrom.h"
+#include "core/bus/irq.h"
+#include "devices/cdrom/cdrom.h"
 
 namespace cdrom_test {
 namespace {

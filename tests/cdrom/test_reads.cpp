@@ -4,12 +4,12 @@
 #include <fstream>
 
 #include "cdrom_driver.h"
-#include "core/io.h"
-#include "core/irq.h"
-#include "core/mem.h"
-#include "devices/cdrom.h"
-#include "devices/cdrom_trace.h"
-#include "devices/dma.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_trace.h"
+#include "devices/dma/dma.h"
 
 namespace cdrom_test {
 namespace {

@@ -1,8 +1,8 @@
 // Registers, FIFOs, the answer and interrupt cycle and the one-deep command queue.
 #include "cdrom_driver.h"
-#include "core/irq.h"
-#include "devices/cdrom.h"
-#include "devices/cdrom_trace.h"
+#include "core/bus/irq.h"
+#include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_trace.h"
 
 namespace cdrom_test {
 namespace {

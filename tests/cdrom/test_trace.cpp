@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cdrom_driver.h"
-#include "devices/cdrom.h"
-#include "devices/cdrom_trace.h"
+#include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_trace.h"
 
 namespace cdrom_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "config/display_codes.h"
+#include "config/settings/display_codes.h"
 #include "section_fixture.h"
 
 namespace {

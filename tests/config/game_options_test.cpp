@@ -16,10 +16,10 @@
 #include <toml.hpp>
 
 #include "child_process.h"
+#include "config/settings/game_options.h"
+#include "config/settings/game_options_table.h"
+#include "core/bus/mem.h"
 #include "files.h"
-#include "config/game_options.h"
-#include "config/game_options_table.h"
-#include "core/mem.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "config/game_toml.h"
+#include "config/game/game_toml.h"
 #include "temp_dir.h"
 
 namespace game_toml_test {

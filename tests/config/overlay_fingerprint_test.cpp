@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "config/overlay_fingerprint.h"
+#include "config/game/overlay_fingerprint.h"
 #include "section_fixture.h"
 
 namespace {

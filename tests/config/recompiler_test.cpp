@@ -1,4 +1,4 @@
-#include "config/recompiler.h"
+#include "config/sites/recompiler.h"
 #include "game_toml_fixture.h"
 
 namespace {

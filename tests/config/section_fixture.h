@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "config/runtime_defaults.h"
+#include "config/game/runtime_defaults.h"
 #include "game_toml_fixture.h"
 
 namespace section_test {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "config/settings_reader.h"
+#include "config/settings/settings_reader.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

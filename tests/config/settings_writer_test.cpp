@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "config/settings/settings_reader.h"
+#include "config/settings/settings_writer.h"
 #include "files.h"
-#include "config/settings_reader.h"
-#include "config/settings_writer.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

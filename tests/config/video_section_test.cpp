@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "config/display_codes.h"
+#include "config/settings/display_codes.h"
 #include "section_fixture.h"
 
 namespace {

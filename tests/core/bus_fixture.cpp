@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
-#include "core/guest_access.h"
-#include "core/io.h"
-#include "core/irq.h"
-#include "core/mem.h"
-#include "core/mem_guards.h"
-#include "core/mem_hooks.h"
-#include "core/mem_mod.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_guards.h"
+#include "core/bus/mem_hooks.h"
+#include "core/bus/mem_mod.h"
+#include "core/cpu/guest_access.h"
 #include "temp_dir.h"
 
 namespace core_test {

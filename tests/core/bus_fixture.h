@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/cpu_state.h"
+#include "core/cpu/cpu_state.h"
 
 namespace core_test {
 

@@ -4,10 +4,10 @@
 
 #include "bus_fixture.h"
 #include "child_process.h"
-#include "core/io.h"
-#include "core/irq.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
 #include "temp_dir.h"
 
 using namespace core_test;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/checksum.h"
+#include "core/hash/checksum.h"
 #include "reference_digests.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "bus_fixture.h"
-#include "core/irq.h"
-#include "core/mem.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
 
 using namespace core_test;
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "bus_fixture.h"
-#include "core/guest_access.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/cpu/guest_access.h"
 
 using namespace core_test;
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "bus_fixture.h"
-#include "core/io.h"
-#include "core/irq.h"
-#include "core/mem.h"
-#include "core/mem_guards.h"
-#include "core/mem_mod.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_guards.h"
+#include "core/bus/mem_mod.h"
 
 using namespace core_test;
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "bus_fixture.h"
-#include "core/mem.h"
-#include "core/mem_guards.h"
-#include "core/mem_hooks.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_guards.h"
+#include "core/bus/mem_hooks.h"
 
 using namespace core_test;
 

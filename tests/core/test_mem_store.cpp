@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bus_fixture.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
-#include "core/mem_mod.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/bus/mem_mod.h"
 
 using namespace core_test;
 

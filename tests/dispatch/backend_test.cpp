@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/backend.h"
-#include "core/bios_dispatch.h"
-#include "core/checksum.h"
-#include "core/mem.h"
-#include "core/mem_guards.h"
-#include "core/mem_hooks.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_guards.h"
+#include "core/bus/mem_hooks.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/hash/checksum.h"
 #include "test_module.h"
 
 using namespace dispatch_test;

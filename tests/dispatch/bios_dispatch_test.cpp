@@ -1,11 +1,11 @@
 // The BIOS dispatcher: keys, the table, trampolines, return detection and nesting.
 #include <vector>
 
-#include "core/bios_dispatch.h"
-#include "core/dispatch_hooks.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
-#include "core/sched.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/time/sched.h"
 #include "test_module.h"
 
 using namespace dispatch_test;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cd_read_kernel.h"
-#include "core/bios_cd_read.h"
-#include "core/bios_dispatch.h"
-#include "core/mem.h"
-#include "core/sched.h"
+#include "core/bios/bios_cd_read.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/time/sched.h"
 #include "test_module.h"
 
 using namespace dispatch_test;

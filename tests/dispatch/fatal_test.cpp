@@ -8,11 +8,11 @@
 #include <string>
 
 #include "child_process.h"
-#include "core/bios_dispatch.h"
-#include "core/fault.h"
-#include "core/mem.h"
-#include "core/report_paths.h"
-#include "core/run_loop.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/run_loop.h"
+#include "core/report/fault.h"
+#include "core/report/report_paths.h"
 #include "temp_dir.h"
 #include "test_module.h"
 

@@ -1,8 +1,8 @@
 // Dispatch targets resolved from the guest words they point at.
 #include <vector>
 
-#include "core/fault.h"
-#include "core/mem.h"
+#include "core/bus/mem.h"
+#include "core/report/fault.h"
 #include "test_module.h"
 
 using namespace dispatch_test;

@@ -1,8 +1,8 @@
 // The game dispatcher over small hand-made tables.
 #include <vector>
 
-#include "core/dispatch_hooks.h"
-#include "core/game_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/game_dispatch.h"
 #include "test_module.h"
 
 using namespace dispatch_test;

@@ -2,11 +2,11 @@
 // switches in both modes against TCB words seeded in RAM.
 #include <vector>
 
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/mem.h"
-#include "core/run_loop.h"
-#include "core/sched.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
 #include "platform/fiber.h"
 #include "test_module.h"
 

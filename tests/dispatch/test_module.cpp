@@ -3,19 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bios_dispatch.h"
-#include "core/dispatch_hooks.h"
-#include "core/fault.h"
-#include "core/game_dispatch.h"
-#include "core/code_pages.h"
-#include "core/interp.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
-#include "core/run_loop.h"
-#include "core/sched.h"
-#include "core/slice.h"
+#include "core/bus/code_pages.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/run_loop.h"
+#include "core/interp/interp.h"
+#include "core/report/fault.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
 
 namespace dispatch_test {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/backend.h"
-#include "core/cpu_state.h"
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/backend.h"
 
 namespace dispatch_test {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/irq_delivery.h"
-#include "core/timers.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/timers.h"
 #include "guest_clock.h"
 
 namespace bench {

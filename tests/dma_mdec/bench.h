@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/irq.h"
-#include "core/mem.h"
-#include "core/sched.h"
-#include "devices/dma.h"
-#include "devices/dma_ports.h"
-#include "devices/mdec.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/time/sched.h"
+#include "devices/dma/dma.h"
+#include "devices/dma/dma_ports.h"
+#include "devices/mdec/mdec.h"
 
 namespace bench {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "devices/mdec_internal.h"
+#include "devices/mdec/mdec_internal.h"
 
 namespace {
 

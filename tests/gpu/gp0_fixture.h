@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
-#include "gpu/gpu_display.h"
 #include "gpu/gpu_state.h"
-#include "gpu/renderer.h"
+#include "gpu/renderer/renderer.h"
 #include "recording_ops.h"
 
 namespace gpu_test {

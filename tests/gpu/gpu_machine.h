@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
-#include "gpu/gpu_display.h"
 #include "gpu/gpu_state.h"
-#include "gpu/gpu_transfer_log.h"
-#include "gpu/renderer.h"
+#include "gpu/renderer/renderer.h"
+#include "gpu/transfer/gpu_transfer_log.h"
 
 namespace gpu_test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gpu/renderer_ops.h"
+#include "gpu/renderer/renderer_ops.h"
 
 namespace gpu_test {
 

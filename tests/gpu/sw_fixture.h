@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "gpu/sw_renderer.h"
+#include "gpu/soft/sw_renderer.h"
 
 namespace gpu_test {
 

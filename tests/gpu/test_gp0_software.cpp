@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gpu/gpu.h"
-#include "gpu/renderer.h"
+#include "gpu/renderer/renderer.h"
 #include "recording_ops.h"
 
 namespace gpu_test {

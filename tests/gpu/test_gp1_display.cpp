@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "case_name.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/sched.h"
-#include "core/timers.h"
-#include "core/vblank.h"
-#include "gpu/gpu_control.h"
+#include "core/bus/irq.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
+#include "gpu/port/gpu_control.h"
 #include "gpu_machine.h"
 #include "guest_clock.h"
 

@@ -1,5 +1,5 @@
 // The GPU's registers reached through the I/O routing.
-#include "core/io.h"
+#include "core/bus/io.h"
 #include "gp0_fixture.h"
 
 namespace gpu_test {

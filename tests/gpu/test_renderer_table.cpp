@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "gpu/renderer.h"
+#include "gpu/renderer/renderer.h"
 
 namespace {
 

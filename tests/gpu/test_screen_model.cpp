@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "case_name.h"
-#include "gpu/screen_model.h"
+#include "gpu/display/screen_model.h"
 #include "gpu_machine.h"
 
 namespace gpu_test {

@@ -1,5 +1,5 @@
 // Software renderer VRAM operations, scale and wide buffers.
-#include "gpu/vram_tracking.h"
+#include "gpu/transfer/vram_tracking.h"
 #include "sw_fixture.h"
 
 namespace gpu_test {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gpu/vram_tracking.h"
+#include "gpu/transfer/vram_tracking.h"
 
 namespace {
 

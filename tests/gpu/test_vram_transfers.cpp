@@ -6,7 +6,7 @@
 
 #include "case_name.h"
 #include "gp0_fixture.h"
-#include "gpu/gpu_transfer_log.h"
+#include "gpu/transfer/gpu_transfer_log.h"
 #include "gpu_machine.h"
 
 namespace gpu_test {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "devices/gte_internal.h"
+#include "devices/gte/gte_internal.h"
 
 namespace {
 

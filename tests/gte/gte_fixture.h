@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cpu_state.h"
-#include "devices/gte.h"
+#include "core/cpu/cpu_state.h"
+#include "devices/gte/gte.h"
 
 namespace gte_test {
 

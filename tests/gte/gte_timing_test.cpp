@@ -2,8 +2,8 @@
 // has its stand-in (no latency at all) they are skipped.
 #include <functional>
 
-#include "core/cpu_timing.h"
-#include "core/sched.h"
+#include "core/cpu/cpu_timing.h"
+#include "core/time/sched.h"
 #include "gte_fixture.h"
 
 namespace {

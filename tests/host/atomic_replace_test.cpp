@@ -14,7 +14,7 @@
 
 #include "child_process.h"
 #include "files.h"
-#include "host/atomic_replace.h"
+#include "host/files/atomic_replace.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "../guest/bootrom/bootrom.h"
-#include "core/interp.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/mem.h"
-#include "core/run_loop.h"
-#include "core/sched.h"
-#include "core/vblank.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
+#include "core/interp/interp.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/vblank.h"
 #include "machine.h"
 
 using namespace interp_test;

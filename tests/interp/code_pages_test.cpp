@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/backend.h"
-#include "core/code_pages.h"
-#include "core/mem.h"
+#include "core/bus/code_pages.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
 #include "machine.h"
 
 using namespace interp_test;

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "child_process.h"
-#include "core/fault.h"
-#include "core/report_paths.h"
-#include "core/interp.h"
-#include "devices/gte.h"
+#include "core/interp/interp.h"
+#include "core/report/fault.h"
+#include "core/report/report_paths.h"
+#include "devices/gte/gte.h"
 #include "machine.h"
 #include "temp_dir.h"
 

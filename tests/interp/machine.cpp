@@ -6,22 +6,23 @@
 #include <map>
 #include <sstream>
 
-#include "core/backend.h"
-#include "core/bios_dispatch.h"
-#include "core/code_pages.h"
-#include "core/dispatch_hooks.h"
-#include "core/fault.h"
-#include "core/game_dispatch.h"
-#include "core/interp.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/mem.h"
-#include "core/mem_hooks.h"
-#include "core/run_loop.h"
-#include "core/site_tables.h"
-#include "core/slice.h"
-#include "core/timers.h"
-#include "core/vblank.h"
+#include "core/bus/code_pages.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/run_loop.h"
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "core/report/fault.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/slice.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
+#include "devices/gte/gte.h"
 #include "headless_machine.h"
 
 namespace interp_test {
@@ -96,6 +97,7 @@ int32_t run(uint32_t pc, int max_entries) {
 void reset_machine() {
     cpu_state& cpu = machine.cpu;
     vt_test::reset_core_modules(cpu);
+    gte_attach_cop2();
     std::memset(mem_bios(), 0, MEM_BIOS_SIZE);
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
     bios_backend_register(bios_interp_backend());

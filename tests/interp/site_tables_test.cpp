@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/game_dispatch.h"
-#include "core/mem.h"
-#include "core/site_tables.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
 #include "machine.h"
 
 using namespace interp_test;

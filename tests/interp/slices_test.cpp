@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "child_process.h"
-#include "core/backend.h"
-#include "core/bios_dispatch.h"
-#include "core/code_pages.h"
-#include "core/game_dispatch.h"
-#include "core/interp.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/mem.h"
-#include "core/sched.h"
-#include "core/vblank.h"
+#include "core/bus/code_pages.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/interp/interp.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/vblank.h"
 #include "machine.h"
 
 using namespace interp_test;

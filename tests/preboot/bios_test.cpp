@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "core/checksum.h"
-#include "devices/bios_ident.h"
-#include "devices/preboot_host.h"
+#include "core/hash/checksum.h"
+#include "devices/boot/bios_ident.h"
+#include "devices/boot/preboot_host.h"
 #include "preboot_fixtures.h"
 #include "temp_dir.h"
 

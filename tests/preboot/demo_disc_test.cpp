@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "devices/boot/disc_check.h"
+#include "devices/boot/preboot_survey.h"
+#include "devices/boot/text_guard.h"
 #include "devices/disc/iso9660.h"
-#include "devices/disc_check.h"
-#include "devices/preboot_survey.h"
-#include "devices/text_guard.h"
 #include "files.h"
 #include "preboot_fixtures.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cd_sector.h"
-#include "devices/preboot_host.h"
+#include "devices/boot/preboot_host.h"
 #include "iso_image.h"
 
 namespace preboot_test {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/checksum.h"
-#include "devices/disc_fingerprint.h"
-#include "devices/preboot_survey.h"
+#include "core/hash/checksum.h"
+#include "devices/boot/disc_fingerprint.h"
+#include "devices/boot/preboot_survey.h"
 #include "preboot_fixtures.h"
 #include "temp_dir.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/code_pages.h"
-#include "devices/text_guard.h"
+#include "core/bus/code_pages.h"
+#include "devices/boot/text_guard.h"
 #include "preboot_fixtures.h"
 #include "temp_dir.h"
 

@@ -2,10 +2,10 @@
 // with its boxes.
 #include <gtest/gtest.h>
 
-#include "core/checksum.h"
-#include "devices/disc_check.h"
-#include "devices/disc_fingerprint.h"
-#include "devices/preboot_survey.h"
+#include "core/hash/checksum.h"
+#include "devices/boot/disc_check.h"
+#include "devices/boot/disc_fingerprint.h"
+#include "devices/boot/preboot_survey.h"
 #include "preboot_fixtures.h"
 #include "temp_dir.h"
 

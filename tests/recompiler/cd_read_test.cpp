@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cd_read_kernel.h"
-#include "core/bios_cd_read.h"
-#include "core/bios_dispatch.h"
-#include "core/mem.h"
+#include "core/bios/bios_cd_read.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/bios_dispatch.h"
 #include "machine.h"
 
 using namespace recomp_test;

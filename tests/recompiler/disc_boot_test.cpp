@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "../guest/bootrom/bootrom.h"
-#include "core/run_loop.h"
+#include "core/dispatch/run_loop.h"
 #include "machine.h"
 
 using namespace recomp_test;

@@ -4,9 +4,9 @@
 
 #include "../guest/game_cases/game_cases.h"
 #include "config/psx_exe.h"
-#include "core/code_pages.h"
-#include "core/mem.h"
-#include "core/site_tables.h"
+#include "core/bus/code_pages.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/site_tables.h"
 #include "machine.h"
 
 namespace recomp_test {

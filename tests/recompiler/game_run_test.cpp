@@ -11,10 +11,10 @@
 
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/game_cases/game_cases.h"
-#include "core/code_pages.h"
-#include "core/precise.h"
-#include "core/run_loop.h"
-#include "core/site_tables.h"
+#include "core/bus/code_pages.h"
+#include "core/dispatch/run_loop.h"
+#include "core/dispatch/site_tables.h"
+#include "core/time/precise.h"
 #include "machine.h"
 #include "mods/mod_entry.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "../guest/game_cases/game_cases.h"
-#include "core/game_dispatch.h"
+#include "core/dispatch/game_dispatch.h"
 #include "machine.h"
 
 using namespace recomp_test;

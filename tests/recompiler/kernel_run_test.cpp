@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "../guest/kernel_cases/kernel_cases.h"
-#include "core/run_loop.h"
+#include "core/dispatch/run_loop.h"
 #include "machine.h"
 
 using namespace recomp_test;

@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "core/bios_dispatch.h"
-#include "core/code_pages.h"
+#include "core/bus/code_pages.h"
+#include "core/dispatch/bios_dispatch.h"
 #include "machine.h"
 
 using namespace recomp_test;

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "../guest/recomp_cases/recomp_cases.h"
-#include "core/sched.h"
+#include "core/time/sched.h"
+#include "devices/gte/gte.h"
 #include "headless_machine.h"
 
 namespace recomp_test {
@@ -21,6 +22,7 @@ uint64_t crossings;
 
 cpu_state& reset_machine(const std::string& rom, const bios_backend* native) {
     vt_test::reset_core_modules(machine_cpu);
+    gte_attach_cop2();
     load_bios_image(rom.c_str());
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
     bios_backend_register(bios_interp_backend());

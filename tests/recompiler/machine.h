@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/backend.h"
-#include "core/code_pages.h"
-#include "core/cpu_state.h"
-#include "core/irq_delivery.h"
-#include "core/game_dispatch.h"
+#include "core/bus/code_pages.h"
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/time/irq_delivery.h"
 
 namespace recomp_test {
 

@@ -6,7 +6,7 @@
 
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/recomp_cases/recomp_cases.h"
-#include "core/run_loop.h"
+#include "core/dispatch/run_loop.h"
 #include "machine.h"
 
 using namespace recomp_test;

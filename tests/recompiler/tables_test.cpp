@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bios_dispatch.h"
-#include "core/checksum.h"
-#include "core/code_pages.h"
+#include "core/bus/code_pages.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/hash/checksum.h"
 #include "machine.h"
 
 using namespace recomp_test;

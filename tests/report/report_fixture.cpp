@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/freeze_watchdog.h"
-#include "core/mem.h"
-#include "core/report_paths.h"
-#include "core/report_sources.h"
+#include "core/bus/mem.h"
+#include "core/report/freeze_watchdog.h"
+#include "core/report/report_paths.h"
+#include "core/report/report_sources.h"
 
 namespace report_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cpu_state.h"
+#include "core/cpu/cpu_state.h"
 #include "temp_dir.h"
 
 namespace report_test {

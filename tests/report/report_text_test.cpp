@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/mem.h"
-#include "core/report_paths.h"
-#include "core/report_text.h"
+#include "core/bus/mem.h"
+#include "core/report/report_paths.h"
+#include "core/report/report_text.h"
 #include "report_fixture.h"
 
 using report_test::ReportTest;

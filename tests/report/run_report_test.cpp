@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "child_process.h"
-#include "core/cpu_state.h"
-#include "core/freeze_watchdog.h"
-#include "core/mem.h"
-#include "core/report_paths.h"
-#include "core/report_sources.h"
-#include "core/run_report.h"
+#include "core/bus/mem.h"
+#include "core/cpu/cpu_state.h"
+#include "core/report/freeze_watchdog.h"
+#include "core/report/report_paths.h"
+#include "core/report/report_sources.h"
+#include "core/report/run_report.h"
 #include "platform/native_fault.h"
 #include "report_fixture.h"
 

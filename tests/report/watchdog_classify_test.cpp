@@ -1,8 +1,8 @@
 // Freeze classification, the distinct-function count and the bail table.
 #include <vector>
 
-#include "core/freeze_watchdog.h"
-#include "core/report_sources.h"
+#include "core/report/freeze_watchdog.h"
+#include "core/report/report_sources.h"
 #include "report_fixture.h"
 
 using report_test::ReportTest;

@@ -5,11 +5,11 @@
 #include <regex>
 
 #include "child_process.h"
-#include "core/cpu_state.h"
-#include "core/freeze_watchdog.h"
-#include "core/report_paths.h"
-#include "core/report_sources.h"
-#include "core/run_report.h"
+#include "core/cpu/cpu_state.h"
+#include "core/report/freeze_watchdog.h"
+#include "core/report/report_paths.h"
+#include "core/report/report_sources.h"
+#include "core/report/run_report.h"
 #include "platform/clock.h"
 #include "report_fixture.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "core/irq.h"
-#include "devices/memcard.h"
-#include "devices/pad.h"
-#include "devices/sio.h"
+#include "core/bus/irq.h"
+#include "devices/sio/memcard.h"
+#include "devices/sio/pad.h"
+#include "devices/sio/sio.h"
 
 namespace sio_test {
 

@@ -13,7 +13,7 @@
 
 #include "card_image.h"
 #include "child_process.h"
-#include "devices/memcard.h"
+#include "devices/sio/memcard.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "card_image.h"
-#include "devices/memcard.h"
-#include "devices/pad.h"
-#include "devices/sio.h"
+#include "devices/sio/memcard.h"
+#include "devices/sio/pad.h"
+#include "devices/sio/sio.h"
 #include "sio_bus.h"
 #include "temp_dir.h"
 

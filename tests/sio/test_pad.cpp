@@ -1,8 +1,8 @@
 // Pad transactions byte for byte, with the timing of every byte checked by the bus helper.
 #include <gtest/gtest.h>
 
-#include "devices/pad.h"
-#include "devices/sio.h"
+#include "devices/sio/pad.h"
+#include "devices/sio/sio.h"
 #include "sio_bus.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "child_process.h"
-#include "core/io.h"
-#include "core/irq.h"
-#include "devices/pad.h"
-#include "devices/sio.h"
-#include "devices/sio_state.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
+#include "devices/sio/pad.h"
+#include "devices/sio/sio.h"
+#include "devices/sio/sio_state.h"
 #include "sio_bus.h"
 
 namespace {

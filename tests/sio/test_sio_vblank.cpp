@@ -2,12 +2,12 @@
 // flight or a pad is selected, and lets it come as soon as the transfer is over.
 #include <gtest/gtest.h>
 
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/sched.h"
-#include "core/timers.h"
-#include "core/vblank.h"
-#include "devices/sio.h"
+#include "core/bus/irq.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
+#include "devices/sio/sio.h"
 #include "guest_clock.h"
 #include "sio_bus.h"
 

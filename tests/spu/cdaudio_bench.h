@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/cdaudio.h"
+#include "devices/cdrom/cdaudio.h"
 
 namespace spu_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cdaudio_bench.h"
-#include "devices/cdaudio.h"
+#include "devices/cdrom/cdaudio.h"
 #include "devices/disc/disc_api.h"
 #include "spu_bench.h"
 #include "temp_dir.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cdaudio_bench.h"
-#include "core/io.h"
-#include "devices/cdrom.h"
+#include "core/bus/io.h"
+#include "devices/cdrom/cdrom.h"
 #include "spu_bench.h"
 #include "temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "spu_bench.h"
 
-#include "core/vblank.h"
+#include "core/time/vblank.h"
 #include "guest_clock.h"
 
 namespace spu_test {

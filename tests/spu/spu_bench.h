@@ -7,11 +7,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/irq.h"
-#include "core/sched.h"
-#include "devices/spu.h"
-#include "devices/spu_diag.h"
-#include "devices/spu_internal.h"
+#include "core/bus/irq.h"
+#include "core/time/sched.h"
+#include "devices/spu/spu.h"
+#include "devices/spu/spu_diag.h"
+#include "devices/spu/spu_internal.h"
 
 namespace spu_test {
 

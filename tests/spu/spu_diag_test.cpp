@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/vblank.h"
+#include "core/time/vblank.h"
 #include "spu_bench.h"
 
 namespace {

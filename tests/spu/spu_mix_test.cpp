@@ -2,7 +2,7 @@
 // disabled SPU, tracked-voice gain, the half-rate reverb and the capture buffers.
 #include <vector>
 
-#include "core/vblank.h"
+#include "core/time/vblank.h"
 #include "spu_bench.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // channel 4 through the transfer address, the IRQ 9 address test and SPUSTAT.
 #include <cstring>
 
-#include "core/io.h"
-#include "core/mem.h"
-#include "devices/dma.h"
+#include "core/bus/io.h"
+#include "core/bus/mem.h"
+#include "devices/dma/dma.h"
 #include "spu_bench.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The voice engine: ADPCM blocks decoded to samples worked out by hand from the filter
 // pairs, loop flags, the pitch counter, Gaussian interpolation, and the envelope rate
 // rule at its limits.
-#include "devices/spu_voice_tables.h"
+#include "devices/spu/spu_voice_tables.h"
 #include "spu_bench.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cdaudio_bench.h"
-#include "devices/cdaudio.h"
+#include "devices/cdrom/cdaudio.h"
 #include "spu_bench.h"
 
 namespace {

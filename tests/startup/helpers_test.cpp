@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/checksum.h"
+#include "core/hash/checksum.h"
 #include "files.h"
-#include "host/command_line.h"
+#include "host/files/file_sha256.h"
+#include "host/files/host_paths.h"
+#include "host/startup/command_line.h"
+#include "host/startup/media_choice.h"
 #include "platform/command_quote.h"
-#include "host/file_sha256.h"
-#include "host/host_paths.h"
-#include "host/media_choice.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "core/code_pages.h"
-#include "core/site_tables.h"
-#include "host/host_paths.h"
-#include "host/startup_state.h"
+#include "core/bus/code_pages.h"
+#include "core/dispatch/site_tables.h"
+#include "host/files/host_paths.h"
+#include "host/startup/startup_state.h"
 #include "program_run.h"
 #include "temp_dir.h"
 

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/bios_dispatch.h"
-#include "core/cpu_state.h"
-#include "core/mem.h"
+#include "core/bus/mem.h"
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/bios_dispatch.h"
 
 namespace vt_test {
 

@@ -5,14 +5,14 @@
 #pragma once
 #include <string>
 
-#include "core/backend.h"
-#include "core/interp.h"
-#include "core/mem.h"
-#include "core/run_loop.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/run_loop.h"
+#include "core/interp/interp.h"
 #include "devices/disc/disc_api.h"
 #include "gpu/gpu.h"
 #include "headless_machine.h"
-#include "host/device_reset.h"
+#include "host/startup/device_reset.h"
 
 namespace vt_test {
 

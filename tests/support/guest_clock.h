@@ -2,8 +2,8 @@
 // counter and deadline at 0, the scheduler's modes off, no divisor gate, divisor 1,
 // NTSC frames. The caller resets its own devices, counters and interrupt state.
 #pragma once
-#include "core/sched.h"
-#include "core/vblank.h"
+#include "core/time/sched.h"
+#include "core/time/vblank.h"
 
 namespace vt_test {
 

@@ -2,7 +2,7 @@
 // load timing.
 #include <cstdio>
 
-#include "core/mem.h"
+#include "core/bus/mem.h"
 #include "time_fixture.h"
 
 namespace time_test {

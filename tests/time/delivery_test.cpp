@@ -2,8 +2,8 @@
 // vectors, the EPC rules, holds, nesting, the exits and the restore policy.
 #include <functional>
 
-#include "core/mem.h"
-#include "core/run_loop.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
 #include "time_fixture.h"
 
 namespace time_test {

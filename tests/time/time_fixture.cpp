@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/mem.h"
+#include "core/bus/mem.h"
 #include "guest_clock.h"
 
 namespace time_test {

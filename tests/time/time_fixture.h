@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/cpu_state.h"
-#include "core/cpu_timing.h"
-#include "core/irq.h"
-#include "core/irq_delivery.h"
-#include "core/load_timing.h"
-#include "core/sched.h"
-#include "core/slice.h"
-#include "core/timers.h"
-#include "core/vblank.h"
+#include "core/bus/irq.h"
+#include "core/cpu/cpu_state.h"
+#include "core/cpu/cpu_timing.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/load_timing.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
 
 namespace time_test {
 

@@ -10,8 +10,24 @@ endfunction()
 
 function(vt_overlay_toolchain_now target)
   set(dest $<TARGET_FILE_DIR:${target}>/overlay_toolchain)
-  file(GLOB core_headers ${PROJECT_SOURCE_DIR}/runtime/core/*.h)
-  file(GLOB device_headers ${PROJECT_SOURCE_DIR}/runtime/devices/*.h)
+  # The core's and the devices' headers, in their folders as the generated code names them.
+  set(runtime ${PROJECT_SOURCE_DIR}/runtime)
+  file(GLOB_RECURSE headers RELATIVE ${runtime} ${runtime}/core/*.h ${runtime}/devices/*.h)
+  set(header_dirs)
+  foreach(h IN LISTS headers)
+    get_filename_component(d ${h} DIRECTORY)
+    list(APPEND header_dirs ${d})
+    list(APPEND headers_in_${d} ${runtime}/${h})
+  endforeach()
+  list(REMOVE_DUPLICATES header_dirs)
+  set(header_copies)
+  set(header_deps)
+  foreach(d IN LISTS header_dirs)
+    list(APPEND header_copies
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}/include/${d}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${headers_in_${d}} ${dest}/include/${d}/)
+    list(APPEND header_deps ${headers_in_${d}})
+  endforeach()
   set(rt_headers)
   if(EXISTS ${PROJECT_SOURCE_DIR}/tools/recompiler/rt)
     file(GLOB rt_headers ${PROJECT_SOURCE_DIR}/tools/recompiler/rt/*.h)
@@ -24,12 +40,11 @@ function(vt_overlay_toolchain_now target)
   endif()
   set(script ${PROJECT_SOURCE_DIR}/tools/overlay_toolchain/bios_module_build.py)
   add_custom_target(${target}_overlay_toolchain ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}/include/core ${dest}/include/devices
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dest}/include
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${script} ${dest}/bios_module_build.py
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${core_headers} ${dest}/include/core/
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${device_headers} ${dest}/include/devices/
+    ${header_copies}
     ${builder_copy}
-    DEPENDS ${script} ${core_headers} ${device_headers} ${rt_headers} ${builder_dep}
+    DEPENDS ${script} ${header_deps} ${rt_headers} ${builder_dep}
     COMMENT "Module toolchain beside ${target}"
     VERBATIM)
   if(rt_headers)

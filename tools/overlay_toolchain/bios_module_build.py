@@ -22,8 +22,8 @@ PREFIX = "psx_bios_module_impl"
 # The four exports around the generated backend record.
 WRAPPER = r"""
 #include <stdint.h>
-#include "core/backend.h"
-#include "core/bios_module_abi.h"
+#include "core/dispatch/backend.h"
+#include "core/bios/bios_module_abi.h"
 
 extern const bios_backend %(prefix)s_backend;
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/checksum.h"
+#include "core/hash/checksum.h"
 #include "emit_insn.h"
 #include "kernel_emit.h"
 #include "mips.h"

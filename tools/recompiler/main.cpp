@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "bios_program.h"
-#include "core/bios_cd_read.h"
+#include "core/bios/bios_cd_read.h"
 #include "emit.h"
 #include "emit_game.h"
 #include "kernel_options.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/insn_decode.h"
+#include "core/cpu/insn_decode.h"
 
 namespace recomp {
 

@@ -4,8 +4,8 @@
 #define VT_RECOMP_GAME_RT_H
 #include "recomp_rt.h"
 
-#include "core/game_dispatch.h"
-#include "core/precise.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/time/precise.h"
 #include "mods/mod_entry.h"
 
 /* Branch, call and jump checkpoint of game code (it flushes the deferred cycles itself). */

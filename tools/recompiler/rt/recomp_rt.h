@@ -7,20 +7,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/backend.h"
-#include "core/bios_cd_read.h"
-#include "core/bios_dispatch.h"
-#include "core/code_pages.h"
-#include "core/cpu_state.h"
-#include "core/cpu_timing.h"
-#include "core/dispatch_tables.h"
-#include "core/fault.h"
-#include "core/guest_access.h"
-#include "core/irq_delivery.h"
-#include "core/load_timing.h"
-#include "core/run_loop.h"
-#include "core/sched.h"
-#include "devices/gte.h"
+#include "core/bios/bios_cd_read.h"
+#include "core/bus/code_pages.h"
+#include "core/cpu/cpu_state.h"
+#include "core/cpu/cpu_timing.h"
+#include "core/cpu/guest_access.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_tables.h"
+#include "core/dispatch/run_loop.h"
+#include "core/report/fault.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/load_timing.h"
+#include "core/time/sched.h"
+#include "devices/gte/gte.h"
 
 #define GR cpu->r
 

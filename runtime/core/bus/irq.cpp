@@ -1,0 +1,98 @@
+// I_STAT and I_MASK, the CAUSE pending bit, and the trace of I_MASK writes (the serial
+// port's interrupt line being enabled and disabled is what the trace is read for).
+#include "core/bus/irq.h"
+
+#include "core/bus/io.h"
+#include "core/cpu/cpu_state.h"
+
+namespace {
+
+constexpr uint32_t kCausePending = 0x400u;
+constexpr uint32_t kSioBit = 1u << IRQ_SIO;
+
+struct IrqState {
+    uint32_t stat;
+    uint32_t mask;
+    uint32_t* cause;
+    uint64_t vblank_acks;
+    irq_mask_trace_counts trace_counts;
+    irq_mask_trace_entry trace[IRQ_MASK_TRACE_SIZE];
+};
+IrqState irq;
+
+}  // namespace
+
+extern "C" {
+
+int32_t irq_handler_active;
+
+void irq_update_cause(void) {
+    if (!irq.cause) return;
+    if (irq.stat & irq.mask & IRQ_LINES_MASK) *irq.cause |= kCausePending;
+    else *irq.cause &= ~kCausePending;
+}
+
+void irq_raise(uint32_t line, int32_t source) {
+    (void)source;
+    irq.stat |= 1u << line;
+    irq_update_cause();
+}
+
+void irq_set_cause_pointer(uint32_t* cause) {
+    irq.cause = cause;
+    irq_update_cause();
+}
+
+uint32_t irq_stat(void) { return irq.stat; }
+uint32_t irq_mask(void) { return irq.mask; }
+
+void irq_acknowledge(uint32_t keep) {
+    const uint32_t old = irq.stat;
+    irq.stat &= keep;
+    if ((old & 1u) && !(irq.stat & 1u)) ++irq.vblank_acks;
+    irq_update_cause();
+}
+
+uint64_t irq_vblank_acks(void) { return irq.vblank_acks; }
+
+void irq_write_mask(uint32_t value, uint32_t lanes, uint8_t width_bits) {
+    const uint32_t old = irq.mask;
+    irq.mask = ((value & lanes) | (old & ~lanes)) & IRQ_LINES_MASK;
+    irq_mask_trace_counts& c = irq.trace_counts;
+    irq_mask_trace_entry& e = irq.trace[c.index];
+    e.old_mask = old;
+    e.new_mask = irq.mask;
+    e.func = current_func;
+    e.store_pc = last_store_pc;
+    e.width_bits = width_bits;
+    e.sio_enabled = !(old & kSioBit) && (irq.mask & kSioBit);
+    e.sio_disabled = (old & kSioBit) && !(irq.mask & kSioBit);
+    e.in_handler = irq_handler_active != 0;
+    ++c.writes;
+    c.enables += e.sio_enabled;
+    c.disables += e.sio_disabled;
+    c.index = (c.index + 1) % IRQ_MASK_TRACE_SIZE;
+    if (const auto notify = io_device_table(IO_DEV_SIO)->mask_changed) notify(old, irq.mask);
+    irq_update_cause();
+}
+
+void irq_reset_registers(void) {
+    irq.stat = 0;
+    irq.mask = 0;
+    irq_update_cause();
+}
+
+void irq_restore_registers(uint32_t stat, uint32_t mask) {
+    irq.stat = stat;
+    irq.mask = mask & IRQ_LINES_MASK;
+    irq_update_cause();
+}
+
+irq_mask_trace_counts irq_mask_trace_counters(void) { return irq.trace_counts; }
+const irq_mask_trace_entry* irq_mask_trace(void) { return irq.trace; }
+void irq_mask_trace_reset(void) {
+    irq.trace_counts = irq_mask_trace_counts{};
+    for (auto& e : irq.trace) e = irq_mask_trace_entry{};
+}
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+// MULT/DIV latency, the GTE's busy time and the per-instruction load-delay step.
+#include "core/cpu/cpu_timing.h"
+
+#include "core/time/sched.h"
+
+namespace {
+
+// Latency by the magnitude of the first operand.
+uint32_t mult_latency(uint32_t magnitude) {
+    if (magnitude < 0x800) return 7;
+    if (magnitude < 0x100000) return 10;
+    return 14;
+}
+
+constexpr uint8_t kGteLatency[64] = {
+    /* 0x00 */ 14, 14, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 5, 0, 0, 0,
+    /* 0x10 */ 7, 7, 7, 18, 12, 0, 43, 0, 0, 0, 7, 16, 10, 0, 13, 0,
+    /* 0x20 */ 29, 0, 0, 0, 0, 0, 0, 0, 4, 7, 16, 0, 0, 4, 4, 0,
+    /* 0x30 */ 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 38,
+};
+
+uint64_t counter() { return sched_state.counter; }
+
+void stall(uint64_t cycles) {
+    while (cycles > UINT32_MAX) {
+        sched_add_cycles_slow(UINT32_MAX);
+        cycles -= UINT32_MAX;
+    }
+    if (cycles) sched_add_cycles_slow(uint32_t(cycles));
+}
+
+}  // namespace
+
+extern "C" {
+
+void instr_step(cpu_state* cpu, uint32_t read_reg_mask) {
+    uint8_t& current = cpu->load_pending[cpu->load_consume_reg];
+    if (current) --current;  // this instruction overlaps the load
+    else sched_charge_single_cycle();
+    for (uint32_t m = read_reg_mask & ~1u; m; m &= m - 1) cpu->load_pending[__builtin_ctz(m)] = 0;
+    const uint8_t next = cpu->pending_reg;
+    cpu->load_pending[next] = uint8_t(cpu->last_access_cycles);
+    cpu->prev_load_reg = next;
+    cpu->load_consume_reg |= next & 31;
+    cpu->pending_reg = CPU_NO_REG;
+}
+
+uint32_t mult_latency_signed(uint32_t operand) {
+    return mult_latency(int32_t(operand) < 0 ? ~operand : operand);
+}
+
+uint32_t mult_latency_unsigned(uint32_t operand) { return mult_latency(operand); }
+
+void mult_set_ready(cpu_state* cpu, uint32_t latency) {
+    sched_fold_deferred();
+    cpu->mult_ready_cycle = counter() + scale_cycles(latency);
+}
+
+void mult_wait_ready(cpu_state* cpu) {
+    sched_fold_deferred();
+    if (cpu->mult_ready_cycle <= counter()) return;
+    const uint64_t wait = cpu->mult_ready_cycle - counter();
+    if (wait == 1) {  // the issuing instruction's own cycle covers it
+        cpu->mult_ready_cycle -= 1;
+        return;
+    }
+    stall(wait);
+    uint8_t& current = cpu->load_pending[cpu->load_consume_reg];
+    current = wait >= current ? 0 : uint8_t(current - wait);
+}
+
+uint32_t gte_command_latency(uint32_t command) { return kGteLatency[command & 0x3F]; }
+
+void gte_set_busy(cpu_state* cpu, uint32_t latency) {
+    sched_fold_deferred();
+    if (cpu->gte_busy_cycle > counter()) stall(cpu->gte_busy_cycle - counter());
+    cpu->gte_busy_cycle = counter() + scale_cycles(latency);
+}
+
+void gte_wait_idle(cpu_state* cpu) {
+    sched_fold_deferred();
+    if (cpu->gte_busy_cycle > counter()) stall(cpu->gte_busy_cycle - counter());
+}
+
+void gte_wait_interlock(cpu_state* cpu, uint32_t reg) {
+    sched_fold_deferred();
+    if (cpu->gte_busy_cycle > counter()) {
+        const uint64_t wait = cpu->gte_busy_cycle - counter();
+        cpu->last_access_cycles = uint32_t(wait);
+        stall(wait);
+    } else {
+        cpu->last_access_cycles = 0;
+    }
+    cpu->pending_reg = uint8_t(reg);
+}
+
+}  // extern "C"

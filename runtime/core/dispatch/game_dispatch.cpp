@@ -1,0 +1,115 @@
+// Row lookup through the dense index, the code-unchanged guard and the hook switch.
+#include "core/dispatch/game_dispatch.h"
+
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/time/sched.h"
+
+namespace {
+
+struct GameDispatch {
+    game_tables t;
+    uint32_t lo_phys;  // compiled extent, physical
+    uint32_t span;     // bytes from lo_phys; 0 = nothing compiled
+};
+
+GameDispatch G;
+bool ready;
+
+void adopt(const game_tables& t) {
+    G = GameDispatch{};
+    G.t = t;
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (uint32_t i = 0; i < t.range_count; ++i) {
+        const uint32_t a = t.ranges[i].addr & 0x1FFFFFFF;
+        if (a < lo) lo = a;
+        if (a + t.ranges[i].length > hi) hi = a + t.ranges[i].length;
+    }
+    if (hi > lo) G.lo_phys = lo, G.span = hi - lo;
+    ready = true;
+}
+
+const GameDispatch& tables() {
+    if (!ready) adopt(game_tables_compiled_in());
+    return G;
+}
+
+const game_dispatch_row* find_row(uint32_t pc) {
+    const GameDispatch& g = tables();
+    if ((pc & 3) || !g.t.index_count) return nullptr;
+    const uint32_t off = (pc & 0x1FFFFFFF) - g.t.index_base;
+    if (off > (g.t.index_count - 1) * 4) return nullptr;
+    const uint32_t n = g.t.index[off >> 2];
+    if (!n || n > g.t.row_count) return nullptr;
+    const game_dispatch_row* row = &g.t.rows[n - 1];
+    return row->addr == pc ? row : nullptr;
+}
+
+bool ranges_unchanged_at(const game_dispatch_row* row, uint32_t pc) {
+    const dispatch_hooks* h = dispatch_get_hooks();
+    return !h->ranges_unchanged_at || h->ranges_unchanged_at(&G.t.ranges[row->range_index], row->range_count, pc);
+}
+
+}  // namespace
+
+extern "C" {
+
+game_tables game_tables_compiled_in(void) {
+    game_tables t{};
+    t.ranges = game_code_ranges;
+    while (game_code_ranges[t.range_count].length) ++t.range_count;
+    t.rows = game_dispatch_rows;
+    t.row_count = game_dispatch_row_count;
+    t.index = game_dispatch_index;
+    t.index_count = game_dispatch_index_count;
+    t.index_base = game_dispatch_index_base;
+    t.hooks = game_instruction_hook_rows;
+    t.hook_count = game_instruction_hook_count;
+    return t;
+}
+
+void game_dispatch_use(const game_tables* t) { adopt(t ? *t : game_tables_compiled_in()); }
+
+int32_t game_code_present(void) { return tables().span != 0; }
+
+int32_t game_code_in_range(uint32_t pc) {
+    const GameDispatch& g = tables();
+    return g.span && (pc & 0x1FFFFFFF) - g.lo_phys < g.span;
+}
+
+int32_t game_has_row(uint32_t pc) { return find_row(pc) != nullptr; }
+
+int32_t game_code_unchanged(uint32_t pc) {
+    const game_dispatch_row* row = find_row(pc);
+    return row && row->range_count && ranges_unchanged_at(row, pc);
+}
+
+int32_t game_code_unchanged_any(uint32_t pc) {
+    const game_dispatch_row* row = find_row(pc);
+    if (!row || !row->range_count) return 0;
+    const dispatch_hooks* h = dispatch_get_hooks();
+    return !h->ranges_unchanged || h->ranges_unchanged(&G.t.ranges[row->range_index], row->range_count);
+}
+
+int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
+    const game_dispatch_row* row = find_row(pc);
+    if (!row || !row->range_count || !ranges_unchanged_at(row, pc)) return 0;
+    sched_checkpoint_dispatch(cpu, pc);
+    cpu->pc = row->resume_pc;
+    const dispatch_hooks* h = dispatch_get_hooks();
+    if (!(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc))) row->fn(cpu);
+    return 1;
+}
+
+void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word) {
+    const GameDispatch& g = tables();
+    uint32_t low = 0, high = g.t.hook_count;  // first row with row.pc >= pc
+    while (low < high) {
+        const uint32_t mid = (low + high) / 2;
+        if (g.t.hooks[mid].pc < pc) low = mid + 1;
+        else high = mid;
+    }
+    for (uint32_t i = low; i < g.t.hook_count && g.t.hooks[i].pc == pc; ++i)
+        if (g.t.hooks[i].word == word) g.t.hooks[i].hook(cpu, pc, word, 1);
+}
+
+}  // extern "C"

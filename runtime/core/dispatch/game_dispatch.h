@@ -1,0 +1,47 @@
+/* The game dispatcher: native code of the compiled game executable for a guest PC,
+ * refused when guest RAM no longer holds the compiled instructions; and the switch of
+ * game-layer instruction hooks the interpreter calls after each instruction. */
+#ifndef MORVELANT_GAME_DISPATCH_H
+#define MORVELANT_GAME_DISPATCH_H
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/dispatch_tables.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The game tables the dispatcher reads. */
+typedef struct game_tables {
+    const game_code_range* ranges;  /* range_count records (the {0, 0} record not counted) */
+    uint32_t range_count;
+    const game_dispatch_row* rows;
+    uint32_t row_count;
+    const uint16_t* index;
+    uint32_t index_count;
+    uint32_t index_base;            /* physical address of index entry 0 */
+    const game_instruction_hook_row* hooks;
+    uint32_t hook_count;
+} game_tables;
+
+/* The compiled-in tables (from generated/). */
+game_tables game_tables_compiled_in(void);
+/* The tables to use; null goes back to the compiled-in ones. */
+void game_dispatch_use(const game_tables* tables);
+
+/* 1 when native code ran; 0 leaves pc untouched and the caller interprets. */
+int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc);
+/* 1 when the tables in use hold compiled game code at all. */
+int32_t game_code_present(void);
+/* 1 when the physical pc lies within the compiled extent (alignment not tested). */
+int32_t game_code_in_range(uint32_t pc);
+int32_t game_has_row(uint32_t pc);
+int32_t game_code_unchanged(uint32_t pc);
+int32_t game_code_unchanged_any(uint32_t pc);
+void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

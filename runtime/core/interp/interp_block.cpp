@@ -1,0 +1,286 @@
+// The block loop: one run from an entry PC until control leaves interpretable code,
+// with the exits and hand-offs, the slices at block exits, the block profile and the
+// entry and coverage bitmaps.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/bus/code_pages.h"
+#include "core/bus/irq.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/interp/interp_state.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
+
+using namespace interp_detail;
+
+namespace {
+
+constexpr uint32_t kProfileMask = INTERP_PROFILE_SIZE - 1;
+constexpr uint32_t kProbeLimit = 128;
+
+struct Bitmaps {
+    uint32_t entered[kRamWords / 32];
+    uint32_t entered_seg[3][kRamWords / 32];
+    uint32_t executed[kRamWords / 32];
+    uint32_t executed_pages[4096];
+};
+Bitmaps B;
+
+inline bool set_bit(uint32_t* map, uint32_t bit) {
+    const uint32_t m = 1u << (bit & 31);
+    if (map[bit >> 5] & m) return false;
+    map[bit >> 5] |= m;
+    return true;
+}
+inline bool test_bit(const uint32_t* map, uint32_t bit) { return (map[bit >> 5] >> (bit & 31)) & 1; }
+
+InterpBlockProfile* profile_slot(uint32_t p, bool claim) {
+    for (uint32_t probe = 0; probe < kProbeLimit; ++probe) {
+        InterpBlockProfile& e = profile[(probe - p * 34383u) & kProfileMask];
+        if (e.pc == p) return &e;
+        if (e.pc == 0) {
+            if (!claim) return nullptr;
+            e.pc = p;
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+bool dirty_poll_on() {
+    if (I.dirty_poll < 0) {
+        const char* v = std::getenv("PSX_DIRTY_ENTRY_POLL");
+        I.dirty_poll = !(v && v[0] == '0');
+    }
+    return I.dirty_poll;
+}
+
+// Code the interpreter may go on into: a page that needs interpretation, or ROM code
+// without a native row (a row, where one exists, always wins).
+bool interpretable_page(uint32_t pc) {
+    if (in_rom(phys(pc))) return !bios_dispatch_find(bios_dispatch_key(pc));
+    return mem_page_needs_interp(pc);
+}
+
+uint32_t ram_of(uint32_t p) { return p < 0x800000 ? p & mem_ram_mask() : p; }
+
+bool refuse_entry(uint32_t pc, uint32_t p, bool game) {
+    if (pc & 3) return true;
+    if (mem_page_needs_interp(pc) || game) return false;
+    if (!in_rom(p)) {
+        const uint32_t ram = ram_of(p);
+        if (ram >= mem_ram_size()) return true;
+        if (ram < mem_overlay_region_floor() && (ram < kKernelEnd || ram >= mem_text_image_lo())) return true;
+    }
+    return !interp_insn_valid(interp_fetch(p));
+}
+
+bool run_native(cpu_state* cpu, uint32_t pc) {
+    ++I.native_depth;
+    const int32_t saved = I.exec_subkind;
+    I.exec_subkind = 3;
+    const bool handled = game_dispatch_call(cpu, pc) != 0;
+    I.exec_subkind = saved;
+    --I.native_depth;
+    return handled;
+}
+
+// Step 9: a pending enabled interrupt, or every 64th entry, takes a checkpoint first.
+// True when it moved execution elsewhere.
+bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
+    if (!dirty_poll_on()) return false;
+    const uint32_t sr = cpu->cop0[COP0_SR];
+    const bool pending = (irq_stat() & irq_mask()) && !irq_in_handler() && (sr & 0x401) == 0x401;
+    if (!pending && ++I.poll_counter % 64 != 0) return false;
+    ++I.c.dirty_polls;
+    cpu->pc = pc;
+    I.last_slice_mark = I.c.insns_run;
+    sched_checkpoint(cpu, pc);
+    if (cpu->pc == 0) cpu->pc = pc;
+    return phys(cpu->pc) != phys(pc);
+}
+
+}  // namespace
+
+namespace interp_detail {
+
+void note_executed(uint32_t off) {
+    if (set_bit(B.executed, off >> 2)) set_bit(B.executed_pages, off >> 12);
+}
+
+void note_entered(uint32_t pc, uint32_t off) {
+    set_bit(B.entered, off >> 2);
+    const uint32_t seg = pc >> 29;
+    if (seg == 0) set_bit(B.entered_seg[0], off >> 2);
+    else if (seg == 4) set_bit(B.entered_seg[1], off >> 2);
+    else if (seg == 5) set_bit(B.entered_seg[2], off >> 2);
+}
+
+void bitmaps_clear() { std::memset(&B, 0, sizeof B); }
+
+void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind) {
+    const uint32_t saved_pc = sched_forced_slice_pc();
+    const int32_t saved_kind = sched_forced_slice_kind();
+    const HeldLoad held = hold_load();
+    const SlotContext slot = I.slot;
+    sched_set_forced_slice(pc, kind);
+    sched_run_slice(cpu);
+    sched_set_forced_slice(saved_pc, saved_kind);
+    I.slot = slot;
+    // A delivery that came back restores the registers the pending load belongs to.
+    if (cpu->pc == 0 || phys(cpu->pc) == phys(pc)) put_back_load(held);
+}
+
+}  // namespace interp_detail
+
+extern "C" {
+
+int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
+    I.last_slice_mark = I.c.insns_run;
+    if (!sched_is_last_yield(target)) forced_slice(cpu, target, kind);
+    if (bios_return_pending()) return 1;
+    if (cpu->pc == 0) cpu->pc = target;
+    if (phys(cpu->pc) != phys(target)) return 1;
+    cpu->pc = target;
+    return 0;
+}
+
+int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
+    const uint32_t p = phys(pc);
+    if (pc == SLICE_EXC_SENTINEL) {
+        ++I.c.sentinel_entries;
+        cpu->pc = 0;
+        if (!irq_in_handler()) {
+            ++I.c.sentinel_outside_handler;
+            return 1;
+        }
+        irq_leave_handler();
+        return 1;
+    }
+    if (game_code_unchanged(pc) && run_native(cpu, pc)) return 1;
+    const bool game = game_code_in_range(pc);
+    if (refuse_entry(pc, p, game)) return 0;
+    const uint32_t ram = ram_of(p);
+    if (ram < mem_ram_size()) mem_mark_pages_dirty(ram, 4);
+    if (!(p >= kKernelEnd && p < mem_overlay_region_floor() && !mem_page_needs_interp(pc))) ++I.c.outside_text;
+    const bool kernel_entry = ram < kKernelEnd;
+    I.abort_flag = false;
+
+    InterpBlockProfile* prof = profile_slot(p, true);
+    if (prof) {
+        ++prof->hits;
+        if (pc != I.last_exit_target) {
+            ++prof->entries;
+            prof->occ_crc = 0;
+            prof->occ_ok = 0;
+            prof->ext_ra = cpu->r[31];
+        }
+    }
+    if (ram < MEM_RAM_BUFFER_SIZE) note_entered(pc, ram);
+    I.last_exit_target = 0;
+
+    if (dirty_entry_poll(cpu, pc)) {
+        ++I.c.blocks_run;
+        I.last_exit_target = cpu->pc;
+        interp_load_delay_flush(cpu);
+        return 1;
+    }
+
+    uint32_t cur = pc;
+    uint64_t n = 0;
+    bool page_ok = interpretable_page(cur);
+    for (;;) {
+        uint32_t next = cur + 4;
+        const int32_t redirected = interp_step(cpu, cur, interp_fetch(phys(cur)), &next);
+        if (I.abort_flag) {
+            I.abort_flag = false;
+            interp_load_delay_flush(cpu);
+            if (n == 0) return 0;
+            ++I.c.midblock;
+            interp_abort_record& a = I.abort_rec;
+            a.entry = pc;
+            a.entry_ra = cpu->r[31];
+            a.entry_sp = cpu->r[29];
+            a.entry_insns = n;
+            cpu->pc = 0;
+            return 1;
+        }
+        ++I.c.insns_run;
+        ++n;
+        if (redirected) {
+            if (bios_return_pending()) break;
+            if (irq_exit_mark()) irq_check_marked_exit(cpu);
+            const uint32_t target = cpu->pc;
+            if (target && interp_exit_check(cpu, target, INTERP_SLICE_BRANCH)) break;
+            const uint32_t tp = phys(target);
+            if (kernel_entry || target == 0 || target == ret || (tp < 0x800000 && ram_of(tp) < kKernelEnd) ||
+                !interpretable_page(target)) {
+                I.last_exit_target = target;
+                break;
+            }
+            if (game && game_code_unchanged(target) && run_native(cpu, target)) {
+                ++I.c.native_handoffs;
+                break;
+            }
+            cur = target;
+            page_ok = true;
+        } else {
+            if (game && game_code_unchanged(next) && run_native(cpu, next)) {
+                ++I.c.native_handoffs;
+                break;
+            }
+            if (next == ret) {
+                cpu->pc = next;
+                interp_exit_check(cpu, next, INTERP_SLICE_RETURN);
+                break;
+            }
+            if (!I.load.pending && phys(next) < kKernelEnd && kernel_is_patch_range_end(next) &&
+                kernel_entry_intact(phys(next))) {
+                cpu->pc = next;
+                ++I.c.native_handoffs;
+                break;
+            }
+            if ((next >> 12) != (cur >> 12) || !page_ok) {
+                page_ok = interpretable_page(next);
+                if (!page_ok && (!game_code_in_range(next) || game_code_unchanged(next))) {
+                    cpu->pc = next;
+                    interp_exit_check(cpu, next, INTERP_SLICE_LEAVE);
+                    break;
+                }
+            }
+            cur = next;
+        }
+        if (n >= INTERP_GUARD_LIMIT) {
+            ++I.c.guard_yields;
+            I.abort_rec.last_pc = cur;
+            I.abort_rec.last_insn = interp_fetch(phys(cur));
+            I.abort_rec.reason = "instruction guard";
+            cpu->pc = cur;
+            if (I.c.insns_run - I.last_slice_mark >= INTERP_PERIODIC_SLICE) {
+                forced_slice(cpu, cur, INTERP_SLICE_GUARD);
+                if (cpu->pc == 0) cpu->pc = cur;
+            }
+            break;
+        }
+    }
+    if (prof) prof->insns += n;
+    ++I.c.blocks_run;
+    interp_load_delay_flush(cpu);
+    return 1;
+}
+
+const InterpBlockProfile* interp_profile_find(uint32_t p) { return p ? profile_slot(p, false) : nullptr; }
+void interp_profile_clear(void) { std::memset(profile, 0, sizeof profile); }
+
+int32_t interp_entered(uint32_t off, int32_t segment) {
+    if (off >= MEM_RAM_BUFFER_SIZE) return 0;
+    const uint32_t* map = segment < 0 ? B.entered : segment < 3 ? B.entered_seg[segment] : nullptr;
+    return map && test_bit(map, off >> 2);
+}
+
+int32_t interp_executed(uint32_t off) { return off < MEM_RAM_BUFFER_SIZE && test_bit(B.executed, off >> 2); }
+
+}  // extern "C"

@@ -1,0 +1,104 @@
+// Calls made by interpreted code: a native game function runs directly, a callee the
+// interpreter can run is followed inline, anything else goes through the current BIOS
+// backend (its dispatcher runs the callee natively or interprets it again).
+#include <cstdint>
+
+#include "core/bus/code_pages.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/interp/interp_state.h"
+
+using namespace interp_detail;
+
+namespace {
+
+constexpr uint32_t kSp = 29, kRa = 31;
+
+// Runs f with the sub-kind "native function called from interpreted code".
+template <typename F>
+void as_native_call(F f) {
+    const int32_t saved = I.exec_subkind;
+    I.exec_subkind = 3;
+    f();
+    I.exec_subkind = saved;
+}
+
+}  // namespace
+
+namespace interp_detail {
+
+int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
+    const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
+    cpu->pc = 0;
+    if (interp_call_native(cpu, target)) {
+        if (bios_return_pending() || cpu->pc) return 1;
+        if (interp_return_check(cpu, ret, saved_sp)) return 1;
+        return interp_resume_after_call(cpu, ret, next);
+    }
+    const bool inline_ok = interp_target_interpretable(target) &&
+                           (!jal || interp_insn_valid(interp_fetch(phys(target))));
+    if (!inline_ok) return interp_call_through_backend(cpu, target, ret, next);
+    cpu->pc = target;
+    return 1;
+}
+
+}  // namespace interp_detail
+
+extern "C" {
+
+int32_t interp_target_interpretable(uint32_t pc) {
+    const uint32_t p = phys(pc);
+    if (p >= 0x800000) return 0;
+    const uint32_t off = p & mem_ram_mask();
+    return off >= kKernelEnd && off < mem_ram_size() && mem_page_needs_interp(pc);
+}
+
+int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
+    if (target == 0x8001A954u) tick_frame_counter(0);
+    if (!game_code_unchanged(target)) return 0;
+    int32_t handled = 0;
+    ++I.native_depth;
+    as_native_call([&] { handled = game_dispatch_call(cpu, target); });
+    --I.native_depth;
+    return handled;
+}
+
+int32_t interp_call_through_backend(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next) {
+    cpu->pc = 0;
+    as_native_call([&] { bios_backend_call(cpu, target, ret); });
+    if (bios_return_pending() || cpu->pc) return 1;
+    cpu->pc = ret;
+    if (interp_exit_check(cpu, ret, INTERP_SLICE_RESUME)) return 1;
+    cpu->pc = 0;
+    *next = ret;
+    return 0;
+}
+
+int32_t interp_return_check(cpu_state* cpu, uint32_t ret, uint32_t saved_sp) {
+    if (!bios_return_pending()) {
+        if (cpu->r[kSp] == saved_sp && cpu->r[kRa] == ret) return 0;
+        ++I.c.return_mismatches;
+        bios_set_return_pending(1);
+        cpu->pc = cpu->r[kRa];
+        return 1;
+    }
+    if (cpu->pc == ret && cpu->r[kSp] == saved_sp) {
+        bios_set_return_pending(0);
+        ++I.c.return_matches;
+        cpu->pc = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int32_t interp_resume_after_call(cpu_state* cpu, uint32_t ret, uint32_t* next) {
+    cpu->pc = ret;
+    if (interp_exit_check(cpu, ret, INTERP_SLICE_RESUME)) return 1;
+    cpu->pc = 0;
+    *next = ret;
+    return 0;
+}
+
+}  // extern "C"

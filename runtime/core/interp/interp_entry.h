@@ -1,0 +1,19 @@
+/* The interpreter's entry as the dispatchers call it. */
+#ifndef MORVELANT_INTERP_ENTRY_H
+#define MORVELANT_INTERP_ENTRY_H
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Runs guest code from pc (until return_pc, 0 = none). 1 when it ran, with the
+ * context's pc set to the next pc to dispatch (0 = none); 0 when it could not. */
+int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

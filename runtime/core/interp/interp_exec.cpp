@@ -1,0 +1,312 @@
+// One guest instruction: the load-delay wrapper, the timing prologue and the
+// instruction set (ALU, shifts, MULT/DIV, branches and jumps with their delay slots,
+// COP0, system calls). Loads, stores and COP2 are in interp_mem.cpp.
+#include <cstdint>
+
+#include "core/bus/mem_hooks.h"
+#include "core/cpu/cpu_timing.h"
+#include "core/cpu/insn_decode.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/run_loop.h"
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp_state.h"
+#include "core/report/fault.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+
+using namespace interp_detail;
+
+namespace {
+
+constexpr uint32_t kRa = 31;
+constexpr uint32_t kBd = 0x80000000u;
+
+inline uint32_t rs_of(uint32_t w) { return (w >> 21) & 31; }
+inline uint32_t rt_of(uint32_t w) { return (w >> 16) & 31; }
+inline uint32_t rd_of(uint32_t w) { return (w >> 11) & 31; }
+inline uint32_t imm(uint32_t w) { return uint32_t(int32_t(int16_t(w & 0xFFFF))); }
+inline uint32_t zimm(uint32_t w) { return w & 0xFFFF; }
+inline void set(cpu_state* cpu, uint32_t r, uint32_t v) {
+    if (r) cpu->r[r] = v;
+}
+inline bool is_load(uint32_t op) { return op >= 32 && op <= 38; }
+
+uint32_t named_regs(uint32_t w) { return insn_named_regs(w); }
+
+bool is_control_transfer(uint32_t w) {
+    const uint32_t op = w >> 26;
+    if (op >= 1 && op <= 7) return true;
+    return op == 0 && ((w & 63) == 8 || (w & 63) == 9);
+}
+
+// 0 the slot ran, 1 aborted, 2 it raised an exception (pc holds the vector).
+int delay_slot(cpu_state* cpu, uint32_t branch_pc) {
+    const uint32_t slot_pc = branch_pc + 4;
+    const uint32_t word = interp_fetch(phys(slot_pc));
+    if (is_control_transfer(word)) {
+        set_abort(slot_pc, word, "control-transfer in delay slot");
+        return 1;
+    }
+    const SlotContext saved = I.slot;
+    I.slot = SlotContext{true, false, branch_pc};
+    uint32_t next = 0;
+    interp_step(cpu, slot_pc, word, &next);
+    const bool exception = I.slot.exception;
+    I.slot = saved;
+    ++I.c.insns_run;
+    return exception ? 2 : 0;
+}
+
+int32_t branch(cpu_state* cpu, uint32_t pc, bool taken, uint32_t target) {
+    const int s = delay_slot(cpu, pc);
+    if (s == 1) return 0;
+    if (s == 2) return 1;
+    cpu->pc = taken ? target : pc + 8;
+    return 1;
+}
+
+int32_t jump_register(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
+    const uint32_t target = cpu->r[rs_of(word)];
+    if (target & 3) return address_error(cpu, pc, target, 16);
+    const bool link = (word & 63) == 9;
+    const uint32_t rd = rd_of(word);
+    if (link) set(cpu, rd, pc + 8);
+    const int s = delay_slot(cpu, pc);
+    if (s == 1) return 0;
+    if (s == 2) return 1;
+    if (link && rd == kRa) return call_from_interp(cpu, pc, target, false, next);
+    cpu->pc = target;
+    return 1;
+}
+
+void divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
+    if (b == 0) {
+        cpu->lo = (is_signed && int32_t(a) < 0) ? 1 : 0xFFFFFFFFu;
+        cpu->hi = a;
+    } else if (is_signed && a == 0x80000000u && b == 0xFFFFFFFFu) {
+        cpu->lo = 0x80000000u;
+        cpu->hi = 0;
+    } else if (is_signed) {
+        cpu->lo = uint32_t(int32_t(a) / int32_t(b));
+        cpu->hi = uint32_t(int32_t(a) % int32_t(b));
+    } else {
+        cpu->lo = a / b;
+        cpu->hi = a % b;
+    }
+    mult_set_ready(cpu, DIV_LATENCY);
+}
+
+int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
+    uint32_t* r = cpu->r;
+    const uint32_t s = r[rs_of(w)], t = r[rt_of(w)], rd = rd_of(w), sa = (w >> 6) & 31;
+    switch (w & 63) {
+    case 0: set(cpu, rd, t << sa); break;
+    case 2: set(cpu, rd, t >> sa); break;
+    case 3: set(cpu, rd, uint32_t(int32_t(t) >> sa)); break;
+    case 4: set(cpu, rd, t << (s & 31)); break;
+    case 6: set(cpu, rd, t >> (s & 31)); break;
+    case 7: set(cpu, rd, uint32_t(int32_t(t) >> (s & 31))); break;
+    case 8: case 9: return jump_register(cpu, pc, w, next);
+    case 12:
+        cpu->pc = pc;
+        hle_syscall(cpu);
+        return cpu->pc != 0;
+    case 13: report_guest_break(cpu, (w >> 6) & 0xFFFFF, pc);
+    case 16: mult_wait_ready(cpu); set(cpu, rd, cpu->hi); break;
+    case 17: cpu->hi = s; break;
+    case 18: mult_wait_ready(cpu); set(cpu, rd, cpu->lo); break;
+    case 19: cpu->lo = s; break;
+    case 24: {
+        const int64_t p = int64_t(int32_t(s)) * int64_t(int32_t(t));
+        cpu->lo = uint32_t(p);
+        cpu->hi = uint32_t(uint64_t(p) >> 32);
+        mult_set_ready(cpu, mult_latency_signed(s));
+        break;
+    }
+    case 25: {
+        const uint64_t p = uint64_t(s) * t;
+        cpu->lo = uint32_t(p);
+        cpu->hi = uint32_t(p >> 32);
+        mult_set_ready(cpu, mult_latency_unsigned(s));
+        break;
+    }
+    case 26: divide(cpu, s, t, true); break;
+    case 27: divide(cpu, s, t, false); break;
+    case 32: case 33: set(cpu, rd, s + t); break;
+    case 34: case 35: set(cpu, rd, s - t); break;
+    case 36: set(cpu, rd, s & t); break;
+    case 37: set(cpu, rd, s | t); break;
+    case 38: set(cpu, rd, s ^ t); break;
+    case 39: set(cpu, rd, ~(s | t)); break;
+    case 42: set(cpu, rd, int32_t(s) < int32_t(t)); break;
+    case 43: set(cpu, rd, s < t); break;
+    default: break;  // unassigned function codes change nothing
+    }
+    return 0;
+}
+
+int32_t exec_regimm(cpu_state* cpu, uint32_t pc, uint32_t w) {
+    const uint32_t rt = rt_of(w);
+    const int32_t s = int32_t(cpu->r[rs_of(w)]);
+    bool taken;
+    switch (rt) {
+    case 0: case 16: taken = s < 0; break;
+    case 1: case 17: taken = s >= 0; break;
+    default:
+        set_abort(pc, w, "REGIMM rt");
+        return 0;
+    }
+    if (rt >= 16) cpu->r[kRa] = pc + 8;  // the link is written whether or not it is taken
+    return branch(cpu, pc, taken, pc + 4 + (imm(w) << 2));
+}
+
+// A write to SR or CAUSE that leaves a software interrupt pending and enabled is
+// delivered at once, as a slice at the next instruction.
+int32_t software_interrupt(cpu_state* cpu, uint32_t pc) {
+    const uint32_t sr = cpu->cop0[COP0_SR];
+    if (!(sr & cpu->cop0[COP0_CAUSE] & 0x300) || !(sr & 1)) return 0;
+    const uint32_t resume = pc + 4;
+    cpu->pc = resume;
+    const HeldLoad held = hold_load();
+    forced_slice(cpu, resume, 0);
+    if (cpu->pc == resume || cpu->pc == 0) {
+        put_back_load(held);
+        cpu->pc = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int32_t exec_cop0(cpu_state* cpu, uint32_t pc, uint32_t w) {
+    const uint32_t rs = rs_of(w), rt = rt_of(w), rd = rd_of(w);
+    uint32_t* c = cpu->cop0;
+    switch (rs) {
+    case 0: case 2:  // MFC0, CFC0: the value lands like a load with no stall
+        set(cpu, rt, c[rd]);
+        cpu->pending_reg = uint8_t(rt);
+        cpu->last_access_cycles = 0;
+        return 0;
+    case 4: case 6:
+        if (rd == COP0_CAUSE) c[rd] = (c[rd] & ~0x300u) | (cpu->r[rt] & 0x300u);
+        else c[rd] = cpu->r[rt];
+        if (rd == COP0_SR || rd == COP0_CAUSE) return software_interrupt(cpu, pc);
+        return 0;
+    default:
+        if ((rs & 0x10) && (w & 63) == 0x10) {  // RFE
+            c[COP0_SR] = (c[COP0_SR] & ~0xFu) | ((c[COP0_SR] >> 2) & 0xFu);
+            irq_mark_forced_exit();
+            return 0;
+        }
+        set_abort(pc, w, "COP0 op");
+        return 0;
+    }
+}
+
+}  // namespace
+
+namespace interp_detail {
+
+int32_t address_error(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t code) {
+    uint32_t* c = cpu->cop0;
+    c[COP0_BADVADDR] = addr;
+    c[COP0_CAUSE] = (c[COP0_CAUSE] & 0x7FFFFF83u) + code;
+    if (I.slot.active) {  // taken at the branch, as the console does
+        c[COP0_CAUSE] |= kBd;
+        c[COP0_EPC] = I.slot.branch_pc;
+        I.slot.exception = true;
+    } else {
+        c[COP0_EPC] = pc;
+    }
+    c[COP0_SR] = (c[COP0_SR] & ~0x3Fu) | ((c[COP0_SR] << 2) & 0x3Fu);
+    cpu->pc = (c[COP0_SR] & (1u << 22)) ? 0xBFC00180u : 0x80000080u;
+    return 1;
+}
+
+void set_abort(uint32_t pc, uint32_t word, const char* reason) {
+    ++I.c.aborts;
+    I.abort_flag = true;
+    I.abort_rec.last_pc = pc;
+    I.abort_rec.last_insn = word;
+    I.abort_rec.reason = reason;
+}
+
+}  // namespace interp_detail
+
+extern "C" {
+
+int32_t interp_insn_valid(uint32_t w) { return insn_word_valid(w); }
+
+int32_t interp_execute(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next, uint32_t) {
+    const uint32_t p = phys(pc);
+    if (p < 0x800000 && !(pc & 3)) note_executed(p & mem_fast_path.ram_mask);
+    *next = pc + 4;
+    const uint32_t op = w >> 26;
+    if (!sched_state.replay_pass) icache_fetch(cpu, pc);
+    if (!is_load(op)) instr_step(cpu, named_regs(w));
+
+    uint32_t* r = cpu->r;
+    const uint32_t rs = rs_of(w), rt = rt_of(w);
+    const uint32_t s = r[rs], t = r[rt];
+    switch (op) {
+    case 0: return exec_special(cpu, pc, w, next);
+    case 1: return exec_regimm(cpu, pc, w);
+    case 2: return branch(cpu, pc, true, ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2));
+    case 3: {
+        const uint32_t target = ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2);
+        r[kRa] = pc + 8;
+        const int sl = delay_slot(cpu, pc);
+        if (sl == 1) return 0;
+        if (sl == 2) return 1;
+        return call_from_interp(cpu, pc, target, true, next);
+    }
+    case 4: return branch(cpu, pc, s == t, pc + 4 + (imm(w) << 2));
+    case 5: return branch(cpu, pc, s != t, pc + 4 + (imm(w) << 2));
+    case 6: return branch(cpu, pc, int32_t(s) <= 0, pc + 4 + (imm(w) << 2));
+    case 7: return branch(cpu, pc, int32_t(s) > 0, pc + 4 + (imm(w) << 2));
+    case 8: case 9: set(cpu, rt, s + imm(w)); return 0;
+    case 10: set(cpu, rt, int32_t(s) < int32_t(imm(w))); return 0;
+    case 11: set(cpu, rt, s < imm(w)); return 0;
+    case 12: set(cpu, rt, s & zimm(w)); return 0;
+    case 13: set(cpu, rt, s | zimm(w)); return 0;
+    case 14: set(cpu, rt, s ^ zimm(w)); return 0;
+    case 15: set(cpu, rt, zimm(w) << 16); return 0;
+    case 16: return exec_cop0(cpu, pc, w);
+    case 18: case 50: case 58: return exec_cop2(cpu, pc, w, op);
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return exec_load(cpu, pc, w, op);
+    case 40: case 41: case 42: case 43: case 46: return exec_store(cpu, pc, w, op);
+    default:
+        set_abort(pc, w, "primary opcode");
+        return 0;
+    }
+}
+
+int32_t interp_step(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
+    const uint32_t op = word >> 26, rt = rt_of(word);
+    if (I.load.pending) {
+        if (I.load.passed || ((op == 34 || op == 38) && rt == I.load.reg)) commit_load(cpu);
+        else I.load.passed = true;  // this instruction still sees the old value
+    }
+    const uint32_t fetched = word;
+    if (immediate_table_active()) word = immediate_select(pc, word);
+    const uint32_t p = phys(pc);
+    const bool capture = (in_rom(p) || p < kKernelEnd) && is_load(word >> 26) && rt_of(word) != 0;
+    const uint32_t load_reg = rt_of(word);
+    const uint32_t old = cpu->r[load_reg];
+    if (clamp_table_active()) {
+        const clamp_site* site = clamp_table_find(pc, word);
+        if (site && game_code_in_range(pc) && site->reg < 32 && site->reg != 0 &&
+            int32_t(cpu->r[site->reg]) > site->max)
+            cpu->r[site->reg] = uint32_t(site->max);
+    }
+    const int32_t result = interp_execute(cpu, pc, word, next, fetched);
+    game_instruction_hooks(cpu, pc, word);
+    if (capture && cpu->r[load_reg] != old) {
+        if (I.load.pending && I.load.reg != load_reg) commit_load(cpu);
+        I.load = PendingLoad{true, false, uint8_t(load_reg), cpu->r[load_reg]};
+        cpu->r[load_reg] = old;
+    }
+    cpu->r[0] = 0;
+    return result;
+}
+
+}  // extern "C"

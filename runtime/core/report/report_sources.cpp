@@ -1,0 +1,59 @@
+#include "core/report/report_sources.h"
+
+#include <cstring>
+
+#include "core/bus/irq.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
+#include "platform/thread.h"
+
+extern "C" {
+
+report_sources report_source;
+
+const char* report_exit_origin(void) {
+    const char* origin = report_source.exit_origin ? report_source.exit_origin() : nullptr;
+    return origin ? origin : "unknown";
+}
+
+uint64_t report_frame_count(void) {
+    return report_source.frame_count ? report_source.frame_count() : vblank_count();
+}
+
+cpu_state* report_cpu(void) {
+    return report_source.cpu ? report_source.cpu() : nullptr;
+}
+
+void watchdog_gather(watchdog_counters* out) {
+    std::memset(out, 0, sizeof *out);
+    out->wall = platform_wall_seconds();
+    out->frame = report_frame_count();
+    out->cycles = sched_now();
+    out->cur_fn = current_func;
+    out->store_pc = last_store_pc;
+    out->i_stat = irq_stat();
+    out->i_mask = irq_mask();
+    out->in_exception = irq_in_handler() != 0;
+    uint64_t slices = 0, deliveries = 0, vblank_deliveries = 0, entries = 0;
+    irq_delivery_stats(&slices, &deliveries, &vblank_deliveries, nullptr, nullptr, &entries);
+    out->total_checks = slices;
+    out->dispatch_count = uint32_t(deliveries);
+    out->irq_deliver_count = deliveries;
+    out->exception_entries = entries;
+    out->vblank_deliver_count = vblank_deliveries;
+    out->vblank_raise_count = vblank_count();
+    out->vblank_ack_count = irq_vblank_acks();
+    timer_state(1, &out->t1_count, &out->t1_target, &out->t1_mode, &out->t1_irq_fired);
+    void (*const fill[])(watchdog_counters*) = {
+        report_source.delivery_counters,   report_source.serial_counters,
+        report_source.dirty_ram_counters,
+        report_source.debug_server_counters, report_source.bail_counters,
+        report_source.presenter_counters,
+    };
+    for (auto* f : fill)
+        if (f) f(out);
+}
+
+}  // extern "C"

@@ -1,0 +1,115 @@
+// Load timing: region waits, the access charge and the load-delay step.
+#include "core/time/load_timing.h"
+
+#include <cstdlib>
+
+#include "core/time/sched.h"
+
+namespace {
+
+struct LoadTimingState {
+    bool read;
+    bool load_delay, mmio_wait;
+    int32_t poll_proof;
+};
+LoadTimingState lt;
+
+void read_switches() {
+    if (lt.read) return;
+    const char* d = std::getenv("PSX_LOAD_DELAY");
+    const char* w = std::getenv("PSX_MMIO_WAIT");
+    const char* p = std::getenv("PSX_POLL_PROOF");
+    lt.load_delay = !(d && d[0] == '0');
+    lt.mmio_wait = !(w && w[0] == '0');
+    lt.poll_proof = p ? std::atoi(p) : 0;
+    lt.read = true;
+}
+
+bool in(uint32_t phys, uint32_t lo, uint32_t hi) { return phys >= lo && phys <= hi; }
+
+uint32_t io_wait(uint32_t phys, uint32_t width) {
+    if (in(phys, 0x1F801C00, 0x1F801FFF)) return width == 4 ? 36 : 16;  // SPU
+    if (in(phys, 0x1F801800, 0x1F80180F)) return 6 * width;             // CD-ROM
+    if (in(phys, 0x1F801810, 0x1F801817) || in(phys, 0x1F801820, 0x1F801827) ||
+        in(phys, 0x1F801000, 0x1F801023) || in(phys, 0x1F801040, 0x1F80105F) ||
+        in(phys, 0x1F801070, 0x1F801077) || in(phys, 0x1F801080, 0x1F8010FF) ||
+        in(phys, 0x1F801100, 0x1F80113F))
+        return 1;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void load_timing_configure(int32_t load_delay, int32_t mmio_wait, int32_t poll_proof) {
+    lt.read = true;
+    lt.load_delay = load_delay != 0;
+    lt.mmio_wait = mmio_wait != 0;
+    lt.poll_proof = poll_proof;
+}
+
+uint32_t mem_region_wait(uint32_t phys, uint32_t width) {
+    read_switches();
+    if (phys < 0x800000) return 3;
+    if (in(phys, 0x1F801000, 0x1F802FFF)) return lt.mmio_wait ? io_wait(phys, width) : 0;
+    return 0;
+}
+
+void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base, uint32_t rt) {
+    read_switches();
+    cpu->load_pending[cpu->load_consume_reg] = 0;
+    cpu->load_consume_reg = 0;
+    if (in(phys, 0x1F800000, 0x1F8003FF)) {  // scratchpad: no wait
+        cpu->pending_reg = uint8_t(rt);
+        cpu->last_access_cycles = 0;
+        return;
+    }
+    const uint32_t cost = mem_region_wait(phys, width) + base;
+    cpu->last_access_cycles = cost;
+    add_scaled_cycles(cost + (cpu->prev_load_reg == CPU_NO_REG ? 2 : 0));
+    cpu->pending_reg = uint8_t(rt);
+    if (phys < 0x800000 && lt.poll_proof > 0 && !sched_state.replay_pass)
+        add_scaled_cycles(uint32_t(lt.poll_proof));
+}
+
+void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t src_mask) {
+    read_switches();
+    if (!lt.load_delay) return;
+    uint8_t& current = cpu->load_pending[cpu->load_consume_reg];
+    if (current) --current;
+    else sched_charge_single_cycle();
+    for (uint32_t m = src_mask & ~1u; m; m &= m - 1) cpu->load_pending[__builtin_ctz(m)] = 0;
+    const uint8_t p = cpu->pending_reg == rt ? 0 : cpu->pending_reg;
+    cpu->load_pending[p] = uint8_t(cpu->last_access_cycles);
+    cpu->prev_load_reg = p;
+    cpu->load_consume_reg |= p & 31;
+    cpu->pending_reg = CPU_NO_REG;
+    mem_access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
+}
+
+uint32_t mem_read8_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
+    mem_load_delay(cpu, addr, 1, rt, src_mask);
+    return cpu->read8(addr);
+}
+
+uint32_t mem_read16_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
+    mem_load_delay(cpu, addr, 2, rt, src_mask);
+    return cpu->read16(addr);
+}
+
+uint32_t mem_read32_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
+    mem_load_delay(cpu, addr, 4, rt, src_mask);
+    return cpu->read32(addr);
+}
+
+void mem_load_delay_word(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
+    mem_load_delay(cpu, addr, 4, rt, src_mask);
+}
+
+uint32_t mem_read32_timed(cpu_state* cpu, uint32_t addr) {
+    mem_access_timing(cpu, addr & 0x1FFFFFFF, 4, 1, CPU_NO_REG);
+    return cpu->read32(addr);
+}
+
+}  // extern "C"

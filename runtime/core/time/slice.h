@@ -1,0 +1,89 @@
+/* The scheduler slice: the moment between two guest blocks at which safe-point
+ * services, deferred thread switches and interrupt delivery run. */
+#ifndef MORVELANT_SLICE_H
+#define MORVELANT_SLICE_H
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SLICE_EXC_SENTINEL 0x80000048u
+
+/* What the slice and the interrupt delivery need of the run loop, the BIOS backend,
+ * the interpreter and the safe-point services. Filled once at start-up; every entry
+ * is optional (null: the service does not exist, the flag reads 0). */
+typedef struct slice_hooks {
+    /* Mandatory for delivery: run guest code at pc through the current BIOS backend. */
+    void (*backend_enter)(cpu_state* cpu, uint32_t pc);
+    /* The deterministic TCB thread mode is on. */
+    int32_t (*hle_scheduler_enabled)(void);
+    /* Saves the context into a TCB with the given resume pc. */
+    void (*save_context_to_tcb)(cpu_state* cpu, uint32_t tcb, uint32_t resume_pc);
+    /* Records a switch request to `tcb` and unwinds to the run loop; never returns. */
+    void (*escape_to_switch)(uint32_t tcb);
+    /* The run loop allows resuming at the context's pc. */
+    int32_t (*resume_at_pc_allowed)(void);
+    /* Safe-point services, each given the context and the pc. */
+    int32_t (*save_pending)(void);
+    void (*savestate_service)(cpu_state* cpu, uint32_t pc);
+    void (*selfcheck_service)(cpu_state* cpu, uint32_t pc);
+    void (*rewind_service)(cpu_state* cpu, uint32_t pc);
+    void (*debug_service)(cpu_state* cpu, uint32_t pc);
+    int32_t (*selfcheck_running)(void);
+    /* The idle-loop check at pc (may advance time and raise interrupts). */
+    void (*idle_skip_tick)(cpu_state* cpu, uint32_t pc);
+    /* Other subsystems' reasons for a real slice instead of a yield (overlay
+     * checkpoint nesting, a pending BIOS-call return, a precise slice, memory-access
+     * record or replay). */
+    int32_t (*yield_blocked)(void);
+    /* Clears a pending BIOS-call return; non-zero when one was pending. */
+    int32_t (*clear_bios_call_return)(void);
+    /* A hook or function override runs; native overlay unit call depth. */
+    int32_t (*hook_running)(void);
+    int32_t (*overlay_unit_depth)(void);
+    /* The GPU's pending vblank count and re-entry flag are cleared. */
+    void (*gpu_pending_vblank_reset)(void);
+    /* Host fibers of the fiber thread mode: the running fiber, and a switch to one. */
+    void* (*current_fiber)(void);
+    void (*switch_to_fiber)(void* fiber);
+    /* The interpreter's execution kind and sub-kind words (saved around a handler). */
+    int32_t* exec_kind;
+    int32_t* exec_subkind;
+} slice_hooks;
+
+void slice_set_hooks(const slice_hooks* hooks);
+/* The guest context the getters without a context argument look at (SR, CAUSE). */
+void slice_set_context(cpu_state* cpu);
+/* After the run loop unwound the native stack: the in-progress marker is dropped. */
+void slice_reset_after_unwind(void);
+
+/* One slice (checkpoints and forced slices call it). */
+void sched_run_slice(cpu_state* cpu);
+
+/* Slices forced by the interpreter or precise mode: pc and kind 1-6 (0 = none). */
+void sched_set_forced_slice(uint32_t pc, int32_t kind);
+uint32_t sched_forced_slice_pc(void);
+int32_t sched_forced_slice_kind(void);
+uint32_t sched_last_pc(void);
+uint32_t sched_slice_counter(void);
+int32_t sched_slice_nesting(void);
+/* The pending debug command service raises the nesting around its work. */
+void sched_slice_nesting_adjust(int32_t delta);
+/* The per-frame slice counter, cleared at each vblank. */
+uint32_t slice_frame_count(void);
+void slice_frame_reset(void);
+
+/* A deferred guest thread switch for the next slice. */
+void sched_defer_switch(uint32_t old_tcb, uint32_t new_tcb);
+int32_t sched_switch_deferred(void);
+
+/* Whether a save, load or rewind may be taken now at pc. */
+int32_t savestate_point_allowed(uint32_t pc);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,151 @@
+// The GP0 executor: one switch over the opcode byte, the drawing-environment commands,
+// lines, and the draw-area and size tests every primitive goes through.
+#include "gpu/gpu.h"
+#include "gpu/gpu_state.h"
+#include "gpu/port/gp0_handlers.h"
+#include "gpu/port/gpu_decode.h"
+#include "gpu/renderer/renderer.h"
+#include "gpu/transfer/gpu_transfer.h"
+
+namespace {
+
+int abs32(int32_t v) { return v < 0 ? -v : v; }
+
+void set_draw_mode(uint32_t word) {
+    GpuState& g = gpu_state;
+    g.texpage_x = (int32_t)(word & 0xF);
+    g.texpage_y = (int32_t)((word >> 4) & 1);
+    g.semi_mode = (int32_t)((word >> 5) & 3);
+    g.tex_depth = (int32_t)((word >> 7) & 3);
+    g.dither = (int32_t)((word >> 9) & 1);
+    g.draw_to_display = (int32_t)((word >> 10) & 1);
+    g.texture_disable = (int32_t)((word >> 11) & 1);
+    renderer_set_dither(g.dither);
+}
+
+void hand_draw_area() {
+    const GpuState& g = gpu_state;
+    renderer_set_draw_area(g.area_x1, g.area_y1, g.area_x2, g.area_y2);
+}
+
+void environment(uint32_t opcode, uint32_t word) {
+    GpuState& g = gpu_state;
+    switch (opcode) {
+    case 0xE1: set_draw_mode(word); break;
+    case 0xE2:
+        g.texture_window = word & 0xFFFFF;
+        renderer_set_texture_window(g.texture_window);
+        break;
+    case 0xE3:
+        g.area_x1 = (int32_t)(word & 0x3FF);
+        g.area_y1 = (int32_t)((word >> 10) & 0x3FF);
+        hand_draw_area();
+        break;
+    case 0xE4:
+        g.area_x2 = (int32_t)(word & 0x3FF);
+        g.area_y2 = (int32_t)((word >> 10) & 0x3FF);
+        hand_draw_area();
+        break;
+    case 0xE5:
+        g.offset_x = gpu_sign11(word);
+        g.offset_y = gpu_sign11(word >> 11);
+        renderer_set_draw_offset(g.offset_x, g.offset_y);
+        break;
+    case 0xE6:
+        g.set_mask = (int32_t)(word & 1);
+        g.check_mask = (int32_t)((word >> 1) & 1);
+        renderer_set_mask(g.set_mask, g.check_mask);
+        break;
+    default: break;
+    }
+}
+
+void line(uint32_t opcode) {
+    const GpuState& g = gpu_state;
+    const uint32_t* w = g.cmd_words;
+    const bool shaded = opcode & 0x10;
+    const uint32_t v0 = w[1], v1 = shaded ? w[3] : w[2];
+    int32_t xs[2] = {gpu_vertex_x(v0), gpu_vertex_x(v1)};
+    int32_t ys[2] = {gpu_vertex_y(v0), gpu_vertex_y(v1)};
+    if (abs32(xs[1] - xs[0]) >= 1024 || abs32(ys[1] - ys[0]) >= 512) return;
+    for (int i = 0; i < 2; ++i) {
+        xs[i] += g.offset_x;
+        ys[i] += g.offset_y;
+    }
+    if (gpu_prim_outside_draw_area(xs, ys, 2)) return;
+    renderer_set_semi_transparency((w[0] >> 25) & 1, g.semi_mode);
+    if (shaded)
+        renderer_draw_shaded_line(xs[0], ys[0], gpu_color15(w[0]), xs[1], ys[1], gpu_color15(w[2]));
+    else
+        renderer_draw_line(xs[0], ys[0], xs[1], ys[1], gpu_color15(w[0]));
+}
+
+}  // namespace
+
+extern "C" {
+
+void gpu_gp0_execute(uint32_t opcode) {
+    const uint32_t word = gpu_state.cmd_words[0];
+    switch (opcode & 0xFF) {
+    case 0x00 ... 0x01:
+    case 0x03 ... 0x1E:
+    case 0xE0:
+    case 0xE7 ... 0xEF:
+    case 0xFF: break;
+    case 0x02: gpu_gp0_fill(); break;
+    case 0x20 ... 0x3F: gp0_polygon(opcode); break;
+    case 0x40 ... 0x47:
+    case 0x50 ... 0x57: line(opcode); break;
+    case 0x60 ... 0x7F: gp0_rectangle(opcode); break;
+    case 0x80 ... 0x9F: gpu_gp0_copy(); break;
+    case 0xA0 ... 0xBF: gpu_gp0_upload_start(); break;
+    case 0xC0 ... 0xDF: gpu_gp0_download_start(); break;
+    case 0xE1 ... 0xE6: environment(opcode, word); break;
+    default:
+        // 0x1F (the interrupt request) among them: the run goes on without it.
+        gpu_note_bad_command(0, "unimplemented", opcode, word);
+        break;
+    }
+}
+
+// Widescreen and geometry correction widen the area; neither is part of this build.
+int gpu_draw_area_extension(void) { return 0; }
+
+int gpu_prim_outside_draw_area(const int32_t* xs, const int32_t* ys, int n) {
+    const GpuState& g = gpu_state;
+    int32_t min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
+    for (int i = 1; i < n; ++i) {
+        if (xs[i] < min_x) min_x = xs[i];
+        if (xs[i] > max_x) max_x = xs[i];
+        if (ys[i] < min_y) min_y = ys[i];
+        if (ys[i] > max_y) max_y = ys[i];
+    }
+    const int e = gpu_draw_area_extension();
+    int32_t left = g.area_x1, right = g.area_x2;
+    if (e > 0) {
+        int width = gpu_display_width();
+        if (width <= 0) width = 320;
+        left = g.area_x1 - e;
+        const int32_t wide_right = g.area_x1 + width - 1 + e;
+        right = g.area_x2 > wide_right ? g.area_x2 : wide_right;
+    }
+    return max_x < left || right < min_x || max_y < g.area_y1 || g.area_y2 < min_y;
+}
+
+int gpu_rect_outside_draw_area(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return 1;
+    const int32_t xs[2] = {x, x + w - 1}, ys[2] = {y, y + h - 1};
+    return gpu_prim_outside_draw_area(xs, ys, 2);
+}
+
+int gpu_triangle_too_large(const int32_t* xs, const int32_t* ys, int i0, int i1, int i2) {
+    const int32_t ax = xs[i0], bx = xs[i1], cx = xs[i2];
+    const int32_t ay = ys[i0], by = ys[i1], cy = ys[i2];
+    const int32_t min_x = ax < bx ? (ax < cx ? ax : cx) : (bx < cx ? bx : cx);
+    const int32_t max_x = ax > bx ? (ax > cx ? ax : cx) : (bx > cx ? bx : cx);
+    const int32_t min_y = ay < by ? (ay < cy ? ay : cy) : (by < cy ? by : cy);
+    const int32_t max_y = ay > by ? (ay > cy ? ay : cy) : (by > cy ? by : cy);
+    return !(max_x - min_x < 1024 && max_y - min_y < 512);
+}
+
+}  // extern "C"

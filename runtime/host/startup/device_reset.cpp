@@ -1,0 +1,45 @@
+#include "host/startup/device_reset.h"
+
+#include "core/bus/code_pages.h"
+#include "core/bus/irq.h"
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "core/time/irq_delivery.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
+#include "devices/cdrom/cdrom.h"
+#include "devices/dma/dma.h"
+#include "devices/dma/dma_ports.h"
+#include "devices/gte/gte.h"
+#include "devices/mdec/mdec.h"
+#include "devices/sio/pad.h"
+#include "devices/sio/sio.h"
+#include "devices/spu/spu.h"
+#include "gpu/gpu.h"
+
+void host_reset_devices(const char* mount_path) {
+    // The guest code state of the run first: the text guard's reference image and the
+    // game's entry address are given to it later in the start-up.
+    interp_reset();
+    code_pages_reset();
+    site_tables_reset();
+    gte_attach_cop2();
+    dma_reset();
+    mdec_init();
+    timers_reset();
+    irq_reset_registers();
+    irq_init_delivery_state();
+    vblank_reset();
+    sio_init();
+    // Both ports get a digital pad until the host input configures its slots.
+    sio_pad_init(2);
+    gpu_init();
+    spu_reset();
+    cdrom_reset(mount_path && mount_path[0] ? mount_path : nullptr);
+    // DMA into RAM marks the pages it wrote as loaded code, so that the interpreter runs
+    // a program the BIOS read from the disc.
+    dma_host_port host{};
+    host.guest_frame_number = guest_frame_number;
+    host.mark_pages_dirty = mem_mark_pages_dirty;
+    dma_install_host_port(&host);
+}

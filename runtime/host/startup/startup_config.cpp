@@ -1,0 +1,112 @@
+// Start-up, configuration phase: the command line, game.toml, settings.toml and the
+// writable-state folder.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <system_error>
+
+#include "config/game/game_toml.h"
+#include "config/settings/settings_reader.h"
+#include "host/files/host_paths.h"
+#include "host/host_messages.h"
+#include "host/standins.h"
+#include "host/startup/startup_state.h"
+
+namespace {
+
+void read_netplay_environment(netplay_options* net) {
+    *net = netplay_options{};
+    if (const char* v = std::getenv("PSX_NET_SLOT")) net->slot = parse_leading_int(v);
+    if (const char* v = std::getenv("PSX_NET_INPUT_PLAYER")) net->input_player = parse_leading_int(v);
+    if (const char* v = std::getenv("PSX_NET_BIND")) net->bind = std::string(v).substr(0, 63);
+    if (const char* v = std::getenv("PSX_NET_PEER")) net->peer = std::string(v).substr(0, 63);
+    if (const char* v = std::getenv("PSX_NET_DELAY")) net->delay = parse_leading_int(v);
+    if (const char* v = std::getenv("PSX_NET_SESSION_ID")) net->session_id = uint32_t(std::strtoul(v, nullptr, 10));
+}
+
+fs::path choose_game_toml(const startup_state& s) {
+    if (s.opt.has_game) {
+        const fs::path given(s.opt.game_path);
+        if (given.is_absolute()) return given;
+        const fs::path found = host_find_beside_program(s.opt.game_path, s.argv0);
+        return found.empty() ? given : found;
+    }
+    return host_find_beside_program("game.toml", s.argv0);
+}
+
+// The game description's values that the start-up itself consumes.
+void apply_game(startup_state& s) {
+    const game_config& g = *s.game;
+    if (!g.name.empty()) host_set_app_title(g.name);
+    if (g.runtime.has_window_title && !s.opt.has_window_title) s.opt.window_title = g.runtime.window_title;
+    if (g.runtime.has_memcard_dir) s.writable_dir = redirect_into_data_dir(g.runtime.memcard_dir, s.argv0);
+    s.openbios = g.runtime.openbios;
+}
+
+void apply_settings(startup_state& s) {
+    const user_settings& u = s.settings;
+    if (u.load_failed)
+        host_warning_box("Settings file ignored",
+                         (s.data_dir / "settings.toml").string() + " could not be read; the defaults are used.");
+    if (u.has_bios_path && !u.bios_path.empty() && !s.opt.bios_given) {
+        s.opt.bios_path = u.bios_path.string();
+        s.opt.bios_given = true;
+    }
+    if (u.has_disc_selected) s.selected_disc = u.disc_selected;
+    if (u.has_memcard_dir) s.writable_dir = host_resolve_data_path(u.memcard_dir, s.argv0);
+    if (u.has_card1) s.card1 = host_resolve_data_path(u.card1, s.argv0);
+    if (u.has_card2) s.card2 = host_resolve_data_path(u.card2, s.argv0);
+    if (u.has_enable1) s.card1_enabled = u.enable1;
+    if (u.has_enable2) s.card2_enabled = u.enable2;
+    if (u.has_language) s.language = u.language;
+}
+
+fs::path cli_memcard_dir(const startup_state& s) {
+    fs::path p(s.opt.memcard_dir);
+    if (p.is_relative()) p = s.data_dir / p;
+    return p.lexically_normal();
+}
+
+}  // namespace
+
+int startup_configure(startup_state& s) {
+    read_netplay_environment(&s.opt.net);
+    parse_command_line(s.argc, s.argv, &s.opt);
+    apply_run_mode_switches(&s.opt);
+    host_set_run_mode(s.opt.headless, s.opt.hidden_window);
+
+    s.game_toml = choose_game_toml(s);
+    if (!s.game_toml.empty()) {
+        try {
+            s.game = std::make_unique<game_config>(load_game_toml(s.game_toml.string()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "morvelant: failed to load --game %s: %s\n", s.game_toml.string().c_str(), e.what());
+            return 1;
+        }
+        if (!vantorque_register_geometry_profile(s.game->id)) return 1;
+        apply_game(s);
+    }
+
+    s.settings = load_settings_toml(s.data_dir / "settings.toml");
+    vantorque_apply_bindings(s.settings);
+    apply_settings(s);
+
+    if (s.opt.has_memcard_dir) {
+        s.writable_dir = cli_memcard_dir(s);
+        s.card1.clear();
+        s.card2.clear();
+        std::error_code ec;
+        fs::create_directories(s.writable_dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "morvelant: cannot create --memcard-dir %s: %s\n", s.writable_dir.string().c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+        std::printf("morvelant: CLI writable-state directory = %s\n", s.writable_dir.string().c_str());
+    }
+    if (s.writable_dir.empty()) s.writable_dir = s.data_dir;
+
+    std::string error;
+    if (!mods_prepare(&error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());
+    return -1;
+}

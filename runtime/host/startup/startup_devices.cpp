@@ -1,0 +1,172 @@
+// Start-up, device phase: the renderer, the devices, the memory cards, the watchdog, the
+// front end and the guest CPU context.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/bus/code_pages.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/run_loop.h"
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "core/report/freeze_watchdog.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
+#include "devices/boot/preboot_survey.h"
+#include "devices/boot/text_guard.h"
+#include "devices/cdrom/cdrom.h"
+#include "devices/disc/disc_mount.h"
+#include "devices/sio/memcard.h"
+#include "gpu/display/gpu_display.h"
+#include "gpu/gpu.h"
+#include "host/host_messages.h"
+#include "host/standins.h"
+#include "host/startup/device_reset.h"
+#include "host/startup/startup_state.h"
+
+namespace {
+
+const char* renderer_word(int kind) { return kind == 2 ? "vulkan" : kind == 1 ? "opengl" : "software"; }
+
+int choose_renderer(startup_state& s) {
+    int kind = s.opt.renderer_kind;
+    if (kind < 0 && s.settings.has_renderer) kind = s.settings.renderer;
+    if (kind < 0) kind = 1;
+    if (s.opt.headless_opengl) kind = 1;
+    if (kind == 2) {
+        std::printf("morvelant: Vulkan renderer is not available in this build (PSX_ENABLE_VULKAN=OFF); using "
+                    "OpenGL instead.\n");
+        kind = 1;
+    }
+    if (s.opt.headless_opengl) {
+        std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(kind), " (hidden context)");
+    } else {
+        // Headless, and also the window front end until it exists, draw with the software rasteriser.
+        std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(0), kind != 0 ? " (headless)" : "");
+    }
+    return kind;
+}
+
+// The interpreter, its code-page checks and the dispatchers with the run loop's slices.
+void prepare_guest_execution() {
+    code_pages_install();
+    bios_dispatch_reset();
+    bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
+    game_dispatch_use(nullptr);
+    dispatch_hooks hooks{};
+    code_pages_fill_dispatch_hooks(&hooks);
+    hooks.function_entry = function_entry_hook;
+    dispatch_set_hooks(&hooks);
+    run_loop_set_hooks(nullptr);
+    slice_hooks extra{};
+    extra.exec_kind = interp_exec_kind_word();
+    extra.exec_subkind = interp_exec_subkind_word();
+    run_loop_install_slice_hooks(&extra);
+}
+
+// The mounted disc's region chooses the video standard; without a disc it is NTSC.
+void choose_video_standard(const startup_state& s) {
+    int pal = 0;
+    if (!s.mount.empty()) {
+        const disc_inspection disc = inspect_disc_image(s.mount.string(), s.game ? s.game->id : "", nullptr);
+        pal = disc.region == "PAL";
+        if (!disc.serial.empty())
+            std::printf("morvelant: disc region %s (serial %s)\n", disc.region.c_str(), disc.serial.c_str());
+    }
+    gpu_set_video_standard(pal);
+}
+
+int open_front_end(startup_state& s) {
+    if (s.opt.headless_opengl) {
+        std::fputs("morvelant: hidden OpenGL validation unavailable; refusing fallback\n", stderr);
+        return 1;
+    }
+    if (!s.opt.headless)
+        std::fputs("morvelant: this build has no window front end yet; running headless\n", stdout);
+    std::fputs("morvelant: headless frontend enabled\n", stdout);
+    return -1;
+}
+
+void plan_bios_backend(const startup_state& s) {
+    const bios_descriptor* head = bios_backend_head();
+    const runtime_defaults* rt = s.game ? &s.game->runtime : nullptr;
+    bios_plan_request request{};
+    request.tier_requested = rt ? rt->bios_hle : 0;
+    request.keep_intro = rt ? rt->bios_hle_keep_intro : 0;
+    request.skip_requested = rt ? rt->fast_boot : 0;
+    request.tier_anchor = head->deliver_event_ret != 0;
+    request.skip_anchor = head->shell_entry_phys != 0;
+    request.skip_allowed = s.game && s.game->entry_pc != 0;
+    const bios_plan plan = bios_backend_plan(request);
+    bios_backend_configure(plan.tier_on, plan.skip_on);
+    bios_backend_print_plan(&plan);
+}
+
+void stage_load_slot() {
+    const char* v = std::getenv("PSX_LOAD_SLOT");
+    if (!v || !v[0]) return;
+    bool whole = true;
+    for (const char* p = v; *p; ++p) whole = whole && *p >= '0' && *p <= '9';
+    const long slot = whole && std::strlen(v) <= 2 ? std::strtol(v, nullptr, 10) : -1;
+    if (slot < 0 || slot > 11) {
+        std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%s ignored (expected 0..%d)\n", v, 11);
+        return;
+    }
+    if (savestate_request_load(int(slot)))
+        std::printf("morvelant: PSX_LOAD_SLOT=%d staged\n", int(slot));
+    else
+        std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%d could not be staged\n", int(slot));
+}
+
+// The host frame: nothing to present or poll in a headless run yet.
+void on_host_vblank() {}
+
+}  // namespace
+
+int startup_devices(startup_state& s) {
+    choose_renderer(s);
+    const std::string mount = s.mount.string();
+    host_reset_devices(mount.c_str());
+    if (!s.disc.empty() && !cdrom_disc_present()) {
+        const disc_mount_plan plan = validate_cue_for_play(s.disc);
+        std::string text =
+            "The disc image was found and verified, but the CD-ROM drive could not mount it, so the game would boot "
+            "with an empty drive.\n\nSelected:\n" +
+            s.disc.string();
+        if (!plan.mount.empty() && plan.mount != s.disc) text += "\nMounted as:\n" + plan.mount.string();
+        if (!plan.message.empty()) text += "\n\n" + plan.message;
+        text += "\n\nIf this is a .cue, check that every FILE line it names exists next to it; selecting the .bin "
+                "directly also works.";
+        host_warning_box("Disc Could Not Be Mounted", text);
+        return 1;
+    }
+    choose_video_standard(s);
+    if (s.game)
+        arm_text_image_guard(s.game->exe_path.string(), s.game->load_address, s.game->text_size, s.mount.string());
+
+    const std::string card1 = s.card1.string(), card2 = s.card2.string();
+    const memcard_paths cards{card1.c_str(), s.card1_enabled ? 1u : 0u, card2.c_str(), s.card2_enabled ? 1u : 0u};
+    memcard_load(s.writable_dir.string().c_str(), &cards);
+    std::atexit(memcard_flush_on_exit);
+    start_freeze_watchdog("psx-runtime");
+    if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
+
+    if (const int rc = open_front_end(s); rc >= 0) return rc;
+    gpu_set_vblank_callback(on_host_vblank);
+
+    cpu_state_init(&s.cpu);
+    prepare_guest_execution();
+    plan_bios_backend(s);
+    cpu_state_enter_reset(&s.cpu);
+    if (s.game && s.game->entry_pc) {
+        if (!vantorque_start_language_disc()) return 1;
+        stage_load_slot();
+    }
+    cpu_state_attach(&s.cpu);
+    slice_set_context(&s.cpu);
+    return -1;
+}

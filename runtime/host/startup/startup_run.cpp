@@ -1,0 +1,27 @@
+// The hand-over to the guest scheduler and what follows it.
+#include <cstdio>
+
+#include "core/dispatch/run_loop.h"
+#include "core/report/fault.h"
+#include "core/time/slice.h"
+#include "host/files/exit_trace.h"
+#include "host/startup/command_line.h"
+#include "host/startup/startup_state.h"
+
+int startup_run(startup_state& s) {
+    std::printf("morvelant runtime: executing from PC=0x%08X\n", s.cpu.pc);
+    hle_scheduler_announce();
+    std::fflush(stdout);
+
+    sched_run(&s.cpu);
+
+    write_exit_trace(&s.cpu);
+    if (host_env_switch("PSX_EXIT_HALT") == 1)
+        fatal_halt("top-level dispatch returned PC=0 (abnormal boot exit — inspect live)");
+    std::printf("morvelant runtime: execution completed, PC=0x%08X\n", s.cpu.pc);
+    std::printf("morvelant runtime: [slice diag] slice_fired=%llu slice_irq_taken=%llu dirty_insns=%llu "
+                "exit_pc=0x%08X reason=%u iter=%u dispatchable=%u dirty=%u in_text=%u want=%u\n",
+                (unsigned long long)sched_slice_counter(), 0ull, 0ull, sched_last_pc(), sched_run_state(), 0u, 0u, 0u,
+                0u, 0u);
+    return 0;
+}
