@@ -20,6 +20,14 @@ constexpr uint32_t kAudioSectors = 80;
 constexpr uint32_t kXaEndSector = 40;
 
 uint32_t stamp(uint32_t lba, uint32_t word);
+
+// What one of the controller's JSON writers (buffer, size) puts into a buffer.
+template <typename Writer>
+std::string written(Writer write) {
+    char buffer[2048];
+    write(buffer, int(sizeof buffer));
+    return buffer;
+}
 // Writes disc.bin and disc.cue into the folder; returns the cue path.
 std::string make_disc(const vt_test::TempDir& dir);
 

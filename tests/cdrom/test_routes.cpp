@@ -11,11 +11,7 @@
 namespace cdrom_test {
 namespace {
 
-std::string routes_text() {
-    char buffer[512];
-    cdrom_routes_json(buffer, sizeof buffer);
-    return buffer;
-}
+std::string routes_text() { return written(cdrom_routes_json); }
 
 nlohmann::json routes_state() { return nlohmann::json::parse("{" + routes_text() + "}"); }
 
