@@ -36,12 +36,8 @@ class Reads : public CdromTest {
 protected:
     // Setmode, Setloc and ReadN, with their INT3s taken; returns the cycle of the ReadN.
     uint64_t start(uint8_t mode, uint32_t lba) {
-        EXPECT_EQ(run(0x0E, {mode}).code, 3);
-        seek_to(lba);
-        const uint64_t t0 = now();
-        const Answer a = run(0x06);
-        EXPECT_EQ(a.code, 3);
-        EXPECT_EQ(a.bytes, Bytes{0x22});
+        const uint64_t t0 = start_read(mode, lba);
+        EXPECT_EQ(read_answer.bytes, Bytes{0x22});
         return t0;
     }
 };

@@ -1,5 +1,6 @@
 // The start-up helpers in the test process: Windows argument quoting, path values that
-// rejoin split words, path rules, the data-file search, remembered paths and file digests.
+// rejoin split words, path rules, the data-file search, remembered paths, file digests
+// and the disc speed words.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "host/files/file_sha256.h"
 #include "host/files/host_paths.h"
 #include "host/startup/command_line.h"
+#include "host/startup/disc_speed.h"
 #include "host/startup/media_choice.h"
 #include "platform/command_quote.h"
 #include "temp_dir.h"
@@ -20,6 +22,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+TEST(DiscSpeed, WordsGiveTheDivisor) {
+    struct Case {
+        const char* word;
+        int32_t divisor;
+    };
+    const Case cases[] = {{"instant", 0}, {"4x", 4}, {"2x", 2}, {"1x", 1}, {"", 1}, {"Instant", 1}, {"8x", 1}};
+    for (const Case& c : cases) EXPECT_EQ(disc_speed_divisor(c.word), c.divisor) << c.word;
+}
 
 TEST(CommandQuote, RelaunchFormQuotesOnlyWhatNeedsIt) {
     struct Case {

@@ -15,6 +15,7 @@ cdrom_state cdrom = [] {
     s.irq_enable = 0x1F;
     s.setloc_lba = -1;
     s.last_sector.lba = -1;
+    cdrom_accel_start_values(&s);
     return s;
 }();
 

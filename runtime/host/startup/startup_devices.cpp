@@ -19,6 +19,7 @@
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
 #include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
 #include "devices/sio/memcard.h"
 #include "gpu/display/gpu_display.h"
@@ -26,6 +27,7 @@
 #include "host/host_messages.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
+#include "host/startup/disc_speed.h"
 #include "host/startup/startup_state.h"
 
 namespace {
@@ -123,7 +125,7 @@ void stage_load_slot() {
 }
 
 // The host frame: nothing to present or poll in a headless run yet.
-void on_host_vblank() {}
+void on_host_vblank() { cdrom_boost_tick(); }
 
 }  // namespace
 
@@ -144,9 +146,11 @@ int startup_devices(startup_state& s) {
         host_warning_box("Disc Could Not Be Mounted", text);
         return 1;
     }
+    if (s.game) arm_warm_cd_routes(s.game->runtime);
     choose_video_standard(s);
     if (s.game)
         arm_text_image_guard(s.game->exe_path.string(), s.game->load_address, s.game->text_size, s.mount.string());
+    if (s.game) apply_disc_speed(s.game->runtime);
 
     const std::string card1 = s.card1.string(), card2 = s.card2.string();
     const memcard_paths cards{card1.c_str(), s.card1_enabled ? 1u : 0u, card2.c_str(), s.card2_enabled ? 1u : 0u};
