@@ -1,6 +1,6 @@
 /* Facts about R3000A instruction words that the interpreter and our recompiler must
- * agree on: which words the interpreter accepts, and which registers an instruction
- * names for the load-overlap step of the timing model. */
+ * agree on: which words the interpreter accepts, which registers an instruction names
+ * for the load-overlap step of the timing model, and which register it writes. */
 #ifndef MORVELANT_INSN_DECODE_H
 #define MORVELANT_INSN_DECODE_H
 #include <stdint.h>
@@ -48,6 +48,27 @@ static inline uint32_t insn_named_regs(uint32_t w) {
     case 8: case 9: case 10: case 11: case 12: case 13: case 14: return s | t;
     case 15: return t;
     case 40: case 41: case 42: case 43: case 46: return s | t;
+    default: return 0;
+    }
+}
+
+/* The general register an instruction writes (its link included), 0 when none: a load
+ * whose delay slot writes the load's register loses its value to that write. */
+static inline uint32_t insn_written_reg(uint32_t w) {
+    const uint32_t rt = (w >> 16) & 31, rd = (w >> 11) & 31;
+    switch (w >> 26) {
+    case 0:
+        switch (w & 63) {
+        case 0: case 2: case 3: case 4: case 6: case 7: case 9: case 16: case 18:
+        case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
+            return rd;
+        default: return 0;
+        }
+    case 1: return (rt & 0x1E) == 0x10 ? 31 : 0;
+    case 3: return 31;
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: return rt;
+    case 16: case 18: return (((w >> 21) & 31) == 0 || ((w >> 21) & 31) == 2) ? rt : 0;  /* MFC, CFC */
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return rt;
     default: return 0;
     }
 }
