@@ -113,6 +113,21 @@ TEST(DemoDisc, InspectedAndItsTextGuardedBeforeTheRun) {
     EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
 }
 
+// A BIOS image other than the main boot ROM: an exception vector stub that runs as guest
+// code and a CD-ROM interrupt handler whose load is cancelled by its delay slot. The
+// demo still boots and ends normally.
+TEST(DemoDisc, BootsWithAStubVectorRom) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", guest_file("bootrom_stub.rom"), "--game",
+                                     guest_file("demo.toml"), "--disc", kDemoCue});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_in_order(r.out, {kExecuting, kCompleted});
+    EXPECT_EQ(boot_word(box, BOOT_STAGE_OFF), uint32_t(BOOT_STAGE_STARTED));
+    EXPECT_EQ(boot_word(box, BOOT_FAIL_OFF), 0u);
+    EXPECT_EQ(demo_word(box, DEMO_FRAMES_OFF), uint32_t(DEMO_FRAMES));
+    EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
+}
+
 // The description's disc is the one mounted when none is named.
 TEST(DemoDisc, TheGameDescriptionNamesTheDisc) {
     Sandbox box;
