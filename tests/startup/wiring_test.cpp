@@ -137,6 +137,26 @@ TEST_P(GuestTiming, ReachesTheRun) {
 INSTANTIATE_TEST_SUITE_P(Cases, GuestTiming, ::testing::ValuesIn(kTimingCases),
                          [](const auto& info) { return case_name(info.param.name); });
 
+// The demo leaves its magic word at 0x80000F80: the option's value is kept at exit.
+TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
+    Sandbox box;
+    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")));
+    box.write("game_options.toml", "[[option]]\nname = \"magic\"\naddr = \"0x80000F80\"\nsize = 2\n");
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string kept = box.user_dir() + "/SLUS-99999.options";
+    EXPECT_NE(r.out.find("morvelant: game options persistence armed (1 field(s)) -> " + kept + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(vt_test::read_file(kept).find("magic=" + std::to_string(0x4544)), std::string::npos)
+        << vt_test::read_file(kept);
+
+    box.write("game_options.toml", "[[option]]\nname = \"magic\"\n");
+    const ProgramResult broken = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
+    EXPECT_EQ(broken.exit_code, 0) << broken.err;
+    EXPECT_NE(broken.err.find("morvelant: game_options.toml ignored: "), std::string::npos) << broken.err;
+    EXPECT_EQ(broken.out.find("game options persistence armed"), std::string::npos);
+}
+
 // Exact stepping is read before the devices run (a whole run in it would be slow).
 TEST(GuestTiming, ConservativeSteppingSwitch) {
     for (const char* value : {"1", "0"}) {

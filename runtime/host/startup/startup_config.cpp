@@ -113,6 +113,7 @@ int startup_configure(startup_state& s) {
         std::printf("morvelant: CLI writable-state directory = %s\n", s.writable_dir.string().c_str());
     }
     if (s.writable_dir.empty()) s.writable_dir = s.data_dir;
+    arm_game_options(s);
 
     std::string error;
     if (!mods_prepare(&error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());

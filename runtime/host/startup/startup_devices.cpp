@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/settings/game_options.h"
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
@@ -148,6 +149,7 @@ int startup_devices(startup_state& s) {
     memcard_load(s.writable_dir.string().c_str(), &cards);
     host_teardown_hold_cards();
     host_teardown_at_exit();
+    std::atexit(game_options_save);
     start_freeze_watchdog("psx-runtime");
     if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 

@@ -46,6 +46,9 @@ int startup_run(startup_state& s);
 
 /* The BIOS plan's six inputs for the selected backend's descriptor. */
 bios_plan_request startup_bios_request(const startup_state& s, const bios_descriptor& head);
+/* The game's persistent options (game_options.toml beside game.toml), read from the
+ * writable folder; a table that cannot be read is reported and left out. */
+void arm_game_options(const startup_state& s);
 /* The game description's guest timing (clock divisor, gates, batching, the thread
  * scheduler's default) and PSX_EVENT_STEP_CONSERVATIVE, before the devices run. */
 void configure_guest_timing(const game_config* game);
