@@ -129,7 +129,7 @@ uint64_t CdromTest::now() const { return sched_now(); }
 
 void CdromTest::pass(uint64_t cycles) {
     while (cycles) {
-        const uint32_t bound = cdrom_next_event(0xFF);
+        const uint32_t bound = cdrom_next_step();
         uint64_t n = bound == CDROM_NO_EVENT ? cycles : bound ? bound : 1;
         if (n > cycles) n = cycles;
         if (n > 0x40000000u) n = 0x40000000u;
@@ -141,7 +141,7 @@ void CdromTest::pass(uint64_t cycles) {
 bool CdromTest::wait_irq(uint64_t limit) {
     const uint64_t start = now();
     while (!(irq_stat() & (1u << IRQ_CDROM))) {
-        const uint32_t bound = cdrom_next_event(0xFF);
+        const uint32_t bound = cdrom_next_step();
         if (bound == CDROM_NO_EVENT || now() - start >= limit) return false;
         pass(bound ? bound : 1);
     }

@@ -56,7 +56,7 @@ protected:
     void ack(uint8_t bits = 0x1F);    // acknowledge on the controller and the interrupt controller
     void request(uint8_t value);
 
-    // Guest time: steps as the catch-up does, through the controller's deadlines.
+    // Guest time: steps as the catch-up does, through the controller's step bounds.
     void pass(uint64_t cycles);
     // Steps until interrupt 2 is raised (at most `limit` cycles); false when none came.
     bool wait_irq(uint64_t limit = 100000000);

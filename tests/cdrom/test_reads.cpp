@@ -143,7 +143,8 @@ TEST_F(Reads, SectorReadDuringAnInterruptIsHeld) {
     start(0x80, 40 + 10);
     ASSERT_TRUE(wait_irq());
     EXPECT_EQ(flag(), 1);
-    EXPECT_EQ(cdrom_next_event(0xFF), CDROM_SECTOR_CYCLES_2X - CDROM_IRQ_DELAY) << "the countdown, not the flag";
+    EXPECT_EQ(cdrom_next_event(0xFF), 0u) << "the flag until the acknowledge";
+    EXPECT_EQ(cdrom_next_step(), CDROM_SECTOR_CYCLES_2X - CDROM_IRQ_DELAY) << "the countdown, not the flag";
     pass(CDROM_SECTOR_CYCLES_2X);  // the next sector arrives while INT1 is flagged
     EXPECT_EQ(snapshot().held, 1);
     EXPECT_EQ(snapshot().int1_pended - base.int1_pended, 1u);
