@@ -147,19 +147,19 @@ void Cmd::project(int n, bool last) {
     std::copy(w.sz + 1, w.sz + 4, w.sz);
     w.sz[3] = uint16_t(clamp64(depth, 0, 0xFFFF, GTE_FLAG_SZ_OTZ_SAT, &w.flag));
 
-    const int64_t q = gte_divide(gte_hook_effective_h(w.h), w.sz[3], &w.flag);
-    int32_t num, den;
-    const int aspect = gte_hook_projection_aspect(&num, &den);
-    int64_t xp = q * w.ir[1];
-    if (aspect) xp = xp * num / den;
+    const uint16_t h = gte_hook_effective_h(w.h);
+    const int64_t q = gte_divide(h, w.sz[3], &w.flag);
+    gte_x_factor factor;
+    const int64_t xp = gte_hook_projection_x(q * w.ir[1], w.sz[3], &factor);
     const int64_t x = check_mac0(xp + w.ofx, &w.flag);
     const int64_t y = check_mac0(q * w.ir[2] + w.ofy, &w.flag);
     std::copy(&w.sxy[1][0], &w.sxy[1][0] + 4, &w.sxy[0][0]);
     w.sxy[2][0] = int16_t(clamp64(x >> 16, -0x400, 0x3FF, GTE_FLAG_SX2_SAT, &w.flag));
     w.sxy[2][1] = int16_t(clamp64(y >> 16, -0x400, 0x3FF, GTE_FLAG_SY2_SAT, &w.flag));
 
-    if (!gte_hook_tracking_suspended()) gte_view_capture(&w, aspect, num, den);
-    gte_hook_projected_vertex(&w, n);
+    if (!gte_hook_tracking_suspended()) gte_view_capture(&w, factor.aspect, factor.num, factor.den);
+    const gte_projection p = {x, y, h, factor};
+    gte_hook_projected_vertex(&w, n, &p);
 
     if (last) {
         // IR0 comes from the whole sum; MAC0 keeps only its low 32 bits.
@@ -265,7 +265,7 @@ void run_fast(cpu_state* cpu, uint32_t funct) {
         const int64_t x1 = sx_of(d[GTE_SXY1]), y1 = sy_of(d[GTE_SXY1]);
         const int64_t x2 = sx_of(d[GTE_SXY2]), y2 = sy_of(d[GTE_SXY2]);
         const int64_t s = check_mac0(x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1, &flag);
-        d[GTE_MAC0] = uint32_t(gte_hook_nclip(int32_t(s)));
+        d[GTE_MAC0] = uint32_t(gte_hook_nclip(cpu, int32_t(s)));
     } else {
         int64_t sum = int64_t(d[GTE_SZ1] & 0xFFFF) + (d[GTE_SZ2] & 0xFFFF) + (d[GTE_SZ3] & 0xFFFF);
         int64_t zsf = int16_t(c[GTE_ZSF3]);

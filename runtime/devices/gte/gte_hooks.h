@@ -1,11 +1,15 @@
 /* Where the GTE meets precise geometry, the projection adjustments and the GPU's
- * vertex count. Until those modules exist each seam is the identity: no tracking,
- * H as stored, no aspect factor, nothing recorded. */
+ * vertex count. The seams of modules not built yet are the identity (no suspension,
+ * no CPU-mode shadow, no precise MVMVA). */
 #ifndef MORVELANT_GTE_HOOKS_H
 #define MORVELANT_GTE_HOOKS_H
 #include <stdint.h>
 
 #include "devices/gte/gte_internal.h"
+#include "devices/gte/gte_project.h"
+#include "devices/gte/gte_project_internal.h"
+#include "devices/gte/gte_services.h"
+#include "devices/gte/pgxp_vertex.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -15,31 +19,34 @@ extern "C" {
 static inline int gte_hook_tracking_suspended(void) { return 0; }
 
 /* The projection distance the divide uses (H scaled by the field of view). */
-static inline uint16_t gte_hook_effective_h(uint16_t h) { return h; }
+static inline uint16_t gte_hook_effective_h(uint16_t h) { return gte_effective_h_of(h); }
 
-/* Widescreen aspect applied to this projection's X product: 1 with the factor. */
-static inline int gte_hook_projection_aspect(int32_t* num, int32_t* den) {
-    *num = 1;
-    *den = 1;
-    return 0;
+/* The widescreen aspect factor or the far stretch on this vertex's X product (SZ3 is
+ * the vertex's depth); *applied tells which. */
+static inline int64_t gte_hook_projection_x(int64_t x_product, uint16_t sz3, gte_x_factor* applied) {
+    return gte_aspect_apply(x_product, sz3, applied);
 }
 
 /* The GPU counts projected vertices to tell 3D frames from 2D ones. */
-static inline void gte_hook_note_projected(uint32_t count) { (void)count; }
+static inline void gte_hook_note_projected(uint32_t count) { gte_note_projected_vertices(count); }
 
-/* The precise copy of one projected vertex (index 0..2 of the screen FIFO push). */
-static inline void gte_hook_projected_vertex(const gte_work* w, int vertex) {
-    (void)w;
-    (void)vertex;
+/* The precise copy of one projected vertex (V0..V2 as `vertex`), after the screen FIFO
+ * push. */
+static inline void gte_hook_projected_vertex(const gte_work* w, int vertex, const gte_projection* p) {
+    gte_coverage_mark(w->sxy[2][0], w->sxy[2][1]);
+    if (!gte_hook_tracking_suspended()) pgxp_record_vertex(w, vertex, p);
 }
 
 /* NCLIP: precise culling may replace MAC0 by a value of the precise winding's sign;
  * the winding memo is updated. */
-static inline int32_t gte_hook_nclip(int32_t mac0) { return mac0; }
+static inline int32_t gte_hook_nclip(const cpu_state* cpu, int32_t mac0) {
+    gte_nclip_memo_update(cpu, mac0);
+    return mac0;
+}
 
 /* Register writes and the start of every command clear the winding memo's
  * degenerate flag. */
-static inline void gte_hook_clear_degenerate(void) {}
+static inline void gte_hook_clear_degenerate(void) { gte_memo_clear_degenerate(); }
 
 /* A write gave SXY0..SXYP a value of unknown origin (15 also shifts the shadow). */
 static inline void gte_hook_sxy_written(uint32_t reg) { (void)reg; }
@@ -61,7 +68,11 @@ static inline void gte_hook_swc2(uint32_t addr, uint32_t reg) {
 }
 
 /* A save state was applied: the precise shadows start over. */
-static inline void gte_hook_state_loaded(void) {}
+static inline void gte_hook_state_loaded(void) {
+    pgxp_screen_shadow_reset();
+    pgxp_mem_clear();
+    gte_vertex_generation_advance();
+}
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "config/settings/game_options.h"
 #include "core/bus/code_pages.h"
@@ -24,6 +26,7 @@
 #include "devices/cdrom/cdrom.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
+#include "devices/gte/gte_project.h"
 #include "devices/sio/memcard.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
@@ -116,8 +119,25 @@ void stage_load_slot() {
         std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%d could not be staged\n", int(slot));
 }
 
-// The host frame: nothing to present or poll in a headless run yet.
-void on_host_vblank() { cdrom_boost_tick(); }
+// The [video] fov_scale setting, read once at start-up. A missing settings file is no
+// bad setting, and one that is not a plain file (a pipe) is not read a second time.
+double frame_fov_scale = 1.0;
+
+double read_fov_setting(const startup_state& s) {
+    const std::filesystem::path path = s.data_dir / "settings.toml";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return 1.0;
+    return gte_read_fov_scale(path.string().c_str());
+}
+
+// The host frame: the field of view and the drive's post-load boost; nothing to present
+// or poll in a headless run yet.
+void on_host_vblank() {
+    int32_t num = 1, den = 1;
+    gte_fov_ratio_of(frame_fov_scale, &num, &den);
+    gte_set_fov_scale(num, den);
+    cdrom_boost_tick();
+}
 
 }  // namespace
 
@@ -126,6 +146,7 @@ int startup_devices(startup_state& s) {
     host_set_enhancement_defaults(host_enhancement_defaults_of(s.game ? &s.game->runtime : nullptr));
     host_apply_mod_resolution();
     host_apply_mod_enhancements();
+    frame_fov_scale = read_fov_setting(s);
     const std::string mount = s.mount.string();
     host_reset_devices(mount.c_str());
     install_site_tables(s.game.get());
