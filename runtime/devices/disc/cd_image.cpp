@@ -145,7 +145,7 @@ uint32_t cd_image_user_offset(const cd_image* image, uint32_t lba) {
 
 bool cd_image_read_raw(cd_image* image, uint32_t lba, uint8_t* buffer) {
     if (!usable(image) || !buffer) return false;
-    if (image->chd) return cd_image_chd_read_raw(image->chd, lba, buffer);
+    if (image->chd) return cd_image_chd_read_raw(image->chd, lba, buffer, nullptr);
     const cd_image_extent* e = nullptr;
     cd_image_track_file* file = nullptr;
     if (!locate(image, lba, buffer, CD_RAW_SECTOR_BYTES, &e, &file)) return false;
