@@ -20,11 +20,13 @@ std::string track_bytes(const TrackSpec& t, int frames, uint32_t first_lba, std:
     out.reserve(size_t(frames) * 2352);
     switch (t.fill) {
     case Fill::mode1:
+    case Fill::mode2:
         for (int i = 0; i < frames; ++i) {
             std::string user(2048, '\0');
             // Text-like sectors and noise by turns, so that some compress and some do not.
             for (size_t b = 0; b < user.size(); ++b) user[b] = char(i % 3 ? 'a' + rng() % 8 : rng());
-            out += vt_test::mode1_sector(user, first_lba + uint32_t(i));
+            const uint32_t lba = first_lba + uint32_t(i);
+            out += t.fill == Fill::mode1 ? vt_test::mode1_sector(user, lba) : vt_test::mode2_form1_sector(user, lba);
         }
         break;
     case Fill::repeated: {
@@ -86,8 +88,8 @@ std::string make_chd_disc(const vt_test::TempDir& dir, const std::string& name, 
 
 const std::vector<TrackSpec>& mixed_disc() {
     static const std::vector<TrackSpec> disc = {
-        {false, Fill::mode1, 101},   {false, Fill::repeated, 83},     {false, Fill::random, 61},
-        {true, Fill::sine, 110, 37}, {true, Fill::sine, 101, 0, 150},
+        {false, Fill::mode1, 101}, {false, Fill::mode2, 70},    {false, Fill::repeated, 83},
+        {false, Fill::random, 61}, {true, Fill::sine, 110, 37}, {true, Fill::sine, 101, 0, 150},
     };
     return disc;
 }

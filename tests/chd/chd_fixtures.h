@@ -11,6 +11,7 @@ namespace chd_test {
 
 enum class Fill {
     mode1,     // Mode 1 sectors from our sector wrapper (sync, header, EDC, ECC)
+    mode2,     // Mode 2 Form 1 sectors from the wrapper (their parity leaves the header out)
     repeated,  // one raw sector again and again: whole hunks repeat
     random,    // raw noise: hunks that do not compress
     sine,      // CD audio, two tones
@@ -32,7 +33,7 @@ std::string write_disc(const vt_test::TempDir& dir, const std::string& name, con
 std::string make_chd_disc(const vt_test::TempDir& dir, const std::string& name, const std::vector<TrackSpec>& tracks,
                           const vt_test::ChdOptions& options = {});
 
-// A disc of every kind of track: Mode 1 data, repeated and random raw data, audio with a
+// A disc of every kind of track: Mode 1 and Mode 2 data, repeated and random raw data, audio with a
 // stored and with a generated pregap; no track a multiple of 4 frames long.
 const std::vector<TrackSpec>& mixed_disc();
 

@@ -23,6 +23,7 @@ struct ImageCase {
     std::set<uint8_t> kinds;  // map kinds the fixture must contain, so that each path is taken
     bool ecc_rebuilt;         // some hunk of the CD form left out a Mode 1 sector's sync and parity
 };
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
 // Whether a hunk stored in the cdzl or cdlz form flags a frame for its ECC to be rebuilt.
 bool flags_rebuilt_frames(chd::File& file, const std::string& bytes) {

@@ -69,12 +69,7 @@ std::string mode2_form1_sector(const std::string& user, uint32_t lba, const Subh
     std::memcpy(s + 20, sub, 4);
     std::memcpy(s + 24, user.data(), 2048);
     put_le32(s + 2072, edc_of(s + 16, 2056));
-    // The header takes no part in a Mode 2 sector's parity.
-    uint8_t header[4];
-    std::memcpy(header, s + 12, 4);
-    std::memset(s + 12, 0, 4);
-    cd_ecc::generate(s);
-    std::memcpy(s + 12, header, 4);
+    cd_ecc::generate_for_mode(s);
     return std::string(reinterpret_cast<char*>(s), sizeof s);
 }
 

@@ -5,6 +5,7 @@
 #define MORVELANT_DEVICES_CD_ECC_H
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace cd_ecc {
 
@@ -53,6 +54,20 @@ inline void parity(uint8_t* sector, unsigned majors, unsigned minors, unsigned m
 inline void generate(uint8_t* sector) {
     parity(sector, 86, 24, 2, 86, 2076);
     parity(sector, 52, 43, 86, 88, 2248);
+}
+
+// The parities as the sector's mode byte has them: over the header for Mode 1, over zeros
+// in its place for Mode 2, whose header the parity does not cover.
+inline void generate_for_mode(uint8_t* sector) {
+    if (sector[15] != 2) {
+        generate(sector);
+        return;
+    }
+    uint8_t header[4];
+    std::memcpy(header, sector + 12, sizeof header);
+    std::memset(sector + 12, 0, sizeof header);
+    generate(sector);
+    std::memcpy(sector + 12, header, sizeof header);
 }
 
 }  // namespace cd_ecc

@@ -91,6 +91,11 @@ struct cd_image {
     std::vector<cd_image_extent> extents; /* ascending LBA order, without gaps */
     uint32_t sector_count = 0;
     cd_image_chd* chd = nullptr; /* owned; when set, all reads go to it */
+
+    cd_image() = default;
+    cd_image(const cd_image&) = delete;
+    cd_image& operator=(const cd_image&) = delete;
+    ~cd_image() { cd_image_chd_free(chd); } /* an image dropped unclosed frees its CHD state too */
 };
 
 /* Fills the track files, extents, tracks and sector count of a closed image from a cue

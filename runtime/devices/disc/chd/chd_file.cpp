@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 namespace chd {
 namespace {
@@ -78,11 +79,22 @@ std::unique_ptr<Source> memory_source(std::vector<uint8_t> bytes) {
     return std::make_unique<MemorySource>(std::move(bytes));
 }
 
-uint16_t crc16(const uint8_t* data, size_t length, uint16_t crc) {
-    for (size_t i = 0; i < length; ++i) {
-        crc = uint16_t(crc ^ data[i] << 8);
-        for (int b = 0; b < 8; ++b) crc = uint16_t(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
+namespace {
+struct Crc16Table {
+    uint16_t t[256];
+    Crc16Table() {
+        for (unsigned i = 0; i < 256; ++i) {
+            uint16_t c = uint16_t(i << 8);
+            for (int b = 0; b < 8; ++b) c = uint16_t(c & 0x8000 ? c << 1 ^ 0x1021 : c << 1);
+            t[i] = c;
+        }
     }
+};
+const Crc16Table kCrc16;
+}  // namespace
+
+uint16_t crc16(const uint8_t* data, size_t length, uint16_t crc) {
+    for (size_t i = 0; i < length; ++i) crc = uint16_t(crc << 8 ^ kCrc16.t[(crc >> 8 ^ data[i]) & 0xFF]);
     return crc;
 }
 
@@ -123,11 +135,11 @@ Error File::read_header() {
 }
 
 Error File::metadata(uint32_t tag, uint32_t index, size_t max_bytes, std::string* data) const {
-    // A chain that loops is cut off by the number of entries the file could hold.
-    uint64_t at = meta_offset_;
-    for (uint64_t steps = 0; at != 0; ++steps) {
+    // An entry met twice is a chain that loops.
+    std::set<uint64_t> seen;
+    for (uint64_t at = meta_offset_; at != 0;) {
         uint8_t h[kMetaHeaderBytes];
-        if (steps > file_bytes_ / kMetaHeaderBytes || at > file_bytes_ || file_bytes_ - at < kMetaHeaderBytes ||
+        if (!seen.insert(at).second || at > file_bytes_ || file_bytes_ - at < kMetaHeaderBytes ||
             !source_->read(at, h, sizeof h))
             return Error::bad_metadata;
         const uint32_t length = be24(h + 5);

@@ -32,7 +32,7 @@ void reassemble(const uint8_t* parts, uint32_t frames, const uint8_t* ecc_flags,
         std::memcpy(frame + kSectorBytes, subcodes + size_t(f) * kSubcodeBytes, kSubcodeBytes);
         if (ecc_flags && (ecc_flags[f / 8] >> (f % 8)) & 1) {
             std::memcpy(frame, kSync, sizeof kSync);
-            cd_ecc::generate(frame);
+            cd_ecc::generate_for_mode(frame);
         }
     }
 }
