@@ -107,4 +107,33 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ChdImages, ::testing::ValuesIn(kImages), [](c
     return name;
 });
 
+// chdman's track records turned into the older "CHTR" form in place: the same sectors,
+// and no pregaps, so a stored pregap counts as its track's own frames.
+TEST(ChdImagesOlderRecords, ChtrRecordsPatchedInPlace) {
+    vt_test::TempDir dir;
+    const std::vector<TrackSpec> disc = {{false, Fill::mode1, 101}, {true, Fill::sine, 110, 37}};
+    std::string bytes = vt_test::read_file(make_chd_disc(dir, "disc", disc));
+    int patched = 0;
+    for (uint64_t at = chd::be64(reinterpret_cast<const uint8_t*>(bytes.data()) + 48); at != 0;
+         at = chd::be64(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 8)) {
+        ASSERT_EQ(bytes.substr(at, 4), "CHT2");
+        bytes[at + 3] = 'R';
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    cd_image cue, chd;
+    ASSERT_TRUE(cd_image_open(&cue, (dir.path() + "/disc.cue").c_str()));
+    ASSERT_TRUE(cd_image_open(&chd, dir.write("chtr.chd", bytes).c_str()));
+    ASSERT_EQ(cd_image_sector_count(&chd), cd_image_sector_count(&cue));
+    EXPECT_EQ(cd_image_track_first_lba(&chd, 2), 101);
+    EXPECT_EQ(cd_image_track_start(&chd, 2), 101) << "no pregap";
+    EXPECT_EQ(cd_image_track_start(&cue, 2), 101 + 37);
+    uint8_t want[CD_RAW_SECTOR_BYTES], got[CD_RAW_SECTOR_BYTES];
+    for (uint32_t lba = 0; lba < cd_image_sector_count(&cue); ++lba) {
+        ASSERT_TRUE(cd_image_read_raw(&cue, lba, want));
+        ASSERT_TRUE(cd_image_read_raw(&chd, lba, got));
+        ASSERT_EQ(std::memcmp(want, got, sizeof want), 0) << lba;
+    }
+}
+
 }  // namespace

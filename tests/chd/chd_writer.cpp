@@ -18,7 +18,7 @@ void set_be(std::string& out, size_t at, uint64_t v, int bytes) {
 }
 
 class BitWriter {
-  public:
+public:
     void put(uint64_t v, int bits) {
         for (int i = bits - 1; i >= 0; --i) {
             if (used_ % 8 == 0) bytes_ += '\0';
@@ -28,7 +28,7 @@ class BitWriter {
     }
     const std::string& bytes() const { return bytes_; }
 
-  private:
+private:
     std::string bytes_;
     uint64_t used_ = 0;
 };

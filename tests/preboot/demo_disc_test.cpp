@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "chd_image.h"
@@ -60,17 +61,15 @@ TEST(DemoDisc, AsACHD) {
     vt_test::TempDir dir;
     const std::string chd = dir.path() + "/demo.chd";
     vt_test::make_chd(kCue, chd);
-    const disc_inspection r = inspect_disc_image(chd, "SLUS-99999", nullptr);
-    EXPECT_TRUE(r.opened);
-    EXPECT_TRUE(r.iso_found);
-    EXPECT_EQ(r.volume_id, "VTDEMO");
-    EXPECT_EQ(r.serial, "SLUS-99999");
-    EXPECT_EQ(r.region, "NTSC-U");
-    EXPECT_TRUE(r.serial_matches);
-    EXPECT_FALSE(r.toc_via_cue);
-    EXPECT_TRUE(r.toc_mounted);
-    EXPECT_EQ(r.toc_fingerprint, inspect_disc_image(kCue, "", nullptr).toc_fingerprint);
-    EXPECT_EQ(r.error, "");
+    const disc_inspection a = inspect_disc_image(kCue, "SLUS-99999", nullptr);
+    const disc_inspection b = inspect_disc_image(chd, "SLUS-99999", nullptr);
+    const auto same = [](const disc_inspection& r) {
+        return std::make_tuple(r.opened, r.iso_found, r.volume_id, r.serial, r.region, r.serial_matches, r.toc_mounted,
+                               r.track_count, r.leadout, r.toc_fingerprint, r.error);
+    };
+    EXPECT_EQ(same(b), same(a));
+    EXPECT_EQ(b.serial, "SLUS-99999");
+    EXPECT_FALSE(b.toc_via_cue);
 
     const std::string bin = vt_test::read_file(std::string(VT_GUEST_DIR) + "/demo.bin");
     uint8_t digest[32];

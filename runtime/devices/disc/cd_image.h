@@ -98,6 +98,10 @@ struct cd_image {
     ~cd_image() { cd_image_chd_free(chd); } /* an image dropped unclosed frees its CHD state too */
 };
 
+/* One positioned read of exactly `bytes` bytes; the stream's error state is cleared before
+ * and after, so that a failed read never spoils the next one. */
+bool cd_stream_read_at(std::istream& stream, uint64_t position, uint8_t* buffer, uint64_t bytes);
+
 /* Fills the track files, extents, tracks and sector count of a closed image from a cue
  * sheet (".cue") or a single track file; false when the image cannot be built. */
 bool cd_image_build_layout(cd_image* image, const std::string& path);

@@ -8,7 +8,7 @@
 namespace chd {
 
 class BitReader {
-  public:
+public:
     BitReader(const uint8_t* data, size_t bytes) : data_(data), bits_(uint64_t(bytes) * 8) {}
 
     // The next `count` bits (at most 32) without taking them.
@@ -34,7 +34,7 @@ class BitReader {
     // Bytes taken so far, a partly read byte included.
     uint64_t bytes_used() const { return (position_ + 7) / 8; }
 
-  private:
+private:
     const uint8_t* data_;
     uint64_t bits_;
     uint64_t position_ = 0;

@@ -8,7 +8,7 @@
 namespace chd {
 
 class Codec {
-  public:
+public:
     virtual ~Codec() = default;
     virtual bool decompress(const uint8_t* src, uint32_t src_bytes, uint8_t* dst, uint32_t size) = 0;
 };
@@ -27,7 +27,7 @@ std::unique_ptr<Codec> make_cd_flac_codec(uint32_t hunk_bytes);
 // libFLAC over bare FLAC frames: fills `samples` stereo 16-bit samples into dst, big- or
 // little-endian, and tells how many source bytes the frames took.
 class FlacFrames {
-  public:
+public:
     FlacFrames();
     ~FlacFrames();
     FlacFrames(const FlacFrames&) = delete;
@@ -35,7 +35,7 @@ class FlacFrames {
     bool decode(const uint8_t* src, uint32_t src_bytes, uint32_t block_size, uint8_t* dst, uint32_t samples,
                 bool big_endian, uint32_t* used);
 
-  private:
+private:
     void* decoder_;  // the libFLAC stream decoder, set up again for every hunk
 };
 

@@ -6,31 +6,26 @@
 #include <fstream>
 #include <set>
 
+#include "devices/disc/cd_image.h"
+
 namespace chd {
 namespace {
 
 class FileSource final : public Source {
-  public:
+public:
     FileSource(std::ifstream stream, uint64_t size) : stream_(std::move(stream)), size_(size) {}
     uint64_t size() const override { return size_; }
     bool read(uint64_t at, uint8_t* out, size_t bytes) override {
-        if (at > size_ || bytes > size_ - at) return false;
-        stream_.clear();
-        stream_.seekg(std::streamoff(at));
-        if (!stream_) return false;
-        stream_.read(reinterpret_cast<char*>(out), std::streamsize(bytes));
-        const bool ok = size_t(stream_.gcount()) == bytes;
-        stream_.clear();
-        return ok;
+        return at <= size_ && bytes <= size_ - at && cd_stream_read_at(stream_, at, out, bytes);
     }
 
-  private:
+private:
     std::ifstream stream_;
     uint64_t size_;
 };
 
 class MemorySource final : public Source {
-  public:
+public:
     explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     uint64_t size() const override { return bytes_.size(); }
     bool read(uint64_t at, uint8_t* out, size_t bytes) override {
@@ -39,7 +34,7 @@ class MemorySource final : public Source {
         return true;
     }
 
-  private:
+private:
     std::vector<uint8_t> bytes_;
 };
 

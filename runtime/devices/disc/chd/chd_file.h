@@ -35,7 +35,7 @@ const char* error_text(Error error);
 
 // Where the file's bytes come from: a file on disk, or bytes in memory.
 class Source {
-  public:
+public:
     virtual ~Source() = default;
     virtual uint64_t size() const = 0;
     // False unless all `bytes` bytes at `at` were read.
@@ -57,7 +57,7 @@ struct MapEntry {
 constexpr uint8_t kZeros = 0x80;  // a hunk an uncompressed map does not store
 
 class File {
-  public:
+public:
     static std::unique_ptr<File> open(std::unique_ptr<Source> source, Error* error);
 
     uint32_t hunk_bytes() const { return hunk_bytes_; }
@@ -71,7 +71,7 @@ class File {
     // One hunk into out (hunk_bytes() bytes).
     Error read_hunk(uint32_t hunk, uint8_t* out);
 
-  private:
+private:
     File() = default;
     Error read_header();
     Error read_map();

@@ -11,7 +11,7 @@
 namespace chd {
 
 class HuffmanDecoder {
-  public:
+public:
     HuffmanDecoder(int codes, int max_bits);
 
     // Each reads the code lengths and builds the table; false on lengths that make no code.
@@ -26,7 +26,7 @@ class HuffmanDecoder {
         return entry >> 5;
     }
 
-  private:
+private:
     bool build();
 
     int codes_;

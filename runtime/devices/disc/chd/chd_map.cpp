@@ -102,7 +102,9 @@ Error File::read_compressed_map() {
             m.offset = next;
             m.crc = uint16_t(bits.read(16));
             m.checked = 1;
-            if (m.length >= 1u << 24 || file_bytes_ - next < m.length) return Error::bad_map;
+            // A compressed length has 24 bits in the map's stored form.
+            if ((m.kind < kUncompressed && m.length >= 1u << 24) || file_bytes_ - next < m.length)
+                return Error::bad_map;
             next += m.length;
             break;
         case kSelf: m.offset = last_self = bits.read(self_bits); break;

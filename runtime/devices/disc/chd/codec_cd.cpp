@@ -38,7 +38,7 @@ void reassemble(const uint8_t* parts, uint32_t frames, const uint8_t* ecc_flags,
 }
 
 class CdCodec final : public Codec {
-  public:
+public:
     CdCodec(uint32_t tag, uint32_t hunk_bytes)
         : base_(tag == kCodecCdZlib   ? make_zlib_codec()
                 : tag == kCodecCdLzma ? make_lzma_codec(hunk_bytes)
@@ -68,13 +68,13 @@ class CdCodec final : public Codec {
         return true;
     }
 
-  private:
+private:
     std::unique_ptr<Codec> base_, subcode_, zstd_subcode_;
     std::vector<uint8_t> parts_;
 };
 
 class CdFlacCodec final : public Codec {
-  public:
+public:
     explicit CdFlacCodec(uint32_t hunk_bytes) : subcode_(make_zlib_codec()), parts_(hunk_bytes) {}
 
     bool decompress(const uint8_t* src, uint32_t src_bytes, uint8_t* dst, uint32_t size) override {
@@ -92,7 +92,7 @@ class CdFlacCodec final : public Codec {
         return true;
     }
 
-  private:
+private:
     FlacFrames flac_;
     std::unique_ptr<Codec> subcode_;
     std::vector<uint8_t> parts_;

@@ -103,7 +103,7 @@ bool run(FLAC__StreamDecoder* d, FlacRun& r, uint32_t* used) {
 }
 
 class FlacCodec final : public Codec {
-  public:
+public:
     bool decompress(const uint8_t* src, uint32_t src_bytes, uint8_t* dst, uint32_t size) override {
         if (src_bytes < 1 || size % 4 != 0 || (src[0] != 'L' && src[0] != 'B')) return false;
         uint32_t block = size / 4;
@@ -112,7 +112,7 @@ class FlacCodec final : public Codec {
         return frames_.decode(src + 1, src_bytes - 1, block, dst, size / 4, src[0] == 'B', &used);
     }
 
-  private:
+private:
     FlacFrames frames_;
 };
 

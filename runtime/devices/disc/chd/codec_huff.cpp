@@ -7,7 +7,7 @@ namespace chd {
 namespace {
 
 class HuffCodec final : public Codec {
-  public:
+public:
     bool decompress(const uint8_t* src, uint32_t src_bytes, uint8_t* dst, uint32_t size) override {
         BitReader bits(src, src_bytes);
         if (!decoder_.import_huffman(bits)) return false;
@@ -19,7 +19,7 @@ class HuffCodec final : public Codec {
         return !bits.overrun();
     }
 
-  private:
+private:
     HuffmanDecoder decoder_{256, 16};
 };
 

@@ -9,7 +9,7 @@ namespace chd {
 namespace {
 
 class LzmaCodec final : public Codec {
-  public:
+public:
     explicit LzmaCodec(uint32_t hunk_bytes) : dictionary_(std::max<uint32_t>(hunk_bytes, LZMA_DICT_SIZE_MIN)) {}
     ~LzmaCodec() override { lzma_end(&stream_); }
 
@@ -32,7 +32,7 @@ class LzmaCodec final : public Codec {
         return rc == LZMA_STREAM_END && stream_.avail_out == 0;
     }
 
-  private:
+private:
     lzma_stream stream_ = LZMA_STREAM_INIT;
     uint32_t dictionary_;
 };

@@ -9,7 +9,7 @@ namespace chd {
 namespace {
 
 class ZlibCodec final : public Codec {
-  public:
+public:
     ZlibCodec() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
     ~ZlibCodec() override {
         if (ready_) inflateEnd(&z_);
@@ -25,7 +25,7 @@ class ZlibCodec final : public Codec {
         return rc == Z_STREAM_END && z_.total_out == size;
     }
 
-  private:
+private:
     z_stream z_{};
     bool ready_ = false;
 };

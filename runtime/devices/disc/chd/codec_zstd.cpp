@@ -7,7 +7,7 @@ namespace chd {
 namespace {
 
 class ZstdCodec final : public Codec {
-  public:
+public:
     ZstdCodec() : context_(ZSTD_createDCtx()) {}
     ~ZstdCodec() override { ZSTD_freeDCtx(context_); }
 
@@ -17,7 +17,7 @@ class ZstdCodec final : public Codec {
         return !ZSTD_isError(n) && n == size;
     }
 
-  private:
+private:
     ZSTD_DCtx* context_;
 };
 
