@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint32_t kFlagsOffset = 276;
+constexpr uint32_t kFlagsEnd = GPU_STATE_BASE_SIZE;
 
 // The cursor: a position (none in the size pass), the end, and the running size.
 struct Cursor {
@@ -90,6 +91,20 @@ void fields(IO& io, GpuState& g, uint32_t& flags) {
     io(g.last_visible_height);
 }
 
+// The tail: its version word, then the fields each version added, oldest first.
+template <typename IO>
+void tail_fields(IO& io, GpuState& g, uint32_t& version) {
+    io(version);
+    io(g.rect_flip_x);  // version 1
+    io(g.rect_flip_y);
+}
+
+template <typename IO>
+void all_fields(IO& io, GpuState& g, uint32_t& flags, uint32_t& version) {
+    fields(io, g, flags);
+    tail_fields(io, g, version);
+}
+
 uint32_t encode_flags(const GpuState& g) {
     return ((uint32_t)g.depth24_hold & 0xFF) | (uint32_t)(g.depth24_hold_active != 0) << 8 |
            1u << 9 | (uint32_t)(g.depth24_frame != 0) << 10 |
@@ -141,9 +156,9 @@ bool port_fits(const GpuState& g) {
 }
 
 bool section_fits(const GpuState& g) {
-    for (int32_t v : {g.texpage_y, g.dither, g.draw_to_display, g.texture_disable, g.set_mask,
-                      g.check_mask, g.field_bit, g.reverse, g.hres2, g.vres, g.pal, g.depth24,
-                      g.interlace, g.display_off, g.irq, g.odd_field})
+    for (int32_t v : {g.texpage_y, g.dither, g.draw_to_display, g.texture_disable, g.set_mask, g.check_mask,
+                      g.field_bit, g.reverse, g.hres2, g.vres, g.pal, g.depth24, g.interlace, g.display_off, g.irq,
+                      g.odd_field, g.rect_flip_x, g.rect_flip_y})
         if (!is_bit(v)) return false;
     if (!in(g.texpage_x, 0, 15) || !in(g.semi_mode, 0, 3) || !in(g.tex_depth, 0, 3) ||
         !in(g.hres1, 0, 3) || !in(g.dma_direction, 0, 3) || g.texture_window > 0xFFFFF)
@@ -175,8 +190,8 @@ extern "C" {
 uint32_t gpu_state_size(void) {
     Cursor size_pass;
     GpuState scratch = gpu_state;
-    uint32_t flags = 0;
-    fields(size_pass, scratch, flags);
+    uint32_t flags = 0, version = 0;
+    all_fields(size_pass, scratch, flags, version);
     return size_pass.size;
 }
 
@@ -187,20 +202,27 @@ int gpu_save_state(uint8_t* buffer, uint32_t size) {
     writer.out = buffer;
     writer.end = buffer + need;
     GpuState copy = gpu_state;
-    uint32_t flags = encode_flags(copy);
-    fields(writer, copy, flags);
+    uint32_t flags = encode_flags(copy), version = GPU_STATE_TAIL_VERSION;
+    all_fields(writer, copy, flags, version);
     return writer.ok;
 }
 
 int gpu_load_state(const uint8_t* buffer, uint32_t size) {
-    if (!buffer || size != gpu_state_size()) return 0;
+    const bool original = size == GPU_STATE_BASE_SIZE;
+    if (!buffer || (!original && size != gpu_state_size())) return 0;
     Cursor reader;
     reader.in = buffer;
     reader.end = buffer + size;
     GpuState loaded = gpu_state;
-    uint32_t flags = 0;
-    fields(reader, loaded, flags);
-    if (!reader.ok) return 0;
+    uint32_t flags = 0, version = GPU_STATE_TAIL_VERSION;
+    if (original) {
+        // Sections from before the tail: no rectangle flip.
+        fields(reader, loaded, flags);
+        loaded.rect_flip_x = loaded.rect_flip_y = 0;
+    } else {
+        all_fields(reader, loaded, flags, version);
+    }
+    if (!reader.ok || version != GPU_STATE_TAIL_VERSION) return 0;
     decode_flags(loaded, flags);
     if (!section_fits(loaded)) return 0;
     gpu_state = loaded;
@@ -210,7 +232,7 @@ int gpu_load_state(const uint8_t* buffer, uint32_t size) {
 }
 
 void gpu_state_hash_form(uint8_t* section) {
-    if (section) memset(section + kFlagsOffset, 0, GPU_STATE_SECTION_SIZE - kFlagsOffset);
+    if (section) memset(section + kFlagsOffset, 0, kFlagsEnd - kFlagsOffset);
 }
 
 }  // extern "C"

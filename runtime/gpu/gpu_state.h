@@ -51,6 +51,9 @@ typedef struct GpuState {
     int32_t dither, draw_to_display, texture_disable;
     int32_t set_mask, check_mask;
     uint32_t texture_window;
+    /* GP0 0xE1 bits 12-13: textured rectangles and sprites read their texels backwards in
+     * x and y. GPUSTAT has no bits for them. */
+    int32_t rect_flip_x, rect_flip_y;
     /* draw area and offset */
     int32_t area_x1, area_y1, area_x2, area_y2;
     int32_t offset_x, offset_y;

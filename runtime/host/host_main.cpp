@@ -10,7 +10,9 @@
 #include "devices/boot/preboot_host.h"
 #include "host/files/host_paths.h"
 #include "host/files/player_folder.h"
+#include "host/host_helpers.h"
 #include "host/host_messages.h"
+#include "host/host_teardown.h"
 #include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
@@ -51,7 +53,7 @@ int identify(startup_state& s) {
     }
     s.data_dir = folder;
     host_set_data_dir(folder);
-    if (!platform_utf8_code_page_active())
+    if (!host_utf8_code_page_active())
         std::fprintf(stderr,
                      "morvelant: UTF-8 code page not active (ANSI code page %u, Windows 10 1903+ needed); non-ASCII "
                      "file paths may fail\n",
@@ -80,9 +82,9 @@ extern "C" int host_main(int argc, char** argv) {
     if (find_audit_request(argc, args, nullptr) >= 0) return run_mod_audit(argc, args);
     install_crash_handlers();
     preboot_set_host_ops(&kPrebootOps);
-    for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices, startup_run}) {
-        const int rc = phase(s);
-        if (rc >= 0) return rc;
-    }
-    return 0;
+    int rc = -1;
+    for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices, startup_run})
+        if ((rc = phase(s)) >= 0) break;
+    host_teardown();
+    return rc >= 0 ? rc : 0;
 }

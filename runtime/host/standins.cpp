@@ -1,8 +1,11 @@
 #include "host/standins.h"
 
+#include <cstdlib>
 #include <system_error>
 
 #include "config/settings/settings_record.h"
+#include "host/mod_enhancements.h"
+#include "host/startup/command_line.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +26,17 @@ mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders) {
 bool vantorque_register_geometry_profile(const std::string&) { return true; }
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }
+bool vantorque_skip_intro_requested() { return host_env_switch("PSX_VANTORQUE_SKIP_INTRO") == 1; }
+bool vantorque_apply_start_settings(const user_settings& settings) {
+    return settings.game.has_skip_intro && settings.game.skip_intro && !std::getenv("PSX_VANTORQUE_SKIP_INTRO");
+}
 
 bool mods_prepare(std::string*) { return true; }
 bool mods_apply_plan(std::string*) { return true; }
 bool host_apply_mod_settings(bool) { return true; }
 fs::path mods_private_cache_disc() { return {}; }
+void mod_plugin_host_requests_get(plugin_host_requests* out) {
+    if (out) *out = plugin_host_requests{};
+}
 
 bool savestate_request_load(int) { return false; }

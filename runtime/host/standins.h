@@ -24,11 +24,19 @@ mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders);
 bool vantorque_register_geometry_profile(const std::string& disc_serial);
 void vantorque_apply_bindings(const user_settings& settings);
 bool vantorque_start_language_disc();
+/* The game layer's skip-intro request: PSX_VANTORQUE_SKIP_INTRO on. */
+bool vantorque_skip_intro_requested();
+/* The game layer's start settings; true when they ask to skip the intro (the settings'
+ * skip_intro, unless PSX_VANTORQUE_SKIP_INTRO decides alone). */
+bool vantorque_apply_start_settings(const user_settings& settings);
 
 /* Mods: preparation (false with a reason), the plan, the host settings it selects. */
 bool mods_prepare(std::string* error);
 bool mods_apply_plan(std::string* error);
 bool host_apply_mod_settings(bool netplay);
+/* The host requests the built-in feature plugins posted: none without a mod runtime. */
+struct plugin_host_requests;
+void mod_plugin_host_requests_get(plugin_host_requests* out);
 /* The private mod cache disc, empty when the mod runtime has none. */
 std::filesystem::path mods_private_cache_disc();
 

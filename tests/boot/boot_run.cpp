@@ -47,7 +47,7 @@ std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DI
 
 BootRun boot(const BootSetup& setup) {
     cpu_state& cpu = boot_cpu;
-    vt_test::reset_console(cpu, guest_file("bootrom.rom"), setup.disc);
+    vt_test::reset_console(cpu, guest_file(setup.rom), setup.disc);
     if (setup.no_drive) io_register_device(IO_DEV_CDROM, nullptr);
     sio_set_pad_buttons(0, setup.pad1);
     for (const Fill& f : setup.fills) std::memset(mem_ram() + (f.addr & 0x1FFFFF), f.byte, f.length);

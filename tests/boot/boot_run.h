@@ -22,6 +22,7 @@ struct BootSetup {
     uint16_t pad1 = 0xFFFF;       // pad 1's active-low buttons
     std::vector<Fill> fills{};    // RAM filled before the run
     bool no_drive = false;        // no CD-ROM controller on the bus
+    std::string rom = "bootrom.rom";  // the boot ROM, in the guest fixtures
 };
 
 struct BootRun {

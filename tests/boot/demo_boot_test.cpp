@@ -113,6 +113,30 @@ TEST(DemoBoot, TheFrameHasTheColoursWorkedOutByHand) {
     }
 }
 
+// A ROM whose exception vector is a stub the delivery cannot decode ("addiu k0, zero,
+// handler; jr k0", the handler below 0x8000), with the CD-ROM interrupt on for the boot
+// road and a handler whose load has its register written in the delay slot: the stub
+// runs as guest code, the handler takes every CD-ROM interrupt, and the boot ends as the
+// main ROM's does.
+TEST(DemoBoot, TheStubVectorRomBootsTheDemoToTheSameEnd) {
+    BootSetup setup{guest_file("demo.cue"), kPad1, {}};
+    setup.rom = "bootrom_stub.rom";
+    const BootRun stub = boot(setup);
+    const BootRun& r = demo_run();
+    ASSERT_EQ(stub.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(stub.pc, 0u);
+    EXPECT_GE(stub.word(BOOT_CD_IRQS), 10u) << "the kernel's handler counted the drive's answers";
+    for (uint32_t off = 0; off < BOOT_RESULT_WORDS * 4; off += 4) {
+        EXPECT_EQ(stub.boot(off), r.boot(off)) << "boot word " << off;
+        EXPECT_EQ(stub.boot_mirror(off), r.boot_mirror(off)) << "boot mirror word " << off;
+    }
+    for (uint32_t off = 0; off < DEMO_RESULT_WORDS * 4; off += 4) {
+        EXPECT_EQ(stub.word(DEMO_RESULTS + off), demo(off)) << "demo word " << off;
+        EXPECT_EQ(stub.word(DEMO_SCRATCH + off), r.word(DEMO_SCRATCH + off)) << "demo mirror word " << off;
+    }
+    EXPECT_TRUE(stub.vram == r.vram) << "the same picture";
+}
+
 TEST(DemoBoot, TwoBootsLeaveTheSameMachine) {
     const BootRun& a = demo_run();
     const BootRun b = boot({guest_file("demo.cue"), kPad1, {}});

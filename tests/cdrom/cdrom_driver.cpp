@@ -10,6 +10,7 @@
 #include "core/time/sched.h"
 #include "core/time/timers.h"
 #include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_api.h"
 #include "devices/dma/dma.h"
 #include "guest_clock.h"
@@ -59,6 +60,12 @@ std::string make_disc(const vt_test::TempDir& dir) {
 }
 
 void CdromTest::SetUp() {
+    // Load acceleration as at program start: the reset keeps the pending divisor, the
+    // budget and the boost.
+    cdrom_set_speed_divisor(1);
+    cdrom_set_delay_cap(32);
+    cdrom_set_boost_suppressed(1);
+    cdrom_set_boost_suppressed(0);
     disc = make_disc(dir);
     mount(disc);
 }
@@ -122,7 +129,7 @@ uint64_t CdromTest::now() const { return sched_now(); }
 
 void CdromTest::pass(uint64_t cycles) {
     while (cycles) {
-        const uint32_t bound = cdrom_next_event(0xFF);
+        const uint32_t bound = cdrom_next_step();
         uint64_t n = bound == CDROM_NO_EVENT ? cycles : bound ? bound : 1;
         if (n > cycles) n = cycles;
         if (n > 0x40000000u) n = 0x40000000u;
@@ -134,7 +141,7 @@ void CdromTest::pass(uint64_t cycles) {
 bool CdromTest::wait_irq(uint64_t limit) {
     const uint64_t start = now();
     while (!(irq_stat() & (1u << IRQ_CDROM))) {
-        const uint32_t bound = cdrom_next_event(0xFF);
+        const uint32_t bound = cdrom_next_step();
         if (bound == CDROM_NO_EVENT || now() - start >= limit) return false;
         pass(bound ? bound : 1);
     }
@@ -161,6 +168,20 @@ void CdromTest::seek_to(uint32_t lba) {
     auto bcd = [](uint32_t v) { return uint8_t((v / 10) << 4 | (v % 10)); };
     const Answer a = run(0x02, {bcd(t / 4500), bcd(t / 75 % 60), bcd(t % 75)});
     ASSERT_EQ(a.code, 3);
+}
+
+uint64_t CdromTest::start_read(uint8_t mode, uint32_t lba) {
+    EXPECT_EQ(run(0x0E, {mode}).code, 3);
+    seek_to(lba);
+    const uint64_t t0 = now();
+    read_answer = run(0x06);
+    EXPECT_EQ(read_answer.code, 3);
+    return t0;
+}
+
+void CdromTest::halt() {
+    EXPECT_EQ(run(0x0A).code, 3);
+    EXPECT_EQ(next().code, 2);
 }
 
 std::vector<uint8_t> CdromTest::drain(size_t count) {

@@ -20,6 +20,14 @@ constexpr uint32_t kAudioSectors = 80;
 constexpr uint32_t kXaEndSector = 40;
 
 uint32_t stamp(uint32_t lba, uint32_t word);
+
+// What one of the controller's JSON writers (buffer, size) puts into a buffer.
+template <typename Writer>
+std::string written(Writer write) {
+    char buffer[2048];
+    write(buffer, int(sizeof buffer));
+    return buffer;
+}
 // Writes disc.bin and disc.cue into the folder; returns the cue path.
 std::string make_disc(const vt_test::TempDir& dir);
 
@@ -48,7 +56,7 @@ protected:
     void ack(uint8_t bits = 0x1F);    // acknowledge on the controller and the interrupt controller
     void request(uint8_t value);
 
-    // Guest time: steps as the catch-up does, through the controller's deadlines.
+    // Guest time: steps as the catch-up does, through the controller's step bounds.
     void pass(uint64_t cycles);
     // Steps until interrupt 2 is raised (at most `limit` cycles); false when none came.
     bool wait_irq(uint64_t limit = 100000000);
@@ -58,6 +66,12 @@ protected:
     Answer run(uint8_t cmd, std::vector<uint8_t> params = {});
     // Setloc to an LBA.
     void seek_to(uint32_t lba);
+    // Setmode, Setloc and ReadN, with their INT3s taken (ReadN's in read_answer);
+    // returns the cycle of the ReadN.
+    uint64_t start_read(uint8_t mode, uint32_t lba);
+    Answer read_answer;
+    // Init ends whatever the drive does; both its answers are taken.
+    void halt();
     // Reads the data FIFO after a sector's INT1: request bit 7, then count bytes.
     std::vector<uint8_t> drain(size_t count);
 

@@ -36,12 +36,8 @@ class Reads : public CdromTest {
 protected:
     // Setmode, Setloc and ReadN, with their INT3s taken; returns the cycle of the ReadN.
     uint64_t start(uint8_t mode, uint32_t lba) {
-        EXPECT_EQ(run(0x0E, {mode}).code, 3);
-        seek_to(lba);
-        const uint64_t t0 = now();
-        const Answer a = run(0x06);
-        EXPECT_EQ(a.code, 3);
-        EXPECT_EQ(a.bytes, Bytes{0x22});
+        const uint64_t t0 = start_read(mode, lba);
+        EXPECT_EQ(read_answer.bytes, Bytes{0x22});
         return t0;
     }
 };
@@ -147,7 +143,8 @@ TEST_F(Reads, SectorReadDuringAnInterruptIsHeld) {
     start(0x80, 40 + 10);
     ASSERT_TRUE(wait_irq());
     EXPECT_EQ(flag(), 1);
-    EXPECT_EQ(cdrom_next_event(0xFF), CDROM_SECTOR_CYCLES_2X - CDROM_IRQ_DELAY) << "the countdown, not the flag";
+    EXPECT_EQ(cdrom_next_event(0xFF), 0u) << "the flag until the acknowledge";
+    EXPECT_EQ(cdrom_next_step(), CDROM_SECTOR_CYCLES_2X - CDROM_IRQ_DELAY) << "the countdown, not the flag";
     pass(CDROM_SECTOR_CYCLES_2X);  // the next sector arrives while INT1 is flagged
     EXPECT_EQ(snapshot().held, 1);
     EXPECT_EQ(snapshot().int1_pended - base.int1_pended, 1u);

@@ -1,6 +1,7 @@
 // Registers, FIFOs, the answer and interrupt cycle and the one-deep command queue.
 #include "cdrom_driver.h"
 #include "core/bus/irq.h"
+#include "core/time/sched.h"
 #include "devices/cdrom/cdrom.h"
 #include "devices/cdrom/cdrom_trace.h"
 
@@ -56,14 +57,30 @@ TEST_F(CdromTest, AnswerIsRaisedFiveThousandCyclesLater) {
     pass(1);
     EXPECT_EQ(irq_stat() & 4, 4u);
     EXPECT_EQ(now() - t0, 5000u);
-    // Raised and not acknowledged: nothing to step for until the guest answers.
-    EXPECT_EQ(cdrom_next_event(0xFF), CDROM_NO_EVENT);
+    // Raised and not acknowledged: the code still asks for a step, but no step changes
+    // the controller, so the catch-up's bound leaves it out.
+    EXPECT_EQ(cdrom_next_event(0xFF), 0u);
+    EXPECT_EQ(cdrom_next_step(), CDROM_NO_EVENT);
     const uint64_t before = steps;
     pass(50000000);
     EXPECT_LT(steps - before, 200u) << "the vblank's steps only, no creeping";
+    EXPECT_EQ(cdrom_next_event(0xFF), 0u) << "0 until the guest acknowledges";
     EXPECT_EQ(flag(), 3);
     ack();
     EXPECT_EQ(flag(), 0);
+    EXPECT_EQ(cdrom_next_event(0xFF), CDROM_NO_EVENT);
+}
+
+// The real catch-up stepping through a raised, unacknowledged code: one catch-up per
+// bounded span, not one per cycle.
+TEST_F(CdromTest, CatchUpDoesNotCreepWhileACodeWaits) {
+    command(0x01);
+    ASSERT_TRUE(wait_irq());
+    const uint64_t before = steps;
+    sched_add_cycles(3000000);
+    sched_flush_before_io();
+    EXPECT_LT(steps - before, 3000000u / 0x1000) << "steps of the deadline span, not single cycles";
+    EXPECT_EQ(flag(), 3);
 }
 
 TEST_F(CdromTest, MaskedCodeWaitsForTheEnable) {
@@ -99,6 +116,8 @@ TEST_P(Acknowledge, ClearsBitwise) {
     write(0, 1);
     write(3, c.bits);
     EXPECT_EQ(flag(), c.left);
+    // What is left stays flagged and asks for a step; it is never raised again.
+    EXPECT_EQ(cdrom_next_event(0xFF), c.left ? 0u : CDROM_NO_EVENT);
     pass(100000);
     EXPECT_EQ(irq_stat() & 4, 0u) << "no second raise for what is left";
 }

@@ -9,11 +9,7 @@
 namespace cdrom_test {
 namespace {
 
-std::string timing() {
-    char buf[2048];
-    cdrom_timing_json(buf, sizeof buf);
-    return buf;
-}
+std::string timing() { return written(cdrom_timing_json); }
 
 TEST_F(CdromTest, EventRingWrapsAndKeepsSequenceNumbers) {
     const cdrom_event* ring;

@@ -56,12 +56,12 @@ RendererOps make() {
                 {x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2, v2, c2, cx, cy, page, raw});
         };
     t.draw_rect = [](int x, int y, int w, int h, uint16_t c) { rec("draw_rect", {x, y, w, h, c}); };
-    t.draw_sprite = [](int x, int y, int w, int h, int u, int v, int cx, int cy, int page) {
-        rec("draw_sprite", {x, y, w, h, u, v, cx, cy, page});
+    t.draw_sprite = [](int x, int y, int w, int h, int u, int v, int cx, int cy, int page, int flip) {
+        rec("draw_sprite", {x, y, w, h, u, v, cx, cy, page, flip});
     };
-    t.draw_sprite_uv = [](int x, int y, int w, int h, int u0, int v0, int u1, int v1, int cx,
-                          int cy, int page) {
-        rec("draw_sprite_uv", {x, y, w, h, u0, v0, u1, v1, cx, cy, page});
+    t.draw_sprite_uv = [](int x, int y, int w, int h, int u0, int v0, int u1, int v1, int cx, int cy, int page,
+                          int flip) {
+        rec("draw_sprite_uv", {x, y, w, h, u0, v0, u1, v1, cx, cy, page, flip});
     };
     t.draw_line = [](int x0, int y0, int x1, int y1, uint16_t c) {
         rec("draw_line", {x0, y0, x1, y1, c});

@@ -27,6 +27,14 @@ public:
         sw_renderer_set_wide_width(0, 0);
     }
 
+    // The renderer afresh at another internal scale, filtering on or off.
+    void restart(int scale, int filter) {
+        sw_renderer_set_scale(scale);
+        sw_renderer_init(vram.data());
+        sw_renderer_set_draw_area(0, 0, 1023, 511);
+        sw_renderer_set_texture_filter(filter);
+    }
+
     uint16_t& at(int x, int y) { return vram[(size_t)y * 1024 + (size_t)x]; }
     void fill(int x0, int y0, int w, int h, uint16_t v) {
         for (int y = y0; y < y0 + h; ++y)

@@ -70,6 +70,21 @@ TEST_F(GpuMachine, SectionLayoutPutsFieldsAtTheirOffsets) {
     EXPECT_EQ(u32_at(s, 280), 1u << 9);      // the 24-bit flags word
 }
 
+TEST_F(GpuMachine, TailHoldsItsVersionThenTheRectangleFlip) {
+    struct Flip {
+        uint32_t e1;
+        uint32_t x, y;
+    };
+    for (const Flip& f : {Flip{0xE1001000u, 1, 0}, Flip{0xE1002000u, 0, 1}, Flip{0xE1003FFFu, 1, 1}}) {
+        gpu_gp0_write(f.e1);
+        const Section s = save_section();
+        EXPECT_EQ(u32_at(s, 288), GPU_STATE_TAIL_VERSION);
+        EXPECT_EQ(u32_at(s, 292), f.x) << std::hex << f.e1;
+        EXPECT_EQ(u32_at(s, 296), f.y) << std::hex << f.e1;
+        EXPECT_EQ(u32_at(s, 0), f.e1 & 0xF) << "the rest of the draw mode where it was";
+    }
+}
+
 TEST_F(Gp0Calls, LoadedUploadContinuesAtItsCursor) {
     busy_gpu();
     const Section s = save_section();
@@ -122,6 +137,10 @@ const BadSection kBad[] = {
     {"download flag 2", 260, 4, 2},
     {"24-bit upload extent past VRAM", 276, 4, 1025},
     {"last visible height over 10 bits", 284, 4, 1024},
+    {"tail version 0", 288, 4, 0},
+    {"tail version from a later build", 288, 4, 2},
+    {"rectangle flip x 2", 292, 4, 2},
+    {"rectangle flip y 2", 296, 4, 2},
 };
 
 class Refused : public Gp0Calls, public ::testing::WithParamInterface<BadSection> {};
@@ -159,6 +178,9 @@ TEST_F(GpuMachine, RefusesCommandsThatDoNotMatchTheirLengthAndSectionsOfOtherSiz
     longer.push_back(0);
     EXPECT_FALSE(gpu_load_state(longer.data(), (uint32_t)longer.size()));
     EXPECT_FALSE(gpu_load_state(s.data(), GPU_STATE_SECTION_SIZE - 1));
+    EXPECT_FALSE(gpu_load_state(s.data(), GPU_STATE_BASE_SIZE + 4)) << "a tail cut short";
+    EXPECT_FALSE(gpu_load_state(s.data(), GPU_STATE_BASE_SIZE - 1));
+    EXPECT_TRUE(gpu_load_state(s.data(), GPU_STATE_BASE_SIZE)) << "a section from before the tail";
     EXPECT_FALSE(gpu_load_state(nullptr, GPU_STATE_SECTION_SIZE));
     EXPECT_FALSE(gpu_save_state(s.data(), GPU_STATE_SECTION_SIZE - 1));
     EXPECT_FALSE(gpu_save_state(nullptr, GPU_STATE_SECTION_SIZE));
@@ -199,11 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Words, Flags, ::testing::ValuesIn(kFlags), case_name<Fl
 TEST_F(GpuMachine, HashFormZeroesTheTwentyFourBitTail) {
     gpu_state.depth24_upload_right = 512;
     gpu_state.last_visible_height = 240;
+    gpu_gp0_write(0xE1003000u);  // the flip is guest state and stays in the hash
     Section s = save_section();
     const Section before = s;
     gpu_state_hash_form(s.data());
     EXPECT_TRUE(std::equal(s.begin(), s.begin() + 276, before.begin()));
-    EXPECT_EQ(Section(s.begin() + 276, s.end()), Section(12, 0));
+    EXPECT_EQ(Section(s.begin() + 276, s.begin() + 288), Section(12, 0));
+    EXPECT_TRUE(std::equal(s.begin() + 288, s.end(), before.begin() + 288));
 }
 
 }  // namespace

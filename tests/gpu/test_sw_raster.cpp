@@ -119,84 +119,82 @@ const RasterCase kRasterCases[] = {
     {"4-bit sprite: CLUT lookup, index 0 transparent",
      [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4);
+         sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4, 0);
      },
      {{{10, 20}, 0x001F}, {{11, 20}, 0x83E0}, {{12, 20}, 0x7C00}}},
     {"4-bit sprite semi mode 1 blends only texels with bit 15",
      [](SwRenderer&) {
          neutral();
          semi(1);
-         sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4);
+         sw_renderer_draw_sprite(10, 20, 4, 1, 0, 0, 0, kClutY, kPage4, 0);
      },
      {{{10, 20}, 0x001F}, {{11, 20}, 0xC3F0}, {{12, 20}, 0x7C00}}},
     {"texel 0x8000 is black with bit 15",
      [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4, 0);
      },
      {{{10, 20}, 0x8000}}},
     {"texel 0x8000 blends in semi mode 0",
      [](SwRenderer&) {
          neutral();
          semi(0);
-         sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 4, 0, 0, kClutY, kPage4, 0);
      },
      {{{10, 20}, 0xA108}}},
     {"modulation scales each channel by its colour / 16",
      [](SwRenderer&) {
          sw_renderer_set_color(255, 128, 64, 0);
-         sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4, 0);
      },
      {{{10, 20}, 0x1553}}},
     {"raw texture is not modulated",
      [](SwRenderer&) {
          sw_renderer_set_color(255, 128, 64, 1);
-         sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4);
+         sw_renderer_draw_sprite(10, 20, 1, 1, 5, 0, 0, kClutY, kPage4, 0);
      },
      {{{10, 20}, 0x294A}}},
     {"8-bit sprite",
      [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_sprite(0, 5, 2, 1, 0, 1, 0, kClutY, kPage8);
+         sw_renderer_draw_sprite(0, 5, 2, 1, 0, 1, 0, kClutY, kPage8, 0);
      },
      {{{0, 5}, 0x83E0}, {{1, 5}, 0x294A}}},
     {"15-bit sprite",
      [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_sprite(0, 6, 2, 1, 0, 2, 0, 0, kPage15);
+         sw_renderer_draw_sprite(0, 6, 2, 1, 0, 2, 0, 0, kPage15, 0);
      },
      {{{0, 6}, 0x1234}, {{1, 6}, 0x0421}}},
     {"texture window replaces masked u bits with the offset",
      [](SwRenderer&) {
          neutral();
          sw_renderer_set_texture_window(1 | 1 << 10);
-         sw_renderer_draw_sprite(0, 7, 1, 1, 0, 2, 0, 0, kPage15);
+         sw_renderer_draw_sprite(0, 7, 1, 1, 0, 2, 0, 0, kPage15, 0);
      },
      {{{0, 7}, 0x7FFF}}},
     {"texpage y selects the lower half",
      [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_sprite(0, 8, 1, 1, 0, 3, 0, 0, kPage15Low);
+         sw_renderer_draw_sprite(0, 8, 1, 1, 0, 3, 0, 0, kPage15Low, 0);
      },
      {{{0, 8}, 0x2345}}},
     {"stretched sprite steps texels by (u1 - u0) / w",
      [](SwRenderer&) {
          neutral();
-         sw_renderer_draw_sprite_uv(0, 9, 4, 1, 0, 2, 2, 2, 0, 0, kPage15);
+         sw_renderer_draw_sprite_uv(0, 9, 4, 1, 0, 2, 2, 2, 0, 0, kPage15, 0);
      },
      {{{0, 9}, 0x1234}, {{1, 9}, 0x1234}, {{2, 9}, 0x0421}, {{3, 9}, 0x0421}}},
     {"filtered sprite stays inside its texels",
      [](SwRenderer&) {
          neutral();
          sw_renderer_set_texture_filter(1);
-         sw_renderer_draw_sprite(0, 30, 1, 1, 0, 2, 0, 0, kPage15);
+         sw_renderer_draw_sprite(0, 30, 1, 1, 0, 2, 0, 0, kPage15, 0);
      },
      {{{0, 30}, 0x1234}}},
-    {"flat triangle",
-     [](SwRenderer&) { sw_renderer_draw_flat_triangle(40, 0, 44, 0, 40, 4, 0x7FFF); },
+    {"flat triangle", [](SwRenderer&) { sw_renderer_draw_flat_triangle(40, 0, 44, 0, 40, 4, 0x7FFF); },
      corner_triangle(40, 0, [](int, int) { return (uint16_t)0x7FFF; })},
-    {"Gouraud triangle",
-     [](SwRenderer&) { sw_renderer_draw_shaded_triangle(40, 0, 0, 44, 0, 16, 40, 4, 0); },
+    {"Gouraud triangle", [](SwRenderer&) { sw_renderer_draw_shaded_triangle(40, 0, 0, 44, 0, 16, 40, 4, 0); },
      corner_triangle(40, 0, [](int x, int) { return (uint16_t)(4 * x); })},
     {"textured triangle",
      [](SwRenderer&) {
@@ -219,14 +217,8 @@ const RasterCase kRasterCases[] = {
      {}},
     {"line",
      [](SwRenderer&) { sw_renderer_draw_line(40, 20, 44, 22, 0x7FFF); },
-     {{{40, 20}, 0x7FFF},
-      {{41, 21}, 0x7FFF},
-      {{42, 21}, 0x7FFF},
-      {{43, 22}, 0x7FFF},
-      {{44, 22}, 0x7FFF}}},
-    {"line of one point",
-     [](SwRenderer&) { sw_renderer_draw_line(50, 20, 50, 20, 0x7FFF); },
-     {{{50, 20}, 0x7FFF}}},
+     {{{40, 20}, 0x7FFF}, {{41, 21}, 0x7FFF}, {{42, 21}, 0x7FFF}, {{43, 22}, 0x7FFF}, {{44, 22}, 0x7FFF}}},
+    {"line of one point", [](SwRenderer&) { sw_renderer_draw_line(50, 20, 50, 20, 0x7FFF); }, {{{50, 20}, 0x7FFF}}},
     {"shaded line ends exactly on its second colour",
      [](SwRenderer&) { sw_renderer_draw_shaded_line(40, 25, 0, 43, 25, 31); },
      {{{40, 25}, 0}, {{41, 25}, 10}, {{42, 25}, 20}, {{43, 25}, 31}}},
@@ -316,7 +308,7 @@ TEST_F(SwRenderer, ScaledSpriteRepeatsEachTexelOverABlock) {
     build_textures(*this);
     sw_renderer_set_scale(2);
     sw_renderer_set_color(128, 128, 128, 0);
-    sw_renderer_draw_sprite(1, 1, 2, 1, 0, 2, 0, 0, kPage15);
+    sw_renderer_draw_sprite(1, 1, 2, 1, 0, 2, 0, 0, kPage15, 0);
     const uint16_t* scaled = sw_renderer_scaled_vram();
     ASSERT_NE(scaled, nullptr);
     for (int y = 2; y < 4; ++y) {

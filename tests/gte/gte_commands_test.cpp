@@ -88,6 +88,12 @@ const Case kCases[] = {
      0x80021000},
     {"rtps with SZ3 = 0 overflows the divide", {C(GTE_H, 1), C(GTE_DQA, 1)}, 0x01 | SF,
      {D(GTE_MAC0, 0x1FFFF), D(GTE_IR0, 31)}, 0x80020000},
+    // IR0 is clamped from the whole depth-cue sum, not from MAC0's low 32 bits.
+    {"rtps depth cue above the MAC0 range, low 32 bits negative", {C(GTE_H, 1), C(GTE_DQA, 0x7FFF)}, 0x01 | SF,
+     {D(GTE_MAC0, 0xFFFD8001), D(GTE_IR0, 0x1000)}, 0x80031000},
+    {"rtpt depth cue below the MAC0 range, low 32 bits positive",
+     {C(GTE_H, 1), C(GTE_DQA, 0x8000), D(GTE_IR0, 0x123)}, 0x30 | SF,
+     {D(GTE_MAC0, 0x8000), D(GTE_IR0, 0)}, 0x80029000},
     {"rtps screen and MAC0 limits", cat({kIdentityRT,
         {D(GTE_VXY0, pair(1000, -1000)), D(GTE_VZ0, 256), C(GTE_H, 256), C(GTE_OFX, 0x7FFF0000),
          C(GTE_OFY, 0x80000000)}}), 0x01 | SF,
@@ -134,9 +140,13 @@ const Case kCases[] = {
     {"avsz4 OTZ limit", {D(GTE_SZ0, 0xFFFF), D(GTE_SZ1, 0xFFFF), D(GTE_SZ2, 0xFFFF), D(GTE_SZ3, 0xFFFF),
                          C(GTE_ZSF4, 0x1000)}, 0x2E,
      {D(GTE_MAC0, 0x3FFFC000), D(GTE_OTZ, 0xFFFF)}, 0x80040000},
-    {"avsz4 above the MAC0 range", {D(GTE_SZ0, 0xFFFF), D(GTE_SZ1, 0xFFFF), D(GTE_SZ2, 0xFFFF),
-                                    D(GTE_SZ3, 0xFFFF), C(GTE_ZSF4, 0x7FFF)}, 0x2E,
-     {D(GTE_MAC0, 0xFFFA0004)}, 0x80050000},
+    // OTZ is clamped from the whole product, not from MAC0's low 32 bits.
+    {"avsz4 above the MAC0 range, low 32 bits negative", {D(GTE_SZ0, 0xFFFF), D(GTE_SZ1, 0xFFFF),
+                                                         D(GTE_SZ2, 0xFFFF), D(GTE_SZ3, 0xFFFF), C(GTE_ZSF4, 0x7FFF)},
+     0x2E, {D(GTE_MAC0, 0xFFFA0004), D(GTE_OTZ, 0xFFFF)}, 0x80050000},
+    {"avsz3 below the MAC0 range, low 32 bits positive",
+     {D(GTE_SZ1, 0xFFFF), D(GTE_SZ2, 0xFFFF), C(GTE_ZSF3, 0x8000), D(GTE_OTZ, 9)}, 0x2D,
+     {D(GTE_MAC0, 0x10000), D(GTE_OTZ, 0)}, 0x80048000},
 
     // Products of IR.
     {"op", {C(GTE_RT11RT12, 0x1000), C(GTE_RT22RT23, 0x2000), C(GTE_RT33, 0x3000), D(GTE_IR1, 100),

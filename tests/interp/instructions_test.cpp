@@ -23,46 +23,80 @@ enum Reg : uint32_t {
     v0 = 2, t0 = 8, t1, t2, t3, t4, t5, t6, t7, s0, s1, s2, s3, s4, s5, s6, s7, t8, t9, ra = 31
 };
 
+// Where a case runs: loads land late in ROM and kernel code, at once in RAM above it.
+enum class Where { ram, rom, kernel };
+
 struct RegCase {
     const char* name;
-    bool in_rom;
+    Where where;
     std::initializer_list<std::pair<Reg, uint32_t>> regs;
 };
 
+constexpr uint32_t kLoaded = 0x44332211;  // the word the load-delay cases load
+
 // Registers a case leaves behind, with the labels' addresses resolved by the caller.
 const RegCase kRegCases[] = {
-    {"arith_add_wraps", false,
+    {"arith_add_wraps", Where::ram,
      {{t1, 0x80000000}, {t2, 0xFFFFFFFE}, {t3, 0xFFFFFFFE}, {t4, 0xFFFFFFFF}, {t5, 0x80000001},
       {t6, 0x80000000}}},
-    {"arith_div_edges", false,
+    {"arith_div_edges", Where::ram,
      {{t1, 1}, {t2, uint32_t(-5)}, {t3, 0xFFFFFFFF}, {t4, 7}, {t6, 0x80000000}, {t7, 0}, {s0, 0xFFFFFFFF},
       {s1, 0x80000000}, {s2, uint32_t(-3)}, {s3, uint32_t(-1)}}},
-    {"arith_mult", false,
+    {"arith_mult", Where::ram,
      {{t2, uint32_t(-15)}, {t3, 0xFFFFFFFF}, {t4, 0xFFFFFFFE}, {t5, 1}, {t6, 2}, {t7, 0xFFFFFFFF}}},
-    {"arith_logic_compare", false,
+    {"arith_logic_compare", Where::ram,
      {{t2, 1}, {t3, 0}, {t4, 1}, {t5, 1}, {t6, 0xFFFE}, {t7, 0x8000}, {s0, 0xFFFF0001}, {s1, 0}, {s2, 2},
       {s3, 0xFFFFFFFF}, {s4, 0xFFFFFFFD}, {s5, 0x80010000}}},
-    {"shifts", false,
+    {"shifts", Where::ram,
      {{t1, 0x00000110}, {t2, 0x08000001}, {t3, 0xF8000001}, {t5, 0x00000022}, {t6, 0x40000008},
       {t7, 0xC0000008}}},
-    {"loads_all_widths", false,
+    {"loads_all_widths", Where::ram,
      {{t0, 0xFFFFFF80}, {t1, 0x80}, {t2, 0xFFFF8070}, {t3, 0x8070}, {t4, 0x44332211}, {t5, 0x2211CCDD},
       {t6, 0xAA443322}, {t7, 0x55443322}}},
-    {"branches", false, {{t0, 31}}},
-    {"jump_table", false, {{t1, 4}}},
-    {"load_delay_pair", false, {{t1, 0x44332211}, {t2, 0x44332211}}},
-    {"load_delay_pair", true, {{t1, 5}, {t2, 0x44332211}}},
-    {"cop0_moves", false, {{t1, 0x00400028}, {t2, 0x0040002A}, {t3, 0x300}}},
-    {"syscalls", false, {{t1, 0x400}, {t2, 1}, {t3, 0x401}}},
-    {"unassigned_special", false, {{t0, 4}, {t2, 0}}},
+    {"branches", Where::ram, {{t0, 31}}},
+    {"jump_table", Where::ram, {{t1, 4}}},
+    {"cop0_moves", Where::ram, {{t1, 0x00400028}, {t2, 0x0040002A}, {t3, 0x300}}},
+    {"syscalls", Where::ram, {{t1, 0x400}, {t2, 1}, {t3, 0x401}}},
+    {"unassigned_special", Where::ram, {{t0, 4}, {t2, 0}}},
+
+    // A load followed by an instruction that only reads its register.
+    {"load_delay_pair", Where::ram, {{t1, kLoaded}, {t2, kLoaded}}},
+    {"load_delay_pair", Where::rom, {{t1, 5}, {t2, kLoaded}}},
+    {"load_delay_pair", Where::kernel, {{t1, 5}, {t2, kLoaded}}},
+    // A load whose delay slot writes its register, one row per kind of writer.
+    {"slot_write_alu", Where::ram, {{t0, kLoaded + 4}, {t1, kLoaded + 4}}},
+    {"slot_write_alu", Where::rom, {{t0, 9}, {t1, 9}}},
+    {"slot_write_alu", Where::kernel, {{t0, 9}, {t1, 9}}},
+    {"slot_write_lui", Where::ram, {{t1, 0x88776655}}},
+    {"slot_write_lui", Where::rom, {{t1, 0x88776655}}},
+    {"slot_write_lui", Where::kernel, {{t1, 0x88776655}}},
+    {"slot_write_load", Where::ram, {{t0, 0x88776655}, {t1, 0x88776655}, {t2, 0x88776655}}},
+    {"slot_write_load", Where::rom, {{t0, 0x88776655}, {t1, 5}, {t2, 0x88776655}}},
+    {"slot_write_load", Where::kernel, {{t0, 0x88776655}, {t1, 5}, {t2, 0x88776655}}},
+    {"slot_write_mfhi", Where::ram, {{t0, 0x77}, {t1, 0x77}}},
+    {"slot_write_mfhi", Where::rom, {{t0, 0x77}, {t1, 0x77}}},
+    {"slot_write_mfhi", Where::kernel, {{t0, 0x77}, {t1, 0x77}}},
+    {"slot_write_mfc0", Where::ram, {{t0, 0x00400028}, {t1, 0x00400028}}},
+    {"slot_write_mfc0", Where::rom, {{t0, 0x00400028}, {t1, 0x00400028}}},
+    {"slot_write_mfc0", Where::kernel, {{t0, 0x00400028}, {t1, 0x00400028}}},
+    {"slot_write_mfc2", Where::ram, {{t0, 0x00050007}, {t1, 0x00050007}}},
+    {"slot_write_mfc2", Where::rom, {{t0, 0x00050007}, {t1, 0x00050007}}},
+    {"slot_write_mfc2", Where::kernel, {{t0, 0x00050007}, {t1, 0x00050007}}},
 };
+
+const char* where_name(Where w) {
+    return w == Where::rom ? " in ROM" : w == Where::kernel ? " in the kernel" : " in RAM";
+}
+
+uint32_t place(const char* name, Where w) {
+    return w == Where::rom ? copy_to_rom(name) : w == Where::kernel ? copy_to_kernel(name) : sym(name);
+}
 
 TEST_F(InterpTest, InstructionCasesLeaveTheirRegisters) {
     for (const RegCase& c : kRegCases) {
-        SCOPED_TRACE(std::string(c.name) + (c.in_rom ? " in ROM" : " in RAM"));
+        SCOPED_TRACE(std::string(c.name) + where_name(c.where));
         reset_machine();
-        const uint32_t pc = c.in_rom ? copy_to_rom(c.name) : sym(c.name);
-        ASSERT_EQ(run(pc), 1);
+        ASSERT_EQ(run(place(c.name, c.where)), 1);
         EXPECT_EQ(cpu.pc, 0u);
         EXPECT_EQ(cpu.r[0], 0u);
         for (const auto& [reg, value] : c.regs) {
@@ -71,13 +105,13 @@ TEST_F(InterpTest, InstructionCasesLeaveTheirRegisters) {
     }
 }
 
-TEST_F(InterpTest, LwlAfterLwMergesWithTheLoadedValueInRomAndRam) {
+TEST_F(InterpTest, LwlAfterLwMergesWithTheLoadedValueAnywhere) {
     // lw t3, 4(a0) gives 0x44332211; lwl t3, 9(a0) puts the low half of the word at +8 over
     // the high half of what the LW loaded, also where the LW's result lands late.
-    for (bool rom : {false, true}) {
+    for (Where w : {Where::ram, Where::rom, Where::kernel}) {
         reset_machine();
-        ASSERT_EQ(run(rom ? copy_to_rom("load_delay_pair") : sym("load_delay_pair")), 1);
-        EXPECT_EQ(cpu.r[t3], 0x66552211u) << (rom ? "ROM" : "RAM");
+        ASSERT_EQ(run(place("load_delay_pair", w)), 1);
+        EXPECT_EQ(cpu.r[t3], 0x66552211u) << where_name(w);
     }
 }
 

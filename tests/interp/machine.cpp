@@ -66,12 +66,27 @@ uint32_t sym(const std::string& name) {
     return it == symbols().end() ? 0 : it->second;
 }
 
-uint32_t copy_to_rom(const std::string& name) {
+namespace {
+
+// Up to 256 bytes of a case's code, to `to`.
+void copy_case(const std::string& name, uint8_t* to) {
     const uint32_t from = sym(name) - kCasesBase;
     const std::vector<uint8_t>& image = cases_image();
     const uint32_t n = std::min<uint32_t>(0x100, uint32_t(image.size()) - from);
-    std::memcpy(mem_bios() + (kRomCopy - 0xBFC00000), image.data() + from, n);
+    std::memcpy(to, image.data() + from, n);
+}
+
+}  // namespace
+
+uint32_t copy_to_rom(const std::string& name) {
+    copy_case(name, mem_bios() + (kRomCopy - 0xBFC00000));
     return kRomCopy;
+}
+
+uint32_t copy_to_kernel(const std::string& name) {
+    copy_case(name, mem_ram() + (kKernelCopy & 0x1FFFFF));
+    mem_mark_pages_dirty(kKernelCopy & 0x1FFFFF, 0x100);  // written by the guest, as a kernel copy is
+    return kKernelCopy;
 }
 
 uint32_t ram_word(uint32_t addr) {

@@ -13,7 +13,8 @@
 namespace interp_test {
 
 constexpr uint32_t kRomVector = 0xBFC00180;
-constexpr uint32_t kRomCopy = 0xBFC01000;  // where a case is copied to run as ROM code
+constexpr uint32_t kRomCopy = 0xBFC01000;     // where a case is copied to run as ROM code
+constexpr uint32_t kKernelCopy = 0x80004000;  // where a case is copied to run as kernel code
 
 struct Machine {
     cpu_state cpu;
@@ -25,6 +26,9 @@ void reset_machine();
 uint32_t sym(const std::string& name);
 // Copies a case into the ROM image and returns its ROM address.
 uint32_t copy_to_rom(const std::string& name);
+// Copies a case into the kernel area of RAM (its page marked as written by the guest)
+// and returns its address there.
+uint32_t copy_to_kernel(const std::string& name);
 // Runs from pc the way the dispatcher would, until the guest returns to PC 0 or the
 // interpreter refuses; the last result of interpret_at.
 int32_t run(uint32_t pc, int max_entries = 1000);

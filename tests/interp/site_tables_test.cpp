@@ -89,6 +89,25 @@ TEST_F(SiteTablesTest, InterpreterAppliesSitesInTheCompiledText) {
     EXPECT_EQ(cpu.r[9], 0x8000000Fu);
 }
 
+int latches = 0;
+
+// A call made inside one interpreted run reaches the game's entry without going back
+// through the dispatcher; the CD-ROM's slot hears of it once.
+TEST_F(SiteTablesTest, GameEntryReachedByACallInsideARun) {
+    site_entry_hooks hooks{};
+    hooks.cdrom_latch_divisor = [] { ++latches; };
+    site_tables_set_entry_hooks(&hooks);
+    latches = 0;
+    game_entry_set_target(sym("leaf_fn"));
+    ASSERT_EQ(run(sym("call_native")), 1);
+    EXPECT_EQ(cpu.r[10], 5u) << "leaf_fn ran";
+    EXPECT_EQ(dispatch_game_entry_reached(), 1);
+    ASSERT_EQ(run(sym("call_native")), 1);
+    EXPECT_EQ(latches, 1);
+    EXPECT_EQ(site_tables_entry_hooks()->cdrom_latch_divisor, hooks.cdrom_latch_divisor);
+    site_tables_set_entry_hooks(nullptr);
+}
+
 TEST_F(SiteTablesTest, GameEntryIsReachedOnceAndTheTraceFreezesAfterALowPc) {
     std::memset(mem_ram(), 0xAB, 16);
     game_entry_set_target(0x80010000);

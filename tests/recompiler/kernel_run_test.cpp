@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KernelCases,
                          ::testing::Values(KernelCase{"kcase_calls", {6, 164, 10, 30, 13, 60}},
                                            KernelCase{"kcase_patch", {7, 116, 12}},
                                            KernelCase{"kcase_change", {11, 13}},
+                                           KernelCase{"kcase_slot_writes", {9, 4, 5, 4, 0x77, 0, 0x00050007, 11}},
                                            KernelCase{"kcase_irq", {}},
                                            KernelCase{"kcase_unwind", {}}),
                          [](const ::testing::TestParamInfo<KernelCase>& i) { return std::string(i.param.name); });

@@ -48,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(Backends, KernelWindow, ::testing::Values(&vt_kernel_ba
                          });
 
 TEST(KernelEntryTable, RangesAreTheFunctionsExtents) {
-    // Functions of the kernel, each ending where the next one starts.
-    const char* order[][2] = {{"kernel_a0", "kernel_b0"}, {"k_add3", "k_sum"}, {"k_nested", "k_patchable"},
-                              {"k_changeable", "k_handler"}};
+    // Functions of the kernel, each ending where the next one starts (k_slot_writes has
+    // loads whose delay slot writes their register: translated, not refused).
+    const char* order[][2] = {{"kernel_a0", "kernel_b0"}, {"k_add3", "k_sum"}, {"k_slot_writes", "k_nested"},
+                              {"k_nested", "k_patchable"}, {"k_changeable", "k_handler"}};
     for (const auto& f : order) {
         const kernel_entry_row* r = entry_row(vt_kernel_backend, phys(sym(f[0])));
         ASSERT_NE(r, nullptr) << f[0];

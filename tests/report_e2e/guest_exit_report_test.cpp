@@ -103,6 +103,8 @@ TEST(GuestExitReport, EachEndOfARunLeavesItsReasonOriginAndState) {
         EXPECT_EQ(keys.back(), "dirty_block_tail");
 
         const bool fatal = c.exit_code != 0;
+        // The user sees why on the console: the reason's first line.
+        EXPECT_EQ(child.err.find("FATAL: " + c.reason) != std::string::npos, fatal) << child.err;
         const std::string crash = report_test::read_file(dir.path() + "/psx_crash.txt");
         EXPECT_EQ(crash.empty(), !fatal);
         if (fatal) {

@@ -1,14 +1,15 @@
 #include "spu_bench.h"
 
+#include <cstdlib>
+
 #include "core/time/vblank.h"
 #include "guest_clock.h"
 
 namespace spu_test {
 
 uint32_t tracked_voices_mask = 0;
-int shadow_on = 0;
 
-std::vector<uint8_t> block(int shift, int filter, uint8_t flags, std::initializer_list<int> nibbles) {
+std::vector<uint8_t> block(int shift, int filter, uint8_t flags, const std::vector<int>& nibbles) {
     std::vector<uint8_t> b(16, 0);
     b[0] = static_cast<uint8_t>((filter & 0xF) << 4 | (shift & 0xF));
     b[1] = flags;
@@ -39,9 +40,14 @@ void setup_voice(int n, uint32_t start, uint16_t pitch, uint16_t adsr_lo, uint16
     reg(voice_reg(n, SPU_VOICE_ADSR_HI), adsr_hi);
 }
 
+void shadow(bool on) {
+    unsetenv("PSX_AUDIO_SHADOW");
+    spu_shadow_set_enabled(on);
+}
+
 void Spu::SetUp() {
     tracked_voices_mask = 0;
-    shadow_on = 0;
+    shadow(false);
     vt_test::reset_guest_clock();
     vblank_reset();
     irq_reset_registers();
@@ -62,5 +68,3 @@ void Spu::TearDown() {
 extern "C" int32_t vantorque_spu_voice_tracked(uint32_t voice, uint32_t start_address) {
     return voice < 24 && start_address != 0 && ((spu_test::tracked_voices_mask >> voice) & 1) ? 1 : 0;
 }
-
-extern "C" int spu_shadow_enabled(void) { return spu_test::shadow_on; }

@@ -31,7 +31,7 @@ inline void frames(uint64_t n) {
 
 // A 16-byte ADPCM block: shift and filter in byte 0, flags, then 28 nibbles (values
 // -8..7, low nibble first); missing nibbles are 0.
-std::vector<uint8_t> block(int shift, int filter, uint8_t flags, std::initializer_list<int> nibbles);
+std::vector<uint8_t> block(int shift, int filter, uint8_t flags, const std::vector<int>& nibbles);
 // Stores blocks into sound RAM at a byte address, one after the other.
 void store(uint32_t address, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> blocks);
@@ -39,10 +39,11 @@ std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> blocks);
 // Voice n set up to play from byte address `start`: pitch, full fixed volume, ADSR.
 void setup_voice(int n, uint32_t start, uint16_t pitch, uint16_t adsr_lo = 0x00FF, uint16_t adsr_hi = 0x0000);
 
-// The game layer's answer for tracked voices and the shadow mix's switch, settable by
-// the tests.
+// The game layer's answer for tracked voices, settable by the tests.
 extern uint32_t tracked_voices_mask;
-extern int shadow_on;
+
+// The shadow mix on or off as the host's setting, with PSX_AUDIO_SHADOW unset.
+void shadow(bool on);
 
 class Spu : public ::testing::Test {
 protected:

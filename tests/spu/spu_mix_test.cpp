@@ -333,7 +333,7 @@ using namespace spu_test;
 class SpuCapture : public Spu {};
 
 TEST_F(SpuCapture, ShadowCaptureRecordsEachFrame) {
-    shadow_on = 1;
+    shadow(true);
     store(0x1000, block(0, 0, 0, {1, 2, 3, 4, 5, 6}));
     reg(SPU_REG_CONTROL, SPU_CNT_ENABLE);
     reg(SPU_REG_MAIN_VOL_L, 0x2000);
@@ -366,7 +366,7 @@ TEST_F(SpuCapture, ShadowCaptureRecordsEachFrame) {
 }
 
 TEST_F(SpuCapture, DisabledFramesAreFlagged) {
-    shadow_on = 1;
+    shadow(true);
     frames(3);
     ASSERT_EQ(spu_shadow_capture_count(), 3u);
     EXPECT_EQ(spu_shadow_capture()[2].enabled, 0);

@@ -1,5 +1,6 @@
 // The start-up helpers in the test process: Windows argument quoting, path values that
-// rejoin split words, path rules, the data-file search, remembered paths and file digests.
+// rejoin split words, path rules, the data-file search, remembered paths, file digests,
+// the disc speed words, text helpers and the host teardown.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,8 +12,12 @@
 #include "core/hash/checksum.h"
 #include "files.h"
 #include "host/files/file_sha256.h"
+#include "devices/sio/memcard.h"
 #include "host/files/host_paths.h"
+#include "host/host_helpers.h"
+#include "host/host_teardown.h"
 #include "host/startup/command_line.h"
+#include "host/startup/disc_speed.h"
 #include "host/startup/media_choice.h"
 #include "platform/command_quote.h"
 #include "temp_dir.h"
@@ -20,6 +25,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+TEST(DiscSpeed, WordsGiveTheDivisor) {
+    struct Case {
+        const char* word;
+        int32_t divisor;
+    };
+    const Case cases[] = {{"instant", 0}, {"4x", 4}, {"2x", 2}, {"1x", 1}, {"", 1}, {"Instant", 1}, {"8x", 1}};
+    for (const Case& c : cases) EXPECT_EQ(disc_speed_divisor(c.word), c.divisor) << c.word;
+}
 
 TEST(CommandQuote, RelaunchFormQuotesOnlyWhatNeedsIt) {
     struct Case {
@@ -176,6 +190,40 @@ TEST(FileSha256, DigestsAndFailures) {
     std::memset(untouched, 0x5A, sizeof untouched);
     EXPECT_EQ(file_sha256((dir.path() + "/missing").c_str(), untouched), 1);
     EXPECT_EQ(untouched[0], 0x5A);
+}
+
+TEST(StringToUpper, OnlyAsciiLettersChange) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"slus_999.99", "SLUS_999.99"}, {"", ""}, {"AZaz@[`{", "AZAZ@[`{"}, {"disc \xC3\xA9t\xC3\xA9", "DISC \xC3\xA9T\xC3\xA9"}};
+    for (const auto& c : cases) EXPECT_EQ(string_to_upper(c.in), c.out) << c.in;
+}
+
+TEST(CodePage, PathsPassAsUtf8) { EXPECT_TRUE(host_utf8_code_page_active()); }
+
+// The teardown writes the cards back once; what it released stays released.
+TEST(HostTeardown, WritesTheCardsBackOnce) {
+    vt_test::TempDir dir;
+    const memcard_paths paths{nullptr, 1, nullptr, 0};
+    memcard_load(dir.path().c_str(), &paths);
+    const std::string card = dir.path() + "/card1.mcd";
+    const std::string formatted = vt_test::read_file(card);
+    ASSERT_EQ(formatted.size(), MEMCARD_SIZE);
+    uint8_t first[MEMCARD_SECTOR_SIZE], second[MEMCARD_SECTOR_SIZE];
+    std::memset(first, 0x5A, sizeof first);
+    std::memset(second, 0xA5, sizeof second);
+
+    host_teardown();  // nothing held yet
+    ASSERT_EQ(memcard_write_sector(0, 5, first), 0);
+    host_teardown_hold_cards();
+    host_teardown();
+    const std::string written = vt_test::read_file(card);
+    EXPECT_EQ(written.substr(5 * MEMCARD_SECTOR_SIZE, MEMCARD_SECTOR_SIZE), std::string(MEMCARD_SECTOR_SIZE, '\x5A'));
+
+    ASSERT_EQ(memcard_write_sector(0, 6, second), 0);
+    host_teardown();
+    EXPECT_EQ(vt_test::read_file(card), written) << "a second teardown writes nothing";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "files.h"
+#include "host/files/host_paths.h"
+#include "host/startup/startup_state.h"
 #include "platform/spawn.h"
 
 namespace startup_test {
@@ -41,6 +43,26 @@ ProgramResult Sandbox::wait(int pid, const std::string& tag) const {
     r.out = vt_test::read_file(root() + "/" + tag + ".out");
     r.err = vt_test::read_file(root() + "/" + tag + ".err");
     return r;
+}
+
+vt_test::ChildResult run_phases_in_child(std::vector<std::string> args,
+                                         const std::function<void(startup_state&)>& after) {
+    return vt_test::run_in_child([&] {
+        vt_test::TempDir data;
+        host_set_data_dir(data.path());
+        args.insert(args.begin(), "VantorqueNative");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        startup_state s;
+        s.argc = int(args.size());
+        s.argv = argv.data();
+        s.argv0 = argv[0];
+        s.data_dir = data.path();
+        for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices})
+            if (phase(s) >= 0) return;
+        after(s);
+    });
 }
 
 std::string case_name(const char* description) {

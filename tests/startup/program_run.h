@@ -2,11 +2,15 @@
 // data folder, home and run-time folder under one temporary folder) and collects its
 // exit code and both streams.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_dir.h"
+
+struct startup_state;
 
 namespace startup_test {
 
@@ -47,6 +51,12 @@ std::string case_name(const char* description);
 inline const std::string kNoVolumeWarning =
     "Disc Image Warning: No ISO9660 CD001 header was found at the standard PS1 disc locations.\n\nThis may be the "
     "wrong game or a corrupt image. The runtime will try to run it anyway.\n";
+
+// Runs the configuration, media and device phases on the arguments in a child of the test
+// process (a fresh data folder, argv[0] "VantorqueNative"), then `after` when all three
+// went on; the child exits with 0 unless `after` decides otherwise.
+vt_test::ChildResult run_phases_in_child(std::vector<std::string> args,
+                                         const std::function<void(startup_state&)>& after);
 
 // A game.toml whose layout keys are all given, with extra [game] and [runtime] lines.
 std::string game_toml(const std::string& game_lines = "", const std::string& runtime_lines = "");

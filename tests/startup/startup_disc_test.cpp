@@ -133,6 +133,21 @@ TEST(DemoDisc, AsACHDItRunsAndIsTheRequiredDisc) {
     EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
 }
 
+// A BIOS image other than the main boot ROM: an exception vector stub that runs as guest
+// code and a CD-ROM interrupt handler whose load is cancelled by its delay slot. The
+// demo still boots and ends normally.
+TEST(DemoDisc, BootsWithAStubVectorRom) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", guest_file("bootrom_stub.rom"), "--game",
+                                     guest_file("demo.toml"), "--disc", kDemoCue});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_in_order(r.out, {kExecuting, kCompleted});
+    EXPECT_EQ(boot_word(box, BOOT_STAGE_OFF), uint32_t(BOOT_STAGE_STARTED));
+    EXPECT_EQ(boot_word(box, BOOT_FAIL_OFF), 0u);
+    EXPECT_EQ(demo_word(box, DEMO_FRAMES_OFF), uint32_t(DEMO_FRAMES));
+    EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
+}
+
 // The description's disc is the one mounted when none is named.
 TEST(DemoDisc, TheGameDescriptionNamesTheDisc) {
     Sandbox box;
@@ -225,6 +240,48 @@ const RequiredCase kRequiredCases[] = {
      "required_disc_sha256 = [\"%ZERO\", \"%SHA\"]\nrequired_disc_fps = [\"%ZERO\", \"%TOC\"]\n", 0, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, RequiredDisc, ::testing::ValuesIn(kRequiredCases),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+struct DiscSpeedCase {
+    const char* name;
+    std::string runtime_lines;  // of [runtime]
+    std::string route_line;     // empty: none armed
+    std::string speed_line;     // empty: real speed, nothing said
+};
+
+class DiscSpeed : public ::testing::TestWithParam<DiscSpeedCase> {};
+
+// The drive's speed and warm routes are handed over at start-up; the boot keeps real
+// timing and the demo still runs to its end.
+TEST_P(DiscSpeed, HandedToTheDriveAtStartUp) {
+    const DiscSpeedCase& c = GetParam();
+    Sandbox box;
+    box.write("game.toml", demo_game("MAIN.EXE", demo_text_size(), "\n[runtime]\n" + c.runtime_lines));
+    const ProgramResult r =
+        box.run({"--headless", "--bios", boot_rom(), "--game", box.root() + "/game.toml", "--disc", kDemoCue});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    if (!c.route_line.empty()) lines.push_back(c.route_line);
+    lines.push_back("morvelant: disc region NTSC-U (serial SLUS-99999)\n");
+    if (!c.speed_line.empty()) lines.push_back(c.speed_line);
+    lines.insert(lines.end(), {kExecuting, kCompleted});
+    expect_in_order(r.out, lines);
+    if (c.speed_line.empty()) EXPECT_EQ(r.out.find("disc speed"), std::string::npos) << r.out;
+    if (c.route_line.empty()) EXPECT_EQ(r.out.find("warm CD route"), std::string::npos) << r.out;
+    EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
+}
+
+const DiscSpeedCase kDiscSpeedCases[] = {
+    {"double speed", "disc_speed = \"2x\"\n", "",
+     "morvelant: disc speed divisor=2 (applied post-BIOS, instant budget 32/frame)\n"},
+    {"instant with its budget and a warm route",
+     "disc_speed = \"instant\"\ninstant_max_per_frame = 64\n[[runtime.warm_cd_routes]]\narm_lba = 23\n"
+     "lbas = [24, 25]\ninstant_max_per_frame = 16\n",
+     "morvelant: warm CD route armed at LBA 23 (2 entries, 16 sectors/frame)\n",
+     "morvelant: disc speed divisor=0 (applied post-BIOS, instant budget 64/frame)\n"},
+    {"a speed word it does not know", "disc_speed = \"8x\"\ninstant_max_per_frame = 64\n", "", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, DiscSpeed, ::testing::ValuesIn(kDiscSpeedCases),
                          [](const auto& info) { return case_name(info.param.name); });
 
 // A disc that boots the demo program under the name its SYSTEM.CNF gives.

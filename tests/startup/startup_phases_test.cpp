@@ -4,15 +4,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "child_process.h"
 #include "core/bus/code_pages.h"
 #include "core/dispatch/site_tables.h"
-#include "host/files/host_paths.h"
 #include "host/startup/startup_state.h"
 #include "program_run.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -20,20 +18,7 @@ namespace {
 // the guard's reference image is held and whether the demo's entry address is the
 // game's entry.
 vt_test::ChildResult run_phases(std::vector<std::string> args) {
-    return vt_test::run_in_child([&] {
-        vt_test::TempDir data;
-        host_set_data_dir(data.path());
-        args.insert(args.begin(), "VantorqueNative");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        startup_state s;
-        s.argc = int(args.size());
-        s.argv = argv.data();
-        s.argv0 = argv[0];
-        s.data_dir = data.path();
-        for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices})
-            if (phase(s) >= 0) return;
+    return startup_test::run_phases_in_child(std::move(args), [](startup_state&) {
         cpu_state cpu{};
         const int before = dispatch_game_entry_reached();
         game_entry_check(&cpu, 0x80010000);

@@ -1,5 +1,6 @@
 // Interrupt delivery to a fake BIOS backend: the exception entry at the BEV and RAM
 // vectors, the EPC rules, holds, nesting, the exits and the restore policy.
+#include <algorithm>
 #include <functional>
 
 #include "core/bus/mem.h"
@@ -62,6 +63,7 @@ protected:
 };
 
 struct VectorCase {
+    const char* name;
     uint32_t sr_extra;
     uint32_t w0, w1;
     uint32_t handler;
@@ -75,31 +77,36 @@ TEST_P(VectorTest, HandlerAddressComesFromTheVectorOrBev) {
     write_vector(c.w0, c.w1);
     g.cpu.cop0[COP0_SR] |= c.sr_extra;
     for (uint32_t& r : g.cpu.r) r = 0x5A5A5A5A;
-    static uint32_t reg_in_handler;
-    static int reg_index;
-    reg_index = c.reg;
+    static uint32_t regs_in_handler[32];
     FakeBackend::script = [](cpu_state* cpu) {
-        reg_in_handler = reg_index >= 0 ? cpu->r[reg_index] : 0;
+        std::copy(cpu->r, cpu->r + 32, regs_in_handler);
         return_from_exception(cpu);
     };
     raise_vblank_line();
     sched_checkpoint(&g.cpu, kTarget);
     ASSERT_EQ(FakeBackend::entered, std::vector<uint32_t>{c.handler});
-    if (c.reg >= 0) {
-        EXPECT_EQ(reg_in_handler, c.handler);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(regs_in_handler[i], i == c.reg ? c.handler : 0x5A5A5A5Au) << "register " << i;
     }
 }
 
+// A vector other than LUI r followed by ADDIU or ORI of r into r is entered at 0x80000080,
+// where its stub runs as guest code.
 INSTANTIATE_TEST_SUITE_P(
     Vectors, VectorTest,
-    ::testing::Values(VectorCase{0, 0x3C1A8001, 0x275A2340, 0x80012340, 26},
-                      VectorCase{0, 0x3C1B8002, 0x277B8000, 0x80018000, 27},  // negative low half
-                      VectorCase{0, 0x3C088003, 0x00000010, 0x80030010, -1},  // no register named
-                      VectorCase{1u << 22, 0x3C1A8001, 0x275A2340, 0xBFC00180, -1},
-                      VectorCase{1u << 22, 0, 0, 0xBFC00180, -1}),
-    [](const auto& info) {
-        return std::string(info.param.sr_extra ? "bev_" : "ram_") + std::to_string(info.index);
-    });
+    ::testing::Values(
+        VectorCase{"lui_addiu", 0, 0x3C1A8001, 0x275A2340, 0x80012340, 26},
+        VectorCase{"addiu_negative_low_half", 0, 0x3C1B8002, 0x277B8000, 0x80018000, 27},
+        VectorCase{"ori_zero_extends", 0, 0x3C1A8001, 0x375A8000, 0x80018000, 26},
+        VectorCase{"lui_then_other_word", 0, 0x3C088003, 0x00000010, 0x80000080, -1},
+        VectorCase{"addiu_from_zero_then_jr", 0, 0x241A0C80, 0x03400008, 0x80000080, -1},
+        VectorCase{"j_to_the_handler", 0, 0x08000320, 0x00000000, 0x80000080, -1},
+        VectorCase{"addiu_into_another_register", 0, 0x3C1A8001, 0x275B2340, 0x80000080, -1},
+        VectorCase{"addiu_from_another_register", 0, 0x3C1A8001, 0x277A2340, 0x80000080, -1},
+        VectorCase{"lui_of_r0", 0, 0x3C008001, 0x24002340, 0x80000080, -1},
+        VectorCase{"bev", 1u << 22, 0x3C1A8001, 0x275A2340, 0xBFC00180, -1},
+        VectorCase{"bev_without_vector", 1u << 22, 0, 0, 0xBFC00180, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeliveryTest, ExceptionEntryPushesSrAndSetsCauseAndEpc) {
     static uint32_t sr_in, cause_in, epc_in;

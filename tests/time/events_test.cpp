@@ -56,6 +56,23 @@ TEST_F(EventsTest, DeviceWithBoundZeroStillMakesProgress) {
     sched_register_device(SCHED_DEV_DMA, nullptr);
 }
 
+// A device waiting for the guest answers 0 to the interrupt horizons but offers a step
+// bound: the catch-up steps by that bound instead of one cycle at a time.
+TEST_F(EventsTest, StepBoundReplacesAStandingZeroInTheCatchUpOnly) {
+    Stuck::steps.clear();
+    sched_device_ops ops{};
+    ops.next_event = Stuck::next;
+    ops.advance = Stuck::advance;
+    ops.step_event = [] { return 500u; };
+    sched_register_device(SCHED_DEV_DMA, &ops);
+    EXPECT_EQ(next_event_bound(), 500u);
+    EXPECT_EQ(next_irq_horizon(), 1u) << "the horizon still sees the waiting event";
+    sched_add_cycles(1000);
+    sched_flush_before_io();
+    EXPECT_EQ(Stuck::steps, (std::vector<uint32_t>{499, 1, 499, 1}));
+    sched_register_device(SCHED_DEV_DMA, nullptr);
+}
+
 TEST_F(EventsTest, DevicesAdvanceInTheFixedOrder) {
     ScriptedDevice sio, cd, dma;
     sio.tag = 'S';

@@ -44,7 +44,8 @@ bool immediate_value(uint32_t w, uint32_t s, uint32_t* out) {
 
 void RegConsts::step(uint32_t w) {
     // A load lands one instruction late (ROM and kernel rule): its register is unknown
-    // both before and after the next instruction, whatever that one writes.
+    // both before and after the next instruction, unless that one writes it (its write
+    // stands and the loaded value is discarded).
     const uint32_t landing = pending_load;
     pending_load = 32;
     const uint32_t op = op_of(w), rs = rs_of(w), rt = rt_of(w), rd = rd_of(w);
@@ -67,7 +68,7 @@ void RegConsts::step(uint32_t w) {
     } else if ((op == 16 || op == 18) && (rs == 0 || rs == 2)) {
         put(rt, false, 0);
     }
-    if (landing != 32) put(landing, false, 0);
+    if (landing != 32 && !(insn_valid(w) && insn_written_reg(w) == landing)) put(landing, false, 0);
 }
 
 void scan_function(const GuestImage& image, const Function& f, const std::function<void(const ScanStep&)>& visit) {

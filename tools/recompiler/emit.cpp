@@ -43,6 +43,10 @@ bool late_landing(uint32_t load, uint32_t next) {
     return (touched_regs(next) >> rt) & 1;
 }
 
+// The instruction after a ROM or kernel load writes the load's register, so the
+// loaded value is discarded (a merging LWL/LWR never gets here: it lands first).
+bool overwritten(uint32_t load, uint32_t next) { return insn_valid(next) && insn_written_reg(next) == rt_of(load); }
+
 bool is_rfe(uint32_t w) { return op_of(w) == 16 && (rs_of(w) & 0x10) && fn_of(w) == 0x10; }
 
 const std::map<uint32_t, HandlerExit> kNoExits;
@@ -163,12 +167,23 @@ private:
             return true;
         }
         if (is_control(w)) return control(a, w, "");
-        if (delayed_ && is_load(w) && has(a + 4) && late_landing(w, word(a + 4))) return late_load(a, w);
+        if (delayed_ && is_load(w) && has(a + 4) && late_landing(w, word(a + 4)))
+            return overwritten(w, word(a + 4)) ? dead_load(a, w) : late_load(a, w);
         std::string s;
         if (!simple(a, w, &s)) return false;
         line(s);
         line(site_hooks(policy_, image_, {a}));
         if (!has(a + 4)) line(go(a + 4));
+        return true;
+    }
+
+    // A ROM or kernel load whose register the next instruction writes: that write stands
+    // and the loaded value never lands (the next instruction reads the old value, as from
+    // anywhere else). The access itself still happens.
+    bool dead_load(uint32_t a, uint32_t w) {
+        line("{ const uint32_t a = " + address_expr(w) + "; " + load_check(a, w, true) + "(void)" +
+             load_value(a, w, "a") + "; }");
+        line(site_hooks(policy_, image_, {a}));
         return true;
     }
 

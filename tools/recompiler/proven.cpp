@@ -23,13 +23,14 @@ struct TrampolineWords {
             if (p == v || p == v + 4) at[p].insert(value);
     }
 
-    // lui r, hi; addiu (or ori) r, r, lo: the handler is (hi << 16) + sign-extended lo.
+    // lui r, hi; addiu (or ori) r, r, lo: the handler the interrupt delivery enters.
     void handlers(std::set<uint32_t>* out) const {
         const auto first = at.find(kExceptionVector), second = at.find(kExceptionVector + 4);
         if (first == at.end() || second == at.end()) return;
+        uint32_t handler;
         for (uint32_t w0 : first->second)
             for (uint32_t w1 : second->second)
-                if (op_of(w0) == 15 && (op_of(w1) == 9 || op_of(w1) == 13)) out->insert((w0 << 16) + simm(w1));
+                if (insn_vector_pair(w0, w1, &handler)) out->insert(handler);
     }
 
     // addiu t0, zero, lo (then jr t0), or lui t0, hi; addiu t0, t0, lo (then jr t0).

@@ -1,6 +1,7 @@
 /* Facts about R3000A instruction words that the interpreter and our recompiler must
- * agree on: which words the interpreter accepts, and which registers an instruction
- * names for the load-overlap step of the timing model. */
+ * agree on: which words the interpreter accepts, which registers an instruction names
+ * for the load-overlap step of the timing model, which register it writes, and the
+ * exception vector form whose handler address the interrupt delivery reads off. */
 #ifndef MORVELANT_INSN_DECODE_H
 #define MORVELANT_INSN_DECODE_H
 #include <stdint.h>
@@ -50,6 +51,39 @@ static inline uint32_t insn_named_regs(uint32_t w) {
     case 40: case 41: case 42: case 43: case 46: return s | t;
     default: return 0;
     }
+}
+
+/* The general register an instruction writes (its link included), 0 when none: a load
+ * whose delay slot writes the load's register loses its value to that write. */
+static inline uint32_t insn_written_reg(uint32_t w) {
+    const uint32_t rt = (w >> 16) & 31, rd = (w >> 11) & 31;
+    switch (w >> 26) {
+    case 0:
+        switch (w & 63) {
+        case 0: case 2: case 3: case 4: case 6: case 7: case 9: case 16: case 18:
+        case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
+            return rd;
+        default: return 0;
+        }
+    case 1: return (rt & 0x1E) == 0x10 ? 31 : 0;
+    case 3: return 31;
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: return rt;
+    case 16: case 18: return (((w >> 21) & 31) == 0 || ((w >> 21) & 31) == 2) ? rt : 0;  /* MFC, CFC */
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return rt;
+    default: return 0;
+    }
+}
+
+/* The first two words of the RAM exception vector, when they are LUI r followed by ADDIU
+ * (sign-extended) or ORI (zero-extended) of r into r: r (non-zero), with the address
+ * they load in *handler. Any other pair gives 0: such a stub has to run as code. */
+static inline uint32_t insn_vector_pair(uint32_t w0, uint32_t w1, uint32_t* handler) {
+    const uint32_t r = (w0 >> 16) & 31, op1 = w1 >> 26;
+    if ((w0 >> 21) != (15u << 5) || r == 0) return 0; /* LUI r (rs field 0) */
+    if ((op1 != 9 && op1 != 13) || ((w1 >> 21) & 31) != r || ((w1 >> 16) & 31) != r) return 0;
+    const uint32_t low = op1 == 9 ? (uint32_t)(int32_t)(int16_t)(w1 & 0xFFFF) : (w1 & 0xFFFF);
+    *handler = (w0 << 16) + low;
+    return r;
 }
 
 #ifdef __cplusplus

@@ -82,6 +82,7 @@ const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) 
 extern "C" {
 
 void site_tables_set_entry_hooks(const site_entry_hooks* hooks) { E.hooks = hooks ? *hooks : site_entry_hooks{}; }
+const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
 
 void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     const site_entry_hooks& h = E.hooks;

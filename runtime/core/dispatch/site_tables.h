@@ -70,6 +70,8 @@ typedef struct site_entry_hooks {
     void (*deferred_savestate)(void);
 } site_entry_hooks;
 void site_tables_set_entry_hooks(const site_entry_hooks* hooks);
+/* The hooks in force (never null), so that a module can fill its own slot. */
+const site_entry_hooks* site_tables_entry_hooks(void);
 
 /* The rings. */
 #define DISPATCH_RING_SIZE 128u

@@ -9,6 +9,7 @@
 #include "core/bus/mem.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
 #include "core/interp/interp_state.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
@@ -225,6 +226,8 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
                 ++I.c.native_handoffs;
                 break;
             }
+            // The boot's jump into the game stays in this loop: its entry is seen here.
+            game_entry_check(cpu, target);
             cur = target;
             page_ok = true;
         } else {

@@ -284,6 +284,7 @@ int32_t interp_step(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) 
     const uint32_t op = word >> 26, rt = rt_of(word);
     if (I.load.pending) {
         if (I.load.passed || ((op == 34 || op == 38) && rt == I.load.reg)) commit_load(cpu);
+        else if (insn_written_reg(word) == I.load.reg) I.load.pending = false;  // the slot's write stands
         else I.load.passed = true;  // this instruction still sees the old value
     }
     const uint32_t fetched = word;

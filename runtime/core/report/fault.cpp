@@ -63,7 +63,11 @@ void fatal_halt(const char* text) {
     run_report_fatal_stop(text);  // the first time only: report and fatal dump
     const char* first = report_fatal_text() ? report_fatal_text() : "(fatal)";
     int32_t port = 0;
-    if (F.debug.listening && F.debug.listening(&port)) {
+    if (!F.debug.listening || !F.debug.listening(&port)) {
+        // The reason's first line on the console too: an exit code alone does not say why.
+        std::fprintf(stderr, "FATAL: %.*s\n", int(std::strcspn(first, "\n")), first);
+        std::fflush(stderr);
+    } else {
         std::fprintf(stderr,
                      "FATAL: %s \xE2\x80\x94 emulation halted; TCP debug server stays live on port %d for "
                      "post-mortem ring queries.\n",

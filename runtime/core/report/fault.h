@@ -13,9 +13,9 @@ extern "C" {
 
 /* Writes the text to psx_crash.txt (in the report folder), then stops. */
 void fatal_crash(const char* text) __attribute__((noreturn));
-/* Writes the run report and the fatal freeze dump once, then ends the process with
- * code 1; while a debug transport listens it serves debug commands first, for as long
- * as the transport stays up. */
+/* Writes the run report and the fatal freeze dump once, prints the reason's first line
+ * on stderr ("FATAL: ...") and ends the process with code 1; while a debug transport
+ * listens it serves debug commands first, for as long as the transport stays up. */
 void fatal_halt(const char* text) __attribute__((noreturn));
 /* printf-style fatal_crash (the text is limited to 1,024 bytes). */
 void fatal_crashf(const char* format, ...) __attribute__((noreturn, format(printf, 1, 2)));

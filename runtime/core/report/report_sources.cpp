@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bus/irq.h"
+#include "core/interp/interp.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/timers.h"
@@ -24,6 +25,14 @@ uint64_t report_frame_count(void) {
 
 cpu_state* report_cpu(void) {
     return report_source.cpu ? report_source.cpu() : nullptr;
+}
+
+const char* report_interp_dispatch_counters(void) {
+    // Three counters of 32 records each fit with room to spare; a cut fragment would
+    // break the report's JSON, so it is left out instead.
+    static char text[8192];
+    const int32_t n = interp_dispatch_counters_json(text, sizeof text);
+    return n > 0 && size_t(n) < sizeof text - 1 ? text : nullptr;
 }
 
 void watchdog_gather(watchdog_counters* out) {

@@ -140,6 +140,9 @@ extern report_sources report_source;
 const char* report_exit_origin(void);
 uint64_t report_frame_count(void);
 cpu_state* report_cpu(void);
+/* The interpreter's per-frame dispatch counters as report lines (each ending ",\n"),
+ * the producer start-up installs as `interp_site_stats`; null when they do not fit. */
+const char* report_interp_dispatch_counters(void);
 /* One sample of every counter at the current moment. */
 void watchdog_gather(watchdog_counters* out);
 

@@ -28,6 +28,13 @@ uint32_t outside_devices(uint32_t mask) {
     return min2(m, device_next(SCHED_DEV_DMA, mask));
 }
 
+// How far time may be stepped before the device needs a step: its step bound where it
+// offers one, else its next event of any kind. A device that answers 0 while it waits
+// for the guest would otherwise make every catch-up step one cycle at a time.
+uint32_t device_step(sched_device dev) {
+    return devices[dev].step_event ? devices[dev].step_event() : device_next(dev, 0xFFFFFFFFu);
+}
+
 }  // namespace
 
 extern "C" {
@@ -54,7 +61,7 @@ void events_step(uint32_t n, bool trailing_check) {
 uint32_t next_event_bound(void) {
     uint32_t m = timers_cycles_to_vblank();
     m = min2(m, timers_next_event(0xFFFFFFFFu));
-    m = min2(m, outside_devices(0xFFFFFFFFu));
+    for (const sched_device dev : {SCHED_DEV_SIO, SCHED_DEV_CDROM, SCHED_DEV_DMA}) m = min2(m, device_step(dev));
     m = min2(m, spu_sample_next_event());
     return at_least_one(m);
 }
@@ -72,10 +79,10 @@ uint32_t sched_idle_next_event(void) {
     if (sched_state.catch_up || sched_state.last_catch_up != sched_state.counter) return 0;
     uint32_t m = timers_cycles_to_vblank();
     m = min2(m, timers_next_event(0xFFFFFFFFu));
-    m = min2(m, device_next(SCHED_DEV_SIO, 0xFFFFFFFFu));
-    m = min2(m, device_next(SCHED_DEV_CDROM, 0xFFFFFFFFu));
+    m = min2(m, device_step(SCHED_DEV_SIO));
+    m = min2(m, device_step(SCHED_DEV_CDROM));
     const sched_device_ops& dma = devices[SCHED_DEV_DMA];
-    m = min2(m, dma.idle_next_event ? dma.idle_next_event() : device_next(SCHED_DEV_DMA, 0xFFFFFFFFu));
+    m = min2(m, dma.idle_next_event ? dma.idle_next_event() : device_step(SCHED_DEV_DMA));
     m = min2(m, spu_sample_next_event());
     return at_least_one(m);
 }

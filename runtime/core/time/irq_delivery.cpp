@@ -8,6 +8,7 @@
 
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
+#include "core/cpu/insn_decode.h"
 #include "core/dispatch/run_loop.h"
 #include "core/time/sched.h"
 #include "core/time/slice_state.h"
@@ -71,14 +72,15 @@ void leave_with(int32_t status) {
     std::longjmp(*S.escape, status);
 }
 
+// Where the handler is entered. A vector that loads the handler's address into a
+// register (LUI, then ADDIU or ORI) is entered at that address with the register set;
+// any other stub is entered at the vector itself and runs as guest code.
 uint32_t handler_address(cpu_state* cpu) {
     if (cpu->cop0[COP0_SR] & (1u << 22)) return kBevVector;
-    // The vector's two instructions (LUI, then ADDIU/ORI) load the handler address.
-    const uint32_t w0 = cpu->read32(kRamVector);
-    const uint32_t w1 = cpu->read32(kRamVector + 4);
-    const uint32_t handler = (w0 << 16) + uint32_t(int32_t(int16_t(w1 & 0xFFFF)));
-    const uint32_t reg = (w1 >> 16) & 31;
-    if (reg) cpu->r[reg] = handler;
+    uint32_t handler = 0;
+    const uint32_t reg = insn_vector_pair(cpu->read32(kRamVector), cpu->read32(kRamVector + 4), &handler);
+    if (!reg) return kRamVector;
+    cpu->r[reg] = handler;
     return handler;
 }
 

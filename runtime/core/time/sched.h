@@ -31,6 +31,11 @@ typedef struct sched_device_ops {
     /* Optional, DMA only: 0 while an in-flight transfer is pending, else the same
      * bound as next_event with every bit set. */
     uint32_t (*idle_next_event)(void);
+    /* Optional: cycles until stepping the device can change it, where that differs from
+     * next_event with every bit set (a raised interrupt that waits for the guest's
+     * acknowledge asks next_event for 0, but no step changes it). The catch-up's
+     * stepping bounds use it; the interrupt horizons keep next_event. */
+    uint32_t (*step_event)(void);
 } sched_device_ops;
 
 void sched_register_device(sched_device dev, const sched_device_ops* ops);

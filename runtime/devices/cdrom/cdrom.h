@@ -49,9 +49,12 @@ void cdrom_write_register(uint32_t address, uint8_t value);
 
 void cdrom_advance(uint32_t elapsed_cycles);
 /* Cycles until the next step is needed; 0xFFFFFFFF for none (and while interrupt 2 is
- * masked in `i_mask`). A raised interrupt waits for the guest's acknowledge without
- * asking for steps. */
+ * masked in `i_mask`). An enabled code answers 0 from its due cycle until the guest
+ * acknowledges it. */
 uint32_t cdrom_next_event(uint32_t i_mask);
+/* The same, less a code already raised: cycles until stepping can change the controller
+ * (the catch-up's stepping bound). */
+uint32_t cdrom_next_step(void);
 
 /* 1 when a disc is current and the shell is closed. */
 int cdrom_disc_present(void);

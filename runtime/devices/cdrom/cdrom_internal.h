@@ -5,6 +5,7 @@
 
 #include "core/time/sched.h"
 #include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_accel.h"
 #include "devices/cdrom/cdrom_trace.h"
 #include "devices/disc/disc_api.h"
 
@@ -38,6 +39,19 @@ typedef struct cdrom_timing_stats {
     uint64_t pause_count, pause_cycles, seek_count, seek_cycles;
     uint64_t motor_count, motor_cycles, stop_count, stop_cycles;
 } cdrom_timing_stats;
+
+typedef struct cdrom_route {
+    int32_t arm_lba;
+    int32_t entries[CDROM_ROUTE_ENTRIES];
+    int32_t entry_count;
+    int32_t rate;              /* sectors per frame */
+} cdrom_route;
+
+typedef struct cdrom_route_counters {
+    uint64_t matches, mismatches;
+    uint64_t sectors;          /* delivered while a route ran */
+    uint64_t consumer_waits, consumer_wait_cycles;
+} cdrom_route_counters;
 
 typedef struct cdrom_state {
     /* registers and interrupts */
@@ -103,6 +117,25 @@ typedef struct cdrom_state {
     uint64_t int1_answers;
 
     cdrom_timing_stats timing;
+
+    /* load acceleration */
+    int32_t speed_divisor;
+    int32_t speed_divisor_pending;
+    int32_t delay_cap;
+    cdrom_route routes[CDROM_MAX_ROUTES];
+    int32_t route_count;
+    int32_t routes_configured, routes_enabled;
+    int32_t route_armed;
+    int32_t route_armed_lba;   /* -1 when none */
+    int32_t route_active;
+    int32_t active_route;      /* -1 when none */
+    int32_t route_next_entry;
+    int32_t route_last_lba;    /* -1 when none */
+    cdrom_route_counters route_stats;
+    int32_t boost_frames;
+    int32_t boost_suppressed;
+    cdrom_activity_record activity[CDROM_ACTIVITY_RECORDS];
+    uint32_t activity_total;   /* records begun */
 } cdrom_state;
 
 extern cdrom_state cdrom;
@@ -176,15 +209,16 @@ void cdrom_cd_input_flush(void);
 int cdrom_xa_offer(const uint8_t* raw, int32_t lba);
 int cdrom_xa_streaming(void);
 
-/* load acceleration (cdrom_accel_*) */
+/* load acceleration (cdrom_accel.cpp, cdrom_routes.cpp, cdrom_activity.cpp; the
+ * public half is cdrom_accel.h) */
+void cdrom_accel_start_values(cdrom_state* s);
 void cdrom_accel_reset(void);
-int cdrom_scaled_delay(int cycles);
-int cdrom_scaled_read_delay(int cycles);
-int32_t cdrom_speed_divisor(void);
-int32_t cdrom_delay_cap(void);
 int cdrom_warm_route_active(void);
+int32_t cdrom_warm_route_rate(void);
 void cdrom_warm_route_wait(uint32_t elapsed);
 void cdrom_warm_route_see_target(int32_t lba);
+void cdrom_route_matcher_reset(void);
+void cdrom_routes_clear(void);
 void cdrom_activity_note(int32_t lba, int32_t size);
 
 /* neighbours */

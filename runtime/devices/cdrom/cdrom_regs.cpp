@@ -15,6 +15,7 @@ cdrom_state cdrom = [] {
     s.irq_enable = 0x1F;
     s.setloc_lba = -1;
     s.last_sector.lba = -1;
+    cdrom_accel_start_values(&s);
     return s;
 }();
 
@@ -28,6 +29,28 @@ uint32_t left_until(uint64_t due) {
 }
 
 bool enabled_code() { return (cdrom.irq_flag & cdrom.irq_enable & 7) != 0; }
+
+// The smallest of the controller's next-event terms. An enabled code asks for a step
+// until it is due and from then on for as long as it stays flagged, raised or not (the
+// guest has an interrupt to take); with `flag_until_acknowledged` clear it asks only
+// until it is raised, the last time a step changes it.
+uint32_t next_event_terms(bool flag_until_acknowledged) {
+    uint32_t best = CDROM_NO_EVENT;
+    auto take = [&best](uint32_t v) { best = v < best ? v : best; };
+    if (enabled_code() && (flag_until_acknowledged || !cdrom.irq_signalled))
+        take(cdrom.irq_due ? left_until(cdrom.irq_due) : 0);
+    if (cdrom.pending) {
+        const uint32_t left = left_until(cdrom.pending_due);
+        if (left) take(left);
+        else if (cdrom.irq_flag == 0) take(0);
+    }
+    if (cdrom.held_due) take(left_until(cdrom.held_due));
+    if (cdrom.reading && cdrom.read_delay > 0) {
+        const bool waits = cdrom.held || (cdrom.irq_flag && cdrom_dma_idle());
+        if (!(cdrom_warm_route_active() && waits)) take(uint32_t(cdrom.read_delay));
+    }
+    return best;
+}
 
 uint8_t read_status() {
     uint8_t v = cdrom.index & 3;
@@ -196,23 +219,10 @@ void cdrom_advance(uint32_t elapsed_cycles) {
 
 uint32_t cdrom_next_event(uint32_t i_mask) {
     if (!(i_mask & (1u << IRQ_CDROM))) return CDROM_NO_EVENT;
-    uint32_t best = CDROM_NO_EVENT;
-    auto take = [&best](uint32_t v) { best = v < best ? v : best; };
-    // A raised interrupt asks for nothing until the guest acknowledges it: stepping
-    // meanwhile changes nothing, and answering 0 would make the catch-up creep.
-    if (enabled_code() && !cdrom.irq_signalled) take(cdrom.irq_due ? left_until(cdrom.irq_due) : 0);
-    if (cdrom.pending) {
-        const uint32_t left = left_until(cdrom.pending_due);
-        if (left) take(left);
-        else if (cdrom.irq_flag == 0) take(0);
-    }
-    if (cdrom.held_due) take(left_until(cdrom.held_due));
-    if (cdrom.reading && cdrom.read_delay > 0) {
-        const bool waits = cdrom.held || (cdrom.irq_flag && cdrom_dma_idle());
-        if (!(cdrom_warm_route_active() && waits)) take(uint32_t(cdrom.read_delay));
-    }
-    return best;
+    return next_event_terms(true);
 }
+
+uint32_t cdrom_next_step(void) { return next_event_terms(false); }
 
 void cdrom_reset(const char* disc_path) {
     cdrom.param_count = cdrom.response_read = cdrom.response_count = 0;
@@ -249,6 +259,7 @@ void cdrom_reset(const char* disc_path) {
     sched_device_ops sched_ops{};
     sched_ops.next_event = cdrom_next_event;
     sched_ops.advance = cdrom_advance;
+    sched_ops.step_event = cdrom_next_step;
     sched_register_device(SCHED_DEV_CDROM, &sched_ops);
     cdrom_connect_dma();
 }

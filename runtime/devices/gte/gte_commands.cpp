@@ -162,8 +162,10 @@ void Cmd::project(int n, bool last) {
     gte_hook_projected_vertex(&w, n);
 
     if (last) {
-        w.mac[0] = int32_t(check_mac0(q * w.dqa + w.dqb, &w.flag));
-        w.ir[0] = int16_t(clamp64(w.mac[0] >> 12, 0, 0x1000, GTE_FLAG_IR0_SAT, &w.flag));
+        // IR0 comes from the whole sum; MAC0 keeps only its low 32 bits.
+        const int64_t cue = check_mac0(q * w.dqa + w.dqb, &w.flag);
+        w.mac[0] = int32_t(cue);
+        w.ir[0] = int16_t(clamp64(cue >> 12, 0, 0x1000, GTE_FLAG_IR0_SAT, &w.flag));
     }
 }
 
@@ -271,9 +273,10 @@ void run_fast(cpu_state* cpu, uint32_t funct) {
             sum += d[GTE_SZ0] & 0xFFFF;
             zsf = int16_t(c[GTE_ZSF4]);
         }
-        const int32_t mac0 = int32_t(check_mac0(zsf * sum, &flag));
-        d[GTE_MAC0] = uint32_t(mac0);
-        d[GTE_OTZ] = uint32_t(clamp64(mac0 >> 12, 0, 0xFFFF, GTE_FLAG_SZ_OTZ_SAT, &flag));
+        // OTZ comes from the whole product; MAC0 keeps only its low 32 bits.
+        const int64_t depth = check_mac0(zsf * sum, &flag);
+        d[GTE_MAC0] = uint32_t(int32_t(depth));
+        d[GTE_OTZ] = uint32_t(clamp64(depth >> 12, 0, 0xFFFF, GTE_FLAG_SZ_OTZ_SAT, &flag));
     }
     finish_flag(&flag);
     cpu->gte_ctrl[GTE_FLAG] = flag;

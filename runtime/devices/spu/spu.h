@@ -113,6 +113,25 @@ uint32_t spu_cd_ring_state_size(void);
 void spu_cd_ring_state_write(uint8_t* buffer);
 int spu_cd_ring_state_load(const uint8_t* buffer, uint32_t size);
 
+/* Shadow mix: a floating-point resynthesis of the voices that replaces the mix only
+ * while a running check finds it sounds like it. The host passes the player's
+ * enhanced-audio choice before spu_reset; PSX_AUDIO_SHADOW, when set, overrides it. */
+#define SPU_SHADOW_MESSAGE 160
+
+typedef struct shadow_status {
+    int32_t valid;              /* the shadow is on */
+    int32_t engaged;            /* its frames replace the mix */
+    uint64_t degrade_count;     /* reverts to the mix since the checker started */
+    float correlation;
+    float level_ratio;
+    float gain;
+    char message[SPU_SHADOW_MESSAGE];
+} shadow_status;
+
+void spu_shadow_set_enabled(int32_t on);
+/* Copies the status block; nothing for a null destination. */
+void spu_shadow_status(shadow_status* destination);
+
 #ifdef __cplusplus
 }
 #endif

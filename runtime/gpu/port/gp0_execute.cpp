@@ -20,6 +20,8 @@ void set_draw_mode(uint32_t word) {
     g.dither = (int32_t)((word >> 9) & 1);
     g.draw_to_display = (int32_t)((word >> 10) & 1);
     g.texture_disable = (int32_t)((word >> 11) & 1);
+    g.rect_flip_x = (int32_t)((word >> 12) & 1);
+    g.rect_flip_y = (int32_t)((word >> 13) & 1);
     renderer_set_dither(g.dither);
 }
 

@@ -73,7 +73,8 @@ bool covers_display(const Polygon& p) {
            p.ys[2] >= height && p.xs[0] < p.xs[1] && p.ys[0] < p.ys[2];
 }
 
-// An axis-aligned textured quad with axis-aligned texels is drawn as a sprite.
+// An axis-aligned textured quad with axis-aligned texels is drawn as a sprite; the
+// rectangle flip is not for polygons.
 bool draw_as_sprite(const Polygon& p) {
     if (!axis_aligned(p) || p.us[0] != p.us[2] || p.us[1] != p.us[3] || p.vs[0] != p.vs[1] ||
         p.vs[2] != p.vs[3])
@@ -82,11 +83,10 @@ bool draw_as_sprite(const Polygon& p) {
     if (w <= 0 || h <= 0) return false;
     const int tw = p.us[1] - p.us[0], th = p.vs[2] - p.vs[0];
     if (tw == w && th == h)
-        renderer_draw_sprite(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], p.clut_x, p.clut_y,
-                             p.texpage);
+        renderer_draw_sprite(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], p.clut_x, p.clut_y, p.texpage, 0);
     else
-        renderer_draw_sprite_uv(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], p.us[1], p.vs[2],
-                                p.clut_x, p.clut_y, p.texpage);
+        renderer_draw_sprite_uv(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], p.us[1], p.vs[2], p.clut_x, p.clut_y,
+                                p.texpage, 0);
     return true;
 }
 

@@ -45,7 +45,7 @@ void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
     if (semi)
         ddgi_accumulate_flash_sprite(x, y, w, h, u, v, (int)clut, texpage, color & 0xFFFFFF, raw,
                                      1.0f);
-    renderer_draw_sprite(x, y, w, h, u, v, gpu_clut_x(clut), gpu_clut_y(clut), texpage);
+    renderer_draw_sprite(x, y, w, h, u, v, gpu_clut_x(clut), gpu_clut_y(clut), texpage, gp0_draw_mode_flip());
 }
 
 }  // namespace
@@ -53,6 +53,11 @@ void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
 int gp0_draw_mode_texpage(void) {
     const GpuState& g = gpu_state;
     return g.texpage_x | g.texpage_y << 4 | g.semi_mode << 5 | g.tex_depth << 7;
+}
+
+int gp0_draw_mode_flip(void) {
+    const GpuState& g = gpu_state;
+    return (g.rect_flip_x ? RENDERER_FLIP_X : 0) | (g.rect_flip_y ? RENDERER_FLIP_Y : 0);
 }
 
 void gp0_rectangle(uint32_t opcode) {

@@ -75,10 +75,9 @@ void renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint
                                             int u2, int v2, uint32_t c2, int clut_x, int clut_y,
                                             int texpage, int raw);
 void renderer_draw_rect(int x, int y, int w, int h, uint16_t color);
-void renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
-                          int texpage);
-void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x,
-                             int clut_y, int texpage);
+void renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip);
+void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
+                             int texpage, int flip);
 void renderer_draw_line(int x0, int y0, int x1, int y1, uint16_t color);
 void renderer_draw_shaded_line(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1);
 int renderer_render_display(uint32_t* out, int stride, int x, int y, int w, int h);
@@ -119,6 +118,9 @@ void renderer_note_drawn_box(int x1, int y1, int x2, int y2);
 /* One axis of a sprite's texel range from start s to end e: the range written to
  * lo/hi, 0..255 when it crosses a 256 boundary. */
 void renderer_uv_axis_range(int s, int e, int* lo, int* hi);
+/* The far end of a sprite's texel range from start s toward e, mirrored about s when
+ * the axis is flipped. */
+static inline int renderer_flip_end(int s, int e, int flipped) { return flipped ? 2 * s - e : e; }
 /* A triangle's texel rectangle {u min, v min, u max, v max}; `perspective` uses the
  * raw minimum and maximum. */
 void renderer_triangle_uv_rect(const int xs[3], const int ys[3], const int us[3], const int vs[3],

@@ -31,11 +31,11 @@ void note_texpage(int texpage, int clut_x, int clut_y, const int uv[4]) {
                               renderer_notice.semi);
 }
 
-void note_sprite_texpage(int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage) {
+void note_sprite_texpage(int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage, int flip) {
     if (!texpage_notices_wanted()) return;
     int uv[4];
-    renderer_uv_axis_range(u0, u1, &uv[0], &uv[2]);
-    renderer_uv_axis_range(v0, v1, &uv[1], &uv[3]);
+    renderer_uv_axis_range(u0, renderer_flip_end(u0, u1, flip & RENDERER_FLIP_X), &uv[0], &uv[2]);
+    renderer_uv_axis_range(v0, renderer_flip_end(v0, v1, flip & RENDERER_FLIP_Y), &uv[1], &uv[3]);
     note_texpage(texpage, clut_x, clut_y, uv);
 }
 
@@ -158,17 +158,16 @@ void renderer_draw_rect(int x, int y, int w, int h, uint16_t color) {
     note_rect_box(x, y, w, h);
 }
 
-void renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
-                          int texpage) {
-    note_sprite_texpage(u, v, u + w, v + h, clut_x, clut_y, texpage);
-    renderer_ops()->draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage);
+void renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip) {
+    note_sprite_texpage(u, v, u + w, v + h, clut_x, clut_y, texpage, flip);
+    renderer_ops()->draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage, flip);
     note_rect_box(x, y, w, h);
 }
 
-void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x,
-                             int clut_y, int texpage) {
-    note_sprite_texpage(u0, v0, u1, v1, clut_x, clut_y, texpage);
-    renderer_ops()->draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage);
+void renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
+                             int texpage, int flip) {
+    note_sprite_texpage(u0, v0, u1, v1, clut_x, clut_y, texpage, flip);
+    renderer_ops()->draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip);
     note_rect_box(x, y, w, h);
 }
 

@@ -2,6 +2,8 @@
  * all VRAM traffic leave the GPU through it. Coordinates arrive with the draw offset
  * applied; 15-bit colours are VRAM 5:5:5 values, 24-bit colours 0xBBGGRR; the texpage
  * is the GP0 texture-page attribute; palette x/y are the CLUT's VRAM coordinates.
+ * Sprites carry the rectangle flip (RENDERER_FLIP_X, RENDERER_FLIP_Y): a flipped axis
+ * reads its texels backwards from the given corner (u, u - 1, u - 2 ...).
  * An empty slot is a null pointer. */
 #ifndef MORVELANT_GPU_RENDERER_OPS_H
 #define MORVELANT_GPU_RENDERER_OPS_H
@@ -10,6 +12,8 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+enum { RENDERER_FLIP_X = 1, RENDERER_FLIP_Y = 2 };
 
 typedef struct RendererOps {
     const char* name;
@@ -58,10 +62,10 @@ typedef struct RendererOps {
                                           int u2, int v2, uint32_t c2, int clut_x, int clut_y,
                                           int texpage, int raw);   /* 34 */
     void (*draw_rect)(int x, int y, int w, int h, uint16_t color); /* 35 */
-    void (*draw_sprite)(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
-                        int texpage); /* 36 */
-    void (*draw_sprite_uv)(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x,
-                           int clut_y, int texpage);                                     /* 37 */
+    void (*draw_sprite)(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage,
+                        int flip); /* 36 */
+    void (*draw_sprite_uv)(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
+                           int texpage, int flip);                                       /* 37 */
     void (*draw_line)(int x0, int y0, int x1, int y1, uint16_t color);                   /* 38 */
     void (*draw_shaded_line)(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1);  /* 39 */
     int (*render_display)(uint32_t* out, int stride, int x, int y, int w, int h);        /* 40 */

@@ -1,6 +1,7 @@
 // Rectangles, sprites and lines of the software renderer.
 #include <stdint.h>
 
+#include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_internal.h"
 #include "gpu/soft/sw_renderer.h"
 
@@ -43,6 +44,51 @@ void plot_line_point(const SwTarget* targets, int n, int x, int y, uint16_t colo
 
 int step_toward(int from, int to) { return from < to ? 1 : -1; }
 
+// One axis of a sprite: texels from start over span texels across extent target
+// pixels, backwards from start when flipped.
+struct SpriteAxis {
+    int start, span;
+    int64_t extent;
+    bool flipped;
+
+    int texel(int k) const {
+        const int step = (int)((int64_t)k * span / extent);
+        return (flipped ? start - step : start + step) & 0xFF;
+    }
+    // A flipped axis samples the mirror image: texel start - j covers the same part of
+    // its pixel that texel start + j covers unflipped.
+    float position(int k, float offset) const {
+        const float step = (float)k * (float)span / (float)extent;
+        return flipped ? (float)start + 1.0f - (step + offset) : (float)start + step + offset;
+    }
+};
+
+void draw_sprite_block(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage,
+                       int flip) {
+    const bool flip_x = flip & RENDERER_FLIP_X, flip_y = flip & RENDERER_FLIP_Y;
+    if (sw.filter) sw_set_uv_limits_rect(u0, v0, renderer_flip_end(u0, u1, flip_x), renderer_flip_end(v0, v1, flip_y));
+    SwTarget targets[3];
+    const int n = sw_targets(targets);
+    for (int ti = 0; ti < n; ++ti) {
+        const SwTarget& t = targets[ti];
+        const int s = t.scale, px = sw_target_x(t, x), py = sw_target_y(t, y);
+        const SpriteAxis au{u0, u1 - u0, (int64_t)w * s, flip_x};
+        const SpriteAxis av{v0, v1 - v0, (int64_t)h * s, flip_y};
+        const Visible vis = visible(t, px, py, (int)au.extent, (int)av.extent);
+        const float o = sw_filter_offset(s);
+        for (int i = vis.i_begin; i < vis.i_end; ++i) {
+            const int tv = av.texel(i);
+            const float fv = av.position(i, o);
+            for (int k = vis.k_begin; k < vis.k_end; ++k) {
+                const uint16_t texel = sw.filter
+                                           ? sw_fetch_texel_filtered(au.position(k, o), fv, texpage, clut_x, clut_y)
+                                           : sw_fetch_texel(au.texel(k), tv, texpage, clut_x, clut_y);
+                sw_plot_texel(t, px + k, py + i, texel, sw.mod_r, sw.mod_g, sw.mod_b, sw.raw);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,58 +106,15 @@ void sw_renderer_draw_rect(int x, int y, int w, int h, uint16_t color) {
     }
 }
 
-void sw_renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
-                             int texpage) {
-    if (sw.filter) sw_set_uv_limits_rect(u, v, u + w, v + h);
-    SwTarget targets[3];
-    const int n = sw_targets(targets);
-    for (int ti = 0; ti < n; ++ti) {
-        const SwTarget& t = targets[ti];
-        const int s = t.scale, px = sw_target_x(t, x), py = sw_target_y(t, y);
-        const Visible vis = visible(t, px, py, w * s, h * s);
-        const float o = sw_filter_offset(s);
-        for (int i = vis.i_begin; i < vis.i_end; ++i) {
-            for (int k = vis.k_begin; k < vis.k_end; ++k) {
-                const uint16_t texel =
-                    sw.filter ? sw_fetch_texel_filtered((float)u + (float)k / (float)s + o,
-                                                        (float)v + (float)i / (float)s + o, texpage,
-                                                        clut_x, clut_y)
-                              : sw_fetch_texel((u + k / s) & 0xFF, (v + i / s) & 0xFF, texpage,
-                                               clut_x, clut_y);
-                sw_plot_texel(t, px + k, py + i, texel, sw.mod_r, sw.mod_g, sw.mod_b, sw.raw);
-            }
-        }
-    }
+void sw_renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip) {
+    // Texel u + k / s on a target of scale s: the stretched form with a texel a pixel.
+    draw_sprite_block(x, y, w, h, u, v, u + w, v + h, clut_x, clut_y, texpage, flip);
 }
 
-void sw_renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1,
-                                int clut_x, int clut_y, int texpage) {
+void sw_renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
+                                int texpage, int flip) {
     if (w <= 0 || h <= 0) return;
-    if (sw.filter) sw_set_uv_limits_rect(u0, v0, u1, v1);
-    SwTarget targets[3];
-    const int n = sw_targets(targets);
-    for (int ti = 0; ti < n; ++ti) {
-        const SwTarget& t = targets[ti];
-        const int s = t.scale, px = sw_target_x(t, x), py = sw_target_y(t, y);
-        const int64_t tw = (int64_t)w * s, th = (int64_t)h * s;
-        const Visible vis = visible(t, px, py, (int)tw, (int)th);
-        const float o = sw_filter_offset(s);
-        for (int i = vis.i_begin; i < vis.i_end; ++i) {
-            for (int k = vis.k_begin; k < vis.k_end; ++k) {
-                uint16_t texel;
-                if (sw.filter)
-                    texel = sw_fetch_texel_filtered(
-                        (float)u0 + (float)k * (float)(u1 - u0) / (float)tw + o,
-                        (float)v0 + (float)i * (float)(v1 - v0) / (float)th + o, texpage, clut_x,
-                        clut_y);
-                else
-                    texel = sw_fetch_texel((int)((u0 + (int64_t)k * (u1 - u0) / tw) & 0xFF),
-                                           (int)((v0 + (int64_t)i * (v1 - v0) / th) & 0xFF),
-                                           texpage, clut_x, clut_y);
-                sw_plot_texel(t, px + k, py + i, texel, sw.mod_r, sw.mod_g, sw.mod_b, sw.raw);
-            }
-        }
-    }
+    draw_sprite_block(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip);
 }
 
 void sw_renderer_draw_line(int x0, int y0, int x1, int y1, uint16_t color) {

@@ -33,10 +33,9 @@ void sw_renderer_draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, u
                                                int u2, int v2, uint32_t c2, int clut_x, int clut_y,
                                                int texpage, int raw);
 void sw_renderer_draw_rect(int x, int y, int w, int h, uint16_t color);
-void sw_renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y,
-                             int texpage);
-void sw_renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1,
-                                int clut_x, int clut_y, int texpage);
+void sw_renderer_draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip);
+void sw_renderer_draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
+                                int texpage, int flip);
 void sw_renderer_draw_line(int x0, int y0, int x1, int y1, uint16_t color);
 void sw_renderer_draw_shaded_line(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1);
 int sw_renderer_render_display(uint32_t* out, int stride, int x, int y, int w, int h);

@@ -2,6 +2,12 @@
 // from the top vertex to the bottom one, bottom row excluded; spans run from the left
 // edge to the right one, right end excluded, so triangles sharing an edge meet without
 // gaps or double pixels.
+//
+// Texture coordinates and colours are planes over the triangle, as on the console:
+// constant gradients per triangle in fixed point, evaluated at each pixel from the
+// leftmost vertex, and rounded to the nearest whole value. Every pixel's value depends
+// on its position alone, not on where its row's span happens to start, so a texture
+// mapped one texel a pixel keeps its columns straight from row to row.
 #include <math.h>
 
 #include <utility>
@@ -14,19 +20,17 @@ namespace {
 
 enum class Kind { flat, shaded, textured, shaded_textured };
 
+// The attributes a plane carries: u, v and the three 5-bit colour channels.
+enum { kU, kV, kR, kG, kB, kAttributes };
+
 struct Vertex {
     int x, y;
-    float u, v;
-    int c[3];  // 5-bit channels
+    int a[kAttributes];
 };
 
-// Attributes at one end of a span.
-struct EdgePoint {
-    int x;
-    float u, v;
-    int ci[3];    // Gouraud: integer channels
-    float cf[3];  // shaded textured: float channels
-};
+constexpr int kFraction = 24;
+constexpr int64_t kOne = int64_t(1) << kFraction;
+constexpr int64_t kHalf = kOne / 2;
 
 int64_t edge_x(int xa, int ya, int xb, int yb, int y) {
     const int64_t dy = yb - ya, dx = xb - xa;
@@ -35,19 +39,79 @@ int64_t edge_x(int xa, int ya, int xb, int yb, int y) {
     return (int64_t(xa) * (int64_t(1) << 32) + slope * (y - ya) + (int64_t(1) << 32) - 2048) >> 32;
 }
 
-EdgePoint edge_point(const Vertex& a, const Vertex& b, int y, float f) {
-    EdgePoint p;
-    p.x = (int)edge_x(a.x, a.y, b.x, b.y, y);
-    p.u = a.u + (b.u - a.u) * f;
-    p.v = a.v + (b.v - a.v) * f;
-    for (int i = 0; i < 3; ++i) {
-        p.ci[i] = a.c[i] + (int)((float)(b.c[i] - a.c[i]) * f);
-        p.cf[i] = (float)a.c[i] + (float)(b.c[i] - a.c[i]) * f;
-    }
-    return p;
+// n / d to the nearest integer, halves away from zero; d is not 0.
+int64_t divide_rounded(int64_t n, int64_t d) {
+    if (d < 0) n = -n, d = -d;
+    return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d);
 }
 
-int clamp31(int c) { return c < 0 ? 0 : (c > 31 ? 31 : c); }
+// One attribute as a plane: at pixel (x, y) its value is
+// at_origin + dx (x - origin x) + dy (y - origin y), with kFraction bits of fraction and
+// half a unit added, so that taking the integer part rounds to the nearest. The sums
+// wrap as unsigned: texel coordinates keep only their low bits, and only a degenerate
+// sliver of a triangle reaches values that far out.
+struct Plane {
+    uint64_t at_origin;
+    int64_t dx, dy;
+};
+
+struct Planes {
+    int origin_x, origin_y;
+    Plane p[kAttributes];
+};
+
+// Gradients from the three vertices, the origin at the leftmost one. Vertex coordinates
+// name pixel centres of the native picture; on a target of scale s a pixel's centre lies
+// (1 - s) / 2 of a target pixel from its integer position in each axis, so a scaled
+// picture repeats each native value over its s x s block.
+Planes make_planes(const Vertex in[3], int scale) {
+    const int o = (in[1].x < in[0].x) ? (in[2].x < in[1].x ? 2 : 1) : (in[2].x < in[0].x ? 2 : 0);
+    const Vertex& v0 = in[o];
+    const Vertex& v1 = in[(o + 1) % 3];
+    const Vertex& v2 = in[(o + 2) % 3];
+    Planes out;
+    out.origin_x = v0.x;
+    out.origin_y = v0.y;
+    const int64_t x1 = v1.x - v0.x, y1 = v1.y - v0.y;
+    const int64_t x2 = v2.x - v0.x, y2 = v2.y - v0.y;
+    const int64_t area = x1 * y2 - x2 * y1;
+    for (int i = 0; i < kAttributes; ++i) {
+        const int64_t a1 = v1.a[i] - v0.a[i], a2 = v2.a[i] - v0.a[i];
+        Plane& p = out.p[i];
+        // A triangle without area has no gradient; its pixels (if any) take one value.
+        p.dx = area ? divide_rounded((a1 * y2 - a2 * y1) * kOne, area) : 0;
+        p.dy = area ? divide_rounded((a2 * x1 - a1 * x2) * kOne, area) : 0;
+        const int64_t centre = (p.dx + p.dy) * (1 - scale) / 2;
+        p.at_origin = (uint64_t)((int64_t)v0.a[i] * kOne + kHalf + centre);
+    }
+    return out;
+}
+
+// The plane values at pixel (x, y).
+struct Values {
+    uint64_t a[kAttributes];
+};
+
+Values values_at(const Planes& pl, int x, int y) {
+    Values out;
+    const uint64_t dx = (uint64_t)(int64_t)(x - pl.origin_x);
+    const uint64_t dy = (uint64_t)(int64_t)(y - pl.origin_y);
+    for (int i = 0; i < kAttributes; ++i)
+        out.a[i] = pl.p[i].at_origin + (uint64_t)pl.p[i].dx * dx + (uint64_t)pl.p[i].dy * dy;
+    return out;
+}
+
+int64_t whole(uint64_t value) { return (int64_t)value >> kFraction; }
+int texel_coord(uint64_t value) { return (int)(whole(value) & 0xFF); }
+int channel(uint64_t value) {
+    const int64_t c = whole(value);
+    return c < 0 ? 0 : (c > 31 ? 31 : (int)c);
+}
+// The continuous coordinate that filtering samples around (the rounding half taken off).
+// Values are taken at pixel centres already, so the sample offset is that of scale 1.
+float filter_coord(uint64_t value) {
+    return (float)((double)(int64_t)(value - (uint64_t)kHalf) / (double)kOne) + sw_filter_offset(1);
+}
 
 struct Draw {
     Kind kind;
@@ -55,42 +119,33 @@ struct Draw {
     int clut_x, clut_y, texpage, raw;
 };
 
-void span(const SwTarget& t, const Draw& d, int y, const EdgePoint& l, const EdgePoint& r) {
-    const int x_begin = l.x > t.clip_x1 ? l.x : t.clip_x1;
-    const int x_end = r.x < t.clip_x2 + 1 ? r.x : t.clip_x2 + 1;
-    const bool textured = d.kind == Kind::textured || d.kind == Kind::shaded_textured;
-    int width = r.x - l.x;
-    if (width <= 0) {
-        if (!textured) return;
-        width = 1;
+uint16_t sample(const Draw& d, const Values& at) {
+    if (sw.filter)
+        return sw_fetch_texel_filtered(filter_coord(at.a[kU]), filter_coord(at.a[kV]), d.texpage, d.clut_x, d.clut_y);
+    return sw_fetch_texel(texel_coord(at.a[kU]), texel_coord(at.a[kV]), d.texpage, d.clut_x, d.clut_y);
+}
+
+void span(const SwTarget& t, const Draw& d, const Planes& pl, int y, int left, int right) {
+    const int x_begin = left > t.clip_x1 ? left : t.clip_x1;
+    const int x_end = right < t.clip_x2 + 1 ? right : t.clip_x2 + 1;
+    if (x_begin >= x_end) return;
+    if (d.kind == Kind::flat) {
+        for (int x = x_begin; x < x_end; ++x) sw_plot_flat(t, x, y, d.color);
+        return;
     }
+    Values at = values_at(pl, x_begin, y);
     for (int x = x_begin; x < x_end; ++x) {
-        const float f = (float)(x - l.x) / (float)width;
         switch (d.kind) {
-        case Kind::flat: sw_plot_flat(t, x, y, d.color); break;
-        case Kind::shaded: {
-            uint16_t c = 0;
-            for (int i = 0; i < 3; ++i)
-                c |=
-                    (uint16_t)(clamp31(l.ci[i] + (int)(f * (float)(r.ci[i] - l.ci[i]))) << (5 * i));
-            sw_plot_flat(t, x, y, c);
+        case Kind::flat: break;
+        case Kind::shaded:
+            sw_plot_flat(t, x, y, (uint16_t)(channel(at.a[kR]) | channel(at.a[kG]) << 5 | channel(at.a[kB]) << 10));
+            break;
+        case Kind::textured: sw_plot_texel(t, x, y, sample(d, at), sw.mod_r, sw.mod_g, sw.mod_b, sw.raw); break;
+        case Kind::shaded_textured:
+            sw_plot_texel(t, x, y, sample(d, at), channel(at.a[kR]), channel(at.a[kG]), channel(at.a[kB]), d.raw);
             break;
         }
-        case Kind::textured: {
-            const uint16_t texel = sw_sample(t, l.u + (r.u - l.u) * f, l.v + (r.v - l.v) * f,
-                                             d.texpage, d.clut_x, d.clut_y);
-            sw_plot_texel(t, x, y, texel, sw.mod_r, sw.mod_g, sw.mod_b, sw.raw);
-            break;
-        }
-        case Kind::shaded_textured: {
-            const uint16_t texel = sw_sample(t, l.u + (r.u - l.u) * f, l.v + (r.v - l.v) * f,
-                                             d.texpage, d.clut_x, d.clut_y);
-            int m[3];
-            for (int i = 0; i < 3; ++i) m[i] = clamp31((int)(l.cf[i] + (r.cf[i] - l.cf[i]) * f));
-            sw_plot_texel(t, x, y, texel, m[0], m[1], m[2], d.raw);
-            break;
-        }
-        }
+        for (int i = 0; i < kAttributes; ++i) at.a[i] += (uint64_t)pl.p[i].dx;
     }
 }
 
@@ -100,22 +155,18 @@ void scan(const SwTarget& t, const Draw& d, Vertex v0, Vertex v1, Vertex v2) {
     if (v2.y < v1.y) std::swap(v1, v2);
     const Vertex &top = v0, &mid = v1, &bot = v2;
     if (top.y == bot.y) return;
+    const Vertex sorted[3] = {top, mid, bot};
+    Planes pl{};
+    if (d.kind != Kind::flat) pl = make_planes(sorted, t.scale);
     for (int y = top.y; y < bot.y; ++y) {
         if (y < t.clip_y1 || y > t.clip_y2) continue;
-        const float f_long = (float)(y - top.y) / (float)(bot.y - top.y);
-        const EdgePoint long_edge = edge_point(top, bot, y, f_long);
-        EdgePoint short_edge;
-        if (y < mid.y) {
-            const int div = mid.y - top.y;
-            short_edge = edge_point(top, mid, y, (float)(y - top.y) / (float)(div ? div : 1));
-        } else {
-            const int div = bot.y - mid.y;
-            short_edge = edge_point(mid, bot, y, (float)(y - mid.y) / (float)(div ? div : 1));
-        }
-        if (long_edge.x <= short_edge.x)
-            span(t, d, y, long_edge, short_edge);
+        const int long_x = (int)edge_x(top.x, top.y, bot.x, bot.y, y);
+        const int short_x =
+            y < mid.y ? (int)edge_x(top.x, top.y, mid.x, mid.y, y) : (int)edge_x(mid.x, mid.y, bot.x, bot.y, y);
+        if (long_x <= short_x)
+            span(t, d, pl, y, long_x, short_x);
         else
-            span(t, d, y, short_edge, long_edge);
+            span(t, d, pl, y, short_x, long_x);
     }
 }
 
@@ -146,16 +197,10 @@ void draw_triangle(const Draw& d, Vertex v[3]) {
 }
 
 Vertex vertex(int x, int y, int u, int v, uint32_t c24) {
-    return {x,
-            y,
-            (float)u,
-            (float)v,
-            {(int)((c24 >> 3) & 0x1F), (int)((c24 >> 11) & 0x1F), (int)((c24 >> 19) & 0x1F)}};
+    return {x, y, {u, v, (int)((c24 >> 3) & 0x1F), (int)((c24 >> 11) & 0x1F), (int)((c24 >> 19) & 0x1F)}};
 }
 
-Vertex vertex15(int x, int y, uint16_t c) {
-    return {x, y, 0.0f, 0.0f, {c & 0x1F, (c >> 5) & 0x1F, (c >> 10) & 0x1F}};
-}
+Vertex vertex15(int x, int y, uint16_t c) { return {x, y, {0, 0, c & 0x1F, (c >> 5) & 0x1F, (c >> 10) & 0x1F}}; }
 
 bool collinear(const Vertex v[3]) {
     return (int64_t)(v[1].x - v[0].x) * (v[2].y - v[0].y) ==
@@ -165,8 +210,8 @@ bool collinear(const Vertex v[3]) {
 void set_triangle_uv_limits(const Vertex v[3]) {
     if (!sw.filter) return;
     const int xs[3] = {v[0].x, v[1].x, v[2].x}, ys[3] = {v[0].y, v[1].y, v[2].y};
-    const int us[3] = {(int)v[0].u, (int)v[1].u, (int)v[2].u};
-    const int vs[3] = {(int)v[0].v, (int)v[1].v, (int)v[2].v};
+    const int us[3] = {v[0].a[kU], v[1].a[kU], v[2].a[kU]};
+    const int vs[3] = {v[0].a[kV], v[1].a[kV], v[2].a[kV]};
     int rect[4];
     renderer_triangle_uv_rect(xs, ys, us, vs, 0, rect);
     sw.uv_min_u = rect[0];

@@ -34,6 +34,8 @@ void host_reset_devices(const char* mount_path) {
     // Both ports get a digital pad until the host input configures its slots.
     sio_pad_init(2);
     gpu_init();
+    // The player's enhanced-audio choice: off until the configuration passes one.
+    spu_shadow_set_enabled(0);
     spu_reset();
     cdrom_reset(mount_path && mount_path[0] ? mount_path : nullptr);
     // DMA into RAM marks the pages it wrote as loaded code, so that the interpreter runs

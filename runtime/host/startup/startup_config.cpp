@@ -41,6 +41,9 @@ void apply_game(startup_state& s) {
     if (g.runtime.has_window_title && !s.opt.has_window_title) s.opt.window_title = g.runtime.window_title;
     if (g.runtime.has_memcard_dir) s.writable_dir = redirect_into_data_dir(g.runtime.memcard_dir, s.argv0);
     s.openbios = g.runtime.openbios;
+    s.bios_hle_request = g.runtime.bios_hle;
+    s.bios_hle_keep_intro = g.runtime.bios_hle_keep_intro;
+    s.boot_skip_request = g.runtime.fast_boot;
 }
 
 void apply_settings(startup_state& s) {
@@ -59,6 +62,11 @@ void apply_settings(startup_state& s) {
     if (u.has_enable1) s.card1_enabled = u.enable1;
     if (u.has_enable2) s.card2_enabled = u.enable2;
     if (u.has_language) s.language = u.language;
+    if (vantorque_apply_start_settings(u))
+        s.boot_skip_request = true;
+    else if (u.has_fast_boot)
+        s.boot_skip_request = u.fast_boot;
+    if (u.has_bios_hle) s.bios_hle_request = u.bios_hle;
 }
 
 fs::path cli_memcard_dir(const startup_state& s) {
@@ -105,6 +113,7 @@ int startup_configure(startup_state& s) {
         std::printf("morvelant: CLI writable-state directory = %s\n", s.writable_dir.string().c_str());
     }
     if (s.writable_dir.empty()) s.writable_dir = s.data_dir;
+    arm_game_options(s);
 
     std::string error;
     if (!mods_prepare(&error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());

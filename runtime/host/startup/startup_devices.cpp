@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/settings/game_options.h"
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
@@ -14,18 +15,25 @@
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
 #include "core/report/freeze_watchdog.h"
+#include "core/report/report_sources.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/vblank.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
 #include "devices/cdrom/cdrom.h"
+#include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
 #include "devices/sio/memcard.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
+#include "host/headless_audio.h"
 #include "host/host_messages.h"
+#include "host/host_teardown.h"
+#include "host/mod_enhancements.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
+#include "host/startup/disc_speed.h"
 #include "host/startup/startup_state.h"
 
 namespace {
@@ -66,6 +74,7 @@ void prepare_guest_execution() {
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
     run_loop_install_slice_hooks(&extra);
+    report_source.interp_site_stats = report_interp_dispatch_counters;
 }
 
 // The mounted disc's region chooses the video standard; without a disc it is NTSC.
@@ -91,21 +100,6 @@ int open_front_end(startup_state& s) {
     return -1;
 }
 
-void plan_bios_backend(const startup_state& s) {
-    const bios_descriptor* head = bios_backend_head();
-    const runtime_defaults* rt = s.game ? &s.game->runtime : nullptr;
-    bios_plan_request request{};
-    request.tier_requested = rt ? rt->bios_hle : 0;
-    request.keep_intro = rt ? rt->bios_hle_keep_intro : 0;
-    request.skip_requested = rt ? rt->fast_boot : 0;
-    request.tier_anchor = head->deliver_event_ret != 0;
-    request.skip_anchor = head->shell_entry_phys != 0;
-    request.skip_allowed = s.game && s.game->entry_pc != 0;
-    const bios_plan plan = bios_backend_plan(request);
-    bios_backend_configure(plan.tier_on, plan.skip_on);
-    bios_backend_print_plan(&plan);
-}
-
 void stage_load_slot() {
     const char* v = std::getenv("PSX_LOAD_SLOT");
     if (!v || !v[0]) return;
@@ -123,14 +117,18 @@ void stage_load_slot() {
 }
 
 // The host frame: nothing to present or poll in a headless run yet.
-void on_host_vblank() {}
+void on_host_vblank() { cdrom_boost_tick(); }
 
 }  // namespace
 
 int startup_devices(startup_state& s) {
     choose_renderer(s);
+    host_set_enhancement_defaults(host_enhancement_defaults_of(s.game ? &s.game->runtime : nullptr));
+    host_apply_mod_resolution();
+    host_apply_mod_enhancements();
     const std::string mount = s.mount.string();
     host_reset_devices(mount.c_str());
+    install_site_tables(s.game.get());
     if (!s.disc.empty() && !cdrom_disc_present()) {
         const disc_mount_plan plan = validate_cue_for_play(s.disc);
         std::string text =
@@ -144,19 +142,25 @@ int startup_devices(startup_state& s) {
         host_warning_box("Disc Could Not Be Mounted", text);
         return 1;
     }
+    if (s.game) arm_warm_cd_routes(s.game->runtime);
     choose_video_standard(s);
     if (s.game)
         arm_text_image_guard(s.game->exe_path.string(), s.game->load_address, s.game->text_size, s.mount.string());
+    if (s.game) apply_disc_speed(s.game->runtime);
 
     const std::string card1 = s.card1.string(), card2 = s.card2.string();
     const memcard_paths cards{card1.c_str(), s.card1_enabled ? 1u : 0u, card2.c_str(), s.card2_enabled ? 1u : 0u};
     memcard_load(s.writable_dir.string().c_str(), &cards);
-    std::atexit(memcard_flush_on_exit);
+    host_teardown_hold_cards();
+    host_teardown_at_exit();
+    std::atexit(game_options_save);
     start_freeze_watchdog("psx-runtime");
     if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
     gpu_set_vblank_callback(on_host_vblank);
+    // No host sound yet: the SPU's output is drained and dropped.
+    irq_set_audio_pump(headless_audio_pump);
 
     cpu_state_init(&s.cpu);
     prepare_guest_execution();

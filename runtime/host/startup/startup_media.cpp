@@ -68,6 +68,7 @@ int startup_media(startup_state& s) {
     }
     std::printf("morvelant runtime: loading BIOS from %s%s\n", s.bios.string().c_str(), "");
     sched_reset();
+    configure_guest_timing(s.game.get());
     if (!prepare_bios_backend(s.bios.string())) {
         std::fprintf(stderr, "morvelant: BIOS activate failed for %s%s\n", s.bios.string().c_str(), "");
         return 1;

@@ -9,6 +9,7 @@
 #include "config/game/game_config.h"
 #include "config/settings/settings_record.h"
 #include "core/cpu/cpu_state.h"
+#include "core/dispatch/backend.h"
 #include "host/startup/command_line.h"
 
 struct startup_state {
@@ -28,6 +29,11 @@ struct startup_state {
     int selected_disc = 1;
     std::filesystem::path bios;
     bool openbios = true;
+    // The BIOS plan's requests as the game description and then the settings give them;
+    // the PSX_ switches are read when the plan is made.
+    bool bios_hle_request = false;
+    bool bios_hle_keep_intro = false;
+    bool boot_skip_request = false;
     std::string language = "en";
     cpu_state cpu{};
 };
@@ -37,5 +43,19 @@ int startup_configure(startup_state& s);
 int startup_media(startup_state& s);
 int startup_devices(startup_state& s);
 int startup_run(startup_state& s);
+
+/* The BIOS plan's six inputs for the selected backend's descriptor. */
+bios_plan_request startup_bios_request(const startup_state& s, const bios_descriptor& head);
+/* The game's persistent options (game_options.toml beside game.toml), read from the
+ * writable folder; a table that cannot be read is reported and left out. */
+void arm_game_options(const startup_state& s);
+/* The game description's guest timing (clock divisor, gates, batching, the thread
+ * scheduler's default) and PSX_EVENT_STEP_CONSERVATIVE, before the devices run. */
+void configure_guest_timing(const game_config* game);
+/* The game description's draw-distance clamps and mod immediate sites into the
+ * interpreter's tables (empty without one), with the clamp off and no selection. */
+void install_site_tables(const game_config* game);
+/* Plans and configures the accelerations of the selected backend and prints the plan. */
+void plan_bios_backend(const startup_state& s);
 
 #endif

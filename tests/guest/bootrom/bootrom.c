@@ -26,13 +26,51 @@ void boot_mirror_results(void) {
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
+#ifdef BOOT_STUB_VECTOR
+extern void kexc_handler(void);
+
+static unsigned get_sr(void) {
+    unsigned v;
+    __asm__ volatile("mfc0 %0, $12" : "=r"(v));
+    return v;
+}
+
+/* addiu k0, zero, lo; jr k0; nop: a stub that runs as guest code, into the kernel's
+ * handler at its physical address (below 0x8000). */
+static void write_vector(void) {
+    REG32(0x80000080) = 0x241A0000 | ((unsigned)kexc_handler & 0xFFFF);
+    REG32(0x80000084) = 0x03400008;
+    REG32(0x80000088) = 0;
+    REG32(0x8000008C) = 0;
+}
+#else
 /* lui k0, hi; addiu k0, k0, lo; jr k0; nop: the form the interrupt delivery decodes. */
-static void write_vector(unsigned handler) {
+static void write_vector(void) {
+    const unsigned handler = (unsigned)exc_handler;
     const unsigned hi = (handler + 0x8000) >> 16, lo = handler & 0xFFFF;
     REG32(0x80000080) = 0x3C1A0000 | hi;
     REG32(0x80000084) = 0x275A0000 | lo;
     REG32(0x80000088) = 0x03400008;
     REG32(0x8000008C) = 0;
+}
+#endif
+
+/* The disc boot; the stub ROM runs it with the CD-ROM interrupt on. */
+static int boot_road(unsigned* entry) {
+#ifdef BOOT_STUB_VECTOR
+    const unsigned sr = get_sr();
+    REG32(BOOT_CD_IRQS) = 0;
+    REG32(I_STAT) = ~4u;
+    REG32(I_MASK) = 4;
+    set_sr(0x401);
+    const int fail = boot_disc(entry);
+    set_sr(sr);
+    REG32(I_MASK) = 0;
+    REG32(I_STAT) = ~4u;
+    return fail;
+#else
+    return boot_disc(entry);
+#endif
 }
 
 /* addiu t0, zero, lo; jr t0; nop; nop: into the kernel at its physical address. */
@@ -71,7 +109,7 @@ static void count_frames(void) {
 /* The entry of the program to start (the reset code starts it), or 0 to end the run. */
 unsigned boot_main(void) {
     for (int i = 0; i < BOOT_RESULT_WORDS; ++i) results[i] = 0;
-    write_vector((unsigned)exc_handler);
+    write_vector();
     write_trampoline(0x800000A0, kernel_a0);
     write_trampoline(0x800000B0, kernel_b0);
     write_trampoline(0x800000C0, kernel_c0);
@@ -79,7 +117,7 @@ unsigned boot_main(void) {
     results[BOOT_MAGIC_OFF / 4] = BOOT_MAGIC;
 
     unsigned entry = 0;
-    const int fail = boot_disc(&entry);
+    const int fail = boot_road(&entry);
     results[BOOT_FAIL_OFF / 4] = fail;
     if (!fail) return entry;
     count_frames();

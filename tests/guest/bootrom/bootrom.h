@@ -58,6 +58,11 @@
 #define BOOT_LOAD_HIGH 0x001F0000
 #define BOOT_DEFAULT_SP 0x801FFF00
 
+/* The stub-vector ROM (bootrom_stub.rom): the boot road with the CD-ROM interrupt on,
+ * taken by its kernel's handler. */
+#define BOOT_CD_IRQS 0x80000F60   /* CD-ROM interrupts the kernel's handler took */
+#define BOOT_STUB_SAVE 0x80000F64 /* that handler's register save area (3 words) */
+
 /* Kernel thread words the run loop reads. */
 #define BOOT_PCB 0x80000E00
 #define BOOT_TCB 0x80000E10

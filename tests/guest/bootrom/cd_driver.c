@@ -22,17 +22,28 @@ enum { INT_DATA = 1, INT_ACK = 3 };
 
 static unsigned char response[16];  /* the last answer; its first byte is the drive status */
 static unsigned pause_pending;      /* a Pause whose completion has not come yet */
+#ifdef BOOT_STUB_VECTOR
+static unsigned answers;            /* answers taken, against the interrupts the kernel's handler took */
+#endif
 
 /* Waits for the next answer, keeps it and acknowledges it on the drive and on the
- * interrupt controller. Returns its interrupt code, 0 when none came. */
+ * interrupt controller. Returns its interrupt code, 0 when none came. The stub ROM waits
+ * for the answer's interrupt, which its kernel's handler takes and acknowledges. */
 static int cd_answer(void) {
     REG8(CD_STATUS) = 1;
     for (unsigned n = 0; n < POLLS; ++n) {
+#ifdef BOOT_STUB_VECTOR
+        if (REG32(BOOT_CD_IRQS) == answers) continue;
+#endif
         const int code = REG8(CD_REG3) & 7;
         if (!code) continue;
         for (unsigned i = 0; REG8(CD_STATUS) & 0x20; ++i) response[i & 15] = REG8(CD_REG1);
         REG8(CD_REG3) = 0x1F;
+#ifdef BOOT_STUB_VECTOR
+        ++answers;
+#else
         REG32(I_STAT) = ~4u;
+#endif
         return code;
     }
     return 0;
@@ -55,6 +66,9 @@ static unsigned char bcd(unsigned v) { return (unsigned char)((v / 10) << 4 | v 
 
 int cd_open(void) {
     pause_pending = 0;
+#ifdef BOOT_STUB_VECTOR
+    answers = REG32(BOOT_CD_IRQS);
+#endif
     if ((REG8(CD_STATUS) & 0x18) != 0x18) return BOOT_FAIL_NO_DRIVE;  /* both FIFO bits of an idle drive */
     REG8(CD_STATUS) = 1;
     REG8(CD_REG2) = 0x1F;  /* every answer flags */

@@ -87,6 +87,52 @@ kern_flush_cache:
     jr      $ra
     nop
 
+#ifdef BOOT_STUB_VECTOR
+# The stub ROM's exception handler, entered from the vector's "addiu k0, zero, ...;
+# jr k0" at its physical address. A CD-ROM interrupt it takes itself: it reads the
+# drive's interrupt code with a load whose delay slot writes the same register (so the
+# code is discarded and the count is read through v0 = 0), counts the interrupt and
+# acknowledges the line; the driver, which waits for that count, takes the drive's
+# answer. Any other interrupt goes on to the ROM's handler.
+    .globl kexc_handler
+kexc_handler:
+    lui     $k0, 0x8000
+    sw      $v0, BOOT_STUB_SAVE - 0x80000000($k0)
+    sw      $t0, BOOT_STUB_SAVE - 0x80000000 + 4($k0)
+    sw      $t1, BOOT_STUB_SAVE - 0x80000000 + 8($k0)
+    lui     $t0, 0x1F80
+    lw      $v0, 0x1070($t0)    # I_STAT
+    lw      $t1, 0x1074($t0)    # I_MASK
+    nop
+    and     $v0, $v0, $t1
+    andi    $k1, $v0, 4         # the CD-ROM line
+    beq     $k1, $zero, 1f
+    lbu     $t1, 0x1800($t0)    # the driver's register index, put back below
+    li      $v0, 1
+    sb      $v0, 0x1800($t0)
+    lbu     $v0, 0x1803($t0)    # the interrupt code, discarded:
+    lui     $v0, 0              # the delay slot's write stands
+    lw      $v0, BOOT_CD_IRQS - 0x80000000($v0)
+    nop
+    addiu   $v0, $v0, 1
+    sw      $v0, BOOT_CD_IRQS - 0x80000000($k0)
+    sb      $t1, 0x1800($t0)
+    li      $v0, -5             # a 0 bit acknowledges line 2
+    sw      $v0, 0x1070($t0)
+1:  lw      $v0, BOOT_STUB_SAVE - 0x80000000($k0)
+    lw      $t0, BOOT_STUB_SAVE - 0x80000000 + 4($k0)
+    lw      $t1, BOOT_STUB_SAVE - 0x80000000 + 8($k0)
+    bne     $k1, $zero, 2f
+    nop
+    la      $k0, exc_handler
+    jr      $k0
+    nop
+2:  mfc0    $k0, $14            # EPC
+    nop
+    jr      $k0
+    rfe
+#endif
+
     .align  2
 table_a:
     .word   0x28, kern_bzero

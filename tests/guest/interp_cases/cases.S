@@ -220,6 +220,60 @@ CASE load_delay_pair
     lwl     $t3, 9($a0)         # merges with the loaded t3 in any code
     END
 
+# A load whose delay slot writes the load's register: in ROM and kernel code the
+# slot's write stands and the loaded value (0x44332211) is discarded; in RAM the value
+# lands at once and the slot overwrites it. t1 copies what the pair left.
+CASE slot_write_alu
+    la      $a0, data_words
+    li      $t0, 5
+    lw      $t0, 4($a0)
+    addiu   $t0, $t0, 4         # reads the old t0 in ROM and kernel code
+    addu    $t1, $t0, $zero
+    END
+
+CASE slot_write_lui
+    la      $a0, data_words
+    lbu     $v0, 4($a0)
+    lui     $v0, %hi(data_words)
+    lw      $t1, %lo(data_words + 8)($v0)  # through the slot's v0: 0x88776655
+    END
+
+CASE slot_write_load
+    la      $a0, data_words
+    li      $t0, 5
+    lw      $t0, 4($a0)
+    lw      $t0, 8($a0)         # lands one instruction late itself
+    addu    $t1, $t0, $zero     # ROM and kernel code: neither load yet
+    addu    $t2, $t0, $zero     # the second load's 0x88776655
+    END
+
+CASE slot_write_mfhi
+    la      $a0, data_words
+    li      $t2, 0x77
+    mthi    $t2
+    lw      $t0, 4($a0)
+    mfhi    $t0
+    addu    $t1, $t0, $zero
+    END
+
+CASE slot_write_mfc0
+    la      $a0, data_words
+    li      $t2, 0x00400028
+    mtc0    $t2, $12
+    lw      $t0, 4($a0)
+    mfc0    $t0, $12
+    addu    $t1, $t0, $zero
+    END
+
+CASE slot_write_mfc2
+    la      $a0, data_words
+    li      $t2, 0x00050007
+    mtc2    $t2, $0             # VXY0
+    lw      $t0, 4($a0)
+    mfc2    $t0, $0
+    addu    $t1, $t0, $zero
+    END
+
 CASE cop0_moves
     li      $t0, 0x00400028
     mtc0    $t0, $12

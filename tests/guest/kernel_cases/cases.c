@@ -18,7 +18,7 @@ extern unsigned leaf_via_phys(unsigned a, unsigned b);
 extern char kernel_c0[], kpatch_lo[], k_changeable[];
 extern char k_handler[], k_handler_unwind[], k_handler_exit[], k_handler_late[];
 
-enum { A_ADD3, A_SUM, A_DELAY };
+enum { A_ADD3, A_SUM, A_DELAY, A_SLOT_WRITES };
 enum { B_NESTED, B_PATCHABLE, B_CHANGEABLE };
 
 /* Reached only through the ROM's mirrors. */
@@ -35,6 +35,12 @@ void kcase_calls(void) {
     OUT[3] = bcall(5, 0, 0, B_NESTED);
     OUT[4] = ccall(4, 3);
     OUT[5] = kadd_direct(10, 20, 30);
+}
+
+/* Loads in kernel code whose delay slot writes the loaded register. */
+void kcase_slot_writes(void) {
+    for (unsigned i = 0; i < 8; ++i) OUT[64 + i] = i * i + 3;
+    acall(CASE_OUT + 4 * 64, CASE_OUT, 0, A_SLOT_WRITES);
 }
 
 /* Kernel words inside the patch range change; the function stays native. */

@@ -57,6 +57,48 @@ k_delay:
     jr      $ra
     addu    $v0, $v0, $t0
 
+# Loads whose delay slot writes the loaded register: the slot's write stands and the
+# loaded value never lands. a0: the words to load; a1: where the eight results go.
+    .globl k_slot_writes
+k_slot_writes:
+    li      $t0, 5
+    lw      $t0, 0($a0)
+    addiu   $t0, $t0, 4         # reads the old t0: 9
+    sw      $t0, 0($a1)
+    lbu     $t1, 0($a0)
+    lui     $t1, %hi(CASE_OUT)
+    lw      $t2, %lo(CASE_OUT + 4 * 65)($t1)  # through the slot's t1: OUT[65]
+    nop
+    sw      $t2, 4($a1)
+    li      $t3, 5
+    lw      $t3, 0($a0)
+    lw      $t3, 4($a0)         # lands one instruction late itself
+    move    $t4, $t3            # 5
+    move    $t5, $t3            # the word at 4
+    sw      $t4, 8($a1)
+    sw      $t5, 12($a1)
+    li      $t6, 0x77
+    mthi    $t6
+    lw      $t6, 0($a0)
+    mfhi    $t6                 # 0x77
+    sw      $t6, 16($a1)
+    mfc0    $t8, $12
+    lw      $t7, 0($a0)
+    mfc0    $t7, $12
+    subu    $t7, $t7, $t8       # 0
+    sw      $t7, 20($a1)
+    li      $t8, 0x00050007
+    mtc2    $t8, $0             # VXY0
+    lw      $t9, 0($a0)
+    mfc2    $t9, $0             # 0x00050007
+    sw      $t9, 24($a1)
+    li      $v0, 11
+    lw      $v0, 0($a0)
+    addu    $t0, $v0, $zero     # a reader still sees the old v0: 11
+    sw      $t0, 28($a1)
+    jr      $ra
+    nop
+
 # v0 = 2 * (3 * a0), through a kernel call of its own.
     .globl k_nested
 k_nested:
@@ -186,6 +228,6 @@ k_late_tail:
 
     .p2align 2
 .La_table:
-    .word   k_add3 - 0x80000000, k_sum - 0x80000000, k_delay - 0x80000000
+    .word   k_add3 - 0x80000000, k_sum - 0x80000000, k_delay - 0x80000000, k_slot_writes - 0x80000000
 .Lb_table:
     .word   k_nested - 0x80000000, k_patchable - 0x80000000, k_changeable - 0x80000000

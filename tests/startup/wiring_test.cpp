@@ -1,0 +1,218 @@
+// What start-up hands to the running program: the game description's site tables and
+// guest timing, the interpreter's dispatch counters in the run report, and the audio
+// pump that keeps the SPU's output drained over a long run.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "../guest/spu_frames/spu_frames.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/site_tables.h"
+#include "core/time/sched.h"
+#include "core/time/vblank.h"
+#include "devices/spu/spu.h"
+#include "files.h"
+#include "host/headless_audio.h"
+#include "host/startup/startup_state.h"
+#include "program_run.h"
+
+using namespace startup_test;
+
+namespace {
+
+std::string guest_file(const char* name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+// The demo's description with site tables after it: ADDU $v0, $a0, $a1 at the entry
+// point (clamped on $a0) and an ORI with two replacement immediates.
+constexpr uint32_t kAddu = 0x00851021, kOri = 0x34420010;
+const std::string kSites =
+    "\n[[draw_distance.clamp]]\naddress = \"0x80010000\"\nexpected = \"0x00851021\"\nreg = 4\nmax = 1000\n"
+    "\n[[mod_immediate.sites]]\naddress = \"0x80010010\"\nexpected = \"0x34420010\"\ngroup = 3\nvalues = [32, 48]\n";
+
+TEST(SiteTables, GameDescriptionTablesAreInstalledAndOff) {
+    Sandbox box;
+    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")) + kSites);
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("morvelant: site tables: 1 draw-distance clamp(s) (off until a mod enables it), 1 mod "
+                         "immediate site(s)\n"),
+              std::string::npos)
+        << r.out;
+
+    // The entries as the interpreter looks them up.
+    const vt_test::ChildResult c =
+        run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml}, [](startup_state&) {
+            const clamp_site* clamp = clamp_table_find(0x80010000, kAddu);
+            std::fprintf(stderr, "clamp=%s reg=%u max=%d active=%d\n", clamp ? "found" : "none", clamp ? clamp->reg : 0,
+                         clamp ? clamp->max : 0, clamp_table_active());
+            std::fprintf(stderr, "other word=%s\n", clamp_table_find(0x00010000, kAddu + 1) ? "found" : "none");
+            // No group is selected, so the word stays; selecting the site's group picks a value.
+            std::fprintf(stderr, "unselected=%08X\n", immediate_select(0x80010010, kOri));
+            immediate_selector_set(3, 2);
+            std::fprintf(stderr, "selected=%08X\n", immediate_select(0x80010010, kOri));
+        });
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("clamp=found reg=4 max=1000 active=0\nother word=none\nunselected=34420010\n"
+                         "selected=34420030\n"),
+              std::string::npos)
+        << c.err;
+}
+
+TEST(SiteTables, NoTablesNoLine) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", guest_file("demo.toml")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.find("morvelant: site tables:"), std::string::npos) << r.out;
+}
+
+TEST(RunReport, HoldsTheInterpreterDispatchCounters) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", guest_file("demo.toml")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const nlohmann::json report =
+        nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"), nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    for (const char* name : {"reentry_interp_8001A954", "dispatch_8001A954", "dispatch_80046264"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(report.contains(name));
+        const nlohmann::json& c = report[name];
+        EXPECT_TRUE(c["history"].is_array());
+        // The demo never enters the game's two functions: no frame was counted.
+        EXPECT_EQ(c["cur_frame"], 0xFFFFFFFFu);
+        EXPECT_EQ(c["max_per_frame"], 0);
+    }
+    // The counters come among the optional members, before the native stack.
+    const std::string text = vt_test::read_file(box.user_dir() + "/psx_last_run_report.json");
+    EXPECT_LT(text.find("\"recent_fn\""), text.find("\"reentry_interp_8001A954\""));
+    EXPECT_LT(text.find("\"dispatch_80046264\""), text.find("\"native_stack\""));
+}
+
+// The game description's timing keys and their switches reach the core before the run.
+struct TimingCase {
+    const char* name;
+    std::string toml;  // after the demo's description
+    std::map<std::string, std::string> env;
+    std::string line;  // expected on standard output
+};
+
+const TimingCase kTimingCases[] = {
+    {"a guest clock divisor with a RAM gate",
+     "\n[timing]\nguest_cycle_scale = 2\nguest_cycle_scale_gate = {addr = 0x80000200, value = 1}\n",
+     {},
+     "[timing] guest_cycle_scale 2, RAM gate (instructions charge 1/2 of their guest cycles; VBlank/timers/CD/SPU/DMA "
+     "unchanged)\n"},
+    {"the divisor switch over the description",
+     "\n[timing]\nguest_cycle_scale = 2\n",
+     {{"PSX_GUEST_CYCLE_SCALE", "3"}},
+     "[timing] guest_cycle_scale 3 (instructions charge 1/3 of their guest cycles; VBlank/timers/CD/SPU/DMA "
+     "unchanged)\n"},
+    {"the thread scheduler's default",
+     "\n[runtime]\nhle_scheduler = false\n",
+     {},
+     "morvelant: thread scheduler = LLE (host fibers) (PSX_HLE_SCHEDULER)\n"},
+    {"the scheduler switch over the default",
+     "\n[runtime]\nhle_scheduler = false\n",
+     {{"PSX_HLE_SCHEDULER", "1"}},
+     "morvelant: thread scheduler = HLE (deterministic TCB) (PSX_HLE_SCHEDULER)\n"},
+};
+
+class GuestTiming : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(GuestTiming, ReachesTheRun) {
+    const TimingCase& c = GetParam();
+    Sandbox box;
+    for (const auto& [k, v] : c.env) box.env[k] = v;
+    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")) + c.toml);
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuestTiming, ::testing::ValuesIn(kTimingCases),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+// The demo leaves its magic word at 0x80000F80: the option's value is kept at exit.
+TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
+    Sandbox box;
+    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")));
+    box.write("game_options.toml", "[[option]]\nname = \"magic\"\naddr = \"0x80000F80\"\nsize = 2\n");
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string kept = box.user_dir() + "/SLUS-99999.options";
+    EXPECT_NE(r.out.find("morvelant: game options persistence armed (1 field(s)) -> " + kept + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(vt_test::read_file(kept).find("magic=" + std::to_string(0x4544)), std::string::npos)
+        << vt_test::read_file(kept);
+
+    box.write("game_options.toml", "[[option]]\nname = \"magic\"\n");
+    const ProgramResult broken = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
+    EXPECT_EQ(broken.exit_code, 0) << broken.err;
+    EXPECT_NE(broken.err.find("morvelant: game_options.toml ignored: "), std::string::npos) << broken.err;
+    EXPECT_EQ(broken.out.find("game options persistence armed"), std::string::npos);
+}
+
+// Exact stepping is read before the devices run (a whole run in it would be slow).
+TEST(GuestTiming, ConservativeSteppingSwitch) {
+    for (const char* value : {"1", "0"}) {
+        setenv("PSX_EVENT_STEP_CONSERVATIVE", value, 1);
+        const vt_test::ChildResult c = run_phases_in_child({"--headless", "--bios", boot_rom()}, [](startup_state&) {
+            std::fprintf(stderr, "stepped=%d\n", sched_state.stepped);
+        });
+        unsetenv("PSX_EVENT_STEP_CONSERVATIVE");
+        EXPECT_EQ(c.exit_code, 0) << c.err;
+        EXPECT_NE(c.err.find(std::string("stepped=") + value + "\n"), std::string::npos) << c.err;
+    }
+}
+
+// The boot ROM reads the SPU status once a frame for `frames` frames; each catch-up of
+// the SPU pushes every frame mixed since the last into the 16,384-frame FIFO.
+struct SpuRun {
+    unsigned frames = 0;
+    unsigned long long overflow = 0, dropped = 0;
+};
+
+SpuRun run_spu_frames(uint32_t frames, bool pump) {
+    const vt_test::ChildResult r =
+        run_phases_in_child({"--headless", "--bios", guest_file("spu_frames.rom")}, [=](startup_state& s) {
+            if (!pump) irq_set_audio_pump(nullptr);
+            std::memcpy(mem_ram() + (SPU_FRAMES_LIMIT & 0x1FFFFF), &frames, 4);
+            startup_run(s);
+            uint32_t done = 0;
+            std::memcpy(&done, mem_ram() + (SPU_FRAMES_DONE & 0x1FFFFF), 4);
+            std::fprintf(stderr, "frames=%u overflow=%llu dropped=%llu\n", done,
+                         (unsigned long long)spu_output_overflow_count(), (unsigned long long)headless_audio_dropped());
+        });
+    SpuRun run;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const size_t at = r.err.rfind("frames=");
+    EXPECT_NE(at, std::string::npos) << r.err;
+    if (at != std::string::npos)
+        EXPECT_EQ(std::sscanf(r.err.c_str() + at, "frames=%u overflow=%llu dropped=%llu", &run.frames, &run.overflow,
+                              &run.dropped),
+                  3);
+    return run;
+}
+
+TEST(AudioPump, SixHundredFramesNeverOverflowTheSpuFifo) {
+    const SpuRun run = run_spu_frames(SPU_FRAMES_COUNT, true);
+    EXPECT_EQ(run.frames, unsigned(SPU_FRAMES_COUNT));
+    EXPECT_EQ(run.overflow, 0u);
+    // About 735 sound frames a video frame were mixed and dropped by the pump.
+    EXPECT_GT(run.dropped, 700ull * SPU_FRAMES_COUNT);
+}
+
+// A few dozen frames already hold more than the FIFO when nothing drains it.
+TEST(AudioPump, WithoutThePumpTheFifoOverflows) {
+    const SpuRun run = run_spu_frames(60, false);
+    EXPECT_EQ(run.frames, 60u);
+    EXPECT_GT(run.overflow, 0u);
+    EXPECT_EQ(run.dropped, 0u);
+}
+
+}  // namespace
