@@ -6,6 +6,7 @@
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/demo/demo.h"
 #include "boot_run.h"
+#include "chd_image.h"
 #include "core/dispatch/run_loop.h"
 #include "devices/sio/pad.h"
 #include "files.h"
@@ -139,6 +140,21 @@ TEST(DemoBoot, TheStubVectorRomBootsTheDemoToTheSameEnd) {
 TEST(DemoBoot, TwoBootsLeaveTheSameMachine) {
     const BootRun& a = demo_run();
     const BootRun b = boot({guest_file("demo.cue"), kPad1, {}});
+    EXPECT_EQ(a.cycles, b.cycles);
+    EXPECT_TRUE(a.ram == b.ram) << "identical RAM";
+    EXPECT_TRUE(a.scratchpad == b.scratchpad);
+    EXPECT_TRUE(a.vram == b.vram);
+}
+
+// The same disc made into a CHD boots to the same machine, cycle for cycle.
+TEST(DemoBoot, TheDiscAsACHDLeavesTheSameMachine) {
+    vt_test::TempDir dir;
+    const std::string chd = dir.path() + "/demo.chd";
+    vt_test::make_chd(guest_file("demo.cue"), chd);
+    const BootRun& a = demo_run();
+    const BootRun b = boot({chd, kPad1, {}});
+    ASSERT_EQ(b.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(b.boot(BOOT_FAIL_OFF), 0u);
     EXPECT_EQ(a.cycles, b.cycles);
     EXPECT_TRUE(a.ram == b.ram) << "identical RAM";
     EXPECT_TRUE(a.scratchpad == b.scratchpad);

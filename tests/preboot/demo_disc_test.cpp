@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
+#include "chd_image.h"
+#include "core/hash/checksum.h"
 #include "devices/boot/disc_check.h"
+#include "devices/boot/disc_fingerprint.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
 #include "devices/disc/iso9660.h"
@@ -49,6 +53,34 @@ TEST(DemoDisc, InspectionCheckAndGuard) {
     testing::internal::CaptureStdout();
     arm_text_image_guard("", 0x80010000, 0, kCue);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+}
+
+// The demo disc as a CHD: the inspection's CHD route finds what the cue route finds, and
+// the fingerprint over its raw sectors is the SHA-256 of demo.bin.
+TEST(DemoDisc, AsACHD) {
+    vt_test::TempDir dir;
+    const std::string chd = dir.path() + "/demo.chd";
+    vt_test::make_chd(kCue, chd);
+    const disc_inspection a = inspect_disc_image(kCue, "SLUS-99999", nullptr);
+    const disc_inspection b = inspect_disc_image(chd, "SLUS-99999", nullptr);
+    const auto same = [](const disc_inspection& r) {
+        return std::make_tuple(r.opened, r.iso_found, r.volume_id, r.serial, r.region, r.serial_matches, r.toc_mounted,
+                               r.track_count, r.leadout, r.toc_fingerprint, r.error);
+    };
+    EXPECT_EQ(same(b), same(a));
+    EXPECT_EQ(b.serial, "SLUS-99999");
+    EXPECT_FALSE(b.toc_via_cue);
+
+    const std::string bin = vt_test::read_file(std::string(VT_GUEST_DIR) + "/demo.bin");
+    uint8_t digest[32];
+    sha256(bin.data(), bin.size(), digest);
+    std::string fingerprint, error;
+    ASSERT_TRUE(disc_fingerprint(chd, &fingerprint, &error)) << error;
+    EXPECT_EQ(fingerprint, hex_digest(digest));
+
+    preboot_test::BoxRecorder boxes;
+    EXPECT_TRUE(host_check_disc_image(chd, "SLUS-99999"));
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace

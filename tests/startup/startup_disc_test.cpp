@@ -13,6 +13,7 @@
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/demo/demo.h"
 #include "cd_sector.h"
+#include "chd_image.h"
 #include "core/hash/checksum.h"
 #include "devices/boot/disc_fingerprint.h"
 #include "devices/boot/preboot_survey.h"
@@ -110,6 +111,25 @@ TEST(DemoDisc, InspectedAndItsTextGuardedBeforeTheRun) {
     EXPECT_EQ(boot_word(box, BOOT_FAIL_OFF), 0u);
     EXPECT_EQ(demo_word(box, DEMO_MAGIC_OFF), uint32_t(DEMO_MAGIC));
     EXPECT_EQ(demo_word(box, DEMO_FRAMES_OFF), uint32_t(DEMO_FRAMES));
+    EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
+}
+
+// The demo disc made into a CHD starts and runs the same; its fingerprint (over its raw
+// sectors) is the BIN's SHA-256 and its layout the cue's, so the required disc lists take it.
+TEST(DemoDisc, AsACHDItRunsAndIsTheRequiredDisc) {
+    Sandbox box;
+    const std::string chd = box.root() + "/demo.chd";
+    vt_test::make_chd(kDemoCue, chd);
+    box.write("game.toml",
+              demo_game("MAIN.EXE", demo_text_size(),
+                        hash_list("required_disc_sha256", sha256_hex(vt_test::read_file(guest_file("demo.bin")))) +
+                            hash_list("required_disc_fps", inspect_disc_image(kDemoCue, "", nullptr).toc_fingerprint)));
+    const ProgramResult r =
+        box.run({"--headless", "--bios", boot_rom(), "--game", box.root() + "/game.toml", "--disc", chd});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(masked(r.err), opening_lines());
+    expect_in_order(r.out, {"morvelant: disc region NTSC-U (serial SLUS-99999)\n", kExecuting, kCompleted});
+    EXPECT_EQ(boot_word(box, BOOT_STAGE_OFF), uint32_t(BOOT_STAGE_STARTED));
     EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
 }
 

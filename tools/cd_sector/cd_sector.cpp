@@ -3,62 +3,31 @@
 #include <array>
 #include <cstring>
 
+#include "devices/disc/cd_ecc.h"
+
 namespace vt_test {
 namespace {
 
-// GF(2^8) tables of the CD's Reed-Solomon product code and the EDC's CRC table.
-struct CdTables {
-    std::array<uint8_t, 256> mul2{};   // x -> 2x in GF(2^8), polynomial x^8+x^4+x^3+x^2+1
-    std::array<uint8_t, 256> div3{};   // (x ^ 2x) -> x
+// The EDC's CRC table (polynomial 0xD8018001, reflected).
+struct EdcTable {
     std::array<uint32_t, 256> edc{};
-    CdTables() {
+    EdcTable() {
         for (unsigned i = 0; i < 256; ++i) {
-            const unsigned j = (i << 1) ^ ((i & 0x80) ? 0x11D : 0);
-            mul2[i] = static_cast<uint8_t>(j);
-            div3[i ^ static_cast<uint8_t>(j)] = static_cast<uint8_t>(i);
             uint32_t e = i;
             for (int k = 0; k < 8; ++k) e = (e >> 1) ^ ((e & 1) ? 0xD8018001u : 0);
             edc[i] = e;
         }
     }
 };
-const CdTables& tables() {
-    static const CdTables t;
+const EdcTable& edc_table() {
+    static const EdcTable t;
     return t;
 }
 
 uint32_t edc_of(const uint8_t* p, size_t n) {
     uint32_t e = 0;
-    for (size_t i = 0; i < n; ++i) e = (e >> 8) ^ tables().edc[(e ^ p[i]) & 0xFF];
+    for (size_t i = 0; i < n; ++i) e = (e >> 8) ^ edc_table().edc[(e ^ p[i]) & 0xFF];
     return e;
-}
-
-
-// One parity pass (P: columns, Q: diagonals) over the bytes from 12.
-void parity(uint8_t* sector, unsigned majors, unsigned minors, unsigned major_mult, unsigned minor_inc,
-            unsigned dest) {
-    const uint8_t* src = sector + 12;
-    const unsigned size = majors * minors;
-    for (unsigned major = 0; major < majors; ++major) {
-        unsigned index = (major >> 1) * major_mult + (major & 1);
-        uint8_t a = 0, b = 0;
-        for (unsigned minor = 0; minor < minors; ++minor) {
-            const uint8_t v = src[index];
-            index += minor_inc;
-            if (index >= size) index -= size;
-            a ^= v;
-            b ^= v;
-            a = tables().mul2[a];
-        }
-        a = tables().div3[tables().mul2[a] ^ b];
-        sector[dest + major] = a;
-        sector[dest + major + majors] = a ^ b;
-    }
-}
-
-void ecc(uint8_t* sector) {
-    parity(sector, 86, 24, 2, 86, 2076);
-    parity(sector, 52, 43, 86, 88, 2248);
 }
 
 uint8_t bcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
@@ -100,12 +69,7 @@ std::string mode2_form1_sector(const std::string& user, uint32_t lba, const Subh
     std::memcpy(s + 20, sub, 4);
     std::memcpy(s + 24, user.data(), 2048);
     put_le32(s + 2072, edc_of(s + 16, 2056));
-    // The header takes no part in a Mode 2 sector's parity.
-    uint8_t header[4];
-    std::memcpy(header, s + 12, 4);
-    std::memset(s + 12, 0, 4);
-    ecc(s);
-    std::memcpy(s + 12, header, 4);
+    cd_ecc::generate_for_mode(s);
     return std::string(reinterpret_cast<char*>(s), sizeof s);
 }
 
@@ -114,7 +78,7 @@ std::string mode1_sector(const std::string& user, uint32_t lba) {
     sync_and_header(s, lba, 1);
     std::memcpy(s + 16, user.data(), 2048);
     put_le32(s + 2064, edc_of(s, 2064));
-    ecc(s);
+    cd_ecc::generate(s);
     return std::string(reinterpret_cast<char*>(s), sizeof s);
 }
 

@@ -15,19 +15,8 @@ namespace {
 
 bool usable(const cd_image* image) { return image && image->open; }
 
-/* One positioned read; the stream's error state is cleared before and after, so that a
- * failed read never spoils the next one. */
 bool read_at(cd_image_track_file& file, uint64_t position, uint8_t* buffer, uint64_t bytes) {
-    std::ifstream& s = *file.stream;
-    s.clear();
-    s.seekg(static_cast<std::streamoff>(position));
-    bool ok = false;
-    if (s) {
-        s.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(bytes));
-        ok = static_cast<uint64_t>(s.gcount()) == bytes;
-    }
-    s.clear();
-    return ok;
+    return cd_stream_read_at(*file.stream, position, buffer, bytes);
 }
 
 uint64_t sector_in_file(const cd_image_extent& e, uint32_t lba) {
@@ -57,6 +46,18 @@ bool locate(cd_image* image, uint32_t lba, uint8_t* buffer, size_t bytes, const 
 }
 
 }  // namespace
+
+bool cd_stream_read_at(std::istream& s, uint64_t position, uint8_t* buffer, uint64_t bytes) {
+    s.clear();
+    s.seekg(static_cast<std::streamoff>(position));
+    bool ok = false;
+    if (s) {
+        s.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(bytes));
+        ok = static_cast<uint64_t>(s.gcount()) == bytes;
+    }
+    s.clear();
+    return ok;
+}
 
 extern "C" {
 
@@ -145,7 +146,7 @@ uint32_t cd_image_user_offset(const cd_image* image, uint32_t lba) {
 
 bool cd_image_read_raw(cd_image* image, uint32_t lba, uint8_t* buffer) {
     if (!usable(image) || !buffer) return false;
-    if (image->chd) return cd_image_chd_read_raw(image->chd, lba, buffer);
+    if (image->chd) return cd_image_chd_read_raw(image->chd, lba, buffer, nullptr);
     const cd_image_extent* e = nullptr;
     cd_image_track_file* file = nullptr;
     if (!locate(image, lba, buffer, CD_RAW_SECTOR_BYTES, &e, &file)) return false;

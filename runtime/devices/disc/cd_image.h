@@ -52,12 +52,15 @@ int cd_image_track_is_audio(const cd_image* image, int n);
 int32_t cd_image_track_first_lba(const cd_image* image, int n);
 int32_t cd_image_track_start(const cd_image* image, int n);
 
-/* Reader of CHD images: the CHD reader provides these. Open fills the image's tracks and
- * its chd pointer; raw and user reads and the user offset go through the hunk cache. */
+/* Reader of CHD images. Open fills the image's tracks and installs its CHD state; raw and
+ * user reads and the user offset go through the hunk cache. A failed open prints nothing. */
 bool cd_image_chd_open(cd_image* image, const char* path);
+/* Installs a CHD state in the image, freeing the one it held. */
+void cd_image_set_chd(cd_image* image, cd_image_chd* chd);
 void cd_image_chd_free(cd_image_chd* chd);
 uint32_t cd_image_chd_frame_count(const cd_image_chd* chd);
-bool cd_image_chd_read_raw(cd_image_chd* chd, uint32_t lba, uint8_t* buffer);
+/* track_type, when given, receives the sector's track type (also for a generated sector). */
+bool cd_image_chd_read_raw(cd_image_chd* chd, uint32_t lba, uint8_t* buffer, int32_t* track_type);
 bool cd_image_chd_read_user(cd_image_chd* chd, uint32_t lba, uint8_t* buffer);
 uint32_t cd_image_chd_user_offset(const cd_image_chd* chd, uint32_t lba);
 
@@ -88,7 +91,16 @@ struct cd_image {
     std::vector<cd_image_extent> extents; /* ascending LBA order, without gaps */
     uint32_t sector_count = 0;
     cd_image_chd* chd = nullptr; /* owned; when set, all reads go to it */
+
+    cd_image() = default;
+    cd_image(const cd_image&) = delete;
+    cd_image& operator=(const cd_image&) = delete;
+    ~cd_image() { cd_image_chd_free(chd); } /* an image dropped unclosed frees its CHD state too */
 };
+
+/* One positioned read of exactly `bytes` bytes; the stream's error state is cleared before
+ * and after, so that a failed read never spoils the next one. */
+bool cd_stream_read_at(std::istream& stream, uint64_t position, uint8_t* buffer, uint64_t bytes);
 
 /* Fills the track files, extents, tracks and sector count of a closed image from a cue
  * sheet (".cue") or a single track file; false when the image cannot be built. */
