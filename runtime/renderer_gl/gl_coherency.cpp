@@ -9,7 +9,14 @@
 
 namespace {
 
-uint64_t tiles[32];
+// Everything counts as drawn until presented.
+struct Tiles {
+    uint64_t band[32];
+    Tiles() {
+        for (uint64_t& b : band) b = ~0ull;
+    }
+} drawn_tiles;
+uint64_t (&tiles)[32] = drawn_tiles.band;
 GlCohEntry journal[GL_COH_RING];
 uint64_t journal_count = 0;
 

@@ -84,6 +84,25 @@ TEST_F(GlUtils, AFailingCompileGivesZeroAndTheDriversLog) {
     glDeleteShader(vertex);
 }
 
+TEST_F(GlUtils, MultisampledAttachmentsGiveATextureOrARenderbuffer) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLuint colour = 0, colour_rb = 0, depth = 0, depth_rb = 0;
+    gl_attach_msaa_color(&colour, &colour_rb, 4, 64, 32);
+    gl_attach_msaa_depth(&depth, &depth_rb, 4, 64, 32);
+    EXPECT_NE(colour != 0, colour_rb != 0);
+    EXPECT_NE(depth != 0, depth_rb != 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    for (GLuint t : {colour, depth})
+        if (t) glDeleteTextures(1, &t);
+    for (GLuint r : {colour_rb, depth_rb})
+        if (r) glDeleteRenderbuffers(1, &r);
+    EXPECT_TRUE(gl_drain_errors());
+}
+
 GLenum feed[4];
 int fed = 0;
 GLenum fed_error() { return fed > 0 ? feed[--fed] : GL_NO_ERROR; }

@@ -108,6 +108,9 @@ const StreamCase kCases[] = {
              patterned_field(64 * m, 300);
              rect(64 * m + 4, 304, 28, 24, 0x70A0F8, m);
              rect(64 * m + 36, 302, 24, 28, 0xF8F8F8, m);
+             // Over a fill of white: the fill's channels blend like drawn ones.
+             fills({{64 * m, 340, 16, 8, 0xF8F8F8}});
+             rect(64 * m, 340, 16, 8, 0xF0F0F0, m);
          }
      }},
 };
