@@ -30,8 +30,7 @@ struct GlProgramCopy {
 
 struct GlProgramUntextured {
     GLuint program = 0;
-    GLint shift = -1, xoff = -1, xhalf = -1, xscale = -1, xcenter = -1, visual = -1, camera = -1,
-          visual_options = -1;
+    GLint shift = -1, xoff = -1, xhalf = -1, xscale = -1, xcenter = -1, visual = -1, camera = -1, visual_options = -1;
 };
 
 struct GlBackend {
@@ -60,7 +59,6 @@ struct GlBackend {
     int color_r = 0, color_g = 0, color_b = 0, color_raw = 0;
     int texture_filter = 0;
     bool stencil_in_step = true;
-    bool geometry_correction = false;
 
     // Coherency.
     bool gl_newer = false;

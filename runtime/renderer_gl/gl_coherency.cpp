@@ -63,11 +63,9 @@ bool merge(GlDirtyRect& e, int x1, int y1, int x2, int y2) {
 
 void gl_coh_log(int kind, int x1, int y1, int x2, int y2) {
     GlCohEntry& e = journal[journal_count % GL_COH_RING];
-    e = {(uint32_t)host_frame_number(), (uint8_t)kind, (int16_t)x1, (int16_t)y1, (int16_t)x2,
-         (int16_t)y2};
+    e = {(uint32_t)host_frame_number(), (uint8_t)kind, (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2};
     ++journal_count;
-    if (kind == GL_COH_PENDING_UPLOADED || kind == GL_COH_FILL || kind == GL_COH_COPY_DEST ||
-        kind == GL_COH_DRAWN)
+    if (kind == GL_COH_PENDING_UPLOADED || kind == GL_COH_FILL || kind == GL_COH_COPY_DEST || kind == GL_COH_DRAWN)
         gl_drawn_tiles_mark(x1, y1, x2, y2, 1);
 }
 
@@ -84,8 +82,7 @@ int gl_coh_count_kind(int kind) {
 void gl_drawn_tiles_mark(int x1, int y1, int x2, int y2, int set) {
     if (!clip(x1, y1, x2, y2)) return;
     const uint64_t mask = column_mask(x1, x2);
-    for (int band = y1 / 16; band <= y2 / 16; ++band)
-        tiles[band] = set ? tiles[band] | mask : tiles[band] & ~mask;
+    for (int band = y1 / 16; band <= y2 / 16; ++band) tiles[band] = set ? tiles[band] | mask : tiles[band] & ~mask;
 }
 
 int gl_drawn_tiles_any(int x1, int y1, int x2, int y2) {

@@ -46,9 +46,8 @@ void copy_band(int sx, int sy, int dx, int dy, int w, int h) {
         for (int i = 0; i < xs.count; ++i) {
             const int x = (sx + xs.offset[i]) & (GL_VRAM_W - 1);
             const int y = (sy + ys.offset[j]) & (GL_VRAM_H - 1);
-            glBlitFramebuffer(x * s, y * s, (x + xs.length[i]) * s, (y + ys.length[j]) * s, x * s,
-                              y * s, (x + xs.length[i]) * s, (y + ys.length[j]) * s,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(x * s, y * s, (x + xs.length[i]) * s, (y + ys.length[j]) * s, x * s, y * s,
+                              (x + xs.length[i]) * s, (y + ys.length[j]) * s, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     gl_use_copy_program(gl.copy_tex, gl.mask_set, 1);
     for (int j = 0; j < ys.count; ++j)
@@ -122,8 +121,7 @@ void gl_copy_rect(int sx, int sy, int dx, int dy, int w, int h) {
     const int distance = (dy - sy) & (GL_VRAM_H - 1);
     const int band = distance > 0 && distance < h ? distance : h;
     for (int g = 0; g < h; g += band)
-        copy_band(sx, (sy + g) & (GL_VRAM_H - 1), dx, (dy + g) & (GL_VRAM_H - 1), w,
-                  h - g < band ? h - g : band);
+        copy_band(sx, (sy + g) & (GL_VRAM_H - 1), dx, (dy + g) & (GL_VRAM_H - 1), w, h - g < band ? h - g : band);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.gl_newer = true;
     gl_coh_log(GL_COH_COPY_SOURCE, sx, sy, sx + w - 1, sy + h - 1);

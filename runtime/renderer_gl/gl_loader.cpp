@@ -25,8 +25,7 @@ GlCapabilities gl_capabilities_for(int version, gl_extension_test has, void* use
     c.version = version;
     // Shaders with indexed fragment outputs, vertex arrays, sync objects and
     // framebuffer objects: all of it is core in 3.3.
-    c.required = version >= 33 ||
-                 (version >= 30 && ext("GL_ARB_blend_func_extended") && ext("GL_ARB_sync"));
+    c.required = version >= 33 || (version >= 30 && ext("GL_ARB_blend_func_extended") && ext("GL_ARB_sync"));
     c.delete_vertex_arrays = version >= 30 || ext("GL_ARB_vertex_array_object");
     c.renderbuffer_multisample = version >= 30 || ext("GL_ARB_framebuffer_object");
     c.texture_multisample = version >= 32 || ext("GL_ARB_texture_multisample");
@@ -53,8 +52,7 @@ const char* gl_held_sprite_answer(const GlCapabilities* caps) {
 
 int gl_load_entry_points(void) {
     loaded = gl_capabilities_for(epoxy_gl_version(), from_epoxy, nullptr);
-    printf("morvelant: GL %s, %s, %s\n", gl_text(GL_VENDOR), gl_text(GL_RENDERER),
-           gl_text(GL_VERSION));
+    printf("morvelant: GL %s, %s, %s\n", gl_text(GL_VENDOR), gl_text(GL_RENDERER), gl_text(GL_VERSION));
     printf("morvelant: a held sprite reads the depth under it: %s\n", gl_held_sprite_answer(&loaded));
     return loaded.required;
 }

@@ -62,10 +62,8 @@ void upload_native(const GlDirtyRect& r) {
     glBindTexture(GL_TEXTURE_2D, gl.native_vram_tex);
     if (gl.upload_pbo) {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, gl.upload_pbo);
-        glBufferData(GL_PIXEL_UNPACK_BUFFER, ((GLsizeiptr)(h - 1) * GL_VRAM_W + w) * 2, first,
-                     GL_STREAM_DRAW);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, r.y1, w, h, GL_RED_INTEGER, GL_UNSIGNED_SHORT,
-                        nullptr);
+        glBufferData(GL_PIXEL_UNPACK_BUFFER, ((GLsizeiptr)(h - 1) * GL_VRAM_W + w) * 2, first, GL_STREAM_DRAW);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, r.y1, w, h, GL_RED_INTEGER, GL_UNSIGNED_SHORT, nullptr);
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, r.y1, w, h, GL_RED_INTEGER, GL_UNSIGNED_SHORT, first);
@@ -82,8 +80,7 @@ template <typename F>
 void each_held_row(F&& f) {
     const GlDirtyRect& r = gl.depth24_rect;
     const size_t w = (size_t)(r.x2 - r.x1 + 1);
-    for (int y = r.y1; y <= r.y2; ++y)
-        f(gl.vram + (size_t)y * GL_VRAM_W + (size_t)r.x1, (size_t)(y - r.y1), w);
+    for (int y = r.y1; y <= r.y2; ++y) f(gl.vram + (size_t)y * GL_VRAM_W + (size_t)r.x1, (size_t)(y - r.y1), w);
 }
 
 }  // namespace
@@ -160,9 +157,7 @@ extern "C" void gl_sync_cpu_vram(void) {
     glReadPixels(0, 0, GL_VRAM_W, GL_VRAM_H, GL_RED_INTEGER, GL_UNSIGNED_SHORT, gl.vram);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!held.empty())
-        each_held_row([&held](uint16_t* row, size_t i, size_t w) {
-            memcpy(row, &held[i * w], w * sizeof(uint16_t));
-        });
+        each_held_row([&held](uint16_t* row, size_t i, size_t w) { memcpy(row, &held[i * w], w * sizeof(uint16_t)); });
     vram_mark_pages_written(0, GL_VRAM_H);
     gl.gl_newer = false;
     gl_coh_log(GL_COH_READBACK, 0, 0, GL_VRAM_W - 1, GL_VRAM_H - 1);

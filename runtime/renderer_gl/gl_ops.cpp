@@ -126,8 +126,7 @@ void draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, uint16_t
     gl_draw_flat_tri3(x0, y0, c, x1, y1, c, x2, y2, c, gl_semi_arg());
 }
 
-void draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2,
-                          uint16_t c2) {
+void draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2) {
     if (!gl.ready) return sw_renderer_draw_shaded_triangle(x0, y0, c0, x1, y1, c1, x2, y2, c2);
     gl_draw_flat_tri3(x0, y0, c0, x1, y1, c1, x2, y2, c2, gl_semi_arg());
 }
@@ -162,42 +161,37 @@ void textured_on_cpu(int x1, int y1, int x2, int y2, Draw&& draw) {
     gl_flush_untextured_batch();
     gl_sync_cpu_vram();
     draw();
-    gl_note_cpu_upload_rect(std::max(x1, gl.area_x1), std::max(y1, gl.area_y1),
-                            std::min(x2, gl.area_x2), std::min(y2, gl.area_y2));
+    gl_note_cpu_upload_rect(std::max(x1, gl.area_x1), std::max(y1, gl.area_y1), std::min(x2, gl.area_x2),
+                            std::min(y2, gl.area_y2));
 }
 
-void draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1, int x2,
-                            int y2, int u2, int v2, int clut_x, int clut_y, int texpage) {
-    textured_on_cpu(std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}),
-                    std::max({y0, y1, y2}), [&] {
-                        sw_renderer_draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2,
-                                                           u2, v2, clut_x, clut_y, texpage);
+void draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1, int x2, int y2, int u2,
+                            int v2, int clut_x, int clut_y, int texpage) {
+    textured_on_cpu(
+        std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}), std::max({y0, y1, y2}), [&] {
+            sw_renderer_draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, clut_x, clut_y, texpage);
+        });
+}
+
+void draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1, int y1, int u1, int v1,
+                                   uint32_t c1, int x2, int y2, int u2, int v2, uint32_t c2, int clut_x, int clut_y,
+                                   int texpage, int raw) {
+    textured_on_cpu(std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}), std::max({y0, y1, y2}),
+                    [&] {
+                        sw_renderer_draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2,
+                                                                  v2, c2, clut_x, clut_y, texpage, raw);
                     });
 }
 
-void draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1, int y1,
-                                   int u1, int v1, uint32_t c1, int x2, int y2, int u2, int v2,
-                                   uint32_t c2, int clut_x, int clut_y, int texpage, int raw) {
-    textured_on_cpu(std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}),
-                    std::max({y0, y1, y2}), [&] {
-                        sw_renderer_draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1,
-                                                                  v1, c1, x2, y2, u2, v2, c2,
-                                                                  clut_x, clut_y, texpage, raw);
-                    });
+void draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip) {
+    textured_on_cpu(x, y, x + w - 1, y + h - 1,
+                    [&] { sw_renderer_draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage, flip); });
 }
 
-void draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage,
-                 int flip) {
-    textured_on_cpu(x, y, x + w - 1, y + h - 1, [&] {
-        sw_renderer_draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage, flip);
-    });
-}
-
-void draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x,
-                    int clut_y, int texpage, int flip) {
-    textured_on_cpu(x, y, x + w - 1, y + h - 1, [&] {
-        sw_renderer_draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip);
-    });
+void draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage,
+                    int flip) {
+    textured_on_cpu(x, y, x + w - 1, y + h - 1,
+                    [&] { sw_renderer_draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip); });
 }
 
 int render_display(uint32_t* out, int stride, int x, int y, int w, int h) {
@@ -262,8 +256,7 @@ int render_wide_display(uint32_t* out, int stride, int display_x, int y, int h) 
     return gl.ready ? 0 : sw_renderer_render_wide_display(out, stride, display_x, y, h);
 }
 int wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x) {
-    return gl.ready ? 0
-                    : sw_renderer_wide_dump_full(out, capacity, width_out, height_out, display_x);
+    return gl.ready ? 0 : sw_renderer_wide_dump_full(out, capacity, width_out, height_out, display_x);
 }
 
 }  // namespace
@@ -348,8 +341,6 @@ void gl_renderer_register(void) { renderer_set_gl_provider(gl_renderer_get_ops);
 
 int gl_ddgi_submit_level(const void* faces, int count) { return ddgi_level_submit(faces, count, 0); }
 
-int gl_ddgi_submit_level_same(const void* faces, int count) {
-    return ddgi_level_submit(faces, count, 1);
-}
+int gl_ddgi_submit_level_same(const void* faces, int count) { return ddgi_level_submit(faces, count, 1); }
 
 }  // extern "C"

@@ -76,9 +76,7 @@ void gl_bind_vram_target(int scissored) {
     glBindFramebuffer(GL_FRAMEBUFFER, gl.scaled_fbo);
     glViewport(0, 0, GL_VRAM_W * gl.scale, GL_VRAM_H * gl.scale);
     gl_cap_set(GL_SCISSOR_TEST, 1);
-    if (scissored)
-        gl_scissor_scaled(gl.area_x1, gl.area_y1, gl.area_x2 - gl.area_x1 + 1,
-                          gl.area_y2 - gl.area_y1 + 1);
+    if (scissored) gl_scissor_scaled(gl.area_x1, gl.area_y1, gl.area_x2 - gl.area_x1 + 1, gl.area_y2 - gl.area_y1 + 1);
 }
 
 void gl_reset_draw_state(void) {

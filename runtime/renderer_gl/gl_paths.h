@@ -23,9 +23,7 @@ void gl_fill_rect_scaled(int x, int y, int w, int h, float r, float g, float b);
 void gl_copy_rect(int sx, int sy, int dx, int dy, int w, int h);
 
 void gl_flush_untextured_batch(void);
-void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours,
-                        int count, int semi);
-void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2,
-                       uint16_t c2, int semi);
+void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi);
+void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2, int semi);
 
 #endif

@@ -65,8 +65,7 @@ void make_vertex_arrays() {
     const GLsizei stride = GL_UNTEXTURED_FLOATS * sizeof(float);
     const int sizes[5] = {2, 4, 1, 2, 1}, offsets[5] = {0, 8, 24, 28, 36};
     for (GLuint i = 0; i < 5; ++i) {
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
-                              (const void*)(uintptr_t)offsets[i]);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, (const void*)(uintptr_t)offsets[i]);
         glEnableVertexAttribArray(i);
     }
     glGenVertexArrays(1, &gl.vao_copy);
@@ -87,8 +86,7 @@ bool make_targets() {
     gl.scaled_tex = gl_create_texture(GL_RGBA8, GL_VRAM_W * s, GL_VRAM_H * s, GL_RGBA, GL_UNSIGNED_BYTE);
     gl.copy_tex = gl_create_texture(GL_RGBA8, GL_VRAM_W * s, GL_VRAM_H * s, GL_RGBA, GL_UNSIGNED_BYTE);
     gl.native_color_tex = gl_create_texture(GL_RGBA8, GL_VRAM_W, GL_VRAM_H, GL_RGBA, GL_UNSIGNED_BYTE);
-    gl.native_vram_tex =
-        gl_create_texture(GL_R16UI, GL_VRAM_W, GL_VRAM_H, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
+    gl.native_vram_tex = gl_create_texture(GL_R16UI, GL_VRAM_W, GL_VRAM_H, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
     glGenBuffers(1, &gl.upload_pbo);
     const uint32_t zero_rgba = 0;
     const uint16_t zero_16 = 0;
@@ -124,8 +122,7 @@ extern "C" int gl_init_draw_pipeline(void) {
     gl.copy.program = gl_build_program_vs_fs(gl_shader_copy_vert, gl_shader_copy_frag);
     gl.resolve = gl_build_program_vs_fs(gl_shader_fullscreen_vert, gl_shader_resolve_frag);
     gl.mask_discard = gl_build_program_vs_fs(gl_shader_fullscreen_vert, gl_shader_mask_discard_frag);
-    if (!gl.untextured.program || !gl.copy.program || !gl.resolve || !gl.mask_discard ||
-        !make_targets()) {
+    if (!gl.untextured.program || !gl.copy.program || !gl.resolve || !gl.mask_discard || !make_targets()) {
         gl_release_draw_pipeline();
         return 0;
     }

@@ -34,8 +34,7 @@ void begin_draw(int semi, const float* vertices, int count) {
     glUniform1f(gl.untextured.visual, 0.0f);
     glBindVertexArray(gl.vao_untextured);
     glBindBuffer(GL_ARRAY_BUFFER, gl.vbo_untextured);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * GL_UNTEXTURED_FLOATS * sizeof(float),
-                 vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * GL_UNTEXTURED_FLOATS * sizeof(float), vertices, GL_STREAM_DRAW);
 }
 
 }  // namespace
@@ -50,21 +49,18 @@ void gl_flush_untextured_batch(void) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours,
-                        int count, int semi) {
+void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi) {
     if (!gl.ready || count < 2 || count > 3) return;
     gl_upload_pending_rects();
     gl_note_gpu_draw_bounds(xs, ys, count, 0);
     if (primitive == GL_TRIANGLES && count == 3) {
         if (gl.batch_count &&
-            (semi != gl.batch_semi || gl.mask_set != gl.batch_mask_set ||
-             gl.batch_count + 3 > GL_BATCH_VERTICES))
+            (semi != gl.batch_semi || gl.mask_set != gl.batch_mask_set || gl.batch_count + 3 > GL_BATCH_VERTICES))
             gl_flush_untextured_batch();
         gl.batch_semi = semi;
         gl.batch_mask_set = gl.mask_set;
         for (int i = 0; i < 3; ++i)
-            put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i],
-                       colours[i]);
+            put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
         gl.batch_count += 3;
         return;
     }
@@ -78,8 +74,8 @@ void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const ui
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2,
-                       uint16_t c2, int semi) {
+void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2,
+                       int semi) {
     const int xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
     const uint16_t cs[3] = {c0, c1, c2};
     gl_draw_untextured(GL_TRIANGLES, xs, ys, cs, 3, semi);

@@ -47,8 +47,8 @@ bool framebuffer_complete() {
 
 // A multisampled texture at `attachment` when the driver offers `samples`; it stays
 // only when `keep` accepts the count it reads back.
-GLuint try_msaa_texture(GLenum limit, GLenum format, GLenum attachment, int samples, int width,
-                        int height, bool (*keep)(int requested, int got)) {
+GLuint try_msaa_texture(GLenum limit, GLenum format, GLenum attachment, int samples, int width, int height,
+                        bool (*keep)(int requested, int got)) {
     if (!gl_capabilities()->texture_multisample) return 0;
     GLint most = 0;
     glGetIntegerv(limit, &most);
@@ -61,8 +61,7 @@ GLuint try_msaa_texture(GLenum limit, GLenum format, GLenum attachment, int samp
     glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &got);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && keep(samples, got))
-        return texture;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && keep(samples, got)) return texture;
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, 0, 0);
     glDeleteTextures(1, &texture);
     return 0;
@@ -128,8 +127,7 @@ GLuint gl_link_program(GLuint vertex_shader, const char* fragment_source, int du
     return 0;
 }
 
-GLuint gl_build_program_vs_fs_dual(const char* vertex_source, const char* fragment_source,
-                                   int dual_source) {
+GLuint gl_build_program_vs_fs_dual(const char* vertex_source, const char* fragment_source, int dual_source) {
     const GLuint vertex = gl_compile_shader(GL_VERTEX_SHADER, vertex_source);
     if (!vertex) return 0;
     const GLuint program = gl_link_program(vertex, fragment_source, dual_source);
@@ -146,8 +144,7 @@ int gl_fbo_attach_color(GLuint* framebuffer, GLuint color_texture, GLuint depth_
     glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_texture, 0);
     if (depth_stencil_rb)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  depth_stencil_rb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_stencil_rb);
     const bool ok = framebuffer_complete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
@@ -156,8 +153,7 @@ int gl_fbo_attach_color(GLuint* framebuffer, GLuint color_texture, GLuint depth_
 int gl_fbo_attach_color_depth(GLuint* framebuffer, GLuint color_texture, GLuint depth_texture) {
     if (!gl_fbo_attach_color(framebuffer, color_texture, 0)) return 0;
     glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
-                           depth_texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_texture, 0);
     const bool ok = framebuffer_complete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ok) return 1;
@@ -180,21 +176,17 @@ GLuint gl_create_texture(GLenum internal_format, int width, int height, GLenum f
 
 void gl_attach_msaa_color(GLuint* texture, GLuint* renderbuffer, int samples, int width, int height) {
     *renderbuffer = 0;
-    *texture = try_msaa_texture(GL_MAX_COLOR_TEXTURE_SAMPLES, GL_RGBA8, GL_COLOR_ATTACHMENT0,
-                                samples, width, height,
+    *texture = try_msaa_texture(GL_MAX_COLOR_TEXTURE_SAMPLES, GL_RGBA8, GL_COLOR_ATTACHMENT0, samples, width, height,
                                 [](int requested, int got) { return got == requested; });
-    if (!*texture)
-        *renderbuffer = msaa_renderbuffer(GL_RGBA8, GL_COLOR_ATTACHMENT0, samples, width, height);
+    if (!*texture) *renderbuffer = msaa_renderbuffer(GL_RGBA8, GL_COLOR_ATTACHMENT0, samples, width, height);
 }
 
 void gl_attach_msaa_depth(GLuint* texture, GLuint* renderbuffer, int samples, int width, int height) {
     *renderbuffer = 0;
-    *texture = try_msaa_texture(GL_MAX_DEPTH_TEXTURE_SAMPLES, GL_DEPTH24_STENCIL8,
-                                GL_DEPTH_STENCIL_ATTACHMENT, samples, width, height,
-                                [](int, int got) { return got <= 8; });
+    *texture = try_msaa_texture(GL_MAX_DEPTH_TEXTURE_SAMPLES, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT, samples,
+                                width, height, [](int, int got) { return got <= 8; });
     if (*texture) return;
-    *renderbuffer =
-        msaa_renderbuffer(GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT, samples, width, height);
+    *renderbuffer = msaa_renderbuffer(GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT, samples, width, height);
     if (gl_capabilities()->texture_barrier && samples != last_depth_fallback_samples)
         printf(
             "morvelant: GL has no multisample depth texture at %d samples, a held sprite keeps "

@@ -15,11 +15,11 @@ extern "C" {
  * extension list alone. */
 typedef struct GlCapabilities {
     int version;
-    int required;             /* every required function exists */
-    int texture_barrier;      /* 0 none, 1 glTextureBarrier, 2 glTextureBarrierNV */
-    int sample_mask;          /* glGetMultisamplefv with GL_ARB_sample_shading */
-    int min_sample_shading;   /* 0 none, 1 glMinSampleShading, 2 glMinSampleShadingARB */
-    int copy_image;           /* glCopyImageSubData */
+    int required;           /* every required function exists */
+    int texture_barrier;    /* 0 none, 1 glTextureBarrier, 2 glTextureBarrierNV */
+    int sample_mask;        /* glGetMultisamplefv with GL_ARB_sample_shading */
+    int min_sample_shading; /* 0 none, 1 glMinSampleShading, 2 glMinSampleShadingARB */
+    int copy_image;         /* glCopyImageSubData */
     int vertex_attrib_binding;
     int delete_vertex_arrays;
     int renderbuffer_multisample;
@@ -42,8 +42,7 @@ const char* gl_held_sprite_answer(const GlCapabilities* caps);
 GLuint gl_compile_shader(GLenum type, const char* source);
 GLuint gl_link_program(GLuint vertex_shader, const char* fragment_source, int dual_source);
 GLuint gl_build_program_vs_fs(const char* vertex_source, const char* fragment_source);
-GLuint gl_build_program_vs_fs_dual(const char* vertex_source, const char* fragment_source,
-                                   int dual_source);
+GLuint gl_build_program_vs_fs_dual(const char* vertex_source, const char* fragment_source, int dual_source);
 /* An information log cut to the 1024-character buffer (1023 and the terminator). */
 void gl_copy_info_log(char out[1024], const char* log, size_t length);
 

@@ -22,8 +22,7 @@ bool gl_context_ready() {
         platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
         platform_sdl_gl_set_attributes(&attributes);
         platform_sdl_window* window = platform_sdl_window_create(
-            "renderer_gl", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error,
-            sizeof error);
+            "renderer_gl", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
         if (!window) return false;
         if (!platform_sdl_gl_context_create(window, error, sizeof error)) return false;
         return gl_load_entry_points() != 0;
@@ -90,8 +89,8 @@ std::string vram_diff(const Vram& want, const Vram& got) {
     for (size_t i = 0; i < want.size(); ++i) {
         if (want[i] == got[i]) continue;
         if (shown++ < 8)
-            text << "(" << i % 1024 << ", " << i / 1024 << "): want 0x" << std::hex << want[i]
-                 << " got 0x" << got[i] << std::dec << "\n";
+            text << "(" << i % 1024 << ", " << i / 1024 << "): want 0x" << std::hex << want[i] << " got 0x" << got[i]
+                 << std::dec << "\n";
         ++total;
     }
     if (total) text << total << " pixels differ\n";

@@ -34,7 +34,7 @@ std::vector<uint16_t> pattern(size_t n, uint16_t seed, bool with_mask);
 std::string vram_diff(const Vram& want, const Vram& got);
 
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     // The GL back end current over a cleared VRAM, at 1x.
     void SetUp() override {
         ASSERT_TRUE(gl_context_ready()) << "no offscreen GL context";

@@ -23,8 +23,8 @@ uint32_t mirror_pixel(int x, int y) {
 }
 
 uint32_t as_mirror(uint16_t p) {
-    return (uint32_t)((p & 31) << 3) | (uint32_t)(((p >> 5) & 31) << 3) << 8 |
-           (uint32_t)(((p >> 10) & 31) << 3) << 16 | (p & 0x8000 ? 0xFF000000u : 0u);
+    return (uint32_t)((p & 31) << 3) | (uint32_t)(((p >> 5) & 31) << 3) << 8 | (uint32_t)(((p >> 10) & 31) << 3) << 16 |
+           (p & 0x8000 ? 0xFF000000u : 0u);
 }
 
 TEST_F(GlTest, MovieIn24BitDisplayLeavesTheSoftwareVram) {
@@ -32,8 +32,8 @@ TEST_F(GlTest, MovieIn24BitDisplayLeavesTheSoftwareVram) {
     const auto steps = [&checked_mirror] {
         gpu_gp1_write(0x08000001u);  // 320 wide, 15-bit
         gp0({0x02204060u, xy(0, 0), xy(512, 256)});
-        (void)renderer_vram_read(0, 0);  // read back: the uploads below stay pending
-        upload(600, 10, 16, 16, pattern(256, 21, true));   // pending at the switch
+        (void)renderer_vram_read(0, 0);                   // read back: the uploads below stay pending
+        upload(600, 10, 16, 16, pattern(256, 21, true));  // pending at the switch
         upload(40, 300, 8, 4, pattern(32, 22, false));
         gpu_gp1_write(0x08000011u);  // 24-bit
         GpuDisplayInfo info{};

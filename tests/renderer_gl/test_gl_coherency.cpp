@@ -9,7 +9,7 @@ namespace gl_test {
 namespace {
 
 class Tiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gl_drawn_tiles_mark(0, 0, 1023, 511, 0); }
 };
 
@@ -41,7 +41,7 @@ TEST(CohJournal, KeepsTheLast65536Events) {
 // Pending rectangles with the pipeline not ready: merged by the rules, and the 17th
 // distinct one folds all into their bounds.
 class PendingNotReady : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = gl.ready;
         gl.ready = false;
@@ -61,7 +61,7 @@ TEST_F(PendingNotReady, MergeRules) {
     EXPECT_EQ(gl.pending.rect[0].x2, 19);
     gl_note_cpu_upload_rect(0, 10, 9, 19);  // other columns: a new entry
     ASSERT_EQ(gl.pending.count, 2);
-    gl_note_cpu_upload_rect(2, 2, 5, 5);  // inside the first
+    gl_note_cpu_upload_rect(2, 2, 5, 5);    // inside the first
     gl_note_cpu_upload_rect(0, 10, 9, 30);  // grows the second downwards
     ASSERT_EQ(gl.pending.count, 2);
     EXPECT_EQ(gl.pending.rect[1].y2, 30);

@@ -39,13 +39,10 @@ bool within_a_step(uint16_t a, uint16_t b) {
 
 const DrawCase kCases[] = {
     {"FlatTriangle", {0x20F08040u, xy(20, 20), xy(120, 40), xy(50, 110)}, false},
-    {"FlatTriangleSemiAdditive",
-     {0xE1000020u, 0x2240A0F0u, xy(300, 30), xy(220, 90), xy(330, 120)}, false},
-    {"GouraudTriangle",
-     {0x30FF0000u, xy(400, 20), 0x0000FF00u, xy(520, 60), 0x000000FFu, xy(430, 150)}, true},
+    {"FlatTriangleSemiAdditive", {0xE1000020u, 0x2240A0F0u, xy(300, 30), xy(220, 90), xy(330, 120)}, false},
+    {"GouraudTriangle", {0x30FF0000u, xy(400, 20), 0x0000FF00u, xy(520, 60), 0x000000FFu, xy(430, 150)}, true},
     {"GouraudQuadStrip",
-     {0x38F8F8F8u, xy(600, 20), 0x00101010u, xy(700, 20), 0x00808000u, xy(600, 90), 0x00008080u,
-      xy(700, 100)},
+     {0x38F8F8F8u, xy(600, 20), 0x00101010u, xy(700, 20), 0x00808000u, xy(600, 90), 0x00008080u, xy(700, 100)},
      true},
     {"Lines", {0x40FFFFFFu, xy(10, 200), xy(200, 260), 0x4000FF00u, xy(30, 300), xy(30, 380)}, false},
     {"ShadedLine", {0x50FF0000u, xy(300, 200), 0x000000FFu, xy(420, 330)}, true},
@@ -73,8 +70,8 @@ TEST_P(GlDrawing, InteriorsAgreeAndEdgesStayWithinAPixel) {
             if (!both_drawn && edge) continue;
             (both_drawn ? colour_off : off_outline)++;
             if (first.empty())
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") sw " +
-                        std::to_string(a) + " gl " + std::to_string(b);
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") sw " + std::to_string(a) + " gl " +
+                        std::to_string(b);
         }
     EXPECT_GT(drawn, 50);
     EXPECT_EQ(off_outline, 0) << first;

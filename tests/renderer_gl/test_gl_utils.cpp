@@ -19,20 +19,31 @@ struct CapsCase {
     const char* held_sprite;
 };
 
-int has(const char* name, void* user) {
-    return static_cast<const std::set<std::string>*>(user)->count(name) ? 1 : 0;
-}
+int has(const char* name, void* user) { return static_cast<const std::set<std::string>*>(user)->count(name) ? 1 : 0; }
 
 const CapsCase kCaps[] = {
     {"Gl45Plain", 45, {}, 0, 0, 1, 1, 1, "no, the driver has no texture barrier"},
     {"Gl45Full", 45, {"GL_ARB_texture_barrier", "GL_ARB_sample_shading"}, 1, 1, 1, 1, 1, "yes"},
     {"Gl33Plain", 33, {}, 0, 0, 0, 0, 0, "no, the driver has no texture barrier"},
-    {"Gl33NvBarrier", 33, {"GL_NV_texture_barrier"}, 2, 0, 0, 0, 0,
+    {"Gl33NvBarrier",
+     33,
+     {"GL_NV_texture_barrier"},
+     2,
+     0,
+     0,
+     0,
+     0,
      "without multisampling only, the driver has no sample mask"},
-    {"Gl33Extensions", 33,
-     {"GL_ARB_texture_barrier", "GL_NV_texture_barrier", "GL_ARB_sample_shading",
-      "GL_ARB_copy_image", "GL_ARB_vertex_attrib_binding"},
-     1, 1, 2, 1, 1, "yes"},
+    {"Gl33Extensions",
+     33,
+     {"GL_ARB_texture_barrier", "GL_NV_texture_barrier", "GL_ARB_sample_shading", "GL_ARB_copy_image",
+      "GL_ARB_vertex_attrib_binding"},
+     1,
+     1,
+     2,
+     1,
+     1,
+     "yes"},
     {"Gl42NeedsTheExtensions", 42, {}, 0, 0, 1, 0, 0, "no, the driver has no texture barrier"},
     {"Gl43HasCopyImage", 43, {}, 0, 0, 1, 1, 1, "no, the driver has no texture barrier"},
 };
@@ -76,7 +87,8 @@ TEST_F(GlUtils, AFailingCompileGivesZeroAndTheDriversLog) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(shader, 0u);
     EXPECT_EQ(out.rfind("morvelant: GL shader compile failed: ", 0), 0u) << out;
-    const GLuint vertex = gl_compile_shader(GL_VERTEX_SHADER, "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n");
+    const GLuint vertex =
+        gl_compile_shader(GL_VERTEX_SHADER, "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n");
     ASSERT_NE(vertex, 0u);
     testing::internal::CaptureStdout();
     EXPECT_EQ(gl_link_program(vertex, "#version 330 core\nbroken", 0), 0u);

@@ -22,9 +22,7 @@ void fills(const std::vector<std::array<int, 5>>& list) {
     for (const auto& f : list) gp0({0x02000000u | (uint32_t)f[4], xy(f[0], f[1]), xy(f[2], f[3])});
 }
 
-void copy(int sx, int sy, int dx, int dy, int w, int h) {
-    gp0({0x80000000u, xy(sx, sy), xy(dx, dy), xy(w, h)});
-}
+void copy(int sx, int sy, int dx, int dy, int w, int h) { gp0({0x80000000u, xy(sx, sy), xy(dx, dy), xy(w, h)}); }
 
 // A flat rectangle (GP0 0x60, 0x62 semi-transparent) in the given semi mode.
 void rect(int x, int y, int w, int h, uint32_t rgb, int semi_mode) {
@@ -71,6 +69,12 @@ const StreamCase kCases[] = {
      [] {
          upload(200, 500, 32, 12, pattern(32 * 12, 9, true));
          copy(200, 500, 300, 490, 32, 30);
+     }},
+    {"CopyWrappingIntoRowsItReadsLater",
+     [] {
+         upload(0, 504, 40, 8, pattern(40 * 8, 12, true));
+         upload(0, 0, 40, 8, pattern(40 * 8, 13, false));
+         copy(0, 510, 0, 2, 40, 10);
      }},
     {"CopyOverlappingOneRight",
      [] {
