@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "core/bus/irq.h"
+#include "devices/cdrom/cdrom.h"
 #include "devices/sio/pad.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_diag.h"
 #include "guest_clock.h"
 
 bool fuzz_sio_section(const uint8_t* data, size_t size);
+bool fuzz_cdrom_section(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -54,6 +56,14 @@ TEST_F(SectionFuzz, SerialPort) {
     sio_save_state(seed.data());
     drive(fuzz_sio_section, [](const uint8_t* d, size_t n) { return sio_state_size_check(d, uint32_t(n)) != 0; },
           seed, {541, 557, 561, 560}, 3000, 13);
+}
+
+TEST_F(SectionFuzz, CdRom) {
+    cdrom_reset(nullptr);
+    Bytes seed(cdrom_state_size());
+    cdrom_save_state(seed.data());
+    drive(fuzz_cdrom_section, [](const uint8_t* d, size_t n) { return cdrom_validate_state(d, uint32_t(n)) != 0; },
+          seed, {4935, 23739, 23740}, 300, 11);
 }
 
 }  // namespace
