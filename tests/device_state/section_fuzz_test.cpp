@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "core/bus/irq.h"
+#include "core/time/sched.h"
 #include "devices/cdrom/cdrom.h"
 #include "devices/sio/pad.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_diag.h"
+#include "devices/spu/spu.h"
 #include "guest_clock.h"
 
 bool fuzz_sio_section(const uint8_t* data, size_t size);
 bool fuzz_cdrom_section(const uint8_t* data, size_t size);
+bool fuzz_spu_section(const uint8_t* data, size_t size);
+bool fuzz_spu_cd_ring(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -64,6 +68,26 @@ TEST_F(SectionFuzz, CdRom) {
     cdrom_save_state(seed.data());
     drive(fuzz_cdrom_section, [](const uint8_t* d, size_t n) { return cdrom_validate_state(d, uint32_t(n)) != 0; },
           seed, {4935, 23739, 23740}, 300, 11);
+}
+
+TEST_F(SectionFuzz, Spu) {
+    spu_reset();
+    spu_write(SPU_REG_KON_LO, 0x3);
+    sched_add_cycles(100 * 768 + 5);
+    Bytes seed(spu_state_size());
+    spu_state_write(seed.data());
+    drive(fuzz_spu_section, [](const uint8_t* d, size_t n) { return spu_state_validate(d, uint32_t(n)) != 0; },
+          seed, {3312, 3316, 3324, 3328, 3335}, 1500, 9);
+}
+
+TEST_F(SectionFuzz, CdInputRing) {
+    spu_reset();
+    const int16_t frames[6] = {5, -5, 6, -6, 7, -7};
+    spu_push_cd_audio(frames, 3);
+    Bytes seed(spu_cd_ring_state_size());
+    spu_cd_ring_state_write(seed.data());
+    drive(fuzz_spu_cd_ring, [](const uint8_t* d, size_t n) { return spu_cd_ring_state_check(d, uint32_t(n)) != 0; },
+          seed, {0, 3, 4, 8}, 2000, 21);
 }
 
 }  // namespace
