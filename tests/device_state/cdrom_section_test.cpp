@@ -30,27 +30,39 @@ Bytes saved() {
     return s;
 }
 
-// One sector as the guest takes it: when its INT1 came (from `from`), and its words
-// through channel 3's source.
-struct Sector {
+// One interrupt as the guest takes it: its code, when it came (from the save), the
+// response, and for INT1 the sector's words through channel 3's source.
+struct Taken {
     uint8_t code;
     uint64_t at;
+    std::vector<uint8_t> bytes;
     std::vector<uint32_t> words;
-    bool operator==(const Sector&) const = default;
+    bool operator==(const Taken&) const = default;
 };
 
 class CdromSection : public CdromTest {
 protected:
-    std::vector<Sector> sectors(int n, uint64_t from) {
-        std::vector<Sector> out;
+    std::vector<Taken> take(int n, uint64_t from) {
+        std::vector<Taken> out;
         for (int k = 0; k < n; ++k) {
             const Answer a = next();
-            Sector s{a.code, a.at - from, {}};
-            request(0x80);
-            while (cdrom_dma_fetch()) s.words.push_back(cdrom_dma_read_word());
-            out.push_back(s);
+            Taken t{a.code, a.at - from, a.bytes, {}};
+            if (a.code == 1) {
+                request(0x80);
+                while (cdrom_dma_fetch()) t.words.push_back(cdrom_dma_read_word());
+            }
+            out.push_back(t);
         }
         return out;
+    }
+    // Saves, takes n interrupts, then resets, loads and takes them again: the same.
+    std::vector<Taken> resumes_after_load(int n) {
+        const Saved section = save_all();
+        const std::vector<Taken> reference = take(n, now());
+        reload(section);
+        const std::vector<Taken> resumed = take(n, now());
+        EXPECT_EQ(resumed, reference);
+        return resumed;
     }
     // The section with the interrupt controller's registers, which travel in a section
     // of their own.
@@ -76,39 +88,31 @@ TEST_F(CdromSection, ReadSavedWithSectorsInTheRingGoesOn) {
     int in_ring = 0;
     for (const cdrom_ring_slot& slot : cdrom.ring) in_ring += slot.len > 0 && slot.loaded < slot.len;
     ASSERT_GE(in_ring, 2);
-    const Saved section = save_all();
-    const uint64_t t0 = now();
-    const std::vector<Sector> reference = sectors(5, t0);
-
-    reload(section);
-    const uint64_t t1 = now();
-    const std::vector<Sector> resumed = sectors(5, t1);
-    ASSERT_EQ(resumed.size(), reference.size());
-    for (size_t k = 0; k < resumed.size(); ++k) {
-        EXPECT_EQ(resumed[k].code, 1) << k;
-        EXPECT_EQ(resumed[k].at, reference[k].at) << k;
-        ASSERT_EQ(resumed[k].words.size(), 512u) << k;
-        EXPECT_EQ(resumed[k].words, reference[k].words) << k;
+    const std::vector<Taken> taken = resumes_after_load(5);
+    for (size_t k = 0; k < taken.size(); ++k) {
+        EXPECT_EQ(taken[k].code, 1) << k;
+        ASSERT_EQ(taken[k].words.size(), 512u) << k;
     }
-    EXPECT_EQ(resumed[0].words[0], stamp(21, 0)) << "the flagged sector is delivered first";
+    EXPECT_EQ(taken[0].at, 0u) << "the flagged INT1 is there at once";
+    EXPECT_EQ(taken[0].words[0], stamp(21, 0));
 }
 
-TEST_F(CdromSection, SecondResponseSavedAThousandCyclesAheadComesAThousandCyclesAfterTheLoad) {
-    ASSERT_EQ(run(0x1A).code, 3);  // GetID
+TEST_F(CdromSection, GetIdDuringAReadSavedAThousandCyclesAheadAnswersAThousandCyclesAfterTheLoad) {
+    start_read(0x80, 20);
+    ASSERT_EQ(next().code, 1);  // sector 20 waits in the ring
+    ASSERT_EQ(run(0x1A).code, 3);
     ASSERT_GT(cdrom_pending_left(), 1000u);
     pass(cdrom_pending_left() - 1000);
-    const Saved section = save_all();
-    const uint64_t t0 = now();
-    const Answer reference = next();
-    ASSERT_EQ(reference.code, 2);
-
-    reload(section);
-    EXPECT_EQ(cdrom_pending_left(), 1000u);
-    const uint64_t t1 = now();
-    const Answer resumed = next();
-    EXPECT_EQ(resumed.code, 2);
-    EXPECT_EQ(resumed.bytes, reference.bytes);
-    EXPECT_EQ(resumed.at - t1, reference.at - t0);
+    const std::vector<Taken> taken = resumes_after_load(4);
+    EXPECT_EQ(cdrom_pending_left(), 0u);
+    ASSERT_EQ(taken[0].code, 2);
+    EXPECT_EQ(taken[0].at, 1000u + CDROM_IRQ_DELAY) << "due 1,000 cycles on, raised after the interrupt delay";
+    EXPECT_EQ(taken[0].bytes.size(), 8u);
+    for (size_t k = 1; k < taken.size(); ++k) {
+        EXPECT_EQ(taken[k].code, 1) << k;
+        ASSERT_EQ(taken[k].words.size(), 512u) << k;
+        EXPECT_EQ(taken[k].words[0], stamp(20 + uint32_t(k), 0)) << k;
+    }
 }
 
 TEST_F(CdromSection, SaveLoadSaveGivesTheSameBytes) {
