@@ -52,6 +52,9 @@ void request_quit(QuitRequest kind);
 QuitRequest take_quit_request();
 bool in_fatal_halt();
 
+// How long the transport waits for a client to read its reply before dropping it.
+void set_send_limit(int64_t ns);
+
 // The request number of a request text (the "id" rule).
 int32_t request_id(const char* request);
 

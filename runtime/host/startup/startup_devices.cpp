@@ -197,5 +197,6 @@ int startup_devices(startup_state& s) {
     cpu_state_attach(&s.cpu);
     slice_set_context(&s.cpu);
     debug_set_context(&s.cpu);
+    if (s.opt.debug_port >= 0) debug_transport_start(s.opt.debug_port);
     return -1;
 }
