@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bus/io.h"
+#include "core/time/debug_poll.h"
 #include "core/time/sched.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_state.h"
@@ -158,9 +159,8 @@ void write_ctrl(uint16_t value) {
 }
 
 void count_access() {
-    // Every 1024th access is where pending debug commands get their turn once the debug
-    // server is part of the build.
-    sio.accesses++;
+    // Every 1024th access gives pending debug commands their turn.
+    if (++sio.accesses % 1024 == 0) debug_poll();
 }
 
 }  // namespace
