@@ -17,6 +17,7 @@
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 #include "devices/spu/spu.h"
+#include "devices/spu/spu_capture.h"
 #include "files.h"
 #include "host/headless_audio.h"
 #include "host/startup/startup_state.h"
@@ -155,6 +156,22 @@ TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
     EXPECT_EQ(broken.exit_code, 0) << broken.err;
     EXPECT_NE(broken.err.find("morvelant: game_options.toml ignored: "), std::string::npos) << broken.err;
     EXPECT_EQ(broken.out.find("game options persistence armed"), std::string::npos);
+}
+
+// The enhanced-audio choice of the game description reaches the SPU's shadow mix.
+TEST(GameOptions, SpuHqTurnsTheShadowMixOn) {
+    for (const char* value : {"true", "false"}) {
+        Sandbox box;
+        const std::string toml = box.write(
+            "game.toml", vt_test::read_file(guest_file("demo.toml")) + "\n[audio]\nspu_hq = " + value + "\n");
+        const vt_test::ChildResult c =
+            run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml}, [](startup_state&) {
+                std::fprintf(stderr, "shadow=%d\n", spu_shadow_enabled());
+            });
+        EXPECT_EQ(c.exit_code, 0) << c.err;
+        EXPECT_NE(c.err.find(std::string("shadow=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
+            << c.err;
+    }
 }
 
 // Exact stepping is read before the devices run (a whole run in it would be slow).

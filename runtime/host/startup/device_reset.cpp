@@ -16,6 +16,7 @@
 #include "devices/sio/sio.h"
 #include "devices/spu/spu.h"
 #include "gpu/gpu.h"
+#include "host/mod_enhancements.h"
 
 void host_reset_devices(const char* mount_path) {
     // The guest code state of the run first: the text guard's reference image and the
@@ -34,8 +35,9 @@ void host_reset_devices(const char* mount_path) {
     // Both ports get a digital pad until the host input configures its slots.
     sio_pad_init(2);
     gpu_init();
-    // The player's enhanced-audio choice: off until the configuration passes one.
-    spu_shadow_set_enabled(0);
+    // The player's enhanced-audio choice ([audio] spu_hq or the mod's request), applied
+    // before the devices reset; off until the configuration passes one.
+    spu_shadow_set_enabled(host_enhancements().spu_shadow_mix ? 1 : 0);
     spu_reset();
     cdrom_reset(mount_path && mount_path[0] ? mount_path : nullptr);
     // DMA into RAM marks the pages it wrote as loaded code, so that the interpreter runs

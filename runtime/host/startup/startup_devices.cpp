@@ -21,6 +21,7 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/vblank.h"
+#include "debug/debug_server.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
 #include "devices/cdrom/cdrom.h"
@@ -76,7 +77,9 @@ void prepare_guest_execution() {
     slice_hooks extra{};
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
+    extra.debug_service = debug_slice_service;
     run_loop_install_slice_hooks(&extra);
+    debug_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
 }
 
@@ -193,5 +196,7 @@ int startup_devices(startup_state& s) {
     }
     cpu_state_attach(&s.cpu);
     slice_set_context(&s.cpu);
+    debug_set_context(&s.cpu);
+    if (s.opt.debug_port >= 0) debug_transport_start(s.opt.debug_port);
     return -1;
 }
