@@ -156,6 +156,26 @@ TEST_F(Window, A224Line24BitDisplayIsLetterboxed) {
     EXPECT_EQ(present_ring().records[(present_ring().writes - 1) % kPresentRingSize].kind, PRESENT_DIRECT);
 }
 
+// At scale 2 the software path composes the 16-bit display at twice its size.
+TEST_F(Window, AScale2DisplayIsComposedAtTwiceItsSize) {
+    ASSERT_EQ(open_window(2), -1) << out;
+    // Drawn through the renderer, which keeps its scaled copy.
+    renderer_fill_rect(0, 0, 320, 240, rgb15(0, 0, 128));
+    renderer_vram_write_pixel(100, 100, rgb15(248, 0, 0));
+    display(0x01, 240);
+    host_present_frame();
+    EXPECT_EQ(host_front().texture_w, 1280);
+    // The staging picture is 640 x 480, each pixel a 2 x 2 block; the renderer's
+    // high-resolution entry widens 5-bit channels with their top bits (0x10 -> 0x84).
+    const std::vector<uint32_t>& px = host_front().staging;
+    auto at = [&](int x, int y) { return px[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
+    EXPECT_EQ(at(20, 20), 0x000084u);
+    EXPECT_EQ(at(200, 200), 0xFF0000u);
+    EXPECT_EQ(at(201, 201), 0xFF0000u);
+    EXPECT_EQ(at(202, 200), 0x000084u);
+    EXPECT_EQ(at(100, 100), 0x000084u);
+}
+
 TEST_F(Window, ABlankDisplayPresentsBlackOnceAndRecordsEveryFrame) {
     ASSERT_EQ(open_window(), -1) << out;
     fill_vram(rgb15(0, 0, 128));

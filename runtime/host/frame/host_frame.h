@@ -96,6 +96,8 @@ struct host_frame_record {
     double fov_scale = 1.0;
     bool low_latency_input = true;
     int polled_pads = 2;
+    /* Columns blacked out at the right of a 24-bit picture (the runtime defaults'). */
+    int depth24_margin = 8;
 };
 host_frame_record& host_frame_state();
 

@@ -95,22 +95,27 @@ void host_present_frame() {
 
     uint32_t* pixels = host_front().staging.data();
     const uint32_t* shown = pixels;
+    // The software path composes a 16-bit display at the internal scale.
+    const int c = !gl && !info.depth24 && host_front().scale > 1 ? std::min(host_front().scale, s) : 1;
     if (info.depth24) {
-        gpu_display_read_rgb24(&info, pixels, width, 0, nullptr);
+        gpu_display_read_rgb24(&info, pixels, width, host_frame_state().depth24_margin, nullptr);
         if (blanking.movie_blank_count > 0 && width >= 8) {
             --blanking.movie_blank_count;
             std::fill(pixels, pixels + size_t(width) * size_t(info.output_height), 0xFF000000u);
         }
         if (n.movie_filter) shown = n.movie_filter(pixels, width, picture_height);
+    } else if (c > 1) {
+        renderer_render_display_hires(pixels, c * width * 4, info.start_x, info.start_y, width, visible);
     } else {
         compose_16bit(info, pixels);
     }
-    if (n.frame_smoothing) n.frame_smoothing(pixels, width, picture_height, !info.depth24 && !gl);
+    const int w = c * width, h = c * picture_height;
+    if (n.frame_smoothing) n.frame_smoothing(pixels, w, h, !info.depth24 && !gl);
     if (host_gl_active() && host_gl().present_pixels) {
-        host_gl().present_pixels(shown, width, picture_height, !info.depth24 && host_front().linear_filter, direct, 0,
+        host_gl().present_pixels(shown, w, h, !info.depth24 && host_front().linear_filter, direct, 0,
                                  shown != pixels ? shown : nullptr, nullptr);
         return;
     }
-    const sw_picture picture{shown, width, picture_height, visible, direct, false, info.depth24 != 0, nullptr};
+    const sw_picture picture{shown, w, h, visible, direct, false, info.depth24 != 0, nullptr};
     sw_present_picture(picture);
 }

@@ -143,6 +143,7 @@ int startup_devices(startup_state& s) {
     host_apply_mod_resolution();
     host_apply_mod_enhancements();
     host_frame_state().fov_scale = read_fov_setting(s);
+    if (s.game) host_frame_state().depth24_margin = int(s.game->runtime.depth24_trailing_margin);
     const std::string mount = s.mount.string();
     host_reset_devices(mount.c_str());
     install_site_tables(s.game.get());
