@@ -277,6 +277,17 @@ TEST_F(Window, HiddenOpenGLWithoutATableRefuses) {
     EXPECT_EQ(host_front().hidden_window, nullptr);
 }
 
+TEST_F(Window, TheHeadlessFrontEndStartsNoSdl) {
+    front_end_request r;
+    r.headless = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(host_open_front_end(r), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "morvelant: headless frontend enabled\n");
+    EXPECT_STREQ(platform_sdl_video_driver(), "");
+    EXPECT_EQ(host_front().window, nullptr);
+    EXPECT_TRUE(host_frame_state().headless);
+}
+
 TEST(WindowSize, FromTheUsableDisplayArea) {
     struct Case {
         int usable_w, usable_h, width_in, want_w, want_h;

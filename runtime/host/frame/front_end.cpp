@@ -190,7 +190,6 @@ bool host_pump_sdl_events() {
     platform_sdl_event e{};
     while (platform_sdl_poll_event(&e)) {
         if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
-        std::printf("morvelant: window closed; shutting down\n");
         std::fflush(stdout);
         fatal_set_exit_origin("sdl_window_close");
         host_teardown();
