@@ -277,6 +277,71 @@ TEST_F(Window, HiddenOpenGLWithoutATableRefuses) {
     EXPECT_EQ(host_front().hidden_window, nullptr);
 }
 
+// PSX_FRAME_BLEND=1: a picture is the average of itself and the one before; a new
+// picture size starts over.
+TEST_F(Window, FrameBlendAveragesWithThePreviousPicture) {
+    setenv("PSX_FRAME_BLEND", "1", 1);
+    host_frame_blend_reset();
+    ASSERT_EQ(open_window(), -1) << out;
+    struct Step {
+        uint16_t colour;
+        int lines;
+        uint32_t want;
+    };
+    const Step steps[] = {{rgb15(0, 0, 128), 240, 0x000080u},  // nothing before it
+                          {rgb15(248, 0, 0), 240, 0x7C0040u},  // (0xF8 + 0) / 2, (0 + 0x80) / 2
+                          {rgb15(0, 0, 128), 240, 0x7C0040u},  // with the red one, not the blend
+                          {rgb15(248, 0, 0), 224, 0xF80000u}}; // another size: no blend
+    for (const Step& st : steps) {
+        fill_vram(st.colour);
+        display(0x01, st.lines);
+        host_present_frame();
+        EXPECT_EQ(host_front().staging[size_t(20) * 320 + 20] & 0xFFFFFFu, st.want) << st.lines;
+    }
+    unsetenv("PSX_FRAME_BLEND");
+    host_frame_blend_reset();
+}
+
+// A movie-fill rectangle wider than the output's shape is cropped at its sides and
+// drawn over the whole output; the logical size comes back afterwards.
+TEST_F(Window, AMovieFillOnA16By9OutputCropsTheSides) {
+    static const host_usable_bounds wide{[](int* w, int* h) {
+        *w = 4000;
+        *h = 3000;
+        return true;
+    }};
+    host_set_usable_bounds(&wide);
+    renderer_set_scale(1);
+    front_end_request r;
+    r.hidden_window = true;
+    r.window_width = 1280;
+    r.aspect_w = 16;
+    r.aspect_h = 9;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(host_open_front_end(r), -1);
+    testing::internal::GetCapturedStdout();
+    host_set_usable_bounds(nullptr);
+    int ow = 0, oh = 0;
+    ASSERT_TRUE(platform_sdl_renderer_output_size(host_front().renderer, &ow, &oh));
+    ASSERT_EQ(ow, 1280);
+    ASSERT_EQ(oh, 720);
+    // A 320x240 picture with the movie in rows 60..179; its outer 50 columns red.
+    std::vector<uint32_t> picture(320 * 240, 0xFF0000FFu);
+    for (int y = 60; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) picture[size_t(y) * 320 + size_t(x)] = x < 50 || x >= 270 ? 0xFFFF0000u : 0xFF00FF00u;
+    const host_rect fill{0, 60, 320, 120};
+    ASSERT_TRUE(sw_present_picture({picture.data(), 320, 240, 240, true, false, true, &fill}));
+    int lw = 0, lh = 0;
+    platform_sdl_renderer_logical_size(host_front().renderer, &lw, &lh);
+    EXPECT_EQ(lw, 853);  // put back after the crop was drawn over the whole output
+    EXPECT_EQ(lh, 480);
+    std::vector<uint32_t> px(1280 * 720);
+    platform_sdl_renderer_set_logical_size(host_front().renderer, 0, 0);
+    ASSERT_TRUE(platform_sdl_renderer_read_pixels(host_front().renderer, nullptr, px.data(), 1280 * 4));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {1277, 360}, {640, 717}})
+        EXPECT_EQ(px[size_t(y) * 1280 + size_t(x)] & 0xFFFFFF, 0x00FF00u) << x << "," << y;
+}
+
 TEST_F(Window, TheHeadlessFrontEndStartsNoSdl) {
     front_end_request r;
     r.headless = true;

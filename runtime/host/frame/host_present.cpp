@@ -1,6 +1,8 @@
 #include "host/frame/host_present.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
@@ -53,7 +55,34 @@ void compose_16bit(const GpuDisplayInfo& info, uint32_t* out) {
             out[size_t(y) * size_t(info.width) + size_t(x)] = 0xFF000000u | gpu_display_pixel_rgb(&info, x, y);
 }
 
+// PSX_FRAME_BLEND beginning with "1", read once: each 16-bit software picture is the
+// average of itself and the one before.
+struct frame_blend_state {
+    int enabled = -1;
+    std::vector<uint32_t> history;
+};
+frame_blend_state blend;
+
+void frame_blend(uint32_t* pixels, size_t count) {
+    if (blend.enabled < 0) {
+        const char* v = std::getenv("PSX_FRAME_BLEND");
+        blend.enabled = v && v[0] == '1';
+    }
+    if (!blend.enabled || count > 0x50000) return;
+    if (blend.history.size() != count) {
+        blend.history.assign(pixels, pixels + count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t a = pixels[i];
+        pixels[i] = 0xFF000000u | (((a >> 1) & 0x7F7F7Fu) + ((blend.history[i] >> 1) & 0x7F7F7Fu));
+        blend.history[i] = a;
+    }
+}
+
 }  // namespace
+
+void host_frame_blend_reset() { blend = frame_blend_state{}; }
 
 present_ring_state& present_ring() { return ring; }
 present_blank_state& present_blanking() { return blanking; }
@@ -111,6 +140,7 @@ void host_present_frame() {
     }
     const int w = c * width, h = c * picture_height;
     if (n.frame_smoothing) n.frame_smoothing(pixels, w, h, !info.depth24 && !gl);
+    else if (!gl && !info.depth24 && c == 1) frame_blend(pixels, size_t(width) * size_t(visible));
     if (host_gl_active() && host_gl().present_pixels) {
         host_gl().present_pixels(shown, w, h, !info.depth24 && host_front().linear_filter, direct, 0,
                                  shown != pixels ? shown : nullptr, nullptr);

@@ -35,5 +35,7 @@ struct present_blank_state {
 present_blank_state& present_blanking();
 
 void host_present_frame();
+/* Forgets the frame-blend history and PSX_FRAME_BLEND's cached value (tests). */
+void host_frame_blend_reset();
 
 #endif
