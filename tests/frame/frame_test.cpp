@@ -159,6 +159,44 @@ TEST_F(Frame, TheRenderThreadIsTriedOnceAtTheFirstVblank) {
               "interpolation or a 24-bit display)\n");
 }
 
+// An override made during a frame is applied after the low-latency re-poll's fresh read,
+// not at all without the re-poll, and is gone at the next vblank.
+TEST_F(Frame, PadOverridesLastUntilTheNextVblankAndNeedTheRepoll) {
+    static bool override_now = false;
+    host_frame_neighbours n = recording();
+    n.poll_host_pads = [] { sio_set_pad_buttons(0, 0xFFFF); };
+    n.game_per_frame = [] {
+        if (!override_now) return;
+        host_pad_hold_buttons(0, PAD_START);
+        host_pad_override_buttons(1, uint16_t(~(PAD_CROSS | PAD_CIRCLE)));
+        host_pad_release_buttons(1, PAD_CROSS);
+    };
+    host_set_frame_neighbours(&n);
+    host_frame_state().headless = false;
+    host_pacing().pacer_ms = 0;  // no pacing in this test
+    struct Step {
+        bool low_latency, override_now;
+        uint16_t pad1, pad2;
+    };
+    const Step steps[] = {{true, true, 0xFFF7, 0xDFFF},  // START held; CROSS and CIRCLE pressed, CROSS released
+                          {true, false, 0xFFFF, 0xFFFF},
+                          {false, true, 0xFFFF, 0xFFFF}};
+    for (const Step& st : steps) {
+        host_frame_state().low_latency_input = st.low_latency;
+        override_now = st.override_now;
+        sio_set_pad_buttons(1, 0xFFFF);
+        on_host_vblank();
+        EXPECT_EQ(sio_pad_buttons(0), st.pad1) << st.low_latency << st.override_now;
+        EXPECT_EQ(sio_pad_buttons(1), st.pad2) << st.low_latency << st.override_now;
+    }
+    const uint8_t axes[4] = {1, 2, 3, 4};
+    host_pad_override_axes(0, axes);
+    host_pad_override_axes(5, axes);  // no such slot
+    EXPECT_TRUE(host_pad_overrides().slots[0].override_axes);
+    on_host_vblank();
+    EXPECT_FALSE(host_pad_overrides().slots[0].override_axes);
+}
+
 TEST(PolledPads, ClampedToOneOrTwo) {
     for (const auto& [n, want] : std::vector<std::pair<int, int>>{{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}}) {
         host_set_polled_pad_count(n);

@@ -20,6 +20,7 @@
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_render.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -69,6 +70,14 @@ protected:
         const int rc = host_open_front_end(r);
         out = testing::internal::GetCapturedStdout();
         return rc;
+    }
+    // The OpenGL renderer chosen (the software table standing in) with this host table.
+    static void choose_opengl(const host_gl_presenter& table) {
+        host_set_gl_presenter(&table);
+        renderer_set_gl_provider([]() -> const RendererOps* { return &sw_renderer_ops; });
+        testing::internal::CaptureStdout();
+        gpu_select_renderer(RENDERER_KIND_OPENGL);
+        testing::internal::GetCapturedStdout();
     }
     std::vector<uint32_t> read_back() {
         std::vector<uint32_t> px(640 * 480);
@@ -218,16 +227,11 @@ host_gl_presenter recording_table() {
     t.present_blank = [] { ++recorded.blank; };
     return t;
 }
-const RendererOps* software_as_gl() { return &sw_renderer_ops; }
 
 TEST_F(Window, TheOpenGLTablePresentsA16BitDisplayDirectAnd24BitAsPixels) {
     recorded = Recorded{};
     static const host_gl_presenter table = recording_table();
-    host_set_gl_presenter(&table);
-    renderer_set_gl_provider(software_as_gl);
-    testing::internal::CaptureStdout();
-    gpu_select_renderer(RENDERER_KIND_OPENGL);
-    testing::internal::GetCapturedStdout();
+    choose_opengl(table);
     ASSERT_EQ(open_window(), -1) << out;
     EXPECT_STREQ(host_cadence().present_name, "opengl");
     EXPECT_EQ(recorded.contexts, 1);
@@ -246,14 +250,39 @@ TEST_F(Window, TheOpenGLTablePresentsA16BitDisplayDirectAnd24BitAsPixels) {
     }
 }
 
+// The OpenGL renderer chosen, but its context cannot be made: the window runs software.
+TEST_F(Window, AWindowWithoutAContextFallsBackToSoftware) {
+    host_gl_presenter table{};
+    table.init_context = [](platform_sdl_window*) { return false; };
+    choose_opengl(table);
+    ASSERT_EQ(open_window(), -1) << out;
+    EXPECT_EQ(gpu_renderer_kind(), RENDERER_KIND_SOFTWARE);
+    EXPECT_STREQ(host_cadence().present_name, "software");
+    EXPECT_NE(host_front().renderer, nullptr);
+    EXPECT_FALSE(host_gl_active());
+}
+
+// --hidden-window with a fullscreen setting: a hidden window in windowed mode.
+TEST_F(Window, AHiddenWindowStaysWindowedWhateverTheFullscreenSetting) {
+    front_end_request r;
+    r.hidden_window = true;
+    r.fullscreen = 1;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(host_open_front_end(r), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(platform_sdl_window_hidden(host_front().window));
+    int w = 0, h = 0;
+    platform_sdl_window_size(host_front().window, &w, &h);
+    EXPECT_EQ(w, 640);  // the offscreen display's 1024 x 768 gives 640 x 480, not the display's size
+    EXPECT_EQ(h, 480);
+}
+
 TEST_F(Window, HiddenOpenGLWithAContextFromPlatformSdl) {
     host_gl_presenter table{};
     table.init_context = sdl_init;
     table.shutdown = sdl_shutdown;
-    host_set_gl_presenter(&table);
-    renderer_set_gl_provider(software_as_gl);
+    choose_opengl(table);
     testing::internal::CaptureStdout();
-    gpu_select_renderer(RENDERER_KIND_OPENGL);
     front_end_request r;
     r.headless_opengl = true;
     const int rc = host_open_front_end(r);

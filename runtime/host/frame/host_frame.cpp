@@ -107,10 +107,26 @@ void update_field_of_view() {
     gte_set_fov_scale(num, den);
 }
 
+pad_override_block overrides;
+
+pad_override_slot* override_slot(int slot) { return slot == 0 || slot == 1 ? &overrides.slots[slot] : nullptr; }
+
+void apply_pad_overrides() {
+    for (int port = 0; port < 2; ++port) {
+        const pad_override_slot& o = overrides.slots[port];
+        if (o.override_buttons || o.hold || o.release) {
+            const uint16_t base = o.override_buttons ? o.buttons : sio_pad_buttons(port);
+            sio_set_pad_buttons(port, uint16_t((base & ~o.hold) | o.release));
+        }
+        if (o.override_axes) sio_set_pad_sticks(port, o.axes[0], o.axes[1], o.axes[2], o.axes[3]);
+    }
+}
+
 void low_latency_repoll() {
     if (!state.low_latency_input || replaying()) return;
     call(neighbours.poll_host_pads);
     call(neighbours.apply_hold_pads);
+    apply_pad_overrides();
 }
 
 // The render thread is tried once, at the first vblank.
@@ -137,6 +153,30 @@ void host_set_frame_neighbours(const host_frame_neighbours* table) {
 const host_frame_neighbours& host_frame_neighbours_in_use() { return neighbours; }
 host_frame_record& host_frame_state() { return state; }
 
+pad_override_block& host_pad_overrides() { return overrides; }
+
+void host_pad_override_buttons(int slot, uint16_t buttons) {
+    if (pad_override_slot* o = override_slot(slot)) {
+        o->buttons = buttons;
+        o->override_buttons = true;
+    }
+}
+
+void host_pad_hold_buttons(int slot, uint16_t mask) {
+    if (pad_override_slot* o = override_slot(slot)) o->hold = mask;
+}
+
+void host_pad_release_buttons(int slot, uint16_t mask) {
+    if (pad_override_slot* o = override_slot(slot)) o->release = mask;
+}
+
+void host_pad_override_axes(int slot, const uint8_t axes[4]) {
+    if (pad_override_slot* o = override_slot(slot)) {
+        for (int i = 0; i < 4; ++i) o->axes[i] = axes[i];
+        o->override_axes = true;
+    }
+}
+
 void host_set_polled_pad_count(int n) { state.polled_pads = n >= 2 ? 2 : 1; }
 
 void host_reset_present_state() {
@@ -153,6 +193,7 @@ void host_reset_present_state() {
 }
 
 void on_host_vblank() {
+    overrides = pad_override_block{};
     host_video_standard_pacing();
     run_host_frame();
     first_vblank_render_thread();

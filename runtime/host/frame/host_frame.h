@@ -109,6 +109,23 @@ void run_host_frame();
  * without a software renderer. */
 bool host_read_back(int x, int y, int width, int height, uint32_t* pixels);
 
+/* The host pad services' overrides, in force from the call until the next vblank
+ * callback and applied only in the low-latency re-poll after the fresh pad read. */
+struct pad_override_slot {
+    uint16_t buttons = 0xFFFF;  // active low
+    uint16_t hold = 0, release = 0;
+    uint8_t axes[4] = {0x80, 0x80, 0x80, 0x80};
+    bool override_buttons = false, override_axes = false;
+};
+struct pad_override_block {
+    pad_override_slot slots[2];
+};
+pad_override_block& host_pad_overrides();
+void host_pad_override_buttons(int slot, uint16_t buttons);
+void host_pad_hold_buttons(int slot, uint16_t mask);
+void host_pad_release_buttons(int slot, uint16_t mask);
+void host_pad_override_axes(int slot, const uint8_t axes[4]);
+
 /* Pad slots polled per frame, 1..2 (3 or more gives 2, 0 or less 1). */
 void host_set_polled_pad_count(int n);
 
