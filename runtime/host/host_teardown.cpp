@@ -5,6 +5,7 @@
 #include "core/dispatch/run_loop.h"
 #include "debug/debug_server.h"
 #include "devices/sio/memcard.h"
+#include "host/frame/front_end_state.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void host_teardown() {
         held.cards = false;
         memcard_flush_on_exit();
     }
+    host_front_end_release();
     sched_clear_exit_request();
 }
 

@@ -7,19 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "offscreen_video.h"
 #include "platform/sdl/sdl_gl.h"
 
 namespace {
 
-class OffscreenGl : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    char error[256] = "";
-    ASSERT_TRUE(platform_sdl_video_start(error, sizeof error)) << error;
-  }
-  void TearDown() override { platform_sdl_video_stop(); }
-};
+using OffscreenGl = OffscreenVideo;
 
 TEST_F(OffscreenGl, HiddenWindowGivesA45CoreContext) {
   EXPECT_STREQ(platform_sdl_video_driver(), "offscreen");

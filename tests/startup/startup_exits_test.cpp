@@ -115,7 +115,8 @@ const ExitCase kCases[] = {
      [](Sandbox&) { return std::vector<std::string>{"--headless-opengl", "--bios", boot_rom()}; }, 1,
      "morvelant: hidden OpenGL validation unavailable; refusing fallback\n",
      "morvelant runtime: loading BIOS from " + boot_rom() +
-         "\nmorvelant: renderer backend requested: opengl (hidden context)\n"},
+         "\nmorvelant: renderer = opengl requested but unavailable — falling back to software\n"
+         "morvelant: renderer backend requested: opengl (hidden context)\n"},
     {"a memory-card folder that cannot be created",
      [](Sandbox& b) {
          b.write("blocker", "");

@@ -90,15 +90,16 @@ TEST_P(OptionRun, RunsTheBootRom) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionRun, ::testing::ValuesIn(kOptionCases), [](const auto& info) { return case_name(info.param.name); });
 
+// The window front end opens (on SDL's offscreen driver), so the run paces and presents.
 TEST(HeadlessRun, SwitchValuesThatLeaveTheWindowModeOn) {
     for (const char* value : {"0", "", "00"}) {
         Sandbox box;
         box.env["PSX_HEADLESS"] = value;
+        box.env["SDL_VIDEODRIVER"] = "offscreen";
         const ProgramResult r = box.run({"--bios", boot_rom()});
-        EXPECT_EQ(r.exit_code, 0) << value;
-        EXPECT_NE(r.out.find("morvelant: this build has no window front end yet; running headless\n"),
-                  std::string::npos)
-            << "PSX_HEADLESS='" << value << "'";
+        EXPECT_EQ(r.exit_code, 0) << value << r.err;
+        EXPECT_EQ(r.out.find("morvelant: headless frontend enabled\n"), std::string::npos) << value;
+        EXPECT_NE(r.out.find("morvelant: present cadence: "), std::string::npos) << "PSX_HEADLESS='" << value << "'";
     }
 }
 

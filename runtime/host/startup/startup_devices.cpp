@@ -31,6 +31,10 @@
 #include "devices/sio/memcard.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
+#include "gpu/renderer/renderer.h"
+#include "gpu/transfer/gpu_transfer_log.h"
+#include "host/frame/front_end.h"
+#include "host/frame/host_frame.h"
 #include "host/headless_audio.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
@@ -54,12 +58,11 @@ int choose_renderer(startup_state& s) {
                     "OpenGL instead.\n");
         kind = 1;
     }
-    if (s.opt.headless_opengl) {
-        std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(kind), " (hidden context)");
-    } else {
-        // Headless, and also the window front end until it exists, draw with the software rasteriser.
-        std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(0), kind != 0 ? " (headless)" : "");
-    }
+    const bool plain_headless = s.opt.headless && !s.opt.headless_opengl;
+    const int selected = plain_headless ? 0 : kind;
+    gpu_select_renderer(selected);
+    const char* suffix = s.opt.headless_opengl ? " (hidden context)" : plain_headless && kind != 0 ? " (headless)" : "";
+    std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(selected), suffix);
     return kind;
 }
 
@@ -78,6 +81,7 @@ void prepare_guest_execution() {
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
     extra.debug_service = debug_slice_service;
+    extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     run_loop_install_slice_hooks(&extra);
     debug_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
@@ -95,15 +99,18 @@ void choose_video_standard(const startup_state& s) {
     gpu_set_video_standard(pal);
 }
 
-int open_front_end(startup_state& s) {
-    if (s.opt.headless_opengl) {
-        std::fputs("morvelant: hidden OpenGL validation unavailable; refusing fallback\n", stderr);
-        return 1;
-    }
-    if (!s.opt.headless)
-        std::fputs("morvelant: this build has no window front end yet; running headless\n", stdout);
-    std::fputs("morvelant: headless frontend enabled\n", stdout);
-    return -1;
+int open_front_end(const startup_state& s) {
+    front_end_request r;
+    r.headless = s.opt.headless;
+    r.headless_opengl = s.opt.headless_opengl;
+    r.hidden_window = s.opt.hidden_window;
+    r.title = s.opt.window_title;
+    r.window_width = s.settings.has_window_width ? s.settings.window_width : 0;
+    if (s.settings.has_aspect_ratio) r.aspect_w = s.settings.aspect_width, r.aspect_h = s.settings.aspect_height;
+    r.fullscreen = s.settings.has_fullscreen ? s.settings.fullscreen : 0;
+    r.vsync = s.settings.vsync;
+    r.low_latency_input = s.settings.low_latency_input;
+    return host_open_front_end(r);
 }
 
 void stage_load_slot() {
@@ -124,22 +131,11 @@ void stage_load_slot() {
 
 // The [video] fov_scale setting, read once at start-up. A missing settings file is no
 // bad setting, and one that is not a plain file (a pipe) is not read a second time.
-double frame_fov_scale = 1.0;
-
 double read_fov_setting(const startup_state& s) {
     const std::filesystem::path path = s.data_dir / "settings.toml";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return 1.0;
     return gte_read_fov_scale(path.string().c_str());
-}
-
-// The host frame: the field of view and the drive's post-load boost; nothing to present
-// or poll in a headless run yet.
-void on_host_vblank() {
-    int32_t num = 1, den = 1;
-    gte_fov_ratio_of(frame_fov_scale, &num, &den);
-    gte_set_fov_scale(num, den);
-    cdrom_boost_tick();
 }
 
 }  // namespace
@@ -149,7 +145,8 @@ int startup_devices(startup_state& s) {
     host_set_enhancement_defaults(host_enhancement_defaults_of(s.game ? &s.game->runtime : nullptr));
     host_apply_mod_resolution();
     host_apply_mod_enhancements();
-    frame_fov_scale = read_fov_setting(s);
+    host_frame_state().fov_scale = read_fov_setting(s);
+    if (s.game) host_frame_state().depth24_margin = int(s.game->runtime.depth24_trailing_margin);
     const std::string mount = s.mount.string();
     host_reset_devices(mount.c_str());
     install_site_tables(s.game.get());
@@ -198,5 +195,6 @@ int startup_devices(startup_state& s) {
     slice_set_context(&s.cpu);
     debug_set_context(&s.cpu);
     if (s.opt.debug_port >= 0) debug_transport_start(s.opt.debug_port);
+    gpu_set_cpu_context(&s.cpu);
     return -1;
 }

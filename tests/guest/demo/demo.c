@@ -2,7 +2,9 @@
  * square through the GTE and draws them as a flat polygon, a textured semi-transparent
  * quad over it, plays one sound on SPU voice 0, reads pad 1 each frame, runs for
  * DEMO_FRAMES frames, leaves a copy of its result words in the scratchpad and returns.
- * Its result words are cleared and copied through the kernel's bzero and memcpy. */
+ * Its result words are cleared and copied through the kernel's bzero and memcpy.
+ * Built with DEMO_LIVE it runs until pad 1's START, the release word or its frame limit,
+ * turning the triangle about (DEMO_SPIN_X, DEMO_SPIN_Y). */
 #include "demo.h"
 #include "guest.h"
 #include "kcalls.h"
@@ -85,12 +87,37 @@ static unsigned project(int x, int y, int z) {
     return sxy;
 }
 
+#ifdef DEMO_LIVE
+/* sin(k x 2pi / 64) x 4096 for a quarter turn. */
+static const short kQuarterSine[17] = {0,    401,  799,  1189, 1567, 1931, 2276, 2598, 2896,
+                                       3166, 3406, 3612, 3784, 3920, 4017, 4076, 4096};
+
+static int sine64(unsigned k) {
+    k &= 63;
+    const int q = (int)(k & 15), v = (k & 16) ? kQuarterSine[16 - q] : kQuarterSine[q];
+    return k >= 32 ? -v : v;
+}
+
+/* Model offsets about the turning point turned by frame/64 of a turn; at depth 512 the
+ * screen shows them at half size about the centre (160, 120). */
+static unsigned project_turned(int dx, int dy, unsigned frame) {
+    const int s = sine64(frame), c = sine64(frame + 16);
+    const int cx = (DEMO_SPIN_X - 160) * 2, cy = (DEMO_SPIN_Y - 120) * 2;
+    return project(cx + ((dx * c - dy * s) >> 12), cy + ((dx * s + dy * c) >> 12), 512);
+}
+#endif
+
 static void draw_frame(unsigned frame) {
     gp0(0x02000000 | DEMO_BG_B << 16 | DEMO_BG_G << 8 | DEMO_BG_R); /* clear */
     gp0(0);
     gp0(240 << 16 | 320);
     /* A square at depth 512 projected: half size on screen. */
+#ifdef DEMO_LIVE
+    const unsigned a = project_turned(-40, -40, frame), b = project_turned(120, -40, frame),
+                   c = project_turned(-40, 120, frame);
+#else
     const unsigned a = project(-80, -80, 512), b = project(80, -80, 512), c = project(-80, 80, 512);
+#endif
     results[DEMO_SXY0_OFF / 4] = a;
     gp0(0x20000000 | DEMO_TRI_B << 16 | DEMO_TRI_G << 8 | DEMO_TRI_R); /* flat triangle */
     gp0(a);
@@ -184,12 +211,24 @@ int main(void) {
     upload_texture();
     play_sound();
     REG32(I_STAT) = 0;
+#ifdef DEMO_LIVE
+    volatile unsigned* const release = (volatile unsigned*)DEMO_RELEASE;
+    *release = 0;
+    for (unsigned frame = 0; frame < DEMO_LIVE_FRAMES; ++frame) {
+        draw_frame(frame);
+        read_pad();
+        wait_vblank();
+        results[DEMO_FRAMES_OFF / 4] = frame + 1;
+        if (!(results[DEMO_PAD_OFF / 4] & 0x0008) || *release) break;
+    }
+#else
     for (unsigned frame = 0; frame < DEMO_FRAMES; ++frame) {
         draw_frame(frame);
         read_pad();
         wait_vblank();
         results[DEMO_FRAMES_OFF / 4] = frame + 1;
     }
+#endif
     results[DEMO_DONE_OFF / 4] = 1;
     k_memcpy((void*)DEMO_SCRATCH, (const void*)results, DEMO_RESULT_WORDS * 4);
     return 0;

@@ -16,6 +16,14 @@
 #define DEMO_LINES_OFF 0x1C     /* scan lines of a frame at start (263 NTSC, 314 PAL) */
 #define DEMO_MAGIC 0x4F4D4544
 
+/* demo-live (built with DEMO_LIVE): the triangle turns 1/64 turn a frame about screen
+ * (140, 100) until pad 1's START, a non-zero release word, or the frame limit. The
+ * release word is cleared at start: set it once the frame word is non-zero. */
+#define DEMO_RELEASE 0x80000FA0
+#define DEMO_LIVE_FRAMES 36000
+#define DEMO_SPIN_X 140
+#define DEMO_SPIN_Y 100
+
 /* Where the demo draws: a 320x240 display at VRAM (0, 0), the texture page at (640, 0),
  * the flat background colour and the flat triangle colour (15-bit). */
 #define DEMO_BG_R 0x00

@@ -1,0 +1,97 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include "platform/sdl/sdl_subsystem.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+int audio_starts = 0;
+
+struct Pull {
+  platform_sdl_audio_pull fn;
+  void* user;
+};
+std::map<uint32_t, Pull*> pulls;
+
+void copy_error(char* error, size_t error_size) {
+  if (error && error_size) std::snprintf(error, error_size, "%s", SDL_GetError());
+}
+
+void SDLCALL pull_thunk(void* user, Uint8* out, int bytes) {
+  const Pull* p = static_cast<const Pull*>(user);
+  p->fn(p->user, out, bytes);
+}
+
+}  // namespace
+
+int platform_sdl_audio_start(char* error, size_t error_size) {
+  return platform_sdl_subsystem_start(SDL_INIT_AUDIO, &audio_starts, error, error_size);
+}
+
+void platform_sdl_audio_stop(void) { platform_sdl_subsystem_stop(SDL_INIT_AUDIO, &audio_starts); }
+
+const char* platform_sdl_audio_driver(void) {
+  const char* n = audio_starts ? SDL_GetCurrentAudioDriver() : nullptr;
+  return n ? n : "";
+}
+
+uint32_t platform_sdl_audio_open(const platform_sdl_audio_request* request, platform_sdl_audio_format* got,
+                                 char* error, size_t error_size) {
+  if (!request) {
+    if (error && error_size) std::snprintf(error, error_size, "no request");
+    return 0;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = request->rate;
+  want.format = AUDIO_S16LSB;
+  want.channels = Uint8(request->channels);
+  want.samples = Uint16(request->frames);
+  Pull* pull = request->pull ? new Pull{request->pull, request->user} : nullptr;
+  want.callback = pull ? pull_thunk : nullptr;
+  want.userdata = pull;
+  const SDL_AudioDeviceID id =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) {
+    delete pull;
+    copy_error(error, error_size);
+    return 0;
+  }
+  if (pull) pulls[id] = pull;
+  if (got) *got = platform_sdl_audio_format{have.freq, have.channels, have.samples, int(have.size)};
+  return id;
+}
+
+void platform_sdl_audio_close(uint32_t device) {
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  if (auto it = pulls.find(device); it != pulls.end()) {
+    delete it->second;
+    pulls.erase(it);
+  }
+}
+
+void platform_sdl_audio_pause(uint32_t device, int pause) {
+  if (device) SDL_PauseAudioDevice(device, pause ? 1 : 0);
+}
+
+int platform_sdl_audio_queue(uint32_t device, const void* data, uint32_t bytes) {
+  return device && SDL_QueueAudio(device, data, bytes) == 0;
+}
+
+uint32_t platform_sdl_audio_queued(uint32_t device) { return device ? SDL_GetQueuedAudioSize(device) : 0; }
+
+void platform_sdl_audio_clear(uint32_t device) {
+  if (device) SDL_ClearQueuedAudio(device);
+}
+
+void platform_sdl_audio_lock(uint32_t device) {
+  if (device) SDL_LockAudioDevice(device);
+}
+
+void platform_sdl_audio_unlock(uint32_t device) {
+  if (device) SDL_UnlockAudioDevice(device);
+}

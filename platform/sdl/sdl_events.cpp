@@ -1,0 +1,88 @@
+#include "platform/sdl/sdl_events.h"
+
+#include <SDL2/SDL.h>
+
+namespace {
+
+int window_kind(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE: return PLATFORM_SDL_EVENT_WINDOW_CLOSE;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return PLATFORM_SDL_EVENT_WINDOW_RESIZED;
+    case SDL_WINDOWEVENT_MOVED: return PLATFORM_SDL_EVENT_WINDOW_MOVED;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return PLATFORM_SDL_EVENT_FOCUS_GAINED;
+    case SDL_WINDOWEVENT_FOCUS_LOST: return PLATFORM_SDL_EVENT_FOCUS_LOST;
+    default: return PLATFORM_SDL_EVENT_OTHER;
+  }
+}
+
+}  // namespace
+
+int platform_sdl_poll_event(platform_sdl_event* out) {
+  SDL_Event e;
+  if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_PollEvent(&e)) return 0;
+  platform_sdl_event n{};
+  switch (e.type) {
+    case SDL_QUIT: n.kind = PLATFORM_SDL_EVENT_QUIT; break;
+    case SDL_WINDOWEVENT:
+      n.kind = window_kind(e.window.event);
+      n.window_id = e.window.windowID;
+      n.data1 = e.window.data1;
+      n.data2 = e.window.data2;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      n.kind = e.type == SDL_KEYDOWN ? PLATFORM_SDL_EVENT_KEY_DOWN : PLATFORM_SDL_EVENT_KEY_UP;
+      n.window_id = e.key.windowID;
+      n.scancode = e.key.keysym.scancode;
+      n.repeat = e.key.repeat;
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      n.kind = e.type == SDL_CONTROLLERDEVICEADDED ? PLATFORM_SDL_EVENT_GAMEPAD_ADDED
+                                                   : PLATFORM_SDL_EVENT_GAMEPAD_REMOVED;
+      n.instance = e.cdevice.which;
+      break;
+    default: n.kind = PLATFORM_SDL_EVENT_OTHER; break;
+  }
+  if (out) *out = n;
+  return 1;
+}
+
+int platform_sdl_push_quit(void) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  return SDL_PushEvent(&e) == 1;
+}
+
+int platform_sdl_push_window_close(uint32_t window_id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = window_id;
+  return SDL_PushEvent(&e) == 1;
+}
+
+int platform_sdl_scancode_from_name(const char* name) {
+  const SDL_Scancode s = name ? SDL_GetScancodeFromName(name) : SDL_SCANCODE_UNKNOWN;
+  return s == SDL_SCANCODE_UNKNOWN ? -1 : int(s);
+}
+
+const char* platform_sdl_scancode_name(int scancode) {
+  return scancode > 0 && scancode < SDL_NUM_SCANCODES ? SDL_GetScancodeName(SDL_Scancode(scancode)) : "";
+}
+
+int platform_sdl_key_down(int scancode) {
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  return keys && scancode > 0 && scancode < count && keys[scancode] != 0;
+}
+
+int platform_sdl_set_hint(const char* name, const char* value, int override_priority) {
+  return SDL_SetHintWithPriority(name, value, override_priority ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL) ==
+         SDL_TRUE;
+}
+
+const char* platform_sdl_hint(const char* name) {
+  const char* v = SDL_GetHint(name);
+  return v ? v : "";
+}

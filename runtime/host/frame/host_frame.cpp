@@ -1,0 +1,249 @@
+#include "host/frame/host_frame.h"
+
+#include <cstdio>
+
+#include "core/bus/mem.h"
+#include "core/dispatch/site_tables.h"
+#include "devices/cdrom/cdrom_accel.h"
+#include "devices/gte/gte_project.h"
+#include "devices/sio/pad.h"
+#include "host/frame/gl_presenter.h"
+#include "host/frame/host_pacing.h"
+#include "host/frame/host_present.h"
+#include "host/frame/present_cadence.h"
+
+namespace {
+
+host_frame_neighbours neighbours{};
+host_frame_record state;
+
+template <typename R, typename... A>
+R ask(R (*fn)(A...), A... args) {
+    return fn ? fn(args...) : R{};
+}
+template <typename... A>
+void call(void (*fn)(A...), A... args) {
+    if (fn) fn(args...);
+}
+
+bool replaying() { return ask(neighbours.selfcheck_replaying); }
+
+void modal_loops() {
+    while (ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
+    while (ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
+    while (ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
+}
+
+void guest_input() {
+    call(neighbours.game_per_vblank);
+    if (ask(neighbours.selfcheck_feeds_pads)) return;
+    if (!state.headless) {
+        call(neighbours.poll_host_pads);
+    } else {
+        sio_set_pad_buttons(0, 0xFFFF);
+        sio_set_pad_buttons(1, 0xFFFF);
+    }
+    call(neighbours.apply_hold_pads);
+}
+
+// The disc keeps reading for 4 frames before acceleration starts; it goes on for the
+// release frames once the drive falls idle.
+bool load_acceleration() {
+    const bool disc_active = dispatch_game_entry_reached() && ask(neighbours.disc_recently_read);
+    bool accelerating = false;
+    if (state.load_accel && !replaying()) {
+        if (disc_active) {
+            state.activity = state.activity + 1 > 0x100000 ? 0x100000 : state.activity + 1;
+            if (state.activity >= 4 || state.release_countdown > 0) {
+                accelerating = true;
+                state.release_countdown = state.release_frames;
+            }
+        } else {
+            state.activity = 0;
+            if (state.release_countdown > 0) {
+                --state.release_countdown;
+                accelerating = true;
+            }
+        }
+    } else {
+        state.activity = 0;
+        state.release_countdown = 0;
+    }
+    const bool busy = ask(neighbours.drive_busy);
+    const int triple = int(busy) | int(disc_active) << 1 | int(accelerating) << 2;
+    if (triple != state.last_triple) {
+        state.last_triple = triple;
+        load_transition& t = state.transitions[state.transition_writes++ % 512];
+        t = load_transition{uint32_t(state.frame), uint32_t(host_time_ms()),
+                            uint16_t(state.activity > 0xFFFF ? 0xFFFF : state.activity), uint8_t(busy),
+                            uint8_t(disc_active), uint8_t(accelerating)};
+    }
+    return accelerating;
+}
+
+bool movie_skip() {
+    if (!state.auto_skip_fmv || replaying()) return false;
+    const uint32_t count = ask(neighbours.mdec_decode_count);
+    const bool xa = ask(neighbours.xa_playing);
+    if (count != state.last_mdec_count && xa) state.movie_hold = 4;
+    else if (count != state.last_mdec_count && state.fmv_no_xa) state.movie_hold = state.fmv_no_xa_hold;
+    else if (state.movie_hold > 0) --state.movie_hold;
+    state.last_mdec_count = count;
+    const bool movie = state.movie_hold > 0 && (xa || state.fmv_no_xa);
+    if (movie) {
+        if (state.fmv_total_table) {
+            const uint32_t index = mem_read8(state.fmv_movie_id);
+            mem_write16(state.fmv_total_table + 2 * index, state.fmv_end_total);
+        } else {
+            sio_set_pad_buttons(0, 0xFFF7);
+        }
+    }
+    return movie;
+}
+
+void update_field_of_view() {
+    int32_t num = 1, den = 1;
+    gte_fov_ratio_of(state.fov_scale, &num, &den);
+    gte_set_fov_scale(num, den);
+}
+
+pad_override_block overrides;
+
+pad_override_slot* override_slot(int slot) { return slot == 0 || slot == 1 ? &overrides.slots[slot] : nullptr; }
+
+void apply_pad_overrides() {
+    for (int port = 0; port < 2; ++port) {
+        const pad_override_slot& o = overrides.slots[port];
+        if (o.override_buttons || o.hold || o.release) {
+            const uint16_t base = o.override_buttons ? o.buttons : sio_pad_buttons(port);
+            sio_set_pad_buttons(port, uint16_t((base & ~o.hold) | o.release));
+        }
+        if (o.override_axes) sio_set_pad_sticks(port, o.axes[0], o.axes[1], o.axes[2], o.axes[3]);
+    }
+}
+
+void low_latency_repoll() {
+    if (!state.low_latency_input || replaying()) return;
+    call(neighbours.poll_host_pads);
+    call(neighbours.apply_hold_pads);
+    apply_pad_overrides();
+}
+
+// The render thread is tried once, at the first vblank.
+void first_vblank_render_thread() {
+    if (state.render_thread_checked) return;
+    state.render_thread_checked = true;
+    if (!ask(neighbours.render_thread_requested)) return;
+    if (host_gl_active() && neighbours.render_thread_start && neighbours.render_thread_start(2)) {
+        host_refresh_swap_interval();
+        choose_present_cadence();
+        std::printf("morvelant: render thread on (OpenGL, %d frame(s) in flight)\n", 2);
+    } else {
+        std::printf("morvelant: render thread requested but not started (needs the OpenGL backend without "
+                    "netplay, frame interpolation or a 24-bit display)\n");
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void host_set_frame_neighbours(const host_frame_neighbours* table) {
+    neighbours = table ? *table : host_frame_neighbours{};
+}
+const host_frame_neighbours& host_frame_neighbours_in_use() { return neighbours; }
+host_frame_record& host_frame_state() { return state; }
+
+pad_override_block& host_pad_overrides() { return overrides; }
+
+void host_pad_override_buttons(int slot, uint16_t buttons) {
+    if (pad_override_slot* o = override_slot(slot)) {
+        o->buttons = buttons;
+        o->override_buttons = true;
+    }
+}
+
+void host_pad_hold_buttons(int slot, uint16_t mask) {
+    if (pad_override_slot* o = override_slot(slot)) o->hold = mask;
+}
+
+void host_pad_release_buttons(int slot, uint16_t mask) {
+    if (pad_override_slot* o = override_slot(slot)) o->release = mask;
+}
+
+void host_pad_override_axes(int slot, const uint8_t axes[4]) {
+    if (pad_override_slot* o = override_slot(slot)) {
+        for (int i = 0; i < 4; ++i) o->axes[i] = axes[i];
+        o->override_axes = true;
+    }
+}
+
+void host_set_polled_pad_count(int n) { state.polled_pads = n >= 2 ? 2 : 1; }
+
+void host_reset_present_state() {
+    host_pacing().deadline = 0;
+    state.load_present_counter = state.movie_present_counter = 0;
+    state.movie_hold = 0;
+    state.last_mdec_count = ask(neighbours.mdec_decode_count);
+    present_blank_state& b = present_blanking();
+    b.blank_shown = false;
+    b.fresh_request = false;
+    b.movie_armed = true;
+    b.movie_blank_count = 0;
+    b.previous_movie = false;
+}
+
+void on_host_vblank() {
+    overrides = pad_override_block{};
+    host_video_standard_pacing();
+    run_host_frame();
+    first_vblank_render_thread();
+    if (host_gl_active()) call(neighbours.render_thread_frame_boundary);
+    call(neighbours.selfcheck_frame_step);
+}
+
+void run_host_frame() {
+    state.presented = false;
+    ++state.frame;
+    call(neighbours.overlay_capture_tick);
+    call(neighbours.overlay_autocompile_poll);
+    call(neighbours.update_pad_hotkey_masks);
+    if (!state.headless) {
+        if (ask(neighbours.pump_events)) return;
+        call(neighbours.ingame_menu_frame);
+    }
+    modal_loops();
+    guest_input();
+    call(neighbours.game_per_frame);
+    if (!state.headless) call(neighbours.rumble);
+    if (!replaying()) cdrom_boost_tick();
+    const bool accelerating = load_acceleration();
+    const bool movie = movie_skip();
+    const bool turbo = ask(neighbours.turbo_request);
+    if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
+    state.fast_forward = accelerating || movie || turbo;
+    update_field_of_view();
+    if (state.headless || turbo) return;
+
+    sync_to_host_refresh(false, false);
+    host_pacing_period& pacing = host_pacing();
+    bool paced = false;
+    if (accelerating) {
+        ++state.load_frames;
+        if (state.load_speed >= 2 && pacing.pacer_ms > 0) {
+            host_deadline_step(&pacing.deadline, pacing.pacer_ms / state.load_speed);
+            paced = true;
+        }
+        state.load_present_counter = (state.load_present_counter + 1) % 30;
+        if (state.load_present_counter != 0) return;
+    }
+    if (movie) {
+        state.movie_present_counter = (state.movie_present_counter + 1) % 30;
+        if (state.movie_present_counter != 0) return;
+    }
+    if (!replaying()) {
+        if (!paced && host_pacer_enabled()) host_deadline_step(&pacing.deadline, pacing.pacer_ms);
+        low_latency_repoll();
+    }
+    state.presented = true;
+    host_present_frame();
+}

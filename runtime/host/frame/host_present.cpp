@@ -1,0 +1,151 @@
+#include "host/frame/host_present.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "gpu/display/gpu_display.h"
+#include "gpu/renderer/renderer.h"
+#include "host/frame/front_end_state.h"
+#include "host/frame/gl_presenter.h"
+#include "host/frame/host_frame.h"
+#include "host/frame/sw_present.h"
+
+namespace {
+
+present_ring_state ring;
+present_blank_state blanking;
+
+bool present_blank(const GpuDisplayInfo& info, const host_frame_neighbours& n) {
+    const bool blank = info.display_off || info.width <= 0 || info.visible_height <= 0 ||
+                       (n.game_blank_screen && n.game_blank_screen());
+    if (!blank) return false;
+    present_ring_record(PRESENT_BLANK, info.width, info.visible_height, info.width);
+    const bool menu = n.menu_render_request && n.menu_render_request();
+    if (!blanking.blank_shown || blanking.fresh_request || menu) {
+        if (host_gl_active()) {
+            if (host_gl().present_blank) host_gl().present_blank();
+        } else if (!sw_present_black()) {
+            blanking.blank_shown = false;
+            return true;
+        }
+    }
+    blanking.blank_shown = true;
+    blanking.fresh_request = false;
+    return true;
+}
+
+// The movie's first two pictures are painted black.
+void movie_start_blanking(const GpuDisplayInfo& info, const host_frame_neighbours& n) {
+    const double since = n.seconds_since_mdec_decode ? n.seconds_since_mdec_decode() : 1e9;
+    const bool movie = info.depth24 && since <= 0.03;
+    if (!info.depth24) blanking.movie_blank_count = 0;
+    if (!info.depth24 || since > 0.3) blanking.movie_armed = true;
+    if (blanking.movie_armed && movie && !blanking.previous_movie) {
+        blanking.movie_blank_count = 2;
+        blanking.movie_armed = false;
+    }
+    blanking.previous_movie = movie;
+}
+
+// Every pixel of the 16-bit display through the screen model's colours.
+void compose_16bit(const GpuDisplayInfo& info, uint32_t* out) {
+    for (int y = 0; y < info.visible_height; ++y)
+        for (int x = 0; x < info.width; ++x)
+            out[size_t(y) * size_t(info.width) + size_t(x)] = 0xFF000000u | gpu_display_pixel_rgb(&info, x, y);
+}
+
+// PSX_FRAME_BLEND beginning with "1", read once: each 16-bit software picture is the
+// average of itself and the one before.
+struct frame_blend_state {
+    int enabled = -1;
+    std::vector<uint32_t> history;
+};
+frame_blend_state blend;
+
+void frame_blend(uint32_t* pixels, size_t count) {
+    if (blend.enabled < 0) {
+        const char* v = std::getenv("PSX_FRAME_BLEND");
+        blend.enabled = v && v[0] == '1';
+    }
+    if (!blend.enabled || count > 0x50000) return;
+    if (blend.history.size() != count) {
+        blend.history.assign(pixels, pixels + count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t a = pixels[i];
+        pixels[i] = 0xFF000000u | (((a >> 1) & 0x7F7F7Fu) + ((blend.history[i] >> 1) & 0x7F7F7Fu));
+        blend.history[i] = a;
+    }
+}
+
+}  // namespace
+
+void host_frame_blend_reset() { blend = frame_blend_state{}; }
+
+present_ring_state& present_ring() { return ring; }
+present_blank_state& present_blanking() { return blanking; }
+
+present_record& present_ring_record(int kind, int display_width, int picture_height, int presented_width) {
+    present_record& r = ring.records[ring.writes % kPresentRingSize];
+    ++ring.writes;
+    r = present_record{};
+    r.frame = uint32_t(host_frame_state().frame);
+    r.display_width = uint16_t(display_width);
+    r.picture_height = uint16_t(picture_height);
+    r.presented_width = uint16_t(presented_width);
+    r.kind = uint8_t(kind);
+    return r;
+}
+
+void host_present_frame() {
+    const host_frame_neighbours& n = host_frame_neighbours_in_use();
+    if (blanking.fresh_request && host_gl_active() && host_gl().flush_cpu_uploads) host_gl().flush_cpu_uploads();
+    GpuDisplayInfo info{};
+    gpu_display_info(&info);
+    movie_start_blanking(info, n);
+    if (present_blank(info, n)) return;
+    blanking.blank_shown = false;
+    blanking.fresh_request = false;
+
+    const int width = info.width, visible = info.visible_height;
+    const int picture_height = info.depth24 && info.output_height > 0 ? info.output_height : visible;
+    const bool direct = info.depth24 != 0;
+    const int s = std::clamp(std::max(host_front().scale, renderer_scale()), 1, 8);
+    if (!sw_present_reserve_pixels(size_t(width) * size_t(std::max(visible, picture_height)) * size_t(s * s))) return;
+    present_ring_record(direct ? PRESENT_DIRECT : PRESENT_COMPOSED, width, picture_height, width);
+    const bool gl = host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL;
+    if (gl && !info.depth24 && host_gl().present_display) {
+        host_gl().present_display(info.start_x, info.start_y, width, visible, host_front().linear_filter, direct);
+        return;
+    }
+    if (gl && !info.depth24 && host_gl().sync_cpu) host_gl().sync_cpu();
+
+    uint32_t* pixels = host_front().staging.data();
+    const uint32_t* shown = pixels;
+    // The software path composes a 16-bit display at the internal scale.
+    const int c = !gl && !info.depth24 && host_front().scale > 1 ? std::min(host_front().scale, s) : 1;
+    if (info.depth24) {
+        gpu_display_read_rgb24(&info, pixels, width, host_frame_state().depth24_margin, nullptr);
+        if (blanking.movie_blank_count > 0 && width >= 8) {
+            --blanking.movie_blank_count;
+            std::fill(pixels, pixels + size_t(width) * size_t(info.output_height), 0xFF000000u);
+        }
+        if (n.movie_filter) shown = n.movie_filter(pixels, width, picture_height);
+    } else if (c > 1) {
+        renderer_render_display_hires(pixels, c * width * 4, info.start_x, info.start_y, width, visible);
+    } else {
+        compose_16bit(info, pixels);
+    }
+    const int w = c * width, h = c * picture_height;
+    if (n.frame_smoothing) n.frame_smoothing(pixels, w, h, !info.depth24 && !gl);
+    else if (!gl && !info.depth24 && c == 1) frame_blend(pixels, size_t(width) * size_t(visible));
+    if (host_gl_active() && host_gl().present_pixels) {
+        host_gl().present_pixels(shown, w, h, !info.depth24 && host_front().linear_filter, direct, 0,
+                                 shown != pixels ? shown : nullptr, nullptr);
+        return;
+    }
+    const sw_picture picture{shown, w, h, visible, direct, false, info.depth24 != 0, nullptr};
+    sw_present_picture(picture);
+}

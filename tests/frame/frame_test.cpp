@@ -1,0 +1,207 @@
+// The host frame with recording neighbours: what a headless frame does and skips, load
+// acceleration's start and release, movie skipping, the video-standard period and the
+// render thread's one attempt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bus/mem.h"
+#include "core/dispatch/site_tables.h"
+#include "core/time/vblank.h"
+#include "devices/sio/pad.h"
+#include "host/frame/front_end_state.h"
+#include "host/frame/host_frame.h"
+#include "host/frame/host_pacing.h"
+#include "host/frame/host_present.h"
+
+namespace {
+
+struct Seen {
+    int per_vblank = 0, per_frame = 0, pushes = 0, polls = 0;
+    bool last_fast_audio = false, last_movie = false;
+    bool reading = false, xa = false, turbo = false, render_thread = false;
+    uint32_t mdec = 0;
+};
+Seen seen;
+
+host_frame_neighbours recording() {
+    host_frame_neighbours n{};
+    n.game_per_vblank = [] { ++seen.per_vblank; };
+    n.game_per_frame = [] { ++seen.per_frame; };
+    n.poll_host_pads = [] { ++seen.polls; };
+    n.audio_frame_push = [](bool movie, bool fast) {
+        ++seen.pushes;
+        seen.last_movie = movie;
+        seen.last_fast_audio = fast;
+    };
+    n.disc_recently_read = [] { return seen.reading; };
+    n.xa_playing = [] { return seen.xa; };
+    n.mdec_decode_count = [] { return seen.mdec; };
+    n.turbo_request = [] { return seen.turbo; };
+    n.render_thread_requested = [] { return seen.render_thread; };
+    return n;
+}
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seen = Seen{};
+        host_frame_state() = host_frame_record{};
+        host_pacing() = host_pacing_period{};
+        static const host_frame_neighbours n = recording();
+        host_set_frame_neighbours(&n);
+        game_entry_restore(1);
+        timers_set_video_standard(0);
+        host_video_standard_pacing();
+    }
+    void TearDown() override {
+        host_set_frame_neighbours(nullptr);
+        game_entry_restore(0);
+        timers_set_video_standard(0);
+    }
+};
+
+TEST_F(Frame, AHeadlessFrameRunsTheGameAndAudioButNeverPacesOrPresents) {
+    sio_set_pad_buttons(0, 0x1234);
+    const uint64_t writes = present_ring().writes;
+    for (int i = 0; i < 3; ++i) run_host_frame();
+    EXPECT_EQ(host_frame_state().frame, 3u);
+    EXPECT_EQ(seen.per_vblank, 3);
+    EXPECT_EQ(seen.per_frame, 3);
+    EXPECT_EQ(seen.pushes, 3);
+    EXPECT_EQ(seen.polls, 0);                   // headless pads are not the host's
+    EXPECT_EQ(sio_pad_buttons(0), 0xFFFF);      // but released
+    EXPECT_EQ(host_pacing().deadline, 0u);
+    EXPECT_EQ(present_ring().writes, writes);
+    EXPECT_FALSE(host_frame_state().presented);
+}
+
+TEST_F(Frame, ATurboRequestSkipsPacingAndPresenting) {
+    host_frame_state().headless = false;
+    seen.turbo = true;
+    run_host_frame();
+    EXPECT_TRUE(seen.last_fast_audio);
+    EXPECT_TRUE(host_frame_state().fast_forward);
+    EXPECT_EQ(host_pacing().deadline, 0u);
+    EXPECT_FALSE(host_frame_state().presented);
+}
+
+// Reading for 3 frames does not accelerate; the 4th does, and 6 release frames follow.
+TEST_F(Frame, LoadAccelerationStartsAfterFourReadingFramesAndReleasesAfterSix) {
+    host_frame_record& f = host_frame_state();
+    f.load_accel = true;
+    f.turbo_loads = true;
+    // R: the drive read in the last frames; I: idle.
+    const std::string reading = "RRRI" "RRRR" "IIIIII" "II";
+    std::string got;
+    for (char c : reading) {
+        seen.reading = c == 'R';
+        run_host_frame();
+        got += f.fast_forward ? 'X' : '.';
+        EXPECT_EQ(seen.last_fast_audio, f.fast_forward);
+    }
+    EXPECT_EQ(got, "...." "...X" "XXXXXX" "..");
+    EXPECT_GE(f.transition_writes, 3u);
+    const load_transition& last = f.transitions[(f.transition_writes - 1) % 512];
+    EXPECT_EQ(last.accelerating, 0);
+}
+
+TEST_F(Frame, AMovieFrameWithoutATableHoldsStartAndWithOneWritesTheEndTotal) {
+    host_frame_record& f = host_frame_state();
+    f.auto_skip_fmv = true;
+    seen.xa = true;
+    seen.mdec = 1;
+    run_host_frame();
+    EXPECT_TRUE(seen.last_movie);
+    EXPECT_EQ(sio_pad_buttons(0), 0xFFF7);
+
+    f.fmv_total_table = 0x80002000;
+    f.fmv_movie_id = 0x80001000;
+    f.fmv_end_total = 0x0123;
+    mem_write8(0x80001000, 3);
+    mem_write16(0x80002006, 0);
+    seen.mdec = 2;
+    run_host_frame();
+    EXPECT_EQ(mem_read16(0x80002006), 0x0123u);
+    EXPECT_EQ(sio_pad_buttons(0), 0xFFFF);
+    // Without new decodes the hold runs out after 4 frames.
+    int movie_frames = 0;
+    for (int i = 0; i < 6; ++i) {
+        run_host_frame();
+        movie_frames += seen.last_movie;
+    }
+    EXPECT_EQ(movie_frames, 3);
+}
+
+TEST_F(Frame, TheVideoStandardSetsThePeriodOncePerChange) {
+    testing::internal::CaptureStdout();
+    timers_set_video_standard(1);
+    host_video_standard_pacing();
+    host_video_standard_pacing();
+    EXPECT_DOUBLE_EQ(host_pacing().pacer_ms, 20.0);
+    EXPECT_DOUBLE_EQ(host_pacing().guest_ms, 20.0);
+    timers_set_video_standard(0);
+    host_video_standard_pacing();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "morvelant: guest video standard PAL: pacing 50.00 Hz\n"
+              "morvelant: guest video standard NTSC: pacing 59.94 Hz\n");
+    EXPECT_DOUBLE_EQ(host_pacing().pacer_ms, kNtscFramePeriodMs);
+}
+
+TEST_F(Frame, TheRenderThreadIsTriedOnceAtTheFirstVblank) {
+    seen.render_thread = true;
+    testing::internal::CaptureStdout();
+    on_host_vblank();
+    on_host_vblank();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "morvelant: render thread requested but not started (needs the OpenGL backend without netplay, frame "
+              "interpolation or a 24-bit display)\n");
+}
+
+// An override made during a frame is applied after the low-latency re-poll's fresh read,
+// not at all without the re-poll, and is gone at the next vblank.
+TEST_F(Frame, PadOverridesLastUntilTheNextVblankAndNeedTheRepoll) {
+    static bool override_now = false;
+    host_frame_neighbours n = recording();
+    n.poll_host_pads = [] { sio_set_pad_buttons(0, 0xFFFF); };
+    n.game_per_frame = [] {
+        if (!override_now) return;
+        host_pad_hold_buttons(0, PAD_START);
+        host_pad_override_buttons(1, uint16_t(~(PAD_CROSS | PAD_CIRCLE)));
+        host_pad_release_buttons(1, PAD_CROSS);
+    };
+    host_set_frame_neighbours(&n);
+    host_frame_state().headless = false;
+    host_pacing().pacer_ms = 0;  // no pacing in this test
+    struct Step {
+        bool low_latency, override_now;
+        uint16_t pad1, pad2;
+    };
+    const Step steps[] = {{true, true, 0xFFF7, 0xDFFF},  // START held; CROSS and CIRCLE pressed, CROSS released
+                          {true, false, 0xFFFF, 0xFFFF},
+                          {false, true, 0xFFFF, 0xFFFF}};
+    for (const Step& st : steps) {
+        host_frame_state().low_latency_input = st.low_latency;
+        override_now = st.override_now;
+        sio_set_pad_buttons(1, 0xFFFF);
+        on_host_vblank();
+        EXPECT_EQ(sio_pad_buttons(0), st.pad1) << st.low_latency << st.override_now;
+        EXPECT_EQ(sio_pad_buttons(1), st.pad2) << st.low_latency << st.override_now;
+    }
+    const uint8_t axes[4] = {1, 2, 3, 4};
+    host_pad_override_axes(0, axes);
+    host_pad_override_axes(5, axes);  // no such slot
+    EXPECT_TRUE(host_pad_overrides().slots[0].override_axes);
+    on_host_vblank();
+    EXPECT_FALSE(host_pad_overrides().slots[0].override_axes);
+}
+
+TEST(PolledPads, ClampedToOneOrTwo) {
+    for (const auto& [n, want] : std::vector<std::pair<int, int>>{{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}}) {
+        host_set_polled_pad_count(n);
+        EXPECT_EQ(host_frame_state().polled_pads, want) << n;
+    }
+}
+
+}  // namespace

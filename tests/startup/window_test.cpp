@@ -1,0 +1,217 @@
+// The window front end on demo-live: in-process on SDL's offscreen driver, and the real
+// program in a real window under an X server of the test's own, read and closed with
+// tests/support's Xlib tool.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/bus/mem.h"
+#include "files.h"
+#include "host/frame/host_frame.h"
+#include "host/startup/startup_state.h"
+#include "platform/spawn.h"
+#include "program_run.h"
+
+namespace startup_test {
+namespace {
+
+std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+std::vector<std::string> demo_live_args() {
+    return {"--bios", boot_rom(), "--game", guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
+}
+
+constexpr uint32_t kFrameWord = 0x80000F84, kReleaseWord = 0x80000FA0;
+
+// Frames 60 and 90 of the window are read back before they are shown; then the demo is
+// released. The child reports what it read on standard error.
+struct ReadBacks {
+    static inline int shots = 0;
+    static inline std::vector<uint32_t> first, second;
+    static void shot() {
+        ++shots;
+        std::vector<uint32_t>* into = shots == 60 ? &first : shots == 90 ? &second : nullptr;
+        if (into) {
+            into->resize(640 * 480);
+            if (!host_read_back(0, 0, 640, 480, into->data())) into->clear();
+        }
+        if (shots >= 90 && mem_read32(kFrameWord) != 0) mem_write32(kReleaseWord, 1);
+    }
+};
+
+TEST(WindowRun, DemoLiveInAnOffscreenWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::vector<std::string> args = {"--hidden-window"};
+    for (const std::string& a : demo_live_args()) args.push_back(a);
+    const vt_test::ChildResult c = run_phases_in_child(args, [](startup_state& s) {
+        host_frame_neighbours n = host_frame_neighbours_in_use();
+        n.screenshot = ReadBacks::shot;
+        host_set_frame_neighbours(&n);
+        startup_run(s);
+        const auto& a = ReadBacks::first;
+        const auto& b = ReadBacks::second;
+        if (a.empty() || b.empty()) {
+            std::fprintf(stderr, "no read-back (%d shots)\n", ReadBacks::shots);
+            return;
+        }
+        std::fprintf(stderr, "background=%06X\n", a[20 * 640 + 20]);
+        // Every pixel within 32 of (280, 200) is the triangle's red in both pictures.
+        int red = 0, all = 0;
+        for (const auto* p : {&a, &b})
+            for (int y = 168; y <= 232; ++y)
+                for (int x = 248; x <= 312; ++x)
+                    if ((x - 280) * (x - 280) + (y - 200) * (y - 200) <= 32 * 32) {
+                        ++all;
+                        red += (*p)[size_t(y) * 640 + size_t(x)] == 0xF80000u;
+                    }
+        std::fprintf(stderr, "disc=%d/%d differ=%d released=%u\n", red, all, a != b ? 1 : 0,
+                     mem_read32(kReleaseWord));
+    });
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("background=000080\n"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("differ=1 released=1\n"), std::string::npos) << c.err;
+    const size_t at = c.err.find("disc=");
+    ASSERT_NE(at, std::string::npos) << c.err;
+    int red = 0, all = -1;
+    std::sscanf(c.err.c_str() + at, "disc=%d/%d", &red, &all);
+    EXPECT_EQ(red, all) << c.err;
+    EXPECT_NE(c.out.find("morvelant: present cadence: "), std::string::npos) << c.out;
+}
+
+// An X server of the test's own on a free display number, with its own cookie.
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& folder) {
+        auth_ = folder + "/xauth";
+        std::string cookie;
+        std::ifstream random("/dev/urandom", std::ios::binary);
+        for (int i = 0; i < 16; ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", unsigned(uint8_t(random.get())));
+            cookie += hex;
+        }
+        for (int n = 40 + getpid() % 200, tries = 0; tries < 20 && pid_ < 0; ++n, ++tries) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            display_ = ":" + std::to_string(n);
+            if (run({"/usr/bin/xauth", "-q", "-f", auth_, "add", display_, ".", cookie}, folder) != 0) return;
+            std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth",   auth_,
+                                             "-nolisten",    "tcp",    "-screen", "0", "1024x768x24"};
+            const int pid = start(argv, folder + "/xvfb.log");
+            for (int i = 0; i < 100 && pid > 0; ++i) {
+                if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                    pid_ = pid;
+                    break;
+                }
+                if (!platform_spawn_running(pid)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (pid_ < 0 && pid > 0 && platform_spawn_running(pid)) stop(pid);
+        }
+    }
+    ~Xvfb() {
+        if (pid_ > 0) stop(pid_);
+    }
+    bool up() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }
+    const std::string& auth() const { return auth_; }
+
+    static int start(const std::vector<std::string>& args, const std::string& log) {
+        std::vector<std::string> text = args;
+        std::vector<char*> argv;
+        for (std::string& a : text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const platform_spawn_request r{text[0].c_str(), argv.data(), nullptr, log.c_str(), log.c_str(), nullptr};
+        int pid = -1;
+        return platform_spawn(&r, &pid) == 0 ? pid : -1;
+    }
+    static int run(const std::vector<std::string>& args, const std::string& folder) {
+        const int pid = start(args, folder + "/tool.log");
+        int code = -1, sig = 0;
+        if (pid < 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
+        return code;
+    }
+
+private:
+    static void stop(int pid) {
+        kill(pid, SIGTERM);
+        int code = 0, sig = 0;
+        platform_spawn_wait(pid, &code, &sig);
+    }
+    std::string display_, auth_;
+    int pid_ = -1;
+};
+
+// Runs xwin_probe with the sandbox's environment; its exit code, output in out.
+int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out) {
+    const std::string out_path = box.root() + "/probe.out";
+    args.insert(args.begin(), VT_XWIN_PROBE);
+    std::vector<std::string> env_text;
+    for (const auto& [k, v] : box.env) env_text.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env_text) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), envp.data(), out_path.c_str(), out_path.c_str(),
+                                   nullptr};
+    int pid = -1, code = -1, sig = 0;
+    if (platform_spawn(&r, &pid) != 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
+    if (out) {
+        *out = vt_test::read_file(out_path);
+        while (!out->empty() && out->back() == '\n') out->pop_back();
+    }
+    return code;
+}
+
+std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y) {
+    std::string answer;
+    return run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0 ? answer : "";
+}
+
+TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
+    Sandbox box;
+    Xvfb x(box.root());
+    ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
+    box.env["DISPLAY"] = x.display();
+    box.env["XAUTHORITY"] = x.auth();
+    box.env["SDL_AUDIODRIVER"] = "dummy";
+    const std::string title = "vt-xwin-" + std::to_string(getpid());
+    std::vector<std::string> args = {"--renderer", "software", "--window-title", title};
+    for (const std::string& a : demo_live_args()) args.push_back(a);
+    const int pid = box.start(args, "live");
+    ASSERT_GT(pid, 0);
+
+    std::string background;
+    for (int i = 0; i < 600 && background != "0 0 128" && platform_spawn_running(pid); ++i) {
+        background = probe_pixel(box, title, 20, 20);
+        if (background != "0 0 128") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(background, "0 0 128");
+    EXPECT_EQ(probe_pixel(box, title, 280, 200), "248 0 0");
+    EXPECT_EQ(probe_pixel(box, title, 280 + 28, 200), "248 0 0");
+
+    EXPECT_EQ(run_probe(box, {title, "close"}, nullptr), 0);
+
+    const ProgramResult r = box.wait(pid, "live");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("morvelant: present cadence: "), std::string::npos) << r.out;
+    const std::string report = vt_test::read_file(box.user_dir() + "/psx_last_run_report.json");
+    EXPECT_NE(report.find("\"exit_origin\": \"sdl_window_close\""), std::string::npos) << report.substr(0, 400);
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,92 @@
+/* xwin_probe TITLE pixel X Y  prints the window's pixel at (X, Y) as "R G B".
+ * xwin_probe TITLE close      asks the window to close (WM_DELETE_WINDOW).
+ * The window is the first whose name is TITLE; exit 2 when there is none. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int named(Display* d, Window w, const char* title) {
+    char* name = NULL;
+    int match = 0;
+    if (XFetchName(d, w, &name) && name) {
+        match = strcmp(name, title) == 0;
+        XFree(name);
+    }
+    if (match) return 1;
+    XTextProperty p;
+    const Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+    if (XGetTextProperty(d, w, &p, net_name) && p.value) {
+        match = strcmp((const char*)p.value, title) == 0;
+        XFree(p.value);
+    }
+    return match;
+}
+
+static Window find(Display* d, Window w, const char* title) {
+    if (named(d, w, title)) return w;
+    Window root, parent, *children = NULL;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) found = find(d, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+static unsigned channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask & 1)) mask >>= 1, ++shift;
+    unsigned long v = (pixel >> shift) & mask;
+    return (unsigned)(v * 255 / mask);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y | xwin_probe TITLE close\n");
+        return 64;
+    }
+    Display* d = XOpenDisplay(NULL);
+    if (!d) {
+        fprintf(stderr, "xwin_probe: no display\n");
+        return 3;
+    }
+    const Window w = find(d, DefaultRootWindow(d), argv[1]);
+    if (!w) {
+        fprintf(stderr, "xwin_probe: no window named %s\n", argv[1]);
+        XCloseDisplay(d);
+        return 2;
+    }
+    int rc = 0;
+    if (strcmp(argv[2], "pixel") == 0 && argc == 5) {
+        XImage* image = XGetImage(d, w, atoi(argv[3]), atoi(argv[4]), 1, 1, AllPlanes, ZPixmap);
+        if (!image) {
+            fprintf(stderr, "xwin_probe: cannot read the window\n");
+            rc = 4;
+        } else {
+            const unsigned long p = XGetPixel(image, 0, 0);
+            printf("%u %u %u\n", channel(p, image->red_mask), channel(p, image->green_mask),
+                   channel(p, image->blue_mask));
+            XDestroyImage(image);
+        }
+    } else if (strcmp(argv[2], "close") == 0) {
+        XEvent e;
+        memset(&e, 0, sizeof e);
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XFlush(d);
+    } else {
+        fprintf(stderr, "xwin_probe: unknown request %s\n", argv[2]);
+        rc = 64;
+    }
+    XCloseDisplay(d);
+    return rc;
+}
