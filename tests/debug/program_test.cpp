@@ -29,7 +29,7 @@ namespace {
 std::string guest_file(const char* name) { return std::string(VT_GUEST_DIR) + "/" + name; }
 
 // The disc that runs until its release word at 0x80000FA0 is written.
-std::string live_disc() { return guest_file("hold.cue"); }
+std::string live_disc() { return guest_file("demo-live.cue"); }
 
 struct Answer {
     int exit_code = -1;
@@ -83,14 +83,18 @@ TEST(DebugProgram, BasicCommandsOnARunningDiscAndTheReleaseWordEndsTheRun) {
     const Answer regs = vt_debug(box, port, {"get_registers"});
     EXPECT_EQ(regs.exit_code, 0);
     EXPECT_EQ(nlohmann::json::parse(regs.out, nullptr, false)["gpr"].size(), 32u) << regs.out;
+    // The magic word, then a drawn frame: the demo clears its release word before its
+    // first frame.
     std::string hex;
-    for (int i = 0; i < 500 && hex != "44454d4f"; ++i) {
-        const Answer a = vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=4"});
+    for (int i = 0; i < 500 && !(hex.rfind("44454d4f", 0) == 0 && hex.substr(8) != "00000000"); ++i) {
+        const Answer a = vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=8"});
         ASSERT_EQ(a.exit_code, 0) << a.out;
         hex = nlohmann::json::parse(a.out, nullptr, false).value("hex", "");
-        if (hex != "44454d4f") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(hex, "44454d4f");
+    EXPECT_EQ(hex.substr(0, 8), "44454d4f");
+    const Answer magic = vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=4"});
+    EXPECT_NE(magic.out.find("\"hex\":\"44454d4f\""), std::string::npos) << magic.out;
     EXPECT_EQ(vt_debug(box, port, {"no_such_command"}).exit_code, 1);
     EXPECT_EQ(vt_debug(box, port, {"write_ram", "addr=0x80000FA0", "val=1"}).exit_code, 0);
     const ProgramResult r = box.wait(pid, "run");

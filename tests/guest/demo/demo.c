@@ -214,11 +214,15 @@ int main(void) {
 #ifdef DEMO_LIVE
     volatile unsigned* const release = (volatile unsigned*)DEMO_RELEASE;
     *release = 0;
+    /* The step goes through a pointer and the result words through the kernel's memcpy
+     * every frame, so call traces of a live run see both kinds of call. */
+    void (*volatile step)(unsigned) = draw_frame;
     for (unsigned frame = 0; frame < DEMO_LIVE_FRAMES; ++frame) {
-        draw_frame(frame);
+        step(frame);
         read_pad();
         wait_vblank();
         results[DEMO_FRAMES_OFF / 4] = frame + 1;
+        k_memcpy((void*)DEMO_SCRATCH, (const void*)results, DEMO_RESULT_WORDS * 4);
         if (!(results[DEMO_PAD_OFF / 4] & 0x0008) || *release) break;
     }
 #else
