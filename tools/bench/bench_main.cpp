@@ -58,7 +58,9 @@ void row(const char* name, const char* mode, const vt_bench::Run& r, uint64_t in
     const double realtime = double(r.cycles) / kConsoleHz / s;
     std::printf("%-7s %-12s %10.1f M/s %9.2fx real time %8.3f s %12llu cycles", name, mode, rate / 1e6,
                 realtime, s, static_cast<unsigned long long>(r.cycles));
-    if (base > 0) std::printf("  %5.2fx interpreted", rate / base);
+    if (base > 0)
+        std::printf("  %5.2fx interpreted, %llu of them interpreted", rate / base,
+                    static_cast<unsigned long long>(r.interpreted));
     std::printf("\n");
 }
 

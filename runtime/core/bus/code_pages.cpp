@@ -20,6 +20,37 @@ namespace {
 
 constexpr uint32_t kCompareLimit = 256;
 
+// RAM words the bus stored to inside the reference image since they last compared equal
+// to it: a range without one is unchanged without a compare.
+uint32_t stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
+
+void forget_stores() {
+    std::memset(stored_words, 0, sizeof stored_words);
+    std::memset(&P.inexact, 0, sizeof P.inexact);
+}
+
+void note_stored(uint32_t off, uint32_t width) {
+    for (uint32_t w = off >> 2; w <= (off + width - 1) >> 2 && w < MEM_RAM_BUFFER_SIZE / 4; ++w)
+        stored_words[w >> 5] |= 1u << (w & 31);
+}
+
+bool any_stored(uint32_t off, uint32_t len) {
+    for (uint32_t w = off >> 2; w <= (off + len - 1) >> 2; ++w) {
+        if (!(w & 31) && w + 31 <= (off + len - 1) >> 2) {
+            if (stored_words[w >> 5]) return true;
+            w += 31;
+        } else if ((stored_words[w >> 5] >> (w & 31)) & 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// [off, off + len) compared equal to the reference: its stores are accounted for.
+void stores_verified(uint32_t off, uint32_t len) {
+    for (uint32_t w = off >> 2; w <= (off + len - 1) >> 2; ++w) stored_words[w >> 5] &= ~(1u << (w & 31));
+}
+
 bool switch_on(int32_t& cached, const char* name) {
     if (cached < 0) {
         const char* v = std::getenv(name);
@@ -48,10 +79,12 @@ int64_t first_difference(uint32_t off, uint32_t len) {
     return -1;
 }
 
+// No page of the range written outside the bus's tracked stores, and none of its words
+// stored to since they last compared equal (so the bytes are the reference's).
 bool pages_clean(uint32_t off, uint32_t len) {
     for (uint32_t p = off >> 12; p <= (off + len - 1) >> 12; ++p)
-        if (P.touched.test(p) || mem_page_needs_interp(p << 12)) return false;
-    return true;
+        if ((P.touched.test(p) && P.inexact.test(p)) || mem_page_needs_interp(p << 12)) return false;
+    return !any_stored(off, len);
 }
 
 void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
@@ -65,7 +98,10 @@ void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
 void code_store(uint32_t off, uint32_t width) {
     if (off >= mem_ram_size()) return;
     if (off < kKernelEnd) mem_mark_page_dirty(off);
-    if (P.ref && off + width > P.ref_start && off < P.ref_end) P.touched.set(off >> 12);
+    if (P.ref && off + width > P.ref_start && off < P.ref_end) {
+        P.touched.set(off >> 12);
+        note_stored(off, width);
+    }
     const uint32_t page = off >> 12;
     if (P.native.test(page)) {
         ++P.native_writes[page];
@@ -76,6 +112,7 @@ void code_store(uint32_t off, uint32_t width) {
 void bios_load_reset() {
     std::memset(&P.dirty, 0, sizeof P.dirty);
     std::memset(&P.touched, 0, sizeof P.touched);
+    forget_stores();
     std::memset(&P.diverged, 0, sizeof P.diverged);
     std::memset(&P.native, 0, sizeof P.native);
     std::memset(P.native_writes, 0, sizeof P.native_writes);
@@ -146,6 +183,7 @@ void mem_set_reference_image(uint32_t start, const uint8_t* bytes, uint32_t coun
     P.ref_start = start;
     P.ref_end = start + (count < size - start ? count : size - start);
     std::memset(&P.touched, 0, sizeof P.touched);
+    forget_stores();
     std::memset(&P.diverged, 0, sizeof P.diverged);
     P.diverged_count = 0;
     P.failed_checks = 0;
@@ -181,9 +219,13 @@ int32_t mem_code_unchanged(uint32_t pc) {
         ++P.failed_checks;
         return 0;
     }
-    if (!P.touched.test(page) && !mem_page_needs_interp(pc)) return 1;
     const uint32_t len = P.ref_end - off < kCompareLimit ? P.ref_end - off : kCompareLimit;
-    if (first_difference(off, len) < 0) return 1;
+    if (!mem_page_needs_interp(pc) && (!P.touched.test(page) || (!P.inexact.test(page) && !any_stored(off, len))))
+        return 1;
+    if (first_difference(off, len) < 0) {
+        stores_verified(off, len);
+        return 1;
+    }
     if (P.diverged.set(page)) ++P.diverged_count;
     ++P.failed_checks;
     return 0;
@@ -203,7 +245,10 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
         }
         if (pages_clean(off, len)) continue;
         const int64_t d = first_difference(off, len);
-        if (d < 0) continue;
+        if (d < 0) {
+            stores_verified(off, len);
+            continue;
+        }
         mem_mismatch_record& m = P.mismatch;
         ++m.count;
         m.range_start = off;
@@ -244,13 +289,17 @@ void mem_after_state_load(void) {
     for (uint32_t& w : P.native_writes) ++w;
     std::memset(&P.diverged, 0, sizeof P.diverged);
     std::memset(&P.touched, 0, sizeof P.touched);
+    forget_stores();
     P.diverged_count = 0;
     if (P.ref) {
         const uint8_t* ram = mem_ram();
         for (uint32_t page = P.ref_start >> 12; page <= (P.ref_end - 1) >> 12; ++page) {
             const uint32_t lo = page << 12 < P.ref_start ? P.ref_start : page << 12;
             const uint32_t hi = (page + 1) << 12 > P.ref_end ? P.ref_end : (page + 1) << 12;
-            if (std::memcmp(ram + lo, P.ref + (lo - P.ref_start), hi - lo) != 0) P.touched.set(page);
+            if (std::memcmp(ram + lo, P.ref + (lo - P.ref_start), hi - lo) != 0) {
+                P.touched.set(page);
+                P.inexact.set(page);
+            }
         }
     }
     kernel_clear_states();
@@ -283,6 +332,7 @@ void code_pages_fill_dispatch_hooks(dispatch_hooks* h) {
 void code_pages_reset(void) {
     const code_pages_overlay_hooks overlay = P.overlay;
     P = CodePages{};
+    forget_stores();
     P.overlay = overlay;
 }
 
