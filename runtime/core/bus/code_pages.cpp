@@ -34,21 +34,24 @@ void note_stored(uint32_t off, uint32_t width) {
         stored_words[w >> 5] |= 1u << (w & 31);
 }
 
+// The stored-word bits of [off, off + len) in word `i` of the map.
+uint32_t stored_mask(uint32_t i, uint32_t off, uint32_t len) {
+    const uint32_t first = off >> 2, last = (off + len - 1) >> 2;
+    uint32_t m = ~0u;
+    if (i == first >> 5) m &= ~0u << (first & 31);
+    if (i == last >> 5) m &= ~0u >> (31 - (last & 31));
+    return m;
+}
+
 bool any_stored(uint32_t off, uint32_t len) {
-    for (uint32_t w = off >> 2; w <= (off + len - 1) >> 2; ++w) {
-        if (!(w & 31) && w + 31 <= (off + len - 1) >> 2) {
-            if (stored_words[w >> 5]) return true;
-            w += 31;
-        } else if ((stored_words[w >> 5] >> (w & 31)) & 1) {
-            return true;
-        }
-    }
+    for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i)
+        if (stored_words[i] & stored_mask(i, off, len)) return true;
     return false;
 }
 
 // [off, off + len) compared equal to the reference: its stores are accounted for.
 void stores_verified(uint32_t off, uint32_t len) {
-    for (uint32_t w = off >> 2; w <= (off + len - 1) >> 2; ++w) stored_words[w >> 5] &= ~(1u << (w & 31));
+    for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i) stored_words[i] &= ~stored_mask(i, off, len);
 }
 
 bool switch_on(int32_t& cached, const char* name) {
