@@ -144,9 +144,11 @@ TEST_F(CodePagesTest, OnlyStoresIntoARangesWordsMakeItCompare) {
     EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0) << "the compare sees the untracked byte too";
     mem_ram()[0x20110] ^= 0xFF;
     EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1);
+    EXPECT_EQ(mem_code_unchanged(0x80020300), 1);
     mem_write8(0x80020120, image[0x120] ^ 0x01);
     EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0);
     EXPECT_EQ(mem_code_unchanged(0x80020100), 0);
+    EXPECT_EQ(mem_code_unchanged(0x80020300), 0) << "its page diverged";
 
     code_pages_reset();
     std::memcpy(mem_ram() + 0x20000, image.data(), image.size());

@@ -1,5 +1,7 @@
 // vt_bench: guest instructions per second and multiples of real time of our workloads,
-// interpreted and compiled in, in one run. Usage: vt_bench [--rounds N] [workload...]
+// interpreted and compiled in, in one run.
+// Usage: vt_bench [--rounds N] [--profile interpreted|compiled] [workload...]
+// --profile runs only that side (for a profiler), printing no comparison.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +70,11 @@ void row(const char* name, const char* mode, const vt_bench::Run& r, uint64_t in
 
 int main(int argc, char** argv) {
     int rounds = 3;
+    std::string profile;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profile = argv[++i];
         else only.emplace_back(argv[i]);
     }
     std::printf("guest instructions per second (M/s), multiples of the console's real time; best of %d\n", rounds);
@@ -81,6 +85,12 @@ int main(int argc, char** argv) {
         if (!entry) {
             std::printf("%-7s missing from the workload EXE\n", w.name);
             ++failures;
+            continue;
+        }
+        if (!profile.empty()) {
+            const vt_bench::Run r = best_of(entry, profile == "compiled", rounds);
+            std::printf("%-7s %s: %.3f s, %llu cycles\n", w.name, profile.c_str(), double(r.ns) / 1e9,
+                        static_cast<unsigned long long>(r.cycles));
             continue;
         }
         const vt_bench::Run interp = best_of(entry, false, rounds);

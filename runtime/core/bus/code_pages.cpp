@@ -24,14 +24,45 @@ constexpr uint32_t kCompareLimit = 256;
 // to it: a range without one is unchanged without a compare.
 uint32_t stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
 
+// Bumped whenever an input of a code check other than the dirty pages (which bump
+// P.generation) may have changed: a stored word newly noted, the tracking restarted,
+// the reference or the image window changed, a page diverged.
+uint32_t stores_gen = 1;
+
+// Positive verdicts of the code checks, valid while nothing they read has changed.
+struct Verdict {
+    const void* key;
+    uint32_t count, first, generation, stores;  // first: the first range's address ^ length
+    int32_t present;
+};
+Verdict range_verdicts[64], code_verdicts[64];
+
+Verdict& verdict_slot(Verdict* table, const void* key) {
+    return table[(reinterpret_cast<uintptr_t>(key) >> 2) & 63];
+}
+
+bool verdict_holds(const Verdict& v, const void* key, uint32_t count, uint32_t first) {
+    return v.key == key && v.count == count && v.first == first && v.generation == P.generation &&
+           v.stores == stores_gen && v.present == game_code_present();
+}
+
+void remember(Verdict* table, const void* key, uint32_t count, uint32_t first) {
+    verdict_slot(table, key) = Verdict{key, count, first, P.generation, stores_gen, game_code_present()};
+}
+
 void forget_stores() {
     std::memset(stored_words, 0, sizeof stored_words);
     std::memset(&P.inexact, 0, sizeof P.inexact);
+    ++stores_gen;
 }
 
 void note_stored(uint32_t off, uint32_t width) {
-    for (uint32_t w = off >> 2; w <= (off + width - 1) >> 2 && w < MEM_RAM_BUFFER_SIZE / 4; ++w)
-        stored_words[w >> 5] |= 1u << (w & 31);
+    for (uint32_t w = off >> 2; w <= (off + width - 1) >> 2 && w < MEM_RAM_BUFFER_SIZE / 4; ++w) {
+        const uint32_t bit = 1u << (w & 31);
+        if (stored_words[w >> 5] & bit) continue;
+        stored_words[w >> 5] |= bit;
+        ++stores_gen;
+    }
 }
 
 // The stored-word bits of [off, off + len) in word `i` of the map.
@@ -88,6 +119,29 @@ bool pages_clean(uint32_t off, uint32_t len) {
     for (uint32_t p = off >> 12; p <= (off + len - 1) >> 12; ++p)
         if ((P.touched.test(p) && P.inexact.test(p)) || mem_page_needs_interp(p << 12)) return false;
     return !any_stored(off, len);
+}
+
+// The check of mem_code_unchanged behind its remembered verdicts.
+int32_t code_check(uint32_t pc, uint32_t off) {
+    if (!in_reference(off, 1)) return !mem_page_needs_interp(pc);
+    const uint32_t page = off >> 12;
+    if (P.diverged.test(page)) {
+        ++P.failed_checks;
+        return 0;
+    }
+    const uint32_t len = P.ref_end - off < kCompareLimit ? P.ref_end - off : kCompareLimit;
+    if (!mem_page_needs_interp(pc) && (!P.touched.test(page) || (!P.inexact.test(page) && !any_stored(off, len))))
+        return 1;
+    if (first_difference(off, len) < 0) {
+        stores_verified(off, len);
+        return 1;
+    }
+    if (P.diverged.set(page)) {
+        ++P.diverged_count;
+        ++stores_gen;
+    }
+    ++P.failed_checks;
+    return 0;
 }
 
 void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
@@ -165,6 +219,7 @@ int32_t mem_page_needs_interp(uint32_t pc) {
 }
 
 void mem_set_image_window(uint32_t text_lo, uint32_t floor) {
+    ++stores_gen;
     if (text_lo) P.text_lo = text_lo;
     if (floor) P.floor = floor;
     if (const char* v = std::getenv("PSX_OVERLAY_REGION_FLOOR")) {
@@ -204,6 +259,7 @@ void mem_refresh_reference_image(uint32_t offset, const uint8_t* bytes, uint32_t
     const uint32_t n = uint32_t(hi - lo);
     if (std::memcmp(ref, src, n) == 0) return;
     std::memcpy(ref, src, n);
+    ++stores_gen;
     for (uint32_t p = lo >> 12; p <= (lo + n - 1) >> 12; ++p)
         if (P.diverged.test(p)) {
             P.diverged.clear(p);
@@ -216,22 +272,11 @@ int32_t mem_reference_present(void) { return P.ref != nullptr; }
 int32_t mem_code_unchanged(uint32_t pc) {
     const uint32_t off = ram_offset(pc);
     if (force_interp() && off > 0xFFFF) return 0;
-    if (!in_reference(off, 1)) return !mem_page_needs_interp(pc);
-    const uint32_t page = off >> 12;
-    if (P.diverged.test(page)) {
-        ++P.failed_checks;
-        return 0;
-    }
-    const uint32_t len = P.ref_end - off < kCompareLimit ? P.ref_end - off : kCompareLimit;
-    if (!mem_page_needs_interp(pc) && (!P.touched.test(page) || (!P.inexact.test(page) && !any_stored(off, len))))
-        return 1;
-    if (first_difference(off, len) < 0) {
-        stores_verified(off, len);
-        return 1;
-    }
-    if (P.diverged.set(page)) ++P.diverged_count;
-    ++P.failed_checks;
-    return 0;
+    const void* key = reinterpret_cast<const void*>(uintptr_t(pc));
+    if (verdict_holds(verdict_slot(code_verdicts, key), key, 0, 0)) return 1;
+    const int32_t unchanged = code_check(pc, off);
+    if (unchanged) remember(code_verdicts, key, 0, 0);
+    return unchanged;
 }
 
 int32_t mem_ranges_unchanged_at(const game_code_range* ranges, uint32_t count, uint32_t) {
@@ -240,6 +285,8 @@ int32_t mem_ranges_unchanged_at(const game_code_range* ranges, uint32_t count, u
 
 int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
     if (!P.ref || !ranges || !count || force_interp()) return 0;
+    const uint32_t first = ranges[0].addr ^ ranges[0].length;
+    if (verdict_holds(verdict_slot(range_verdicts, ranges), ranges, count, first)) return 1;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t off = ranges[i].addr & 0x1FFFFFFF, len = ranges[i].length;
         if (!len || !in_reference(off, len)) {
@@ -262,6 +309,7 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
         ++P.failed_checks;
         return 0;
     }
+    remember(range_verdicts, ranges, count, first);
     return 1;
 }
 
