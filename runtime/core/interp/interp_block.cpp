@@ -25,7 +25,6 @@ constexpr uint32_t kProbeLimit = 128;
 struct Bitmaps {
     uint32_t entered[kRamWords / 32];
     uint32_t entered_seg[3][kRamWords / 32];
-    uint32_t executed[kRamWords / 32];
     uint32_t executed_pages[4096];
 };
 Bitmaps B;
@@ -108,8 +107,10 @@ bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
 
 namespace interp_detail {
 
-void note_executed(uint32_t off) {
-    if (set_bit(B.executed, off >> 2)) set_bit(B.executed_pages, off >> 12);
+uint32_t executed_words[kRamWords / 32];
+
+void note_executed_first(uint32_t off) {
+    if (set_bit(executed_words, off >> 2)) set_bit(B.executed_pages, off >> 12);
 }
 
 void note_entered(uint32_t pc, uint32_t off) {
@@ -120,7 +121,10 @@ void note_entered(uint32_t pc, uint32_t off) {
     else if (seg == 5) set_bit(B.entered_seg[2], off >> 2);
 }
 
-void bitmaps_clear() { std::memset(&B, 0, sizeof B); }
+void bitmaps_clear() {
+    std::memset(&B, 0, sizeof B);
+    std::memset(executed_words, 0, sizeof executed_words);
+}
 
 void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind) {
     const uint32_t saved_pc = sched_forced_slice_pc();
@@ -284,6 +288,6 @@ int32_t interp_entered(uint32_t off, int32_t segment) {
     return map && test_bit(map, off >> 2);
 }
 
-int32_t interp_executed(uint32_t off) { return off < MEM_RAM_BUFFER_SIZE && test_bit(B.executed, off >> 2); }
+int32_t interp_executed(uint32_t off) { return off < MEM_RAM_BUFFER_SIZE && test_bit(executed_words, off >> 2); }
 
 }  // extern "C"
