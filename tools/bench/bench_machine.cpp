@@ -48,7 +48,9 @@ Run run_workload(uint32_t entry, bool native) {
     static cpu_state cpu;
     static const game_tables interpreted{};
     const vt_test::GuestExe& x = exe();
+    const uint64_t reset_start = platform_monotonic_ns();
     vt_test::reset_console(cpu, guest_file("bootrom.rom"), "");
+    const uint64_t reset_ns = platform_monotonic_ns() - reset_start;
     game_dispatch_use(native ? &vt_bench_game_tables : &interpreted);
     std::memcpy(mem_ram() + x.load, x.text.data(), x.text.size());
     // Compiled-in code runs while RAM holds its text; interpreted text is as a loader's
@@ -61,6 +63,7 @@ Run run_workload(uint32_t entry, bool native) {
     cpu.r[29] = x.stack;
     cpu.r[31] = 0;
     Run r;
+    r.reset_ns = reset_ns;
     const uint64_t insns = interp_get_counters().insns_run, cycles = sched_now();
     const uint64_t t0 = platform_monotonic_ns();
     sched_run(&cpu);

@@ -15,6 +15,7 @@ struct Run {
     uint64_t cycles = 0;       // guest cycles from the entry to the return
     uint64_t interpreted = 0;  // instructions the interpreter ran
     uint64_t ns = 0;           // host time of the run alone (set-up excluded)
+    uint64_t reset_ns = 0;     // host time of the console's reset before it
     uint32_t result = 0;       // the workload's result word
 };
 

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         }
         if (!profile.empty()) {
             const vt_bench::Run r = best_of(entry, profile == "compiled", rounds);
-            std::printf("%-7s %s: %.3f s, %llu cycles\n", w.name, profile.c_str(), double(r.ns) / 1e9,
-                        static_cast<unsigned long long>(r.cycles));
+            std::printf("%-7s %s: %.3f s, %llu cycles, console reset %.1f ms\n", w.name, profile.c_str(),
+                        double(r.ns) / 1e9, static_cast<unsigned long long>(r.cycles), double(r.reset_ns) / 1e6);
             continue;
         }
         const vt_bench::Run interp = best_of(entry, false, rounds);

@@ -23,6 +23,8 @@ constexpr uint32_t kCompareLimit = 256;
 // RAM words the bus stored to inside the reference image since they last compared equal
 // to it: a range without one is unchanged without a compare.
 uint32_t stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
+// The map words that may hold a bit: only they are cleared when the tracking restarts.
+uint32_t stored_lo = UINT32_MAX, stored_hi;
 
 // Bumped whenever an input of a code check other than the dirty pages (which bump
 // P.generation) may have changed: a stored word newly noted, the tracking restarted,
@@ -51,7 +53,9 @@ void remember(Verdict* table, const void* key, uint32_t count, uint32_t first) {
 }
 
 void forget_stores() {
-    std::memset(stored_words, 0, sizeof stored_words);
+    if (stored_lo <= stored_hi) std::memset(stored_words + stored_lo, 0, (stored_hi - stored_lo + 1) * 4);
+    stored_lo = UINT32_MAX;
+    stored_hi = 0;
     std::memset(&P.inexact, 0, sizeof P.inexact);
     ++stores_gen;
 }
@@ -61,6 +65,8 @@ void note_stored(uint32_t off, uint32_t width) {
         const uint32_t bit = 1u << (w & 31);
         if (stored_words[w >> 5] & bit) continue;
         stored_words[w >> 5] |= bit;
+        if (w >> 5 < stored_lo) stored_lo = w >> 5;
+        if (w >> 5 > stored_hi) stored_hi = w >> 5;
         ++stores_gen;
     }
 }
