@@ -197,7 +197,8 @@ void io_write32(uint32_t a, uint32_t v) {
     else if (a == 0x1F801820u || a == 0x1F801824u) dev_write(IO_DEV_MDEC, a, v);
     else if (spu(a)) dev_write(IO_DEV_SPU, a, v);
     else if (!expansion2(a)) unmapped_write();
-    sched_note_io_write();
+    // A GP0 word arms no event of the catch-up (the GPU is not one of its devices).
+    if (a != kGp0) sched_note_io_write();
 }
 
 void io_write16(uint32_t a, uint32_t v) {
