@@ -126,6 +126,38 @@ TEST_F(CodePagesTest, ReferenceChecksCompareBytesAndRememberDivergence) {
     EXPECT_EQ(mem_code_unchanged(0x8000F000), 1) << "the kernel area is not forced";
 }
 
+// Stores elsewhere on a compiled range's page leave it unchanged without a compare (the
+// untracked byte below is not seen); a store into its words is; a page a loaded state
+// left different is compared whole.
+TEST_F(CodePagesTest, OnlyStoresIntoARangesWordsMakeItCompare) {
+    const CompiledGameCode game;
+    static std::vector<uint8_t> image(0x2000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + 3);
+    std::memcpy(mem_ram() + 0x20000, image.data(), image.size());
+    mem_set_reference_image(0x20000, image.data(), uint32_t(image.size()));
+    const game_code_range fn[] = {{0x80020100, 0x40}};
+    mem_write8(0x80020800, image[0x800] ^ 0xFF);  // data on the function's page
+    mem_ram()[0x20110] ^= 0xFF;
+    EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1);
+    EXPECT_EQ(mem_code_unchanged(0x80020100), 1);
+    mem_write8(0x80020130, image[0x130]);  // the same byte: compared, still unchanged
+    EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0) << "the compare sees the untracked byte too";
+    mem_ram()[0x20110] ^= 0xFF;
+    EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1);
+    EXPECT_EQ(mem_code_unchanged(0x80020300), 1);
+    mem_write8(0x80020120, image[0x120] ^ 0x01);
+    EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0);
+    EXPECT_EQ(mem_code_unchanged(0x80020100), 0);
+    EXPECT_EQ(mem_code_unchanged(0x80020300), 0) << "its page diverged";
+
+    code_pages_reset();
+    std::memcpy(mem_ram() + 0x20000, image.data(), image.size());
+    mem_set_reference_image(0x20000, image.data(), uint32_t(image.size()));
+    mem_ram()[0x20110] ^= 0xFF;
+    mem_after_state_load();
+    EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0);
+}
+
 // A kernel of three entries in RAM 0x500-0x1000 with its copy at ROM offset 0x10000.
 const kernel_entry_row kEntries[] = {{0x500, 0x500, 0x600}, {0x600, 0x600, 0x700}, {0x800, 0x800, 0x900}};
 const kernel_patch_range kPatches[] = {{0x640, 0x660}};

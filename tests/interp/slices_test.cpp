@@ -153,6 +153,23 @@ TEST_F(InterpTest, KernelEntriesExitAtTheirFirstTakenBranchAndTheProfileCountsFr
     EXPECT_EQ(interp_executed((kKernelCode + 0x40) & 0x7FFFFF), 0);
 }
 
+// The reset clears the profile and the entry and coverage maps where they were written.
+TEST_F(InterpTest, ResetForgetsTheProfileAndTheMaps) {
+    copy_words(kKernelCode, sym("interrupt_loop"), 8);
+    mem_mark_pages_dirty(kKernelCode & 0x7FFFFF, 32);
+    cpu.pc = 0;
+    ASSERT_EQ(interpret_at(&cpu, kKernelCode, 0), 1);
+    ASSERT_NE(interp_profile_find(kKernelCode & 0x1FFFFFFF), nullptr);
+    interp_reset();
+    EXPECT_EQ(interp_profile_find(kKernelCode & 0x1FFFFFFF), nullptr);
+    EXPECT_EQ(interp_entered(kKernelCode & 0x7FFFFF, -1), 0);
+    EXPECT_EQ(interp_entered(kKernelCode & 0x7FFFFF, 1), 0);
+    EXPECT_EQ(interp_executed((kKernelCode + 4) & 0x7FFFFF), 0);
+    cpu.pc = 0;
+    ASSERT_EQ(interpret_at(&cpu, kKernelCode, 0), 1);
+    EXPECT_EQ(interp_profile_find(kKernelCode & 0x1FFFFFFF)->hits, 1u);
+}
+
 TEST_F(InterpTest, CallsToCodeTheInterpreterCannotFollowGoThroughTheBackend) {
     copy_words(kKernelCode, sym("leaf_fn"), 3);
     mem_mark_pages_dirty(kKernelCode & 0x7FFFFF, 12);

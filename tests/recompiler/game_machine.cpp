@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "../guest/game_cases/game_cases.h"
-#include "config/psx_exe.h"
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
@@ -20,18 +19,7 @@ HookCalls hooks_seen;
 uint32_t game_symbol(const std::string& name) { return guest_symbol("game_cases.sym", name); }
 
 const GameExe& game_exe() {
-    static const GameExe exe = [] {
-        std::string message;
-        const psx_exe_image image = psx_exe_from_file(guest_file("game_cases.exe"), message);
-        GameExe e;
-        if (!image.valid) return e;
-        const std::span<const uint8_t, PSX_EXE_HEADER_SIZE> header(image.header);
-        e.entry = psx_exe_word(header, PSX_EXE_OFF_ENTRY);
-        e.load = psx_exe_word(header, PSX_EXE_OFF_LOAD) & 0x1FFFFFFF;
-        e.stack = psx_exe_word(header, PSX_EXE_OFF_STACK_BASE);
-        e.text = image.text;
-        return e;
-    }();
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("game_cases.exe"));
     return exe;
 }
 

@@ -12,6 +12,7 @@
 #include "core/dispatch/backend.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/time/irq_delivery.h"
+#include "guest_exe.h"
 
 namespace recomp_test {
 
@@ -70,10 +71,7 @@ GuestRun boot_console(const std::string& rom, const bios_backend* native, const 
 // Address of a text symbol of the game cases image (0 when missing).
 uint32_t game_symbol(const std::string& name);
 // The game cases EXE: its entry, its text and where the text lies (physical).
-struct GameExe {
-    uint32_t entry = 0, load = 0, stack = 0;
-    std::vector<uint8_t> text;
-};
+using GameExe = vt_test::GuestExe;
 const GameExe& game_exe();
 // The same tables without native code: only their instruction hooks stay.
 game_tables hooks_only(const game_tables& tables);

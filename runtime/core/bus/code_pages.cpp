@@ -20,6 +20,77 @@ namespace {
 
 constexpr uint32_t kCompareLimit = 256;
 
+// RAM words the bus stored to inside the reference image since they last compared equal
+// to it: a range without one is unchanged without a compare.
+uint32_t stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
+// The map words that may hold a bit: only they are cleared when the tracking restarts.
+uint32_t stored_lo = UINT32_MAX, stored_hi;
+
+// Bumped whenever an input of a code check other than the dirty pages (which bump
+// P.generation) may have changed: a stored word newly noted, the tracking restarted,
+// the reference or the image window changed, a page diverged.
+uint32_t stores_gen = 1;
+
+// Positive verdicts of the code checks, valid while nothing they read has changed.
+struct Verdict {
+    const void* key;
+    uint32_t count, first, generation, stores;  // first: the first range's address ^ length
+    int32_t present;
+};
+Verdict range_verdicts[64], code_verdicts[64];
+
+Verdict& verdict_slot(Verdict* table, const void* key) {
+    return table[(reinterpret_cast<uintptr_t>(key) >> 2) & 63];
+}
+
+bool verdict_holds(const Verdict& v, const void* key, uint32_t count, uint32_t first) {
+    return v.key == key && v.count == count && v.first == first && v.generation == P.generation &&
+           v.stores == stores_gen && v.present == game_code_present();
+}
+
+void remember(Verdict* table, const void* key, uint32_t count, uint32_t first) {
+    verdict_slot(table, key) = Verdict{key, count, first, P.generation, stores_gen, game_code_present()};
+}
+
+void forget_stores() {
+    if (stored_lo <= stored_hi) std::memset(stored_words + stored_lo, 0, (stored_hi - stored_lo + 1) * 4);
+    stored_lo = UINT32_MAX;
+    stored_hi = 0;
+    std::memset(&P.inexact, 0, sizeof P.inexact);
+    ++stores_gen;
+}
+
+void note_stored(uint32_t off, uint32_t width) {
+    for (uint32_t w = off >> 2; w <= (off + width - 1) >> 2 && w < MEM_RAM_BUFFER_SIZE / 4; ++w) {
+        const uint32_t bit = 1u << (w & 31);
+        if (stored_words[w >> 5] & bit) continue;
+        stored_words[w >> 5] |= bit;
+        if (w >> 5 < stored_lo) stored_lo = w >> 5;
+        if (w >> 5 > stored_hi) stored_hi = w >> 5;
+        ++stores_gen;
+    }
+}
+
+// The stored-word bits of [off, off + len) in word `i` of the map.
+uint32_t stored_mask(uint32_t i, uint32_t off, uint32_t len) {
+    const uint32_t first = off >> 2, last = (off + len - 1) >> 2;
+    uint32_t m = ~0u;
+    if (i == first >> 5) m &= ~0u << (first & 31);
+    if (i == last >> 5) m &= ~0u >> (31 - (last & 31));
+    return m;
+}
+
+bool any_stored(uint32_t off, uint32_t len) {
+    for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i)
+        if (stored_words[i] & stored_mask(i, off, len)) return true;
+    return false;
+}
+
+// [off, off + len) compared equal to the reference: its stores are accounted for.
+void stores_verified(uint32_t off, uint32_t len) {
+    for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i) stored_words[i] &= ~stored_mask(i, off, len);
+}
+
 bool switch_on(int32_t& cached, const char* name) {
     if (cached < 0) {
         const char* v = std::getenv(name);
@@ -48,10 +119,35 @@ int64_t first_difference(uint32_t off, uint32_t len) {
     return -1;
 }
 
+// No page of the range written outside the bus's tracked stores, and none of its words
+// stored to since they last compared equal (so the bytes are the reference's).
 bool pages_clean(uint32_t off, uint32_t len) {
     for (uint32_t p = off >> 12; p <= (off + len - 1) >> 12; ++p)
-        if (P.touched.test(p) || mem_page_needs_interp(p << 12)) return false;
-    return true;
+        if ((P.touched.test(p) && P.inexact.test(p)) || mem_page_needs_interp(p << 12)) return false;
+    return !any_stored(off, len);
+}
+
+// The check of mem_code_unchanged behind its remembered verdicts.
+int32_t code_check(uint32_t pc, uint32_t off) {
+    if (!in_reference(off, 1)) return !mem_page_needs_interp(pc);
+    const uint32_t page = off >> 12;
+    if (P.diverged.test(page)) {
+        ++P.failed_checks;
+        return 0;
+    }
+    const uint32_t len = P.ref_end - off < kCompareLimit ? P.ref_end - off : kCompareLimit;
+    if (!mem_page_needs_interp(pc) && (!P.touched.test(page) || (!P.inexact.test(page) && !any_stored(off, len))))
+        return 1;
+    if (first_difference(off, len) < 0) {
+        stores_verified(off, len);
+        return 1;
+    }
+    if (P.diverged.set(page)) {
+        ++P.diverged_count;
+        ++stores_gen;
+    }
+    ++P.failed_checks;
+    return 0;
 }
 
 void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
@@ -65,7 +161,10 @@ void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
 void code_store(uint32_t off, uint32_t width) {
     if (off >= mem_ram_size()) return;
     if (off < kKernelEnd) mem_mark_page_dirty(off);
-    if (P.ref && off + width > P.ref_start && off < P.ref_end) P.touched.set(off >> 12);
+    if (P.ref && off + width > P.ref_start && off < P.ref_end) {
+        P.touched.set(off >> 12);
+        note_stored(off, width);
+    }
     const uint32_t page = off >> 12;
     if (P.native.test(page)) {
         ++P.native_writes[page];
@@ -76,6 +175,7 @@ void code_store(uint32_t off, uint32_t width) {
 void bios_load_reset() {
     std::memset(&P.dirty, 0, sizeof P.dirty);
     std::memset(&P.touched, 0, sizeof P.touched);
+    forget_stores();
     std::memset(&P.diverged, 0, sizeof P.diverged);
     std::memset(&P.native, 0, sizeof P.native);
     std::memset(P.native_writes, 0, sizeof P.native_writes);
@@ -125,6 +225,7 @@ int32_t mem_page_needs_interp(uint32_t pc) {
 }
 
 void mem_set_image_window(uint32_t text_lo, uint32_t floor) {
+    ++stores_gen;
     if (text_lo) P.text_lo = text_lo;
     if (floor) P.floor = floor;
     if (const char* v = std::getenv("PSX_OVERLAY_REGION_FLOOR")) {
@@ -146,6 +247,7 @@ void mem_set_reference_image(uint32_t start, const uint8_t* bytes, uint32_t coun
     P.ref_start = start;
     P.ref_end = start + (count < size - start ? count : size - start);
     std::memset(&P.touched, 0, sizeof P.touched);
+    forget_stores();
     std::memset(&P.diverged, 0, sizeof P.diverged);
     P.diverged_count = 0;
     P.failed_checks = 0;
@@ -163,6 +265,7 @@ void mem_refresh_reference_image(uint32_t offset, const uint8_t* bytes, uint32_t
     const uint32_t n = uint32_t(hi - lo);
     if (std::memcmp(ref, src, n) == 0) return;
     std::memcpy(ref, src, n);
+    ++stores_gen;
     for (uint32_t p = lo >> 12; p <= (lo + n - 1) >> 12; ++p)
         if (P.diverged.test(p)) {
             P.diverged.clear(p);
@@ -175,18 +278,11 @@ int32_t mem_reference_present(void) { return P.ref != nullptr; }
 int32_t mem_code_unchanged(uint32_t pc) {
     const uint32_t off = ram_offset(pc);
     if (force_interp() && off > 0xFFFF) return 0;
-    if (!in_reference(off, 1)) return !mem_page_needs_interp(pc);
-    const uint32_t page = off >> 12;
-    if (P.diverged.test(page)) {
-        ++P.failed_checks;
-        return 0;
-    }
-    if (!P.touched.test(page) && !mem_page_needs_interp(pc)) return 1;
-    const uint32_t len = P.ref_end - off < kCompareLimit ? P.ref_end - off : kCompareLimit;
-    if (first_difference(off, len) < 0) return 1;
-    if (P.diverged.set(page)) ++P.diverged_count;
-    ++P.failed_checks;
-    return 0;
+    const void* key = reinterpret_cast<const void*>(uintptr_t(pc));
+    if (verdict_holds(verdict_slot(code_verdicts, key), key, 0, 0)) return 1;
+    const int32_t unchanged = code_check(pc, off);
+    if (unchanged) remember(code_verdicts, key, 0, 0);
+    return unchanged;
 }
 
 int32_t mem_ranges_unchanged_at(const game_code_range* ranges, uint32_t count, uint32_t) {
@@ -195,6 +291,8 @@ int32_t mem_ranges_unchanged_at(const game_code_range* ranges, uint32_t count, u
 
 int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
     if (!P.ref || !ranges || !count || force_interp()) return 0;
+    const uint32_t first = ranges[0].addr ^ ranges[0].length;
+    if (verdict_holds(verdict_slot(range_verdicts, ranges), ranges, count, first)) return 1;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t off = ranges[i].addr & 0x1FFFFFFF, len = ranges[i].length;
         if (!len || !in_reference(off, len)) {
@@ -203,7 +301,10 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
         }
         if (pages_clean(off, len)) continue;
         const int64_t d = first_difference(off, len);
-        if (d < 0) continue;
+        if (d < 0) {
+            stores_verified(off, len);
+            continue;
+        }
         mem_mismatch_record& m = P.mismatch;
         ++m.count;
         m.range_start = off;
@@ -214,6 +315,7 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
         ++P.failed_checks;
         return 0;
     }
+    remember(range_verdicts, ranges, count, first);
     return 1;
 }
 
@@ -244,13 +346,17 @@ void mem_after_state_load(void) {
     for (uint32_t& w : P.native_writes) ++w;
     std::memset(&P.diverged, 0, sizeof P.diverged);
     std::memset(&P.touched, 0, sizeof P.touched);
+    forget_stores();
     P.diverged_count = 0;
     if (P.ref) {
         const uint8_t* ram = mem_ram();
         for (uint32_t page = P.ref_start >> 12; page <= (P.ref_end - 1) >> 12; ++page) {
             const uint32_t lo = page << 12 < P.ref_start ? P.ref_start : page << 12;
             const uint32_t hi = (page + 1) << 12 > P.ref_end ? P.ref_end : (page + 1) << 12;
-            if (std::memcmp(ram + lo, P.ref + (lo - P.ref_start), hi - lo) != 0) P.touched.set(page);
+            if (std::memcmp(ram + lo, P.ref + (lo - P.ref_start), hi - lo) != 0) {
+                P.touched.set(page);
+                P.inexact.set(page);
+            }
         }
     }
     kernel_clear_states();
@@ -283,6 +389,7 @@ void code_pages_fill_dispatch_hooks(dispatch_hooks* h) {
 void code_pages_reset(void) {
     const code_pages_overlay_hooks overlay = P.overlay;
     P = CodePages{};
+    forget_stores();
     P.overlay = overlay;
 }
 

@@ -6,7 +6,9 @@
 #include "core/bus/mem.h"
 #include "core/bus/mem_guards.h"
 #include "core/cpu/cpu_state.h"
+#include "core/time/quiet_reads.h"
 #include "core/time/sched.h"
+#include "core/time/timers.h"
 
 namespace {
 
@@ -63,6 +65,25 @@ void enter() {
     sched_flush_before_io();
     ++io.counters.accesses;
 }
+// I_STAT, I_MASK and a root counter's count (`word` aligned) while nothing is due:
+// answered without catching the devices up.
+bool quiet_read(uint32_t word, uint32_t* value) {
+    const bool istat = word == kIStat, imask = word == kIMask;
+    // The count is peeked from the root counters only while they are the routed device.
+    const bool count = timers(word) && (word & 0xF) == 0 && io.devices[IO_DEV_TIMERS].read == timer_read;
+    if (!(istat || imask || count) || !sched_quiet_before_read()) return false;
+    if (count && !timers_peek_count((word - TIMERS_BASE) >> 4, sched_cycles_since_catch_up(), value))
+        return false;
+    ++io.counters.accesses;
+    if (istat) {
+        sio_update();
+        *value = irq_stat();
+    } else if (imask) {
+        *value = irq_mask();
+    }
+    return true;
+}
+
 uint32_t unmapped_read() {
     ++io.counters.unmapped_reads;
     return 0;
@@ -98,6 +119,8 @@ uint64_t io_access_count(void) { return io.counters.accesses; }
 void io_set_cpu_context(cpu_state* cpu) { io.cpu = cpu; }
 
 uint32_t io_read32(uint32_t a) {
+    uint32_t quiet;
+    if (quiet_read(a, &quiet)) return quiet;
     enter();
     if (in(a, 0x1F801000u, 0x1F80103Cu)) return mem_control_word(a);
     if (sio(a)) return dev_read(IO_DEV_SIO, a);
@@ -118,8 +141,10 @@ uint32_t io_read32(uint32_t a) {
 }
 
 uint32_t io_read16(uint32_t a) {
-    enter();
     const uint32_t shift = a & 2 ? 16 : 0;
+    uint32_t quiet;
+    if ((!timers(a) || !(a & 0xF)) && quiet_read(a & ~3u, &quiet)) return (quiet >> shift) & 0xFFFFu;
+    enter();
     if (mem_control(a)) return (mem_control_word(a) >> shift) & 0xFFFFu;
     if (in(a, kRamSize, kRamSize + 3)) return (io.regs.ram_size >> shift) & 0xFFFFu;
     if (sio(a)) return dev_read(IO_DEV_SIO, a) & 0xFFFFu;
@@ -136,8 +161,10 @@ uint32_t io_read16(uint32_t a) {
 }
 
 uint32_t io_read8(uint32_t a) {
-    enter();
     const uint32_t shift = 8 * (a & 3);
+    uint32_t quiet;
+    if (in(a, kIStat, kIMask + 3) && quiet_read(a & ~3u, &quiet)) return (quiet >> shift) & 0xFFu;
+    enter();
     if (mem_control(a)) return (mem_control_word(a) >> shift) & 0xFFu;
     if (in(a, kRamSize, kRamSize + 3)) return (io.regs.ram_size >> shift) & 0xFFu;
     if (in(a, kIStat, kIMask + 3)) {
@@ -170,6 +197,8 @@ void io_write32(uint32_t a, uint32_t v) {
     else if (a == 0x1F801820u || a == 0x1F801824u) dev_write(IO_DEV_MDEC, a, v);
     else if (spu(a)) dev_write(IO_DEV_SPU, a, v);
     else if (!expansion2(a)) unmapped_write();
+    // A GP0 word arms no event of the catch-up (the GPU is not one of its devices).
+    if (a != kGp0) sched_note_io_write();
 }
 
 void io_write16(uint32_t a, uint32_t v) {
@@ -187,6 +216,7 @@ void io_write16(uint32_t a, uint32_t v) {
     else if (mdec_lanes(a)) dev_write_lanes(IO_DEV_MDEC, a, e, m);
     else if (spu(a)) dev_write(IO_DEV_SPU, a, v);
     else unmapped_write();
+    sched_note_io_write();
 }
 
 void io_write8(uint32_t a, uint32_t v) {
@@ -205,6 +235,7 @@ void io_write8(uint32_t a, uint32_t v) {
     else if (mdec_lanes(a)) dev_write_lanes(IO_DEV_MDEC, a, e, m);
     else if (cdrom(a)) dev_write(IO_DEV_CDROM, a, v & 0xFFu);
     else if (!expansion2(a)) unmapped_write();
+    sched_note_io_write();
 }
 
 }  // extern "C"

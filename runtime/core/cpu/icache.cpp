@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/cpu/cpu_timing.h"
+#include "core/cpu/timing_inline.h"
 #include "core/time/sched.h"
 
 namespace {
@@ -11,7 +12,6 @@ constexpr uint32_t kEntries = 1024;
 constexpr uint32_t kNotLoaded = 2;
 
 struct IcacheState {
-    uint32_t table[kEntries];
     uint32_t record[kEntries];  // as it was when recording began
     uint32_t live[kEntries];    // the live table while a replay runs
     int32_t snapshot;           // 0 idle, 1 recorded, 2 replaying
@@ -20,7 +20,7 @@ struct IcacheState {
 IcacheState ic;
 
 void invalidate_all() {
-    for (uint32_t& e : ic.table) e = 1;  // matches no word-aligned pc
+    for (uint32_t& e : icache_tags) e = 1;  // matches no word-aligned pc
 }
 
 uint32_t line_base(uint32_t addr) { return ((addr >> 2) & (kEntries - 1)) & ~3u; }
@@ -28,6 +28,8 @@ uint32_t line_base(uint32_t addr) { return ((addr >> 2) & (kEntries - 1)) & ~3u;
 }  // namespace
 
 extern "C" {
+
+uint32_t icache_tags[kEntries];
 
 void icache_reset(void) {
     invalidate_all();
@@ -40,7 +42,7 @@ void icache_fetch(cpu_state* cpu, uint32_t pc) {
     if (sched_state.replay_pass && ic.snapshot != 2) return;
     if (!ic.enabled) return;
     const uint32_t index = (pc >> 2) & (kEntries - 1);
-    if (ic.table[index] == pc) return;
+    if (icache_tags[index] == pc) return;
     cpu->load_pending[cpu->load_consume_reg] = 0;
     cpu->load_consume_reg = 0;
     if (pc >= 0xA0000000u) {  // uncached segment: every fetch goes to memory
@@ -48,8 +50,8 @@ void icache_fetch(cpu_state* cpu, uint32_t pc) {
         return;
     }
     const uint32_t line = pc & ~0xFu, base = index & ~3u, word = index & 3;
-    for (uint32_t i = 0; i < 4; ++i) ic.table[base + i] = line | (i << 2) | kNotLoaded;
-    for (uint32_t i = word; i < 4; ++i) ic.table[base + i] &= ~kNotLoaded;
+    for (uint32_t i = 0; i < 4; ++i) icache_tags[base + i] = line | (i << 2) | kNotLoaded;
+    for (uint32_t i = word; i < 4; ++i) icache_tags[base + i] &= ~kNotLoaded;
     add_scaled_cycles(3 + (4 - word));
 }
 
@@ -60,38 +62,38 @@ void icache_isolated_store(uint32_t control, uint32_t addr, uint32_t value) {
     const uint32_t valid = (control & 4) ? ((value << (8 * (addr & 3))) & 0xF) : 0;
     const uint32_t line = addr & ~0xFu, base = line_base(addr);
     for (uint32_t i = 0; i < 4; ++i)
-        ic.table[base + i] = line | (i << 2) | (((valid >> i) & 1) ? 0 : kNotLoaded);
+        icache_tags[base + i] = line | (i << 2) | (((valid >> i) & 1) ? 0 : kNotLoaded);
 }
 
 int32_t icache_begin_record(void) {
     if (ic.snapshot != 0) return 0;
-    std::memcpy(ic.record, ic.table, sizeof ic.table);
+    std::memcpy(ic.record, icache_tags, sizeof icache_tags);
     ic.snapshot = 1;
     return 1;
 }
 
 int32_t icache_begin_replay(void) {
     if (ic.snapshot != 1) return 0;
-    std::memcpy(ic.live, ic.table, sizeof ic.table);
-    std::memcpy(ic.table, ic.record, sizeof ic.table);
+    std::memcpy(ic.live, icache_tags, sizeof icache_tags);
+    std::memcpy(icache_tags, ic.record, sizeof icache_tags);
     ic.snapshot = 2;
     return 1;
 }
 
 int32_t icache_end_replay(void) {
     const int32_t was = ic.snapshot;
-    if (was == 2) std::memcpy(ic.table, ic.live, sizeof ic.table);
+    if (was == 2) std::memcpy(icache_tags, ic.live, sizeof icache_tags);
     ic.snapshot = 0;
     return was == 2;
 }
 
 int32_t icache_abort_replay(void) {
     if (ic.snapshot != 2) return 0;
-    std::memcpy(ic.table, ic.live, sizeof ic.table);
+    std::memcpy(icache_tags, ic.live, sizeof icache_tags);
     ic.snapshot = 0;
     return 1;
 }
 
-uint32_t icache_entry(uint32_t pc) { return ic.table[(pc >> 2) & (kEntries - 1)]; }
+uint32_t icache_entry(uint32_t pc) { return icache_tags[(pc >> 2) & (kEntries - 1)]; }
 
 }  // extern "C"

@@ -102,6 +102,7 @@ int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
 
 void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word) {
     const GameDispatch& g = tables();
+    if (!g.t.hook_count) return;
     uint32_t low = 0, high = g.t.hook_count;  // first row with row.pc >= pc
     while (low < high) {
         const uint32_t mid = (low + high) / 2;

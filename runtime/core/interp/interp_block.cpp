@@ -22,18 +22,42 @@ namespace {
 constexpr uint32_t kProfileMask = INTERP_PROFILE_SIZE - 1;
 constexpr uint32_t kProbeLimit = 128;
 
+// The 4 KiB chunks of a table written since it was last cleared: a reset clears only
+// those (the tables are megabytes, mostly untouched).
+template <typename T>
+struct WrittenChunks {
+    static constexpr size_t kChunks = (sizeof(T) + 4095) / 4096;
+    uint64_t marks[(kChunks + 63) / 64];
+    void mark(const T& table, const void* at) {
+        const size_t c = size_t(static_cast<const char*>(at) - reinterpret_cast<const char*>(&table)) >> 12;
+        marks[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    void clear(T& table) {
+        char* base = reinterpret_cast<char*>(&table);
+        for (size_t i = 0; i < sizeof marks / sizeof marks[0]; ++i)
+            for (uint64_t m = marks[i]; m; m &= m - 1) {
+                const size_t c = i * 64 + size_t(__builtin_ctzll(m)), at = c << 12;
+                std::memset(base + at, 0, sizeof(T) - at < 4096 ? sizeof(T) - at : 4096);
+            }
+        std::memset(marks, 0, sizeof marks);
+    }
+};
+
 struct Bitmaps {
     uint32_t entered[kRamWords / 32];
     uint32_t entered_seg[3][kRamWords / 32];
-    uint32_t executed[kRamWords / 32];
     uint32_t executed_pages[4096];
 };
 Bitmaps B;
+WrittenChunks<Bitmaps> b_written;
+WrittenChunks<uint32_t[kRamWords / 32]> executed_written;
+WrittenChunks<InterpBlockProfile[INTERP_PROFILE_SIZE]> profile_written;
 
 inline bool set_bit(uint32_t* map, uint32_t bit) {
     const uint32_t m = 1u << (bit & 31);
     if (map[bit >> 5] & m) return false;
     map[bit >> 5] |= m;
+    b_written.mark(B, &map[bit >> 5]);
     return true;
 }
 inline bool test_bit(const uint32_t* map, uint32_t bit) { return (map[bit >> 5] >> (bit & 31)) & 1; }
@@ -41,12 +65,11 @@ inline bool test_bit(const uint32_t* map, uint32_t bit) { return (map[bit >> 5] 
 InterpBlockProfile* profile_slot(uint32_t p, bool claim) {
     for (uint32_t probe = 0; probe < kProbeLimit; ++probe) {
         InterpBlockProfile& e = profile[(probe - p * 34383u) & kProfileMask];
-        if (e.pc == p) return &e;
-        if (e.pc == 0) {
-            if (!claim) return nullptr;
-            e.pc = p;
-            return &e;
-        }
+        if (e.pc != p && e.pc != 0) continue;
+        if (!claim) return e.pc == p ? &e : nullptr;
+        e.pc = p;
+        profile_written.mark(profile, &e);  // a claimed slot is written to
+        return &e;
     }
     return nullptr;
 }
@@ -108,8 +131,14 @@ bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
 
 namespace interp_detail {
 
-void note_executed(uint32_t off) {
-    if (set_bit(B.executed, off >> 2)) set_bit(B.executed_pages, off >> 12);
+uint32_t executed_words[kRamWords / 32];
+
+void note_executed_first(uint32_t off) {
+    const uint32_t bit = off >> 2, m = 1u << (bit & 31);
+    if (executed_words[bit >> 5] & m) return;
+    executed_words[bit >> 5] |= m;
+    executed_written.mark(executed_words, &executed_words[bit >> 5]);
+    set_bit(B.executed_pages, off >> 12);
 }
 
 void note_entered(uint32_t pc, uint32_t off) {
@@ -120,7 +149,10 @@ void note_entered(uint32_t pc, uint32_t off) {
     else if (seg == 5) set_bit(B.entered_seg[2], off >> 2);
 }
 
-void bitmaps_clear() { std::memset(&B, 0, sizeof B); }
+void bitmaps_clear() {
+    b_written.clear(B);
+    executed_written.clear(executed_words);
+}
 
 void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind) {
     const uint32_t saved_pc = sched_forced_slice_pc();
@@ -276,7 +308,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
 }
 
 const InterpBlockProfile* interp_profile_find(uint32_t p) { return p ? profile_slot(p, false) : nullptr; }
-void interp_profile_clear(void) { std::memset(profile, 0, sizeof profile); }
+void interp_profile_clear(void) { profile_written.clear(profile); }
 
 int32_t interp_entered(uint32_t off, int32_t segment) {
     if (off >= MEM_RAM_BUFFER_SIZE) return 0;
@@ -284,6 +316,6 @@ int32_t interp_entered(uint32_t off, int32_t segment) {
     return map && test_bit(map, off >> 2);
 }
 
-int32_t interp_executed(uint32_t off) { return off < MEM_RAM_BUFFER_SIZE && test_bit(B.executed, off >> 2); }
+int32_t interp_executed(uint32_t off) { return off < MEM_RAM_BUFFER_SIZE && test_bit(executed_words, off >> 2); }
 
 }  // extern "C"

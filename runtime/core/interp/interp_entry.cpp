@@ -148,7 +148,7 @@ interp_null_pc_record interp_first_null_pc(void) { return I.null_pc; }
 
 void interp_reset(void) {
     I = InterpState{};
-    std::memset(profile, 0, sizeof profile);
+    interp_profile_clear();
     bitmaps_clear();
     installed = false;
     install();

@@ -6,6 +6,7 @@
 #include "core/bus/mem_hooks.h"
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/insn_decode.h"
+#include "core/cpu/timing_inline.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
@@ -241,8 +242,8 @@ int32_t interp_execute(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next, 
     if (p < 0x800000 && !(pc & 3)) note_executed(p & mem_fast_path.ram_mask);
     *next = pc + 4;
     const uint32_t op = w >> 26;
-    if (!sched_state.replay_pass) icache_fetch(cpu, pc);
-    if (!is_load(op)) instr_step(cpu, named_regs(w));
+    if (!sched_state.replay_pass) icache_fetch_inline(cpu, pc);
+    if (!is_load(op)) instr_step_inline(cpu, named_regs(w));
 
     uint32_t* r = cpu->r;
     const uint32_t rs = rs_of(w), rt = rt_of(w);

@@ -65,7 +65,12 @@ extern InterpState I;
 extern InterpBlockProfile profile[INTERP_PROFILE_SIZE];
 
 // Coverage and entry bitmaps (one bit per RAM word).
-void note_executed(uint32_t ram_offset);
+void note_executed_first(uint32_t ram_offset);
+extern uint32_t executed_words[kRamWords / 32];
+// Inline: after its first time a word only tests its bit.
+inline void note_executed(uint32_t off) {
+    if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
+}
 void note_entered(uint32_t pc, uint32_t ram_offset);
 void bitmaps_clear();
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/time/events.h"
+#include "core/time/quiet_reads.h"
 #include "core/time/vblank.h"
 
 namespace {
@@ -66,6 +67,12 @@ void probe_tick(uint64_t target) {
         s.probe_boundary += passed * period;
         s.probe(target, passed > UINT32_MAX ? UINT32_MAX : uint32_t(passed), s.probe_period);
     }
+}
+
+// Cycles from where the devices stand to where the next catch-up must run.
+uint32_t deadline_span() {
+    const uint32_t bound = next_event_bound();
+    return bound > SCHED_DEADLINE_SPAN ? SCHED_DEADLINE_SPAN : bound;
 }
 
 }  // namespace
@@ -182,11 +189,27 @@ void sched_run_due_events(void) {
 }
 
 void sched_set_next_deadline(void) {
-    uint32_t bound = next_event_bound();
-    if (bound > SCHED_DEADLINE_SPAN) bound = SCHED_DEADLINE_SPAN;
-    s.deadline = s.counter + bound;
+    s.deadline = s.counter + deadline_span();
     if (s.probe_period && s.probe && s.probe_boundary > s.counter && s.probe_boundary < s.deadline)
         s.deadline = s.probe_boundary;
+}
+
+int32_t sched_quiet_before_read(void) {
+    sched_fold_deferred();
+    return !s.catch_up && !s.stepped && !s.replay_pass && s.counter < s.deadline;
+}
+
+uint32_t sched_cycles_since_catch_up(void) {
+    const uint64_t ahead = s.counter - s.last_catch_up;
+    return ahead > UINT32_MAX ? UINT32_MAX : uint32_t(ahead);
+}
+
+void sched_note_io_write(void) {
+    if (s.catch_up || s.stepped) return;
+    const uint64_t due_at = s.last_catch_up + deadline_span();
+    if (due_at >= s.deadline) return;
+    s.deadline = due_at;
+    s.deferred_limit = 0;  // the deferred word is charged at its next add
 }
 
 void sched_reset(void) {

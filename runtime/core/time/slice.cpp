@@ -28,8 +28,6 @@ using namespace slice_detail;
 
 namespace {
 
-constexpr uint32_t kServicePeriod = 16384;
-
 uint32_t hw_pending() { return irq_stat() & irq_mask(); }
 uint32_t soft_pending(const cpu_state* cpu) {
     return cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300;

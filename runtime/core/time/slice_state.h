@@ -11,6 +11,8 @@
 namespace slice_detail {
 
 enum { LINE_COUNT = 11 };
+// Every this many slices run the safe-point services.
+constexpr uint32_t kServicePeriod = 16384;
 
 struct SliceState {
     // Checkpoints and the yield test.

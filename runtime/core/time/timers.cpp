@@ -4,6 +4,7 @@
 
 #include "core/bus/io.h"
 #include "core/bus/irq.h"
+#include "core/time/quiet_reads.h"
 #include "core/time/vblank.h"
 
 namespace {
@@ -128,6 +129,16 @@ uint32_t timers_next_event(uint32_t line_mask) {
         if (cycles < best) best = uint32_t(cycles);
     }
     return best;
+}
+
+int32_t timers_peek_count(uint32_t index, uint32_t cycles, uint32_t* count) {
+    if (index >= 3) return 0;
+    const RootCounter& t = timers.c[index];
+    const uint32_t per_tick = prescale(index, t.mode);
+    const uint64_t ticks = per_tick > 1 ? (uint64_t(t.remainder) + cycles) / per_tick : cycles;
+    if (ticks >= to_target(t) || t.counter + ticks >= 0x10000) return 0;
+    *count = uint32_t(t.counter + ticks);
+    return 1;
 }
 
 uint32_t timer_read(uint32_t addr) {

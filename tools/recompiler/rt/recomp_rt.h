@@ -12,6 +12,7 @@
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/guest_access.h"
+#include "core/cpu/timing_inline.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_tables.h"
@@ -25,13 +26,13 @@
 #define GR cpu->r
 
 static inline void vt_fetch(cpu_state* cpu, uint32_t pc) {
-    if (!sched_state.replay_pass) icache_fetch(cpu, pc);
+    if (!sched_state.replay_pass) icache_fetch_inline(cpu, pc);
 }
 
 /* Timing of a non-load instruction. */
 static inline void vt_step(cpu_state* cpu, uint32_t pc, uint32_t regs) {
     vt_fetch(cpu, pc);
-    instr_step(cpu, regs);
+    instr_step_inline(cpu, regs);
 }
 
 /* Branch checkpoint: flush the deferred cycles, then let the scheduler run a slice. */

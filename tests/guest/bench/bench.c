@@ -1,0 +1,86 @@
+/* The benchmark's workloads, of the kinds games are made of: a tight ALU loop with
+ * loads and stores; calls, jump tables and byte stores; a frame loop of GP0 triangles
+ * and a vblank wait polling I_STAT. Each writes a result word and returns. */
+#include "bench.h"
+#include "guest.h"
+
+#define OUT ((volatile unsigned*)BENCH_OUT)
+#define GP0 0x1F801810
+#define GP1 0x1F801814
+
+typedef void (*workload)(void);
+
+static unsigned words[1024];
+static unsigned char bytes[4096];
+
+/* Loads, adds, shifts, xors and stores over a table of words. */
+void bench_alu(void) {
+    for (unsigned i = 0; i < 1024; ++i) words[i] = i * 2654435761u;
+    unsigned s = 0;
+    for (unsigned round = 0; round < 1000; ++round) {
+        for (unsigned i = 0; i < 1024; ++i) {
+            const unsigned w = words[i] ^ (words[(i + 7) & 1023] >> 3);
+            s += w + (s << 1);
+            words[i] = w + round;
+        }
+    }
+    OUT[0] = s;
+}
+
+/* Small leaf functions called directly and through a switch's jump table. */
+__attribute__((noinline)) static unsigned mix_a(unsigned x, unsigned y) { return (x << 3) ^ y; }
+__attribute__((noinline)) static unsigned mix_b(unsigned x, unsigned y) { return x + (y >> 2); }
+__attribute__((noinline)) static unsigned op(unsigned k, unsigned x) {
+    switch (k & 7) {
+    case 0: return x + 1;
+    case 1: return x ^ 0x55;
+    case 2: return x << 1;
+    case 3: return x >> 1;
+    case 4: return x - 3;
+    case 5: return ~x;
+    case 6: return x | 0x100;
+    default: return x & 0xFFF0;
+    }
+}
+
+void bench_calls(void) {
+    unsigned s = 1;
+    for (unsigned i = 0; i < 150000; ++i) {
+        s = op(i, s);
+        s = mix_a(s, i) + mix_b(i, s);
+        bytes[(s ^ i) & 4095] = (unsigned char)s;
+    }
+    OUT[0] = s + bytes[17];
+}
+
+static void gp0(unsigned w) { REG32(GP0) = w; }
+
+/* Frames of flat triangles, each ended by waiting for vblank on I_STAT. */
+void bench_frames(void) {
+    REG32(GP1) = 0x00000000;
+    REG32(GP1) = 0x08000001;
+    REG32(GP1) = 0x03000000;
+    gp0(0xE3000000);                 /* drawing area 0,0 .. */
+    gp0(0xE4000000 | (239 << 10) | 319);
+    gp0(0xE5000000);
+    REG32(I_MASK) = 0;
+    REG32(I_STAT) = 0;
+    unsigned polls = 0;
+    for (unsigned frame = 0; frame < BENCH_FRAMES; ++frame) {
+        for (unsigned t = 0; t < 40; ++t) {
+            const unsigned x = (t * 7 + frame) & 255, y = (t * 5) & 127;
+            gp0(0x20000000 | (t * 0x010305 + frame));
+            gp0((y << 16) | x);
+            gp0(((y + 12) << 16) | (x + 3));
+            gp0(((y + 4) << 16) | (x + 14));
+        }
+        while (!(REG32(I_STAT) & 1)) ++polls;
+        REG32(I_STAT) = ~1u;
+    }
+    OUT[0] = polls;
+}
+
+int main(void) {
+    ((workload)REG32(BENCH_SELECT))();
+    return 0;
+}
