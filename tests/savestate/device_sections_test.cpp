@@ -1,0 +1,66 @@
+// The cases that need the serial port, CD-ROM and SPU sections of their owners: each
+// skips while the empty stand-ins are linked.
+#include <gtest/gtest.h>
+
+#include "blob_edit.h"
+#include "devices/dma/dma.h"
+#include "state/device_sections.h"
+#include "state/savestate_blob.h"
+#include "state_machine.h"
+#include "temp_dir.h"
+#include "trip.h"
+
+using namespace state_test;
+
+namespace {
+
+#define SKIP_WHILE_PENDING() \
+    if (state_device_sections_pending()) GTEST_SKIP() << "the device sections are stand-ins"
+
+// A field of each device section set out of its range: refused, the machine untouched.
+TEST(DeviceSections, BadFieldsAreRefusedBeforeAnythingChanges) {
+    SKIP_WHILE_PENDING();
+    cpu_state cpu{};
+    reset_machine(cpu);
+    vt_test::TempDir dir;
+    const std::vector<uint8_t> base = file_blob(cpu, dir.path() + "/a.pst");
+    const std::vector<uint8_t> machine = capture(cpu);
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::function<void(std::vector<uint8_t>&)> edit;
+    };
+    const Case cases[] = {
+        {"SIO of an earlier size minus one", 13, [](auto& p) { p.resize(p.size() - 1); }},
+        {"CD-ROM ring_write 8", 11, [](auto& p) { put32(p, 4935 + 8, 8); }},
+        {"CD-ROM of 23,740 bytes", 11, [](auto& p) { p.resize(23740); }},
+        {"SPU of 3,320 bytes", 9, [](auto& p) { p.resize(3320); }},
+    };
+    for (const Case& c : cases) {
+        Blob b = parse(base);
+        Record& r = *find(b, c.id);
+        std::vector<uint8_t> raw = payload(r);
+        c.edit(raw);
+        set_payload(r, raw);
+        const std::vector<uint8_t> bad = build(b);
+        EXPECT_FALSE(savestate_load_blob(bad.data(), bad.size(), kBios, kEntry, &cpu, nullptr, 0)) << c.what;
+        EXPECT_TRUE(capture(cpu) == machine) << c.what;
+    }
+}
+
+// A save on the boot road while a sector is read and moved by DMA.
+TEST(DeviceSections, ASaveDuringASectorReadRoundTrips) {
+    SKIP_WHILE_PENDING();
+    vt_test::TempDir dir;
+    TripPlan plan;
+    plan.form = Form::slot;
+    plan.when = [] { return dma_cdrom_active() != 0; };
+    plan.folder = dir.path();
+    cpu_state cpu{};
+    const TripEnd saved = run_saving(plan, cpu);
+    const TripEnd loaded = run_loading(plan, cpu);
+    EXPECT_EQ(saved.machine, loaded.machine);
+    EXPECT_TRUE(saved.blob == loaded.blob);
+}
+
+}  // namespace
