@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../guest/demo/demo.h"
+#include "blob_edit.h"
 #include "core/dispatch/run_loop.h"
 #include "temp_dir.h"
 #include "trip.h"
@@ -14,6 +15,18 @@ namespace {
 
 // In the demo's frame loop, a few frames in.
 bool demo_running() { return demo_word(DEMO_MAGIC_OFF) == DEMO_MAGIC && demo_word(DEMO_FRAMES_OFF) >= 5; }
+
+// The saved blob (a file's sections inflated) against the capture right after the load.
+void expect_same_start(const TripEnd& saved, const TripEnd& loaded) {
+    ASSERT_FALSE(saved.start.empty());
+    ASSERT_FALSE(loaded.start.empty());
+    const Blob a = parse(saved.start), b = parse(loaded.start);
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (size_t i = 0; i < a.records.size(); ++i) {
+        EXPECT_EQ(a.records[i].id, b.records[i].id);
+        EXPECT_TRUE(payload(a.records[i]) == payload(b.records[i])) << "section " << a.records[i].id;
+    }
+}
 
 void expect_same_end(const TripEnd& a, const TripEnd& b) {
     ASSERT_EQ(a.state, uint32_t(SCHED_EXIT));
@@ -45,6 +58,7 @@ TEST(RoundTrip, SixtyFramesAfterALoadAreTheSixtyAfterTheSave) {
         const uint32_t frames_at_end = demo_word(DEMO_FRAMES_OFF);
         EXPECT_GT(frames_at_end, 60u);
         const TripEnd loaded = run_loading(plan, cpu);
+        expect_same_start(saved, loaded);
         expect_same_end(saved, loaded);
         EXPECT_EQ(demo_word(DEMO_FRAMES_OFF), frames_at_end);
     }

@@ -25,6 +25,10 @@ struct MemoryForm {
     uint32_t served = 0;
 } mem;
 
+cpu_state* context = nullptr;
+std::vector<uint8_t> after_load;
+void capture_after_load() { after_load = capture(*context); }
+
 struct Watch {
     const TripPlan* plan = nullptr;
     bool asked = false;
@@ -90,12 +94,17 @@ void boot(const TripPlan& plan, cpu_state& cpu) {
     watch.plan = &plan;
     watch.served_at_start = served();
     gpu_set_vblank_callback(on_vblank);
+    context = &cpu;
+    after_load.clear();
+    sched_set_restore_hook(capture_after_load);
 }
 
 TripEnd finish(cpu_state& cpu) {
     sched_run(&cpu);
     gpu_set_vblank_callback(nullptr);
+    sched_set_restore_hook(nullptr);
     TripEnd end;
+    end.start = after_load;
     end.state = sched_run_state();
     end.machine = snapshot();
     end.blob = capture(cpu);
@@ -108,7 +117,14 @@ TripEnd finish(cpu_state& cpu) {
 TripEnd run_saving(const TripPlan& plan, cpu_state& cpu) {
     mem = MemoryForm{};
     boot(plan, cpu);
-    return finish(cpu);
+    TripEnd end = finish(cpu);
+    if (plan.form == Form::memory) {
+        end.start = mem.blob;
+    } else {
+        char path[600];
+        if (savestate_slot_path(plan.slot, path, sizeof path)) end.start = read_bytes(path);
+    }
+    return end;
 }
 
 TripEnd run_loading(const TripPlan& plan, cpu_state& cpu) {

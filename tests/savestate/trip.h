@@ -16,6 +16,7 @@ struct TripEnd {
     Snapshot machine;
     std::vector<uint8_t> blob;  // a memory capture at the end
     uint32_t state = 0;         // of the run loop
+    std::vector<uint8_t> start; // the blob saved (saving) or a capture right after the load
 };
 
 // The save is asked for at the first vblank where `when` holds.
