@@ -321,6 +321,13 @@ const Section kSections[] = {
 
 }  // namespace
 
+}  // namespace savestate_detail
+
+// The owners' sections are in place unless the stand-ins say otherwise.
+extern "C" __attribute__((weak)) int state_device_sections_pending(void) { return 0; }
+
+namespace savestate_detail {
+
 const Section* sections(size_t* count) {
     *count = sizeof kSections / sizeof kSections[0];
     return kSections;

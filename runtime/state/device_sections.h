@@ -24,8 +24,8 @@ int spu_state_load(const uint8_t* buffer, uint32_t size);
 void spu_state_after_load(void);
 int spu_cd_ring_state_check(const uint8_t* buffer, uint32_t size);
 
-/* True while the stand-ins below stand for the device sections (tests skip the cases
- * that need the real ones). */
+/* True while stand-ins stand for the device sections (tests skip the cases that need
+ * the real ones); 0 once the owners' sections are linked. */
 int state_device_sections_pending(void);
 
 #ifdef __cplusplus

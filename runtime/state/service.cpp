@@ -204,6 +204,10 @@ bool serve_load(cpu_state* cpu) {
     cdrom_arm_savestate_boost();
     finish(true);
     requests.current_path = nullptr;
+    // No texture pack runs to take a residency record back.
+    if (!read_slot_file(slot_file(slot, "hdres")).empty())
+        std::fprintf(stderr, "savestate: slot %d HD texture residency not restored (different pack or VRAM); "
+                             "replacements resume on new uploads\n", slot);
     const double done = now_ms();
     std::printf("savestate: LOADED slot %d -> resuming pc=0x%08X (boot=%.1f frontend=%.1f poll_total=%.1f ms)\n", slot,
                 cpu->pc, applied - start, done - applied, done - start);

@@ -2,8 +2,10 @@
 // skips while the empty stand-ins are linked.
 #include <gtest/gtest.h>
 
+#include "../guest/demo/demo.h"
 #include "blob_edit.h"
-#include "devices/dma/dma.h"
+#include "core/dispatch/run_loop.h"
+#include "devices/cdrom/cdrom.h"
 #include "state/device_sections.h"
 #include "state/savestate_blob.h"
 #include "state_machine.h"
@@ -54,10 +56,14 @@ TEST(DeviceSections, ASaveDuringASectorReadRoundTrips) {
     vt_test::TempDir dir;
     TripPlan plan;
     plan.form = Form::slot;
-    plan.when = [] { return dma_cdrom_active() != 0; };
+    // Asked for on the boot road, served at the first safe point while the drive reads
+    // data and a sector waits in its buffer for the DMA.
+    plan.when = [] { return demo_word(DEMO_MAGIC_OFF) != DEMO_MAGIC; };
+    plan.serve_when = [] { return cdrom_data_reading() && cdrom_dma_words_pending() > 0; };
     plan.folder = dir.path();
     cpu_state cpu{};
     const TripEnd saved = run_saving(plan, cpu);
+    ASSERT_EQ(saved.state, uint32_t(SCHED_EXIT)) << "the save was served";
     const TripEnd loaded = run_loading(plan, cpu);
     EXPECT_EQ(saved.machine, loaded.machine);
     EXPECT_TRUE(saved.blob == loaded.blob);

@@ -243,6 +243,28 @@ TEST_F(Slots, ASaveWritesTheSlotAndItsThumbnail) {
     EXPECT_EQ(get32(payload(*find(parsed, 1)), 32 * 4), 0xBFC00000u);
 }
 
+// A save and a load asked for together are served in one call, the save first; the load
+// brings back the machine of the save and its pc.
+TEST_F(Slots, ASaveAndALoadTogetherAreServedSaveFirst) {
+    savestate_configure(dir.path().c_str(), kBios, kEntry, "scph1001", 0);
+    const std::vector<uint8_t> machine = capture(cpu);
+    ASSERT_TRUE(savestate_request_save(5));
+    ASSERT_TRUE(savestate_request_load(5));
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    savestate_service(&cpu, 0xBFC00000);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("savestate: SAVED slot 5 @ pc=0xBFC00000 -> " + path(5) + "\n", 0), 0u) << err;
+    EXPECT_EQ(out.rfind("savestate: LOADED slot 5 -> resuming pc=0xBFC00000 (boot=", 0), 0u) << out;
+    EXPECT_EQ(status().generation, 2u);
+    EXPECT_EQ(status().last_ok, 1);
+    EXPECT_EQ(status().last_op, 1);
+    EXPECT_FALSE(savestate_pending());
+    EXPECT_EQ(sched_run_state(), uint32_t(SCHED_RESTART)) << "the guest restarts at the restored pc";
+    EXPECT_TRUE(capture(cpu) == machine);
+}
+
 // No candidate pc is valid: deferred once, then after 2000 ms the save fails and the
 // slot file is untouched.
 TEST_F(Slots, ASaveWithoutASafePcIsDeferredThenFails) {

@@ -34,6 +34,7 @@ struct Watch {
     bool asked = false;
     uint32_t served_at_start = 0;
     int frames_since = -1;
+    bool loading = false;
 } watch;
 
 uint32_t served() {
@@ -45,6 +46,8 @@ uint32_t served() {
 int32_t pending() { return mem.save || mem.load || savestate_pending(); }
 
 void service(cpu_state* cpu, uint32_t pc) {
+    const bool held = !watch.loading && watch.plan && watch.plan->serve_when && !watch.plan->serve_when();
+    if (held && served() == watch.served_at_start) return;
     if (mem.save && savestate_valid_resume_pc(pc) && savestate_point_allowed(pc)) {
         cpu_state copy = *cpu;
         copy.pc = pc;
@@ -132,6 +135,7 @@ TripEnd run_loading(const TripPlan& plan, cpu_state& cpu) {
     mem = MemoryForm{};
     boot(plan, cpu);
     watch.asked = true;
+    watch.loading = true;
     if (plan.form == Form::slot) {
         savestate_request_load(plan.slot);
     } else {

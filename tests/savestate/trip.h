@@ -23,6 +23,7 @@ struct TripEnd {
 struct TripPlan {
     Form form = Form::slot;
     std::function<bool()> when;
+    std::function<bool()> serve_when;  // optional: the save waits for this at the safe points
     int frames = 60;
     std::string folder;  // the slot root (slot form)
     std::string tag;     // the BIOS folder inside it, none when empty
