@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -53,6 +54,15 @@ void platform_thread_detach(platform_thread* thread) {
     // The record stays alive for the thread's entry: it reads fn and arg once it runs,
     // which may be after this returns, so it is not freed here.
     pthread_detach(thread->id);
+}
+
+void platform_thread_block_stop_signals(void) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 unsigned long platform_thread_os_id(void) {

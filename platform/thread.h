@@ -19,6 +19,10 @@ void platform_thread_join(platform_thread* thread);
 /* Lets the thread end on its own; the handle is freed. */
 void platform_thread_detach(platform_thread* thread);
 
+/* The calling thread leaves the stop signals (SIGINT, SIGTERM, SIGHUP) to the others,
+ * so that their handlers never run on a helper thread that the exit path joins. */
+void platform_thread_block_stop_signals(void);
+
 /* The calling thread's kernel id (the number debuggers and /proc show). */
 unsigned long platform_thread_os_id(void);
 

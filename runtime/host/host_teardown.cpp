@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/dispatch/run_loop.h"
+#include "debug/debug_server.h"
 #include "devices/sio/memcard.h"
 
 namespace {
@@ -16,6 +17,7 @@ Held held;
 }  // namespace
 
 void host_teardown() {
+    shutdown_debug_transport();
     if (held.cards) {
         held.cards = false;
         memcard_flush_on_exit();

@@ -19,7 +19,6 @@ enum SectionId : uint32_t {
 constexpr uint32_t kCpuWords = 131;
 constexpr uint32_t kVramBytes = 0x100000;
 constexpr uint32_t kResumeBytes = 48;
-constexpr uint32_t kCdRingMaxFrames = 352800;
 constexpr uint32_t kRecordHeader = 16;
 
 struct Section {

@@ -10,7 +10,7 @@
 #include "core/bus/code_pages.h"
 #include "core/bus/mem_mod.h"
 #include "state/blob_internal.h"
-#include "state/device_sections.h"
+#include "devices/spu/spu.h"
 #include "state/savestate_blob.h"
 
 using namespace savestate_detail;

@@ -14,13 +14,14 @@
 #include "core/time/sched.h"
 #include "core/time/timers.h"
 #include "core/time/vblank.h"
+#include "devices/cdrom/cdrom.h"
 #include "devices/dma/dma.h"
 #include "devices/gte/gte.h"
 #include "devices/mdec/mdec.h"
+#include "devices/sio/sio_diag.h"
 #include "devices/spu/spu.h"
 #include "gpu/gpu_save_state.h"
 #include "state/blob_internal.h"
-#include "state/device_sections.h"
 
 namespace savestate_detail {
 namespace {
@@ -92,7 +93,7 @@ bool scratch_apply(const uint8_t* p, uint32_t, cpu_state*) {
 }
 uint32_t spu_ram_bytes() { return spu_ram_size(); }
 uint64_t spu_ram_max() { return spu_ram_size(); }
-bool spu_ram_accept(const uint8_t*, uint32_t size) { return size == spu_ram_size(); }
+bool spu_ram_accept(const uint8_t* p, uint32_t size) { return spu_ram_state_check(p, size); }
 bool spu_ram_fill(uint8_t* out, const cpu_state*, bool) { return std::memcpy(out, spu_ram(), spu_ram_size()), true; }
 bool spu_ram_apply(const uint8_t* p, uint32_t size, cpu_state*) { return std::memcpy(spu_ram(), p, size), true; }
 
@@ -243,13 +244,9 @@ bool latch_apply(const uint8_t* p, uint32_t, cpu_state*) { return dispatch_set_g
 
 // 21: the CD audio input ring.
 uint32_t ring_size() { return spu_cd_ring_state_size(); }
-uint64_t ring_max() { return 4ull + 4ull * kCdRingMaxFrames; }
+uint64_t ring_max() { return 4ull + 4ull * SPU_CD_RING_FRAMES; }
 bool ring_fill(uint8_t* out, const cpu_state*, bool) { return spu_cd_ring_state_write(out), true; }
-bool ring_accept(const uint8_t* p, uint32_t size) {
-    if (size < 4 || size % 4) return false;
-    const uint32_t count = get_le32(p);
-    return count <= kCdRingMaxFrames && 4ull + 4ull * count == size && spu_cd_ring_state_check(p, size);
-}
+bool ring_accept(const uint8_t* p, uint32_t size) { return spu_cd_ring_state_check(p, size); }
 bool ring_apply(const uint8_t* p, uint32_t size, cpu_state*) { return spu_cd_ring_state_load(p, size); }
 
 // 20: the resume context. The latencies are kept as distances from the cycle counter.
@@ -320,13 +317,6 @@ const Section kSections[] = {
 };
 
 }  // namespace
-
-}  // namespace savestate_detail
-
-// The owners' sections are in place unless the stand-ins say otherwise.
-extern "C" __attribute__((weak)) int state_device_sections_pending(void) { return 0; }
-
-namespace savestate_detail {
 
 const Section* sections(size_t* count) {
     *count = sizeof kSections / sizeof kSections[0];

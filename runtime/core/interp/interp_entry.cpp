@@ -8,6 +8,7 @@
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_state.h"
 #include "core/report/fault.h"
+#include "core/time/debug_poll.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -94,6 +95,7 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     const int32_t result = interp_block_loop(cpu, pc, return_pc);
     I.exec_kind = kind;
     I.exec_subkind = subkind;
+    if (result == 1 && I.c.blocks_run % 4096 == 0) debug_poll();
     if (result != 1) return result;
     if (cpu->pc == 0) {
         ++I.c.null_pc_returns;

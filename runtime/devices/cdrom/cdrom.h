@@ -66,6 +66,20 @@ int cdrom_dma_fetch(void);
 uint32_t cdrom_dma_read_word(void);
 uint32_t cdrom_dma_words_pending(void);
 
+/* Section 11 of the save state: a 4,935-byte base block, then "CDF2" (the sector ring)
+ * and "CDF3" (the pending Setloc); the writer writes all three, 23,744 bytes. Due times
+ * travel as cycles left. A load checks the whole section first and refuses it (0,
+ * nothing changed) unless every value is one the controller can hold. The disc is not
+ * part of it. */
+#define CDROM_STATE_BASE_SIZE 4935u
+#define CDROM_STATE_CDF2_SIZE 23739u
+#define CDROM_STATE_SIZE 23744u
+uint32_t cdrom_state_size(void);
+/* 1 when written into a buffer of cdrom_state_size bytes; a null buffer only counts. */
+int cdrom_save_state(uint8_t* buffer);
+int cdrom_validate_state(const uint8_t* data, uint32_t size);
+int cdrom_load_state(const uint8_t* data, uint32_t size);
+
 /* Reads count user sectors straight from the current disc; 0 without one or on failure. */
 int cdrom_read_user_run(uint32_t lba, uint32_t count, uint8_t* buffer);
 

@@ -145,6 +145,9 @@ extern cdrom_state cdrom;
 /* The due times of the controller count on the bare cycle counter. */
 static inline uint64_t cdrom_now(void) { return sched_state.counter; }
 
+/* Cycles from now to a due cycle: 0 when it has passed, at most 0x7FFFFFFF. */
+uint32_t cdrom_cycles_left(uint64_t due);
+
 /* Position arithmetic: plain minute, second, frame to LBA and back; BCD bytes. */
 static inline int32_t cdrom_msf_to_lba(int32_t m, int32_t s, int32_t f) {
     return m * 4500 + s * 75 + f - 150;
@@ -220,6 +223,12 @@ void cdrom_warm_route_see_target(int32_t lba);
 void cdrom_route_matcher_reset(void);
 void cdrom_routes_clear(void);
 void cdrom_activity_note(int32_t lba, int32_t size);
+
+/* save state (cdrom_section.cpp): the section's one writer, shared by the save and the
+ * determinism self-check; level 0 the base block, 1 with "CDF2", 2 with "CDF3". With a
+ * counting cursor it only counts. 0 when a field would pass the cursor's end. */
+struct state_cursor;
+int cdrom_serialize_state(state_cursor* cursor, int level);
 
 /* neighbours */
 int cdrom_dma_idle(void);

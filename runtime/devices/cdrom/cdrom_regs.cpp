@@ -19,14 +19,14 @@ cdrom_state cdrom = [] {
     return s;
 }();
 
-namespace {
-
-uint32_t left_until(uint64_t due) {
+uint32_t cdrom_cycles_left(uint64_t due) {
     const uint64_t now = cdrom_now();
     if (due <= now) return 0;
     const uint64_t left = due - now;
     return left > 0x7FFFFFFFu ? 0x7FFFFFFFu : uint32_t(left);
 }
+
+namespace {
 
 bool enabled_code() { return (cdrom.irq_flag & cdrom.irq_enable & 7) != 0; }
 
@@ -38,13 +38,13 @@ uint32_t next_event_terms(bool flag_until_acknowledged) {
     uint32_t best = CDROM_NO_EVENT;
     auto take = [&best](uint32_t v) { best = v < best ? v : best; };
     if (enabled_code() && (flag_until_acknowledged || !cdrom.irq_signalled))
-        take(cdrom.irq_due ? left_until(cdrom.irq_due) : 0);
+        take(cdrom.irq_due ? cdrom_cycles_left(cdrom.irq_due) : 0);
     if (cdrom.pending) {
-        const uint32_t left = left_until(cdrom.pending_due);
+        const uint32_t left = cdrom_cycles_left(cdrom.pending_due);
         if (left) take(left);
         else if (cdrom.irq_flag == 0) take(0);
     }
-    if (cdrom.held_due) take(left_until(cdrom.held_due));
+    if (cdrom.held_due) take(cdrom_cycles_left(cdrom.held_due));
     if (cdrom.reading && cdrom.read_delay > 0) {
         const bool waits = cdrom.held || (cdrom.irq_flag && cdrom_dma_idle());
         if (!(cdrom_warm_route_active() && waits)) take(uint32_t(cdrom.read_delay));

@@ -1,7 +1,7 @@
 // Section 12 of the save state: the DMA controller in 253 bytes. One field list
 // serves both directions, so the writer and the reader cannot drift apart.
 #include "devices/dma/dma_internal.h"
-#include "devices/dma/dma_state_io.h"
+#include "devices/state_io.h"
 
 namespace {
 

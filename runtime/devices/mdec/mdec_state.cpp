@@ -1,7 +1,7 @@
 // Section 15 of the save state (the MDEC with its waiting parameters and output) and
 // the movie-activity query.
 #include "core/time/sched.h"
-#include "devices/dma/dma_state_io.h"
+#include "devices/state_io.h"
 #include "devices/mdec/mdec_internal.h"
 
 namespace {

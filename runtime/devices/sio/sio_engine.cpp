@@ -12,7 +12,9 @@ constexpr uint32_t kNoEvent = 0xFFFFFFFFu;
 
 void raise_line(int32_t tag) {
     sio.irq_count++;
+    const uint32_t before = irq_stat();
     irq_raise(IRQ_SIO, tag);
+    sio_trace_irq(before);
 }
 
 void shift_end() {
@@ -54,6 +56,7 @@ void ack_end() {
     sio.stat |= SIO_STAT_IRQ;
     sio.ack_irq_pending = 0;
     raise_line(0);
+    sio_trace_card_ack();
     if (!sio.shift_active && !sio.tx_buffered && !sio.ack_active) sio.timing_active = 0;
 }
 
@@ -111,6 +114,13 @@ void nobody_answers() {
     sio.rx_data = 0xFF;
 }
 
+// The card protocol takes the byte; the open capture records it.
+void to_card(uint8_t byte) {
+    const uint32_t state_before = sio.card.state;
+    sio_card_protocol(byte);
+    sio_capture_byte(byte, state_before);
+}
+
 void to_pad(uint8_t byte) {
     sio.active_device = SIO_DEVICE_PAD;
     sio_pad_protocol(byte);
@@ -124,18 +134,22 @@ void route_to_card(uint8_t byte) {
             sio.mc_aborts++;
             sio.mc_abort_state = sio.card.state;
             sio.mc_abort_ctrl = sio.ctrl;
+            sio_capture_close(SIO_CAPTURE_ABORT_RESELECT, sio.card.state);
             sio.card.state = 0;
         }
         sio.mc_probes++;
         sio.active_device = SIO_DEVICE_CARD;
         sio.card_slot = sio.port;
         sio.mc_last_caller = current_func;
-        sio_card_protocol(byte);
+        sio_capture_open();
+        to_card(byte);
     } else if (card_busy() && sio.card_slot == sio.port) {
         // A transaction parked when the bus turned to the pad resumes where it stopped.
         sio.active_device = SIO_DEVICE_CARD;
-        sio_card_protocol(byte);
+        sio_capture_open();
+        to_card(byte);
     } else {
+        if (card_busy()) sio_capture_close(SIO_CAPTURE_ABORT_SLOT, sio.card.state);
         sio.card.state = 0;
         nobody_answers();
     }
@@ -161,6 +175,7 @@ void sio_note_ack_context(uint8_t device) {
 
 void sio_exchange_byte(uint8_t byte) {
     sio.exchange_ack = 0;
+    sio_trace_byte_begin();
     switch (sio.active_device) {
     case SIO_DEVICE_NONE:
         sio.port = ctrl_port();
@@ -174,7 +189,8 @@ void sio_exchange_byte(uint8_t byte) {
     case SIO_DEVICE_PAD: sio_pad_protocol(byte); break;
     default:
         if (card_busy() || byte == 0x81) {
-            sio_card_protocol(byte);
+            if (!card_busy()) sio_capture_open();
+            to_card(byte);
         } else {
             // The card finished its command: the bus is free for the pad.
             sio.active_device = SIO_DEVICE_NONE;
@@ -184,6 +200,7 @@ void sio_exchange_byte(uint8_t byte) {
         }
         break;
     }
+    sio_trace_byte_end(byte);
     sio.byte_seq++;
 }
 

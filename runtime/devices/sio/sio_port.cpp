@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bus/io.h"
+#include "core/time/debug_poll.h"
 #include "core/time/sched.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_state.h"
@@ -58,7 +59,7 @@ void sync_rx_exchange(uint8_t byte) {
     const uint16_t stat_before = sio.stat;
     sio_exchange_byte(byte);
 
-    sio_sync_stats& stats = sio.sync_stats[sio.active_device == SIO_DEVICE_CARD  ? 0
+    sio_sync_counts& stats = sio.sync_stats[sio.active_device == SIO_DEVICE_CARD  ? 0
                                            : sio.active_device == SIO_DEVICE_PAD ? 1
                                                                                  : 2];
     stats.total++;
@@ -86,6 +87,7 @@ void write_tx(uint8_t byte) {
     sio.tx_writes++;
     sio.tx_data = byte;
     sio.last_ctrl_on_tx = sio.ctrl;
+    sio_trace_tx(byte);
     if (!(sio.ctrl & SIO_CTRL_TXEN)) {
         sio.tx_gated++;
         return;
@@ -124,6 +126,7 @@ void write_ctrl(uint16_t value) {
     }
     if (value & SIO_CTRL_RESET) {
         if (sio.card.state != 0) count_card_abort(value);
+        sio_capture_close(SIO_CAPTURE_ABORT_RESET, sio.card.state);
         sio.mode = sio.ctrl = sio.baud = 0;
         sio.stat = SIO_STAT_IDLE;
         sio_pad_end_transaction();
@@ -145,6 +148,8 @@ void write_ctrl(uint16_t value) {
         sio.stat |= SIO_STAT_IDLE;
     }
     if ((old & SIO_CTRL_SELECT) && !(now & SIO_CTRL_SELECT)) {
+        if (sio.active_device == SIO_DEVICE_CARD && sio.card.state != 0)
+            sio_capture_close(SIO_CAPTURE_ABORT_OTHER, sio.card.state);
         sio_card_deselect();
         sio.stat |= SIO_STAT_IDLE;
         sio_pad_end_transaction();
@@ -154,9 +159,8 @@ void write_ctrl(uint16_t value) {
 }
 
 void count_access() {
-    // Every 1024th access is where pending debug commands get their turn once the debug
-    // server is part of the build.
-    sio.accesses++;
+    // Every 1024th access gives pending debug commands their turn.
+    if (++sio.accesses % 1024 == 0) debug_poll();
 }
 
 }  // namespace
@@ -175,6 +179,7 @@ void sio_init(void) {
     sio.sio_irq_pending = 0;
     sio.sio_irq_countdown = 0;
     sio.exchange_ack = 0;
+    sio_capture_discard();
     sio_pad_reset_ports();
     sio_card_reset_all();
 
@@ -219,12 +224,6 @@ void sio_write(uint32_t address, uint32_t value) {
     default: break;
     }
     sio_update(0);
-}
-
-void sio_note_imask_change(uint32_t old_mask, uint32_t new_mask) {
-    // Bit 7 changes matter only to the card trace, which the diagnostics record.
-    (void)old_mask;
-    (void)new_mask;
 }
 
 uint16_t sio_stat(void) { return sio.stat; }

@@ -4,6 +4,8 @@
 #ifndef MORVELANT_SIO_STATE_H
 #define MORVELANT_SIO_STATE_H
 #include <stdint.h>
+
+#include "devices/sio/sio_diag.h"
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -67,11 +69,6 @@ typedef struct sio_card_context {
     uint8_t flag;
 } sio_card_context;
 
-typedef struct sio_sync_stats {
-    uint64_t total, ack_scheduled, no_ack, ack_no_irq_enable;
-    uint16_t last_ctrl, stat_before, stat_after;
-} sio_sync_stats;
-
 typedef struct sio_state {
     /* registers */
     uint8_t tx_data;
@@ -105,7 +102,7 @@ typedef struct sio_state {
     /* synchronous receive mode */
     uint32_t sync_rx_checked;
     uint32_t sync_rx_on;
-    sio_sync_stats sync_stats[3]; /* card, pad, none */
+    sio_sync_counts sync_stats[3]; /* card, pad, none */
     int32_t sync_card_countdown;
 
     /* pads */
@@ -163,6 +160,23 @@ void sio_card_reset_all(void);
 void sio_card_park(void);
 void sio_card_deselect(void);
 void sio_card_reset(void);
+
+/* The traces (sio_trace.cpp). */
+void sio_trace_tx(uint8_t byte);
+/* Around every exchanged byte: before it reaches a device, and after its answer. */
+void sio_trace_byte_begin(void);
+void sio_trace_byte_end(uint8_t tx);
+/* Interrupt 7 raised by the port, with I_STAT before the raise. */
+void sio_trace_irq(uint32_t i_stat_before);
+void sio_trace_card_ack(void);
+/* Card transaction captures: opened at a card select when none is open; closed with an
+ * end reason (SIO_CAPTURE_*) and the card state it ended in. */
+void sio_capture_open(void);
+void sio_capture_close(uint8_t reason, uint32_t terminal_state);
+/* Power-on: the open capture is dropped unrecorded. */
+void sio_capture_discard(void);
+/* A byte that reached the card protocol, with the card state before it. */
+void sio_capture_byte(uint8_t tx, uint32_t state_before);
 
 #ifdef __cplusplus
 }

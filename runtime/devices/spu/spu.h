@@ -109,9 +109,26 @@ void spu_set_output_tap(void (*tap)(int16_t* frames, uint32_t count));
 /* CD input ring. */
 void spu_push_cd_audio(const int16_t* frames, int32_t count);
 void spu_cd_ring_clear(void);
+/* Section 21: the frame count, then the queued frames oldest first. The check refuses
+ * what the load would refuse (a count above the ring or a size that does not match). */
 uint32_t spu_cd_ring_state_size(void);
 void spu_cd_ring_state_write(uint8_t* buffer);
+int spu_cd_ring_state_check(const uint8_t* buffer, uint32_t size);
 int spu_cd_ring_state_load(const uint8_t* buffer, uint32_t size);
+
+/* Section 9: registers, voices and the mix's running values; 3,336 bytes, or 6,480 in the
+ * 48-voice layout, which the writer always writes whole. The loader takes those and the
+ * eight older sizes (3,312, 3,316, 3,324, 3,328 and their 48-voice forms), checks the
+ * whole section first and changes nothing when it refuses (0). */
+uint32_t spu_state_size(void);
+void spu_state_write(uint8_t* buffer);
+int spu_state_validate(const uint8_t* buffer, uint32_t size);
+int spu_state_load(const uint8_t* buffer, uint32_t size);
+/* Called once every section is applied: a section without the tracked-voice trailer has
+ * its tracked voices worked out again. */
+void spu_state_after_load(void);
+/* Section 10, sound RAM as is (spu_ram, spu_ram_size): exactly SPU_RAM_SIZE bytes. */
+int spu_ram_state_check(const uint8_t* buffer, uint32_t size);
 
 /* Shadow mix: a floating-point resynthesis of the voices that replaces the mix only
  * while a running check finds it sounds like it. The host passes the player's

@@ -93,10 +93,15 @@ void spu_cd_ring_state_write(uint8_t* buffer) {
     }
 }
 
-int spu_cd_ring_state_load(const uint8_t* buffer, uint32_t size) {
+int spu_cd_ring_state_check(const uint8_t* buffer, uint32_t size) {
     if (!buffer || size < 4) return 0;
     const uint32_t n = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<uint32_t>(buffer[3]) << 24;
-    if (n > SPU_CD_RING_FRAMES || size != 4 + 4 * n) return 0;
+    return n <= SPU_CD_RING_FRAMES && size == 4 + 4 * n;
+}
+
+int spu_cd_ring_state_load(const uint8_t* buffer, uint32_t size) {
+    if (!spu_cd_ring_state_check(buffer, size)) return 0;
+    const uint32_t n = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<uint32_t>(buffer[3]) << 24;
     for (uint32_t i = 0; i < 2 * n; ++i) ring.frames[i] = static_cast<int16_t>(buffer[4 + 2 * i] | buffer[5 + 2 * i] << 8);
     ring.read = 0;
     ring.count = n;

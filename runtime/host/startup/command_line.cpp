@@ -61,6 +61,16 @@ const option_row* find_option(const char* arg) {
     return nullptr;
 }
 
+// A port number 0..65535 in decimal digits; anything else is said and left out.
+int32_t debug_port_value(const char* text) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (text[0] >= '0' && text[0] <= '9' && *end == '\0' && v <= 65535 && std::strlen(text) <= 5) return int32_t(v);
+    std::fprintf(stderr, "morvelant: WARNING: --debug-port %s is not a port (0..65535); no debug server from the "
+                         "command line\n", text);
+    return -1;
+}
+
 }  // namespace
 
 int32_t parse_leading_int(const char* text) {
@@ -152,6 +162,9 @@ void parse_command_line(int argc, const char* const* argv, startup_options* o) {
                 ++i;
                 break;
             case opt::debug_port:
+                o->debug_port = debug_port_value(value);
+                ++i;
+                break;
             case opt::netplay_query: ++i; break;
             case opt::launcher_disc_check:
             case opt::no_effect: break;

@@ -32,6 +32,7 @@ struct startup_options {
     bool hidden_window = false;
     bool netplay = false;
     netplay_options net;
+    int32_t debug_port = -1;  // -1: none given (game.toml may give one)
 };
 
 /* The path value after argv[*index] (the option): the longest run of following words,

@@ -44,6 +44,7 @@ void apply_game(startup_state& s) {
     s.bios_hle_request = g.runtime.bios_hle;
     s.bios_hle_keep_intro = g.runtime.bios_hle_keep_intro;
     s.boot_skip_request = g.runtime.fast_boot;
+    if (g.runtime.has_debug_port && s.opt.debug_port < 0) s.opt.debug_port = g.runtime.debug_port;
 }
 
 void apply_settings(startup_state& s) {

@@ -22,6 +22,7 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/vblank.h"
+#include "debug/debug_server.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
 #include "devices/cdrom/cdrom.h"
@@ -79,7 +80,9 @@ void prepare_guest_execution() {
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
     savestate_fill_slice_hooks(&extra);
+    extra.debug_service = debug_slice_service;
     run_loop_install_slice_hooks(&extra);
+    debug_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
 }
 
@@ -209,5 +212,7 @@ int startup_devices(startup_state& s) {
     }
     cpu_state_attach(&s.cpu);
     slice_set_context(&s.cpu);
+    debug_set_context(&s.cpu);
+    if (s.opt.debug_port >= 0) debug_transport_start(s.opt.debug_port);
     return -1;
 }

@@ -1,0 +1,87 @@
+/* The direct back end's module state: the mirror's GL resources, the draw state its
+ * setter slots keep, the coherency state and the untextured batch. For this folder and
+ * its tests only. */
+#ifndef MORVELANT_RENDERER_GL_BACKEND_H
+#define MORVELANT_RENDERER_GL_BACKEND_H
+#include <epoxy/gl.h>
+#include <stdint.h>
+
+#define GL_VRAM_W 1024
+#define GL_VRAM_H 512
+#define GL_PENDING_MAX 16
+#define GL_BATCH_VERTICES 8190
+#define GL_UNTEXTURED_FLOATS 10
+
+/* Inclusive VRAM rectangle with a present flag. */
+struct GlDirtyRect {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    bool present = false;
+};
+
+struct GlPendingRects {
+    GlDirtyRect rect[GL_PENDING_MAX];
+    int count = 0;
+};
+
+struct GlProgramCopy {
+    GLuint program = 0;
+    GLint src = -1, stp_pass = -1, maskset = -1, src_div = -1, src_off = -1, shift = -1;
+};
+
+struct GlProgramUntextured {
+    GLuint program = 0;
+    GLint shift = -1, xoff = -1, xhalf = -1, xscale = -1, xcenter = -1, visual = -1, camera = -1, visual_options = -1;
+};
+
+struct GlBackend {
+    uint16_t* vram = nullptr;
+    bool ready = false;
+    int scale_requested = 1, scale = 1;
+
+    // The mirror.
+    GLuint scaled_tex = 0, scaled_rb = 0, scaled_fbo = 0;
+    GLuint copy_tex = 0, copy_fbo = 0;
+    GLuint native_color_tex = 0, native_vram_tex = 0, native_fbo = 0;
+    GLuint upload_pbo = 0;
+    uint8_t* staging = nullptr;  // 1024 x 512 RGBA8
+    GlProgramUntextured untextured;
+    GlProgramCopy copy;
+    GLuint resolve = 0, mask_discard = 0;
+    GLint resolve_hr = -1, resolve_scale = -1, mask_discard_src = -1;
+    GLuint vao_untextured = 0, vbo_untextured = 0, vao_copy = 0, vbo_copy = 0, vao_empty = 0;
+
+    // Draw state of the setter slots.
+    int area_x1 = 0, area_y1 = 0, area_x2 = 0, area_y2 = 0;
+    int offset_x = 0, offset_y = 0;
+    int semi_on = 0, semi_mode = 0;
+    int mask_set = 0, mask_check = 0;
+    int window_mask_x = 0, window_mask_y = 0, window_offset_x = 0, window_offset_y = 0;
+    int color_r = 0, color_g = 0, color_b = 0, color_raw = 0;
+    int texture_filter = 0;
+    bool stencil_in_step = true;
+
+    // Coherency.
+    bool gl_newer = false;
+    GlDirtyRect drawn;  // what GL wrote since the last write-back
+    GlPendingRects pending;
+    bool depth24 = false;
+    GlDirtyRect depth24_rect;  // uploads held back while the display shows 24-bit colour
+
+    // The frame's background (the last frame-sized fill).
+    float background[3] = {0, 0, 0};
+    uint64_t background_frame = 0;
+    bool background_known = false;
+
+    // The untextured batch.
+    float batch[GL_BATCH_VERTICES * GL_UNTEXTURED_FLOATS];
+    int batch_count = 0;
+    int batch_semi = -1, batch_mask_set = 0;
+    uint64_t primitives_drawn = 0;
+};
+
+extern GlBackend gl;
+
+/* The semi mode a draw slot passes: the mode while semi-transparency is on, else -1. */
+inline int gl_semi_arg(void) { return gl.semi_on ? gl.semi_mode : -1; }
+
+#endif

@@ -1,0 +1,19 @@
+// The neighbours of the OpenGL back end in their plainest form: no host frames counted
+// yet, no host UI, no render thread, no frame interpolation, no probe lighting.
+#include "renderer_gl/gl_neighbours.h"
+
+#define VT_STAND_IN __attribute__((weak))
+
+extern "C" {
+
+VT_STAND_IN uint64_t host_frame_number(void) { return 0; }
+VT_STAND_IN uint32_t host_menu_render_request(void) { return 0; }
+VT_STAND_IN int render_thread_active(void) { return 0; }
+VT_STAND_IN int render_thread_is_current(void) { return 0; }
+VT_STAND_IN uint32_t render_thread_host_ui_bits(void) { return 0; }
+VT_STAND_IN void interp_frame_note_vram_write(int, int, int, int) {}
+VT_STAND_IN void interp_frame_reset(void) {}
+VT_STAND_IN void interp_frame_wait_idle(void) {}
+VT_STAND_IN int ddgi_level_submit(const void*, int, int) { return 0; }
+
+}  // extern "C"

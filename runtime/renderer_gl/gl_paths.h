@@ -1,0 +1,29 @@
+/* The operations of the direct back end that its table slots are made of: the CPU
+ * writes into the mirror and the readback, the 24-bit display rules, fills, copies and
+ * untextured drawing. For this folder and its tests. */
+#ifndef MORVELANT_RENDERER_GL_PATHS_H
+#define MORVELANT_RENDERER_GL_PATHS_H
+#include <epoxy/gl.h>
+#include <stdint.h>
+
+void gl_vram_upload(int x, int y, int w, int h, const uint16_t* pixels);
+void gl_vram_write_pixel(int x, int y, uint16_t value);
+void gl_track_24bit_display(void);
+void gl_end_24bit_display(void);
+/* The scaled target bound without draw-area scissor, blending off, and the copy program
+ * reading `source` at gl_FragCoord / source_div. */
+void gl_use_copy_program(GLuint source, int mask_set, int source_div);
+/* Draws the rectangle through the copy program twice, once for the source texels
+ * without the mask bit and once for those with it; `stencil(pass)` sets each pass's
+ * stencil state. */
+void gl_copy_program_passes(int x, int y, int w, int h, void (*stencil)(int pass));
+
+void gl_fill_rect(int x, int y, int w, int h, uint16_t colour15);
+void gl_fill_rect_scaled(int x, int y, int w, int h, float r, float g, float b);
+void gl_copy_rect(int sx, int sy, int dx, int dy, int w, int h);
+
+void gl_flush_untextured_batch(void);
+void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi);
+void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2, int semi);
+
+#endif

@@ -1,0 +1,19 @@
+/* The GLSL texts of shaders/, compiled in (gl_shader_texts.cpp is generated). */
+#ifndef MORVELANT_RENDERER_GL_SHADERS_H
+#define MORVELANT_RENDERER_GL_SHADERS_H
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern const char* const gl_shader_untextured_vert;
+extern const char* const gl_shader_untextured_frag;
+extern const char* const gl_shader_copy_vert;
+extern const char* const gl_shader_copy_frag;
+extern const char* const gl_shader_fullscreen_vert;
+extern const char* const gl_shader_resolve_frag;
+extern const char* const gl_shader_mask_discard_frag;
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,82 @@
+// Untextured triangles (batched) and lines (drawn at once) on the scaled VRAM target.
+#include <string.h>
+
+#include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_cap_cache.h"
+#include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_passes.h"
+#include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_renderer.h"
+
+namespace {
+
+// One vertex: a_pos, a_col (5-bit channels << 3, alpha the set-mask flag),
+// a_visual_flags, a_visual_pos, a_camz.
+void put_vertex(float* v, int x, int y, uint16_t c) {
+    v[0] = (float)x;
+    v[1] = (float)y;
+    v[2] = (float)((c & 31) << 3) / 255.0f;
+    v[3] = (float)(((c >> 5) & 31) << 3) / 255.0f;
+    v[4] = (float)(((c >> 10) & 31) << 3) / 255.0f;
+    v[5] = gl.mask_set ? 1.0f : 0.0f;
+    v[6] = 0.0f;
+    v[7] = (float)x;
+    v[8] = (float)y;
+    v[9] = 0.0f;
+}
+
+// Target, blend, stencil and program of a canonical untextured draw.
+void begin_draw(int semi, const float* vertices, int count) {
+    gl_bind_vram_target(1);
+    gl_blend_for_semi(semi);
+    gl_stencil_mask_state(gl.mask_set, 0);
+    glUseProgram(gl.untextured.program);
+    glUniform1f(gl.untextured.visual, 0.0f);
+    glBindVertexArray(gl.vao_untextured);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo_untextured);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * GL_UNTEXTURED_FLOATS * sizeof(float), vertices, GL_STREAM_DRAW);
+}
+
+}  // namespace
+
+void gl_flush_untextured_batch(void) {
+    if (!gl.batch_count) return;
+    const int count = gl.batch_count;
+    gl.batch_count = 0;
+    begin_draw(gl.batch_semi, gl.batch, count);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    gl_reset_draw_state();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi) {
+    if (!gl.ready || count < 2 || count > 3) return;
+    gl_upload_pending_rects();
+    gl_note_gpu_draw_bounds(xs, ys, count, 0);
+    if (primitive == GL_TRIANGLES && count == 3) {
+        if (gl.batch_count &&
+            (semi != gl.batch_semi || gl.mask_set != gl.batch_mask_set || gl.batch_count + 3 > GL_BATCH_VERTICES))
+            gl_flush_untextured_batch();
+        gl.batch_semi = semi;
+        gl.batch_mask_set = gl.mask_set;
+        for (int i = 0; i < 3; ++i)
+            put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
+        gl.batch_count += 3;
+        return;
+    }
+    gl_flush_untextured_batch();
+    float line[2 * GL_UNTEXTURED_FLOATS];
+    for (int i = 0; i < 2; ++i) put_vertex(&line[i * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
+    begin_draw(semi, line, 2);
+    glLineWidth((float)gl.scale);
+    glDrawArrays(GL_LINES, 0, 2);
+    gl_reset_draw_state();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2,
+                       int semi) {
+    const int xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+    const uint16_t cs[3] = {c0, c1, c2};
+    gl_draw_untextured(GL_TRIANGLES, xs, ys, cs, 3, semi);
+}

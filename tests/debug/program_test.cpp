@@ -1,0 +1,194 @@
+// The real program with its debug server, driven through vt_debug the way a new user
+// would: the port it prints, the basic commands on a running disc, the orderly end by
+// the release word and by quit, the fatal halt that stays reachable, and SIGTERM with a
+// client connected.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "debug/debug_server.h"
+#include "debug_link.h"
+#include "files.h"
+#include "platform/socket.h"
+#include "platform/spawn.h"
+#include "program_run.h"
+
+using startup_test::ProgramResult;
+using startup_test::Sandbox;
+
+namespace {
+
+std::string guest_file(const char* name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+// The disc that runs until its release word at 0x80000FA0 is written.
+std::string live_disc() { return guest_file("hold.cue"); }
+
+struct Answer {
+    int exit_code = -1;
+    std::string out;
+};
+
+Answer vt_debug(const Sandbox& box, int port, std::vector<std::string> args) {
+    args.insert(args.begin(), {VT_DEBUG_CLIENT, "--port", std::to_string(port)});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    const std::string out = box.root() + "/client.out", err = box.root() + "/client.err";
+    platform_spawn_request request{VT_DEBUG_CLIENT, argv.data(), envp, out.c_str(), err.c_str(), box.root().c_str()};
+    int pid = -1, sig = 0;
+    Answer a;
+    EXPECT_EQ(platform_spawn(&request, &pid), 0);
+    EXPECT_EQ(platform_spawn_wait(pid, &a.exit_code, &sig), 0);
+    a.out = vt_test::read_file(out);
+    return a;
+}
+
+// The port the program says it listens on (0 when it never said so within 30 s).
+int listening_port(const Sandbox& box, const char* tag) {
+    static const std::regex line("morvelant: debug server listening on 127\\.0\\.0\\.1:([0-9]+)\n");
+    for (int i = 0; i < 3000; ++i) {
+        std::smatch m;
+        const std::string out = vt_test::read_file(box.root() + "/" + tag + ".out");
+        if (std::regex_search(out, m, line)) return std::stoi(m[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+nlohmann::json report(const Sandbox& box) {
+    return nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"), nullptr, false);
+}
+
+std::vector<std::string> live_run(const char* port = "0") {
+    return {"--headless", "--bios", guest_file("bootrom.rom"), "--disc", live_disc(), "--debug-port", port};
+}
+
+TEST(DebugProgram, BasicCommandsOnARunningDiscAndTheReleaseWordEndsTheRun) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    Answer ping = vt_debug(box, port, {"ping"});
+    EXPECT_EQ(ping.exit_code, 0);
+    EXPECT_EQ(ping.out.rfind("{\"id\":1,\"ok\":true,\"frame\":", 0), 0u) << ping.out;
+    const Answer regs = vt_debug(box, port, {"get_registers"});
+    EXPECT_EQ(regs.exit_code, 0);
+    EXPECT_EQ(nlohmann::json::parse(regs.out, nullptr, false)["gpr"].size(), 32u) << regs.out;
+    std::string hex;
+    for (int i = 0; i < 500 && hex != "44454d4f"; ++i) {
+        const Answer a = vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=4"});
+        ASSERT_EQ(a.exit_code, 0) << a.out;
+        hex = nlohmann::json::parse(a.out, nullptr, false).value("hex", "");
+        if (hex != "44454d4f") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(hex, "44454d4f");
+    EXPECT_EQ(vt_debug(box, port, {"no_such_command"}).exit_code, 1);
+    EXPECT_EQ(vt_debug(box, port, {"write_ram", "addr=0x80000FA0", "val=1"}).exit_code, 0);
+    const ProgramResult r = box.wait(pid, "run");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("morvelant runtime: execution completed"), std::string::npos) << r.out;
+    EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 2);
+}
+
+TEST(DebugProgram, QuitEndsTheRunInOrder) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    const Answer quit = vt_debug(box, port, {"quit"});
+    EXPECT_EQ(quit.exit_code, 0);
+    EXPECT_EQ(quit.out, "{\"id\":1,\"ok\":true}\n");
+    const ProgramResult r = box.wait(pid, "run");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(report(box)["exit_origin"], "tcp_quit");
+}
+
+TEST(DebugProgram, TheFatalHaltStaysReachableUntilQuit) {
+    Sandbox box;
+    const int pid = box.start({"--headless", "--bios", guest_file("report_break.rom"), "--debug-port", "0"}, "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    std::string err;
+    for (int i = 0; i < 500 && err.find("FATAL") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        err = vt_test::read_file(box.root() + "/run.err");
+    }
+    EXPECT_NE(err.find("FATAL: BREAK @ PC=0xBFC00010, code=0x00123 \xE2\x80\x94 emulation halted; TCP debug server stays "
+                       "live on port " + std::to_string(port)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 0);
+    EXPECT_EQ(vt_debug(box, port, {"quit"}).out, "{\"id\":1,\"ok\":true}\n");
+    const ProgramResult r = box.wait(pid, "run");
+    EXPECT_EQ(r.exit_code, 1);
+    const nlohmann::json rep = report(box);
+    EXPECT_EQ(rep.value("reason", "").rfind("BREAK @ PC=0xBFC00010", 0), 0u) << rep.dump();
+    EXPECT_NE(rep["exit_origin"], "tcp_quit");
+}
+
+TEST(DebugProgram, SigtermWithAClientConnectedLeavesTheReport) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    vt_debug::Link client(port);
+    ASSERT_TRUE(client.send("{\"cmd\":\"ping\",\"id\":5}"));
+    std::string text;
+    ASSERT_TRUE(client.frame(&text, nullptr, 10000));
+    kill(pid, SIGTERM);
+    const ProgramResult r = box.wait(pid, "run");
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(report(box)["exit_origin"], "signal_sigterm");
+    EXPECT_FALSE(client.frame(&text, nullptr, 5000));  // the server closed the link
+}
+
+TEST(DebugProgram, ABadPortIsAWarningAndTheRunGoesOn) {
+    Sandbox box;
+    std::vector<std::string> args = live_run("70000");
+    args[4] = guest_file("demo.cue");  // a disc that ends by itself
+    const ProgramResult r = box.run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("morvelant: WARNING: --debug-port 70000 is not a port (0..65535)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("debug server listening"), std::string::npos);
+}
+
+TEST(DebugProgram, TheCommandLinePortWinsOverGameToml) {
+    Sandbox box;
+    int held = 0;
+    const int holder = platform_listen_loopback(0, &held, nullptr);
+    ASSERT_GE(holder, 0);
+    const std::string toml = box.write(
+        "game.toml", vt_test::read_file(guest_file("demo.toml")) + "\n[runtime]\ndebug_port = " + std::to_string(held) + "\n");
+    for (const bool given : {false, true}) {
+        std::vector<std::string> args = {"--headless", "--bios", guest_file("bootrom.rom"), "--game", toml};
+        if (given) args.insert(args.end(), {"--debug-port", "0"});
+        const vt_test::ChildResult c = startup_test::run_phases_in_child(args, [](startup_state&) {
+            int32_t listening = 0, port = 0;
+            debug_server_status(&listening, &port);
+            std::fprintf(stderr, "listening=%d port=%d\n", listening, port);
+            shutdown_debug_transport();
+        });
+        EXPECT_EQ(c.exit_code, 0) << c.err;
+        if (given) {
+            EXPECT_EQ(c.err.find("port=" + std::to_string(held) + "\n"), std::string::npos) << c.err;
+            EXPECT_NE(c.err.find("listening=1"), std::string::npos) << c.err;
+        } else {
+            EXPECT_NE(c.err.find("morvelant: WARNING: debug server could not listen on 127.0.0.1:" + std::to_string(held)),
+                      std::string::npos)
+                << c.err;
+            EXPECT_NE(c.err.find("listening=0"), std::string::npos) << c.err;
+        }
+    }
+    platform_socket_close(holder);
+}
+
+}  // namespace

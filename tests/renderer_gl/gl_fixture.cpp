@@ -1,0 +1,100 @@
+#include "gl_fixture.h"
+
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "gpu/display/gpu_display.h"
+#include "gpu/gpu.h"
+#include "gpu/renderer/renderer.h"
+#include "platform/sdl/sdl_gl.h"
+#include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_utils.h"
+
+namespace gl_test {
+
+bool gl_context_ready() {
+    static const bool ready = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        char error[256] = "";
+        if (!platform_sdl_video_start(error, sizeof error)) return false;
+        platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
+        platform_sdl_gl_set_attributes(&attributes);
+        platform_sdl_window* window = platform_sdl_window_create(
+            "renderer_gl", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
+        if (!window) return false;
+        if (!platform_sdl_gl_context_create(window, error, sizeof error)) return false;
+        return gl_load_entry_points() != 0;
+    }();
+    return ready;
+}
+
+bool gl_pipeline_at(int scale) {
+    if (!gl_context_ready()) return false;
+    if (gl_pipeline_ready() && gl.scale == scale) return true;
+    gl_release_draw_pipeline();
+    gl_direct_ops.set_scale(scale);
+    return gl_init_draw_pipeline() != 0;
+}
+
+void gp0(const std::vector<uint32_t>& words) {
+    for (uint32_t w : words) gpu_gp0_write(w);
+}
+
+void upload(int x, int y, int w, int h, const std::vector<uint16_t>& pixels) {
+    gp0({0xA0000000u, xy(x, y), xy(w, h)});
+    for (size_t i = 0; i < pixels.size(); i += 2) {
+        const uint32_t hi = i + 1 < pixels.size() ? pixels[i + 1] : 0u;
+        gpu_gp0_write(hi << 16 | pixels[i]);
+    }
+}
+
+std::vector<uint16_t> pattern(size_t n, uint16_t seed, bool with_mask) {
+    std::vector<uint16_t> p(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t v = (uint16_t)((seed + i * 2731u) ^ (i * 37u));
+        p[i] = with_mask ? v : (uint16_t)(v & 0x7FFF);
+    }
+    return p;
+}
+
+Vram run_on(const RendererOps* ops, const std::function<void()>& steps) {
+    renderer_set_current(ops, ops == &sw_renderer_ops ? RENDERER_KIND_SOFTWARE : RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u});
+    steps();
+    gp0({0xC0000000u, xy(0, 0), xy(0, 0)});
+    Vram out(1024 * 512);
+    for (size_t i = 0; i < out.size(); i += 2) {
+        const uint32_t word = gpu_read_data();
+        out[i] = (uint16_t)word;
+        out[i + 1] = (uint16_t)(word >> 16);
+    }
+    renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+    return out;
+}
+
+void GlTest::use_gl_renderer() {
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    renderer_set_draw_area(0, 0, 1023, 511);
+}
+
+void GlTest::TearDown() { renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE); }
+
+std::string vram_diff(const Vram& want, const Vram& got) {
+    std::ostringstream text;
+    int shown = 0, total = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == got[i]) continue;
+        if (shown++ < 8)
+            text << "(" << i % 1024 << ", " << i / 1024 << "): want 0x" << std::hex << want[i] << " got 0x" << got[i]
+                 << std::dec << "\n";
+        ++total;
+    }
+    if (total) text << total << " pixels differ\n";
+    return text.str();
+}
+
+}  // namespace gl_test

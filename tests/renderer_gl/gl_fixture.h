@@ -1,0 +1,48 @@
+// One hidden offscreen GL context for the whole test program (SDL's offscreen driver:
+// Mesa llvmpipe over EGL, no X server), the GL back end's pipeline at a chosen scale,
+// and GP0 streams run through the GPU with either renderer, read back by GP0 C0.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "gpu/renderer/renderer_ops.h"
+
+namespace gl_test {
+
+// A GP0 coordinate or size word.
+inline uint32_t xy(int x, int y) { return (uint32_t)(y & 0xFFFF) << 16 | (uint32_t)(x & 0xFFFF); }
+
+// True once the context exists and is current (made on first use).
+bool gl_context_ready();
+// The back end's pipeline built afresh at `scale`; false without a context.
+bool gl_pipeline_at(int scale);
+
+using Vram = std::vector<uint16_t>;
+
+// Resets the GPU with `ops` current and the whole VRAM as draw area, runs `steps`, and
+// reads the whole VRAM back through GP0 C0.
+Vram run_on(const RendererOps* ops, const std::function<void()>& steps);
+void gp0(const std::vector<uint32_t>& words);
+// Uploads w x h pixels through GP0 A0.
+void upload(int x, int y, int w, int h, const std::vector<uint16_t>& pixels);
+std::vector<uint16_t> pattern(size_t n, uint16_t seed, bool with_mask);
+
+// The first few differing pixels as text, empty when the two are equal.
+std::string vram_diff(const Vram& want, const Vram& got);
+
+class GlTest : public ::testing::Test {
+  protected:
+    // The GL back end current over a cleared VRAM, at 1x.
+    void SetUp() override {
+        ASSERT_TRUE(gl_context_ready()) << "no offscreen GL context";
+        ASSERT_TRUE(gl_pipeline_at(1));
+        use_gl_renderer();
+    }
+    void TearDown() override;
+    static void use_gl_renderer();
+};
+
+}  // namespace gl_test
