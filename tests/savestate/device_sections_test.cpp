@@ -47,9 +47,9 @@ TEST(DeviceSections, BadFieldsAreRefusedBeforeAnythingChanges) {
 
 // A save on the boot road while a sector is read and moved by DMA.
 TEST(DeviceSections, ASaveDuringASectorReadRoundTrips) {
-    // Every safe point of the boot ROM's read is refused today (its loader runs in forced
-    // slices below the top dispatch level), so the save would only be deferred.
-    GTEST_SKIP() << "no save point is allowed while the boot ROM reads the disc";
+    // The boot ROM's loader reads from four dispatch levels deep, where a restart could not
+    // rebuild the native frames: every point of the read is refused and the save only waits.
+    GTEST_SKIP() << "no save point is allowed while the boot ROM reads the disc (dispatch depth 4)";
     vt_test::TempDir dir;
     TripPlan plan;
     plan.form = Form::slot;
