@@ -183,6 +183,26 @@ void tell_renderer(const GpuState& g) {
     renderer_set_transfer_active(g.gp0_mode == GP0_UPLOADING);
 }
 
+bool decode_section(const uint8_t* buffer, uint32_t size, GpuState& loaded) {
+    const bool original = size == GPU_STATE_BASE_SIZE;
+    if (!buffer || (!original && size != gpu_state_size())) return false;
+    Cursor reader;
+    reader.in = buffer;
+    reader.end = buffer + size;
+    loaded = gpu_state;
+    uint32_t flags = 0, version = GPU_STATE_TAIL_VERSION;
+    if (original) {
+        // Sections from before the tail: no rectangle flip.
+        fields(reader, loaded, flags);
+        loaded.rect_flip_x = loaded.rect_flip_y = 0;
+    } else {
+        all_fields(reader, loaded, flags, version);
+    }
+    if (!reader.ok || version != GPU_STATE_TAIL_VERSION) return false;
+    decode_flags(loaded, flags);
+    return section_fits(loaded);
+}
+
 }  // namespace
 
 extern "C" {
@@ -207,24 +227,14 @@ int gpu_save_state(uint8_t* buffer, uint32_t size) {
     return writer.ok;
 }
 
+int gpu_check_state(const uint8_t* buffer, uint32_t size) {
+    GpuState loaded;
+    return decode_section(buffer, size, loaded);
+}
+
 int gpu_load_state(const uint8_t* buffer, uint32_t size) {
-    const bool original = size == GPU_STATE_BASE_SIZE;
-    if (!buffer || (!original && size != gpu_state_size())) return 0;
-    Cursor reader;
-    reader.in = buffer;
-    reader.end = buffer + size;
-    GpuState loaded = gpu_state;
-    uint32_t flags = 0, version = GPU_STATE_TAIL_VERSION;
-    if (original) {
-        // Sections from before the tail: no rectangle flip.
-        fields(reader, loaded, flags);
-        loaded.rect_flip_x = loaded.rect_flip_y = 0;
-    } else {
-        all_fields(reader, loaded, flags, version);
-    }
-    if (!reader.ok || version != GPU_STATE_TAIL_VERSION) return 0;
-    decode_flags(loaded, flags);
-    if (!section_fits(loaded)) return 0;
+    GpuState loaded;
+    if (!decode_section(buffer, size, loaded)) return 0;
     gpu_state = loaded;
     gpu_time()->set_video_standard(loaded.pal);
     tell_renderer(loaded);

@@ -22,6 +22,8 @@ int gpu_save_state(uint8_t* buffer, uint32_t size);
  * tail's version is not this build's, or any field is out of range, and then nothing
  * has changed. */
 int gpu_load_state(const uint8_t* buffer, uint32_t size);
+/* The load's checks alone: 1 when gpu_load_state would apply the section. */
+int gpu_check_state(const uint8_t* buffer, uint32_t size);
 /* The section as the determinism self-check hashes it: the 24-bit display tracking
  * (bytes 276-287) zeroed. */
 void gpu_state_hash_form(uint8_t* section);

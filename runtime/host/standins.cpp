@@ -39,4 +39,3 @@ void mod_plugin_host_requests_get(plugin_host_requests* out) {
     if (out) *out = plugin_host_requests{};
 }
 
-bool savestate_request_load(int) { return false; }

@@ -1,7 +1,6 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the regional pre-scan, the mod plugin audit, the game
- * layer's geometry profile and bindings, mods, overlays, the save-state service and the
- * language disc. Their own issues replace this file. */
+ * layer's geometry profile and bindings, mods, overlays and the language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
 #include <cstddef>
@@ -39,8 +38,5 @@ struct plugin_host_requests;
 void mod_plugin_host_requests_get(plugin_host_requests* out);
 /* The private mod cache disc, empty when the mod runtime has none. */
 std::filesystem::path mods_private_cache_disc();
-
-/* The save-state service. */
-bool savestate_request_load(int slot);
 
 #endif

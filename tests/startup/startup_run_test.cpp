@@ -108,17 +108,23 @@ TEST(HeadlessRun, LoadSlotSwitch) {
     struct SlotCase {
         const char* value;
         std::string err_line;
+        std::string out_line;
     };
+    Sandbox box3;
+    // A valid slot is staged; its file is missing, so the service's load fails.
+    const std::string slot3 = box3.user_dir() + "/scph1001/state_80010100_slot03.pst";
     const SlotCase cases[] = {
-        {"12", "morvelant: PSX_LOAD_SLOT=12 ignored (expected 0..11)\n"},
-        {"3x", "morvelant: PSX_LOAD_SLOT=3x ignored (expected 0..11)\n"},
-        {"-1", "morvelant: PSX_LOAD_SLOT=-1 ignored (expected 0..11)\n"},
-        // No save-state service yet: a valid slot cannot be staged.
-        {"3", "morvelant: PSX_LOAD_SLOT=3 could not be staged\n"},
-        {"", ""},
+        {"12", "morvelant: PSX_LOAD_SLOT=12 ignored (expected 0..11)\n", ""},
+        {"3x", "morvelant: PSX_LOAD_SLOT=3x ignored (expected 0..11)\n", ""},
+        {"-1", "morvelant: PSX_LOAD_SLOT=-1 ignored (expected 0..11)\n", ""},
+        {"3",
+         "boot_state: reject: missing, unreadable or too big " + slot3 + "\nsavestate: LOAD FAILED slot 3 " + slot3 + "\n",
+         "morvelant: PSX_LOAD_SLOT=3 staged\n"},
+        {"", "", ""},
     };
     for (const SlotCase& c : cases) {
-        Sandbox box;
+        Sandbox fresh;
+        Sandbox& box = c.out_line.empty() ? fresh : box3;
         box.write("disc.bin", std::string(2352 * 4, '\0'));
         box.write("game.toml", game_toml());
         box.env["PSX_LOAD_SLOT"] = c.value;
@@ -128,6 +134,7 @@ TEST(HeadlessRun, LoadSlotSwitch) {
         EXPECT_EQ(r.exit_code, 0) << c.value << "\n" << r.err;
         EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line) << c.value;
         EXPECT_NE(r.out.find("morvelant runtime: executing from PC=0xBFC00000\n"), std::string::npos);
+        if (!c.out_line.empty()) EXPECT_NE(r.out.find(c.out_line), std::string::npos) << r.out;
     }
 }
 

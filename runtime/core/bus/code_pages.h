@@ -80,6 +80,8 @@ typedef struct code_pages_overlay_hooks {
 void code_pages_set_overlay_hooks(const code_pages_overlay_hooks* hooks);
 
 void mem_after_state_load(void);
+/* RAM [offset, offset + length) was replaced wholesale (a state load). */
+void mem_note_ram_rewritten(uint32_t offset, uint32_t length);
 void mem_game_entry_reached(void);
 
 /* Fills the bus's store and BIOS-load slots. */

@@ -155,6 +155,8 @@ int32_t kernel_entry_intact(uint32_t entry) {
 }
 
 void kernel_check_reset_range(uint32_t offset, uint32_t length) { kernel_note_range(offset, length); }
+// A loaded RAM image may hold other kernel code than the one checked.
+void mem_note_ram_rewritten(uint32_t offset, uint32_t length) { kernel_note_range(offset, length); }
 
 int32_t kernel_is_patch_range_end(uint32_t addr) {
     first_use();

@@ -21,6 +21,9 @@ int32_t icache_end_replay(void);
 int32_t icache_abort_replay(void);
 /* The table entry for pc (tests and diagnostics). */
 uint32_t icache_entry(uint32_t pc);
+/* The whole tag table (1024 words), for save states. */
+void icache_tags_read(uint32_t out[1024]);
+void icache_tags_write(const uint32_t in[1024]);
 
 /* The per-instruction step after icache_fetch: load-delay countdown and commit. */
 void instr_step(cpu_state* cpu, uint32_t read_reg_mask);

@@ -126,6 +126,7 @@ void game_entry_set_target(uint32_t pc) {
 }
 
 void game_entry_restore(int32_t reached) { E.reached = reached != 0; }
+void dispatch_set_game_entry_reached(int32_t reached) { game_entry_restore(reached); }
 
 uint64_t trace_cycle_now(void) { return sched_now(); }
 uint32_t guest_frame_number(void) { return uint32_t(vblank_count()); }

@@ -55,6 +55,8 @@ void game_entry_check(cpu_state* cpu, uint32_t pc);
 int32_t dispatch_game_entry_reached(void);
 void game_entry_set_target(uint32_t pc);
 void game_entry_restore(int32_t reached);
+/* The save-state form of the game-entry latch. */
+void dispatch_set_game_entry_reached(int32_t reached);
 
 uint64_t trace_cycle_now(void);
 uint32_t guest_frame_number(void);

@@ -11,6 +11,8 @@ extern "C" {
 #define MDEC_REG_DATA 0x1F801820u
 #define MDEC_REG_STATUS 0x1F801824u
 #define MDEC_STATE_HEADER 340u
+/* The largest section the check accepts: the header, the most parameters and output. */
+#define MDEC_STATE_MAX_SIZE (MDEC_STATE_HEADER + 2u * 0x400000u + 0x800000u)
 /* 338,688 guest cycles are a hundredth of a second. */
 #define MDEC_CYCLES_PER_CENTISECOND 338688u
 

@@ -9,6 +9,7 @@ namespace {
 constexpr uint32_t VERSION = 2;
 constexpr uint32_t MAX_HALFWORDS = 0x400000;
 constexpr uint32_t MAX_OUTPUT = 0x800000;
+static_assert(MDEC_STATE_MAX_SIZE == MDEC_STATE_HEADER + 2 * MAX_HALFWORDS + MAX_OUTPUT);
 constexpr uint32_t OFF_PARAMS_COUNT = 324;
 constexpr uint32_t OFF_DEPTH = 62;
 constexpr uint32_t OFF_BLOCK = 63;

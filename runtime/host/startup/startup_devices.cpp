@@ -1,5 +1,6 @@
 // Start-up, device phase: the renderer, the devices, the memory cards, the watchdog, the
 // front end and the guest CPU context.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,7 @@
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
 #include "host/startup/startup_state.h"
+#include "state/savestate.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ void prepare_guest_execution() {
     slice_hooks extra{};
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
+    savestate_fill_slice_hooks(&extra);
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     run_loop_install_slice_hooks(&extra);
@@ -127,6 +130,18 @@ void stage_load_slot() {
         std::printf("morvelant: PSX_LOAD_SLOT=%d staged\n", int(slot));
     else
         std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%d could not be staged\n", int(slot));
+}
+
+// The slots: per-BIOS folders in the writable folder, named by the game's entry word.
+void configure_save_states(const startup_state& s) {
+    savestate_set_disc_token(s.game->discs.size() >= 2 ? s.selected_disc : 0);
+    std::string name = s.bios.filename().string();
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string root = s.writable_dir.string();
+    savestate_configure(root.c_str(), mem_bios_checksum(), s.game->entry_pc, name == "openbios.bin" ? "openbios" : "scph1001",
+                        0);
+    // No mod runtime: no content plan, which counts as verified.
+    savestate_set_mods_token("");
 }
 
 // The [video] fov_scale setting, read once at start-up. A missing settings file is no
@@ -188,6 +203,7 @@ int startup_devices(startup_state& s) {
     plan_bios_backend(s);
     cpu_state_enter_reset(&s.cpu);
     if (s.game && s.game->entry_pc) {
+        configure_save_states(s);
         if (!vantorque_start_language_disc()) return 1;
         stage_load_slot();
     }

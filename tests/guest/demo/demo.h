@@ -2,7 +2,9 @@
 #ifndef VT_DEMO_H
 #define VT_DEMO_H
 
-#define DEMO_FRAMES 4           /* frames drawn before the program returns */
+#ifndef DEMO_FRAMES
+#define DEMO_FRAMES 4           /* frames drawn before the program returns (demo_long: 1200) */
+#endif
 #define DEMO_RESULTS 0x80000F80
 #define DEMO_RESULT_WORDS 8
 #define DEMO_SCRATCH 0x1F8003C0 /* a copy of the result words, made when main finished */

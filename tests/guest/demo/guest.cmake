@@ -28,3 +28,5 @@ endfunction()
 
 demo_disc(demo)
 demo_disc(demo-live DEMO_LIVE)
+# The long form, 1,200 frames, for save states, rewind and the self-check.
+demo_disc(demo_long DEMO_FRAMES=1200)

@@ -1,0 +1,38 @@
+// The slot identity and the request record, shared by the slot files and the service.
+#ifndef MORVELANT_STATE_SLOTS_INTERNAL_H
+#define MORVELANT_STATE_SLOTS_INTERNAL_H
+#include <cstdint>
+#include <string>
+
+namespace savestate_detail {
+
+struct SlotIdentity {
+    bool configured = false;
+    uint32_t bios_word = 0, entry_word = 0;
+    std::string root, tag, dir;
+    std::string disc_token, mods_token;
+    bool plan_verified = true;
+};
+
+struct Requests {
+    int save_slot = -1, load_slot = -1;
+    int deferred_slot = -1;
+    double deferred_since_ms = 0;
+    bool pending = false;
+    const char* wait = "";
+    uint32_t polls = 0, generation = 0;
+    int last_ok = 0, last_op = 0, last_slot = -1;
+    const char* current_path = nullptr;
+};
+
+extern SlotIdentity identity;
+extern Requests requests;
+
+// The slot's file with the extension ("pst", "thumb", "hdres"); empty when refused.
+std::string slot_file(int slot, const char* extension);
+// Slot operations: slot 0-11, configured, a verified content plan.
+bool slot_usable(int slot);
+void drop_requests();
+
+}  // namespace savestate_detail
+#endif

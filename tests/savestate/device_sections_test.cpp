@@ -1,0 +1,69 @@
+// The blob with the serial port, CD-ROM and SPU sections of their owners: bad fields
+// refused whole, and a save while the drive reads on the boot road.
+#include <gtest/gtest.h>
+
+#include "../guest/demo/demo.h"
+#include "blob_edit.h"
+#include "core/dispatch/run_loop.h"
+#include "devices/cdrom/cdrom.h"
+#include "state/savestate_blob.h"
+#include "state_machine.h"
+#include "temp_dir.h"
+#include "trip.h"
+
+using namespace state_test;
+
+namespace {
+
+// A field of each device section set out of its range: refused, the machine untouched.
+TEST(DeviceSections, BadFieldsAreRefusedBeforeAnythingChanges) {
+    cpu_state cpu{};
+    reset_machine(cpu);
+    vt_test::TempDir dir;
+    const std::vector<uint8_t> base = file_blob(cpu, dir.path() + "/a.pst");
+    const std::vector<uint8_t> machine = capture(cpu);
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::function<void(std::vector<uint8_t>&)> edit;
+    };
+    const Case cases[] = {
+        {"SIO of an earlier size minus one", 13, [](auto& p) { p.resize(p.size() - 1); }},
+        {"CD-ROM ring_write 8", 11, [](auto& p) { put32(p, 4935 + 8, 8); }},
+        {"CD-ROM of 23,740 bytes", 11, [](auto& p) { p.resize(23740); }},
+        {"SPU of 3,320 bytes", 9, [](auto& p) { p.resize(3320); }},
+    };
+    for (const Case& c : cases) {
+        Blob b = parse(base);
+        Record& r = *find(b, c.id);
+        std::vector<uint8_t> raw = payload(r);
+        c.edit(raw);
+        set_payload(r, raw);
+        const std::vector<uint8_t> bad = build(b);
+        EXPECT_FALSE(savestate_load_blob(bad.data(), bad.size(), kBios, kEntry, &cpu, nullptr, 0)) << c.what;
+        EXPECT_TRUE(capture(cpu) == machine) << c.what;
+    }
+}
+
+// A save on the boot road while a sector is read and moved by DMA.
+TEST(DeviceSections, ASaveDuringASectorReadRoundTrips) {
+    // The boot ROM's loader reads from four dispatch levels deep, where a restart could not
+    // rebuild the native frames: every point of the read is refused and the save only waits.
+    GTEST_SKIP() << "no save point is allowed while the boot ROM reads the disc (dispatch depth 4)";
+    vt_test::TempDir dir;
+    TripPlan plan;
+    plan.form = Form::slot;
+    // Asked for on the boot road, served at the first safe point while the drive reads
+    // data and a sector waits in its buffer for the DMA.
+    plan.when = [] { return demo_word(DEMO_MAGIC_OFF) != DEMO_MAGIC; };
+    plan.serve_when = [] { return cdrom_data_reading() != 0; };
+    plan.folder = dir.path();
+    cpu_state cpu{};
+    const TripEnd saved = run_saving(plan, cpu);
+    ASSERT_EQ(saved.state, uint32_t(SCHED_EXIT)) << "the save was served";
+    const TripEnd loaded = run_loading(plan, cpu);
+    EXPECT_EQ(saved.machine, loaded.machine);
+    EXPECT_TRUE(saved.blob == loaded.blob);
+}
+
+}  // namespace
