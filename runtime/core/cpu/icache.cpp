@@ -96,7 +96,7 @@ int32_t icache_abort_replay(void) {
 
 uint32_t icache_entry(uint32_t pc) { return icache_tags[(pc >> 2) & (kEntries - 1)]; }
 
-void icache_tags_read(uint32_t out[1024]) { std::memcpy(out, ic.table, sizeof ic.table); }
-void icache_tags_write(const uint32_t in[1024]) { std::memcpy(ic.table, in, sizeof ic.table); }
+void icache_tags_read(uint32_t out[1024]) { std::memcpy(out, icache_tags, sizeof icache_tags); }
+void icache_tags_write(const uint32_t in[1024]) { std::memcpy(icache_tags, in, sizeof icache_tags); }
 
 }  // extern "C"
