@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 
 #include "card_image.h"
@@ -308,6 +309,19 @@ TEST_F(CardScript, BufferDumpBounds) {
         }
     }
     EXPECT_EQ(reply_of("card_buffer_dump", "\"len\":2")["hex"], "4d43");
+}
+
+TEST_F(CardScript, CardPathsAreJsonText) {
+    const std::string folder = dir.path() + "/saves\\\"q\"";
+    std::filesystem::create_directories(folder);
+    memcard_load(folder.c_str(), nullptr);
+    const std::string text = ask_cmd("mc_status");
+    EXPECT_NE(text.find("saves\\\\\\\"q\\\"/card1.mcd"), std::string::npos) << text;
+    const json r = json::parse(text, nullptr, false);
+    ASSERT_FALSE(r.is_discarded()) << text;
+    EXPECT_EQ(r["slot0"]["path"], folder + "/card1.mcd");
+    EXPECT_EQ(r["slot0"]["magic"], "MC");
+    EXPECT_EQ(r["slot0"]["flush_result"], 0);
 }
 
 }  // namespace
