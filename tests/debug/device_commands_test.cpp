@@ -151,4 +151,21 @@ TEST_F(DemoMachine, EventBlocksAreReadLive) {
     }
 }
 
+TEST_F(DemoMachine, TheRouteStartsAtAFrameStillAhead) {
+    const uint64_t now = reply_of("frame")["frame"];
+    ASSERT_GT(now, 1u);
+    reply_of("input_route_clear");
+    reply_of("input_route_append", "\"frames\":4,\"buttons\":65535");
+    EXPECT_EQ(reply_of("input_route_start", "\"at_frame\":1")["start_frame"], now) << "a frame gone by: at once";
+    reply_of("input_route_stop");
+    const json later = reply_of("input_route_start", "\"at_frame\":" + std::to_string(now + 100));
+    EXPECT_EQ(later["start_frame"], now + 100);
+    EXPECT_EQ(later["waiting_for_load"], false);
+    const json s = reply_of("input_route_status");
+    EXPECT_EQ(s["remaining"], 4);
+    EXPECT_EQ(s["index"], 0);
+    EXPECT_EQ(reply_of("pad_status")["pad"], "0xFFFF") << "the guest's pad is not changed";
+    reply_of("input_route_clear");
+}
+
 }  // namespace
