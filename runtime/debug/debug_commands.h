@@ -25,3 +25,92 @@ void cmd_segment_misses(int32_t id, const char* request);
 void cmd_unknown_dispatch_log(int32_t id, const char* request);
 void cmd_dispatch_check(int32_t id, const char* request);
 void cmd_dispatch_tail(int32_t id, const char* request);
+
+// CD-ROM and DMA commands.
+void cmd_cdrom_state(int32_t id, const char* request);
+void cmd_cdrom_sector_dump(int32_t id, const char* request);
+void cmd_cdrom_sector_history(int32_t id, const char* request);
+void cmd_cdrom_sector_history_clear(int32_t id, const char* request);
+void cmd_cdrom_command_history(int32_t id, const char* request);
+void cmd_cdrom_command_history_clear(int32_t id, const char* request);
+void cmd_cdrom_trace_dump(int32_t id, const char* request);
+void cmd_cdrom_trace_clear(int32_t id, const char* request);
+void cmd_dma_state(int32_t id, const char* request);
+void cmd_dma_trace_dump(int32_t id, const char* request);
+void cmd_dma_trace_clear(int32_t id, const char* request);
+void cmd_dma_cdrom_history(int32_t id, const char* request);
+void cmd_warm_cd_route(int32_t id, const char* request);
+
+// GTE and precise-geometry commands, geometry correction status.
+void cmd_gte_state(int32_t id, const char* request);
+void cmd_gte_ring_dump(int32_t id, const char* request);
+void cmd_gte_intpl_dump(int32_t id, const char* request);
+void cmd_gte_frame_stats(int32_t id, const char* request);
+void cmd_gte_latch_dump(int32_t id, const char* request);
+void cmd_pgxp(int32_t id, const char* request);
+void cmd_pgxp_shadow(int32_t id, const char* request);
+void cmd_pgxp_miss_ring(int32_t id, const char* request);
+void cmd_pgxp_tri_ring(int32_t id, const char* request);
+void cmd_pgxp_store_ring(int32_t id, const char* request);
+void cmd_geom_correction(int32_t id, const char* request);
+
+// GPU state commands.
+void cmd_gpu_state(int32_t id, const char* request);
+void cmd_gpu_opcodes(int32_t id, const char* request);
+void cmd_gpu_ring_stats(int32_t id, const char* request);
+void cmd_gpu_frame_dump(int32_t id, const char* request);
+void cmd_a0_history(int32_t id, const char* request);
+void cmd_c0_history(int32_t id, const char* request);
+void cmd_capture_quads(int32_t id, const char* request);
+void cmd_get_quads(int32_t id, const char* request);
+void cmd_ws_aspect_cone_site(int32_t id, const char* request);
+
+// Sound commands.
+void cmd_spu_status(int32_t id, const char* request);
+void cmd_spu_voices(int32_t id, const char* request);
+void cmd_spu_ram(int32_t id, const char* request);
+void cmd_spu_events(int32_t id, const char* request);
+void cmd_spu_events_reset(int32_t id, const char* request);
+void cmd_audio_stats(int32_t id, const char* request);
+void cmd_audio_wav(int32_t id, const char* request);
+void cmd_audio_events(int32_t id, const char* request);
+
+// Input commands.
+void cmd_set_input(int32_t id, const char* request);
+void cmd_press(int32_t id, const char* request);
+void cmd_pad_status(int32_t id, const char* request);
+void cmd_clear_input(int32_t id, const char* request);
+void cmd_input_route_clear(int32_t id, const char* request);
+void cmd_input_route_append(int32_t id, const char* request);
+void cmd_input_route_start(int32_t id, const char* request);
+void cmd_input_route_stop(int32_t id, const char* request);
+void cmd_input_route_status(int32_t id, const char* request);
+
+// Serial port state and trace commands.
+void cmd_sio_state(int32_t id, const char* request);
+void cmd_mc_status(int32_t id, const char* request);
+void cmd_pace_state(int32_t id, const char* request);
+void cmd_sio_burst_stats(int32_t id, const char* request);
+void cmd_sio_arm_audit(int32_t id, const char* request);
+void cmd_sio_trace(int32_t id, const char* request);
+void cmd_sio_trace_window(int32_t id, const char* request);
+void cmd_sio_irq_dump(int32_t id, const char* request);
+void cmd_sio_irq_window(int32_t id, const char* request);
+void cmd_imask_trace(int32_t id, const char* request);
+void cmd_card_handoff(int32_t id, const char* request);
+
+// Memory-card commands.
+void cmd_card_buffer_dump(int32_t id, const char* request);
+void cmd_card_txn_dump(int32_t id, const char* request);
+void cmd_card_read_summary(int32_t id, const char* request);
+void cmd_card_read_summary_reset(int32_t id, const char* request);
+void cmd_card_data_writes(int32_t id, const char* request);
+void cmd_card_data_writes_reset(int32_t id, const char* request);
+void cmd_card_trace_dump(int32_t id, const char* request);
+
+// Event control block and watch commands.
+void cmd_evcb_snapshot(int32_t id, const char* request);
+void cmd_evcb_walk_dump(int32_t id, const char* request);
+void cmd_evcb_walk_stats(int32_t id, const char* request);
+void cmd_watch(int32_t id, const char* request);
+void cmd_unwatch(int32_t id, const char* request);

@@ -20,6 +20,7 @@ public:
 
     bool ok() const { return text_ != nullptr; }
     size_t length() const { return n_; }
+    size_t room() const { return text_ ? cap_ - n_ : 0; }
     // Appends while it fits; a piece that does not fit is cut at the block's end.
     void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         if (!text_ || n_ + 1 >= cap_) return;

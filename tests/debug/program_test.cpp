@@ -103,6 +103,23 @@ TEST(DebugProgram, BasicCommandsOnARunningDiscAndTheReleaseWordEndsTheRun) {
     EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 2);
 }
 
+TEST(DebugProgram, DeviceCommandsOnARunningDisc) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    const Answer gte = vt_debug(box, port, {"gte_state"});
+    EXPECT_EQ(gte.exit_code, 0) << gte.out;
+    const nlohmann::json g = nlohmann::json::parse(gte.out, nullptr, false);
+    EXPECT_EQ(g["gte_ctrl"].size(), 32u) << gte.out;
+    EXPECT_EQ(g["gte_data"].size(), 32u) << gte.out;
+    const Answer cd = vt_debug(box, port, {"cdrom_state"});
+    EXPECT_EQ(cd.exit_code, 0) << cd.out;
+    EXPECT_EQ(nlohmann::json::parse(cd.out, nullptr, false)["has_disc"], 1) << cd.out;
+    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
+}
+
 TEST(DebugProgram, QuitEndsTheRunInOrder) {
     Sandbox box;
     const int pid = box.start(live_run(), "run");

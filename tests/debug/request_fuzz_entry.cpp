@@ -1,10 +1,13 @@
 // The fuzz target of the request side: any bytes as what a client sends, split into
-// lines and read with every argument reader. Built into the test program, which drives
-// it over mutated requests; a libFuzzer build links this file with the debug library.
+// lines and read with every argument reader and by the commands that read keys of their
+// own (numbers in text, words, hexadecimal words). Built into the test program, which
+// drives it over mutated requests; a libFuzzer build links this file with the debug
+// library.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "debug/debug_commands.h"
 #include "debug/debug_internal.h"
 #include "debug/request_lines.h"
 
@@ -26,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             debug_arg_hex(line.c_str(), key, &value);
         }
         debug_detail::request_id(line.c_str());
+        static const debug_handler readers[] = {cmd_pgxp, cmd_set_input, cmd_press, cmd_input_route_append,
+                                                cmd_spu_ram, cmd_cdrom_sector_dump,
+                                                cmd_ws_aspect_cone_site, cmd_audio_wav};
+        for (debug_handler reader : readers) {
+            debug_detail::reply_begin();
+            reader(1, line.c_str());
+            debug_detail::reply_end();
+        }
     }
     return 0;
 }

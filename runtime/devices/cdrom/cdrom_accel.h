@@ -55,6 +55,8 @@ void cdrom_routes_enable(int32_t on);
 /* The route state as a JSON fragment without braces; the length written (0 when
  * nothing is). */
 int cdrom_routes_json(char* buffer, int size);
+/* The reader's waits on the route's sectors and the cycles they took; outputs may be null. */
+void cdrom_route_consumer_waits(uint64_t* waits, uint64_t* cycles);
 
 /* Post-load boost. */
 void cdrom_arm_savestate_boost(void);

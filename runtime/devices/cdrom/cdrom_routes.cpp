@@ -150,4 +150,9 @@ int cdrom_routes_json(char* buffer, int size) {
     return n < size ? n : size - 1;
 }
 
+void cdrom_route_consumer_waits(uint64_t* waits, uint64_t* cycles) {
+    if (waits) *waits = cdrom.route_stats.consumer_waits;
+    if (cycles) *cycles = cdrom.route_stats.consumer_wait_cycles;
+}
+
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/time/sched.h"
+#include "devices/sio/card_log.h"
 #include "devices/sio/memcard.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_state.h"
@@ -126,6 +127,7 @@ void sio_card_protocol(uint8_t byte) {
     case kReadSum: next(kReadEnd, card.end); break;
     case kReadEnd:
         sio.mc_read_done++;
+        card_read_log_add(uint8_t(sio.card_slot), card.cmd, card.sector, card.end, uint8_t(card.index), card.buffer);
         finish(card.sector < MEMCARD_SECTORS ? kEndGood : kEndRange);
         break;
     case kWriteFirst:
@@ -192,6 +194,11 @@ void sio_card_reset_all(void) {
     card.flag = kFlagFresh;
     sio.card_slot = 0;
     sio.transfer_seen_open = 0;
+}
+
+uint32_t sio_card_read_data_byte(void) {
+    // After the address bytes the first read-data answer is still the LSB echo.
+    return (card.state == kReadData && card.index > 0) || card.state == kReadSum;
 }
 
 uint32_t sio_card_transaction_open(void) {

@@ -1,6 +1,7 @@
 /* The serial port's save-state section (13) and its read-only diagnostics: counters, the
  * byte and interrupt rings, the memory-card trace and the card transaction captures.
- * The rings are allocated with the program and never cleared. Guest thread only. */
+ * The rings are never cleared; the byte and interrupt rings are allocated at their first
+ * record. Guest thread only. */
 #ifndef MORVELANT_SIO_DIAG_H
 #define MORVELANT_SIO_DIAG_H
 #include <stdint.h>
@@ -72,8 +73,9 @@ typedef struct sio_card_capture {
     uint8_t rx[SIO_CAPTURE_BYTES];
 } sio_card_capture;
 
-/* Each ring accessor returns the ring's base; the outputs (any may be null) get the next
- * write index and the count of records ever written. */
+/* Each ring accessor returns the ring's base (for the byte and
+ * interrupt rings null before their first record); the outputs
+ * (any may be null) get the next write index and the count of records ever written. */
 const sio_byte_record* sio_byte_history(uint32_t* index, uint64_t* total);
 const sio_irq_record* sio_irq_history(uint32_t* index, uint64_t* total);
 const sio_card_trace_record* sio_card_trace_ring(uint32_t* index, uint64_t* total);

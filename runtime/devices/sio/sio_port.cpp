@@ -5,6 +5,7 @@
 #include "core/bus/io.h"
 #include "core/time/debug_poll.h"
 #include "core/time/sched.h"
+#include "devices/sio/card_log.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_state.h"
 
@@ -168,6 +169,7 @@ void count_access() {
 extern "C" {
 
 void sio_init(void) {
+    card_log_install();
     sio.tx_data = 0;
     sio.rx_data = 0xFF;
     sio.stat = SIO_STAT_IDLE;
@@ -200,6 +202,8 @@ uint32_t sio_read(uint32_t address) {
     switch (address) {
     case SIO_REG_DATA:
         sio.stat &= ~SIO_STAT_RX_READY;
+        if (sio_card_read_data_byte())
+            card_data_arm(sio.rx_data, sio.card.state, uint8_t(sio.card.index), uint8_t(sio.card_slot));
         return sio.rx_data;
     case SIO_REG_STAT: {
         const uint32_t value = sio.stat;

@@ -177,6 +177,8 @@ void sio_capture_close(uint8_t reason, uint32_t terminal_state);
 void sio_capture_discard(void);
 /* A byte that reached the card protocol, with the card state before it. */
 void sio_capture_byte(uint8_t tx, uint32_t state_before);
+/* 1 while the byte in RX is sector data of a card read. */
+uint32_t sio_card_read_data_byte(void);
 
 #ifdef __cplusplus
 }

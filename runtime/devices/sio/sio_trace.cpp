@@ -1,8 +1,10 @@
 // The port's trace rings: every exchanged byte, every interrupt 7, the memory-card trace
 // (armed by the first card select the guest makes with the port selected) and the card
-// transaction captures. Fixed arrays, written at their total modulo their size, never
-// cleared; tracing costs a record copy and never allocates.
+// transaction captures, written at their total modulo their size and never cleared. The
+// two large rings of every byte and every interrupt are allocated at their first record
+// (a ring that could not be allocated drops records); the others are fixed arrays.
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
@@ -27,8 +29,25 @@ struct Ring {
     }
 };
 
-Ring<sio_byte_record, SIO_BYTE_RING> bytes;
-Ring<sio_irq_record, SIO_IRQ_RING> irqs;
+template <typename T, uint32_t N>
+struct LazyRing {
+    T* records;
+    uint64_t total;
+    T& next() {
+        static T dropped;
+        if (!records) records = static_cast<T*>(std::calloc(N, sizeof(T)));
+        return records ? records[total++ & (N - 1)] : dropped;
+    }
+    // Null until the first record.
+    const T* read(uint32_t* index, uint64_t* count) const {
+        if (index) *index = uint32_t(total & (N - 1));
+        if (count) *count = total;
+        return records;
+    }
+};
+
+LazyRing<sio_byte_record, SIO_BYTE_RING> bytes;
+LazyRing<sio_irq_record, SIO_IRQ_RING> irqs;
 Ring<sio_card_trace_record, SIO_CARD_TRACE_RING> card_trace;
 Ring<sio_card_capture, SIO_CAPTURE_RING> captures;
 bool armed;

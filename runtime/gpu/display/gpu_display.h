@@ -22,6 +22,8 @@ typedef struct GpuDisplayInfo {
 /* Ports. */
 void gpu_gp1_write(uint32_t word);
 uint32_t gpu_read_status(void);
+/* GPUSTAT as the guest would read it, without the read's side effects. */
+uint32_t gpu_status_word(void);
 uint32_t gpu_read_data(void);
 
 /* Geometry. */

@@ -4,6 +4,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
+#include "gpu/port/quad_capture.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer.h"
 
@@ -142,6 +143,7 @@ void gp0_polygon(uint32_t opcode) {
         p.ys[i] += g.offset_y;
     }
     if (gpu_prim_outside_draw_area(p.xs, p.ys, p.n)) return;
+    if (p.n == 4 && p.shaded && !p.textured) gpu_quad_capture_note(p.xs, p.ys, p.colors);
     if (p.textured && !p.shaded)
         renderer_set_color((int)(p.colors[0] & 0xFF), (int)((p.colors[0] >> 8) & 0xFF),
                            (int)((p.colors[0] >> 16) & 0xFF), p.raw);

@@ -143,6 +143,20 @@ void gpu_gp1_write(uint32_t word) {
     }
 }
 
+uint32_t gpu_status_word(void) {
+    const GpuState& g = gpu_state;
+    const uint32_t dma = (uint32_t)g.dma_direction & 3;
+    return (uint32_t)g.texpage_x | (uint32_t)g.texpage_y << 4 | (uint32_t)g.semi_mode << 5 |
+           (uint32_t)g.tex_depth << 7 | (uint32_t)g.dither << 9 |
+           (uint32_t)g.draw_to_display << 10 | (uint32_t)g.set_mask << 11 |
+           (uint32_t)g.check_mask << 12 | (uint32_t)g.field_bit << 13 |
+           (uint32_t)g.reverse << 14 | (uint32_t)g.texture_disable << 15 |
+           (uint32_t)g.hres2 << 16 | (uint32_t)g.hres1 << 17 | (uint32_t)g.vres << 19 |
+           (uint32_t)g.pal << 20 | (uint32_t)g.depth24 << 21 | (uint32_t)g.interlace << 22 |
+           (uint32_t)g.display_off << 23 | (uint32_t)g.irq << 24 | (dma != 0) << 25 | 1u << 26 |
+           (uint32_t)g.download_active << 27 | 1u << 28 | dma << 29 | (uint32_t)g.odd_field << 31;
+}
+
 uint32_t gpu_read_status(void) {
     GpuState& g = gpu_state;
     if (++gpu_control.status_reads >= kPollHackReads) {
@@ -154,16 +168,7 @@ uint32_t gpu_read_status(void) {
             irq_raise(IRQ_VBLANK, 0);
         }
     }
-    const uint32_t dma = (uint32_t)g.dma_direction & 3;
-    return (uint32_t)g.texpage_x | (uint32_t)g.texpage_y << 4 | (uint32_t)g.semi_mode << 5 |
-           (uint32_t)g.tex_depth << 7 | (uint32_t)g.dither << 9 |
-           (uint32_t)g.draw_to_display << 10 | (uint32_t)g.set_mask << 11 |
-           (uint32_t)g.check_mask << 12 | (uint32_t)g.field_bit << 13 |
-           (uint32_t)g.reverse << 14 | (uint32_t)g.texture_disable << 15 |
-           (uint32_t)g.hres2 << 16 | (uint32_t)g.hres1 << 17 | (uint32_t)g.vres << 19 |
-           (uint32_t)g.pal << 20 | (uint32_t)g.depth24 << 21 | (uint32_t)g.interlace << 22 |
-           (uint32_t)g.display_off << 23 | (uint32_t)g.irq << 24 | (dma != 0) << 25 | 1u << 26 |
-           (uint32_t)g.download_active << 27 | 1u << 28 | dma << 29 | (uint32_t)g.odd_field << 31;
+    return gpu_status_word();
 }
 
 }  // extern "C"
