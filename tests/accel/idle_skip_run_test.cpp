@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kLoop = 0x80040000;
 
+// The bus keeps a pointer to the context's SR: one context for every run.
+cpu_state cpu;
+
 struct GuestRun {
     cpu_state cpu;
     uint64_t cycles;
@@ -46,7 +49,6 @@ GuestRun finish(const cpu_state& cpu, uint32_t state) {
 
 // lui t0, 1; loop: bne t0, zero, loop; addiu t0, t0, -1; jr ra; nop
 GuestRun count_down(bool skip) {
-    cpu_state cpu;
     reset(cpu, skip);
     std::memset(mem_bios(), 0, MEM_BIOS_SIZE);
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
@@ -66,7 +68,6 @@ GuestRun count_down(bool skip) {
 }
 
 GuestRun boot(bool skip) {
-    cpu_state cpu;
     reset(cpu, skip);
     load_bios_image((std::string(VT_GUEST_DIR) + "/bootrom.rom").c_str());
     bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);

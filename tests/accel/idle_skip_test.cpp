@@ -10,6 +10,8 @@
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/timers.h"
+#include "core/time/vblank.h"
 #include "guest_clock.h"
 
 namespace {
@@ -31,8 +33,12 @@ protected:
     void SetUp() override {
         vt_test::reset_guest_clock();
         slice_set_hooks(nullptr);
+        irq_reset_registers();
         irq_init_delivery_state();
+        timers_reset();
+        vblank_reset();
         cpu_state_init(&cpu);
+        cpu_state_attach(&cpu);
         std::memset(mem_ram(), 0, 0x200000);
         sched_register_device(SCHED_DEV_CDROM, &kEvent);
         event_at = 0;
