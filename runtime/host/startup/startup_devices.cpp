@@ -21,6 +21,7 @@
 #include "core/interp/interp.h"
 #include "core/report/freeze_watchdog.h"
 #include "core/report/report_sources.h"
+#include "core/time/precise.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/vblank.h"
@@ -106,13 +107,14 @@ void wire_idle_skip(const startup_state& s) {
         idle_skip_set_sites(rt->idle_skip_store_counter_sites.data(),
                             uint32_t(rt->idle_skip_store_counter_sites.size()));
     sched_set_restore_hook(drop_idle_candidate);
+    idle_skip_set_guards(precise_slice_running, nullptr);
 }
 
 // The vsync query routine of the game description arms the wait-skip (the address
 // words are handed over here; the description alone would leave it idle).
 void wire_wait_skip(const startup_state& s) {
     wait_skip_reset();
-    wait_skip_set_probes(cdrom_recent_activity, nullptr);
+    wait_skip_set_probes(cdrom_recent_activity, precise_slice_running);
     if (!s.game || !s.game->vsync_query_func) return;
     const game_config& g = *s.game;
     const wait_skip_trigger t{g.vsync_query_func, g.vsync_counter_addr, g.vsync_gpustat_ptr_addr,
@@ -232,6 +234,7 @@ int startup_devices(startup_state& s) {
 
     cpu_state_init(&s.cpu);
     prepare_guest_execution();
+    precise_configure();
     wire_idle_skip(s);
     wire_wait_skip(s);
     plan_bios_backend(s);
