@@ -11,6 +11,7 @@
 #include "core/accel/idle_skip.h"
 #include "core/accel/wait_skip.h"
 #include "core/bus/code_pages.h"
+#include "core/bus/memlog.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
@@ -107,7 +108,8 @@ void wire_idle_skip(const startup_state& s) {
         idle_skip_set_sites(rt->idle_skip_store_counter_sites.data(),
                             uint32_t(rt->idle_skip_store_counter_sites.size()));
     sched_set_restore_hook(drop_idle_candidate);
-    idle_skip_set_guards(precise_slice_running, nullptr);
+    memlog_install();
+    idle_skip_set_guards(precise_slice_running, memlog_active);
 }
 
 // The vsync query routine of the game description arms the wait-skip (the address
