@@ -49,6 +49,9 @@ int32_t interp_execute(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* nex
                        uint32_t fetched);
 int32_t interp_insn_valid(uint32_t word);
 int32_t interp_target_interpretable(uint32_t pc);
+/* While set (a precise slice or a replay runs), guest calls are followed inline. */
+void interp_set_follow_calls(int32_t on);
+int32_t interp_follow_calls(void);
 int32_t interp_call_native(cpu_state* cpu, uint32_t target);
 int32_t interp_call_through_backend(cpu_state* cpu, uint32_t target, uint32_t return_pc,
                                     uint32_t* next_pc);

@@ -30,6 +30,10 @@ void as_native_call(F f) {
 namespace interp_detail {
 
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
+    if (I.follow_calls) {
+        cpu->pc = target;
+        return 1;
+    }
     const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
     cpu->pc = 0;
     if (interp_call_native(cpu, target)) {
@@ -47,6 +51,9 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
 }  // namespace interp_detail
 
 extern "C" {
+
+void interp_set_follow_calls(int32_t on) { I.follow_calls = on != 0; }
+int32_t interp_follow_calls(void) { return I.follow_calls; }
 
 int32_t interp_target_interpretable(uint32_t pc) {
     const uint32_t p = phys(pc);

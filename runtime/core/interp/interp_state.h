@@ -54,6 +54,8 @@ struct InterpState {
     PendingLoad load;
     SlotContext slot;
     int32_t native_depth;
+    // A precise slice or a replay runs: calls are followed inline.
+    int32_t follow_calls;
     // Switches: -1 unread.
     int32_t recursion_limit = -1;
     bool recursion_tripped;

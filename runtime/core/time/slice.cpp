@@ -3,6 +3,7 @@
 #include "core/time/slice.h"
 
 #include "core/bus/irq.h"
+#include "core/bus/memlog.h"
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/run_loop.h"
 #include "core/time/irq_delivery.h"
@@ -138,6 +139,7 @@ void sched_run_slice(cpu_state* cpu) {
     const bool branch_or_forced = S.branch_slice || S.forced_pc;
     S.branch_slice = 0;
     if (sched_state.catch_up) return;
+    memlog_slice_tick();
     sched_flush_deferred();
     if (branch_or_forced && !S.in_handler && save_pending() && H.savestate_service)
         H.savestate_service(cpu, slice_target());

@@ -8,7 +8,10 @@
 #include <system_error>
 
 #include "config/settings/game_options.h"
+#include "core/accel/idle_skip.h"
+#include "core/accel/wait_skip.h"
 #include "core/bus/code_pages.h"
+#include "core/bus/memlog.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
@@ -19,6 +22,7 @@
 #include "core/interp/interp.h"
 #include "core/report/freeze_watchdog.h"
 #include "core/report/report_sources.h"
+#include "core/time/precise.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/vblank.h"
@@ -77,17 +81,49 @@ void prepare_guest_execution() {
     dispatch_hooks hooks{};
     code_pages_fill_dispatch_hooks(&hooks);
     hooks.function_entry = function_entry_hook;
+    wait_skip_fill_dispatch_hooks(&hooks);
     dispatch_set_hooks(&hooks);
     run_loop_set_hooks(nullptr);
     slice_hooks extra{};
     extra.exec_kind = interp_exec_kind_word();
     extra.exec_subkind = interp_exec_subkind_word();
     savestate_fill_slice_hooks(&extra);
+    idle_skip_fill_slice_hooks(&extra);
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     run_loop_install_slice_hooks(&extra);
     debug_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
+}
+
+void drop_idle_candidate() { idle_skip_reset(0); }
+
+// The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
+void wire_idle_skip(const startup_state& s) {
+    const runtime_defaults* rt = s.game ? &s.game->runtime : nullptr;
+    idle_skip_configure(rt && rt->idle_skip, rt && rt->idle_skip_store_counters);
+    idle_skip_set_writer(mem_write32);
+    idle_skip_set_store_words(&mem_tracking.active, &mem_tracking.addr, &mem_tracking.value);
+    if (rt)
+        idle_skip_set_sites(rt->idle_skip_store_counter_sites.data(),
+                            uint32_t(rt->idle_skip_store_counter_sites.size()));
+    sched_set_restore_hook(drop_idle_candidate);
+    memlog_install();
+    idle_skip_set_guards(precise_slice_running, memlog_active);
+}
+
+// The vsync query routine of the game description arms the wait-skip (the address
+// words are handed over here; the description alone would leave it idle).
+void wire_wait_skip(const startup_state& s) {
+    wait_skip_reset();
+    wait_skip_set_probes(cdrom_recent_activity, precise_slice_running);
+    if (!s.game || !s.game->vsync_query_func) return;
+    const game_config& g = *s.game;
+    const wait_skip_trigger t{g.vsync_query_func, g.vsync_counter_addr, g.vsync_gpustat_ptr_addr,
+                              g.vsync_timer1_ptr_addr, g.vsync_timer1_cache_addr};
+    wait_skip_set_trigger(&t, g.event_horizon_any);
+    wait_skip_set_sites(0, g.event_horizon_sites.data(), uint32_t(g.event_horizon_sites.size()));
+    wait_skip_set_sites(1, g.event_horizon_extra_sites.data(), uint32_t(g.event_horizon_extra_sites.size()));
 }
 
 // The mounted disc's region chooses the video standard; without a disc it is NTSC.
@@ -200,6 +236,9 @@ int startup_devices(startup_state& s) {
 
     cpu_state_init(&s.cpu);
     prepare_guest_execution();
+    precise_configure();
+    wire_idle_skip(s);
+    wire_wait_skip(s);
     plan_bios_backend(s);
     cpu_state_enter_reset(&s.cpu);
     if (s.game && s.game->entry_pc) {
