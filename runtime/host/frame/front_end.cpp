@@ -194,6 +194,8 @@ bool host_read_back(int x, int y, int width, int height, uint32_t* pixels) {
 bool host_pump_sdl_events() {
     platform_sdl_event e{};
     while (platform_sdl_poll_event(&e)) {
+        if (e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED || e.kind == PLATFORM_SDL_EVENT_FOCUS_LOST)
+            host_audio_set_focused(e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED);
         if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
         std::fflush(stdout);
         fatal_set_exit_origin("sdl_window_close");
