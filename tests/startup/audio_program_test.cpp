@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -63,18 +64,16 @@ Capture run_demo_live(const std::string& settings, bool legacy) {
     return c;
 }
 
-// Average spacing of upward zero crossings, skipping the fade-in ramp.
+// The median spacing of upward zero crossings (a slow start may leave gaps).
 double period_frames(const std::vector<int16_t>& s) {
-    double first = -1, last = -1;
-    int n = 0;
-    for (size_t k = 4410; k < s.size(); ++k)
-        if (s[k - 1] < 0 && s[k] >= 0) {
-            const double t = double(k - 1) + double(-s[k - 1]) / double(s[k] - s[k - 1]);
-            if (first < 0) first = t;
-            last = t;
-            ++n;
-        }
-    return n > 100 ? (last - first) / double(n - 1) : 0.0;
+    std::vector<double> at, gaps;
+    for (size_t k = 1; k < s.size(); ++k)
+        if (s[k - 1] < 0 && s[k] >= 0 && s[k] - s[k - 1] > 1000)
+            at.push_back(double(k - 1) + double(-s[k - 1]) / double(s[k] - s[k - 1]));
+    for (size_t k = 1; k < at.size(); ++k) gaps.push_back(at[k] - at[k - 1]);
+    if (gaps.size() < 100) return 0.0;
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
 TEST(ProgramSound, DemoVoiceReachesTheDeviceThroughTheBridge) {

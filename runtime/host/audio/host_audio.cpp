@@ -14,6 +14,7 @@ struct Stream {
     int frames = 0, rate = 0;
     host_audio_pull_fn pull = nullptr;
     void* user = nullptr;
+    int held = 0;  // the main thread's lock depth
 } s;
 
 constexpr int kChunk = 16384;
@@ -53,8 +54,17 @@ int host_audio_resume(void) {
 }
 
 void host_audio_set_paused(bool paused) { platform_sdl_audio_pause(s.device, paused ? 1 : 0); }
-void host_audio_lock(void) { platform_sdl_audio_lock(s.device); }
-void host_audio_unlock(void) { platform_sdl_audio_unlock(s.device); }
+void host_audio_lock(void) {
+    if (!s.device) return;
+    platform_sdl_audio_lock(s.device);
+    ++s.held;
+}
+
+void host_audio_unlock(void) {
+    if (!s.device || s.held == 0) return;
+    --s.held;
+    platform_sdl_audio_unlock(s.device);
+}
 
 int host_audio_put(const void* data, uint32_t bytes) {
     return s.device && platform_sdl_audio_queue(s.device, data, bytes) ? 0 : -1;
@@ -65,6 +75,9 @@ void host_audio_clear(void) { platform_sdl_audio_clear(s.device); }
 
 void host_audio_close(void) {
     if (!s.device) return;
+    // A stop signal can end the run inside a push; closing waits for the audio thread,
+    // which waits for this lock.
+    while (s.held > 0) host_audio_unlock();
     platform_sdl_audio_close(s.device);
     s = Stream{};
 }
