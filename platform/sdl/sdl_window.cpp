@@ -37,6 +37,11 @@ void platform_sdl_window_set_title(platform_sdl_window* window, const char* titl
   if (window) SDL_SetWindowTitle(native(window), title ? title : "");
 }
 
+const char* platform_sdl_window_title(platform_sdl_window* window) {
+  const char* t = window ? SDL_GetWindowTitle(native(window)) : nullptr;
+  return t ? t : "";
+}
+
 int platform_sdl_window_set_fullscreen(platform_sdl_window* window, int mode) {
   if (!window) return 0;
   const Uint32 flags = mode == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : mode == 2 ? SDL_WINDOW_FULLSCREEN : 0;

@@ -14,6 +14,7 @@ int platform_sdl_window_has_focus(platform_sdl_window* window);
 void platform_sdl_window_size(platform_sdl_window* window, int* width, int* height);
 void platform_sdl_window_set_size(platform_sdl_window* window, int width, int height);
 void platform_sdl_window_set_title(platform_sdl_window* window, const char* title);
+const char* platform_sdl_window_title(platform_sdl_window* window);
 /* 0 windowed, 1 fullscreen on the desktop's mode, 2 exclusive. 1 on success. */
 int platform_sdl_window_set_fullscreen(platform_sdl_window* window, int mode);
 /* The id events carry for this window. */

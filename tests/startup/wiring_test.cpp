@@ -19,7 +19,7 @@
 #include "devices/spu/spu.h"
 #include "devices/spu/spu_capture.h"
 #include "files.h"
-#include "host/headless_audio.h"
+#include "host/audio/audio_output.h"
 #include "host/startup/startup_state.h"
 #include "program_run.h"
 
@@ -203,7 +203,7 @@ SpuRun run_spu_frames(uint32_t frames, bool pump) {
             uint32_t done = 0;
             std::memcpy(&done, mem_ram() + (SPU_FRAMES_DONE & 0x1FFFFF), 4);
             std::fprintf(stderr, "frames=%u overflow=%llu dropped=%llu\n", done,
-                         (unsigned long long)spu_output_overflow_count(), (unsigned long long)headless_audio_dropped());
+                         (unsigned long long)spu_output_overflow_count(), (unsigned long long)audio_output_lost_frames());
         });
     SpuRun run;
     EXPECT_EQ(r.exit_code, 0) << r.err;

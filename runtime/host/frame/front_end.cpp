@@ -1,5 +1,7 @@
 #include "host/frame/front_end.h"
 
+#include "host/audio/audio_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +156,8 @@ int window_front_end(const front_end_request& r) {
         return 1;
     }
     choose_present_cadence();
+    // Step 4: sound; a run without it goes on silent.
+    audio_output_start(r.audio_buffer_ms);
     return -1;
 }
 
@@ -162,6 +166,7 @@ int window_front_end(const front_end_request& r) {
 host_front_end& host_front() { return front; }
 
 void host_front_end_release() {
+    audio_output_shutdown();
     if (front.texture) platform_sdl_texture_destroy(front.texture);
     if (front.renderer) platform_sdl_renderer_destroy(front.renderer);
     front.texture = nullptr;
@@ -189,6 +194,8 @@ bool host_read_back(int x, int y, int width, int height, uint32_t* pixels) {
 bool host_pump_sdl_events() {
     platform_sdl_event e{};
     while (platform_sdl_poll_event(&e)) {
+        if (e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED || e.kind == PLATFORM_SDL_EVENT_FOCUS_LOST)
+            host_audio_set_focused(e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED);
         if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
         std::fflush(stdout);
         fatal_set_exit_origin("sdl_window_close");
@@ -207,6 +214,11 @@ int host_open_front_end(const front_end_request& r) {
     front.linear_filter = r.linear_filter;
     host_reset_present_state();
     host_frame_record& frame = host_frame_state();
+    host_frame_neighbours audio_n = host_frame_neighbours_in_use();
+    if (!audio_n.audio_frame_push) {
+        audio_n.audio_frame_push = audio_frame_push;
+        host_set_frame_neighbours(&audio_n);
+    }
     frame.low_latency_input = r.low_latency_input;
     if (r.headless_opengl) {
         frame.headless = front.headless = true;
@@ -219,10 +231,8 @@ int host_open_front_end(const front_end_request& r) {
     }
     frame.headless = front.headless = false;
     host_frame_neighbours n = host_frame_neighbours_in_use();
-    if (!n.pump_events) {
-        n.pump_events = host_pump_sdl_events;
-        host_set_frame_neighbours(&n);
-    }
+    if (!n.pump_events) n.pump_events = host_pump_sdl_events;
+    host_set_frame_neighbours(&n);
     const int rc = window_front_end(r);
     if (rc >= 0) frame.headless = true;
     return rc;

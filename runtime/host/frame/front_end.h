@@ -16,6 +16,7 @@ struct front_end_request {
     bool antialias = false;
     bool linear_filter = false;
     bool low_latency_input = true;
+    double audio_buffer_ms = 180.0;  // the output's target latency
 };
 
 /* Opens the front end: -1 to go on, else the exit status (after its lines). */

@@ -10,6 +10,7 @@
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 
 namespace {
@@ -199,11 +200,13 @@ void on_host_vblank() {
     first_vblank_render_thread();
     if (host_gl_active()) call(neighbours.render_thread_frame_boundary);
     call(neighbours.selfcheck_frame_step);
+    perf_mark_frame_end();
 }
 
 void run_host_frame() {
     state.presented = false;
     ++state.frame;
+    perf_frame_start(state.frame);
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
     call(neighbours.update_pad_hotkey_masks);
@@ -221,6 +224,7 @@ void run_host_frame() {
     const bool turbo = ask(neighbours.turbo_request);
     if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
     state.fast_forward = accelerating || movie || turbo;
+    host_fps_readout(state.frame);
     update_field_of_view();
     if (state.headless || turbo) return;
 

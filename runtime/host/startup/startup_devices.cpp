@@ -40,7 +40,8 @@
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "host/frame/front_end.h"
 #include "host/frame/host_frame.h"
-#include "host/headless_audio.h"
+#include "devices/spu/spu.h"
+#include "host/audio/audio_output.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
 #include "host/mod_enhancements.h"
@@ -149,6 +150,10 @@ int open_front_end(const startup_state& s) {
     r.fullscreen = s.settings.has_fullscreen ? s.settings.fullscreen : 0;
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
+    if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
+    host_set_master_volume(s.settings.has_master_volume ? s.settings.master_volume : 100);
+    host_set_muted(s.settings.has_muted && s.settings.muted);
+    host_set_mute_in_background(s.settings.game.has_mute_in_background && s.settings.game.mute_in_background);
     return host_open_front_end(r);
 }
 
@@ -231,8 +236,9 @@ int startup_devices(startup_state& s) {
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
     gpu_set_vblank_callback(on_host_vblank);
-    // No host sound yet: the SPU's output is drained and dropped.
-    irq_set_audio_pump(headless_audio_pump);
+    // Without an output (headless, no device) the pump drains and drops.
+    irq_set_audio_pump(audio_pump_service);
+    spu_set_output_gate(host_spu_output_discard);
 
     cpu_state_init(&s.cpu);
     prepare_guest_execution();

@@ -7,24 +7,14 @@
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
 #include "core/time/sched.h"
+#include "host/frame/perf_report.h"
 #include "host/startup/startup_state.h"
-
-namespace {
-
-// The gates' RAM words (the core has checked alignment and range when adding them).
-uint32_t ram_word(uint32_t phys, uint32_t size) {
-    uint32_t v = 0;
-    std::memcpy(&v, mem_ram() + (phys & mem_ram_mask()), size);
-    return v;
-}
-
-}  // namespace
 
 void configure_guest_timing(const game_config* game) {
     sched_read_step_mode();
     const runtime_defaults* rt = game ? &game->runtime : nullptr;
     cycle_gate_clear();
-    cycle_gate_set_reader(ram_word);
+    cycle_gate_set_reader(guest_ram_peek);
     if (rt)
         for (const cycle_scale_gate& g : rt->guest_cycle_scale_gate) cycle_gate_add(g.addr, g.size, g.mask, g.value);
     sched_configure_timing(rt ? rt->guest_cycle_scale : 1, rt && rt->guest_cycle_scale_gated,

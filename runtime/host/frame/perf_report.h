@@ -1,0 +1,40 @@
+/* Reports of how fast the game runs, on request only: the FPS readout (title and
+ * standard error), the periodic frame report, the runtime performance diagnostics with
+ * their bench window and cadence report, and the guest-RAM reader of the cycle gates. */
+#ifndef MORVELANT_HOST_PERF_REPORT_H
+#define MORVELANT_HOST_PERF_REPORT_H
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct perf_snapshot_record {
+    uint64_t now, frame;
+    uint64_t guest_work, pacer, autocapture, provider_poll;
+    uint64_t insns_run, entries;
+};
+
+void perf_diag_init();
+bool perf_diag_enabled();
+/* Forgets what was read (tests). */
+void perf_diag_reset();
+void perf_mark_frame_end();
+perf_snapshot_record perf_snapshot(uint64_t now);
+void perf_bench_window(uint64_t now);
+void perf_cadence_report();
+void host_frame_report(uint64_t counter);
+void host_frame_report_reset();
+/* Pacer waits while diagnostics are on (ticks). */
+void perf_add_pacer(uint64_t ticks);
+/* Frame start: guest work since the previous end, then the reports. */
+void perf_frame_start(uint64_t counter);
+
+/* The FPS readout of host frame step 6. */
+void host_fps_readout(uint64_t counter);
+void host_fps_toggle();
+/* The title cut to at most max bytes on a UTF-8 letter boundary. */
+std::string host_title_cut(const std::string& title, size_t max = 255);
+
+/* Bytes of guest RAM at (index & (size - 1)) + i, little endian; 0 without RAM. */
+uint32_t guest_ram_peek(uint32_t index, uint32_t count);
+
+#endif
