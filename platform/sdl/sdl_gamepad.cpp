@@ -4,11 +4,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
+#include "platform/sdl/sdl_gamepad_internal.h"
 
-struct platform_sdl_gamepad {
-  SDL_GameController* sdl;
-};
+#include <cstdio>
 
 namespace {
 
