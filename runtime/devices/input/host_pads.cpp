@@ -182,3 +182,11 @@ int host_input_is_wheel_name(const char* name) {
         if (low.find(w) != std::string::npos) return 1;
     return 0;
 }
+
+void host_input_gamepad_event(int added, int instance) {
+    if (!added) {
+        if (slots[0].instance != instance && slots[1].instance != instance) return;
+        host_input_close_slots();
+    }
+    host_input_rescan();
+}

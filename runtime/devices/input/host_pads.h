@@ -53,6 +53,9 @@ int32_t host_input_port_pad_type(int port, int force_present);
 int host_input_dev_mode(void);
 int host_input_device_is_gamepad(int device_index);
 int host_input_is_wheel_name(const char* name);
+/* SDL reported a gamepad added (rescan) or removed (when a slot has it open: close both,
+ * then rescan). */
+void host_input_gamepad_event(int added, int instance);
 /* The start-up order for the ports after both slots are parsed. */
 void host_input_plug_ports(void);
 

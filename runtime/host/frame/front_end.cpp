@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/report/fault.h"
+#include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
@@ -189,6 +190,8 @@ bool host_read_back(int x, int y, int width, int height, uint32_t* pixels) {
 bool host_pump_sdl_events() {
     platform_sdl_event e{};
     while (platform_sdl_poll_event(&e)) {
+        if (e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED || e.kind == PLATFORM_SDL_EVENT_GAMEPAD_REMOVED)
+            host_input_gamepad_event(e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED, e.instance);
         if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
         std::fflush(stdout);
         fatal_set_exit_origin("sdl_window_close");

@@ -37,6 +37,7 @@
 #include "host/frame/front_end.h"
 #include "host/frame/host_frame.h"
 #include "host/headless_audio.h"
+#include "host/startup/startup_input.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
 #include "host/mod_enhancements.h"
@@ -194,6 +195,7 @@ int startup_devices(startup_state& s) {
     if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
+    startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
     // No host sound yet: the SPU's output is drained and dropped.
     irq_set_audio_pump(headless_audio_pump);
