@@ -1,14 +1,16 @@
 // Fuzz entry of the two input file readers: any bytes as input.ini and as keybinds.ini
-// of a fresh folder; afterwards every source and key must be one the tables allow. The
+// of one folder; afterwards every source and key must be one the tables allow. The
 // test program drives it over mutated files; a fuzzing build links this file alone with
 // the input library.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "devices/input/input_mapping.h"
 #include "devices/input/keybinds.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -21,15 +23,38 @@ bool table_sound(const host_pad_mapping* t) {
     return true;
 }
 
+// One folder for every run, made once, so that the entry needs nothing but the library.
+const char* fuzz_folder() {
+    static char name[] = "/tmp/vt_input_fuzz.XXXXXX";
+    static const bool made = [] {
+        if (!mkdtemp(name)) std::abort();
+        // Removed by the process that made it only (forked test children exit too).
+        static const pid_t owner = getpid();
+        std::atexit([] {
+            std::error_code ec;
+            if (getpid() == owner) std::filesystem::remove_all(name, ec);
+        });
+        return true;
+    }();
+    (void)made;
+    return name;
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
 bool fuzz_input_files(const uint8_t* data, size_t size) {
-    const vt_test::TempDir dir;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    dir.write("input.ini", bytes);
-    dir.write("keybinds.ini", bytes);
+    put(std::string(fuzz_folder()) + "/input.ini", bytes);
+    put(std::string(fuzz_folder()) + "/keybinds.ini", bytes);
     keybinds_reset_all();
-    load_input_mapping(dir.path().c_str());
+    load_input_mapping(fuzz_folder());
     if (!table_sound(host_input_default_mapping())) return false;
     if (host_input_deadzone() < 0 || host_input_deadzone() > 32767) return false;
     for (int p = 1; p <= KEYBINDS_PLAYERS; ++p)

@@ -1,7 +1,10 @@
 // input.ini: the default file, the source words, the sections and the [controller] keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "devices/input/host_pads.h"
 
 #include "input_env.h"
 
@@ -100,6 +103,9 @@ TEST_F(InputMapping, DeviceSectionsCopyTheDefaultAsItStands) {
     EXPECT_EQ(host_input_slot_mapping_for("03000000bbbb"), after);
     EXPECT_EQ(host_input_slot_mapping_for("ffff"), host_input_default_mapping());
     EXPECT_EQ(host_input_slot_mapping_for(""), host_input_default_mapping());
+    host_pad_slot slot{};
+    std::strcpy(slot.device, "03000000bbbb");
+    EXPECT_EQ(host_input_slot_mapping(&slot), after);
 
     load_ini(dir, "[mapping.03000000bbbb]\n");
     EXPECT_EQ(host_input_device_mapping("03000000aaaa"), nullptr);

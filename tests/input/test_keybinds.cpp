@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "child_process.h"
 #include "input_env.h"
@@ -125,7 +128,9 @@ TEST_F(Keybinds, AFailedWriteKeepsTheOldFileAndSaysSo) {
         vt_test::become_unprivileged();
         keybinds_init(dir.path().c_str());
         keybinds_set_primary(1, kCross, kP);
-        std::exit(keybinds_save() ? 1 : 0);
+        const int saved = keybinds_save();
+        std::fflush(nullptr);
+        _exit(saved ? 1 : 0);  // not the parent's exit handlers
     });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.err.find("[Keybinds] could not write " + path + ": Permission denied"), std::string::npos) << r.err;

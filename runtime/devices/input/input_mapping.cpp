@@ -1,5 +1,6 @@
 #include "devices/input/input_mapping.h"
 
+#include "devices/input/host_pads.h"
 #include "devices/input/input_text.h"
 #include "devices/input/keybinds.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -296,6 +297,10 @@ void load_input_mapping(const char* folder) {
 const host_pad_mapping* host_input_slot_mapping_for(const char* guid_text) {
     const host_pad_mapping* own = host_input_device_mapping(guid_text);
     return own ? own : &default_table;
+}
+
+const host_pad_mapping* host_input_slot_mapping(const host_pad_slot* slot) {
+    return host_input_slot_mapping_for(slot ? slot->device : nullptr);
 }
 
 const host_pad_mapping* host_input_default_mapping(void) { return &default_table; }

@@ -46,6 +46,9 @@ bool parse_bool_word(const char* text, bool fallback);
 bool host_pad_stick_is_straight(const host_pad_mapping* table, const char* up, const char* down, const char* left,
                                 const char* right, uint32_t x_axis, uint32_t y_axis);
 
+struct host_pad_slot;
+/* The table for a slot's device text. */
+const host_pad_mapping* host_input_slot_mapping(const host_pad_slot* slot);
 /* The table for a device's GUID text: its own when the file named it, else the default. */
 const host_pad_mapping* host_input_slot_mapping_for(const char* guid_text);
 const host_pad_mapping* host_input_default_mapping(void);
