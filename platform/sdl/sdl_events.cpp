@@ -77,6 +77,10 @@ int platform_sdl_key_down(int scancode) {
   return keys && scancode > 0 && scancode < count && keys[scancode] != 0;
 }
 
+uint32_t platform_sdl_mouse_buttons(void) {
+  return SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseState(nullptr, nullptr) : 0u;
+}
+
 int platform_sdl_set_hint(const char* name, const char* value, int override_priority) {
   return SDL_SetHintWithPriority(name, value, override_priority ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL) ==
          SDL_TRUE;

@@ -43,6 +43,9 @@ const char* platform_sdl_scancode_name(int scancode);
 /* 1 while the key with that scancode is held. */
 int platform_sdl_key_down(int scancode);
 
+/* The mouse buttons held: bit 0 left, 1 middle, 2 right, 3 and 4 the side buttons. */
+uint32_t platform_sdl_mouse_buttons(void);
+
 /* 1 when set. A plain set does not replace a value the environment gave. */
 int platform_sdl_set_hint(const char* name, const char* value, int override_priority);
 const char* platform_sdl_hint(const char* name);

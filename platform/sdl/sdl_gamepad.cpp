@@ -4,11 +4,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
+#include "platform/sdl/sdl_gamepad_internal.h"
 
-struct platform_sdl_gamepad {
-  SDL_GameController* sdl;
-};
+#include <cstdio>
 
 namespace {
 
@@ -28,6 +26,8 @@ SDL_GameControllerButton sdl_button(int button) {
   if (button < 0 || button >= PLATFORM_SDL_BUTTON_COUNT) return SDL_CONTROLLER_BUTTON_INVALID;
   return SDL_GameControllerGetButtonFromString(kButtonNames[button]);
 }
+
+const char* const kAxisNames[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
 
 int type_of(SDL_GameControllerType t) {
   switch (t) {
@@ -124,4 +124,25 @@ int platform_sdl_gamepad_set_virtual_button(platform_sdl_gamepad* pad, int butto
   if (!pad || b == SDL_CONTROLLER_BUTTON_INVALID) return 0;
   // A virtual controller's buttons sit at SDL2's own button numbers.
   return SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(pad->sdl), int(b), down ? 1 : 0) == 0;
+}
+
+int platform_sdl_gamepad_button_from_name(const char* name) {
+  if (!name) return -1;
+  const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name);
+  if (b == SDL_CONTROLLER_BUTTON_INVALID) return -1;
+  // Back to our numbering through the name both SDLs share.
+  const char* canonical = SDL_GameControllerGetStringForButton(b);
+  for (int i = 0; canonical && i < PLATFORM_SDL_BUTTON_COUNT; ++i)
+    if (SDL_strcmp(canonical, kButtonNames[i]) == 0) return i;
+  return -1;
+}
+
+int platform_sdl_gamepad_axis_from_name(const char* name) {
+  if (!name) return -1;
+  const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name);
+  if (a == SDL_CONTROLLER_AXIS_INVALID) return -1;
+  const char* canonical = SDL_GameControllerGetStringForAxis(a);
+  for (int i = 0; canonical && i < 6; ++i)
+    if (SDL_strcmp(canonical, kAxisNames[i]) == 0) return i;
+  return -1;
 }

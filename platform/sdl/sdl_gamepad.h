@@ -53,6 +53,11 @@ enum {
 
 /* The button's name ("a", "start", "misc2"); "" out of range. */
 const char* platform_sdl_gamepad_button_name(int button);
+/* The button's number above for a name SDL knows ("a", "dpup"), else -1. */
+int platform_sdl_gamepad_button_from_name(const char* name);
+/* leftx 0, lefty 1, rightx 2, righty 3, lefttrigger 4, righttrigger 5 for a name SDL
+ * knows, else -1. */
+int platform_sdl_gamepad_axis_from_name(const char* name);
 /* Names of the types ("xbox360", "ps4", ...; "unknown"). */
 const char* platform_sdl_gamepad_type_name(int type);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/report/fault.h"
+#include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
@@ -196,6 +197,8 @@ bool host_pump_sdl_events() {
     while (platform_sdl_poll_event(&e)) {
         if (e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED || e.kind == PLATFORM_SDL_EVENT_FOCUS_LOST)
             host_audio_set_focused(e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED);
+        if (e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED || e.kind == PLATFORM_SDL_EVENT_GAMEPAD_REMOVED)
+            host_input_gamepad_event(e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED, e.instance);
         if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
         std::fflush(stdout);
         fatal_set_exit_origin("sdl_window_close");

@@ -42,6 +42,7 @@
 #include "host/frame/host_frame.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
+#include "host/startup/startup_input.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
 #include "host/mod_enhancements.h"
@@ -235,6 +236,7 @@ int startup_devices(startup_state& s) {
     if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
+    startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
     // Without an output (headless, no device) the pump drains and drops.
     irq_set_audio_pump(audio_pump_service);
