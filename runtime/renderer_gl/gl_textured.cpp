@@ -98,12 +98,8 @@ void put_vertex(float* v, const Primitive& p, int x, int y, float u, float tv, c
     v[1] = (float)y;
     v[2] = u;
     v[3] = tv;
-    // The modulation value as its 5-bit step plus a half (read back with floor).
-    for (int c = 0; c < 3; ++c) {
-        int m = (int)(rgb[c] * 255.0f + 0.5f);
-        m = m < 0 ? 0 : (m > 255 ? 255 : m);
-        v[4 + c] = ((float)(m >> 3) + 0.5f) / 31.875f;
-    }
+    // The modulation value in 5-bit steps (read back with floor), rounding built in.
+    for (int c = 0; c < 3; ++c) v[4 + c] = rgb[c] / 31.875f;
     v[7] = 1.0f;
     v[8] = (float)((p.page & 15) * 64);
     v[9] = (float)(((p.page >> 4) & 1) * 256);
@@ -154,15 +150,40 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
                                uint32_t page, int clut_x, int clut_y, int raw, int semi, const int* limits) {
     if (!gl.ready) return;
     Primitive p{page, clut_x, clut_y, raw, semi, {0, 0, 255, 255}};
-    float fu[3], fv[3];
+    float fu[3], fv[3], steps[9];
+    int m5[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const int m = (int)(colours[3 * i + c] * 255.0f + 0.5f);
+            m5[c][i] = (m < 0 ? 0 : (m > 255 ? 255 : m)) >> 3;
+            steps[3 * i + c] = (float)m5[c][i] + 0.5f;
+        }
     if (limits) {
         memcpy(p.limits, limits, sizeof p.limits);
         for (int i = 0; i < 3; ++i) fu[i] = (float)us[i], fv[i] = (float)vs[i];
     } else {
-        // A triangle's texel coordinates round to the nearest texel, as the console's do.
-        for (int i = 0; i < 3; ++i) fu[i] = (float)us[i] + 0.5f, fv[i] = (float)vs[i] + 0.5f;
+        // A triangle's texel coordinates round to the nearest texel at the pixel's own
+        // position, as the console's do: a half on, less what the sample point's 1/64
+        // pixel shift adds, and a hair more so that exact halves round up.
+        const double dx1 = xs[1] - xs[0], dy1 = ys[1] - ys[0], dx2 = xs[2] - xs[0], dy2 = ys[2] - ys[0];
+        const double area = dx1 * dy2 - dx2 * dy1;
+        const auto shift = [&](const int* a) {
+            if (area == 0) return 0.0;
+            const double a1 = a[1] - a[0], a2 = a[2] - a[0];
+            return ((a1 * dy2 - a2 * dy1) + (a2 * dx1 - a1 * dx2)) / area / 64.0;
+        };
+        const double su = shift(us), sv = shift(vs);
+        for (int i = 0; i < 3; ++i) {
+            fu[i] = (float)(us[i] + 0.5 + 1.0 / 65536 - su);
+            fv[i] = (float)(vs[i] + 0.5 + 1.0 / 65536 - sv);
+        }
+        // Colours are planes too: the same shift taken off.
+        for (int c = 0; c < 3; ++c) {
+            const double sc = shift(m5[c]);
+            for (int i = 0; i < 3; ++i) steps[3 * i + c] = (float)(m5[c][i] + 0.5 + 1.0 / 65536 - sc);
+        }
     }
-    append(p, xs, ys, fu, fv, colours);
+    append(p, xs, ys, fu, fv, steps);
 }
 
 void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
