@@ -11,6 +11,8 @@
 #define GL_PENDING_MAX 16
 #define GL_BATCH_VERTICES 8190
 #define GL_UNTEXTURED_FLOATS 10
+#define GL_TEXTURED_FLOATS 30
+#define GL_BREAK_COUNTERS 8
 
 /* Inclusive VRAM rectangle with a present flag. */
 struct GlDirtyRect {
@@ -31,6 +33,31 @@ struct GlProgramCopy {
 struct GlProgramUntextured {
     GLuint program = 0;
     GLint shift = -1, xoff = -1, xhalf = -1, xscale = -1, xcenter = -1, visual = -1, camera = -1, visual_options = -1;
+};
+
+struct GlProgramDraw {
+    GLuint program = 0;
+    GLint shift = -1, xoff = -1, xhalf = -1, xscale = -1, xcenter = -1, visual = -1, camera = -1, visual_options = -1;
+    GLint vram = -1, semipass = -1, semimode = -1, twin = -1, maskset = -1, filter = -1;
+};
+
+/* The key a textured batch shares: semi key (4 = dual-source blending), set-mask,
+ * filter word, backdrop decision and texture window. */
+struct GlTexturedKey {
+    int semi = 4, mask_set = 0, filter = 0, backdrop = 0;
+    int window[4] = {0, 0, 0, 0};
+};
+
+/* Break counters: batches drawn, then breaks by reason. */
+enum GlBreak {
+    GL_BREAK_DRAWN,
+    GL_BREAK_IMMEDIATE,
+    GL_BREAK_SEMI,
+    GL_BREAK_MASK_SET,
+    GL_BREAK_FILTER,
+    GL_BREAK_BACKDROP,
+    GL_BREAK_WINDOW,
+    GL_BREAK_CAPACITY,
 };
 
 struct GlBackend {
@@ -77,6 +104,15 @@ struct GlBackend {
     int batch_count = 0;
     int batch_semi = -1, batch_mask_set = 0;
     uint64_t primitives_drawn = 0;
+
+    // The textured batch and the draw program.
+    GlProgramDraw draw;
+    GLuint vao_textured = 0, vbo_textured = 0, index_buffer = 0;
+    float textured[GL_BATCH_VERTICES * GL_TEXTURED_FLOATS];
+    int textured_count = 0;
+    GlTexturedKey textured_key;
+    uint64_t breaks[GL_BREAK_COUNTERS] = {};
+    uint64_t stencil_rebuilds = 0;
 };
 
 extern GlBackend gl;

@@ -81,7 +81,7 @@ void gl_fill_rect_scaled(int x, int y, int w, int h, float r, float g, float b) 
 
 void gl_fill_rect(int x, int y, int w, int h, uint16_t colour) {
     if (w <= 0 || h <= 0) return;
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     gl_upload_pending_rects();
     const int c5[3] = {colour & 31, (colour >> 5) & 31, (colour >> 10) & 31};
     if (w >= 256 && h >= 192 && x <= gl.area_x1 && y <= gl.area_y1 && x + w - 1 >= gl.area_x2 &&
@@ -108,7 +108,7 @@ void gl_fill_rect(int x, int y, int w, int h, uint16_t colour) {
 
 void gl_copy_rect(int sx, int sy, int dx, int dy, int w, int h) {
     if (w < 1 || h < 1) return;
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     gl_upload_pending_rects();
     sx &= GL_VRAM_W - 1;
     dx &= GL_VRAM_W - 1;

@@ -112,7 +112,7 @@ void gl_copy_program_passes(int x, int y, int w, int h, void (*stencil)(int pass
 extern "C" void gl_upload_pending_rects(void) {
     if (!gl.ready || gl.pending.count == 0 || !gl.vram) return;
     const bool counting = perf_diag_on();
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     const GlPendingRects list = gl.pending;
     gl.pending.count = 0;
     for (int i = 0; i < list.count; ++i) {
@@ -139,7 +139,7 @@ extern "C" void gl_upload_pending_rects(void) {
 
 extern "C" void gl_sync_cpu_vram(void) {
     if (!gl.ready || !gl.gl_newer || !gl.vram) return;
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     gl_upload_pending_rects();
     gl_vram_resolve_native();
     // Movie frames held back from the mirror live only in the CPU VRAM: they survive

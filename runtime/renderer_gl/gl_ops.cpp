@@ -24,7 +24,7 @@ void init(uint16_t* vram) {
     sw_renderer_init(vram);
     // A new VRAM buffer (a reset clears it in place): the mirror takes it afresh.
     if (!gl.ready) return;
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     gl_note_cpu_upload_rect(0, 0, GL_VRAM_W - 1, GL_VRAM_H - 1);
 }
 
@@ -81,10 +81,13 @@ bool rebuild_mask_stencil() {
 
 void set_mask(int set_bit, int check_bit) {
     // Batched primitives take the mask check in force when they are drawn.
-    if ((check_bit != 0) != (gl.mask_check != 0)) gl_flush_untextured_batch();
+    if ((check_bit != 0) != (gl.mask_check != 0)) gl_flush_batches();
     if (check_bit && !gl.mask_check) {
         gl_upload_pending_rects();
-        if (gl.ready && !gl.stencil_in_step) gl.stencil_in_step = rebuild_mask_stencil();
+        if (gl.ready && !gl.stencil_in_step) {
+            ++gl.stencil_rebuilds;
+            gl.stencil_in_step = rebuild_mask_stencil();
+        }
     }
     gl.mask_set = set_bit != 0;
     gl.mask_check = check_bit != 0;
@@ -153,45 +156,47 @@ void draw_shaded_line(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1) 
     gl_draw_untextured(GL_LINES, xs, ys, cs, 2, gl_semi_arg());
 }
 
-// Textured primitives are drawn by the software twin into the CPU VRAM until the GL
-// textured path exists; what they drew enters the mirror as a CPU rectangle.
-template <typename Draw>
-void textured_on_cpu(int x1, int y1, int x2, int y2, Draw&& draw) {
-    if (!gl.ready) return draw();
-    gl_flush_untextured_batch();
-    gl_sync_cpu_vram();
-    draw();
-    gl_note_cpu_upload_rect(std::max(x1, gl.area_x1), std::max(y1, gl.area_y1), std::min(x2, gl.area_x2),
-                            std::min(y2, gl.area_y2));
+void colours_of(uint32_t c, float* out) {
+    for (int i = 0; i < 3; ++i) out[i] = (float)((c >> (8 * i)) & 0xFF) / 255.0f;
 }
 
 void draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1, int x2, int y2, int u2,
                             int v2, int clut_x, int clut_y, int texpage) {
-    textured_on_cpu(
-        std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}), std::max({y0, y1, y2}), [&] {
-            sw_renderer_draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, clut_x, clut_y, texpage);
-        });
+    if (!gl.ready)
+        return sw_renderer_draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, clut_x, clut_y,
+                                                  texpage);
+    const int xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2}, us[3] = {u0, u1, u2}, vs[3] = {v0, v1, v2};
+    const uint32_t c = (uint32_t)gl.color_r | (uint32_t)gl.color_g << 8 | (uint32_t)gl.color_b << 16;
+    float colours[9];
+    for (int i = 0; i < 3; ++i) colours_of(c, &colours[3 * i]);
+    gl_draw_textured_triangle(xs, ys, us, vs, colours, (uint32_t)texpage, clut_x, clut_y, gl.color_raw,
+                              gl_semi_arg(), nullptr);
 }
 
 void draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1, int y1, int u1, int v1,
                                    uint32_t c1, int x2, int y2, int u2, int v2, uint32_t c2, int clut_x, int clut_y,
                                    int texpage, int raw) {
-    textured_on_cpu(std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}), std::max({y0, y1, y2}),
-                    [&] {
-                        sw_renderer_draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2,
-                                                                  v2, c2, clut_x, clut_y, texpage, raw);
-                    });
+    if (!gl.ready)
+        return sw_renderer_draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2, v2, c2,
+                                                         clut_x, clut_y, texpage, raw);
+    const int xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2}, us[3] = {u0, u1, u2}, vs[3] = {v0, v1, v2};
+    float colours[9];
+    colours_of(c0, &colours[0]);
+    colours_of(c1, &colours[3]);
+    colours_of(c2, &colours[6]);
+    gl_draw_textured_triangle(xs, ys, us, vs, colours, (uint32_t)texpage, clut_x, clut_y, raw, gl_semi_arg(),
+                              nullptr);
 }
 
 void draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip) {
-    textured_on_cpu(x, y, x + w - 1, y + h - 1,
-                    [&] { sw_renderer_draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage, flip); });
+    if (!gl.ready) return sw_renderer_draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage, flip);
+    gl_draw_textured_rect(x, y, w, h, u, v, u + w, v + h, clut_x, clut_y, (uint32_t)texpage, gl_semi_arg(), flip);
 }
 
 void draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage,
                     int flip) {
-    textured_on_cpu(x, y, x + w - 1, y + h - 1,
-                    [&] { sw_renderer_draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip); });
+    if (!gl.ready) return sw_renderer_draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip);
+    gl_draw_textured_rect(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, (uint32_t)texpage, gl_semi_arg(), flip);
 }
 
 int render_display(uint32_t* out, int stride, int x, int y, int w, int h) {
@@ -215,7 +220,7 @@ void vram_transfer_out(int x, int y, int w, int h, uint16_t* dst) {
 }
 
 void set_draw_area(int x1, int y1, int x2, int y2) {
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     gl.area_x1 = x1;
     gl.area_y1 = y1;
     gl.area_x2 = x2;
@@ -224,7 +229,7 @@ void set_draw_area(int x1, int y1, int x2, int y2) {
 }
 
 void set_draw_offset(int x, int y) {
-    gl_flush_untextured_batch();
+    gl_flush_batches();
     gl.offset_x = x;
     gl.offset_y = y;
     sw_renderer_set_draw_offset(x, y);

@@ -23,6 +23,24 @@ void gl_fill_rect_scaled(int x, int y, int w, int h, float r, float g, float b);
 void gl_copy_rect(int sx, int sy, int dx, int dy, int w, int h);
 
 void gl_flush_untextured_batch(void);
+/* Both batches drawn: before anything reads or writes VRAM. */
+void gl_flush_batches(void);
+void gl_flush_textured_batches(void);
+void gl_draw_textured_batch(void);
+/* Colours are 0..1 (modulation value / 255); limits inclusive u0, v0, u1, v1 or null. */
+void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, const int* vs, const float* colours,
+                               uint32_t page, int clut_x, int clut_y, int raw, int semi, const int* limits);
+/* A sprite from texel (u0, v0) over (u1 - u0, v1 - v0) texels, backwards on a flipped
+ * axis. */
+void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
+                           uint32_t page, int semi, int flip);
+
+/* The vertex source with the camera-depth input at `location` and the depth statements,
+ * or null when it does not end as the draw sources end; free with gl_free_source. */
+char* gl_add_depth_output(const char* source, int location, int with_ground);
+/* The depth-only fragment variant of the draw fragment source, or null. */
+char* gl_derive_depth_program_source(const char* fragment_source);
+void gl_free_source(char* source);
 void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi);
 void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2, int semi);
 

@@ -3,38 +3,64 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "gpu/gpu.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_utils.h"
 
 namespace {
 
+void locate(GLuint program, std::initializer_list<std::pair<GLint*, const char*>> uniforms) {
+    for (const auto& [where, name] : uniforms) *where = glGetUniformLocation(program, name);
+}
+
+// The placement and visual uniforms the untextured and draw programs share.
+void locate_transform(GLuint program, const std::array<GLint*, 8>& out) {
+    static const char* const kNames[8] = {"u_shift",   "u_xoff",   "u_xhalf",  "u_xscale",
+                                          "u_xcenter", "u_visual", "u_camera", "u_visual_options"};
+    for (int i = 0; i < 8; ++i) *out[(size_t)i] = glGetUniformLocation(program, kNames[i]);
+}
+
 void locate_programs() {
     GlProgramUntextured& u = gl.untextured;
-    u.shift = glGetUniformLocation(u.program, "u_shift");
-    u.xoff = glGetUniformLocation(u.program, "u_xoff");
-    u.xhalf = glGetUniformLocation(u.program, "u_xhalf");
-    u.xscale = glGetUniformLocation(u.program, "u_xscale");
-    u.xcenter = glGetUniformLocation(u.program, "u_xcenter");
-    u.visual = glGetUniformLocation(u.program, "u_visual");
-    u.camera = glGetUniformLocation(u.program, "u_camera");
-    u.visual_options = glGetUniformLocation(u.program, "u_visual_options");
+    locate_transform(u.program, {&u.shift, &u.xoff, &u.xhalf, &u.xscale, &u.xcenter, &u.visual, &u.camera,
+                                 &u.visual_options});
     GlProgramCopy& c = gl.copy;
-    c.src = glGetUniformLocation(c.program, "u_src");
-    c.stp_pass = glGetUniformLocation(c.program, "u_stp_pass");
-    c.maskset = glGetUniformLocation(c.program, "u_maskset");
-    c.src_div = glGetUniformLocation(c.program, "u_src_div");
-    c.src_off = glGetUniformLocation(c.program, "u_src_off");
-    c.shift = glGetUniformLocation(c.program, "u_shift");
+    locate(c.program, {{&c.src, "u_src"},
+                       {&c.stp_pass, "u_stp_pass"},
+                       {&c.maskset, "u_maskset"},
+                       {&c.src_div, "u_src_div"},
+                       {&c.src_off, "u_src_off"},
+                       {&c.shift, "u_shift"}});
     gl.resolve_hr = glGetUniformLocation(gl.resolve, "u_hr");
     gl.resolve_scale = glGetUniformLocation(gl.resolve, "u_scale");
     gl.mask_discard_src = glGetUniformLocation(gl.mask_discard, "u_src");
+    GlProgramDraw& d = gl.draw;
+    locate_transform(d.program, {&d.shift, &d.xoff, &d.xhalf, &d.xscale, &d.xcenter, &d.visual, &d.camera,
+                                 &d.visual_options});
+    locate(d.program, {{&d.vram, "u_vram"},
+                       {&d.semipass, "u_semipass"},
+                       {&d.semimode, "u_semimode"},
+                       {&d.twin, "u_twin"},
+                       {&d.maskset, "u_maskset"},
+                       {&d.filter, "u_filter"}});
+}
+
+// The vertex source with its depth statements, or the plain one when the rewrite is
+// refused.
+GLuint build_with_depth(const char* vertex, int location, int with_ground, const char* fragment, int dual) {
+    char* rewritten = gl_add_depth_output(vertex, location, with_ground);
+    const GLuint program = gl_build_program_vs_fs_dual(rewritten ? rewritten : vertex, fragment, dual);
+    gl_free_source(rewritten);
+    return program;
 }
 
 // Half a target pixel in from the vertex, a little less, so that edges never fall on
@@ -42,15 +68,26 @@ void locate_programs() {
 void initial_uniforms() {
     const float shift = 0.5f / (float)gl.scale - 1.0f / 64.0f;
     const GlProgramUntextured& u = gl.untextured;
-    glUseProgram(u.program);
-    glUniform1f(u.shift, shift);
-    glUniform1f(u.xoff, 0.0f);
-    glUniform1f(u.xhalf, 512.0f);
-    glUniform1f(u.xscale, 1.0f);
-    glUniform1f(u.xcenter, 0.0f);
-    glUniform1f(u.visual, 0.0f);
-    glUniform4f(u.camera, 0.0f, 1.0f, 160.0f, 120.0f);
-    glUniform4f(u.visual_options, 160.0f, 0.0f, 0.0f, 0.0f);
+    const GlProgramDraw& d = gl.draw;
+    const GLuint programs[2] = {u.program, d.program};
+    const GLint locations[2][8] = {
+        {u.shift, u.xoff, u.xhalf, u.xscale, u.xcenter, u.visual, u.camera, u.visual_options},
+        {d.shift, d.xoff, d.xhalf, d.xscale, d.xcenter, d.visual, d.camera, d.visual_options}};
+    for (int i = 0; i < 2; ++i) {
+        const GLint* l = locations[i];
+        glUseProgram(programs[i]);
+        glUniform1f(l[0], shift);
+        glUniform1f(l[1], 0.0f);
+        glUniform1f(l[2], 512.0f);
+        glUniform1f(l[3], 1.0f);
+        glUniform1f(l[4], 0.0f);
+        glUniform1f(l[5], 0.0f);
+        glUniform4f(l[6], 0.0f, 1.0f, 160.0f, 120.0f);
+        glUniform4f(l[7], 160.0f, 0.0f, 0.0f, 0.0f);
+    }
+    glUniform1i(d.vram, 0);
+    glUniform1i(d.semipass, 0);
+    glUniform1i(d.semimode, 0);
     glUseProgram(gl.copy.program);
     glUniform1f(gl.copy.shift, shift);
     glUniform1i(gl.copy.src, 0);
@@ -68,6 +105,24 @@ void make_vertex_arrays() {
         glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, (const void*)(uintptr_t)offsets[i]);
         glEnableVertexAttribArray(i);
     }
+    // The textured batch: sixteen float attributes, 120 bytes a vertex, with the index
+    // buffer whose last n entries visit n vertices last triangle first.
+    glGenVertexArrays(1, &gl.vao_textured);
+    glGenBuffers(1, &gl.vbo_textured);
+    glGenBuffers(1, &gl.index_buffer);
+    glBindVertexArray(gl.vao_textured);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vbo_textured);
+    const int tsizes[16] = {2, 2, 4, 2, 2, 1, 1, 4, 1, 1, 2, 1, 1, 3, 1, 2};
+    for (GLuint i = 0, offset = 0; i < 16; offset += (GLuint)tsizes[i] * 4, ++i) {
+        glVertexAttribPointer(i, tsizes[i], GL_FLOAT, GL_FALSE, GL_TEXTURED_FLOATS * sizeof(float),
+                              (const void*)(uintptr_t)offset);
+        glEnableVertexAttribArray(i);
+    }
+    static uint16_t indices[GL_BATCH_VERTICES];
+    for (int i = 0; i < GL_BATCH_VERTICES; i += 3)
+        for (int k = 0; k < 3; ++k) indices[i + k] = (uint16_t)(GL_BATCH_VERTICES - 3 - i + k);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
     glGenVertexArrays(1, &gl.vao_copy);
     glGenBuffers(1, &gl.vbo_copy);
     glBindVertexArray(gl.vao_copy);
@@ -118,11 +173,12 @@ extern "C" int gl_init_draw_pipeline(void) {
     if (gl.ready) gl_release_draw_pipeline();
     gl_context_lost_clear();
     gl.scale = gl.scale_requested;
-    gl.untextured.program = gl_build_program_vs_fs(gl_shader_untextured_vert, gl_shader_untextured_frag);
+    gl.untextured.program = build_with_depth(gl_shader_untextured_vert, 4, 0, gl_shader_untextured_frag, 0);
+    gl.draw.program = build_with_depth(gl_shader_draw_vert, 12, 1, gl_shader_draw_frag, 1);
     gl.copy.program = gl_build_program_vs_fs(gl_shader_copy_vert, gl_shader_copy_frag);
     gl.resolve = gl_build_program_vs_fs(gl_shader_fullscreen_vert, gl_shader_resolve_frag);
     gl.mask_discard = gl_build_program_vs_fs(gl_shader_fullscreen_vert, gl_shader_mask_discard_frag);
-    if (!gl.untextured.program || !gl.copy.program || !gl.resolve || !gl.mask_discard || !make_targets()) {
+    if (!gl.untextured.program || !gl.draw.program || !gl.copy.program || !gl.resolve || !gl.mask_discard || !make_targets()) {
         gl_release_draw_pipeline();
         return 0;
     }
@@ -141,6 +197,7 @@ extern "C" int gl_init_draw_pipeline(void) {
     gl.drawn.present = false;
     gl.pending.count = 0;
     gl.batch_count = 0;
+    gl.textured_count = 0;
     gl.ready = true;
     if (!gl.vram) gl.vram = gpu_vram();  // the table may be made current after the GPU reset
     gl_note_cpu_upload_rect(0, 0, GL_VRAM_W - 1, GL_VRAM_H - 1);
@@ -159,9 +216,10 @@ extern "C" int gl_init_draw_pipeline(void) {
 extern "C" void gl_release_draw_pipeline(void) {
     gl.ready = false;
     gl.batch_count = 0;
+    gl.textured_count = 0;
     gl.pending.count = 0;
     gl.drawn.present = false;
-    for (GLuint* p : {&gl.untextured.program, &gl.copy.program, &gl.resolve, &gl.mask_discard}) {
+    for (GLuint* p : {&gl.untextured.program, &gl.draw.program, &gl.copy.program, &gl.resolve, &gl.mask_discard}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
@@ -179,9 +237,12 @@ extern "C" void gl_release_draw_pipeline(void) {
     free_names(gl.upload_pbo, buffers);
     free_names(gl.vbo_untextured, buffers);
     free_names(gl.vbo_copy, buffers);
+    free_names(gl.vbo_textured, buffers);
+    free_names(gl.index_buffer, buffers);
     auto arrays = [](GLsizei n, const GLuint* a) { glDeleteVertexArrays(n, a); };
     free_names(gl.vao_untextured, arrays);
     free_names(gl.vao_copy, arrays);
+    free_names(gl.vao_textured, arrays);
     free_names(gl.vao_empty, arrays);
     free(gl.staging);
     gl.staging = nullptr;

@@ -12,6 +12,8 @@ extern const char* const gl_shader_copy_frag;
 extern const char* const gl_shader_fullscreen_vert;
 extern const char* const gl_shader_resolve_frag;
 extern const char* const gl_shader_mask_discard_frag;
+extern const char* const gl_shader_draw_vert;
+extern const char* const gl_shader_draw_frag;
 
 #ifdef __cplusplus
 }

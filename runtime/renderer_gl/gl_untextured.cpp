@@ -51,6 +51,7 @@ void gl_flush_untextured_batch(void) {
 
 void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi) {
     if (!gl.ready || count < 2 || count > 3) return;
+    gl_flush_textured_batches();
     gl_upload_pending_rects();
     gl_note_gpu_draw_bounds(xs, ys, count, 0);
     if (primitive == GL_TRIANGLES && count == 3) {

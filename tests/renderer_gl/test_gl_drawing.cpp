@@ -1,10 +1,11 @@
-// Triangles and lines: GL and the software rasteriser agree inside the shapes (Gouraud
+// Triangles and lines, untextured and textured: GL and the software rasteriser agree inside the shapes (Gouraud
 // within one 5-bit step a channel); where they differ, the pixel lies within one pixel
 // of the software outline.
 #include <cstdlib>
 #include <string>
 
 #include "gl_fixture.h"
+#include "gl_textures.h"
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/gl_renderer.h"
 
@@ -46,6 +47,25 @@ const DrawCase kCases[] = {
      true},
     {"Lines", {0x40FFFFFFu, xy(10, 200), xy(200, 260), 0x4000FF00u, xy(30, 300), xy(30, 380)}, false},
     {"ShadedLine", {0x50FF0000u, xy(300, 200), 0x000000FFu, xy(420, 330)}, true},
+    // Textured triangles read page 8 (4-bit 0x08, 8-bit 0x88, 15-bit 0x108) and the CLUT.
+    {"TexturedTriangle4BitRaw",
+     texture_words() + std::vector<uint32_t>{0x25000000u, xy(20, 200), kClutWord | 0x0000u, xy(180, 215),
+                                              0x00080000u | 0x00F0u, xy(40, 330), 0xC010u},
+     false},
+    {"TexturedQuad8BitModulated",
+     texture_words() + std::vector<uint32_t>{0x2C808080u, xy(600, 200), kClutWord | 0x0000u, xy(700, 200),
+                                              0x00880000u | 0x0064u, xy(600, 300), 0x6400u, xy(700, 300),
+                                              0x6464u},
+     false},
+    {"TexturedTriangle15BitSemi",
+     texture_words() + std::vector<uint32_t>{0xE1000108u | 1u << 5, 0x26A0A0A0u, xy(300, 400), 0x0000u,
+                                              xy(420, 380), 0x01280000u | 0x0030u, xy(350, 500), 0x3C08u},
+     false},
+    {"GouraudTexturedTriangle",
+     texture_words() + std::vector<uint32_t>{0x34FF8040u, xy(800, 20), kClutWord | 0x0000u, 0x0040FF80u,
+                                              xy(1000, 60), 0x00080000u | 0x00C8u, 0x00808080u, xy(850, 180),
+                                              0xA010u},
+     true},
 };
 
 class GlDrawing : public GlTest, public ::testing::WithParamInterface<DrawCase> {};
