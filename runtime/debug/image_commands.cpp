@@ -28,6 +28,22 @@ bool request_path(int32_t id, const char* request, const char* fallback, char (&
     return true;
 }
 
+// The path as the reply echoes it.
+std::string shown(const char* path) {
+    char text[2 * kPathMax];
+    debug_json_escape(path, text, sizeof text);
+    return text;
+}
+
+// 32-bit pixels written as RGB; false after the error reply.
+bool write_pixels(int32_t id, const char* path, const uint32_t* pixels, int width, int height, bool alpha = false) {
+    std::vector<uint8_t> rgb;
+    if (!argb_to_rgb(pixels, size_t(width) * size_t(height), &rgb, alpha)) return debug_reply_error(id, "alloc failed"), false;
+    if (const char* error = write_rgb_png(path, rgb.data(), uint32_t(width), uint32_t(height)))
+        return debug_reply_error(id, error), false;
+    return true;
+}
+
 int current_scale() { return renderer_scale() > 0 ? renderer_scale() : 1; }
 
 bool display_shown(const GpuDisplayInfo& info) {
@@ -58,17 +74,15 @@ const char* native_shot(const char* path, uint32_t* width, uint32_t* height) {
 void reply_native_shot(int32_t id, const char* path) {
     uint32_t width = 0, height = 0;
     if (const char* error = native_shot(path, &width, &height)) return debug_reply_error(id, error);
-    char shown[2 * kPathMax];
-    debug_json_escape(path, shown, sizeof shown);
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%u,\"height\":%u}", id, shown, width, height);
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%u,\"height\":%u}", id, shown(path).c_str(), width,
+                height);
 }
 
 void reply_wide_shot(int32_t id, const char* path) {
     int width = 0, height = 0;
     if (const char* error = capture_wide_png(path, &width, &height)) return debug_reply_error(id, error);
-    char shown[2 * kPathMax];
-    debug_json_escape(path, shown, sizeof shown);
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d}", id, shown, width, height);
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d}", id, shown(path).c_str(), width,
+                height);
 }
 
 // The hex text of a VRAM rectangle (w and h clamped to 1..128), halfwords row after row.
@@ -133,15 +147,9 @@ void cmd_screenshot_hires(int32_t id, const char* request) {
             return debug_reply_error(id, "no display surface");
         scale = 1;
     }
-    std::vector<uint8_t> rgb;
-    if (!argb_to_rgb(pixels.data(), size_t(width) * height * scale * scale, &rgb))
-        return debug_reply_error(id, "alloc failed");
-    const uint32_t out_w = uint32_t(width * scale), out_h = uint32_t(height * scale);
-    if (const char* error = write_rgb_png(path, rgb.data(), out_w, out_h)) return debug_reply_error(id, error);
-    char shown[2 * kPathMax];
-    debug_json_escape(path, shown, sizeof shown);
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%u,\"height\":%u,\"scale\":%d}", id, shown, out_w,
-                out_h, scale);
+    if (!write_pixels(id, path, pixels.data(), width * scale, height * scale)) return;
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%u,\"height\":%u,\"scale\":%d}", id,
+                shown(path).c_str(), unsigned(width * scale), unsigned(height * scale), scale);
 }
 
 void cmd_screenshot_wide_hires(int32_t id, const char* request) {
@@ -168,15 +176,9 @@ void cmd_screenshot_wide_hires(int32_t id, const char* request) {
     const int top = std::max(scale * info.start_y, 0);
     const int band = std::min(scale * info.visible_height, sh - top);
     if (band <= 0) return debug_reply_error(id, "display band outside the surface");
-    std::vector<uint8_t> rgb;
-    if (!argb_to_rgb(pixels.data() + size_t(top) * sw, size_t(band) * sw, &rgb))
-        return debug_reply_error(id, "alloc failed");
-    if (const char* error = write_rgb_png(path, rgb.data(), uint32_t(sw), uint32_t(band)))
-        return debug_reply_error(id, error);
-    char shown[2 * kPathMax];
-    debug_json_escape(path, shown, sizeof shown);
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d,\"scale\":%d}", id, shown, sw,
-                band, scale);
+    if (!write_pixels(id, path, pixels.data() + size_t(top) * sw, sw, band)) return;
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d,\"scale\":%d}", id,
+                shown(path).c_str(), sw, band, scale);
 }
 
 void cmd_wide_full(int32_t id, const char* request) {
@@ -193,13 +195,8 @@ void cmd_wide_full(int32_t id, const char* request) {
     int sw = 0, sh = 0;
     if (renderer_wide_dump_full(pixels.data(), int(pixels.size()), &sw, &sh, base_x) <= 0)
         return debug_reply_error(id, "no wide surface (SW backend? native-wide engaged?)");
-    std::vector<uint8_t> rgb;
-    if (!argb_to_rgb(pixels.data(), size_t(sw) * sh, &rgb, alpha)) return debug_reply_error(id, "alloc failed");
-    if (const char* error = write_rgb_png(path, rgb.data(), uint32_t(sw), uint32_t(sh)))
-        return debug_reply_error(id, error);
-    char shown[2 * kPathMax];
-    debug_json_escape(path, shown, sizeof shown);
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d}", id, shown, sw, sh);
+    if (!write_pixels(id, path, pixels.data(), sw, sh, alpha)) return;
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"width\":%d,\"height\":%d}", id, shown(path).c_str(), sw, sh);
 }
 
 void cmd_dump_buffer(int32_t id, const char* request) {
@@ -222,9 +219,7 @@ void cmd_dump_buffer(int32_t id, const char* request) {
             gpu_display_pixel(&info, col, row, p, p + 1, p + 2);
         }
     if (const char* error = write_rgb_png(path, rgb.data(), 512, 240)) return debug_reply_error(id, error);
-    char shown[2 * kPathMax];
-    debug_json_escape(path, shown, sizeof shown);
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"y\":%d}", id, shown, y);
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"y\":%d}", id, shown(path).c_str(), y);
 }
 
 // Headless runs have no presented window, and the window's presenter takes no staged

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/dispatch/run_loop.h"
 #include "core/time/host_pause.h"
 #include "debug_fixture.h"
 
@@ -80,6 +81,7 @@ TEST(RunCommands, HostPauseStackLimitsAndVeto) {
 // A client that pushed a pause releases it from inside the pause loop.
 TEST(RunCommands, ThePauseLoopServesTheRelease) {
     host_pause_reset();
+    sched_clear_exit_request();
     ASSERT_EQ(reply_of("host_pause", "\"on\":1")["depth"], 1);
     static int passes;
     passes = 0;
