@@ -44,12 +44,17 @@ TEST_F(ImageCommands, PathsThatWouldLeaveTheFolderAreRefused) {
     ASSERT_EQ(symlink((outside.path() + "/x.png").c_str(), (folder() + "/file.png").c_str()), 0);
     const std::string absolute = outside.path() + "/x.png";
     const char* refused[] = {"../x.png", absolute.c_str(), "a/../../x.png", "..", "a\\\\b.png", "q\\\"x.png",
-                             "c\\u0001.png", "out/x.png", "file.png"};
+                             "c\\u0001.png"};
     for (const char* path : refused)
         for (const char* cmd : {"dump_buffer", "screenshot_file", "screenshot", "host_osd_shot", "wide_full"}) {
             const json r = reply_of(cmd, std::string("\"path\":\"") + path + "\"");
             EXPECT_EQ(r["error"], "path must stay inside the debug output folder") << cmd << " " << path;
         }
+    // Links are met when the file is opened.
+    for (const char* path : {"out/x.png", "file.png", "out"})
+        EXPECT_EQ(reply_of("dump_buffer", std::string("\"path\":\"") + path + "\"")["error"],
+                  "path must stay inside the debug output folder")
+            << path;
     EXPECT_EQ(reply_of("overlay_image", "\"panel\":\"rewind\",\"path\":\"../x.png\"")["error"],
               "path must stay inside the debug output folder");
     EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
@@ -64,7 +69,7 @@ TEST_F(ImageCommands, DumpBufferIsAWindowOfVram) {
     vram[0] = 0x001F;                   // red
     vram[10 * 1024 + 511] = 0x7C00;     // blue
     vram[20 * 1024 + 5] = 0x03E0;       // green, row 0 with y=20
-    ASSERT_EQ(reply_of("dump_buffer"), json::parse(R"({"id":1,"ok":true,"path":"psx_buffer.png","y":0})"));
+    ASSERT_EQ(reply_of("dump_buffer"), json::parse(R"j({"id":1,"ok":true,"path":"psx_buffer.png","y":0})j"));
     struct stat st {};
     ASSERT_EQ(stat(folder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -98,7 +103,9 @@ TEST_F(ImageCommands, VramPeekClampsAndReadsZeroOutside) {
         EXPECT_EQ(r["w"], c.w) << c.args;
         EXPECT_EQ(r["h"], c.h) << c.args;
         EXPECT_EQ(r["hex"].get<std::string>().size(), size_t(c.w * c.h * 4)) << c.args;
-        if (!c.hex.empty()) EXPECT_EQ(r["hex"], c.hex) << c.args;
+        if (!c.hex.empty()) {
+            EXPECT_EQ(r["hex"], c.hex) << c.args;
+        }
     }
     EXPECT_EQ(reply_of("vram_peek", "\"x\":1023,\"w\":2")["hex"].get<std::string>().substr(4), "0000");
 }
@@ -121,7 +128,7 @@ TEST_F(ImageCommands, AnswersOfABuildWithoutWideGlOrPresenter) {
         {"overlay_image", "\"panel\":\"save_states\",\"path\":\"o.png\"", "overlay is not open"},
     };
     for (const auto& c : cases) EXPECT_EQ(reply_of(c.cmd, c.args)["error"], c.error) << c.cmd << " " << c.args;
-    EXPECT_EQ(reply_of("present_shot_seq"), json::parse(R"({"id":1,"ok":true,"seq":0,"wrote":0})"));
+    EXPECT_EQ(reply_of("present_shot_seq"), json::parse(R"j({"id":1,"ok":true,"seq":0,"wrote":0})j"));
     EXPECT_FALSE(std::filesystem::exists(folder() + "/o.png"));
 }
 

@@ -235,7 +235,9 @@ TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port);
     EXPECT_EQ(vt_debug(box, port, {"host_pause", "on=1"}).out, "{\"id\":1,\"ok\":true,\"depth\":1}\n");
-    const std::string held = vt_debug(box, port, {"frame"}).out;
+    // The hold starts at the next vblank: wait for the frame to stand still first.
+    std::string held = vt_debug(box, port, {"frame"}).out, again;
+    for (int i = 0; i < 100 && (again = vt_debug(box, port, {"frame"}).out) != held; ++i) held = again;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(vt_debug(box, port, {"frame"}).out, held);
     EXPECT_EQ(answer_json(vt_debug(box, port, {"get_registers"}))["gpr"].size(), 32u);
