@@ -1,5 +1,6 @@
 #include "texpacks/png/png_write.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
