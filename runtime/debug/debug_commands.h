@@ -114,3 +114,46 @@ void cmd_evcb_walk_dump(int32_t id, const char* request);
 void cmd_evcb_walk_stats(int32_t id, const char* request);
 void cmd_watch(int32_t id, const char* request);
 void cmd_unwatch(int32_t id, const char* request);
+
+// Run control, save-state requests and host input.
+void cmd_savestate(int32_t id, const char* request);
+void cmd_savestate_status(int32_t id, const char* request);
+void cmd_snapshot_status(int32_t id, const char* request);
+void cmd_turbo(int32_t id, const char* request);
+void cmd_turbo_state(int32_t id, const char* request);
+void cmd_pause(int32_t id, const char* request);
+void cmd_continue(int32_t id, const char* request);
+void cmd_step(int32_t id, const char* request);
+void cmd_run_to_frame(int32_t id, const char* request);
+void cmd_host_pause(int32_t id, const char* request);
+void cmd_host_key(int32_t id, const char* request);
+void cmd_host_button(int32_t id, const char* request);
+void cmd_host_mouse(int32_t id, const char* request);
+void cmd_debug_key(int32_t id, const char* request);
+void cmd_menu_host(int32_t id, const char* request);
+
+// Screenshots and image captures.
+void cmd_screenshot(int32_t id, const char* request);
+void cmd_screenshot_file(int32_t id, const char* request);
+void cmd_screenshot_hires(int32_t id, const char* request);
+void cmd_screenshot_wide_hires(int32_t id, const char* request);
+void cmd_wide_shot(int32_t id, const char* request);
+void cmd_wide_full(int32_t id, const char* request);
+void cmd_dump_buffer(int32_t id, const char* request);
+void cmd_present_shot(int32_t id, const char* request);
+void cmd_present_shot_seq(int32_t id, const char* request);
+void cmd_host_osd_shot(int32_t id, const char* request);
+void cmd_overlay_image(int32_t id, const char* request);
+void cmd_vram_peek(int32_t id, const char* request);
+void cmd_gl_fbo_peek(int32_t id, const char* request);
+void cmd_gl_vram_diff(int32_t id, const char* request);
+
+// Frame history.
+void cmd_history(int32_t id, const char* request);
+void cmd_get_frame(int32_t id, const char* request);
+void cmd_frame_range(int32_t id, const char* request);
+void cmd_frame_timeseries(int32_t id, const char* request);
+void cmd_first_failure(int32_t id, const char* request);
+void cmd_read_frame_ram(int32_t id, const char* request);
+void cmd_set_snapshot(int32_t id, const char* request);
+void cmd_get_snapshots(int32_t id, const char* request);

@@ -7,8 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "debug/debug_server.h"
 #include "debug_link.h"
 #include "files.h"
+#include "png_read.h"
 #include "platform/socket.h"
 #include "platform/spawn.h"
 #include "program_run.h"
@@ -210,6 +214,89 @@ TEST(DebugProgram, TheCommandLinePortWinsOverGameToml) {
         }
     }
     platform_socket_close(holder);
+}
+
+nlohmann::json answer_json(const Answer& a) { return nlohmann::json::parse(a.out, nullptr, false); }
+
+// Waits until the demo has drawn a frame (its release word area is set up first).
+void wait_for_drawn_frame(const Sandbox& box, int port) {
+    for (int i = 0; i < 500; ++i) {
+        const std::string hex = answer_json(vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=8"})).value("hex", "");
+        if (hex.rfind("44454d4f", 0) == 0 && hex.substr(8) != "00000000") return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the demo drew no frame";
+}
+
+TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    wait_for_drawn_frame(box, port);
+    EXPECT_EQ(vt_debug(box, port, {"host_pause", "on=1"}).out, "{\"id\":1,\"ok\":true,\"depth\":1}\n");
+    // The hold starts at the next vblank: wait for the frame to stand still first.
+    std::string held = vt_debug(box, port, {"frame"}).out, again;
+    for (int i = 0; i < 100 && (again = vt_debug(box, port, {"frame"}).out) != held; ++i) held = again;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(vt_debug(box, port, {"frame"}).out, held);
+    EXPECT_EQ(answer_json(vt_debug(box, port, {"get_registers"}))["gpr"].size(), 32u);
+    EXPECT_EQ(vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=4"}).exit_code, 0);
+
+    const Answer shot = vt_debug(box, port, {"screenshot_file", "path=shot.png"});
+    EXPECT_EQ(answer_json(shot)["path"], "shot.png") << shot.out;
+    debug_test::Picture pic;
+    ASSERT_TRUE(debug_test::read_png(box.user_dir() + "/debug/shot.png", &pic)) << shot.out;
+    EXPECT_EQ(pic.width, 320u);
+    EXPECT_EQ(pic.height, 232u);  // the demo's vertical display range shows 232 lines
+    EXPECT_EQ(pic.at(10, 10), 0x000080u);
+    EXPECT_EQ(pic.at(130, 90), 0xF80000u);
+    struct stat folder {};
+    ASSERT_EQ(stat((box.user_dir() + "/debug").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(vt_debug(box, port, {"dump_buffer", "path=vram.png"}).exit_code, 0);
+    ASSERT_TRUE(debug_test::read_png(box.user_dir() + "/debug/vram.png", &pic));
+    EXPECT_EQ(pic.width, 512u);
+    EXPECT_EQ(pic.height, 240u);
+    EXPECT_NE(vt_debug(box, port, {"vram_peek", "w=2"}).out.find("\"hex\":\"40004000\""), std::string::npos);
+
+    // Paths that would leave the folder: nothing is written anywhere.
+    ASSERT_EQ(symlink(box.root().c_str(), (box.user_dir() + "/debug/out").c_str()), 0);
+    const std::string outside = box.root() + "/x.png";
+    for (const std::string path : {"../x.png", outside.c_str(), "a/../../x.png", "out/x.png", "out"}) {
+        const Answer a = vt_debug(box, port, {"screenshot_file", "path=" + path});
+        EXPECT_EQ(answer_json(a)["error"], "path must stay inside the debug output folder") << path << a.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(box.user_dir() + "/x.png"));
+
+    EXPECT_EQ(answer_json(vt_debug(box, port, {"host_pause", "on=0"}))["depth"], 0);
+    std::string later = held;
+    for (int i = 0; i < 500 && later == held; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        later = vt_debug(box, port, {"frame"}).out;
+    }
+    EXPECT_NE(later, held);
+    EXPECT_EQ(vt_debug(box, port, {"step"}).out,
+              "{\"id\":1,\"ok\":false,\"error\":\"step is removed; query a ring buffer over the window of interest "
+              "instead of advancing N frames synchronously\"}\n");
+    EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 0);
+    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
+}
+
+// A quit served inside the pause loop ends the run in order.
+TEST(DebugProgram, QuitWhileHeld) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    wait_for_drawn_frame(box, port);
+    EXPECT_EQ(answer_json(vt_debug(box, port, {"host_pause", "on=1"}))["depth"], 1);
+    EXPECT_EQ(vt_debug(box, port, {"quit"}).out, "{\"id\":1,\"ok\":true}\n");
+    const ProgramResult r = box.wait(pid, "run");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(report(box)["exit_origin"], "tcp_quit");
 }
 
 }  // namespace

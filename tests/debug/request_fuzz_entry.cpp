@@ -1,6 +1,6 @@
 // The fuzz target of the request side: any bytes as what a client sends, split into
 // lines and read with every argument reader and by the commands that read keys of their
-// own (numbers in text, words, hexadecimal words). Built into the test program, which
+// own (numbers in text, words, hexadecimal words, file paths). Built into the test program, which
 // drives it over mutated requests; a libFuzzer build links this file with the debug
 // library.
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "debug/debug_commands.h"
+#include "debug/debug_files.h"
 #include "debug/debug_internal.h"
 #include "debug/request_lines.h"
 
@@ -29,9 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             debug_arg_hex(line.c_str(), key, &value);
         }
         debug_detail::request_id(line.c_str());
+        char path[512];
+        if (debug_arg_str(line.c_str(), "path", path, sizeof path)) debug_detail::debug_path_refusal(path);
         static const debug_handler readers[] = {cmd_pgxp, cmd_set_input, cmd_press, cmd_input_route_append,
                                                 cmd_spu_ram, cmd_cdrom_sector_dump,
-                                                cmd_ws_aspect_cone_site, cmd_audio_wav};
+                                                cmd_ws_aspect_cone_site, cmd_audio_wav, cmd_turbo,
+                                                cmd_debug_key, cmd_frame_range, cmd_frame_timeseries,
+                                                cmd_read_frame_ram, cmd_set_snapshot, cmd_vram_peek,
+                                                cmd_overlay_image, cmd_host_osd_shot};
         for (debug_handler reader : readers) {
             debug_detail::reply_begin();
             reader(1, line.c_str());

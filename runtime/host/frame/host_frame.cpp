@@ -4,6 +4,7 @@
 
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
+#include "core/time/host_pause.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/gte/gte_project.h"
 #include "devices/sio/pad.h"
@@ -27,12 +28,19 @@ void call(void (*fn)(A...), A... args) {
     if (fn) fn(args...);
 }
 
+void pump_for_pause() { ask(neighbours.pump_events); }
+
 bool replaying() { return ask(neighbours.selfcheck_replaying); }
 
 void modal_loops() {
     while (ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
     while (ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
-    while (ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
+    // Without a table entry the core pause stack holds the guest (headless runs too).
+    if (neighbours.pause_depth) {
+        while (ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
+        return;
+    }
+    if (host_pause_depth() > 0) host_pause_loop(pump_for_pause);
 }
 
 void guest_input() {

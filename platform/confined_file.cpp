@@ -1,0 +1,62 @@
+#include "platform/confined_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+extern "C" {
+
+int platform_private_folder(const char* folder) {
+    if (!folder || !*folder) return 0;
+    if (::mkdir(folder, 0700) != 0 && errno != EEXIST) return 0;
+    struct stat st {};
+    return ::lstat(folder, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FILE* platform_open_confined(const char* folder, const char* relative, const char* mode, int* link_met) {
+    if (link_met) *link_met = 0;
+    auto met = [&] {
+        if (link_met && (errno == ELOOP || errno == ENOTDIR)) *link_met = 1;
+    };
+    if (!folder || !relative || !*relative || relative[0] == '/') return nullptr;
+    const bool write = mode && mode[0] == 'w';
+    int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return nullptr;
+    std::string rest(relative);
+    size_t start = 0;
+    for (size_t slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string part = rest.substr(start, slash - start);
+        if (part.empty() || part == ".") continue;
+        const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        met();
+        ::close(dir);
+        if (next < 0) return nullptr;
+        dir = next;
+    }
+    const std::string name = rest.substr(start);
+    // Not blocking: a pipe or device planted under the name is refused, not waited on.
+    const int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int fd = name.empty() ? -1 : ::openat(dir, name.c_str(), flags, 0600);
+    if (fd < 0) met();
+    ::close(dir);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (write && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, write ? "wb" : "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // extern "C"

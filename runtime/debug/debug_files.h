@@ -1,0 +1,17 @@
+// The one place every debug command's file lives: <data folder>/debug/, made private on
+// first use. Requests name files relative to it; anything that could leave it is refused.
+#pragma once
+#include <cstdio>
+
+namespace debug_detail {
+
+inline constexpr const char* kOutsideFolder = "path must stay inside the debug output folder";
+
+// Null when the given path may be used, else kOutsideFolder.
+const char* debug_path_refusal(const char* given);
+// Opens the file ("rb" or "wb"); null with *error the refusal or "cannot open file".
+FILE* debug_file_open(const char* given, const char* mode, const char** error);
+// The folder itself (for tests and messages).
+const char* debug_output_folder();
+
+}  // namespace debug_detail
