@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -194,6 +197,31 @@ int platform_atomic_replace(const char* target, const platform_bytes* pieces, si
     if (!file) return error;
     for (size_t i = 0; i < count; ++i) platform_atomic_write(file, pieces[i].data, pieces[i].size);
     return platform_atomic_commit(file);
+}
+
+unsigned platform_atomic_remove_stale(const char* target) {
+    if (!target || !*target) return 0;
+    const std::string path(target);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    unsigned removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(name.c_str() + prefix.size(), &end, 10);
+        if (end == name.c_str() + prefix.size() || *end != '.' || pid == 0 || pid > 0x7FFFFFFFul) continue;
+        // A running process (ours or another run's) still owns its temporary.
+        if (pid == static_cast<unsigned long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string stale = (slash == std::string::npos ? "" : folder) + name;
+        if (::unlink(stale.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // extern "C"

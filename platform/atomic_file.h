@@ -60,6 +60,10 @@ void platform_atomic_abandon(platform_atomic_file* file);
 /* The temporary's path while the replacement is open. */
 const char* platform_atomic_temp_path(const platform_atomic_file* file);
 
+/* Removes the temporaries of `target` ("<target>.tmp.<pid>.<n>") whose process is no
+ * longer running, as a killed process leaves them. Returns how many were removed. */
+unsigned platform_atomic_remove_stale(const char* target);
+
 /* One-shot form: the target gets the pieces one after the other. 0 or the errno value. */
 typedef struct platform_bytes {
     const void* data;

@@ -4,6 +4,12 @@
 
 #include "gte_fixture.h"
 #include "child_process.h"
+#include "core/report/report_paths.h"
+#include "temp_dir.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -74,15 +80,24 @@ TEST(GteInstructions, CommandTakesTheLow25BitsOfTheInstruction) {
     EXPECT_EQ(gte_mfc2(&cpu, GTE_MAC0), 100u);
 }
 
-TEST(GteUnknownCommand, StopsWithAFatalLineAndExitCode1) {
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(GteUnknownCommand, StopsThroughTheFatalStopWithCrashTextReportAndExitCode1) {
     for (uint32_t word : {0x00u, 0x1Au, 0x02u, 0x3Cu, 0x180000Bu}) {
-        const vt_test::ChildResult r = vt_test::run_in_child([word] {
+        vt_test::TempDir dir;
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            report_set_data_dir(dir.path().c_str());
             cpu_state cpu = fresh_cpu();
             gte_command(&cpu, word);
         });
         EXPECT_EQ(r.exit_code, 1) << std::hex << word;
-        EXPECT_EQ(r.err.rfind("FATAL: unknown GTE command", 0), 0u) << r.err;
-        EXPECT_EQ(r.err.back(), '\n');
+        EXPECT_NE(r.err.find("FATAL: unknown GTE command"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir.path() + "/psx_crash.txt").rfind("unknown GTE command 0x", 0), 0u) << std::hex << word;
+        EXPECT_NE(slurp(dir.path() + "/psx_last_run_report.json").find("\"reason\": \"unknown GTE command"),
+                  std::string::npos) << std::hex << word;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "child_process.h"
@@ -67,6 +68,25 @@ TEST(AtomicFile, StaleTemporaryNamesAreSkippedAndKept) {
     EXPECT_EQ(read_file(target), "new");
     EXPECT_EQ(read_file(stale), "left by a crash");
     EXPECT_FALSE(fs::exists(temp_name(target, 1)));
+}
+
+TEST(AtomicFile, RemoveStaleTakesOnlyTheTemporariesOfEndedProcesses) {
+    vt_test::TempDir dir;
+    const std::string target = dir.path() + "/psx_freeze_heartbeat.json";
+    // A process that has ended: a child already waited for.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string temp = "psx_freeze_heartbeat.json.tmp.", dead = std::to_string(ended);
+    const std::set<std::string> kept = {temp + std::to_string(::getpid()) + ".0",  // ours, in use
+                                        temp + "1.0",                              // a running process
+                                        temp + dead, temp + "x.0", "other.json.tmp." + dead + ".0",
+                                        "psx_freeze_heartbeat.json"};
+    for (const std::string& name : kept) dir.write(name, "x");
+    for (const std::string& name : {temp + dead + ".0", temp + dead + ".7"}) dir.write(name, "left by a kill");
+    EXPECT_EQ(platform_atomic_remove_stale(target.c_str()), 2u);
+    EXPECT_EQ(names_in(dir.path()), kept);
 }
 
 TEST(AtomicFile, AbandonRemovesTheTemporaryOnly) {

@@ -3,6 +3,7 @@
 // depends on how long anything takes.
 #include <atomic>
 #include <regex>
+#include <set>
 
 #include "child_process.h"
 #include "core/cpu/cpu_state.h"
@@ -242,6 +243,31 @@ TEST_F(WatchdogTest, HeartbeatAndDumpListTheirMembersInOrderWithTheSourcesValues
     EXPECT_EQ(d["caps"], (json{{"wtrace_all", 262144}, {"wtrace", 65536}, {"frames", 3600},
                                {"sio_pc", 65536}, {"thread", 65536}, {"restore", 65536},
                                {"fn_entry", 65536}, {"dirty_block", 262144}}));
+}
+
+// Exits at any moment of a tick leave the heartbeat but never its temporary, and a start
+// removes the temporaries a killed earlier run left (not those of a running process).
+TEST_F(WatchdogTest, ExitsLeaveNoHeartbeatTemporaryAndAStartClearsStaleOnes) {
+    vt_test::TempDir dir;
+    const std::string stale = std::string(HEARTBEAT_FILE) + ".tmp.999999999.0";  // above any pid
+    const std::string live = std::string(HEARTBEAT_FILE) + ".tmp.1.0";          // init runs
+    dir.write(stale, "left by a kill");
+    dir.write(live, "in use");
+    for (int run = 0; run < 12; ++run) {
+        const auto child = vt_test::run_in_child([&] {
+            report_set_data_dir(dir.path().c_str());
+            watchdog_config config = watchdog_default_config();
+            config.period_ns = 100000;
+            watchdog_configure(&config);
+            start_freeze_watchdog("");
+            while (watchdog_ticks() < uint64_t(1 + run)) platform_sleep_ns(50000);
+            std::exit(0);
+        });
+        ASSERT_EQ(child.exit_code, 0) << child.err;
+    }
+    const auto names = report_test::files_with_prefix(dir.path(), HEARTBEAT_FILE);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+              (std::set<std::string>{HEARTBEAT_FILE, live}));
 }
 
 TEST_F(WatchdogTest, TheMainThreadCannotSampleItself) {

@@ -1,10 +1,13 @@
 #include "core/report/freeze_watchdog.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/report/run_report.h"
 #include "core/report/watchdog_internal.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/thread.h"
 
 watchdog_state watchdog;
@@ -18,12 +21,28 @@ uint32_t heartbeat_ring_copy(heartbeat_record* out, uint32_t max) {
 
 namespace {
 
+// The thread ends at process exit before anything is torn down, so no tick is cut off
+// in the middle of replacing the heartbeat file (which would leave its temporary).
+std::atomic<int> watchdog_stop{0};
+platform_thread* watchdog_thread;
+uint32_t watchdog_process;  // a forked child has no such thread to wait for
+thread_local bool on_watchdog_thread;
+
 void watchdog_main(void*) {
-    for (;;) {
+    on_watchdog_thread = true;
+    while (!watchdog_stop.load()) {
         heartbeat_tick();
-        platform_sleep_ns(watchdog.config.period_ns);
+        // Short naps so that the exit never waits a whole period.
+        constexpr uint64_t kNap = 10000000u;
+        for (uint64_t left = watchdog.config.period_ns; left && !watchdog_stop.load();) {
+            const uint64_t nap = left < kNap ? left : kNap;
+            platform_sleep_ns(nap);
+            left -= nap;
+        }
     }
 }
+
+void stop_at_exit() { stop_freeze_watchdog(); }
 
 heartbeat_record sample_now(watchdog_counters* counters) {
     watchdog_gather(counters);
@@ -111,7 +130,18 @@ void start_freeze_watchdog(const char* name) {
     }
     // Without a sampleable main thread the stack samples read "[]".
     platform_sample_target_self(&watchdog.main);
-    platform_thread_detach(platform_thread_start(watchdog_main, nullptr, nullptr));
+    heartbeat_remove_stale_temps();
+    watchdog_process = platform_process_id();
+    watchdog_thread = platform_thread_start(watchdog_main, nullptr, nullptr);
+    std::atexit(stop_at_exit);
+}
+
+void stop_freeze_watchdog(void) {
+    watchdog_stop.store(1);
+    // The watchdog itself may end the process (a fatal stop); it cannot wait for itself.
+    if (!watchdog_thread || on_watchdog_thread || platform_process_id() != watchdog_process) return;
+    platform_thread_join(watchdog_thread);
+    watchdog_thread = nullptr;
 }
 
 void watchdog_set_paused(int flag) { watchdog.paused.store(flag, std::memory_order_relaxed); }

@@ -54,6 +54,11 @@ void watchdog_configure(const watchdog_config* config);
 
 /* Once: records the calling thread as the main thread and starts the thread. */
 void start_freeze_watchdog(const char* name);
+/* Stops and joins the thread (also done at exit); from the thread itself it only asks. */
+void stop_freeze_watchdog(void);
+/* Removes heartbeat temporaries ("psx_freeze_heartbeat.json.tmp.<pid>.<n>") that name a
+ * process no longer running: what a killed earlier run left. */
+void heartbeat_remove_stale_temps(void);
 void watchdog_set_paused(int flag);
 /* Once per process: the dump of a fatal stop (kind "fatal"). */
 void freeze_dump_fatal(const char* text);

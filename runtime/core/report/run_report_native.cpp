@@ -20,6 +20,12 @@ const char* base_name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
+// The two stack scans read words the address sanitizer keeps poisoned (other frames'
+// red zones); the reads are deliberate, so this one reader is left unchecked.
+__attribute__((no_sanitize("address"))) uintptr_t stack_word(uintptr_t at) {
+    return *reinterpret_cast<const volatile uintptr_t*>(at);
+}
+
 // The bytes before `ret` form a call instruction whose return address it is.
 bool follows_call(uintptr_t ret) {
     const auto* p = reinterpret_cast<const uint8_t*>(ret);
@@ -74,8 +80,7 @@ void report_append_fault(char* buf, size_t cap, size_t* pos, const platform_nati
         for (int i = 0; i < kFaultScanWords && entries < kFaultScanEntries; ++i) {
             const uintptr_t at = sp + uintptr_t(i) * 8;
             if (at + 8 > stack_hi) break;
-            uintptr_t word;
-            std::memcpy(&word, reinterpret_cast<const void*>(at), 8);
+            const uintptr_t word = stack_word(at);
             if (word <= 0xFFFF || !platform_address_executable(word)) continue;
             uintptr_t image_base = 0;
             if (!platform_image_of(word, path, sizeof path, &image_base)) continue;
@@ -115,8 +120,7 @@ void report_native_stack(char* buf, size_t cap, size_t* pos, const void* start) 
     if (text_hi > text_lo && platform_thread_stack_bounds(&stack_lo, &stack_hi) &&
         sp >= stack_lo && sp < stack_hi) {
         for (; sp + 8 <= stack_hi && total < kMaxCandidates; sp += 8) {
-            uintptr_t word;
-            std::memcpy(&word, reinterpret_cast<const void*>(sp), 8);
+            const uintptr_t word = stack_word(sp);
             if (word < text_lo + 7 || word >= text_hi || !follows_call(word)) continue;
             ++total;
             const uint32_t rva = uint32_t(word - base);

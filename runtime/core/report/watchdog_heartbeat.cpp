@@ -110,3 +110,8 @@ void heartbeat_write(const watchdog_counters* c) {
     const platform_bytes piece{b, pos};
     platform_atomic_replace(path, &piece, 1);  // a heartbeat that cannot be written is skipped
 }
+
+extern "C" void heartbeat_remove_stale_temps(void) {
+    char path[REPORT_PATH_MAX];
+    platform_atomic_remove_stale(data_path(HEARTBEAT_FILE, path, sizeof path));
+}

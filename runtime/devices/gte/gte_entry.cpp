@@ -1,21 +1,16 @@
 // What guest code calls for each coprocessor-2 instruction, with the GTE's busy time:
 // a command keeps the GTE busy for its cycle count; a register read before then stalls
 // and is recorded, a register write or a new command just waits.
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/cpu/cop2.h"
 #include "core/cpu/cpu_timing.h"
+#include "core/report/fault.h"
 #include "devices/gte/gte_hooks.h"
 #include "devices/gte/gte_internal.h"
 
 extern "C" {
 
-void gte_fatal_stop(const char* message) {
-    std::fprintf(stderr, "FATAL: %s\n", message);
-    std::fflush(stderr);
-    std::exit(1);
-}
+// The fatal stop's road: crash text, run report with the reason, exit code 1.
+void gte_fatal_stop(const char* message) { fatal_crash(message); }
 
 void gte_command(cpu_state* cpu, uint32_t command) {
     command &= 0x1FFFFFFu;

@@ -1,0 +1,66 @@
+// Drives this folder's fuzz entries over their seed corpora and over cut and flipped
+// forms of each seed, so the normal suite keeps every found input as a regression case.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+bool fuzz_cue_sheet(const uint8_t* data, size_t size);
+bool fuzz_psx_exe(const uint8_t* data, size_t size);
+bool fuzz_game_toml(const uint8_t* data, size_t size);
+bool fuzz_settings_toml(const uint8_t* data, size_t size);
+
+namespace {
+
+using Entry = bool (*)(const uint8_t*, size_t);
+
+struct Target {
+    const char* corpus;
+    Entry entry;
+};
+
+const Target kTargets[] = {
+    {"cue_sheet", fuzz_cue_sheet},
+    {"psx_exe", fuzz_psx_exe},
+    {"game_toml", fuzz_game_toml},
+    {"settings_toml", fuzz_settings_toml},
+};
+
+std::vector<uint8_t> read_all(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every prefix length at a few points and every byte flipped to a few values.
+std::vector<std::vector<uint8_t>> variants(const std::vector<uint8_t>& seed) {
+    std::vector<std::vector<uint8_t>> out{seed};
+    for (size_t cut : {size_t(0), size_t(1), seed.size() / 3, seed.size() / 2, seed.size() - 1})
+        if (cut < seed.size()) out.emplace_back(seed.begin(), seed.begin() + long(cut));
+    for (size_t i = 0; i < seed.size(); i += 1 + seed.size() / 64)
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t('"'), uint8_t('['), uint8_t('\n')}) {
+            auto copy = seed;
+            copy[i] = value;
+            out.push_back(std::move(copy));
+        }
+    return out;
+}
+
+TEST(FuzzCorpus, EverySeedAndItsVariantsHoldTheEntrysProperty) {
+    const std::filesystem::path root = std::filesystem::path(VT_SOURCE_DIR) / "tests/fuzz/corpus";
+    for (const Target& target : kTargets) {
+        const auto folder = root / target.corpus;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        int seeds = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder)) {
+            ++seeds;
+            for (const auto& input : variants(read_all(file.path())))
+                EXPECT_TRUE(target.entry(input.data(), input.size())) << file.path() << " size " << input.size();
+        }
+        EXPECT_GT(seeds, 0) << folder;
+    }
+}
+
+}  // namespace
