@@ -80,6 +80,7 @@ TEST(LoadSlotAtStart, ASlotSavedInProcessResumesToTheSameEnd) {
     plan.folder = box.user_dir();
     plan.tag = "scph1001";
     plan.slot = 3;
+    plan.program_pads = true;  // the loading run is the program
     plan.bios = 0;  // the boot ROM's own checksum, set below
     plan.entry = demo_entry();
     reset_machine(cpu);

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "../guest/demo/demo.h"
+#include "config/settings/settings_record.h"
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
 #include "core/interp/interp.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
+#include "devices/input/host_pads.h"
 #include "core/time/slice.h"
 #include "gpu/display/gpu_display.h"
 #include "state/savestate.h"
@@ -89,6 +91,12 @@ void on_vblank() {
 
 void boot(const TripPlan& plan, cpu_state& cpu) {
     reset_machine(cpu, guest_file(plan.disc));
+    if (plan.program_pads) {
+        const user_settings defaults;
+        for (int k = 0; k < 2; ++k)
+            parse_controller_mode(&host_pad_slots()[k], defaults.pad_device[k].c_str(), defaults.pad_mode[k]);
+        host_input_plug_ports();
+    }
     install_state_hooks(pending, service);
     sched_clear_exit_request();
     savestate_reset();

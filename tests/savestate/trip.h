@@ -30,6 +30,7 @@ struct TripPlan {
     int slot = 0;
     uint32_t bios = kBios, entry = kEntry;
     std::string disc = "demo_long.cue";
+    bool program_pads = false;  // plug in the pads the program plugs in from default settings
 };
 
 // Boots the long demo, saves, runs `frames` frames past the save.

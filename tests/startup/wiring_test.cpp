@@ -20,6 +20,7 @@
 #include "devices/spu/spu_capture.h"
 #include "files.h"
 #include "host/audio/audio_output.h"
+#include "host/frame/host_frame.h"
 #include "host/startup/startup_state.h"
 #include "program_run.h"
 
@@ -197,7 +198,13 @@ struct SpuRun {
 SpuRun run_spu_frames(uint32_t frames, bool pump) {
     const vt_test::ChildResult r =
         run_phases_in_child({"--headless", "--bios", guest_file("spu_frames.rom")}, [=](startup_state& s) {
-            if (!pump) irq_set_audio_pump(nullptr);
+            if (!pump) {
+                // Both drains go: the interrupt-time pump and the per-frame push.
+                irq_set_audio_pump(nullptr);
+                host_frame_neighbours n = host_frame_neighbours_in_use();
+                n.audio_frame_push = nullptr;
+                host_set_frame_neighbours(&n);
+            }
             std::memcpy(mem_ram() + (SPU_FRAMES_LIMIT & 0x1FFFFF), &frames, 4);
             startup_run(s);
             uint32_t done = 0;
