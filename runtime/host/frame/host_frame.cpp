@@ -11,6 +11,7 @@
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
 #include "host/frame/present_cadence.h"
+#include "state/rewind/rewind.h"
 
 namespace {
 
@@ -213,6 +214,8 @@ void run_host_frame() {
     }
     modal_loops();
     guest_input();
+    rewind_frame_tick();
+    rewind_overlay_fade(host_time_ms());
     call(neighbours.game_per_frame);
     if (!state.headless) call(neighbours.rumble);
     if (!replaying()) cdrom_boost_tick();
