@@ -11,6 +11,7 @@
 #include "state/rewind/rewind.h"
 #include "state/rewind/rewind_ring.h"
 #include "state/savestate.h"
+#include "rewind_fixture.h"
 #include "state_machine.h"
 #include "temp_dir.h"
 
@@ -99,12 +100,7 @@ TEST_F(Menu, AFileWithoutThumbnailShowsNewAndItsDate) {
 
 TEST(Strip, TheFifthOfEightPicturesSitsAt260) {
     cpu_state cpu{};
-    reset_machine(cpu);
-    rewind_reset();
-    setenv("PSX_REWIND", "1", 1);
-    ::testing::internal::CaptureStderr();
-    rewind_init(kBios, kEntry);
-    ::testing::internal::GetCapturedStderr();
+    rewind_test::start_rewind(cpu);
     auto& ring = rewind_detail::ring;
     for (uint32_t key = 1; key <= 8; ++key) {
         ring.frame = key * 10;
@@ -135,9 +131,7 @@ TEST(Strip, TheFifthOfEightPicturesSitsAt260) {
     EXPECT_EQ(P(153, 27), 0xFF3A3A3Au);  // the fourth at 260 - 106
     EXPECT_EQ(P(389, 27), 0xFF3A3A3Au);  // the sixth at 260 + 106 + 24
     EXPECT_EQ(P(388, 27), 0xE0101218u);
-    unsetenv("PSX_REWIND");
-    rewind_reset();
-    run_loop_reset();
+    rewind_test::stop_rewind();
 }
 
 }  // namespace

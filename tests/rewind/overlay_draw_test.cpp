@@ -9,6 +9,7 @@
 #include "core/dispatch/run_loop.h"
 #include "state/menu/overlay_draw.h"
 #include "state/rewind/rewind.h"
+#include "rewind_fixture.h"
 #include "state_machine.h"
 
 using namespace state_test;
@@ -17,12 +18,7 @@ namespace {
 
 TEST(OverlayDraw, TheStripSlidesUpWithTheAlpha) {
     cpu_state cpu{};
-    reset_machine(cpu);
-    rewind_reset();
-    setenv("PSX_REWIND", "1", 1);
-    ::testing::internal::CaptureStderr();
-    rewind_init(kBios, kEntry);
-    ::testing::internal::GetCapturedStderr();
+    rewind_test::start_rewind(cpu);
     platform_sdl_renderer* r = platform_sdl_renderer_create_surface(320, 240, nullptr, 0);
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(rewind_menu_toggle());
@@ -41,9 +37,7 @@ TEST(OverlayDraw, TheStripSlidesUpWithTheAlpha) {
     EXPECT_EQ(rewind_overlay_alpha(), 1.0f);
     rewind_overlay_draw_release();
     platform_sdl_renderer_destroy(r);
-    unsetenv("PSX_REWIND");
-    rewind_reset();
-    run_loop_reset();
+    rewind_test::stop_rewind();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "devices/mdec/mdec.h"
 #include "state/rewind/rewind.h"
 #include "state/rewind/rewind_ring.h"
+#include "rewind_fixture.h"
 #include "state_machine.h"
 
 using namespace state_test;
@@ -19,18 +20,10 @@ namespace {
 class Ring : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_machine(cpu);
-        rewind_reset();
-        setenv("PSX_REWIND", "1", 1);
-        ::testing::internal::CaptureStderr();
-        rewind_init(kBios, kEntry);
-        init_line = ::testing::internal::GetCapturedStderr();
-        cpu.pc = 0xBFC00000;
+        init_line = rewind_test::start_rewind(cpu);
     }
     void TearDown() override {
-        unsetenv("PSX_REWIND");
-        rewind_reset();
-        run_loop_reset();
+        rewind_test::stop_rewind();
     }
     // Host frames until a capture is due and taken; returns the captured key.
     uint32_t next_capture() {
