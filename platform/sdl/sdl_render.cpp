@@ -7,6 +7,7 @@
 struct platform_sdl_renderer {
   SDL_Renderer* sdl;
   int vsync;
+  SDL_Surface* surface = nullptr;
 };
 
 struct platform_sdl_texture {
@@ -40,9 +41,24 @@ platform_sdl_renderer* platform_sdl_renderer_create(platform_sdl_window* window,
   return new platform_sdl_renderer{r, vsync ? 1 : 0};
 }
 
+platform_sdl_renderer* platform_sdl_renderer_create_surface(int width, int height, char* error, size_t error_size) {
+  SDL_Surface* surface = width > 0 && height > 0
+                             ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
+                             : nullptr;
+  SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!r) {
+    if (!surface) SDL_SetError("no surface");
+    copy_error(error, error_size);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return new platform_sdl_renderer{r, 0, surface};
+}
+
 void platform_sdl_renderer_destroy(platform_sdl_renderer* renderer) {
   if (!renderer) return;
   SDL_DestroyRenderer(renderer->sdl);
+  SDL_FreeSurface(renderer->surface);
   delete renderer;
 }
 
@@ -135,6 +151,10 @@ int platform_sdl_texture_update(platform_sdl_texture* texture, const platform_sd
 int platform_sdl_texture_set_linear(platform_sdl_texture* texture, int linear) {
   return texture &&
          SDL_SetTextureScaleMode(texture->sdl, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0;
+}
+
+int platform_sdl_texture_set_blend(platform_sdl_texture* texture, int blend) {
+  return texture && SDL_SetTextureBlendMode(texture->sdl, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) == 0;
 }
 
 void platform_sdl_texture_size(platform_sdl_texture* texture, int* width, int* height) {

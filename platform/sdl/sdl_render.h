@@ -18,6 +18,9 @@ typedef struct platform_sdl_texture platform_sdl_texture;
 /* Null on failure, with SDL's reason. */
 platform_sdl_renderer* platform_sdl_renderer_create(platform_sdl_window* window, int vsync, char* error,
                                                     size_t error_size);
+/* A software renderer drawing into a width x height ARGB8888 surface of its own (no
+ * window, no video subsystem); null on failure, with SDL's reason. */
+platform_sdl_renderer* platform_sdl_renderer_create_surface(int width, int height, char* error, size_t error_size);
 void platform_sdl_renderer_destroy(platform_sdl_renderer* renderer);
 /* The driver's name ("opengl", "software", ...). */
 const char* platform_sdl_renderer_name(platform_sdl_renderer* renderer);
@@ -47,6 +50,8 @@ int platform_sdl_texture_update(platform_sdl_texture* texture, const platform_sd
                                 const uint32_t* pixels, int pitch);
 /* Linear (1) or nearest (0) filtering; 1 on success. */
 int platform_sdl_texture_set_linear(platform_sdl_texture* texture, int linear);
+/* Alpha blending (1) or none (0); 1 on success. */
+int platform_sdl_texture_set_blend(platform_sdl_texture* texture, int blend);
 void platform_sdl_texture_size(platform_sdl_texture* texture, int* width, int* height);
 
 #ifdef __cplusplus

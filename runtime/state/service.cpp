@@ -43,14 +43,6 @@ bool resume_candidate(uint32_t pc) {
            sched_pc_dispatchable(pc);
 }
 
-uint32_t choose_resume_pc(const cpu_state* cpu, uint32_t hint) {
-    const uint32_t candidates[] = {sched_forced_slice_kind() ? sched_forced_slice_pc() : 0u, hint, cpu->pc,
-                                   sched_slice_pc(), last_irq_pc(), cpu->r[31]};
-    for (uint32_t pc : candidates)
-        if (resume_candidate(pc)) return pc;
-    return 0;
-}
-
 // A request that ended (done, failed or given up).
 void finish(bool ok) {
     ++requests.generation;
@@ -216,6 +208,14 @@ bool serve_load(cpu_state* cpu) {
 }
 
 }  // namespace
+
+uint32_t savestate_detail::choose_resume_pc(const cpu_state* cpu, uint32_t hint) {
+    const uint32_t candidates[] = {sched_forced_slice_kind() ? sched_forced_slice_pc() : 0u, hint, cpu->pc,
+                                   sched_slice_pc(), last_irq_pc(), cpu->r[31]};
+    for (uint32_t pc : candidates)
+        if (resume_candidate(pc)) return pc;
+    return 0;
+}
 
 extern "C" {
 

@@ -214,24 +214,33 @@ void savestate_identity(uint32_t* bios_word, uint32_t* entry_word) {
 
 const char* savestate_current_path(void) { return requests.current_path; }
 
-int write_state_thumbnail(int slot) {
-    const std::string path = slot_file(slot, "thumb");
-    if (path.empty()) return 0;
+}  // extern "C"
+
+bool savestate_detail::display_picture(uint32_t* pixels) {
     GpuDisplayInfo info{};
     gpu_display_info(&info);
     const int w = info.width ? info.width : 320, h = info.visible_height ? info.visible_height : 240;
-    std::vector<uint8_t> bytes(12 + 4 * STATE_THUMB_WIDTH * STATE_THUMB_HEIGHT);
+    for (int y = 0; y < STATE_THUMB_HEIGHT; ++y)
+        for (int x = 0; x < STATE_THUMB_WIDTH; ++x) {
+            const uint32_t rgb =
+                info.display_off ? 0 : gpu_display_pixel_rgb(&info, (w * x) >> 7, (h * y) / STATE_THUMB_HEIGHT);
+            pixels[y * STATE_THUMB_WIDTH + x] = 0xFF000000u | (rgb & 0xFFFFFFu);
+        }
+    return !info.display_off;
+}
+
+extern "C" {
+
+int write_state_thumbnail(int slot) {
+    const std::string path = slot_file(slot, "thumb");
+    if (path.empty()) return 0;
+    std::vector<uint32_t> picture(STATE_THUMB_WIDTH * STATE_THUMB_HEIGHT);
+    display_picture(picture.data());
+    std::vector<uint8_t> bytes(12 + 4 * picture.size());
     std::memcpy(bytes.data(), "PSTH", 4);
     put_le32(bytes.data() + 4, STATE_THUMB_WIDTH);
     put_le32(bytes.data() + 8, STATE_THUMB_HEIGHT);
-    uint8_t* px = bytes.data() + 12;
-    for (int y = 0; y < STATE_THUMB_HEIGHT; ++y)
-        for (int x = 0; x < STATE_THUMB_WIDTH; ++x, px += 4) {
-            const uint32_t rgb = info.display_off
-                                     ? 0
-                                     : gpu_display_pixel_rgb(&info, (w * x) >> 7, (h * y) / STATE_THUMB_HEIGHT);
-            put_le32(px, 0xFF000000u | (rgb & 0xFFFFFFu));
-        }
+    for (size_t i = 0; i < picture.size(); ++i) put_le32(bytes.data() + 12 + 4 * i, picture[i]);
     const platform_bytes piece{bytes.data(), bytes.size()};
     return platform_atomic_replace(path.c_str(), &piece, 1) == 0;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/cpu/cpu_state.h"
+
 namespace savestate_detail {
 
 struct SlotIdentity {
@@ -33,6 +35,11 @@ std::string slot_file(int slot, const char* extension);
 // Slot operations: slot 0-11, configured, a verified content plan.
 bool slot_usable(int slot);
 void drop_requests();
+// The first usable resume pc of the forced slice, the hint, the context, the slice, the
+// last interrupt and r31; 0 when none.
+// The displayed picture at 128x96, 0xFFRRGGBB; false while the display is off.
+bool display_picture(uint32_t* pixels);
+uint32_t choose_resume_pc(const cpu_state* cpu, uint32_t hint);
 
 }  // namespace savestate_detail
 #endif

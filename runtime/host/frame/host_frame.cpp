@@ -13,6 +13,7 @@
 #include "host/frame/host_present.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
+#include "state/rewind/rewind.h"
 
 namespace {
 
@@ -224,6 +225,8 @@ void run_host_frame() {
     }
     modal_loops();
     guest_input();
+    rewind_frame_tick();
+    rewind_overlay_fade(host_time_ms());
     call(neighbours.game_per_frame);
     if (!state.headless) call(neighbours.rumble);
     if (!replaying()) cdrom_boost_tick();

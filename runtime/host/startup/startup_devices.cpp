@@ -46,6 +46,7 @@
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
 #include "host/mod_enhancements.h"
+#include "state/rewind/rewind.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
@@ -91,6 +92,7 @@ void prepare_guest_execution() {
     extra.exec_subkind = interp_exec_subkind_word();
     savestate_fill_slice_hooks(&extra);
     idle_skip_fill_slice_hooks(&extra);
+    extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     run_loop_install_slice_hooks(&extra);
@@ -186,6 +188,17 @@ void configure_save_states(const startup_state& s) {
     savestate_set_mods_token("");
 }
 
+// The player's rewind settings, then the switch and its overrides.
+void start_rewind() {
+    const host_enhancement_settings& e = host_enhancements();
+    rewind_set_enabled_setting(e.rewind);
+    rewind_set_depth_setting(e.rewind_size);
+    rewind_set_interval_setting(e.rewind_interval);
+    uint32_t bios = 0, entry = 0;
+    savestate_identity(&bios, &entry);
+    rewind_init(bios, entry);
+}
+
 // The [video] fov_scale setting, read once at start-up. A missing settings file is no
 // bad setting, and one that is not a plain file (a pipe) is not read a second time.
 double read_fov_setting(const startup_state& s) {
@@ -251,6 +264,7 @@ int startup_devices(startup_state& s) {
     cpu_state_enter_reset(&s.cpu);
     if (s.game && s.game->entry_pc) {
         configure_save_states(s);
+        start_rewind();
         if (!vantorque_start_language_disc()) return 1;
         stage_load_slot();
     }
