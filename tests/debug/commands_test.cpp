@@ -10,15 +10,10 @@
 #include "debug_fixture.h"
 
 using debug_test::ask_cmd;
+using debug_test::reply_of;
 using nlohmann::json;
 
 namespace {
-
-json reply_of(const std::string& cmd, const std::string& extra = "") {
-    const std::string text = ask_cmd(cmd, extra);
-    EXPECT_FALSE(text.empty()) << cmd;
-    return json::parse(text, nullptr, false);
-}
 
 TEST(BasicCommands, ReadRamAddressesAndLengths) {
     uint8_t* ram = mem_ram();

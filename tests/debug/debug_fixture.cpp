@@ -1,5 +1,7 @@
 #include "debug_fixture.h"
 
+#include <gtest/gtest.h>
+
 namespace debug_test {
 
 using namespace debug_detail;
@@ -17,6 +19,13 @@ std::string ask(const std::string& request, bool* answered) {
 
 std::string ask_cmd(const std::string& cmd, const std::string& extra) {
     return ask("{\"cmd\":\"" + cmd + "\",\"id\":1" + (extra.empty() ? "" : "," + extra) + "}");
+}
+
+nlohmann::json reply_of(const std::string& cmd, const std::string& extra) {
+    const std::string text = ask_cmd(cmd, extra);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << cmd << ": " << text;
+    return j;
 }
 
 }  // namespace debug_test

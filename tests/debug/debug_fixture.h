@@ -1,6 +1,8 @@
 // Asking the processor directly through its mailbox, as a transport would, with the
 // guest's poll run in the same thread.
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "debug/debug_internal.h"
@@ -12,5 +14,7 @@ namespace debug_test {
 std::string ask(const std::string& request, bool* answered = nullptr);
 // The same through a JSON object {"cmd":cmd,"id":1,<extra>}.
 std::string ask_cmd(const std::string& cmd, const std::string& extra = "");
+// The reply of ask_cmd parsed; a reply that is not JSON fails the test.
+nlohmann::json reply_of(const std::string& cmd, const std::string& extra = "");
 
 }  // namespace debug_test

@@ -16,6 +16,7 @@
 #include "temp_dir.h"
 
 using debug_test::ask_cmd;
+using debug_test::reply_of;
 using nlohmann::json;
 
 namespace {
@@ -24,13 +25,6 @@ std::string guest_file(const char* name) { return std::string(VT_GUEST_DIR) + "/
 
 void put32(uint32_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) mem_ram()[offset + i] = uint8_t(value >> (8 * i));
-}
-
-json reply_of(const std::string& cmd, const std::string& extra = "") {
-    const std::string text = ask_cmd(cmd, extra);
-    json j = json::parse(text, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << cmd << ": " << text;
-    return j;
 }
 
 class DemoMachine : public ::testing::Test {

@@ -19,16 +19,10 @@
 #include "temp_dir.h"
 
 using debug_test::ask_cmd;
+using debug_test::reply_of;
 using nlohmann::json;
 
 namespace {
-
-json reply_of(const std::string& cmd, const std::string& extra = "") {
-    const std::string text = ask_cmd(cmd, extra);
-    json j = json::parse(text, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << cmd << ": " << text;
-    return j;
-}
 
 std::string error_of(const std::string& cmd, const std::string& extra = "") {
     const json r = reply_of(cmd, extra);

@@ -19,13 +19,10 @@
 #include "temp_dir.h"
 
 using debug_test::ask_cmd;
+using debug_test::reply_of;
 using nlohmann::json;
 
 namespace {
-
-json reply_of(const std::string& cmd, const std::string& extra = "") {
-    return json::parse(ask_cmd(cmd, extra), nullptr, false);
-}
 
 class ImageCommands : public ::testing::Test {
 protected:

@@ -12,16 +12,10 @@
 #include "state/savestate.h"
 
 using debug_test::ask_cmd;
+using debug_test::reply_of;
 using nlohmann::json;
 
 namespace {
-
-json reply_of(const std::string& cmd, const std::string& extra = "") {
-    const std::string text = ask_cmd(cmd, extra);
-    json j = json::parse(text, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << cmd << ": " << text;
-    return j;
-}
 
 struct Case {
     const char* cmd;
