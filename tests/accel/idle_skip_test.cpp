@@ -13,17 +13,11 @@
 #include "core/time/timers.h"
 #include "core/time/vblank.h"
 #include "guest_clock.h"
+#include "event_source.h"
 
 namespace {
 
-// An interrupt source whose next event sits at an absolute cycle (0 = none).
-uint64_t event_at;
-uint32_t event_next(uint32_t) {
-    const uint64_t now = sched_now();
-    return event_at > now ? uint32_t(event_at - now) : SCHED_NO_EVENT;
-}
-void event_advance(uint32_t) {}
-const sched_device_ops kEvent = {event_next, event_advance, nullptr, nullptr, nullptr, nullptr};
+using namespace accel_test;
 
 constexpr uint32_t kLoop = 0x80010100, kOther = 0x80010200, kWord = 0x80001000;
 

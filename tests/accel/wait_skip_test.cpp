@@ -8,19 +8,14 @@
 #include "core/accel/wait_skip.h"
 #include "core/interp/interp_entry.h"
 #include "headless_machine.h"
+#include "event_source.h"
 
 namespace {
 
 constexpr uint32_t kFunc = 0x80020000, kReturn = 0x80021000, kStack = 0x801FFF00;
 constexpr wait_skip_trigger kTrigger{kFunc, 0x80030000, 0x80030004, 0x80030008, 0x8003000C};
 
-uint64_t event_at;
-uint32_t event_next(uint32_t) {
-    const uint64_t now = sched_now();
-    return event_at > now ? uint32_t(event_at - now) : SCHED_NO_EVENT;
-}
-void event_advance(uint32_t) {}
-const sched_device_ops kEvent = {event_next, event_advance, nullptr, nullptr, nullptr, nullptr};
+using namespace accel_test;
 int32_t reading;
 int32_t cd_reading() { return reading; }
 int32_t precise;
