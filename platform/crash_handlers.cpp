@@ -13,6 +13,7 @@ namespace {
 
 platform_crash_callbacks callbacks;
 bool installed;
+constexpr unsigned kStopGraceSeconds = 3;
 volatile sig_atomic_t stopping;
 alignas(16) char fault_stack[64 * 1024];
 
@@ -21,11 +22,26 @@ void reraise_default(int sig) {
     raise(sig);
 }
 
+volatile sig_atomic_t pending_stop;  // the signal a safe point is to serve, 0 when none
+
+void stop_now(int sig) {
+    if (callbacks.stop_request) callbacks.stop_request(sig);
+    std::exit(0);
+}
+
+// Exiting from inside the handler runs the exit handlers over whatever lock the
+// interrupted code held (a GL driver's, say) and can hang there. The stop is handed to
+// the program's next safe point; only if none comes in time does the handler's exit run.
 void on_stop(int sig) {
     if (stopping) _exit(0);
     stopping = 1;
-    if (callbacks.stop_request) callbacks.stop_request(sig);
-    std::exit(0);
+    if (!callbacks.defer_stop) stop_now(sig);
+    pending_stop = sig;
+    alarm(kStopGraceSeconds);
+}
+
+void on_stop_overdue(int) {
+    if (pending_stop) stop_now(pending_stop);
 }
 
 void on_abort(int sig) {
@@ -65,6 +81,7 @@ int platform_install_crash_handlers(const platform_crash_callbacks* cb) {
     callbacks = cb ? *cb : platform_crash_callbacks{};
     if (installed) return 0;
     installed = true;
+    install(SIGALRM, on_stop_overdue, 0);
     install(SIGINT, on_stop, 0);
     install(SIGTERM, on_stop, 0);
     install(SIGABRT, on_abort, 0);
@@ -82,6 +99,15 @@ int platform_install_crash_handlers(const platform_crash_callbacks* cb) {
         sigaction(sig, &sa, nullptr);
     }
     return std::atexit(at_exit) == 0 ? 0 : -1;
+}
+
+int platform_take_stop_signal(void) {
+    const int sig = pending_stop;
+    if (!sig) return 0;
+    alarm(0);
+    pending_stop = 0;
+    if (callbacks.stop_request) callbacks.stop_request(sig);
+    return sig;
 }
 
 void platform_process_exit(int code) {

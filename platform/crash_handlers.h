@@ -10,6 +10,10 @@ typedef struct platform_crash_callbacks {
     /* SIGINT or SIGTERM: called with the signal number, then the process exits with 0.
      * A second such signal while the first is handled ends the process at once. */
     void (*stop_request)(int sig);
+    /* Nonzero: the stop waits for the program's next safe point, which takes it with
+     * platform_take_stop_signal and exits itself; if none comes within three seconds
+     * the handler's exit runs after all. */
+    int defer_stop;
     /* SIGABRT: called, then the default action runs. */
     void (*abort_signal)(int sig);
     /* SIGSEGV, SIGBUS, SIGILL, SIGFPE: called with the handler's siginfo_t and ucontext_t
@@ -24,6 +28,10 @@ typedef struct platform_crash_callbacks {
 
 /* Installs the handlers once; later calls replace the callbacks. 0 on success. */
 int platform_install_crash_handlers(const platform_crash_callbacks* callbacks);
+
+/* At a safe point: the pending stop signal (stop_request already called), or 0. The
+ * caller ends the process. */
+int platform_take_stop_signal(void);
 
 /* Ends the process now with the code, after flushing the standard streams; no exit
  * handlers or static destructors run (other threads may still be using them). */

@@ -2,10 +2,14 @@
 // serves debug commands only while a transport is up.
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "child_process.h"
 #include "core/bus/mem.h"
@@ -13,6 +17,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/report/fault.h"
 #include "core/report/report_paths.h"
+#include "platform/crash_handlers.h"
 #include "temp_dir.h"
 #include "test_module.h"
 
@@ -206,6 +211,28 @@ TEST(CrashHandlers, StopRequestsExitCleanlyAndFaultsStillEndTheProcess) {
         const std::string reason = c.end_signal == SIGSEGV ? "seh" : c.end_signal ? "signal_6" : "atexit";
         EXPECT_NE(report.find("\"reason\": \"" + reason + "\""), std::string::npos) << c.name;
         EXPECT_NE(report.find("\"exit_origin\": \"" + std::string(c.origin) + "\""), std::string::npos) << c.name;
+    }
+}
+
+// Once the host frame runs, a stop waits for it (an exit from inside the handler can
+// hang on a lock the interrupted code holds); without a safe point the grace ends it.
+TEST(CrashHandlers, DeferredStopsEndAtTheSafePointOrAfterTheGrace) {
+    for (const bool safe_point : {true, false}) {
+        vt_test::TempDir dir;
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            report_set_data_dir(dir.path().c_str());
+            defer_stop_signals();
+            std::raise(SIGTERM);
+            std::fputs("held\n", stderr);
+            if (!safe_point)
+                for (;;) pause();
+            if (platform_take_stop_signal() == SIGTERM && platform_take_stop_signal() == 0) std::exit(0);
+            _exit(98);
+        });
+        EXPECT_EQ(r.exit_code, 0) << safe_point;
+        EXPECT_NE(r.err.find("held\n"), std::string::npos) << safe_point;
+        const std::string report = slurp(dir.path() + "/psx_last_run_report.json");
+        EXPECT_NE(report.find("\"exit_origin\": \"signal_sigterm\""), std::string::npos) << safe_point;
     }
 }
 

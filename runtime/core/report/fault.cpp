@@ -19,6 +19,7 @@ struct FaultState {
     const char* origin = "unknown";
     fatal_debug_server debug;
     int32_t address_errors;
+    int defer_stop;
 };
 
 FaultState F;
@@ -94,6 +95,7 @@ void fatal_set_debug_server(const fatal_debug_server* server) {
 
 void install_crash_handlers(void) {
     platform_crash_callbacks cb{};
+    cb.defer_stop = F.defer_stop;
     cb.stop_request = on_stop_request;
     cb.abort_signal = on_abort;
     cb.fault = on_fault;
@@ -101,6 +103,11 @@ void install_crash_handlers(void) {
     cb.at_exit = run_report_at_exit;
     platform_install_crash_handlers(&cb);
     report_source.exit_origin = fatal_exit_origin;
+}
+
+void defer_stop_signals(void) {
+    F.defer_stop = 1;
+    install_crash_handlers();
 }
 
 void report_address_error(cpu_state* cpu, uint32_t address, uint32_t pc) {

@@ -31,6 +31,8 @@ typedef struct fatal_debug_server {
 void fatal_set_debug_server(const fatal_debug_server* server);
 
 void install_crash_handlers(void);
+/* From now on SIGINT and SIGTERM wait for the host frame, which ends the run itself. */
+void defer_stop_signals(void);
 
 /* Guest traps that end the run. */
 void report_address_error(cpu_state* cpu, uint32_t address, uint32_t pc);

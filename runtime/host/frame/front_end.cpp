@@ -200,11 +200,10 @@ bool host_pump_sdl_events() {
         if (e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED || e.kind == PLATFORM_SDL_EVENT_GAMEPAD_REMOVED)
             host_input_gamepad_event(e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED, e.instance);
         if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
-        std::fflush(stdout);
         fatal_set_exit_origin("sdl_window_close");
-        host_teardown();
-        std::exit(0);
+        host_end_run();
     }
+    host_serve_stop_signal();
     return false;
 }
 
@@ -216,6 +215,7 @@ int host_open_front_end(const front_end_request& r) {
     front.aspect_h = r.aspect_h > 0 ? r.aspect_h : 3;
     front.linear_filter = r.linear_filter;
     host_reset_present_state();
+    defer_stop_signals();
     host_frame_record& frame = host_frame_state();
     host_frame_neighbours audio_n = host_frame_neighbours_in_use();
     if (!audio_n.audio_frame_push) {

@@ -1,6 +1,7 @@
 #include "host/frame/host_frame.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
@@ -13,6 +14,8 @@
 #include "host/frame/host_present.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
+#include "host/host_teardown.h"
+#include "platform/crash_handlers.h"
 #include "state/rewind/rewind.h"
 
 namespace {
@@ -212,7 +215,18 @@ void on_host_vblank() {
     perf_mark_frame_end();
 }
 
+void host_end_run() {
+    std::fflush(stdout);
+    host_teardown();
+    std::exit(0);
+}
+
+void host_serve_stop_signal() {
+    if (platform_take_stop_signal()) host_end_run();
+}
+
 void run_host_frame() {
+    host_serve_stop_signal();
     state.presented = false;
     ++state.frame;
     perf_frame_start(state.frame);

@@ -104,6 +104,10 @@ host_frame_record& host_frame_state();
 /* The GPU's vblank callback. */
 void on_host_vblank();
 /* One host frame; only on_host_vblank calls it. */
+// The orderly end of a run from the host frame: teardown, then exit 0.
+[[noreturn]] void host_end_run();
+// Ends the run when SIGINT or SIGTERM came since the last frame.
+void host_serve_stop_signal();
 void run_host_frame();
 /* The software path's drawn picture in output pixels (0x00RRGGBB rows of width); false
  * without a software renderer. */
