@@ -16,6 +16,7 @@
 #include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
+#include "platform/atomic_file.h"
 #include "platform/known_folders.h"
 
 namespace {
@@ -31,6 +32,18 @@ int run_mod_audit(int argc, const char* const* argv) {
     const bool pass = !folders.empty() && r.manifest_errors.empty() && r.undeclared.empty();
     std::printf("mod plugin audit: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
+}
+
+// A trial temporary beside the run report, removed at once: the folder takes new files.
+void warn_if_unwritable(const fs::path& folder) {
+    const std::string probe = (folder / "psx_last_run_report.json").string();
+    if (platform_atomic_file* file = platform_atomic_begin(probe.c_str(), nullptr)) {
+        platform_atomic_abandon(file);
+        return;
+    }
+    std::fprintf(stderr,
+                 "morvelant: WARNING: cannot write to the data folder %s; run reports and saves will not be kept\n",
+                 folder.string().c_str());
 }
 
 // Up to the identity line: the streams, the data folder with its single-instance lock,
@@ -53,6 +66,7 @@ int identify(startup_state& s) {
     }
     s.data_dir = folder;
     host_set_data_dir(folder);
+    warn_if_unwritable(folder);
     if (!host_utf8_code_page_active())
         std::fprintf(stderr,
                      "morvelant: UTF-8 code page not active (ANSI code page %u, Windows 10 1903+ needed); non-ASCII "

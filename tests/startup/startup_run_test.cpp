@@ -134,7 +134,9 @@ TEST(HeadlessRun, LoadSlotSwitch) {
         EXPECT_EQ(r.exit_code, 0) << c.value << "\n" << r.err;
         EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line) << c.value;
         EXPECT_NE(r.out.find("morvelant runtime: executing from PC=0xBFC00000\n"), std::string::npos);
-        if (!c.out_line.empty()) EXPECT_NE(r.out.find(c.out_line), std::string::npos) << r.out;
+        if (!c.out_line.empty()) {
+            EXPECT_NE(r.out.find(c.out_line), std::string::npos) << r.out;
+        }
     }
 }
 
@@ -251,6 +253,21 @@ TEST(DataFolder, PathLengthLimit) {
                              "settings is too long: " + folder + "\n");
         }
     }
+}
+
+// A data folder that takes no files (procfs: even root cannot create one there) is named in
+// one warning line, and the run still goes on.
+TEST(DataFolder, AFolderThatTakesNoFilesIsNamedOnce) {
+    Sandbox box;
+    box.env["PSX_USER_DIR"] = "/proc";
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string line = "morvelant: WARNING: cannot write to the data folder /proc; run reports and saves will "
+                             "not be kept\n";
+    const size_t at = r.err.find(line);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos);
+    EXPECT_EQ(r.err.rfind("morvelant: main() entered\n", 0), 0u);
 }
 
 }  // namespace
