@@ -304,6 +304,20 @@ TEST_F(IoTest, InterruptStatusAndMaskRules) {
     }
 }
 
+// Only an acknowledgement outside a handler is a guest polling for vblank.
+TEST_F(IoTest, PolledVblankAcksLeaveTheHandlersOut) {
+    for (const int32_t in_handler : {1, 0}) {
+        SCOPED_TRACE(in_handler);
+        irq_restore_registers(1, 0);
+        const uint64_t acks = irq_vblank_acks(), polled = irq_vblank_polled_acks();
+        irq_handler_active = in_handler;
+        mem_write32(0x1F801070, ~1u);
+        irq_handler_active = 0;
+        EXPECT_EQ(irq_vblank_acks() - acks, 1u);
+        EXPECT_EQ(irq_vblank_polled_acks() - polled, in_handler ? 0u : 1u);
+    }
+}
+
 TEST_F(IoTest, CausePendingBitFollowsStatusAndMask) {
     uint32_t cause = 0x3C;
     irq_set_cause_pointer(&cause);

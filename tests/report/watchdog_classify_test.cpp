@@ -13,6 +13,7 @@ struct Window {
     uint64_t frames = 30;         // frames gained over the window
     uint64_t reentries = 0;       // re-entry blocks gained
     bool same_place = false;      // every sample at the same cur_fn, store_pc, dirty count
+    uint64_t polled_acks = 0;     // vblanks the guest acknowledged outside a handler
 };
 
 std::vector<heartbeat_record> window_of(const Window& w) {
@@ -23,6 +24,7 @@ std::vector<heartbeat_record> window_of(const Window& w) {
         s[i].cyc = 50000000ull + i * 3386880ull;
         s[i].cur_fn = w.same_place ? 0x80010000u : 0x80010000u + i * 4;
         s[i].store_pc = 0x80020000u;
+        s[i].polled_acks = 7 + (i == 19 ? w.polled_acks : w.polled_acks * i / 19);
     }
     return s;
 }
@@ -50,6 +52,9 @@ TEST(ClassifyFreeze, Kinds) {
         {"many_functions_not_spin", {30, 0, true}, 9, 0, 0, FREEZE_NONE},
         {"movie_playing", {30, 0, true}, 1, 1, last_cycle - 31 * 338688ull, FREEZE_NONE},
         {"movie_long_over", {30, 0, true}, 1, 1, last_cycle - 40 * 338688ull, FREEZE_SPIN},
+        {"vblank_polled_each_frame", {30, 0, true, 30}, 1, 0, 0, FREEZE_NONE},
+        {"vblank_polled_every_other_frame", {30, 0, true, 15}, 1, 0, 0, FREEZE_NONE},
+        {"vblank_polled_too_seldom", {30, 0, true, 14}, 1, 0, 0, FREEZE_SPIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@ struct IrqState {
     uint32_t mask;
     uint32_t* cause;
     uint64_t vblank_acks;
+    uint64_t vblank_polled_acks;  // outside every interrupt handler
     irq_mask_trace_counts trace_counts;
     irq_mask_trace_entry trace[IRQ_MASK_TRACE_SIZE];
 };
@@ -49,11 +50,15 @@ uint32_t irq_mask(void) { return irq.mask; }
 void irq_acknowledge(uint32_t keep) {
     const uint32_t old = irq.stat;
     irq.stat &= keep;
-    if ((old & 1u) && !(irq.stat & 1u)) ++irq.vblank_acks;
+    if ((old & 1u) && !(irq.stat & 1u)) {
+        ++irq.vblank_acks;
+        if (!irq_handler_active) ++irq.vblank_polled_acks;
+    }
     irq_update_cause();
 }
 
 uint64_t irq_vblank_acks(void) { return irq.vblank_acks; }
+uint64_t irq_vblank_polled_acks(void) { return irq.vblank_polled_acks; }
 
 void irq_write_mask(uint32_t value, uint32_t lanes, uint8_t width_bits) {
     const uint32_t old = irq.mask;

@@ -31,6 +31,8 @@ void irq_reset_registers(void);
  * line 0 goes from 1 to 0, then recomputes CAUSE. */
 void irq_acknowledge(uint32_t keep);
 uint64_t irq_vblank_acks(void);
+/* The acknowledgements made outside an interrupt handler: a guest polling for vblank. */
+uint64_t irq_vblank_polled_acks(void);
 /* Save-state restore of both registers (I_MASK keeps bits 0-10 only). */
 void irq_restore_registers(uint32_t stat, uint32_t mask);
 

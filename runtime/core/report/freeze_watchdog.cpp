@@ -87,6 +87,7 @@ heartbeat_record heartbeat_record_of(const watchdog_counters* c) {
     r.cyc = c->cycles;
     r.exc_re = c->exception_reentry_blocks;
     r.dirty_insns = c->dirty_ram_insns;
+    r.polled_acks = c->vblank_polled_acks;
     r.cur_fn = c->cur_fn;
     r.store_pc = c->store_pc;
     r.i_stat = c->i_stat;

@@ -36,6 +36,7 @@ typedef struct heartbeat_record {
     uint8_t in_exc, mc_max;
     uint16_t t1_count;
     uint64_t t1_irq_fired, tcp_ms, probe_pos;
+    uint64_t polled_acks;  /* vblanks the guest acknowledged outside a handler */
 } heartbeat_record;
 heartbeat_record heartbeat_record_of(const watchdog_counters* c);
 

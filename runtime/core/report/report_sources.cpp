@@ -54,6 +54,7 @@ void watchdog_gather(watchdog_counters* out) {
     out->vblank_deliver_count = vblank_deliveries;
     out->vblank_raise_count = vblank_count();
     out->vblank_ack_count = irq_vblank_acks();
+    out->vblank_polled_acks = irq_vblank_polled_acks();
     timer_state(1, &out->t1_count, &out->t1_target, &out->t1_mode, &out->t1_irq_fired);
     void (*const fill[])(watchdog_counters*) = {
         report_source.delivery_counters,   report_source.serial_counters,

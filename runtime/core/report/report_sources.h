@@ -59,6 +59,7 @@ typedef struct watchdog_counters {
     int32_t in_exception, post_exception_cooldown;
     uint64_t exception_entries, exception_reentry_blocks;
     uint64_t vblank_raise_count, vblank_deliver_count, vblank_ack_count, irq_deliver_count;
+    uint64_t vblank_polled_acks;  /* acknowledged outside a handler */
     /* serial port and memory card */
     uint16_t sio_stat, sio_ctrl;
     int32_t sio_card_active, sio_irq_pending, sio_irq_countdown, mc_max_state, tx_writes;

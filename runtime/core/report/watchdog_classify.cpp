@@ -47,6 +47,10 @@ uint32_t classify_freeze(const heartbeat_record* s, uint32_t n, int distinct, in
     const uint64_t movie_window = (frames + 1) * kMdecCyclesPerFrame + kMdecSlack;
     if (mdec_decoded && last.cyc >= mdec_cycle && last.cyc - mdec_cycle <= movie_window)
         return FREEZE_NONE;
+    // A frame loop polling I_STAT with interrupts off: one place, yet it takes a vblank at
+    // least every other frame itself, so it goes on.
+    const uint64_t polled = last.polled_acks >= first.polled_acks ? last.polled_acks - first.polled_acks : 0;
+    if (polled * 2 >= frames) return FREEZE_NONE;
     return FREEZE_SPIN;
 }
 
