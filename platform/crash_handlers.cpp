@@ -2,6 +2,7 @@
 // fatal path's last words, and the process ends right after them.
 #include "platform/crash_handlers.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -65,6 +66,14 @@ void at_exit() {
     if (callbacks.at_exit) callbacks.at_exit();
 }
 
+void mask_stop_signals(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(how, &set, nullptr);
+}
+
 void install(int sig, void (*handler)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = handler;
@@ -98,8 +107,13 @@ int platform_install_crash_handlers(const platform_crash_callbacks* cb) {
         sigemptyset(&sa.sa_mask);
         sigaction(sig, &sa, nullptr);
     }
-    return std::atexit(at_exit) == 0 ? 0 : -1;
+    const int rc = std::atexit(at_exit) == 0 ? 0 : -1;
+    mask_stop_signals(SIG_UNBLOCK);  // a held stop is handled from here, with its report
+    return rc;
 }
+
+void platform_hold_stop_signals(void) { mask_stop_signals(SIG_BLOCK); }
+void platform_release_stop_signals(void) { mask_stop_signals(SIG_UNBLOCK); }
 
 int platform_take_stop_signal(void) {
     const int sig = pending_stop;

@@ -26,8 +26,15 @@ typedef struct platform_crash_callbacks {
     void (*at_exit)(void);
 } platform_crash_callbacks;
 
-/* Installs the handlers once; later calls replace the callbacks. 0 on success. */
+/* Installs the handlers once; later calls replace the callbacks. 0 on success. Stop
+ * signals held before are taken from here on. */
 int platform_install_crash_handlers(const platform_crash_callbacks* callbacks);
+
+/* SIGINT and SIGTERM wait (blocked on the calling thread) until the handlers are
+ * installed or platform_release_stop_signals: a stop that comes before the handlers can
+ * report it is served by them rather than lost to the default action. */
+void platform_hold_stop_signals(void);
+void platform_release_stop_signals(void);
 
 /* At a safe point: the pending stop signal (stop_request already called), or 0. The
  * caller ends the process. */

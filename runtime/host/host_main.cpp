@@ -17,6 +17,7 @@
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
 #include "platform/atomic_file.h"
+#include "platform/crash_handlers.h"
 #include "platform/known_folders.h"
 
 namespace {
@@ -56,11 +57,13 @@ int identify(startup_state& s) {
     std::string message;
     const fs::path folder = vantorque_resolve_player_folder(host_exe_dir(s.argv0), &message);
     if (folder.empty()) {
+        platform_release_stop_signals();  // the box may wait on the player
         host_warning_box("Cannot start", message);
         return 1;
     }
     const std::string text = folder.string();
     if (!report_set_data_dir(text.c_str())) {
+        platform_release_stop_signals();
         host_warning_box("Cannot start", "The path of the folder for your saves and settings is too long: " + text);
         return 1;
     }
@@ -90,10 +93,15 @@ extern "C" int host_main(int argc, char** argv) {
     s.argv0 = argc > 0 && argv[0] ? argv[0] : "";
     const char* const* args = argv;
 
+    // A stop before the handlers exist would end the run without its report.
+    platform_hold_stop_signals();
     const int prescan = prescan_regional_args(argc, args);
     if (prescan >= 0) return prescan;
     if (const int rc = identify(s); rc >= 0) return rc;
-    if (find_audit_request(argc, args, nullptr) >= 0) return run_mod_audit(argc, args);
+    if (find_audit_request(argc, args, nullptr) >= 0) {
+        platform_release_stop_signals();
+        return run_mod_audit(argc, args);
+    }
     install_crash_handlers();
     preboot_set_host_ops(&kPrebootOps);
     int rc = -1;

@@ -101,8 +101,8 @@ void install_crash_handlers(void) {
     cb.fault = on_fault;
     cb.terminal_closed = on_terminal_closed;
     cb.at_exit = run_report_at_exit;
+    report_source.exit_origin = fatal_exit_origin;  // a held stop is served inside the install
     platform_install_crash_handlers(&cb);
-    report_source.exit_origin = fatal_exit_origin;
 }
 
 void defer_stop_signals(void) {
