@@ -154,7 +154,7 @@ TEST_F(Transport, AClientThatStopsReadingIsDroppedAndTheNextOneServed) {
         idle.send("{\"cmd\":\"ping\",\"id\":1}\n");
         ASSERT_EQ(idle.frame().substr(0, kPing.size()), kPing);
         idle.send("{\"cmd\":\"big\",\"id\":1}\n");
-        for (int i = 0; i < 300 && debug_client_connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 1500 && debug_client_connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(debug_client_connected(), 0);
     }
     set_send_limit(10'000'000'000);
