@@ -44,6 +44,8 @@ void host_input_flags_reset(void) {
     ops = sdl_ops();
 }
 
+void host_set_sticks_analog_only(int flag) { flags.stick_buttons_off = flag ? 1 : 0; }
+
 void host_input_arm_suppression(void) {
     const uint32_t now = ops.ticks();
     flags.suppress_soft = now + 90;

@@ -51,6 +51,9 @@ host_selfcheck_pad_hooks* host_selfcheck_pad_hooks_record(void);
 host_input_device_ops* host_input_device_ops_record(void);
 /* Flags cleared, hooks empty, SDL's device operations back. */
 void host_input_flags_reset(void);
+/* While set, input.ini bindings of the stick axes press no pad buttons (the game layer
+ * sets it at start). */
+void host_set_sticks_analog_only(int flag);
 /* Arms the suppression window from now (after mouse capture was released). */
 void host_input_arm_suppression(void);
 

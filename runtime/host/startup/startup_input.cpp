@@ -18,7 +18,7 @@ void poll_every_frame() { host_poll_pads(-1); }
 void apply_input_switches(const startup_state& s) {
     host_input_flags& f = *host_input_flags_record();
     // The game layer turns the stick buttons off at program start.
-    f.stick_buttons_off = 1;
+    host_set_sticks_analog_only(1);
     bool ffb = s.game && s.game->runtime.experimental_jogcon_force_feedback;
     if (s.settings.has_jogcon_force_feedback) ffb = s.settings.jogcon_force_feedback;
     f.jogcon_ffb_enabled = ffb ? 1 : 0;
