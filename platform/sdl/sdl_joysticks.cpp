@@ -15,6 +15,26 @@ void guid_text(SDL_JoystickGUID guid, char* out, size_t size) {
     if (*c >= 'A' && *c <= 'F') *c = char(*c - 'A' + 'a');
 }
 
+int virtual_rumbles = 0;
+
+int accept_rumble(void*, Uint16, Uint16) {
+  ++virtual_rumbles;
+  return 0;
+}
+
+int attach_virtual(const char* name, uint16_t vendor, uint16_t product, int (*rumble)(void*, Uint16, Uint16)) {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.vendor_id = vendor;
+  desc.product_id = product;
+  desc.name = name;
+  desc.Rumble = rumble;
+  return SDL_JoystickAttachVirtualEx(&desc);
+}
+
 }  // namespace
 
 int platform_sdl_joystick_count(void) { return SDL_WasInit(SDL_INIT_JOYSTICK) ? SDL_NumJoysticks() : 0; }
@@ -43,16 +63,12 @@ int platform_sdl_gamepad_rumble(platform_sdl_gamepad* pad, uint16_t low, uint16_
 }
 
 int platform_sdl_gamepad_attach_virtual_named(const char* name, uint16_t vendor, uint16_t product) {
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.vendor_id = vendor;
-  desc.product_id = product;
-  desc.name = name;
-  return SDL_JoystickAttachVirtualEx(&desc);
+  return attach_virtual(name, vendor, product, nullptr);
 }
+
+int platform_sdl_gamepad_attach_virtual_rumble(const char* name) { return attach_virtual(name, 0, 0, accept_rumble); }
+
+int platform_sdl_virtual_rumble_calls(void) { return virtual_rumbles; }
 
 int platform_sdl_joystick_detach_instance(int instance) {
   for (int i = 0, n = platform_sdl_joystick_count(); i < n; ++i)

@@ -22,6 +22,10 @@ int platform_sdl_gamepad_rumble(platform_sdl_gamepad* pad, uint16_t low, uint16_
 
 /* A virtual game controller with a name (null: none) and USB ids: its device index or -1. */
 int platform_sdl_gamepad_attach_virtual_named(const char* name, uint16_t vendor, uint16_t product);
+/* A virtual game controller that takes rumble; its callback counts the calls reaching
+ * the device. */
+int platform_sdl_gamepad_attach_virtual_rumble(const char* name);
+int platform_sdl_virtual_rumble_calls(void);
 /* Detaches the virtual device with that instance id (1 on success). */
 int platform_sdl_joystick_detach_instance(int instance);
 

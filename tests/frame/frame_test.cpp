@@ -159,9 +159,9 @@ TEST_F(Frame, TheRenderThreadIsTriedOnceAtTheFirstVblank) {
               "interpolation or a 24-bit display)\n");
 }
 
-// An override made during a frame is applied after the low-latency re-poll's fresh read,
-// not at all without the re-poll, and is gone at the next vblank.
-TEST_F(Frame, PadOverridesLastUntilTheNextVblankAndNeedTheRepoll) {
+// An override made during a frame reaches the pad at once and survives the low-latency
+// re-poll's fresh read; it is gone at the next vblank.
+TEST_F(Frame, PadOverridesLastUntilTheNextVblank) {
     static bool override_now = false;
     host_frame_neighbours n = recording();
     n.poll_host_pads = [] { sio_set_pad_buttons(0, 0xFFFF); };
@@ -180,7 +180,7 @@ TEST_F(Frame, PadOverridesLastUntilTheNextVblankAndNeedTheRepoll) {
     };
     const Step steps[] = {{true, true, 0xFFF7, 0xDFFF},  // START held; CROSS and CIRCLE pressed, CROSS released
                           {true, false, 0xFFFF, 0xFFFF},
-                          {false, true, 0xFFFF, 0xFFFF}};
+                          {false, true, 0xFFF7, 0xDFFF}};
     for (const Step& st : steps) {
         host_frame_state().low_latency_input = st.low_latency;
         override_now = st.override_now;
@@ -195,6 +195,33 @@ TEST_F(Frame, PadOverridesLastUntilTheNextVblankAndNeedTheRepoll) {
     EXPECT_TRUE(host_pad_overrides().slots[0].override_axes);
     on_host_vblank();
     EXPECT_FALSE(host_pad_overrides().slots[0].override_axes);
+}
+
+// An override made before the frame's pad read is applied again after it, with or
+// without the low-latency re-poll.
+TEST_F(Frame, AnOverrideSurvivesTheFramesPadRead) {
+    host_frame_neighbours n = recording();
+    n.game_per_vblank = [] {
+        host_pad_override_buttons(0, uint16_t(~PAD_CROSS));
+        const uint8_t axes[4] = {0, 0xFF, 0x80, 0x80};
+        host_pad_override_axes(1, axes);
+    };
+    n.poll_host_pads = [] {
+        sio_set_pad_buttons(0, 0xFFFF);
+        sio_set_pad_sticks(1, 0x80, 0x80, 0x80, 0x80);
+    };
+    host_set_frame_neighbours(&n);
+    host_frame_state().headless = false;
+    host_pacing().pacer_ms = 0;
+    for (bool low_latency : {true, false}) {
+        host_frame_state().low_latency_input = low_latency;
+        on_host_vblank();
+        EXPECT_EQ(sio_pad_buttons(0), uint16_t(~PAD_CROSS)) << low_latency;
+        uint8_t sticks[4] = {};
+        sio_pad_sticks(1, sticks);
+        EXPECT_EQ(sticks[0], 0) << low_latency;
+        EXPECT_EQ(sticks[1], 0xFF) << low_latency;
+    }
 }
 
 TEST(PolledPads, ClampedToOneOrTwo) {

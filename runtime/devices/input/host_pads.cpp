@@ -1,5 +1,7 @@
 #include "devices/input/host_pads.h"
 
+#include "devices/input/host_pad_sample.h"
+#include "devices/input/host_rumble.h"
 #include "devices/input/input_text.h"
 #include "devices/input/mouse_capture.h"
 #include "devices/sio/pad.h"
@@ -21,6 +23,7 @@ host_pad_slot initial_slot() {
     s.deadzone = 3277;
     s.instance = -1;
     s.remembered = -1;
+    s.haptic.constant_id = s.haptic.spring_id = -1;
     return s;
 }
 
@@ -103,7 +106,8 @@ void host_input_open_slot(host_pad_slot* slot, int slot_index) {
 
 void host_input_close_slot(host_pad_slot* slot) {
     if (!slot) return;
-    slot->haptic.device = nullptr;
+    host_haptic_close(&slot->haptic);
+    slot->haptic = host_haptic{nullptr, -1, -1, 0, 0, 0};
     if (slot->gamepad) {
         if (slot->last_small || slot->last_large) platform_sdl_gamepad_rumble(slot->gamepad, 0, 0, 0);
         platform_sdl_gamepad_close(slot->gamepad);
@@ -116,6 +120,7 @@ void host_input_close_slot(host_pad_slot* slot) {
 void host_input_close_slots(void) {
     host_input_close_slot(&slots[0]);
     host_input_close_slot(&slots[1]);
+    host_input_close_extra_gamepads();
 }
 
 void host_input_rescan(void) {

@@ -10,8 +10,13 @@ enum { HOST_PAD_MODE_NONE = 0, HOST_PAD_MODE_KEYBOARD = 1, HOST_PAD_MODE_GAMEPAD
 
 #define HOST_PAD_DEVICE_TEXT 40
 
+/* A wheel's force feedback device and its two effects. */
 typedef struct host_haptic {
-    void* device; /* force feedback is not opened yet: always closed */
+    void* device;
+    int32_t constant_id, spring_id; /* -1: none */
+    uint32_t last_value;            /* low 16 bits the constant level, high 16 the spring */
+    uint32_t running;
+    uint8_t tried; /* opening was attempted for the current gamepad */
 } host_haptic;
 
 typedef struct host_pad_slot {

@@ -178,6 +178,8 @@ void host_front_end_release() {
     if (front.window) platform_sdl_window_destroy(front.window);
     if (front.hidden_window) platform_sdl_window_destroy(front.hidden_window);
     front.window = front.hidden_window = nullptr;
+    // The controller slots close first: rumble stops and the wheels' haptics close.
+    host_input_close_slots();
     if (front.sdl_gamepad) platform_sdl_gamepad_stop();
     if (front.sdl_video) platform_sdl_video_stop();
     front.sdl_gamepad = front.sdl_video = false;

@@ -47,6 +47,21 @@ void modal_loops() {
     if (host_pause_depth() > 0) host_pause_loop(pump_for_pause);
 }
 
+pad_override_block overrides;
+
+pad_override_slot* override_slot(int slot) { return slot == 0 || slot == 1 ? &overrides.slots[slot] : nullptr; }
+
+void apply_pad_overrides() {
+    for (int port = 0; port < 2; ++port) {
+        const pad_override_slot& o = overrides.slots[port];
+        if (o.override_buttons || o.hold || o.release) {
+            const uint16_t base = o.override_buttons ? o.buttons : sio_pad_buttons(port);
+            sio_set_pad_buttons(port, uint16_t((base & ~o.hold) | o.release));
+        }
+        if (o.override_axes) sio_set_pad_sticks(port, o.axes[0], o.axes[1], o.axes[2], o.axes[3]);
+    }
+}
+
 void guest_input() {
     call(neighbours.game_per_vblank);
     if (ask(neighbours.selfcheck_feeds_pads)) return;
@@ -57,6 +72,7 @@ void guest_input() {
         sio_set_pad_buttons(1, 0xFFFF);
     }
     call(neighbours.apply_hold_pads);
+    apply_pad_overrides();
 }
 
 // The disc keeps reading for 4 frames before acceleration starts; it goes on for the
@@ -120,21 +136,6 @@ void update_field_of_view() {
     gte_set_fov_scale(num, den);
 }
 
-pad_override_block overrides;
-
-pad_override_slot* override_slot(int slot) { return slot == 0 || slot == 1 ? &overrides.slots[slot] : nullptr; }
-
-void apply_pad_overrides() {
-    for (int port = 0; port < 2; ++port) {
-        const pad_override_slot& o = overrides.slots[port];
-        if (o.override_buttons || o.hold || o.release) {
-            const uint16_t base = o.override_buttons ? o.buttons : sio_pad_buttons(port);
-            sio_set_pad_buttons(port, uint16_t((base & ~o.hold) | o.release));
-        }
-        if (o.override_axes) sio_set_pad_sticks(port, o.axes[0], o.axes[1], o.axes[2], o.axes[3]);
-    }
-}
-
 void low_latency_repoll() {
     if (!state.low_latency_input || replaying()) return;
     call(neighbours.poll_host_pads);
@@ -168,25 +169,38 @@ host_frame_record& host_frame_state() { return state; }
 
 pad_override_block& host_pad_overrides() { return overrides; }
 
+// Each setter stores into the pad at once; the host frame applies the override again
+// after every pad read of the frame.
 void host_pad_override_buttons(int slot, uint16_t buttons) {
     if (pad_override_slot* o = override_slot(slot)) {
         o->buttons = buttons;
         o->override_buttons = true;
+        o->hold = o->release = 0;
+        sio_set_pad_buttons(slot, buttons);
     }
 }
 
 void host_pad_hold_buttons(int slot, uint16_t mask) {
-    if (pad_override_slot* o = override_slot(slot)) o->hold = mask;
+    if (pad_override_slot* o = override_slot(slot)) {
+        o->hold |= mask;
+        o->release = uint16_t(o->release & ~mask);
+        sio_set_pad_buttons(slot, uint16_t(sio_pad_buttons(slot) & ~mask));
+    }
 }
 
 void host_pad_release_buttons(int slot, uint16_t mask) {
-    if (pad_override_slot* o = override_slot(slot)) o->release = mask;
+    if (pad_override_slot* o = override_slot(slot)) {
+        o->hold = uint16_t(o->hold & ~mask);
+        o->release |= mask;
+        sio_set_pad_buttons(slot, uint16_t(sio_pad_buttons(slot) | mask));
+    }
 }
 
 void host_pad_override_axes(int slot, const uint8_t axes[4]) {
     if (pad_override_slot* o = override_slot(slot)) {
         for (int i = 0; i < 4; ++i) o->axes[i] = axes[i];
         o->override_axes = true;
+        sio_set_pad_sticks(slot, axes[0], axes[1], axes[2], axes[3]);
     }
 }
 

@@ -114,7 +114,7 @@ void run_host_frame();
 bool host_read_back(int x, int y, int width, int height, uint32_t* pixels);
 
 /* The host pad services' overrides, in force from the call until the next vblank
- * callback and applied only in the low-latency re-poll after the fresh pad read. */
+ * callback: stored into the pad at once and again after every pad read of the frame. */
 struct pad_override_slot {
     uint16_t buttons = 0xFFFF;  // active low
     uint16_t hold = 0, release = 0;

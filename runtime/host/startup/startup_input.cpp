@@ -1,10 +1,33 @@
 #include "host/startup/startup_input.h"
 
+#include "devices/input/host_input_flags.h"
+#include "devices/input/host_pad_poll.h"
 #include "devices/input/host_pads.h"
+#include "devices/input/host_rumble.h"
 #include "devices/input/input_mapping.h"
+#include "host/frame/host_frame.h"
 #include "platform/sdl/sdl_gamepad.h"
 
 #include <cstdio>
+
+namespace {
+
+void poll_every_frame() { host_poll_pads(-1); }
+
+// The host-input switches the settings and the game description decide.
+void apply_input_switches(const startup_state& s) {
+    host_input_flags& f = *host_input_flags_record();
+    // The game layer turns the stick buttons off at program start.
+    host_set_sticks_analog_only(1);
+    bool ffb = s.game && s.game->runtime.experimental_jogcon_force_feedback;
+    if (s.settings.has_jogcon_force_feedback) ffb = s.settings.jogcon_force_feedback;
+    f.jogcon_ffb_enabled = ffb ? 1 : 0;
+    f.jogcon_ffb_invert = s.game && s.game->runtime.experimental_jogcon_force_feedback_invert ? 1 : 0;
+    if (s.game && s.game->runtime.has_anti_deadzone)
+        host_input_settings_record()->anti_deadzone = int32_t(s.game->runtime.anti_deadzone);
+}
+
+}  // namespace
 
 void startup_host_input(const startup_state& s, bool with_window) {
     host_pad_slot* slots = host_pad_slots();
@@ -12,9 +35,14 @@ void startup_host_input(const startup_state& s, bool with_window) {
         parse_controller_mode(&slots[k], s.settings.pad_device[k].c_str(), s.settings.pad_mode[k]);
         slots[k].deadzone = s.settings.has_pad_deadzone[k] ? s.settings.pad_deadzone[k] : s.settings.deadzone;
     }
+    apply_input_switches(s);
     host_input_plug_ports();
     // A headless run starts no SDL: its pads stay released.
     if (!with_window) return;
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    if (!n.poll_host_pads) n.poll_host_pads = poll_every_frame;
+    if (!n.rumble) n.rumble = host_rumble_update;
+    host_set_frame_neighbours(&n);
     char error[256] = {};
     if (!platform_sdl_gamepad_start(error, sizeof error)) {
         std::fprintf(stderr, "morvelant: no game controllers: %s\n", error);

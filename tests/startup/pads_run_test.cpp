@@ -1,0 +1,53 @@
+// The demo booted in-process in an offscreen window with a virtual game controller in
+// the first slot: the host frame polls it from the vblank callback into the guest's pad.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../guest/demo/demo.h"
+#include "core/bus/mem.h"
+#include "devices/input/host_pads.h"
+#include "host/frame/host_frame.h"
+#include "host/startup/startup_state.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_joysticks.h"
+#include "program_run.h"
+
+namespace startup_test {
+namespace {
+
+std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+// The demo is released once it has read the pad for a few dozen frames.
+struct Release {
+    static inline int frames = 0;
+    static void frame() {
+        if (++frames >= 40 && mem_read32(DEMO_RESULTS + DEMO_FRAMES_OFF) != 0) mem_write32(DEMO_RELEASE, 1);
+    }
+};
+
+TEST(PadsRun, TheDemoSeesAHeldSouthButton) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::vector<std::string> args = {"--hidden-window", "--bios",          boot_rom(), "--game",
+                                           guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
+    const vt_test::ChildResult c = run_phases_in_child(args, [](startup_state& s) {
+        const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+        platform_sdl_gamepad* held = index >= 0 ? platform_sdl_gamepad_open(index) : nullptr;
+        platform_sdl_gamepad_set_virtual_button(held, PLATFORM_SDL_BUTTON_SOUTH, 1);
+        parse_controller_mode(&host_pad_slots()[0], "auto", 0);
+        host_input_rescan();
+        host_frame_neighbours n = host_frame_neighbours_in_use();
+        n.screenshot = Release::frame;
+        host_set_frame_neighbours(&n);
+        startup_run(s);
+        std::fprintf(stderr, "pad=%04X\n", mem_read32(DEMO_RESULTS + DEMO_PAD_OFF) & 0xFFFF);
+    });
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("pad=BFFF\n"), std::string::npos) << c.err;
+}
+
+}  // namespace
+}  // namespace startup_test
