@@ -8,6 +8,7 @@
 #include "host/menu/pause_loops.h"
 #include "host/menu/savestate_menu_host.h"
 #include "state/rewind/rewind.h"
+#include "state/savestate.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void host_menu_start(const char* argv0, const char* title) {
     fill(n.pause_depth, host_pause_depth);
     fill(n.host_pause_loop, host_pause_loop);
     host_set_frame_neighbours(&n);
+    savestate_set_notice_hook(host_slot_notice);
 
     const host_front_end& front = host_front();
     if (front.headless || !front.window) host_menu_attach(nullptr, HOST_MENU_MODE_NONE);
