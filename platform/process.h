@@ -8,6 +8,11 @@ extern "C" {
 
 uint32_t platform_process_id(void);
 
+/* Replaces the process image with the program's own file, keeping the process id, with
+ * the argument vector (null-terminated; no shell). Descriptors opened close-on-exec are
+ * closed. Returns only on failure, with errno set. */
+int platform_exec_self(char* const* argv);
+
 #ifdef __cplusplus
 }
 #endif

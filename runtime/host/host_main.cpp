@@ -13,6 +13,7 @@
 #include "host/host_helpers.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
+#include "host/menu/ingame_menu.h"
 #include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
@@ -102,6 +103,8 @@ extern "C" int host_main(int argc, char** argv) {
         platform_release_stop_signals();
         return run_mod_audit(argc, args);
     }
+    host_shutdown_arm();
+    host_keep_command_line(argc, argv);
     install_crash_handlers();
     preboot_set_host_ops(&kPrebootOps);
     int rc = -1;

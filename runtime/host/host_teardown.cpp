@@ -4,30 +4,75 @@
 
 #include "core/dispatch/run_loop.h"
 #include "debug/debug_server.h"
+#include "devices/input/host_pads.h"
+#include "devices/input/mouse_capture.h"
 #include "devices/sio/memcard.h"
+#include "host/audio/audio_output.h"
+#include "host/audio/host_audio.h"
 #include "host/frame/front_end_state.h"
+#include "host/menu/ingame_menu.h"
+#include "host/menu/menu_provider.h"
+#include "state/rewind/rewind.h"
 
 namespace {
 
 struct Held {
+    bool armed;
     bool cards;
     bool at_exit;
 };
 Held held;
 
+void menu_detach() {
+    host_menu_detach();
+    ingame_menu_shutdown();
+}
+
+void cards_flush() {
+    if (!held.cards) return;
+    held.cards = false;
+    memcard_flush_on_exit();
+}
+
+// The overlay autocompile child, snapshots and capture writer are not built yet.
+void overlays_stop() {}
+
+void audio_stream_close() {
+    if (!host_audio_open_now()) return;
+    host_audio_clear();
+    host_audio_close();
+}
+
+const host_shutdown_steps kReal = {menu_detach,        host_mouse_reset,       rewind_shutdown,
+                                   cards_flush,        overlays_stop,          audio_stream_close,
+                                   audio_output_shutdown, host_input_close_slots, shutdown_debug_transport};
+host_shutdown_steps steps = kReal;
+
 }  // namespace
 
+void host_set_shutdown_steps(const host_shutdown_steps* table) { steps = table ? *table : kReal; }
+
+void host_shutdown() {
+    if (!held.armed) return;
+    held.armed = false;
+    for (void (*step)(void) : {steps.menu_detach, steps.mouse_reset, steps.rewind_free, steps.cards_flush,
+                               steps.overlays_stop, steps.audio_stream_close, steps.audio_bridge_down,
+                               steps.controllers_close, steps.debug_transport_close})
+        if (step) step();
+}
+
 void host_teardown() {
-    shutdown_debug_transport();
-    if (held.cards) {
-        held.cards = false;
-        memcard_flush_on_exit();
-    }
+    host_shutdown();
     host_front_end_release();
     sched_clear_exit_request();
 }
 
-void host_teardown_hold_cards() { held.cards = true; }
+void host_shutdown_arm() { held.armed = true; }
+
+void host_teardown_hold_cards() {
+    held.cards = true;
+    held.armed = true;
+}
 
 void host_teardown_at_exit() {
     if (held.at_exit) return;

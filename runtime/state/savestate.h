@@ -50,6 +50,10 @@ int read_state_thumbnail(int slot, uint32_t* pixels, int width, int height);
 
 int savestate_valid_resume_pc(uint32_t pc);
 
+/* Told of every save or load that ended (is_load, slot 0..11, ok); null: nobody. */
+typedef void (*savestate_notice_fn)(int is_load, int slot, int ok);
+void savestate_set_notice_hook(savestate_notice_fn hook);
+
 /* The slice's save-state entries (pending and service) filled in. */
 struct slice_hooks;
 void savestate_fill_slice_hooks(struct slice_hooks* hooks);

@@ -43,8 +43,11 @@ bool resume_candidate(uint32_t pc) {
            sched_pc_dispatchable(pc);
 }
 
-// A request that ended (done, failed or given up).
-void finish(bool ok) {
+savestate_notice_fn notice = nullptr;
+
+// A request that ended (done, failed or given up); the host is told of it.
+void finish(bool ok, bool load, int slot) {
+    if (notice) notice(load ? 1 : 0, slot, ok ? 1 : 0);
     ++requests.generation;
     requests.pending = requests.save_slot >= 0 || requests.load_slot >= 0;
     if (!requests.pending) requests.wait = "";
@@ -107,14 +110,14 @@ void serve_save(cpu_state* cpu, uint32_t hint) {
         if (now_ms() - requests.deferred_since_ms < kDeferLimitMs) return;
         requests.save_slot = requests.deferred_slot = -1;
         defer_line("SAVE FAILED", slot, cpu, hint, pc);
-        finish(false);
+        finish(false, false, slot);
         return;
     }
     requests.save_slot = requests.deferred_slot = -1;
     if (hint == 0) std::fprintf(stderr, "savestate: slot %d resume_pc was 0 — using fallback pc=0x%08X\n", slot, pc);
     const std::string path = slot_file(slot, "pst");
     if (path.empty()) {
-        finish(false);
+        finish(false, false, slot);
         return;
     }
     requests.current_path = path.c_str();
@@ -128,7 +131,7 @@ void serve_save(cpu_state* cpu, uint32_t hint) {
         std::error_code ec;
         std::filesystem::remove(slot_file(slot, "hdres"), ec);
     }
-    finish(ok);
+    finish(ok, false, slot);
     std::fprintf(stderr, "savestate: %s slot %d @ pc=0x%08X -> %s\n", ok ? "SAVED" : "SAVE FAILED", slot, pc,
                  path.c_str());
 }
@@ -143,9 +146,9 @@ std::vector<uint8_t> read_slot_file(const std::string& path) {
     return data;
 }
 
-void load_failed() {
+void load_failed(int slot) {
     requests.current_path = nullptr;
-    finish(false);
+    finish(false, true, slot);
 }
 
 // True when the machine holds the loaded state; the caller restarts the guest once
@@ -156,7 +159,7 @@ bool serve_load(cpu_state* cpu) {
     requests.pending = requests.save_slot >= 0;
     if (!load_allowed_by_game()) {
         std::fprintf(stderr, "savestate: staged load of slot %d refused by the game\n", slot);
-        finish(false);
+        finish(false, true, slot);
         return false;
     }
     const double start = now_ms();
@@ -168,7 +171,7 @@ bool serve_load(cpu_state* cpu) {
     size_t rollback_len = 0;
     if (!savestate_capture_memory(cpu, identity.bios_word, identity.entry_word, &rollback, &rollback_len)) {
         std::fprintf(stderr, "savestate: LOAD FAILED slot %d (cannot capture rollback)\n", slot);
-        load_failed();
+        load_failed(slot);
         return false;
     }
     bool ok = false;
@@ -186,7 +189,7 @@ bool serve_load(cpu_state* cpu) {
     if (!ok) {
         if (header_ok) savestate_load_blob(rollback, rollback_len, identity.bios_word, identity.entry_word, cpu, nullptr, 0);
         std::free(rollback);
-        load_failed();
+        load_failed(slot);
         return false;
     }
     std::free(rollback);
@@ -194,7 +197,7 @@ bool serve_load(cpu_state* cpu) {
     sched_reset_after_restore(cpu);
     irq_reset_delivery_state();
     cdrom_arm_savestate_boost();
-    finish(true);
+    finish(true, true, slot);
     requests.current_path = nullptr;
     // No texture pack runs to take a residency record back.
     if (!read_slot_file(slot_file(slot, "hdres")).empty())
@@ -253,6 +256,8 @@ void savestate_status_json(char* buffer, size_t size) {
                   requests.generation, requests.pending ? 1 : 0, requests.last_ok, requests.last_op ? "load" : "save",
                   requests.last_slot, requests.polls, requests.pending ? requests.wait : "");
 }
+
+void savestate_set_notice_hook(savestate_notice_fn hook) { notice = hook; }
 
 void savestate_fill_slice_hooks(slice_hooks* hooks) {
     hooks->save_pending = savestate_pending;

@@ -82,11 +82,13 @@ TEST(RunCommands, ThePauseLoopServesTheRelease) {
     ASSERT_EQ(reply_of("host_pause", "\"on\":1")["depth"], 1);
     static int passes;
     passes = 0;
-    host_pause_loop([] {
-        if (++passes == 3) {
-            EXPECT_EQ(reply_of("host_pause", "\"on\":0")["depth"], 0);
-        }
-    });
+    host_pause_hold(
+        [] {
+            if (++passes == 3) {
+                EXPECT_EQ(reply_of("host_pause", "\"on\":0")["depth"], 0);
+            }
+        },
+        1000);
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(host_pause_depth(), 0);
 }

@@ -41,12 +41,12 @@ const char* host_pause_reason(int index) {
     return index >= 0 && index < stack.depth ? stack.reasons[index] : nullptr;
 }
 
-void host_pause_loop(void (*pump)(void)) {
+void host_pause_hold(void (*pass)(void), unsigned sleep_us) {
     watchdog_set_paused(1);
     while (stack.depth > 0 && !sched_exit_requested()) {
-        if (pump) pump();
+        if (pass) pass();
         debug_poll();
-        host_sleep_us(1000);
+        host_sleep_us(sleep_us);
     }
     watchdog_set_paused(0);
 }

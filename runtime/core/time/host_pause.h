@@ -1,6 +1,5 @@
 /* The host pause stack: up to 8 reason names; while any is held the host frame keeps the
- * guest in the pause loop, which serves the event pump and the debug commands and sleeps
- * 1 ms a pass. */
+ * guest in the pause hold, which runs its caller's pass and the debug commands. */
 #ifndef MORVELANT_HOST_PAUSE_H
 #define MORVELANT_HOST_PAUSE_H
 #ifdef __cplusplus
@@ -20,11 +19,11 @@ int host_pause_depth(void);
 /* The reason at `index` (0 the bottom), null outside the stack. */
 const char* host_pause_reason(int index);
 
-/* Runs passes until the stack is empty or an exit is requested. Each pass calls `pump`
- * (may be null), then the debug poll, then sleeps 1 ms. The watchdog is told the host
- * holds the guest. A quit served here unwinds through the loop, which holds plain data
- * only. */
-void host_pause_loop(void (*pump)(void));
+/* Runs passes until the stack is empty or an exit is requested. Each pass calls `pass`
+ * (may be null), then the debug poll, then sleeps `sleep_us`. The watchdog is told the
+ * host holds the guest. A quit served here unwinds through the loop, which holds plain
+ * data only. */
+void host_pause_hold(void (*pass)(void), unsigned sleep_us);
 
 /* Tests: empty stack, no veto. */
 void host_pause_reset(void);

@@ -16,6 +16,7 @@
 #include "host/frame/present_cadence.h"
 #include "host/frame/sw_present.h"
 #include "host/host_teardown.h"
+#include "host/menu/menu_provider.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -197,6 +198,7 @@ bool host_read_back(int x, int y, int width, int height, uint32_t* pixels) {
 bool host_pump_sdl_events() {
     platform_sdl_event e{};
     while (platform_sdl_poll_event(&e)) {
+        if (host_event_filter(&e)) continue;  // the menu provider took it
         if (e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED || e.kind == PLATFORM_SDL_EVENT_FOCUS_LOST)
             host_audio_set_focused(e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED);
         if (e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED || e.kind == PLATFORM_SDL_EVENT_GAMEPAD_REMOVED)

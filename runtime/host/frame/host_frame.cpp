@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/host_pause.h"
 #include "devices/cdrom/cdrom_accel.h"
@@ -15,6 +16,8 @@
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 #include "host/host_teardown.h"
+#include "host/menu/menu_provider.h"
+#include "host/menu/pause_loops.h"
 #include "platform/crash_handlers.h"
 #include "state/rewind/rewind.h"
 
@@ -32,19 +35,17 @@ void call(void (*fn)(A...), A... args) {
     if (fn) fn(args...);
 }
 
-void pump_for_pause() { ask(neighbours.pump_events); }
-
 bool replaying() { return ask(neighbours.selfcheck_replaying); }
 
 void modal_loops() {
     while (ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
     while (ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
-    // Without a table entry the core pause stack holds the guest (headless runs too).
+    // Without a table entry the host pause loop holds the guest (headless runs too).
     if (neighbours.pause_depth) {
         while (ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
         return;
     }
-    if (host_pause_depth() > 0) host_pause_loop(pump_for_pause);
+    while (host_pause_depth() > 0 && !sched_exit_requested()) host_pause_loop();
 }
 
 pad_override_block overrides;
@@ -251,6 +252,7 @@ void run_host_frame() {
         if (ask(neighbours.pump_events)) return;
         call(neighbours.ingame_menu_frame);
     }
+    host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
     modal_loops();
     guest_input();
     rewind_frame_tick();

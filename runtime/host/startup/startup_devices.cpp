@@ -45,6 +45,7 @@
 #include "host/startup/startup_input.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
+#include "host/menu/menu_wiring.h"
 #include "host/mod_enhancements.h"
 #include "state/rewind/rewind.h"
 #include "host/standins.h"
@@ -249,6 +250,7 @@ int startup_devices(startup_state& s) {
     if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
+    host_menu_start(s.argv0, s.opt.window_title.c_str());
     startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
     // Without an output (headless, no device) the pump drains and drops.

@@ -1,0 +1,43 @@
+#include "host/menu/menu_wiring.h"
+
+#include "core/time/host_pause.h"
+#include "host/frame/front_end_state.h"
+#include "host/frame/host_frame.h"
+#include "host/menu/ingame_menu.h"
+#include "host/menu/menu_provider.h"
+#include "host/menu/pause_loops.h"
+#include "host/menu/savestate_menu_host.h"
+#include "state/rewind/rewind.h"
+#include "state/savestate.h"
+
+namespace {
+
+bool savestate_open() { return savestate_menu_is_open(); }
+bool rewind_open() { return rewind_menu_open() != 0; }
+bool render_request() { return host_menu_render_request() != 0; }
+
+template <typename F>
+void fill(F*& entry, F* value) {
+    if (!entry) entry = value;
+}
+
+}  // namespace
+
+void host_menu_start(const char* argv0, const char* title) {
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    fill(n.ingame_menu_frame, ingame_menu_frame);
+    fill(n.menu_render_request, render_request);
+    fill(n.savestate_menu_open, savestate_open);
+    fill(n.savestate_menu_loop, savestate_menu_loop);
+    fill(n.rewind_open, rewind_open);
+    fill(n.rewind_pause_loop, rewind_pause_loop);
+    fill(n.pause_depth, host_pause_depth);
+    fill(n.host_pause_loop, host_pause_loop);
+    host_set_frame_neighbours(&n);
+    savestate_set_notice_hook(host_slot_notice);
+
+    const host_front_end& front = host_front();
+    if (front.headless || !front.window) host_menu_attach(nullptr, HOST_MENU_MODE_NONE);
+    else host_menu_attach(front.window, front.gl_context ? HOST_MENU_MODE_OPENGL : HOST_MENU_MODE_SDL2D);
+    init_ingame_menu(argv0, title);
+}
