@@ -1,0 +1,147 @@
+// The CPU-mode shadow at the GTE: SXY writes, the precise projection of every vertex,
+// precise NCLIP, and the hook tables it installs in the interpreter and the bus.
+#include <cmath>
+#include <cstdlib>
+
+#include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/interp/interp_track.h"
+#include "devices/gte/gte_services.h"
+#include "devices/gte/pgxp_cpu_state.h"
+#include "devices/gte/pgxp_sites.h"
+
+using namespace pgxp_cpu_detail;
+
+namespace {
+
+constexpr int64_t kClamp = int64_t(1) << 28;
+
+int64_t floor_div(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return int64_t(q);
+}
+
+int64_t clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+int32_t ir_of(int64_t sum, bool saturate) {
+    const int64_t v = sum >> 12;
+    return int32_t(saturate ? clamp(v, -0x8000, 0x7FFF) : v);
+}
+
+void shift_fifo() {
+    pgxp_cs.gd[12] = pgxp_cs.gd[13];
+    pgxp_cs.gd[13] = pgxp_cs.gd[14];
+}
+
+// The distance of a coordinate from its integer, in pixels.
+double distance(int32_t p, int32_t i, bool fine) {
+    const double v = p / 65536.0;
+    if (fine) return v < i ? i - v : v > i + 1 ? v - (i + 1) : 0.0;
+    return std::fabs(v - i);
+}
+
+}  // namespace
+
+extern "C" {
+
+void pgxp_cpu_sxy_written(uint32_t reg, uint32_t value) {
+    pgxp_cpu_shadow& cs = pgxp_cs;
+    if (!cs.active || reg < 12 || reg > 15) return;
+    if (reg == 15) shift_fifo();
+    cs.gd[reg] = blank(value);
+    if (reg >= 14) cs.gd[reg == 14 ? 15 : 14] = cs.gd[reg];
+}
+
+void pgxp_cpu_project(const gte_work* w, const gte_projection* p) {
+    pgxp_cpu_shadow& cs = pgxp_cs;
+    if (!cs.active) return;
+    ++cs.counters.vertices;
+    const int32_t sx = w->sxy[2][0], sy = w->sxy[2][1];
+    const uint32_t word = (uint32_t(uint16_t(sy)) << 16) | uint16_t(sx);
+    int64_t x = clamp(p->x, -0x10000000, 0x10000000), y = clamp(p->y, -0x10000000, 0x10000000);
+    bool extended = false;
+    const int64_t z = p->sum[2];
+    const int64_t zi = z >> 12;
+    if (p->sf && z > 4095 && w->sz[3] == uint16_t(zi > 0xFFFF ? 0xFFFF : zi) && int64_t(p->h) < 2 * zi) {
+        const bool normal = w->ir[1] == ir_of(p->sum[0], false) && w->ir[2] == ir_of(p->sum[1], false) &&
+                            z < 0x10000000;
+        const int64_t room = int64_t(1) << 43;
+        const bool saturated = !normal && cs.extended && p->sum[0] >= -room && p->sum[0] < room &&
+                               p->sum[1] >= -room && p->sum[1] < room && w->ir[1] == ir_of(p->sum[0], true) &&
+                               w->ir[2] == ir_of(p->sum[1], true);
+        if (normal || saturated) {
+            const __int128 hx = __int128(p->sum[0]) * p->h * 65536 * p->factor.num;
+            const int64_t px = clamp(floor_div(hx, __int128(z) * p->factor.den) + w->ofx, -kClamp, kClamp - 1);
+            const int64_t py = clamp(floor_div(__int128(p->sum[1]) * p->h * 65536, z) + w->ofy, -kClamp, kClamp - 1);
+            bool use = saturated;
+            if (normal) {
+                use = coord_matches(int32_t(px), sx, false) && coord_matches(int32_t(py), sy, false);
+                ++(use ? cs.counters.position_pass : cs.counters.position_fail);
+            }
+            if (use) {
+                x = px;
+                y = py;
+                extended = saturated;
+            }
+        }
+    }
+    shift_fifo();
+    precise_reg r = blank(word);
+    r.x = int32_t(x);
+    r.y = int32_t(y);
+    r.z = extended ? uint16_t(zi > 0xFFFF ? 0xFFFF : zi) : w->sz[3];
+    r.flags = uint16_t(w->sz[3] ? 7 : 3);
+    if (extended) r.flags |= PGXP_EXTENDED;
+    if (cs.persp && p->sf && !p->lm && p->h) {
+        const double zp = double(zi), f = double(p->factor.num) / p->factor.den;
+        r.persp[0] = float(w->ofx / 65536.0 * zp + double(w->mac[1]) * p->h * f);
+        r.persp[1] = float(w->ofy / 65536.0 * zp + double(w->mac[2]) * p->h);
+        r.persp[2] = float(zp);
+        r.persp[3] = float(p->h / 2.0);
+        r.flags |= PGXP_PERSP_VALID;
+    }
+    cs.gd[14] = cs.gd[15] = r;
+}
+
+int32_t pgxp_precise_nclip(const cpu_state* cpu, int32_t mac0) {
+    pgxp_cpu_shadow& cs = pgxp_cs;
+    if (!gte_geometry_correction_enabled() || !cs.active || pgxp_tracking_suspended() || gte_overlay_in_shadow())
+        return mac0;
+    int64_t px[3], py[3];
+    for (int i = 0; i < 3; ++i) {
+        const precise_reg& r = cs.gd[12 + i];
+        const uint32_t v = cpu->gte_data[12 + i];
+        if (!current(r) || (r.flags & 3) != 3 || r.value != v) return mac0;
+        const int32_t ix = int16_t(v), iy = int16_t(v >> 16);
+        const bool fx = r.flags & PGXP_X_FINE, fy = r.flags & PGXP_Y_FINE;
+        const bool lenient = (r.flags & PGXP_EXTENDED) && cs.extended;
+        if (!lenient && (!coord_matches(r.x, ix, fx) || !coord_matches(r.y, iy, fy))) return mac0;
+        if (cs.tolerance >= 0 && (distance(r.x, ix, fx) > cs.tolerance || distance(r.y, iy, fy) > cs.tolerance))
+            return mac0;
+        px[i] = r.x;
+        py[i] = r.y;
+    }
+    ++cs.counters.nclip_evaluated;
+    const int64_t area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
+    const int sign = area > 0 ? 1 : area < 0 ? -1 : 0;
+    const int mac_sign = mac0 > 0 ? 1 : mac0 < 0 ? -1 : 0;
+    if (sign == 0 || sign == mac_sign) return mac0;
+    ++cs.counters.nclip_disagree;
+    if (!cs.culling) return mac0;
+    ++cs.counters.nclip_override;
+    const uint64_t mag = (uint64_t(area < 0 ? -area : area) + (uint64_t(1) << 31)) >> 32;
+    const int64_t m = mag < 1 ? 1 : mag > 0x7FFFFFFF ? 0x7FFFFFFF : int64_t(mag);
+    return int32_t(sign * m);
+}
+
+void pgxp_precise_mvmva(uint32_t, const int32_t*, const gte_work*) { pgxp_precise_mvmva_clear(); }
+
+void pgxp_precise_mvmva_clear(void) {
+    for (int i = 0; i < 4; ++i) {
+        drop_exact(pgxp_cs.mv_mac[i]);
+        drop_exact(pgxp_cs.mv_ir[i]);
+    }
+}
+
+}  // extern "C"
