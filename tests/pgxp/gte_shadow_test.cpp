@@ -126,3 +126,29 @@ TEST_F(PgxpTest, AClampedVertexGivesThePreciseWindingUntilAStateLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PgxpTest, MvmvaGivesExactValuesFromPreciseInputs) {
+    identity_gte(200);
+    gte_mtc2(&cpu, GTE_VXY0, pair(10, -3));
+    gte_mtc2(&cpu, GTE_VZ0, 7);
+    pgxp_cs.gd[GTE_VXY0] = record(cpu.gte_data[GTE_VXY0], px(10, 0x8000), px(-3), 0x13);
+    const uint32_t kMvmva = 0x00080012u | (3u << 13);  // sf, RT x V0, no translation
+    gte_execute(&cpu, kMvmva);
+    const struct {
+        int kind;
+        uint32_t index, value;
+        double exact;
+    } cases[] = {{4, 1, 10, 10.5}, {5, 1, 10, 10.5}, {4, 2, uint32_t(-3), -3.0}, {4, 3, 7, 7.0}};
+    for (const auto& c : cases) {
+        double v = 0;
+        ASSERT_EQ(pgxp_exact_value(c.kind, c.index, c.value, &v), 1) << c.kind << " " << c.index;
+        EXPECT_EQ(v, c.exact);
+    }
+    gte_execute(&cpu, kRtps);  // any other command makes them stale
+    double v = 0;
+    EXPECT_EQ(pgxp_exact_value(4, 1, cpu.gte_data[GTE_MAC1], &v), 0);
+}
+
+}  // namespace

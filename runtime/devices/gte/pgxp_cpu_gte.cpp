@@ -41,6 +41,30 @@ double distance(int32_t p, int32_t i, bool fine) {
     return std::fabs(v - i);
 }
 
+// One MVMVA input: its exact value, or its record's coordinate for a 16-bit half, when
+// consistent with the integer; else the integer.
+double input(const precise_reg& r, const pgxp_exact* e, bool high, int32_t integer, bool* any) {
+    double p = 0;
+    bool fine = false, found = false;
+    if (e && e->generation == pgxp_cs.generation && e->value == uint32_t(integer)) {
+        p = e->v;
+        fine = true;
+        found = true;
+    } else if (current(r)) {
+        const uint16_t valid = high ? PGXP_Y_VALID : PGXP_X_VALID;
+        const uint32_t half = high ? r.value >> 16 : r.value & 0xFFFF;
+        if ((r.flags & valid) && half == (uint32_t(integer) & 0xFFFF)) {
+            p = (high ? r.y : r.x) / 65536.0;
+            fine = (r.flags & (high ? PGXP_Y_FINE : PGXP_X_FINE)) != 0;
+            found = true;
+        }
+    }
+    const double d = p - integer;
+    if (!found || !(std::floor(p) == integer || (fine && d > -1 && d < 2))) return integer;
+    *any = true;
+    return p;
+}
+
 }  // namespace
 
 extern "C" {
@@ -135,7 +159,51 @@ int32_t pgxp_precise_nclip(const cpu_state* cpu, int32_t mac0) {
     return int32_t(sign * m);
 }
 
-void pgxp_precise_mvmva(uint32_t, const int32_t*, const gte_work*) { pgxp_precise_mvmva_clear(); }
+void pgxp_precise_mvmva(uint32_t command, const int32_t vec[3], const gte_work* w) {
+    pgxp_precise_mvmva_clear();
+    pgxp_cpu_shadow& cs = pgxp_cs;
+    const uint32_t mx = GTE_CMD_MX(command), v = GTE_CMD_V(command), cv = GTE_CMD_CV(command);
+    if (!cs.active || !cs.cpu_mode || mx > 2 || cv == 2) return;
+    bool any = false;
+    double m[3][3], c[3], t[3] = {0, 0, 0};
+    for (int k = 0; k < 9; ++k) {
+        // Matrix elements sit two to a control register, low half first.
+        const uint32_t reg = mx * 8 + uint32_t(k) / 2;
+        m[k / 3][k % 3] = input(cs.gc[reg], reg % 8 == 4 ? &cs.ex_gc[reg] : nullptr, k & 1, w->mtx[mx][k / 3][k % 3], &any);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (v < 3) {
+            const uint32_t reg = 2 * v + (i == 2);
+            c[i] = input(cs.gd[reg], i == 2 ? &cs.ex_gd[reg] : nullptr, i == 1, vec[i], &any);
+        } else {
+            c[i] = input(cs.gd[9 + i], &cs.ex_gd[9 + i], false, vec[i], &any);
+        }
+        if (cv < 2) {
+            const uint32_t reg = (cv == 0 ? 5 : 13) + uint32_t(i);
+            const int32_t ti = cv == 0 ? w->tr[i] : w->bk[i];
+            t[i] = input(cs.gc[reg], &cs.ex_gc[reg], false, ti, &any);
+        }
+    }
+    if (!any) return;
+    const bool sf = GTE_CMD_SF(command) != 0;
+    static const uint32_t kOverflow[3] = {GTE_FLAG_MAC1_POS | GTE_FLAG_MAC1_NEG, GTE_FLAG_MAC2_POS | GTE_FLAG_MAC2_NEG,
+                                          GTE_FLAG_MAC3_POS | GTE_FLAG_MAC3_NEG};
+    static const uint32_t kIrSat[3] = {GTE_FLAG_IR1_SAT, GTE_FLAG_IR2_SAT, GTE_FLAG_IR3_SAT};
+    for (int r = 0; r < 3; ++r) {
+        const int32_t tr = cv == 0 ? w->tr[r] : cv == 1 ? w->bk[r] : 0;
+        int64_t sum = int64_t(tr) * 4096;
+        for (int k = 0; k < 3; ++k) sum += int64_t(w->mtx[mx][r][k]) * vec[k];
+        if ((w->flag & kOverflow[r]) || int32_t(sum >> (sf ? 12 : 0)) != w->mac[r + 1]) continue;
+        const double exact = (t[r] * 4096 + m[r][0] * c[0] + m[r][1] * c[1] + m[r][2] * c[2]) / (sf ? 4096.0 : 1.0);
+        const uint32_t mac = uint32_t(w->mac[r + 1]);
+        set_exact(cs.mv_mac[r + 1], exact, mac);
+        set_exact(cs.ex_gd[25 + r], exact, mac);
+        if (!(w->flag & kIrSat[r]) && w->ir[r + 1] == w->mac[r + 1]) {
+            set_exact(cs.mv_ir[r + 1], exact, mac);
+            set_exact(cs.ex_gd[9 + r], exact, mac);
+        }
+    }
+}
 
 void pgxp_precise_mvmva_clear(void) {
     for (int i = 0; i < 4; ++i) {
