@@ -1,5 +1,6 @@
 // The site lists: the road of one vertex through listed instructions in the
 // interpreter, and the hooks' refusals and counts.
+#include "core/cpu/cop2.h"
 #include "core/cpu/cpu_state.h"
 #include "devices/gte/gte.h"
 #include "devices/gte/pgxp_sites.h"
@@ -60,6 +61,53 @@ TEST_F(SitesTest, TheRoadOfOneVertexEndsInAPacketWord) {
     EXPECT_EQ(c.proj_stores, 1u);
     EXPECT_EQ(c.route_load_copies, 1u);
     EXPECT_EQ(c.route_stores, 1u);
+}
+
+// The road as compiled game code takes it: the same GTE and bus calls, then the site
+// hook after each listed instruction.
+precise_vertex compiled_road(uint32_t road, uint32_t copy) {
+    identity_gte(200);
+    gte_mtc2(&cpu, GTE_VXY0, (52u << 16) | 102u);
+    gte_mtc2(&cpu, GTE_VZ0, 1000);
+    cpu.r[s0] = kTable;
+    gte_command(&cpu, 0x00080001);
+    gte_op_mfc2(&cpu, t0, 14);
+    pgxp_site_hook(&cpu, road + 16, insn_at(road + 16), 0);
+    cpu.write32(kTable + 16, cpu.r[t0]);
+    pgxp_site_hook(&cpu, road + 24, insn_at(road + 24), 0);
+    cpu.r[t2] = cpu.read32(kTable + 16);
+    pgxp_site_hook(&cpu, copy + 4, insn_at(copy + 4), 0);
+    cpu.write32(kTable + 32, cpu.r[t2]);
+    pgxp_site_hook(&cpu, copy + 12, insn_at(copy + 12), 0);
+    precise_vertex v{};
+    EXPECT_EQ(pgxp_mem_find(kTable + 32, ram_word(kTable + 32), &v), PGXP_FOUND);
+    return v;
+}
+
+TEST_F(SitesTest, CompiledCodeAndTheInterpreterStoreTheSameRecords) {
+    const uint32_t road = sym("rtps_then_store"), copy = sym("copy_route");
+    const auto list = [&] {
+        pgxp_clear_sites();
+        pgxp_add_mfc2_capture(road + 16, insn_at(road + 16), 14);
+        pgxp_add_ram_store(road + 24, insn_at(road + 24), 14);
+        pgxp_add_copy_route(copy + 4, insn_at(copy + 4), copy + 12, insn_at(copy + 12), t2);
+    };
+    list();
+    const precise_vertex compiled = compiled_road(road, copy);
+    reset_machine();
+    pgxp_mem_enable(1);
+    list();
+    identity_gte(200);
+    gte_mtc2(&cpu, GTE_VXY0, (52u << 16) | 102u);
+    gte_mtc2(&cpu, GTE_VZ0, 1000);
+    run_case("rtps_then_store");
+    run_case("copy_route");
+    precise_vertex interpreted{};
+    ASSERT_EQ(pgxp_mem_find(kTable + 32, ram_word(kTable + 32), &interpreted), PGXP_FOUND);
+    EXPECT_EQ(compiled.screen_word, interpreted.screen_word);
+    EXPECT_EQ(compiled.x, interpreted.x);
+    EXPECT_EQ(compiled.y, interpreted.y);
+    EXPECT_EQ(compiled.depth, interpreted.depth);
 }
 
 TEST_F(SitesTest, ANoteForAnotherWordCountsAMiss) {

@@ -96,6 +96,16 @@ void gte_state_loaded(cpu_state* cpu) {
     gte_vertex_generation_advance();
 }
 
+void pgxp_site_hook(cpu_state* cpu, uint32_t pc, uint32_t insn, int32_t from_interp) {
+    // The interpreter takes its sites through its own notes.
+    if (from_interp || !pgxp_site_maybe(0, pc)) return;
+    const uint32_t op = insn >> 26, rs = (insn >> 21) & 31, rt = (insn >> 16) & 31;
+    const uint32_t address = cpu->r[rs] + uint32_t(int32_t(int16_t(insn & 0xFFFF)));
+    if (op == 35 && rs != rt) site(pc, insn, address, cpu->r[rt]);  // rs == rt: the address is gone
+    else if (op == 43) site(pc, insn, address, cpu->r[rt]);
+    else if (op == 18 && rs == 0) site(pc, insn, 0, cpu->r[rt]);
+}
+
 void pgxp_install_hooks(void) {
     static const interp_track_ops ops = {pgxp_cpu_track_alu, pgxp_cpu_track_load, pgxp_cpu_track_store,
                                          pgxp_cpu_track_muldiv, pgxp_cpu_track_cop2, site};

@@ -28,6 +28,10 @@ void pgxp_mem_invalidate(uint32_t address);
 /* After a save state was loaded: canonical GTE registers, every shadow starts over. */
 void gte_state_loaded(cpu_state* cpu);
 
+/* The site hook compiled game code calls after a listed LW, SW or MFC2 (the
+ * recompiler's --pgxp-site); the interpreter's own calls (from_interp) are ignored. */
+void pgxp_site_hook(cpu_state* cpu, uint32_t pc, uint32_t insn, int32_t from_interp);
+
 /* Installs the interpreter's tracking hooks and the bus's store hook (idempotent). */
 void pgxp_install_hooks(void);
 
