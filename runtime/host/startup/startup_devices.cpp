@@ -80,8 +80,8 @@ int choose_renderer(startup_state& s) {
 // The precise-geometry options, once the renderer is chosen.
 void apply_precise_geometry(const startup_state& s) {
     pgxp_settings ps{};
-    ps.geometry_correction = s.settings.game.geometry_correction;
-    ps.perspective_texturing = s.settings.game.perspective_textures;
+    ps.geometry_correction = s.settings.geometry_correction;
+    ps.perspective_texturing = s.settings.perspective_textures;
     if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
     pgxp_option_inputs in{};
     const pgxp_options o = pgxp_apply_options(&ps, s.opt.netplay, &in);
