@@ -30,6 +30,7 @@ double rate(const char* what, bool shadow) {
 }  // namespace
 
 int main() {
+    boot_test::boot({boot_test::guest_file("demo.cue")});  // warm-up: files cached, tables touched
     const double off = rate("demo, shadow off", false);
     const double on = rate("demo, CPU-mode shadow on", true);
     pgxp_precise_enable(0);
