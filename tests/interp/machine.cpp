@@ -23,6 +23,7 @@
 #include "core/time/timers.h"
 #include "core/time/vblank.h"
 #include "devices/gte/gte.h"
+#include "guest_symbols.h"
 #include "headless_machine.h"
 
 namespace interp_test {
@@ -34,17 +35,8 @@ namespace {
 constexpr uint32_t kCasesBase = 0x80100000;
 
 std::map<std::string, uint32_t>& symbols() {
-    static std::map<std::string, uint32_t> table = [] {
-        std::map<std::string, uint32_t> t;
-        std::ifstream in(std::string(VT_GUEST_DIR) + "/interp_cases.sym");
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string addr, type, name;
-            if (fields >> addr >> type >> name) t[name] = uint32_t(std::stoull(addr, nullptr, 16));
-        }
-        return t;
-    }();
+    static std::map<std::string, uint32_t> table =
+        vt_test::read_guest_symbols(std::string(VT_GUEST_DIR) + "/interp_cases.sym");
     return table;
 }
 

@@ -5,6 +5,7 @@
 //                  [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]...
 //                  [--handler-unwind ADDR]... [--cd-read-routine LO:HI]
 //                  [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...
+//                  [--pgxp-site SITE,WORD]...
 //
 // IMAGE is a 512 KiB BIOS ROM or a PS-X EXE (game code). Entries: for a ROM the reset
 // vector 0xBFC00000 and the ROM exception vector 0xBFC00180, for an EXE its initial pc;
@@ -21,10 +22,11 @@
 // entry and last label): the functions holding it call the native step at their entry
 // and resume labels and keep their body as the fallback.
 // Game code only: --hookable compiles a function with the mod entry hooks (the
-// [recompiler] mod_function_entry_funcs), --cps with the precise block checks, and
+// [recompiler] mod_function_entry_funcs), --cps with the precise block checks,
 // --instruction-hook calls CALLBACK after the instruction at SITE while it is WORD (the
-// [recompiler] instruction_hook sites). Addresses of these options may be names of the
-// --symbols list.
+// [recompiler] instruction_hook sites), and --pgxp-site is such a hook calling the
+// precision tracking's site hook (a listed LW, SW or MFC2 of the game's site lists).
+// Addresses of these options may be names of the --symbols list.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -44,7 +46,8 @@ int usage() {
                  "usage: psx_recompiler IMAGE -o OUT.c [--prefix NAME] [--name ID] [--entry ADDR]... [--symbols FILE]\n"
                  "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
                  "       [--cd-read-routine LO:HI]\n"
-                 "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n");
+                 "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n"
+                 "       [--pgxp-site SITE,WORD]...\n");
     return 2;
 }
 
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--hookable" && more) game.hookable.push_back(argv[++i]);
         else if (a == "--instruction-hook" && more) game.hooks.push_back(argv[++i]);
+        else if (a == "--pgxp-site" && more) game.hooks.push_back(std::string("pgxp_site_hook,") + argv[++i]);
         else if (a == "--cps") game.cps = true;
         else if (kernel_args.take(argc, argv, &i)) {
         } else if (a[0] != '-' && image_path.empty()) image_path = a;

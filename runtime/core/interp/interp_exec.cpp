@@ -11,6 +11,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_state.h"
+#include "core/interp/interp_track.h"
 #include "core/report/fault.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
@@ -300,7 +301,9 @@ int32_t interp_step(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) 
             int32_t(cpu->r[site->reg]) > site->max)
             cpu->r[site->reg] = uint32_t(site->max);
     }
+    const uint32_t track_s = cpu->r[rs_of(word)], track_t = cpu->r[rt_of(word)];
     const int32_t result = interp_execute(cpu, pc, word, next, fetched);
+    if (__builtin_expect(interp_track_on, 0) && result == 0) interp_track_after(cpu, pc, word, track_s, track_t);
     game_instruction_hooks(cpu, pc, word);
     if (capture && cpu->r[load_reg] != old) {
         if (I.load.pending && I.load.reg != load_reg) commit_load(cpu);

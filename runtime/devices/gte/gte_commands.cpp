@@ -158,7 +158,7 @@ void Cmd::project(int n, bool last) {
     w.sxy[2][1] = int16_t(clamp64(y >> 16, -0x400, 0x3FF, GTE_FLAG_SY2_SAT, &w.flag));
 
     if (!gte_hook_tracking_suspended()) gte_view_capture(&w, factor.aspect, factor.num, factor.den);
-    const gte_projection p = {x, y, h, factor};
+    const gte_projection p = {x, y, h, factor, {s[0], s[1], s[2]}, uint8_t(shift != 0), uint8_t(lm)};
     gte_hook_projected_vertex(&w, n, &p);
 
     if (last) {

@@ -1,6 +1,5 @@
-/* Where the GTE meets precise geometry, the projection adjustments and the GPU's
- * vertex count. The seams of modules not built yet are the identity (no suspension,
- * no CPU-mode shadow, no precise MVMVA). */
+/* Where the GTE meets precise geometry (the screen FIFO shadow, the CPU-mode shadow,
+ * the tracking hooks), the projection adjustments and the GPU's vertex count. */
 #ifndef MORVELANT_GTE_HOOKS_H
 #define MORVELANT_GTE_HOOKS_H
 #include <stdint.h>
@@ -9,6 +8,9 @@
 #include "devices/gte/gte_project.h"
 #include "devices/gte/gte_project_internal.h"
 #include "devices/gte/gte_services.h"
+#include "devices/gte/pgxp_cpu_state.h"
+#include "devices/gte/pgxp_sites.h"
+#include "devices/gte/pgxp_sites_lists.h"
 #include "devices/gte/pgxp_vertex.h"
 
 #ifdef __cplusplus
@@ -16,7 +18,7 @@ extern "C" {
 #endif
 
 /* Precision tracking suspended: the shadows and the view ring take no notes. */
-static inline int gte_hook_tracking_suspended(void) { return 0; }
+static inline int gte_hook_tracking_suspended(void) { return pgxp_tracking_suspended(); }
 
 /* The projection distance the divide uses (H scaled by the field of view). */
 static inline uint16_t gte_hook_effective_h(uint16_t h) { return gte_effective_h_of(h); }
@@ -34,12 +36,15 @@ static inline void gte_hook_note_projected(uint32_t count) { gte_note_projected_
  * push. */
 static inline void gte_hook_projected_vertex(const gte_work* w, int vertex, const gte_projection* p) {
     gte_coverage_mark(w->sxy[2][0], w->sxy[2][1]);
-    if (!gte_hook_tracking_suspended()) pgxp_record_vertex(w, vertex, p);
+    if (gte_hook_tracking_suspended()) return;
+    pgxp_record_vertex(w, vertex, p);
+    pgxp_cpu_project(w, p);
 }
 
 /* NCLIP: precise culling may replace MAC0 by a value of the precise winding's sign;
  * the winding memo is updated. */
 static inline int32_t gte_hook_nclip(const cpu_state* cpu, int32_t mac0) {
+    mac0 = pgxp_precise_nclip(cpu, mac0);
     gte_nclip_memo_update(cpu, mac0);
     return mac0;
 }
@@ -49,30 +54,22 @@ static inline int32_t gte_hook_nclip(const cpu_state* cpu, int32_t mac0) {
 static inline void gte_hook_clear_degenerate(void) { gte_memo_clear_degenerate(); }
 
 /* A write gave SXY0..SXYP a value of unknown origin (15 also shifts the shadow). */
-static inline void gte_hook_sxy_written(uint32_t reg) { (void)reg; }
+static inline void gte_hook_sxy_written(uint32_t reg, uint32_t value) { pgxp_cpu_sxy_written(reg, value); }
 
 /* MVMVA's inputs and results, for the precise matrix step. */
 static inline void gte_hook_mvmva(uint32_t command, const int32_t vec[3], const gte_work* w) {
-    (void)command;
-    (void)vec;
-    (void)w;
+    pgxp_precise_mvmva(command, vec, w);
 }
 
 /* Any other command than NCLIP, MVMVA, AVSZ3 and AVSZ4 makes precise MVMVA results stale. */
-static inline void gte_hook_command_ran(uint32_t funct) { (void)funct; }
+static inline void gte_hook_command_ran(uint32_t funct) {
+    (void)funct;
+    pgxp_precise_mvmva_clear();
+}
 
 /* SWC2 stored a GTE register at a guest address. */
-static inline void gte_hook_swc2(uint32_t addr, uint32_t reg) {
-    (void)addr;
-    (void)reg;
-}
+static inline void gte_hook_swc2(uint32_t addr, uint32_t reg) { pgxp_note_swc2(addr, reg); }
 
-/* A save state was applied: the precise shadows start over. */
-static inline void gte_hook_state_loaded(void) {
-    pgxp_screen_shadow_reset();
-    pgxp_mem_clear();
-    gte_vertex_generation_advance();
-}
 
 #ifdef __cplusplus
 }

@@ -23,6 +23,8 @@ typedef struct gte_projection {
     int64_t x, y; /* the X and Y sums before the >> 16, offsets included */
     uint16_t h;   /* the effective projection distance */
     gte_x_factor factor;
+    int64_t sum[3]; /* the rotation rows' sums before any shift, translation included */
+    uint8_t sf, lm;
 } gte_projection;
 
 uint16_t gte_effective_h_of(uint16_t h);

@@ -1,6 +1,7 @@
 // The neighbours' answers the projection adjustments use, with the inactive answer for
 // every entry a neighbour has not filled.
 #include "devices/gte/gte_services.h"
+#include "devices/gte/pgxp_cpu.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ int gte_widescreen_active(void) { return services.widescreen_active ? services.w
 int gte_overlay_in_shadow(void) { return services.overlay_in_shadow ? services.overlay_in_shadow() : 0; }
 
 int gte_sxy_position(uint32_t index, uint32_t value, int require_value, int32_t* x, int32_t* y) {
-    return services.sxy_position ? services.sxy_position(index, value, require_value, x, y) : 0;
+    return services.sxy_position ? services.sxy_position(index, value, require_value, x, y)
+                                 : pgxp_sxy_position(index, value, require_value, x, y);
 }
 
 void gte_note_projected_vertices(uint32_t count) {

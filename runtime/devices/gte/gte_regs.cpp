@@ -62,8 +62,7 @@ void gte_canonicalize(cpu_state* cpu) {
 }
 
 void gte_after_state_load(cpu_state* cpu) {
-    gte_canonicalize(cpu);
-    gte_hook_state_loaded();
+    gte_state_loaded(cpu);
 }
 
 uint32_t gte_mfc2(const cpu_state* cpu, uint32_t reg) {
@@ -134,7 +133,7 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
         break;
     }
     if (reg >= GTE_SXY0 && reg <= GTE_SXYP && !gte_hook_tracking_suspended())
-        gte_hook_sxy_written(reg);
+        gte_hook_sxy_written(reg, d[reg]);
 }
 
 void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {

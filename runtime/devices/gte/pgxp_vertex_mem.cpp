@@ -8,6 +8,10 @@
 
 #include "devices/gte/pgxp_vertex.h"
 #include "devices/gte/pgxp_vertex_internal.h"
+#include "devices/gte/pgxp_sites_internal.h"
+#include "core/bus/mem.h"
+#include "core/interp/interp_track.h"
+#include "devices/gte/pgxp_sites.h"
 
 namespace {
 
@@ -96,7 +100,18 @@ int pgxp_mem_region_of(uint32_t address, uint32_t* word) {
 
 void pgxp_mem_enable(int on) {
     control.enabled = on != 0;
+    pgxp_install_hooks();
+    interp_track_set_sites(control.enabled);
+    pgxp_sites_reset_slots();
+    mem_clear_last_word_store();
     pgxp_mem_clear();
+}
+
+void pgxp_mem_drop(uint32_t word) {
+    index_entry& e = tables.index[slot_of(word)];
+    if (e.word == word && e.generation == control.generation) e.generation = 0;
+    marks m;
+    if (marks_of(word, &m)) m.words[m.offset >> 7] &= ~(1u << ((m.offset >> 2) & 31));
 }
 
 int pgxp_mem_enabled(void) { return control.enabled; }

@@ -34,6 +34,7 @@
 #include "devices/disc/disc_mount.h"
 #include "devices/gte/gte_project.h"
 #include "devices/sio/memcard.h"
+#include "devices/gte/pgxp_options.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -77,6 +78,19 @@ int choose_renderer(startup_state& s) {
 }
 
 // The interpreter, its code-page checks and the dispatchers with the run loop's slices.
+// The precise-geometry options, once the renderer is chosen.
+void apply_precise_geometry(const startup_state& s) {
+    pgxp_settings ps{};
+    ps.geometry_correction = s.settings.geometry_correction;
+    ps.perspective_texturing = s.settings.perspective_textures;
+    if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
+    pgxp_option_inputs in{};
+    const pgxp_options o = pgxp_apply_options(&ps, s.opt.netplay, &in);
+    pgxp_gpu_set_geometry_correction(o.geometry_correction);
+    pgxp_gpu_set_perspective_texturing(o.perspective_texturing && o.geometry_correction);
+    pgxp_print_summary(&o, in.plugin, 0);
+}
+
 void prepare_guest_execution() {
     code_pages_install();
     bios_dispatch_reset();
@@ -213,6 +227,7 @@ double read_fov_setting(const startup_state& s) {
 
 int startup_devices(startup_state& s) {
     choose_renderer(s);
+    apply_precise_geometry(s);
     host_set_enhancement_defaults(host_enhancement_defaults_of(s.game ? &s.game->runtime : nullptr));
     host_apply_mod_resolution();
     host_apply_mod_enhancements();
