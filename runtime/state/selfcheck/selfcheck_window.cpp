@@ -389,9 +389,11 @@ void selfcheck_tick(void) {
 }
 
 void selfcheck_snapshot(cpu_state* cpu, uint32_t hint_pc) {
-    if ((W.state != WAIT_LOAD && W.state != ARMED) || !savestate_point_allowed(hint_pc)) return;
+    if (W.state != WAIT_LOAD && W.state != ARMED) return;
+    // The moment must allow a state step at the pc the guest resumes at.
+    if (!cpu || !savestate_point_allowed(pick_pc(cpu, hint_pc))) return;
     if (W.state == WAIT_LOAD && W.load_armed) return load_snapshot(cpu, "poll");
-    if (W.state == ARMED && cpu) take_snapshot(cpu, hint_pc);
+    if (W.state == ARMED) take_snapshot(cpu, hint_pc);
 }
 
 void selfcheck_present(void) {
