@@ -134,22 +134,22 @@ TEST_F(DispatchTest, CallLogFoldsRepeatsAndForgetsOldRecords) {
     cpu.r[9] = 0x3F;
     cpu.r[4] = 1;
     cpu.r[31] = 0x80001000;
-    EXPECT_EQ(bios_hle_hook(&cpu, 0xA0), 0);
-    EXPECT_EQ(bios_hle_hook(&cpu, 0xA0), 0);  // identical: repeat
+    EXPECT_EQ(bios_call_hook(&cpu, 0xA0), 0);
+    EXPECT_EQ(bios_call_hook(&cpu, 0xA0), 0);  // identical: repeat
     cpu.r[4] = 2;
-    EXPECT_EQ(bios_hle_hook(&cpu, 0xB0), 0);
-    EXPECT_EQ(bios_hle_hook(&cpu, 0x540), 0);  // not a call vector
+    EXPECT_EQ(bios_call_hook(&cpu, 0xB0), 0);
+    EXPECT_EQ(bios_call_hook(&cpu, 0x540), 0);  // not a call vector
     ASSERT_EQ(bios_call_log_total(), 2u);
-    const bios_call_record* first = bios_call_log_entry(0);
+    const bios_call_log_record* first = bios_call_log_entry(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->vector, 0xA0u);
     EXPECT_EQ(first->function, 0x3Fu);
-    EXPECT_EQ(first->repeat, 1u);
+    EXPECT_EQ(first->repeat, 2u);  // counted from 1
     EXPECT_EQ(bios_call_log_entry(1)->a[0], 2u);
     EXPECT_EQ(bios_call_log_entry(2), nullptr);
     for (uint32_t i = 0; i < BIOS_CALL_LOG_SIZE; ++i) {
         cpu.r[4] = 100 + i;
-        bios_hle_hook(&cpu, 0xC0);
+        bios_call_hook(&cpu, 0xC0);
     }
     EXPECT_EQ(bios_call_log_entry(0), nullptr);  // older than the last 16,384
     EXPECT_NE(bios_call_log_entry(bios_call_log_total() - BIOS_CALL_LOG_SIZE), nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/code_pages.h"
+#include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/hash/checksum.h"
 #include "machine.h"
@@ -124,6 +125,24 @@ TEST(GeneratedTables, AFunctionWhoseLoadLandsPastAnUnknownJumpIsLeftToTheInterpr
     const uint32_t pc = case_symbol("load_in_return_slot");
     ASSERT_NE(pc, 0u);
     EXPECT_EQ(bios_dispatch_find(bios_dispatch_key(pc)), nullptr);
+}
+
+// Anchors given to the recompiler reach the descriptor and let both shortcuts on; an
+// image built without them offers neither.
+TEST(GeneratedTables, AnchorOptionsOfferTheShortcuts) {
+    const bios_descriptor& d = *vt_cases_backend.descriptor;
+    EXPECT_EQ(d.shell_entry_phys, 0x30000u);
+    EXPECT_EQ(d.deliver_event_ret, 0x80001F00u);
+    ASSERT_EQ(bios_backend_select(&vt_cases_backend), 1);
+    bios_backend_configure(1, 1);
+    EXPECT_EQ(bios_kernel_tier_on(), 1);
+    EXPECT_EQ(bios_boot_skipped(), 1);
+    ASSERT_EQ(bios_backend_select(&vt_bootrom_backend), 1);
+    bios_backend_configure(1, 1);
+    EXPECT_EQ(bios_kernel_tier_on(), 0);
+    EXPECT_EQ(bios_boot_skipped(), 0);
+    EXPECT_EQ(vt_bootrom_backend.descriptor->shell_entry_phys, 0u);
+    bios_backend_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, GeneratedTables,

@@ -409,7 +409,8 @@ EmitResult emit_program(const GuestImage& image, Program& program, const EmitOpt
     o << st << "const bios_descriptor " << (own ? "generated_bios_descriptor" : p + "descriptor") << " = {\n"
       << "    .kbless_ram_lo = " << hex(k.ram_lo) << ", .kbless_ram_hi = " << hex(k.ram_hi)
       << ", .kbless_rom_off = " << hex(k.present() ? k.rom_offset : 0) << ",\n"
-      << "    .shell_entry_phys = 0, .deliver_event_ret = 0,\n"
+      << "    .shell_entry_phys = " << hex(options.shell_entry & 0x1FFFFFFF)
+      << ", .deliver_event_ret = " << hex(options.deliver_event_ret) << ",\n"
       << "    .size = " << hex(uint32_t(bytes.size())) << ", .crc32 = " << crc << ", .image_wordsum = " << hex(wordsum)
       << ",\n    .sha256 = \"" << sha << "\",\n    .image_id = \"" << options.image_id
       << "\",\n    .image_ready = 1,\n    .codegen_hash = \"" << codegen << "\",\n};\n";

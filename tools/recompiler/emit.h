@@ -26,6 +26,8 @@ struct EmitOptions {
     using HandlerExit = recomp::HandlerExit;
     std::map<uint32_t, HandlerExit> handler_exits;
     NativeRoutine cd_read;  // canonical addresses; none when not given
+    // The accelerations' anchors for the descriptor (0: that acceleration is unavailable).
+    uint32_t shell_entry = 0, deliver_event_ret = 0;
 };
 
 struct EmitResult {

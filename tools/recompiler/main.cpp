@@ -6,6 +6,7 @@
 //                  [--handler-unwind ADDR]... [--cd-read-routine LO:HI]
 //                  [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...
 //                  [--pgxp-site SITE,WORD]...
+//                  [--shell-entry ADDR] [--deliver-event-ret ADDR]
 //
 // IMAGE is a 512 KiB BIOS ROM or a PS-X EXE (game code). Entries: for a ROM the reset
 // vector 0xBFC00000 and the ROM exception vector 0xBFC00180, for an EXE its initial pc;
@@ -21,6 +22,9 @@
 // --cd-read-routine names the ROM CD sector read that the runtime runs natively (its
 // entry and last label): the functions holding it call the native step at their entry
 // and resume labels and keep their body as the fallback.
+// --shell-entry (the shell's RAM entry, the boot skip's anchor) and --deliver-event-ret
+// (the return address the kernel-call tier gives event handlers) go into the descriptor;
+// without them, 0.
 // Game code only: --hookable compiles a function with the mod entry hooks (the
 // [recompiler] mod_function_entry_funcs), --cps with the precise block checks,
 // --instruction-hook calls CALLBACK after the instruction at SITE while it is WORD (the
@@ -45,7 +49,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: psx_recompiler IMAGE -o OUT.c [--prefix NAME] [--name ID] [--entry ADDR]... [--symbols FILE]\n"
                  "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
-                 "       [--cd-read-routine LO:HI]\n"
+                 "       [--cd-read-routine LO:HI] [--shell-entry ADDR] [--deliver-event-ret ADDR]\n"
                  "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n"
                  "       [--pgxp-site SITE,WORD]...\n");
     return 2;
@@ -127,6 +131,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "psx_recompiler: cannot read %s\n", argv[i]);
                 return 1;
             }
+        } else if ((a == "--shell-entry" || a == "--deliver-event-ret") && more) {
+            if (!parse_addr(argv[++i], a == "--shell-entry" ? &emit.shell_entry : &emit.deliver_event_ret))
+                return usage();
         } else if (a == "--hookable" && more) game.hookable.push_back(argv[++i]);
         else if (a == "--instruction-hook" && more) game.hooks.push_back(argv[++i]);
         else if (a == "--pgxp-site" && more) game.hooks.push_back(std::string("pgxp_site_hook,") + argv[++i]);

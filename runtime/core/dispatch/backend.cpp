@@ -124,7 +124,7 @@ void bios_backend_configure(int32_t tier, int32_t boot_skip) {
     R.tier_on = tier && R.head.deliver_event_ret != 0;
     R.skip_on = boot_skip && R.head.shell_entry_phys != 0;
     R.skip_done = false;
-    bios_dispatch_set_hle_hook(R.tier_on || R.skip_on ? bios_hle_hook : nullptr);
+    bios_dispatch_set_hle_hook(R.tier_on || R.skip_on ? bios_call_hook : nullptr);
 }
 
 void bios_backend_print_plan(const bios_plan* plan) {

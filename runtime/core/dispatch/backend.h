@@ -79,31 +79,37 @@ void bios_backend_reset(void);
 
 /* The BIOS-call log of the high-level BIOS hook. */
 #define BIOS_CALL_LOG_SIZE 16384u
-typedef struct bios_call_record {
+enum { BIOS_CALL_PASSED = 0, BIOS_CALL_NATIVE = 1, BIOS_CALL_BOOT_SKIP = 2 };
+typedef struct bios_call_log_record {
     uint64_t seq;
     uint64_t first_cycle;
     uint64_t last_cycle;
-    uint32_t vector;
+    uint32_t vector; /* 0xA0, 0xB0, 0xC0, or the PC of a boot skip */
     uint32_t function;
     uint32_t a[4];
     uint32_t ra;
     uint32_t result;
     uint32_t repeat;
     uint32_t tcb;
-    uint32_t handled;
+    uint32_t kind; /* BIOS_CALL_* */
     uint32_t in_handler;
-} bios_call_record;
+} bios_call_log_record;
 uint64_t bios_call_log_total(void);
-const bios_call_record* bios_call_log_entry(uint64_t seq);
-/* The hook the configuration installs in the dispatcher. */
-int32_t bios_hle_hook(cpu_state* cpu, uint32_t phys);
+const bios_call_log_record* bios_call_log_entry(uint64_t seq);
+/* Appends a call, or raises the count of an identical one among the last 8. */
+void bios_call_record(uint32_t vector, uint32_t function, cpu_state* cpu, uint32_t result, uint32_t kind);
+/* The hook the configuration installs in the dispatcher: 1 when the call was performed
+ * here and the BIOS code is skipped. */
+int32_t bios_call_hook(cpu_state* cpu, uint32_t phys);
+/* The B0 event functions over the guest's event control blocks: 1 when performed. */
+int32_t bios_hle_event_call(cpu_state* cpu, uint32_t function);
 /* The hook takes the boot skip: 1 the first time while it is on, then 0. */
 int32_t bios_backend_take_boot_skip(void);
 void bios_call_log_reset(void);
 
 #ifdef __cplusplus
 }
-static_assert(sizeof(bios_call_record) == 72, "BIOS-call records are 72 bytes");
+static_assert(sizeof(bios_call_log_record) == 72, "BIOS-call records are 72 bytes");
 static_assert(offsetof(bios_backend, patch_range_count) == 48, "the shared record ends at 56");
 #endif
 #endif

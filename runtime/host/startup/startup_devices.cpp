@@ -44,11 +44,13 @@
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
 #include "host/startup/startup_input.h"
+#include "host/startup/startup_selfcheck.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_wiring.h"
 #include "host/mod_enhancements.h"
 #include "state/rewind/rewind.h"
+#include "state/selfcheck/selfcheck.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
@@ -107,6 +109,7 @@ void prepare_guest_execution() {
     extra.exec_subkind = interp_exec_subkind_word();
     savestate_fill_slice_hooks(&extra);
     idle_skip_fill_slice_hooks(&extra);
+    selfcheck_fill_slice_hooks(&extra);
     extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
@@ -282,6 +285,7 @@ int startup_devices(startup_state& s) {
     if (s.game && s.game->entry_pc) {
         configure_save_states(s);
         start_rewind();
+        start_selfcheck(&s.cpu);
         if (!vantorque_start_language_disc()) return 1;
         stage_load_slot();
     }

@@ -1,0 +1,43 @@
+// The self-check's host side: the host frame number, the replayed pad frames, the light
+// after-load work, and its entries in the host frame.
+#include "host/startup/startup_selfcheck.h"
+
+#include "devices/sio/pad.h"
+#include "host/frame/host_frame.h"
+#include "state/savestate.h"
+#include "state/selfcheck/selfcheck.h"
+
+namespace {
+
+uint64_t frame_number() { return host_frame_state().frame; }
+void set_frame_number(uint64_t frame) { host_frame_state().frame = frame; }
+
+void pad_set_frame(int pad, const selfcheck_pad_entry* e) {
+    if (pad < 0 || pad > 1) return;  // two ports
+    sio_set_pad_buttons(pad, e->buttons);
+    sio_set_pad_sticks(pad, e->axes[0], e->axes[1], e->axes[2], e->axes[3]);
+}
+
+bool feeds_pads() { return selfcheck_resimulating(); }
+bool replaying() { return selfcheck_replaying(); }
+// Once per host frame: the window's step, then a load armed for the vblank callback.
+void frame_step() {
+    selfcheck_tick();
+    selfcheck_present();
+}
+
+}  // namespace
+
+void start_selfcheck(cpu_state* cpu) {
+    const selfcheck_host host{frame_number, set_frame_number, pad_set_frame, host_reset_present_state};
+    selfcheck_set_host(&host);
+    uint32_t bios = 0, entry = 0;
+    savestate_identity(&bios, &entry);
+    selfcheck_init(cpu, bios, entry);
+    if (!selfcheck_active()) return;
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    n.selfcheck_feeds_pads = feeds_pads;
+    n.selfcheck_replaying = replaying;
+    n.selfcheck_frame_step = frame_step;
+    host_set_frame_neighbours(&n);
+}
