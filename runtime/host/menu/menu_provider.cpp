@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "devices/input/host_input_flags.h"
 #include "devices/input/mouse_capture.h"
 #include "host/menu/menu_input.h"
 #include "state/menu/savestate_menu.h"
@@ -127,6 +128,7 @@ void host_slot_notice(int is_load, int slot, int ok) {
     if (is_load) {
         host_mouse_release();
         host_hold_off_arm(&host_input_guard(), host_menu_input().now_ms());
+        host_input_arm_suppression();  // the pad poll holds the guest's pads back
     } else {
         savestate_menu_invalidate();
     }

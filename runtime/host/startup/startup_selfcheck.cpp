@@ -2,6 +2,7 @@
 // after-load work, and its entries in the host frame.
 #include "host/startup/startup_selfcheck.h"
 
+#include "devices/input/host_input_flags.h"
 #include "devices/sio/pad.h"
 #include "host/frame/host_frame.h"
 #include "state/savestate.h"
@@ -16,6 +17,13 @@ void pad_set_frame(int pad, const selfcheck_pad_entry* e) {
     if (pad < 0 || pad > 1) return;  // two ports
     sio_set_pad_buttons(pad, e->buttons);
     sio_set_pad_sticks(pad, e->axes[0], e->axes[1], e->axes[2], e->axes[3]);
+}
+
+// The host poll's view of the window: generated buttons while mashing, each port's read.
+int mash_input(uint16_t* buttons) { return selfcheck_mash_input(buttons); }
+void record_pad(int port, uint16_t buttons, uint8_t lx, uint8_t ly, uint8_t rx, uint8_t ry, uint8_t kind) {
+    const uint8_t axes[4] = {lx, ly, rx, ry};  // the order the replay hands the port
+    selfcheck_record_pad(port, buttons, axes, kind);
 }
 
 bool feeds_pads() { return selfcheck_resimulating(); }
@@ -40,4 +48,7 @@ void start_selfcheck(cpu_state* cpu) {
     n.selfcheck_replaying = replaying;
     n.selfcheck_frame_step = frame_step;
     host_set_frame_neighbours(&n);
+    host_selfcheck_pad_hooks* pads = host_selfcheck_pad_hooks_record();
+    pads->mash_input = mash_input;
+    pads->record_pad = record_pad;
 }
