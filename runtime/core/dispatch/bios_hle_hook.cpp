@@ -21,7 +21,8 @@ CallLog L;
 
 bool same_call(const bios_call_record& r, const bios_call_record& c) {
     return r.vector == c.vector && r.function == c.function && r.a[0] == c.a[0] && r.a[1] == c.a[1] &&
-           r.a[2] == c.a[2] && r.a[3] == c.a[3] && r.ra == c.ra;
+           r.a[2] == c.a[2] && r.a[3] == c.a[3] && r.ra == c.ra && r.result == c.result && r.tcb == c.tcb &&
+           r.handled == c.handled && r.in_handler == c.in_handler;
 }
 
 void log_call(cpu_state* cpu, uint32_t vector, uint32_t handled) {
@@ -34,6 +35,7 @@ void log_call(cpu_state* cpu, uint32_t vector, uint32_t handled) {
     c.tcb = hle_current_tcb(cpu);
     c.handled = handled;
     c.in_handler = uint32_t(irq_in_handler());
+    c.repeat = 1;
     for (uint64_t back = 1; back <= kRepeatWindow && back <= L.total; ++back) {
         bios_call_record& r = L.ring[(L.total - back) % BIOS_CALL_LOG_SIZE];
         if (same_call(r, c)) {
