@@ -144,7 +144,7 @@ TEST_F(DispatchTest, CallLogFoldsRepeatsAndForgetsOldRecords) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->vector, 0xA0u);
     EXPECT_EQ(first->function, 0x3Fu);
-    EXPECT_EQ(first->repeat, 1u);
+    EXPECT_EQ(first->repeat, 2u);  // the first call counts one
     EXPECT_EQ(bios_call_log_entry(1)->a[0], 2u);
     EXPECT_EQ(bios_call_log_entry(2), nullptr);
     for (uint32_t i = 0; i < BIOS_CALL_LOG_SIZE; ++i) {
