@@ -157,3 +157,57 @@ void cmd_first_failure(int32_t id, const char* request);
 void cmd_read_frame_ram(int32_t id, const char* request);
 void cmd_set_snapshot(int32_t id, const char* request);
 void cmd_get_snapshots(int32_t id, const char* request);
+
+// The function-call trace, the freeze latch and the execution event ring.
+void cmd_fntrace_arm(int32_t id, const char* request);
+void cmd_fntrace_arm_clear(int32_t id, const char* request);
+void cmd_fntrace_armed(int32_t id, const char* request);
+void cmd_fntrace_clear(int32_t id, const char* request);
+void cmd_fntrace_dump(int32_t id, const char* request);
+void cmd_insn_freeze(int32_t id, const char* request);
+void cmd_insn_freeze_status(int32_t id, const char* request);
+void cmd_insn_freeze_target(int32_t id, const char* request);
+void cmd_insn_freeze_snapshot(int32_t id, const char* request);
+void cmd_event_ring_dump(int32_t id, const char* request);
+void cmd_event_ring_tail(int32_t id, const char* request);
+void cmd_event_ring_clear(int32_t id, const char* request);
+
+// The freeze check and the chain trace.
+void cmd_freeze_check(int32_t id, const char* request);
+void cmd_chain_trace(int32_t id, const char* request);
+
+// The BIOS image, kernel calls and guest thread contexts.
+void cmd_bios_info(int32_t id, const char* request);
+void cmd_hle_dump(int32_t id, const char* request);
+void cmd_thread_ctx_ring(int32_t id, const char* request);
+void cmd_guest_tty_dump(int32_t id, const char* request);
+void cmd_bioscall_dump(int32_t id, const char* request);
+
+// The interrupt, dispatch and stack context rings.
+void cmd_irqctx_ring(int32_t id, const char* request);
+void cmd_disp_ring(int32_t id, const char* request);
+void cmd_sp_ring(int32_t id, const char* request);
+void cmd_d44_ring(int32_t id, const char* request);
+
+// Interrupt, timer, idle-skip and memory state.
+void cmd_irq_state(int32_t id, const char* request);
+void cmd_timers_state(int32_t id, const char* request);
+void cmd_idle_skip(int32_t id, const char* request);
+void cmd_mem_words(int32_t id, const char* request);
+
+// The register-call watch and the register watches.
+void cmd_callret_watch(int32_t id, const char* request);
+void cmd_s3_smear_watch(int32_t id, const char* request);
+void cmd_ra_load_watch(int32_t id, const char* request);
+
+// Host time: spans, frame walls and the host PC profile.
+void cmd_host_span_ring(int32_t id, const char* request);
+void cmd_frame_wall_ring(int32_t id, const char* request);
+void cmd_host_profile(int32_t id, const char* request);
+
+// The guest cycle profile.
+void cmd_gcp_ring(int32_t id, const char* request);
+
+// The thread-transition trace.
+void cmd_parity_dump(int32_t id, const char* request);
+void cmd_parity_ctl(int32_t id, const char* request);

@@ -19,6 +19,12 @@ struct FrameBounds {
 };
 FrameBounds frame_bounds(const char* request);
 
+// A u64 argument in C notation; false when absent.
+bool debug_arg_u64(const char* request, const char* key, uint64_t* out);
+
+// The guest registers' names, r0 to r31.
+extern const char* const kGuestRegNames[32];
+
 inline const char* sep(int written) { return written ? "," : ""; }
 
 inline uint64_t guest_frame() { return vblank_count(); }

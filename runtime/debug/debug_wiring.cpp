@@ -70,7 +70,13 @@ using namespace debug_detail;
 
 extern "C" {
 
-void debug_set_context(cpu_state* cpu) { context = cpu; }
+// The guest cycle profile starts with the first remembered context.
+void gcp_init(void);
+
+void debug_set_context(cpu_state* cpu) {
+    context = cpu;
+    gcp_init();
+}
 cpu_state* debug_context(void) { return context; }
 uint32_t debug_context_ra(void) { return context ? context->r[31] : 0; }
 

@@ -55,7 +55,7 @@ TEST_F(Processor, RequestsBecomeNamesAndNumbers) {
         {"{\"cmd\":\"echo_id\"}", "{\"id\":0,\"ok\":true}\n"},
         {"{\"id\" : : \"9\", \"cmd\" :\"echo_id\"}", "{\"id\":9,\"ok\":true}\n"},
         {"{\"cmd\":\"ECHO_ID\",\"id\":2}", unknown(2)},
-        {"{\"cmd\":\"timers_state\",\"id\":3}", "{\"id\":3,\"ok\":false,\"error\":\"not available in this build\"}\n"},
+        {"{\"cmd\":\"vblank_rate\",\"id\":3}", "{\"id\":3,\"ok\":false,\"error\":\"not available in this build\"}\n"},
         {"", ""},
         {"{\"cmd\":\"synth_recurse\",\"id\":4}", ""},
     };

@@ -1,6 +1,8 @@
 // I_STAT and I_MASK, the CAUSE pending bit, and the trace of I_MASK writes (the serial
 // port's interrupt line being enabled and disabled is what the trace is read for).
 #include "core/bus/irq.h"
+#include "core/dispatch/parity_trace.h"
+#include "core/time/event_ring.h"
 
 #include "core/bus/io.h"
 #include "core/cpu/cpu_state.h"
@@ -34,9 +36,10 @@ void irq_update_cause(void) {
 }
 
 void irq_raise(uint32_t line, int32_t source) {
-    (void)source;
     irq.stat |= 1u << line;
     irq_update_cause();
+    debug_event_ring_tap_value(EVENT_ISTAT_RAISE, line, uint32_t(source));
+    if (device_event_trace_armed_flag) debug_irq_parity_note(line, uint32_t(source));
 }
 
 void irq_set_cause_pointer(uint32_t* cause) {

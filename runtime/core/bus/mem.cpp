@@ -7,6 +7,7 @@
 #include "core/bus/mem_internal.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
+#include "core/dispatch/parity_trace.h"
 
 namespace morvelant::mem {
 
@@ -112,6 +113,7 @@ void ram_store(uint32_t off, uint32_t value, uint32_t width, bool dma_or_host) {
     if (width == 4 && off == MEM_DIAG_WATCH_OFFSET)
         mem_diag_note(value, load_le(state.ram + off, 4));
     if (hooks.trace_store) hooks.trace_store(off, width, value);
+    if (parity_trace_armed_flag) debug_parity_watch_write(off, width, last_store_pc);
     if (hooks.code_store) hooks.code_store(off, width);
     const uint32_t mask = mem_fast_path.ram_mask;
     wrapped_store(state.ram, off, mask, width, value);

@@ -7,6 +7,7 @@
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/parity_trace.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
@@ -34,7 +35,10 @@ struct EntryState {
     bool frozen;
     int32_t trace_all = -1;  // PSX_FNTRACE_ALL, -1 unread
     bool trace_all_command;
-    std::vector<uint32_t> targets;
+    uint32_t targets[FNTRACE_TARGETS_MAX];
+    uint32_t target_count;
+    uint32_t freeze_target;
+    fntrace_snapshot snapshot;
 };
 EntryState E;
 std::vector<fntrace_record> fn_ring;
@@ -49,14 +53,33 @@ bool trace_all() {
 
 bool traced(uint32_t pc) {
     if (trace_all()) return true;
-    for (uint32_t t : E.targets)
-        if (t == (pc & kPhysMask)) return true;
+    for (uint32_t i = 0; i < E.target_count; ++i)
+        if (E.targets[i] == pc) return true;
     return false;
 }
 
+// The current thread's control block through the kernel's pointer at 0xA0000108.
+uint32_t current_tcb() {
+    uint32_t pcb = 0, tcb = 0;
+    if (!mem_peek32(0x80000108u, &pcb) || !pcb || !mem_peek32(pcb, &tcb)) return 0;
+    return tcb;
+}
+
+void freeze_on_target(cpu_state* cpu, uint32_t pc) {
+    fntrace_snapshot& s = E.snapshot;
+    s.pc = pc;
+    s.insn = 0;
+    mem_peek32(pc, &s.insn);
+    s.tcb = current_tcb();
+    for (int i = 0; i < 32; ++i) s.r[i] = cpu->r[i];
+    s.valid = 1;
+    E.frozen = true;
+}
+
 uint32_t thread_word(cpu_state* cpu) {
-    uint32_t pcb = 0, tcb = 0, word = 0;
-    if (!mem_peek32(0x80000108u, &pcb) || !pcb || !mem_peek32(pcb, &tcb) || !tcb) return 0;
+    uint32_t word = 0;
+    const uint32_t tcb = current_tcb();
+    if (!tcb) return 0;
     mem_peek32(tcb, &word);
     return word;
 }
@@ -70,6 +93,12 @@ void note_stack(cpu_state* cpu, uint32_t pc) {
         ++E.stack_total;
     }
     E.last_sp = sp;
+}
+
+uint32_t peek_word(void*, uint32_t addr) {
+    uint32_t word = 0;
+    mem_peek32(addr, &word);
+    return word;
 }
 
 template <typename R>
@@ -91,6 +120,8 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     note_stack(cpu, pc);
     if (h.text_capture) h.text_capture(cpu, pc);
     if (h.thread_transition) h.thread_transition(cpu, pc);
+    if (parity_trace_armed_flag)
+        debug_parity_trace_transition(PARITY_DISPATCH, cpu->pc, cpu->r[kRa], cpu->r[kSp], pc, peek_word, nullptr);
     if (h.outer_resumes) {
         const uint64_t n = h.outer_resumes();
         if (n != E.last_outer_resumes && h.bail_record) h.bail_record(current_func, cpu->r[kSp], pc, cpu->r[kRa]);
@@ -99,11 +130,14 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     game_entry_check(cpu, pc);
     const bool was_frozen = E.frozen;
     if ((pc & kPhysMask) < 64) E.frozen = true;
-    if (!traced(pc) || was_frozen) return;
+    if (E.freeze_target && pc == E.freeze_target && !E.snapshot.valid) freeze_on_target(cpu, pc);
+    if (was_frozen || !traced(pc)) return;
     const uint32_t* r = cpu->r;
     const fntrace_record rec = {uint32_t(vblank_count()), pc, r[kRa], r[4], r[5], r[6], r[7], r[19], r[kSp]};
-    if (fn_ring.size() < FNTRACE_RING_SIZE) fn_ring.push_back(rec);  // the ring grows to its size as used
-    else fn_ring[E.fn_total % FNTRACE_RING_SIZE] = rec;
+    // The ring (151 MB at full size) grows as it is used, never allocated at start.
+    const size_t slot = E.fn_total % FNTRACE_RING_SIZE;
+    if (slot >= fn_ring.size()) fn_ring.resize(slot + 1);
+    fn_ring[slot] = rec;
     ++E.fn_total;
 }
 
@@ -141,17 +175,44 @@ const stack_ring_record* stack_ring_entry(uint64_t seq) {
 }
 uint64_t fntrace_total(void) { return E.fn_total; }
 const fntrace_record* fntrace_entry(uint64_t seq) {
-    return seq < fn_ring.size() || fn_ring.size() == FNTRACE_RING_SIZE
-               ? ring_entry(fn_ring.data(), FNTRACE_RING_SIZE, E.fn_total, seq)
-               : nullptr;
+    return seq % FNTRACE_RING_SIZE < fn_ring.size() ? ring_entry(fn_ring.data(), FNTRACE_RING_SIZE, E.fn_total, seq)
+                                                     : nullptr;
 }
 int32_t fntrace_frozen(void) { return E.frozen; }
 
+void fntrace_set_frozen(int32_t frozen) { E.frozen = frozen != 0; }
+
 void fntrace_set_targets(const uint32_t* pcs, uint32_t count, int32_t all) {
-    E.targets.clear();
-    for (uint32_t i = 0; pcs && i < count; ++i) E.targets.push_back(pcs[i] & kPhysMask);
+    fntrace_arm(0);
+    for (uint32_t i = 0; pcs && i < count; ++i) fntrace_arm(pcs[i]);
     E.trace_all_command = all != 0;
 }
+
+uint32_t fntrace_arm(uint32_t target) {
+    if (target == 0) {
+        E.target_count = 0;
+        E.trace_all_command = false;
+    } else if (target == 0xFFFFFFFFu) {
+        E.trace_all_command = true;
+    } else {
+        bool present = false;
+        for (uint32_t i = 0; i < E.target_count; ++i) present = present || E.targets[i] == target;
+        if (!present && E.target_count < FNTRACE_TARGETS_MAX) E.targets[E.target_count++] = target;
+    }
+    return E.target_count;
+}
+
+uint32_t fntrace_target_count(void) { return E.target_count; }
+uint32_t fntrace_target_at(uint32_t index) { return index < E.target_count ? E.targets[index] : 0; }
+void fntrace_clear(void) { E.fn_total = 0; }
+
+void fntrace_set_freeze_target(uint32_t target) {
+    E.freeze_target = target;
+    E.frozen = false;
+    E.snapshot.valid = 0;
+}
+uint32_t fntrace_freeze_target(void) { return E.freeze_target; }
+const fntrace_snapshot* fntrace_freeze_snapshot(void) { return &E.snapshot; }
 
 void site_tables_reset(void) {
     site_tables_detail::reset_tables();
@@ -164,7 +225,9 @@ void site_tables_reset(void) {
     E.frozen = false;
     E.trace_all = -1;
     E.trace_all_command = false;
-    E.targets.clear();
+    E.target_count = 0;
+    E.freeze_target = 0;
+    E.snapshot = fntrace_snapshot{};
     fn_ring.clear();
     E.hooks = hooks;
 }

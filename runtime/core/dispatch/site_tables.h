@@ -96,9 +96,31 @@ uint64_t stack_ring_total(void);
 const stack_ring_record* stack_ring_entry(uint64_t seq);
 uint64_t fntrace_total(void);
 const fntrace_record* fntrace_entry(uint64_t seq);
+/* The freeze latch: while set no call is recorded. */
 int32_t fntrace_frozen(void);
-/* Trace targets (physical PCs; debug commands); all = 1 traces every PC. */
+void fntrace_set_frozen(int32_t frozen);
+/* Trace targets: full guest addresses compared exactly, at most FNTRACE_TARGETS_MAX in
+ * insertion order; all = 1 traces every call. */
+#define FNTRACE_TARGETS_MAX 32u
 void fntrace_set_targets(const uint32_t* pcs, uint32_t count, int32_t all);
+/* 0 clears the set and the all-calls flag, 0xFFFFFFFF sets the flag, any other address
+ * is added unless present or the set is full; the target count. */
+uint32_t fntrace_arm(uint32_t target);
+uint32_t fntrace_target_count(void);
+uint32_t fntrace_target_at(uint32_t index);
+/* The ring's total back to 0. */
+void fntrace_clear(void);
+
+/* Freeze on target: the first dispatch of the address fills the snapshot and sets the
+ * latch (0 = off). Storing a target clears the latch and the snapshot. */
+typedef struct fntrace_snapshot {
+    int32_t valid;
+    uint32_t pc, insn, tcb;
+    uint32_t r[32];
+} fntrace_snapshot;
+void fntrace_set_freeze_target(uint32_t target);
+uint32_t fntrace_freeze_target(void);
+const fntrace_snapshot* fntrace_freeze_snapshot(void);
 
 /* Tests and start-up: tables, selections, flags, rings back to their start. */
 void site_tables_reset(void);

@@ -10,6 +10,7 @@
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/callret_watch.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_track.h"
 #include "core/report/fault.h"
@@ -67,6 +68,17 @@ int32_t branch(cpu_state* cpu, uint32_t pc, bool taken, uint32_t target) {
     return 1;
 }
 
+// A JALR inside the register-call watch's window: path 1 for a call handled through
+// the call path, 2 for a plain jump (a link other than ra).
+int32_t watched_call(cpu_state* cpu, uint32_t pc, uint32_t target, uint32_t rd, uint32_t* next) {
+    callret_record* r = callret_begin(cpu, pc, target);
+    int32_t result = 1;
+    if (rd == kRa) result = call_from_interp(cpu, pc, target, false, next);
+    else cpu->pc = target;
+    callret_end(r, cpu, rd == kRa ? 1 : 2);
+    return result;
+}
+
 int32_t jump_register(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
     const uint32_t target = cpu->r[rs_of(word)];
     if (target & 3) return address_error(cpu, pc, target, 16);
@@ -76,6 +88,7 @@ int32_t jump_register(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next
     const int s = delay_slot(cpu, pc);
     if (s == 1) return 0;
     if (s == 2) return 1;
+    if (link && callret_watched(pc)) return watched_call(cpu, pc, target, rd, next);
     if (link && rd == kRa) return call_from_interp(cpu, pc, target, false, next);
     cpu->pc = target;
     return 1;

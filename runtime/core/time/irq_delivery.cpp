@@ -10,6 +10,7 @@
 #include "core/bus/mem.h"
 #include "core/cpu/insn_decode.h"
 #include "core/dispatch/run_loop.h"
+#include "core/time/event_ring.h"
 #include "core/time/sched.h"
 #include "core/time/slice_state.h"
 #include "core/time/vblank.h"
@@ -142,6 +143,7 @@ void irq_deliver(cpu_state* cpu) {
     ++S.deliveries;
     if (pending & (1u << IRQ_VBLANK)) ++S.vblank_deliveries;
     if (pending & (1u << IRQ_CDROM)) ++S.cdrom_deliveries;
+    debug_event_ring_tap_value(EVENT_IRQ_DELIVER, 0, pending);
     irq_ring_record* rec = &ring[S.ring_total % IRQ_RING_SIZE];
     *rec = irq_ring_record{};
     rec->seq = S.ring_total++;
@@ -315,10 +317,16 @@ int32_t irq_would_deliver(void) {
     const uint32_t sr = context ? context->cop0[COP0_SR] : mem_sr_value();
     const uint32_t soft = context ? sr & context->cop0[COP0_CAUSE] & 0x300 : 0;
     if (!(irq_stat() & irq_mask()) && !soft) return answer(NOTHING, 0);
-    if ((sr & 0x401) != 0x401) return answer(DISABLED, 0);
+    // A pending interrupt held back is an event with its reason.
+    if ((sr & 0x401) != 0x401) {
+        debug_event_ring_tap_value(EVENT_IRQ_GATE, DISABLED, sr);
+        return answer(DISABLED, 0);
+    }
     if ((S.hold_until && sched_now() < S.hold_until) ||
-        (S.in_handler && (S.depth >= 2 || S.exit_mark || S.exit_kind)))
+        (S.in_handler && (S.depth >= 2 || S.exit_mark || S.exit_kind))) {
+        debug_event_ring_tap_value(EVENT_IRQ_GATE, HELD_OR_BLOCKED, uint32_t(S.depth));
         return answer(HELD_OR_BLOCKED, 0);
+    }
     return answer(YES, 1);
 }
 
@@ -386,6 +394,11 @@ uint64_t irq_handler_entries(void) { return S.handler_entries; }
 
 const irq_ring_record* irq_ring_newest(void) {
     return S.ring_total ? &ring[(S.ring_total - 1) % IRQ_RING_SIZE] : nullptr;
+}
+
+uint64_t irq_ring_total(void) { return S.ring_total; }
+const irq_ring_record* irq_ring_entry(uint64_t seq) {
+    return seq < S.ring_total && S.ring_total - seq <= IRQ_RING_SIZE ? &ring[seq % IRQ_RING_SIZE] : nullptr;
 }
 
 void irq_delivery_stats(uint64_t* slices, uint64_t* deliveries, uint64_t* vblank_deliveries,

@@ -76,6 +76,9 @@ uint64_t irq_handler_entries(void);
 void irq_take_handler_escape(void);
 /* The newest ring record, null when none. */
 const irq_ring_record* irq_ring_newest(void);
+/* The ring's lifetime total and record `seq` (null when not held). */
+uint64_t irq_ring_total(void);
+const irq_ring_record* irq_ring_entry(uint64_t seq);
 void irq_delivery_stats(uint64_t* slices, uint64_t* deliveries, uint64_t* vblank_deliveries,
                         uint64_t* cdrom_deliveries, uint64_t* exits, uint64_t* handler_entries);
 

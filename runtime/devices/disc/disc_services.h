@@ -1,11 +1,13 @@
 /* What the disc read API uses of its neighbours: the mod runtime's disc plan (its own
- * sectors, a disc layout, appended sectors and guarded byte patches) and the host span
- * profiler. Until those subsystems are built in, disc_services_standin.cpp gives their
- * inactive forms: no mod disc data, no spans. */
+ * sectors, a disc layout, appended sectors and guarded byte patches) and the core's host
+ * span profiler. Until the mod runtime is built in, disc_services_standin.cpp gives its
+ * inactive forms: no mod disc data. */
 #ifndef MORVELANT_DEVICES_DISC_SERVICES_H
 #define MORVELANT_DEVICES_DISC_SERVICES_H
 #include <stddef.h>
 #include <stdint.h>
+
+#include "core/report/host_spans.h"
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -26,8 +28,6 @@ int mod_disc_layout_read(uint32_t lba, uint8_t* buffer, size_t length, uint32_t*
 void mod_disc_patch_sector(uint32_t lba, int raw, uint8_t* data, size_t length);
 
 #define HOST_SPAN_DISC_READ 16
-uint64_t host_span_now(void);
-void host_span_record(uint32_t kind, uint64_t start, uint64_t argument);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,5 @@
-/* Inactive forms of the mod runtime's disc services and of the host span profiler. They are
- * weak, so that the real ones (and test doubles) take their place; remove this file once both
- * subsystems provide them. */
+/* Inactive forms of the mod runtime's disc services. They are weak, so that the real ones
+ * (and test doubles) take their place; remove this file once the mod runtime provides them. */
 #include "devices/disc/disc_services.h"
 
 #define VT_WEAK __attribute__((weak))
@@ -14,7 +13,5 @@ VT_WEAK uint32_t mod_disc_clamp_end(uint32_t lba) { return lba; }
 VT_WEAK int mod_disc_read_sector(uint32_t, int, uint8_t*, size_t) { return 0; }
 VT_WEAK int mod_disc_layout_read(uint32_t, uint8_t*, size_t, uint32_t*) { return 0; }
 VT_WEAK void mod_disc_patch_sector(uint32_t, int, uint8_t*, size_t) {}
-VT_WEAK uint64_t host_span_now(void) { return 0; }
-VT_WEAK void host_span_record(uint32_t, uint64_t, uint64_t) {}
 
 }

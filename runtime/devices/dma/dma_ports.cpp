@@ -5,6 +5,7 @@
 
 #include "core/bus/mem.h"
 #include "core/report/run_report.h"
+#include "core/time/event_ring.h"
 #include "core/time/sched.h"
 #include "devices/dma/dma_internal.h"
 
@@ -40,6 +41,7 @@ int dma_cdrom_fetch() { return dma_cdrom.dma_fetch ? dma_cdrom.dma_fetch() : 0; 
 uint32_t dma_cycle_divisor() { return sched_effective_cycle_divisor(); }
 
 void dma_event_tap(uint32_t kind, uint32_t device, uint32_t value) {
+    debug_event_ring_tap_value(kind, device, value);
     if (dma_host.event_tap) dma_host.event_tap(kind, device, value);
 }
 

@@ -6,7 +6,10 @@
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "core/report/host_spans.h"
 #include "core/time/host_pause.h"
+#include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/gte/gte_project.h"
 #include "devices/sio/pad.h"
@@ -221,6 +224,7 @@ void host_reset_present_state() {
 }
 
 void on_host_vblank() {
+    frame_wall_record(uint32_t(vblank_count()), uint32_t(interp_get_counters().insns_run), 0);
     overrides = pad_override_block{};
     host_video_standard_pacing();
     run_host_frame();

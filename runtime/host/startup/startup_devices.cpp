@@ -17,6 +17,7 @@
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/parity_trace.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
@@ -279,6 +280,7 @@ int startup_devices(startup_state& s) {
     prepare_guest_execution();
     precise_configure();
     wire_idle_skip(s);
+    parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
     cpu_state_enter_reset(&s.cpu);
