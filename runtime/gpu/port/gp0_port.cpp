@@ -15,6 +15,7 @@
 #include "gpu/transfer/gpu_transfer.h"
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "gpu/transfer/vram_tracking.h"
+#include "gpu/wide/gpu_enhance.h"
 
 GpuState gpu_state;
 
@@ -279,6 +280,8 @@ void gpu_reset(int clear_vram) {
     renderer_set_dither(0);
     renderer_set_draw_area(0, 0, 0, 0);
     renderer_set_draw_offset(0, 0);
+    ws_reset_frame_markers();
+    gpu_reset_view_switches();
 }
 
 void gpu_init(void) {
