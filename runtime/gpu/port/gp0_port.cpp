@@ -16,6 +16,7 @@
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "gpu/transfer/vram_tracking.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_sites.h"
 
 GpuState gpu_state;
 
@@ -288,6 +289,7 @@ void gpu_init(void) {
     gpu_register_io();
     dma_install_gpu_port(gpu_dma_port());
     vblank_set_hook(gpu_vblank);
+    ws_install_interp_hooks();
     gpu_transfer_logs_clear();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;
