@@ -195,7 +195,8 @@ const Case kCases[] = {
     {"E3 and E4 set the corners",
      {},
      {area(0xE3, 5, 7), area(0xE4, 200, 300)},
-     {"set_draw_area 5 7 1023 511", "set_draw_area 5 7 200 300"}},
+     // Without widescreen each new draw area returns drawing to the normal target.
+     {"set_draw_area 5 7 1023 511", "end_wide_target", "set_draw_area 5 7 200 300", "end_wide_target"}},
     {"E5 sign-extends both halves", {}, {0xE5000000 | 0x7FF << 11 | 0x400}, {"set_draw_offset -1024 -1"}},
     {"E6 mask bits", {}, {0xE6000003}, {"set_mask 1 1"}},
     {"ignored codes",

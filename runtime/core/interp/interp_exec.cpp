@@ -11,6 +11,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/callret_watch.h"
+#include "core/dispatch/wide_site_hooks.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_track.h"
 #include "core/report/fault.h"
@@ -217,6 +218,13 @@ int32_t exec_cop0(cpu_state* cpu, uint32_t pc, uint32_t w) {
     }
 }
 
+// A widened branch runs as BEQ r0,r0 (taken) or BNE r0,r0 (not taken) with its offset.
+uint32_t decided_branch(uint32_t w, uint32_t taken) { return (taken ? 4u << 26 : 5u << 26) | (w & 0xFFFFu); }
+
+uint32_t destination(uint32_t w) { return (w >> 26) == 0 ? rd_of(w) : rt_of(w); }
+
+bool widened_load(uint32_t op) { return op == 33 || op == 35 || op == 37; }
+
 }  // namespace
 
 namespace interp_detail {
@@ -314,8 +322,23 @@ int32_t interp_step(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) 
             int32_t(cpu->r[site->reg]) > site->max)
             cpu->r[site->reg] = uint32_t(site->max);
     }
+    // Widescreen sites: the outcome is decided from the registers before the instruction.
+    const wide_site_hooks* wide = wide_site_table;
+    int32_t wide_kind = WIDE_SITE_PLAIN;
+    uint32_t wide_value = 0, stored_reg = 0;
+    if (wide) {
+        wide_kind = wide->before(cpu->r, pc, word, &wide_value);
+        if (wide_kind == WIDE_SITE_BRANCH) word = decided_branch(word, wide_value);
+        if (wide_kind == WIDE_SITE_STORE) {
+            stored_reg = cpu->r[rt];
+            if (rt) cpu->r[rt] = wide_value;
+        }
+    }
     const uint32_t track_s = cpu->r[rs_of(word)], track_t = cpu->r[rt_of(word)];
     const int32_t result = interp_execute(cpu, pc, word, next, fetched);
+    if (wide_kind == WIDE_SITE_STORE && rt) cpu->r[rt] = stored_reg;
+    if (wide_kind == WIDE_SITE_RESULT && result == 0) set(cpu, destination(word), wide_value);
+    if (wide && result == 0 && widened_load(op)) set(cpu, rt, wide->after_load(pc, word, cpu->r[rt]));
     if (__builtin_expect(interp_track_on, 0) && result == 0) interp_track_after(cpu, pc, word, track_s, track_t);
     game_instruction_hooks(cpu, pc, word);
     if (capture && cpu->r[load_reg] != old) {

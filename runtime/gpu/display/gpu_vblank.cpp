@@ -4,6 +4,7 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
 #include "gpu/port/gpu_control.h"
+#include "gpu/wide/ws_model.h"
 
 extern "C" {
 
@@ -14,6 +15,7 @@ void gpu_vblank(void) {
     g.depth24_hold_active = g.depth24_hold > 0;
     if (g.depth24_hold > 0) --g.depth24_hold;
     gpu_control.status_reads = 0;
+    ws_end_frame();
     irq_raise(IRQ_VBLANK, 0);
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.
     if (gpu_control.vblank_callback) gpu_control.vblank_callback();

@@ -6,6 +6,8 @@
 #include "gpu/port/gpu_decode.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer.h"
+#include "gpu/display/gpu_display.h"
+#include "gpu/wide/gpu_enhance.h"
 
 namespace {
 
@@ -25,9 +27,12 @@ void set_draw_mode(uint32_t word) {
     renderer_set_dither(g.dither);
 }
 
+// A new draw area: split-view tracking, the renderer, then the wide target.
 void hand_draw_area() {
     const GpuState& g = gpu_state;
+    ws_note_draw_area();
     renderer_set_draw_area(g.area_x1, g.area_y1, g.area_x2, g.area_y2);
+    ws_apply_wide_target();
 }
 
 void environment(uint32_t opcode, uint32_t word) {
@@ -110,8 +115,20 @@ void gpu_gp0_execute(uint32_t opcode) {
     }
 }
 
-// Widescreen and geometry correction widen the area; neither is part of this build.
-int gpu_draw_area_extension(void) { return 0; }
+// Widescreen widens the area by the mode-2 extra; geometry correction by 8 at a display start.
+int gpu_draw_area_extension(void) {
+    const GpuState& g = gpu_state;
+    const bool wide = ws_mode() == 2 && !ws_frame_is_2d(0);
+    int x = 0;
+    if (wide && ws_draw_area_on_display(&x)) return ws_wide_extra();
+    const int nw = gpu_native_wide_width(), nx = gpu_native_wide_left();
+    if (wide && nw > 0 && g.area_x2 >= nx && g.area_x1 <= nx + nw - 1) return ws_wide_extra();
+    int32_t starts[4];
+    const int n = gpu_recent_display_starts(starts);
+    for (int i = 0; i < n; ++i)
+        if (starts[i] == g.area_x1) return wide ? ws_wide_extra() : (gpu_geometry_correction() ? 8 : 0);
+    return 0;
+}
 
 int gpu_prim_outside_draw_area(const int32_t* xs, const int32_t* ys, int n) {
     const GpuState& g = gpu_state;
@@ -125,8 +142,7 @@ int gpu_prim_outside_draw_area(const int32_t* xs, const int32_t* ys, int n) {
     const int e = gpu_draw_area_extension();
     int32_t left = g.area_x1, right = g.area_x2;
     if (e > 0) {
-        int width = gpu_display_width();
-        if (width <= 0) width = 320;
+        const int width = ws_display_width();
         left = g.area_x1 - e;
         const int32_t wide_right = g.area_x1 + width - 1 + e;
         right = g.area_x2 > wide_right ? g.area_x2 : wide_right;

@@ -15,6 +15,8 @@
 #include "gpu/transfer/gpu_transfer.h"
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "gpu/transfer/vram_tracking.h"
+#include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_sites.h"
 
 GpuState gpu_state;
 
@@ -279,12 +281,15 @@ void gpu_reset(int clear_vram) {
     renderer_set_dither(0);
     renderer_set_draw_area(0, 0, 0, 0);
     renderer_set_draw_offset(0, 0);
+    ws_reset_frame_markers();
+    gpu_reset_view_switches();
 }
 
 void gpu_init(void) {
     gpu_register_io();
     dma_install_gpu_port(gpu_dma_port());
     vblank_set_hook(gpu_vblank);
+    ws_install_interp_hooks();
     gpu_transfer_logs_clear();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;

@@ -8,6 +8,7 @@
 #include "gpu/port/gpu_control.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer.h"
+#include "gpu/wide/ws_model.h"
 
 GpuControlState gpu_control = {0, -1, 0, nullptr, 0, 0};
 
@@ -129,7 +130,11 @@ void gpu_gp1_write(uint32_t word) {
     case 0x00: gpu_reset(0); break;
     case 0x01: reset_port(); break;
     case 0x02: g.irq = 0; break;
-    case 0x03: g.display_off = (int32_t)(word & 1); break;
+    case 0x03:
+        // Turning the display off may reveal the wide buffers' sides: clear them first.
+        if ((word & 1) && !g.display_off && ws_mode() == 2 && ws_clear_reveal()) ws_wide_fill_all();
+        g.display_off = (int32_t)(word & 1);
+        break;
     case 0x04: g.dma_direction = (int32_t)(word & 3); break;
     case 0x05: set_display_start(word); break;
     case 0x06: set_horizontal_range(word); break;

@@ -240,6 +240,7 @@ int startup_devices(startup_state& s) {
     const std::string mount = s.mount.string();
     host_reset_devices(mount.c_str());
     install_site_tables(s.game.get());
+    ws_configure_from_game(s.game.get());
     if (!s.disc.empty() && !cdrom_disc_present()) {
         const disc_mount_plan plan = validate_cue_for_play(s.disc);
         std::string text =

@@ -1,0 +1,17 @@
+// The widescreen site-hook table and the interpreter's stand-in detectors.
+#include "core/dispatch/wide_site_hooks.h"
+
+extern "C" {
+
+const wide_site_hooks* wide_site_table = nullptr;
+
+void wide_site_hooks_install(const wide_site_hooks* hooks) { wide_site_table = hooks; }
+
+int32_t interp_detect_screen_x(uint32_t, uint32_t) { return 0; }
+
+int32_t interp_detect_push(uint32_t, uint32_t, int32_t* magnitude) {
+    if (magnitude) *magnitude = 0;
+    return 0;
+}
+
+}  // extern "C"

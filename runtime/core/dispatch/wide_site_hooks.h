@@ -1,0 +1,38 @@
+/* The widescreen site hooks the interpreter consults per instruction. The GPU fills
+ * the table (the core does not link the GPU); without it every instruction is plain. */
+#ifndef MORVELANT_WIDE_SITE_HOOKS_H
+#define MORVELANT_WIDE_SITE_HOOKS_H
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    WIDE_SITE_PLAIN = 0,
+    WIDE_SITE_RESULT = 1,  /* *value goes to the instruction's destination register */
+    WIDE_SITE_BRANCH = 2,  /* *value is the branch decision (0 or 1) */
+    WIDE_SITE_STORE = 3,   /* *value is stored in place of the register's value */
+};
+
+typedef struct wide_site_hooks {
+    /* Before an instruction: its widened outcome, from the registers before it runs. */
+    int32_t (*before)(const uint32_t* regs, uint32_t pc, uint32_t word, uint32_t* value);
+    /* After a load at pc: the value its destination receives. */
+    uint32_t (*after_load)(uint32_t pc, uint32_t word, uint32_t value);
+} wide_site_hooks;
+
+/* Null removes the table. */
+void wide_site_hooks_install(const wide_site_hooks* hooks);
+extern const wide_site_hooks* wide_site_table;
+
+/* The interpreter's detectors for automatic screen-x sites and push sites. They are not
+ * part of this build and answer "none". */
+int32_t interp_detect_screen_x(uint32_t pc, uint32_t word);
+/* 0 none, 1 push left, 2 push right; *magnitude when classified. */
+int32_t interp_detect_push(uint32_t pc, uint32_t word, int32_t* magnitude);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

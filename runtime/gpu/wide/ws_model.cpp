@@ -1,0 +1,378 @@
+// The widescreen model: geometry, margin, split view, game mode and the 2D decision.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "core/bus/mem.h"
+#include "devices/mdec/mdec.h"
+#include "gpu/display/gpu_display.h"
+#include "gpu/gpu_state.h"
+#include "gpu/renderer/renderer.h"
+#include "gpu/wide/ws_internal.h"
+#include "gpu/wide/ws_model.h"
+
+WsModel ws_model;
+
+namespace {
+
+int default_movie_probe(uint32_t n) { return mdec_active_within(n); }
+ws_movie_probe_fn movie_probe = default_movie_probe;
+
+int frustum_cached = -1, force_cached = -1;
+
+bool wider_aspect() { return 4 * ws_model.den < 3 * ws_model.num; }
+
+// Frames since `mark`, in unsigned frame arithmetic.
+uint32_t since(uint32_t mark) { return ws_model.frame - mark; }
+
+bool value_in(const WsValueSet& set, uint32_t word) {
+    for (int i = 0; i < set.count; ++i)
+        if (set.values[i] == word) return true;
+    return false;
+}
+
+
+int plain_width() {
+    GpuDisplayInfo info;
+    gpu_display_info(&info);
+    return info.width > 0 ? info.width : 320;
+}
+
+// The mode-2 extra outside native-wide for display width w.
+int mode2_extra(int w) {
+    const WsModel& s = ws_model;
+    if (s.mode != 2 || !wider_aspect()) return 0;
+    return ((3 * s.num - 4 * s.den) * w + 4 * s.den) / (8 * s.den);
+}
+
+bool capture_slot_active() {
+    const GpuState& g = gpu_state;
+    if (!g.capture_enabled || g.capture_current < 0 || g.capture_current > 1) return false;
+    return g.capture[g.capture_current].valid != 0;
+}
+
+// The capture slot's game value: with from_capture the slot whose display start is the
+// current one, else the current slot; -1 when none.
+int capture_value(int from_capture) {
+    const GpuState& g = gpu_state;
+    if (from_capture) {
+        for (const CaptureSlot& c : g.capture)
+            if (c.valid && c.x == g.display_x && c.y == g.display_y) return c.state;
+        return -1;
+    }
+    return capture_slot_active() ? g.capture[g.capture_current].state : -1;
+}
+
+bool movie_or_24bit() {
+    WsModel& s = ws_model;
+    if (!s.movie_frame_valid || s.movie_frame != s.frame) {
+        s.movie_answer = movie_probe(30) ? 1 : 0;
+        s.movie_frame = s.frame;
+        s.movie_frame_valid = 1;
+    }
+    return gpu_state.depth24 || s.movie_answer;
+}
+
+}  // namespace
+
+void ws_forget_switches() {
+    frustum_cached = -1;
+    force_cached = -1;
+    ws_model.movie_frame_valid = 0;
+}
+
+extern "C" {
+
+void ws_set_movie_probe(ws_movie_probe_fn fn) {
+    movie_probe = fn ? fn : default_movie_probe;
+    ws_model.movie_frame_valid = 0;
+}
+
+int ws_mode(void) { return ws_model.mode; }
+void ws_aspect(int* num, int* den) {
+    if (num) *num = ws_model.num;
+    if (den) *den = ws_model.den;
+}
+void ws_squash_ratio(int* num, int* den) {
+    if (num) *num = ws_model.sq_num;
+    if (den) *den = ws_model.sq_den;
+}
+uint32_t ws_frame(void) { return ws_model.frame; }
+
+int ws_native_wide_geometry(int* base, int* extra) {
+    const WsModel& s = ws_model;
+    if (!s.nw_on || s.mode != 2 || !wider_aspect() || !ws_split_view_active()) return 0;
+    GpuDisplayInfo info;
+    gpu_display_info(&info);
+    const int w = info.width;
+    if (info.display_off || info.depth24 || w <= 1 || (w & 1) || info.visible_height == 0) return 0;
+    const int b = w / 2;
+    const int wide = (3 * s.num * w + 2 * s.den) / (4 * s.den);
+    const int e = ((wide > b ? wide : b) - b) / 2;
+    if (e <= 0) return 0;
+    if (base) *base = b;
+    if (extra) *extra = e;
+    return 1;
+}
+
+int ws_display_width(void) {
+    int b = 0;
+    if (ws_native_wide_geometry(&b, nullptr)) return b;
+    return plain_width();
+}
+
+int ws_half_width(void) {
+    int b = 0;
+    if (ws_native_wide_geometry(&b, nullptr)) return b < 64 ? 160 : b / 2;
+    const int w = gpu_display_width();
+    return w < 64 ? 160 : w / 2;
+}
+
+int ws_display_x(void) {
+    int b = 0;
+    if (!ws_native_wide_geometry(&b, nullptr)) return 0;
+    return gpu_state.display_x + (ws_model.nw_variant ? b : 0);
+}
+
+int ws_wide_extra(void) {
+    int e = 0;
+    if (ws_native_wide_geometry(nullptr, &e)) return e;
+    return mode2_extra(plain_width());
+}
+
+int ws_wide_extra_if_wide(void) { return ws_model.mode == 2 && !ws_frame_is_2d(0) ? ws_wide_extra() : 0; }
+
+int ws_native_wide_extra(void) { return 2 * ws_wide_extra_if_wide(); }
+
+int ws_wide_width(void) {
+    int b = 0, e = 0;
+    if (ws_native_wide_geometry(&b, &e)) return b + 2 * e;
+    return plain_width() + 2 * ws_wide_extra_if_wide();
+}
+
+int ws_native_wide_on(void) { return ws_model.mode == 2 && !ws_frame_is_2d(0); }
+
+int ws_margin(void) {
+    const WsModel& s = ws_model;
+    if (s.suppressed) return 0;
+    if (s.margin_override >= 0) return s.margin_override;
+    int m;
+    if (s.mode == 2 && wider_aspect()) {
+        // A 2D frame stops all widening, in this mode too.
+        if (ws_frame_is_2d(0)) return 0;
+        m = ws_wide_extra() + s.guard;
+    } else if (s.sq_num == s.sq_den || ws_frame_is_2d(0)) {
+        return 0;
+    } else {
+        const int h = ws_half_width();
+        m = ((s.sq_num - s.sq_den) * h + s.sq_den / 2) / s.sq_den + s.guard;
+    }
+    return gpu_stretch_margin(m);
+}
+
+int ws_activation_margin(void) {
+    const int m = ws_margin();
+    return m > 0 ? m + ws_model.activation_guard : 0;
+}
+
+int ws_draw_area_on_display(int* x) {
+    const GpuState& g = gpu_state;
+    if (ws_model.mode != 2 || ws_frame_is_2d(0) || g.display_off || g.depth24) return 0;
+    GpuDisplayInfo info;
+    gpu_display_info(&info);
+    const int x0 = info.start_x, y0 = info.start_y;
+    if (g.area_x2 < x0 || g.area_x1 > x0 + info.width - 1) return 0;
+    if (g.area_y2 < y0 || g.area_y1 > y0 + info.visible_height - 1) return 0;
+    if (x) *x = x0;
+    return 1;
+}
+
+void ws_view_record(WsViewRecord* record) {
+    if (!record) return;
+    const int e = ws_wide_extra_if_wide();
+    *record = WsViewRecord{0, e, e, 0, {0, 0}};
+}
+
+int ws_frustum_mode(void) {
+    if (frustum_cached < 0) {
+        const char* v = getenv("PSX_WS_FRUSTUM_MODE");
+        frustum_cached = 2;
+        if (v && (!strcmp(v, "off") || !strcmp(v, "0"))) frustum_cached = 0;
+        if (v && (!strcmp(v, "yaw") || !strcmp(v, "1"))) frustum_cached = 1;
+        static const char* const names[3] = {"off", "yaw-only", "full"};
+        fprintf(stdout, "morvelant: widescreen frustum mode %s\n", names[frustum_cached]);
+        fflush(stdout);
+    }
+    return frustum_cached;
+}
+
+int ws_force_2d(void) {
+    if (force_cached < 0) {
+        const char* v = getenv("PSX_WS_FORCE_2D");
+        force_cached = v && v[0] == '1';
+    }
+    return force_cached || ws_model.full_2d;
+}
+
+int ws_split_view_active(void) {
+    const WsModel& s = ws_model;
+    if (s.age_left > 8 || s.age_right > 8) return 0;
+    if (s.viewport.count == 0 && s.viewport.address == 0) return 1;
+    return value_in(s.viewport, mem_read32_raw(s.viewport.address));
+}
+
+void ws_note_draw_area(void) {
+    WsModel& s = ws_model;
+    const GpuState& g = gpu_state;
+    GpuDisplayInfo info;
+    gpu_display_info(&info);
+    const int w = info.width, x0 = info.start_x, h = info.visible_height;
+    if (info.display_off || info.depth24 || w < 256 || (w & 1) || h < 128) return;
+    if (x0 + w > 1024 || info.start_y + h > 512) return;
+    if (w != s.tracked_w || h != s.tracked_h) {
+        s.tracked_w = w;
+        s.tracked_h = h;
+        s.marked_left = 0;
+        s.age_left = s.age_right = 255;
+    }
+    const int x1 = g.area_x1, y1 = g.area_y1, x2 = g.area_x2, y2 = g.area_y2;
+    if (x1 >= x2 || y1 >= y2) return;
+    const int t = w / 32 < 8 ? 8 : w / 32, c = x0 + w / 2;
+    if (x1 <= x0 + t && x2 >= c - t - 1 && x2 <= c + t - 1) s.marked_left = 1;
+    if (x1 >= c - t && x1 <= c + t && x2 >= x0 + w - t - 1) s.marked_right = 1;
+}
+
+void ws_end_frame(void) {
+    WsModel& s = ws_model;
+    s.age_left = s.marked_left ? 0 : (s.age_left == 255 ? 255 : s.age_left + 1);
+    s.age_right = s.marked_right ? 0 : (s.age_right == 255 ? 255 : s.age_right + 1);
+    s.marked_left = s.marked_right = 0;
+    ++s.frame;
+}
+
+int ws_game_mode(int from_capture) {
+    const WsModel& s = ws_model;
+    if (s.nw_on && s.split_native && ws_split_view_active()) return 1;
+    if (s.gameplay.address) return value_in(s.gameplay, mem_read32_raw(s.gameplay.address)) ? 1 : 0;
+    if (ws_force_2d()) return 1;
+    if (s.gte_game_mode) {
+        int value;
+        if (from_capture) value = capture_value(1);
+        else if (s.frame_hint >= 0) value = s.frame_hint;
+        else if (s.gte_total >= 3) value = 0;
+        else value = capture_value(0);
+        if (value >= 0) return value == 0;
+        if (since(s.mark_gte) <= 45) return 1;
+    }
+    return since(s.mark_tag) <= 2 ? 1 : 0;
+}
+
+int ws_frame_is_2d(int from_capture) {
+    WsModel& s = ws_model;
+    if (s.mode == 0) return 0;
+    if (from_capture ? capture_value(1) >= 0 : capture_slot_active()) return 0;
+    if (!ws_game_mode(from_capture)) {
+        s.latch = 0;
+        return 1;
+    }
+    const bool skip = (ws_split_view_active() && s.split_native) || ws_force_2d() || s.gte_game_mode;
+    if (!skip) {
+        // The backdrop evaluation is not part of this build: it never reports short frames.
+        const uint32_t g = s.frame;
+        if (g < s.last_eval_frame) s.latch = 0;
+        s.last_eval_frame = g;
+        if (since(s.mark_3d) <= 6) {
+            s.latch = 1;
+            s.latch_time = g;
+        }
+        if (s.latch && since(s.mark48) <= 2) s.latch_time = g;
+        if (s.latch && g - s.latch_time > 6) s.latch = 0;
+        if (!s.latch) return 1;
+    }
+    return movie_or_24bit() ? 1 : 0;
+}
+
+double ws_sprite_scale(void) {
+    const WsModel& s = ws_model;
+    if (!s.wide_sprites || s.mode == 2 || s.sq_num <= 0) return 1.0;
+    const double x = s.sq_den * (4.0 / 3.0) / s.sq_num;
+    return x < 1.0 ? __builtin_sqrt(x) : 1.0;
+}
+
+void ws_note_gte_vertices(int count) {
+    WsModel& s = ws_model;
+    if (count <= 0) return;
+    if (s.gte_frame != s.frame) {
+        s.gte_prev_verts = s.gte_frame + 1 == s.frame ? s.gte_count : 0;
+        s.gte_frame = s.frame;
+        s.gte_count = 0;
+    }
+    const uint32_t before = s.gte_count;
+    s.gte_total += (uint32_t)count;
+    s.gte_count += (uint32_t)count;
+    if (before < 512 && s.gte_count >= 512) {
+        if (s.mark512 + 1 == s.frame) s.mark512_pair = s.frame;
+        s.mark512 = s.frame;
+    }
+    if (before < 48 && s.gte_count >= 48) {
+        if (s.mark48 + 1 == s.frame) s.mark48_pair = s.frame;
+        s.mark48 = s.frame;
+    }
+    if (s.gte_game_mode && s.gte_count > 2) s.mark_gte = s.frame;
+}
+
+void ws_reset_frame_markers(void) {
+    WsModel& s = ws_model;
+    const uint32_t old = s.frame - 1000;
+    s.mark512 = s.mark512_pair = s.mark48 = s.mark48_pair = s.mark_gte = s.mark_tag = old;
+    s.mark_3d = s.mark_ovh = old;
+}
+
+void ws_reset_scene(void) { ws_model.mark512 = ws_model.mark512_pair = ws_model.frame - 1000; }
+
+void ws_apply_wide_target(void) {
+    const WsModel& s = ws_model;
+    const GpuState& g = gpu_state;
+    if (s.mode != 2 || ws_frame_is_2d(0)) {
+        if (!renderer_has_wide_display()) {
+            renderer_set_wide_source(0, 0, 0, 0);
+            renderer_end_wide_target();
+        } else {
+            renderer_set_wide_width(plain_width(), 0);
+        }
+        return;
+    }
+    int b = 0, e = 0;
+    const bool nw = ws_native_wide_geometry(&b, &e);
+    if (!nw) e = ws_wide_extra();
+    renderer_set_wide_width(nw ? b + 2 * e : plain_width() + 2 * e, e);
+    if (nw) {
+        const int x = g.display_x + (s.nw_variant ? b : 0);
+        if (g.area_x2 >= x && g.area_x1 <= x + b - 1) {
+            renderer_begin_wide_target(x);
+            return;
+        }
+    }
+    int x = 0;
+    if (!s.nw_on && ws_draw_area_on_display(&x)) {
+        renderer_begin_wide_target(x);
+        return;
+    }
+    if (!s.nw_on) {
+        int32_t starts[4];
+        const int n = gpu_recent_display_starts(starts);
+        for (int i = 0; i < n; ++i)
+            if (starts[i] == g.area_x1) {
+                renderer_begin_wide_target(starts[i]);
+                return;
+            }
+    }
+    renderer_end_wide_target();
+}
+
+void ws_wide_fill_all(void) {
+    int32_t starts[4];
+    const int n = gpu_recent_display_starts(starts);
+    for (int i = 0; i < n; ++i) renderer_wide_fill_bands(starts[i], 0, 512, 0, 3);
+}
+
+}  // extern "C"
