@@ -35,6 +35,8 @@ int platform_sdl_poll_event(platform_sdl_event* out) {
       n.window_id = e.key.windowID;
       n.scancode = e.key.keysym.scancode;
       n.repeat = e.key.repeat;
+      n.keycode = e.key.keysym.sym;
+      n.modifiers = e.key.keysym.mod;
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -89,4 +91,35 @@ int platform_sdl_set_hint(const char* name, const char* value, int override_prio
 const char* platform_sdl_hint(const char* name) {
   const char* v = SDL_GetHint(name);
   return v ? v : "";
+}
+
+int32_t platform_sdl_key_from_name(const char* name) { return name ? SDL_GetKeyFromName(name) : 0; }
+
+const char* platform_sdl_key_name(int32_t keycode) { return SDL_GetKeyName(SDL_Keycode(keycode)); }
+
+const uint8_t* platform_sdl_keyboard_state(int* count) {
+  int n = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&n);
+  if (count) *count = keys ? n : 0;
+  return keys;
+}
+
+uint32_t platform_sdl_modifiers(void) { return SDL_GetModState(); }
+
+int platform_sdl_push_key(int down, int scancode, int32_t keycode, uint32_t modifiers, int repeat) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = Uint8(repeat ? 1 : 0);
+  e.key.keysym.scancode = SDL_Scancode(scancode);
+  e.key.keysym.sym = SDL_Keycode(keycode);
+  e.key.keysym.mod = Uint16(modifiers);
+  return SDL_PushEvent(&e) == 1;
+}
+
+int platform_sdl_push_gamepad_event(int added, int instance) {
+  SDL_Event e{};
+  e.type = added ? SDL_CONTROLLERDEVICEADDED : SDL_CONTROLLERDEVICEREMOVED;
+  e.cdevice.which = instance;
+  return SDL_PushEvent(&e) == 1;
 }

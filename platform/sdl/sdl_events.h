@@ -26,6 +26,8 @@ typedef struct platform_sdl_event {
   uint32_t window_id; /* window events and keys */
   int scancode;       /* keys */
   int repeat;         /* keys */
+  int32_t keycode;    /* keys: SDL's key code */
+  uint32_t modifiers; /* keys: SDL's modifier bits */
   int instance;       /* gamepads: the joystick instance (added: the device index) */
   int data1, data2;   /* resized and moved: the new size or place */
 } platform_sdl_event;
@@ -36,6 +38,18 @@ int platform_sdl_poll_event(platform_sdl_event* out);
 int platform_sdl_push_quit(void);
 /* Queues a close request for the window with that id (1 on success). */
 int platform_sdl_push_window_close(uint32_t window_id);
+
+/* SDL's key code for a key name ("Return", "Tab", "f"); 0 when unknown. */
+int32_t platform_sdl_key_from_name(const char* name);
+/* SDL's name of a key code ("" when it has none). */
+const char* platform_sdl_key_name(int32_t keycode);
+/* The keyboard state (one byte per scancode) and its length; the modifiers held. */
+const uint8_t* platform_sdl_keyboard_state(int* count);
+uint32_t platform_sdl_modifiers(void);
+/* Queues a key event as a keyboard would send it (1 on success). */
+int platform_sdl_push_key(int down, int scancode, int32_t keycode, uint32_t modifiers, int repeat);
+/* Queues a gamepad added or removed event (1 on success). */
+int platform_sdl_push_gamepad_event(int added, int instance);
 
 /* A key's scancode from its name ("Return", "F11", "A"); -1 when unknown. */
 int platform_sdl_scancode_from_name(const char* name);

@@ -126,6 +126,12 @@ int platform_sdl_gamepad_set_virtual_button(platform_sdl_gamepad* pad, int butto
   return SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(pad->sdl), int(b), down ? 1 : 0) == 0;
 }
 
+int platform_sdl_gamepad_set_virtual_axis(platform_sdl_gamepad* pad, int axis, int value) {
+  if (!pad || axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0;
+  const Sint16 v = Sint16(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+  return SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(pad->sdl), axis, v) == 0;
+}
+
 int platform_sdl_gamepad_button_from_name(const char* name) {
   if (!name) return -1;
   const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name);

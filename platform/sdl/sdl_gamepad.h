@@ -89,6 +89,8 @@ void platform_sdl_gamepad_update(void);
 int platform_sdl_gamepad_attach_virtual(void);
 int platform_sdl_gamepad_detach_virtual(int device_index);
 int platform_sdl_gamepad_set_virtual_button(platform_sdl_gamepad* pad, int button, int down);
+/* Axes by the numbering of platform_sdl_gamepad_axis. */
+int platform_sdl_gamepad_set_virtual_axis(platform_sdl_gamepad* pad, int axis, int value);
 
 #ifdef __cplusplus
 }

@@ -1,14 +1,16 @@
-// Fuzz entry of the two input file readers: any bytes as input.ini and as keybinds.ini
-// of one folder; afterwards every source and key must be one the tables allow. The
+// Fuzz entry of the input file readers: any bytes as input.ini, keybinds.ini and
+// config.ini of one folder; afterwards every source and key must be one the tables allow. The
 // test program drives it over mutated files; a fuzzing build links this file alone with
 // the input library.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "devices/input/host_keymap.h"
 #include "devices/input/input_mapping.h"
 #include "devices/input/keybinds.h"
 
@@ -53,8 +55,16 @@ bool fuzz_input_files(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     put(std::string(fuzz_folder()) + "/input.ini", bytes);
     put(std::string(fuzz_folder()) + "/keybinds.ini", bytes);
+    put(std::string(fuzz_folder()) + "/config.ini", bytes);
     keybinds_reset_all();
     load_input_mapping(fuzz_folder());
+    host_keymap_load((std::string(fuzz_folder()) + "/config.ini").c_str());
+    for (int a = 0; a < HOTKEY_COUNT; ++a) {
+        const host_hotkey& h = host_keymap_table()[a];
+        char text[32];
+        if (h.count < 0 || h.count > HOTKEY_MAX_BINDINGS || (h.unbound && h.count != 0)) return false;
+        if (std::strlen(host_keymap_describe(a, text, sizeof text)) >= sizeof text) return false;
+    }
     if (!table_sound(host_input_default_mapping())) return false;
     if (host_input_deadzone() < 0 || host_input_deadzone() > 32767) return false;
     for (int p = 1; p <= KEYBINDS_PLAYERS; ++p)

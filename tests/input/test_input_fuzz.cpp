@@ -17,7 +17,7 @@ TEST(InputFuzz, MutatedFilesKeepTheTablesSound) {
     load_input_mapping(dir.path().c_str());
     const std::string seeds[] = {vt_test::read_file(dir.path() + "/input.ini"),
                                  vt_test::read_file(dir.path() + "/keybinds.ini") +
-                                     "[mapping.abc]\ncross = a, b\n[player2]\ncross = X, Mouse1\n"};
+                                     "[mapping.abc]\ncross = a, b\n[player2]\ncross = X, Mouse1\n[KeyMap]\nTurbo = Ctrl+Shift+Tab, None\n"};
     const char kWords[] = "[]=,;#+-\n \t\0x";
     std::mt19937 rng(33);
     ::testing::internal::CaptureStdout();

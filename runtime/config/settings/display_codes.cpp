@@ -1,5 +1,6 @@
 #include "config/settings/display_codes.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "config/value_readers.h"
@@ -74,6 +75,12 @@ int parse_internal_resolution_name(const char* text, int32_t* code) {
     if (lines < 2) return 0;
     *code = lines;
     return 1;
+}
+
+double clamp_fast_forward_speed(double x) {
+    if (!std::isfinite(x)) return 4.0;
+    x = x < 1.0 ? 1.0 : x > 5.0 ? 5.0 : x;
+    return std::floor(x * 10.0 + 0.5) / 10.0;
 }
 
 int parse_aspect_ratio(const char* text, int32_t* width, int32_t* height) {

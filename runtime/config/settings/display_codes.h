@@ -46,6 +46,9 @@ enum { PAD_MODE_ANALOG = 1, PAD_MODE_DIGITAL = 2 };
  * digital, anything else `fallback`. */
 uint32_t parse_pad_mode(const char* text, uint32_t fallback);
 
+/* The fast-forward speed setting: 4.0 when not finite, else 1.0..5.0 to one decimal. */
+double clamp_fast_forward_speed(double x);
+
 #ifdef __cplusplus
 }
 

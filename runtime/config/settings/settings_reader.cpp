@@ -152,7 +152,7 @@ void read_hotkeys(const toml::value& t, user_settings& s) {
     read_int(t, "save_state_menu_pad", 0, kPadCodeMax, s.has_save_state_menu_pad, s.save_state_menu_pad);
     double speed = 0;
     if (read_number(t, "fast_forward_speed", speed) && std::isfinite(speed) && speed >= 1.0 && speed <= 5.0) {
-        s.fast_forward_speed = std::floor(speed * 10.0 + 0.5) / 10.0;
+        s.fast_forward_speed = clamp_fast_forward_speed(speed);
         s.has_fast_forward_speed = true;
     }
     static const word_code modes[] = {{"hold", 0}, {"toggle", 1}};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings/display_codes.h"
 #include "config/settings/settings_game_table.h"
 #include "config/settings/settings_writer.h"
 
@@ -56,12 +57,6 @@ const char* vsync_name(std::int32_t code) {
     return code == 2 ? "vrr" : "on";
 }
 
-double stored_speed(double v) {
-    if (!std::isfinite(v)) return 4.0;
-    v = v < 1.0 ? 1.0 : v > 5.0 ? 5.0 : v;
-    return std::floor(v * 10.0 + 0.5) / 10.0;
-}
-
 section video_keys(const user_settings& s) {
     section k;
     k.add(s.has_supersampling, "supersampling     = ", s.supersampling);
@@ -91,7 +86,7 @@ section hotkey_keys(const user_settings& s) {
     section k;
     k.add(s.has_rewind_pad, "rewind_pad = ", s.rewind_pad);
     k.add(s.has_save_state_menu_pad, "save_state_menu_pad = ", s.save_state_menu_pad);
-    k.add(s.has_fast_forward_speed, "fast_forward_speed = ", number(stored_speed(s.fast_forward_speed)));
+    k.add(s.has_fast_forward_speed, "fast_forward_speed = ", number(clamp_fast_forward_speed(s.fast_forward_speed)));
     k.add(s.has_fast_forward_mode, "fast_forward_mode = ", quoted(s.fast_forward_toggle ? "toggle" : "hold"));
     k.add(s.has_fast_forward_pad, "fast_forward_pad = ", s.fast_forward_pad);
     k.add(s.has_fast_forward_toggle_pad, "fast_forward_toggle_pad = ", s.fast_forward_toggle_pad);

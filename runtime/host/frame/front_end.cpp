@@ -9,10 +9,12 @@
 #include "core/report/fault.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
+#include "host/frame/pad_hotkeys.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/sw_present.h"
 #include "host/host_teardown.h"
@@ -195,22 +197,6 @@ bool host_read_back(int x, int y, int width, int height, uint32_t* pixels) {
     return true;
 }
 
-bool host_pump_sdl_events() {
-    platform_sdl_event e{};
-    while (platform_sdl_poll_event(&e)) {
-        if (host_event_filter(&e)) continue;  // the menu provider took it
-        if (e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED || e.kind == PLATFORM_SDL_EVENT_FOCUS_LOST)
-            host_audio_set_focused(e.kind == PLATFORM_SDL_EVENT_FOCUS_GAINED);
-        if (e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED || e.kind == PLATFORM_SDL_EVENT_GAMEPAD_REMOVED)
-            host_input_gamepad_event(e.kind == PLATFORM_SDL_EVENT_GAMEPAD_ADDED, e.instance);
-        if (e.kind != PLATFORM_SDL_EVENT_QUIT && e.kind != PLATFORM_SDL_EVENT_WINDOW_CLOSE) continue;
-        fatal_set_exit_origin("sdl_window_close");
-        host_end_run();
-    }
-    host_serve_stop_signal();
-    return false;
-}
-
 int host_open_front_end(const front_end_request& r) {
     host_set_display_probe(&kSdlProbe);
     host_set_swap_targets(&kTargets);
@@ -238,7 +224,8 @@ int host_open_front_end(const front_end_request& r) {
     }
     frame.headless = front.headless = false;
     host_frame_neighbours n = host_frame_neighbours_in_use();
-    if (!n.pump_events) n.pump_events = host_pump_sdl_events;
+    if (!n.pump_events) n.pump_events = host_pump_events;
+    if (!n.update_pad_hotkey_masks) n.update_pad_hotkey_masks = host_update_pad_hotkey_masks;
     host_set_frame_neighbours(&n);
     const int rc = window_front_end(r);
     if (rc >= 0) frame.headless = true;

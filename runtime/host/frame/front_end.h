@@ -32,8 +32,5 @@ void host_set_usable_bounds(const host_usable_bounds* source);
 /* OpenGL 3.3 core, double buffered, 8-bit stencil, before the window exists. */
 void host_set_gl_attributes();
 
-/* The event pump of the window front end: a quit or a closed window ends the run in
- * order with exit status 0. Answers true when the frame is to end. */
-bool host_pump_sdl_events();
 
 #endif

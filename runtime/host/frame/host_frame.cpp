@@ -13,6 +13,7 @@
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/gte/gte_project.h"
 #include "devices/sio/pad.h"
+#include "host/frame/fast_forward.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
@@ -254,6 +255,7 @@ void run_host_frame() {
     call(neighbours.update_pad_hotkey_masks);
     if (!state.headless) {
         if (ask(neighbours.pump_events)) return;
+        fast_forward_poll_inputs();
         call(neighbours.ingame_menu_frame);
     }
     host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
@@ -267,18 +269,21 @@ void run_host_frame() {
     const bool accelerating = load_acceleration();
     const bool movie = movie_skip();
     const bool turbo = ask(neighbours.turbo_request);
+    const bool fast_forward = !state.headless && fast_forward_requested();
     if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
-    state.fast_forward = accelerating || movie || turbo;
+    state.fast_forward = accelerating || movie || turbo || fast_forward;
     host_fps_readout(state.frame);
     update_field_of_view();
     if (state.headless || turbo) return;
 
     sync_to_host_refresh(false, false);
     host_pacing_period& pacing = host_pacing();
-    bool paced = false;
+    // A fast-forward frame that presents was paced already; the others end here.
+    if (!fast_forward_frame_step(fast_forward, pacing.pacer_ms, &pacing.deadline) && fast_forward) return;
+    bool paced = fast_forward;
     if (accelerating) {
         ++state.load_frames;
-        if (state.load_speed >= 2 && pacing.pacer_ms > 0) {
+        if (state.load_speed >= 2 && pacing.pacer_ms > 0 && !fast_forward) {
             host_deadline_step(&pacing.deadline, pacing.pacer_ms / state.load_speed);
             paced = true;
         }

@@ -1,5 +1,6 @@
 #include "host/menu/menu_input.h"
 
+#include "devices/input/host_keymap.h"
 #include "devices/input/host_pads.h"
 #include "devices/input/input_mapping.h"
 #include "devices/input/keybinds.h"
@@ -63,16 +64,17 @@ int any_held() {
 
 int no_binding() { return 0; }
 
-int default_hotkey(int hotkey, int scancode) {
-    return (hotkey == HOST_HOTKEY_REWIND && scancode == HOST_KEY_F8) ||
-           (hotkey == HOST_HOTKEY_SAVESTATE_MENU && scancode == HOST_KEY_F7);
+// The hotkey map's bindings, with the modifiers held now.
+int mapped_hotkey(int hotkey, int scancode) {
+    const int action = hotkey == HOST_HOTKEY_REWIND ? HOTKEY_REWIND : HOTKEY_SAVE_STATE_MENU;
+    return host_keymap_matches(action, 0, scancode, platform_sdl_modifiers());
 }
 
 void sleep_ms(int ms) { host_sleep_us(uint32_t(ms) * 1000u); }
 
 const host_menu_input_ops kPlatform = {host_time_ms,  platform_sdl_key_down, host_menu_platform_pad1_word,
                                        stick_x,       confirm_held,          any_held,
-                                       no_binding,    default_hotkey,        platform_sdl_poll_event,
+                                       no_binding,    mapped_hotkey,         platform_sdl_poll_event,
                                        sleep_ms,      host_redraw_paused_frame};
 host_menu_input_ops ops = kPlatform;
 

@@ -1,6 +1,7 @@
 #include "host/menu/menu_wiring.h"
 
 #include "core/time/host_pause.h"
+#include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/menu/ingame_menu.h"
@@ -15,6 +16,13 @@ namespace {
 bool savestate_open() { return savestate_menu_is_open(); }
 bool rewind_open() { return rewind_menu_open() != 0; }
 bool render_request() { return host_menu_render_request() != 0; }
+
+// The event pump's owners that live here and in the save states.
+bool filter(const platform_sdl_event* e) { return host_event_filter(e) != 0; }
+void toggle_rewind() { rewind_menu_toggle(); }
+void savestate_open_by_key(int32_t keycode) { savestate_menu_open(int(keycode)); }
+void request_save(int slot) { savestate_request_save(slot); }
+void request_load(int slot) { savestate_request_load(slot); }
 
 template <typename F>
 void fill(F*& entry, F* value) {
@@ -35,6 +43,16 @@ void host_menu_start(const char* argv0, const char* title) {
     fill(n.host_pause_loop, host_pause_loop);
     host_set_frame_neighbours(&n);
     savestate_set_notice_hook(host_slot_notice);
+    host_event_hooks hooks{};
+    hooks.filter = filter;
+    hooks.toggle_rewind = toggle_rewind;
+    hooks.rewind_open = rewind_open;
+    hooks.savestate_menu_open = savestate_open;
+    hooks.savestate_menu_close = savestate_menu_close;
+    hooks.savestate_menu_open_by_key = savestate_open_by_key;
+    hooks.request_save = request_save;
+    hooks.request_load = request_load;
+    host_set_event_hooks(&hooks);
 
     const host_front_end& front = host_front();
     if (front.headless || !front.window) host_menu_attach(nullptr, HOST_MENU_MODE_NONE);
