@@ -85,6 +85,7 @@ struct GlBackend {
     int window_mask_x = 0, window_mask_y = 0, window_offset_x = 0, window_offset_y = 0;
     int color_r = 0, color_g = 0, color_b = 0, color_raw = 0;
     int texture_filter = 0;
+    bool geometry_correction = false;
     bool stencil_in_step = true;
 
     // Coherency.

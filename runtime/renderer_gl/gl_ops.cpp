@@ -10,6 +10,7 @@
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_utils.h"
 
@@ -28,11 +29,13 @@ void init(uint16_t* vram) {
     gl_note_cpu_upload_rect(0, 0, GL_VRAM_W - 1, GL_VRAM_H - 1);
 }
 
+// A live mirror changes scale in place; 9x and above ask for the most the driver allows.
 void set_scale(int scale) {
-    gl.scale_requested = clamp(scale, 1, 8);
-    // Changing the scale of a live mirror is not offered yet: the scale in force stays
-    // and is what `scale` reports.
-    if (gl.ready && gl.scale_requested != gl.scale) gl.scale_requested = gl.scale;
+    const int wanted = clamp(scale, 1, gl_renderer_max_scale());
+    if (gl.ready)
+        gl_set_live_scale(wanted);
+    else
+        gl.scale_requested = wanted;
     sw_renderer_set_scale(1);
 }
 
@@ -51,9 +54,11 @@ void set_semi_transparency(int on, int mode) {
     sw_renderer_set_semi_transparency(on, mode);
 }
 
+}  // namespace
+
 // Stencil bit 0 from the alpha mask bit over the scaled target: the colour goes to the
 // copy texture, and the mask-discard program marks the pixels whose mask bit is set.
-bool rebuild_mask_stencil() {
+bool gl_rebuild_mask_stencil() {
     const int w = GL_VRAM_W * gl.scale, h = GL_VRAM_H * gl.scale;
     gl_cap_set(GL_SCISSOR_TEST, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.scaled_fbo);
@@ -79,6 +84,8 @@ bool rebuild_mask_stencil() {
     return gl_check_error_context_lost();
 }
 
+namespace {
+
 void set_mask(int set_bit, int check_bit) {
     // Batched primitives take the mask check in force when they are drawn.
     if ((check_bit != 0) != (gl.mask_check != 0)) gl_flush_batches();
@@ -86,7 +93,7 @@ void set_mask(int set_bit, int check_bit) {
         gl_upload_pending_rects();
         if (gl.ready && !gl.stencil_in_step) {
             ++gl.stencil_rebuilds;
-            gl.stencil_in_step = rebuild_mask_stencil();
+            gl.stencil_in_step = gl_rebuild_mask_stencil();
         }
     }
     gl.mask_set = set_bit != 0;
@@ -338,8 +345,8 @@ constexpr RendererOps gl_direct_ops = {
 
 const RendererOps* gl_renderer_get_ops(void) {
     // No render-thread proxy exists yet: the direct table serves whether or not a render
-    // thread is asked for.
-    return &gl_direct_ops;
+    // thread is asked for. After a failed context the software table draws.
+    return gl_presenter.fell_back ? &sw_renderer_ops : &gl_direct_ops;
 }
 
 void gl_renderer_register(void) { renderer_set_gl_provider(gl_renderer_get_ops); }
