@@ -114,6 +114,13 @@ struct GlBackend {
     GlTexturedKey textured_key;
     uint64_t breaks[GL_BREAK_COUNTERS] = {};
     uint64_t stencil_rebuilds = 0;
+
+    // Wide display targets: the shared values the GPU's wide slots set, and which
+    // targets the next draws reach (0 both, 1 VRAM only, 2 the wide target only).
+    int wide_width = 0, wide_margin = 0;
+    int wide_current = -1, wide_display_x = 0;
+    int wide_source_on = 0, wide_shift = 0, wide_left_clip = 0, wide_right_clip = 0;
+    int draw_targets = 0;
 };
 
 extern GlBackend gl;

@@ -11,6 +11,7 @@
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_wide.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ int gl_set_live_scale(int s) {
     gl_cap_set(GL_STENCIL_TEST, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_rescale_color_target(gl.scaled_fbo, fresh.fbo, GL_VRAM_W, old, s);
+    // The wide targets are made afresh at the new scale by the next frame's drawing.
+    gl_wide_targets_free();
     Targets stale{gl.scaled_tex, gl.copy_tex, gl.scaled_rb, gl.scaled_fbo, gl.copy_fbo};
     gl.scaled_tex = fresh.color;
     gl.copy_tex = fresh.copy;

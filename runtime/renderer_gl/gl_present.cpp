@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
@@ -21,6 +22,7 @@
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_swap.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_wide.h"
 
 GlPresenter gl_presenter;
 
@@ -79,6 +81,16 @@ void probe(int kind, const int* source, GlBox box) {
 
 GLuint link(GLuint vertex, const char* fragment) { return gl_link_program(vertex, fragment, 0); }
 
+// A present fragment program with present_sample inserted after its #version line.
+GLuint link_sampling(GLuint vertex, const char* fragment) {
+    const char* body = strchr(fragment, '\n');
+    if (!body) return 0;
+    std::string text(fragment, (size_t)(body + 1 - fragment));
+    text += gl_shader_present_sample_glsl;
+    text += body + 1;
+    return link(vertex, text.c_str());
+}
+
 void delete_programs() {
     GlPresenter& p = gl_presenter;
     for (GLuint* prog : {&p.present, &p.mitchell, &p.aa, &p.blend, &p.copy}) {
@@ -99,9 +111,9 @@ bool build_programs() {
     glBindTexture(GL_TEXTURE_2D, 0);
     const GLuint vs = gl_compile_shader(GL_VERTEX_SHADER, gl_shader_present_vert);
     if (!vs) return false;
-    p.present = link(vs, gl_shader_present_frag);
+    p.present = link_sampling(vs, gl_shader_present_frag);
     p.mitchell = link(vs, gl_shader_mitchell_frag);
-    p.aa = link(vs, gl_shader_aa_frag);
+    p.aa = link_sampling(vs, gl_shader_aa_frag);
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     p.max_samples = samples;
@@ -111,7 +123,7 @@ bool build_programs() {
     glLineWidth(2.0f);
     p.max_line_width = glGetError() == GL_NO_ERROR && range[1] > 1 ? range[1] : 1.0f;
     glLineWidth(1.0f);
-    p.blend = link(vs, gl_shader_blend_frag);
+    p.blend = link_sampling(vs, gl_shader_blend_frag);
     if (p.present && p.blend) {
         glGenVertexArrays(1, &p.vao);
         p.copy = link(vs, gl_shader_copy_present_frag);
@@ -273,6 +285,7 @@ void gl_renderer_shutdown_context(void) {
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
     gl_aa_free_all();
+    gl_wide_targets_free();
     delete_programs();
     gl_release_draw_pipeline();
     gl_swap_set_window(nullptr);
@@ -444,9 +457,39 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
     gl_coh_log(GL_COH_PRESENTED, x, y, x2, y2);
 }
 
-// The back end keeps no wide display targets of its own yet (the GPU's wide slots
-// draw canonically), so there is never a wide picture to show.
-int gl_renderer_present_wide(int, int, int, int) { return 0; }
+int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
+    GlPresenter& p = gl_presenter;
+    if (!p.context || !gl.ready || gl.wide_width <= 0) return 0;
+    const int slot = gl_wide_slot_for_key(display_x);
+    if (slot < 0) return 0;
+    gl_flush_batches();
+    gl_upload_pending_rects();
+    int first = y, count = height;
+    gl_wide_clip_rows(&first, &count);
+    if (count <= 0) return 0;
+    const bool ui_now = gl_host_ui_draws(gl_host_ui_wanted()) != 0;
+    const int band_y1 = first & ~15, band_y2 = (first + count - 1) | 15;
+    if (p.forced == 0 && p.last_kind == 1 && p.last[0] == display_x && p.last[1] == y && p.last[2] == gl.wide_width &&
+        p.last[3] == height && !gl_drawn_tiles_any(0, band_y1, GL_VRAM_W - 1, band_y2) && !ui_now && !p.last_ui)
+        return 1;
+    if (!gl_wide_rows_ready(slot, display_x, first, count)) return 0;
+    p.last_ui = ui_now;
+    int ww = 0, wh = 0;
+    gl_present_window_size(&ww, &wh);
+    const GlBox box = box_for(ww, wh, 0);
+    bind_window(ww, wh, !fills(box, ww, wh));
+    gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count, linear,
+                       box, 1);
+    const int source[4] = {display_x, y, gl.wide_width, height};
+    probe(1, source, box);
+    swap_and_note(ww, wh);
+    gl_drawn_tiles_mark(0, band_y1, GL_VRAM_W - 1, band_y2, 0);
+    if (p.forced > 0) --p.forced;
+    p.last_kind = 1;
+    p.last[0] = display_x, p.last[1] = y, p.last[2] = gl.wide_width, p.last[3] = height;
+    gl_coh_log(GL_COH_PRESENTED, 0, y, gl.wide_width - 1, y + height - 1);
+    return 1;
+}
 
 int gl_renderer_present_wide_or_display(int display_x, int y, int height, int linear, int width, int display_height,
                                         int force_4_3, int display_rect_x) {

@@ -20,6 +20,7 @@ extern const char* const gl_shader_copy_present_frag;
 extern const char* const gl_shader_mitchell_frag;
 extern const char* const gl_shader_blend_frag;
 extern const char* const gl_shader_aa_frag;
+extern const char* const gl_shader_present_sample_glsl;
 
 #ifdef __cplusplus
 }

@@ -1,11 +1,14 @@
 // The presenter on hidden offscreen windows: context creation and its fallback, the
 // letterbox, upscaled display presents against the software renderer's hires picture,
 // skipped repeats, the anti-aliasing target and the live internal scale.
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "gl_fixture.h"
 #include "gl_textures.h"
 #include "gpu/gpu.h"
@@ -18,6 +21,8 @@
 #include "renderer_gl/gl_present.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
+#include "temp_dir.h"
+#include "xvfb.h"
 
 namespace gl_test {
 namespace {
@@ -271,6 +276,38 @@ TEST(GlPresent, ScalesAboveTheDriverCapAskForTheMost) {
     EXPECT_EQ(gl_direct_ops.scale(), gl_renderer_max_scale());
     gl_direct_ops.set_scale(2);
     EXPECT_EQ(gl_direct_ops.scale(), 2);
+}
+
+}  // namespace
+}  // namespace gl_test
+
+namespace gl_test {
+namespace {
+
+// Under an X server of the test's own, whose GLX takes no swap interval, the game
+// record reports the refusal. A child process, so that SDL starts on x11.
+TEST(GlPresentX11, XvfbRejectsTheSwapInterval) {
+    if (platform_sdl_video_driver()[0]) GTEST_SKIP() << "SDL video already started in this process";
+    vt_test::TempDir folder;
+    vt_test::Xvfb x(folder.path());
+    ASSERT_TRUE(x.up());
+    const vt_test::ChildResult r = vt_test::run_in_child([&x] {
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("XAUTHORITY", x.auth().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        char error[256] = "";
+        if (!platform_sdl_video_start(error, sizeof error)) _exit(2);
+        platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
+        platform_sdl_gl_set_attributes(&attributes);
+        platform_sdl_window* w = platform_sdl_window_create(
+            "swap", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
+        if (!w) _exit(3);
+        gl_renderer_init_context(w);
+        fflush(stdout);
+        _exit(0);
+    });
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("morvelant: GL game rejected swap interval 1"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -5,16 +5,7 @@ uniform sampler2D u_tex;
 uniform vec4 u_px;  // 1 / width, 1 / height, smoothing, unused
 in vec2 v_uv;
 out vec4 frag;
-vec4 present_sample(sampler2D t, vec2 uv) {
-  vec4 f = texture(t, uv);
-  if (!(f.a > 0.0 && f.a < 1.0)) return f;
-  ivec2 size = textureSize(t, 0);
-  ivec2 p = clamp(ivec2(floor(uv * vec2(size))), ivec2(0), size - 1);
-  vec4 n = texelFetch(t, p, 0);
-  bool ui = abs(n.a - 0.75) <= 0.02 || abs(n.a - 0.95) <= 0.02;
-  return ui ? n : vec4(f.rgb, n.a);
-}
-bool is_ui(vec4 c) { return c.a > 0.0 && c.a < 1.0 && (abs(c.a - 0.75) <= 0.02 || abs(c.a - 0.95) <= 0.02); }
+bool is_ui(vec4 c) { return c.a > 0.0 && c.a < 1.0 && is_ui_alpha(c.a); }
 float luma(vec2 uv) { return dot(texture(u_tex, uv).rgb, vec3(0.299, 0.587, 0.114)); }
 void main() {
   vec2 px = u_px.xy;

@@ -7,15 +7,6 @@ uniform float u_alpha;
 uniform int u_blend_mode;
 in vec2 v_uv;
 out vec4 frag;
-vec4 present_sample(sampler2D t, vec2 uv) {
-  vec4 f = texture(t, uv);
-  if (!(f.a > 0.0 && f.a < 1.0)) return f;
-  ivec2 size = textureSize(t, 0);
-  ivec2 p = clamp(ivec2(floor(uv * vec2(size))), ivec2(0), size - 1);
-  vec4 n = texelFetch(t, p, 0);
-  bool ui = abs(n.a - 0.75) <= 0.02 || abs(n.a - 0.95) <= 0.02;
-  return ui ? n : vec4(f.rgb, n.a);
-}
 void main() {
   if (u_alpha >= 1.0) { frag = present_sample(u_curr, v_uv); return; }
   vec4 a = present_sample(u_prev, v_uv), b = present_sample(u_curr, v_uv);
