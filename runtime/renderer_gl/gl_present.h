@@ -66,7 +66,7 @@ int gl_renderer_max_scale(void);
 int gl_set_live_scale(int scale);
 
 /* Faults tests ask for: the next pipeline build, the next live-scale allocation. */
-enum { GL_FAULT_PIPELINE = 1, GL_FAULT_SCALE_ALLOC = 2 };
+enum { GL_FAULT_PIPELINE = 1, GL_FAULT_SCALE_ALLOC = 2, GL_FAULT_MSAA_SURFACE = 4 };
 void gl_present_inject_fault(int fault);
 
 #ifdef __cplusplus

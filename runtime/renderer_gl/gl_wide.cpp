@@ -2,6 +2,8 @@
 // draw reaches it too, placed at the margin, clipped by the wide clips.
 #include "renderer_gl/gl_wide.h"
 
+#include <stdio.h>
+
 #include <vector>
 
 #include "renderer_gl/gl_backend.h"
@@ -10,22 +12,56 @@
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_utils.h"
 
 namespace {
 
+// The multisampled surface that stands in for a wide target while it is drawn to.
+struct MsaaSurface {
+    GLuint fbo = 0, color_tex = 0, color_rb = 0, depth_tex = 0, depth_rb = 0;
+    int resolved_first = 0, resolved_count = 0;
+};
+
 struct WideSlot {
     GLuint fbo = 0, color = 0, depth = 0;
+    MsaaSurface msaa;
     int key = -1;
     uint32_t reset_bands = 0, depth_bands = 0xFFFFFFFFu;
 };
 WideSlot slots[GL_WIDE_SLOTS];
 uint64_t creations = 0;
+int msaa_requested = 0, msaa_effective = 0;
 
 int pixels_w() { return gl.wide_width * gl.scale; }
 int pixels_h() { return GL_VRAM_H * gl.scale; }
 
+void msaa_release(MsaaSurface& m) {
+    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    const GLuint textures[2] = {m.color_tex, m.depth_tex}, renderbuffers[2] = {m.color_rb, m.depth_rb};
+    glDeleteTextures(2, textures);
+    glDeleteRenderbuffers(2, renderbuffers);
+    m = MsaaSurface{};
+}
+
+// Colour, depth and stencil of rows first .. first + count - 1 from one framebuffer to
+// another of the same size; a lost context fails at once.
+bool blit_rows(GLuint from, GLuint to, int first, int count) {
+    if (gl_context_lost()) return false;
+    if (!gl_drain_errors() || gl_context_lost()) return false;
+    const int s = gl.scale, w = gl.wide_width * s;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glBlitFramebuffer(0, first * s, w, (first + count) * s, 0, first * s, w, (first + count) * s,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    if (gl_check_error_context_lost() && !gl_context_lost()) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+}
+
 void release(WideSlot& w) {
+    msaa_release(w.msaa);
     if (w.fbo) glDeleteFramebuffers(1, &w.fbo);
     const GLuint textures[2] = {w.color, w.depth};
     glDeleteTextures(2, textures);
@@ -72,7 +108,7 @@ void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value) {
     const int first = y * s > 0 ? y * s : 0, end = s * (y + h < GL_VRAM_H ? y + h : GL_VRAM_H);
     if (end <= first || x1 <= x0) return;
     gl_flush_batches();
-    glBindFramebuffer(GL_FRAMEBUFFER, slots[slot].fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[slot].fbo));
     gl_cap_set(GL_SCISSOR_TEST, 1);
     glScissor(x0, first, x1 - x0, end - first);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -87,6 +123,12 @@ void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value) {
 }
 
 }  // namespace
+
+// The driver's ceiling, read at context creation (or here, on a context made elsewhere).
+int gl_presenter_max_samples(void) {
+    if (!gl_presenter.max_samples && gl.ready) glGetIntegerv(GL_MAX_SAMPLES, &gl_presenter.max_samples);
+    return gl_presenter.max_samples;
+}
 
 void gl_wide_targets_free(void) {
     interp_frame_wait_idle();
@@ -104,6 +146,7 @@ void gl_wide_set_width(int width, int margin) {
 
 void gl_wide_begin(int display_x) {
     gl_flush_batches();
+    gl_msaa_frame_start();
     gl.wide_current = slot_for(display_x);
     gl.wide_display_x = display_x;
 }
@@ -149,8 +192,8 @@ int gl_wide_slot_of(GLuint framebuffer) {
 GLuint gl_wide_color_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].color : 0; }
 
 int gl_wide_rows_ready(int slot, int, int first, int count) {
-    gl_wide_clip_rows(&first, &count);
-    return slot >= 0 && slot < GL_WIDE_SLOTS && slots[slot].fbo && !gl_context_lost();
+    if (slot < 0 || slot >= GL_WIDE_SLOTS || !slots[slot].fbo) return 0;
+    return gl_msaa_resolve_rows(slots[slot].fbo, first, count) && !gl_context_lost();
 }
 
 uint32_t gl_wide_bands(int first, int count) {
@@ -173,6 +216,7 @@ int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_o
     const int w = pixels_w(), h = pixels_h();
     if (slot < 0 || !out || capacity < w * h) return 0;
     gl_flush_batches();
+    if (!gl_msaa_resolve_rows(slots[slot].fbo, 0, GL_VRAM_H)) return 0;
     std::vector<uint8_t> rgba((size_t)w * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, slots[slot].fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -202,7 +246,7 @@ void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), 
     if (gl.draw_targets != 2) draw(user);
     if (gl.draw_targets == 1 || gl.wide_current < 0 || !slots[gl.wide_current].fbo) return;
     const int s = gl.scale;
-    glBindFramebuffer(GL_FRAMEBUFFER, slots[gl.wide_current].fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[gl.wide_current].fbo));
     // A viewport twice VRAM's width, placed so that VRAM column x lands on wide column
     // x + margin + shift - display x: the vertex arithmetic stays in powers of two, so
     // edges fall as they do in VRAM.
@@ -218,4 +262,76 @@ void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), 
     glUniform1f(xoff, 0.0f);
     glUniform1f(xhalf, 512.0f);
     gl_bind_vram_target(1);
+}
+
+void gl_renderer_set_multisampling(int samples) { msaa_requested = samples >= 2 ? samples : 0; }
+void gl_renderer_set_geometry_correction(int on) { gl.geometry_correction = on != 0; }
+int gl_msaa_samples(void) { return msaa_effective; }
+
+bool gl_msaa_resolve_all(void) {
+    for (WideSlot& w : slots) {
+        if (!w.msaa.fbo) continue;
+        if (!blit_rows(w.msaa.fbo, w.fbo, 0, GL_VRAM_H)) return false;
+        w.msaa.resolved_count = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return true;
+}
+
+void gl_msaa_free_all(void) {
+    for (WideSlot& w : slots) msaa_release(w.msaa);
+}
+
+void gl_msaa_frame_start(void) {
+    int count = msaa_requested < gl_presenter_max_samples() ? msaa_requested : gl_presenter_max_samples();
+    if (count < 2 || !gl.geometry_correction || !gl_capabilities()->renderbuffer_multisample) count = 0;
+    if (count == msaa_effective) return;
+    if (!gl_msaa_resolve_all()) return;
+    gl_msaa_free_all();
+    msaa_effective = count;
+}
+
+GLuint gl_msaa_surface(GLuint target) {
+    const int slot = gl_wide_slot_of(target);
+    if (slot < 0 || msaa_effective <= 1) return target;
+    MsaaSurface& m = slots[slot].msaa;
+    if (m.fbo) {
+        m.resolved_count = 0;
+        return m.fbo;
+    }
+    const int w = pixels_w(), h = pixels_h();
+    glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    gl_attach_msaa_color(&m.color_tex, &m.color_rb, msaa_effective, w, h);
+    gl_attach_msaa_depth(&m.depth_tex, &m.depth_rb, msaa_effective, w, h);
+    const bool complete = !gl_present_take_fault(GL_FAULT_MSAA_SURFACE) &&
+                          glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete && blit_rows(target, m.fbo, 0, GL_VRAM_H)) {
+        m.resolved_count = 0;
+        return m.fbo;
+    }
+    printf("morvelant: GL multisampling has no surface at %d samples, switched off\n", msaa_effective);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    msaa_release(m);
+    msaa_requested = 0;
+    if (gl_msaa_resolve_all()) {
+        gl_msaa_free_all();
+        msaa_effective = 0;
+    }
+    return target;
+}
+
+bool gl_msaa_resolve_rows(GLuint target, int first, int count) {
+    const int slot = gl_wide_slot_of(target);
+    if (slot < 0 || !slots[slot].msaa.fbo) return true;
+    gl_wide_clip_rows(&first, &count);
+    if (count <= 0) return true;
+    MsaaSurface& m = slots[slot].msaa;
+    if (m.resolved_count > 0 && first >= m.resolved_first && first + count <= m.resolved_first + m.resolved_count)
+        return true;
+    if (!blit_rows(m.fbo, target, first, count)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.resolved_first = first;
+    m.resolved_count = count;
+    return true;
 }

@@ -28,6 +28,19 @@ uint32_t gl_wide_bands(int first, int count);
 /* The rows a resolve of first .. first + count - 1 covers, clipped to 0..511. */
 void gl_wide_clip_rows(int* first, int* count);
 
+/* Multisampling: the requested count (0 or at least 2), the count in force (taken at
+ * each frame start: the request within the driver's ceiling, 0 without geometry
+ * correction), and the surfaces that stand in for the wide targets while drawn to. */
+void gl_renderer_set_multisampling(int samples);
+void gl_renderer_set_geometry_correction(int on);
+int gl_msaa_samples(void);
+void gl_msaa_frame_start(void);
+GLuint gl_msaa_surface(GLuint target);
+bool gl_msaa_resolve_rows(GLuint target, int first, int count);
+bool gl_msaa_resolve_all(void);
+void gl_msaa_free_all(void);
+int gl_presenter_max_samples(void);
+
 /* Runs `draw` for every target the next draws reach, each bound with its viewport,
  * scissor and the placement uniforms of `program` (u_xoff, u_xhalf locations). */
 void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), void* user);

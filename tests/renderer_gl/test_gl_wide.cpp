@@ -1,5 +1,7 @@
 // The wide display targets: the mirror draws leave the software renderer's wide
 // buffer, four display starts at most, rows clipped to VRAM.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "gl_fixture.h"
@@ -8,6 +10,7 @@
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
 #include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_present.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_wide.h"
 
@@ -69,6 +72,72 @@ TEST_F(GlTest, WideTargetEqualsTheSoftwareWideBuffer) {
         EXPECT_EQ(bad, 0) << scale << "x";
     }
     ASSERT_TRUE(gl_pipeline_at(1));
+}
+
+// The wide frame of GL against the software renderer's at 1x, with `setup` before it;
+// with `inside_only`, only pixels whose neighbours all agree in the software picture
+// (multisampled edges cover their pixels in part).
+void expect_wide_frame_matches(const std::function<void()>& setup, const char* what, bool inside_only = false) {
+    int gw = 0, gh = 0, sw_w = 0, sw_h = 0;
+    std::vector<uint32_t> from_gl, from_sw;
+    run_on(gl_renderer_get_ops(), [&] {
+        setup();
+        wide_frame(gl_renderer_get_ops());
+        from_gl = dump(gl_renderer_get_ops(), &gw, &gh);
+    });
+    run_on(&sw_renderer_ops, [&] {
+        wide_frame(&sw_renderer_ops);
+        from_sw = dump(&sw_renderer_ops, &sw_w, &sw_h);
+    });
+    sw_renderer_set_wide_width(0, 0);
+    ASSERT_EQ(from_gl.size(), from_sw.size()) << what;
+    size_t bad = 0, compared = 0;
+    const auto flat = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) return false;  // an edge of the picture
+                if (from_sw[(size_t)ny * gw + nx] != from_sw[(size_t)y * gw + x]) return false;
+            }
+        return true;
+    };
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+            if (inside_only && !flat(x, y)) continue;
+            ++compared;
+            const bool differs = from_gl[(size_t)y * gw + x] != from_sw[(size_t)y * gw + x];
+            if (differs && bad < 3)
+                ADD_FAILURE() << what << " (" << x << ", " << y << "): gl " << std::hex << from_gl[(size_t)y * gw + x]
+                              << " software " << from_sw[(size_t)y * gw + x];
+            bad += differs;
+        }
+    EXPECT_GT(compared, from_gl.size() / 2) << what;
+    EXPECT_EQ(bad, 0u) << what;
+}
+
+TEST_F(GlTest, FourSamplesDrawTheWideTarget) {
+    gl_renderer_set_geometry_correction(1);
+    gl_renderer_set_multisampling(4);
+    expect_wide_frame_matches([] {}, "4 samples", true);
+    EXPECT_EQ(gl_msaa_samples(), 4);
+    gl_direct_ops.set_wide_width(0, 0);
+    gl_renderer_set_multisampling(0);
+    gl_renderer_set_geometry_correction(0);
+    gl_msaa_frame_start();
+    EXPECT_EQ(gl_msaa_samples(), 0);
+}
+
+TEST_F(GlTest, ARefusedSurfaceSwitchesMultisamplingOff) {
+    gl_renderer_set_geometry_correction(1);
+    gl_renderer_set_multisampling(4);
+    testing::internal::CaptureStdout();
+    expect_wide_frame_matches([] { gl_present_inject_fault(GL_FAULT_MSAA_SURFACE); }, "refused surface");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("morvelant: GL multisampling has no surface at 4 samples, switched off\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(gl_msaa_samples(), 0);
+    gl_direct_ops.set_wide_width(0, 0);
+    gl_renderer_set_geometry_correction(0);
 }
 
 TEST_F(GlTest, AFifthDisplayStartGetsNoWideTarget) {
