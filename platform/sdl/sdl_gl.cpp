@@ -38,6 +38,12 @@ void platform_sdl_gl_set_attributes(const platform_sdl_gl_attributes* a) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a->msaa_samples > 0 ? a->msaa_samples : 0);
 }
 
+void platform_sdl_gl_request_presenter(int stencil_bits, int debug) {
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil_bits);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+}
+
 platform_sdl_gl_context* platform_sdl_gl_context_create(platform_sdl_window* window, char* error,
                                                         size_t error_size) {
   SDL_GLContext sdl = window ? SDL_GL_CreateContext(sdl_window(window)) : nullptr;
@@ -71,3 +77,9 @@ int platform_sdl_gl_set_swap_interval(int interval) {
 int platform_sdl_gl_swap_interval(void) { return SDL_GL_GetSwapInterval(); }
 
 void* platform_sdl_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+unsigned long long platform_sdl_perf_counter(void) { return SDL_GetPerformanceCounter(); }
+
+unsigned long long platform_sdl_perf_frequency(void) { return SDL_GetPerformanceFrequency(); }
+
+unsigned platform_sdl_ticks_ms(void) { return SDL_GetTicks(); }

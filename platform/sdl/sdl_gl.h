@@ -23,6 +23,10 @@ platform_sdl_gl_attributes platform_sdl_gl_default_attributes(void);
  * the window. */
 void platform_sdl_gl_set_attributes(const platform_sdl_gl_attributes* attributes);
 
+/* Asks the next context for double buffering, `stencil_bits` of stencil and, with
+ * `debug`, the debug flag (else no context flags); the version and profile stay. */
+void platform_sdl_gl_request_presenter(int stencil_bits, int debug);
+
 typedef struct platform_sdl_gl_context platform_sdl_gl_context;
 
 /* A context for the window, current on the calling thread once made. Null on failure,
@@ -37,6 +41,10 @@ void platform_sdl_gl_swap(platform_sdl_window* window);
 /* 0 immediate, 1 vsync, -1 adaptive. Returns 0 when the driver refuses. */
 int platform_sdl_gl_set_swap_interval(int interval);
 int platform_sdl_gl_swap_interval(void);
+/* SDL's performance counter, its ticks per second, and milliseconds since SDL started. */
+unsigned long long platform_sdl_perf_counter(void);
+unsigned long long platform_sdl_perf_frequency(void);
+unsigned platform_sdl_ticks_ms(void);
 /* A GL function's address from the driver, or null. */
 void* platform_sdl_gl_proc_address(const char* name);
 

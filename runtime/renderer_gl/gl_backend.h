@@ -85,6 +85,7 @@ struct GlBackend {
     int window_mask_x = 0, window_mask_y = 0, window_offset_x = 0, window_offset_y = 0;
     int color_r = 0, color_g = 0, color_b = 0, color_raw = 0;
     int texture_filter = 0;
+    bool geometry_correction = false;
     bool stencil_in_step = true;
 
     // Coherency.
@@ -113,6 +114,13 @@ struct GlBackend {
     GlTexturedKey textured_key;
     uint64_t breaks[GL_BREAK_COUNTERS] = {};
     uint64_t stencil_rebuilds = 0;
+
+    // Wide display targets: the shared values the GPU's wide slots set, and which
+    // targets the next draws reach (0 both, 1 VRAM only, 2 the wide target only).
+    int wide_width = 0, wide_margin = 0;
+    int wide_current = -1, wide_display_x = 0;
+    int wide_source_on = 0, wide_shift = 0, wide_left_clip = 0, wide_right_clip = 0;
+    int draw_targets = 0;
 };
 
 extern GlBackend gl;

@@ -10,8 +10,10 @@
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_wide.h"
 
 GlBackend gl;
 
@@ -28,11 +30,13 @@ void init(uint16_t* vram) {
     gl_note_cpu_upload_rect(0, 0, GL_VRAM_W - 1, GL_VRAM_H - 1);
 }
 
+// A live mirror changes scale in place; 9x and above ask for the most the driver allows.
 void set_scale(int scale) {
-    gl.scale_requested = clamp(scale, 1, 8);
-    // Changing the scale of a live mirror is not offered yet: the scale in force stays
-    // and is what `scale` reports.
-    if (gl.ready && gl.scale_requested != gl.scale) gl.scale_requested = gl.scale;
+    const int wanted = clamp(scale, 1, gl_renderer_max_scale());
+    if (gl.ready)
+        gl_set_live_scale(wanted);
+    else
+        gl.scale_requested = wanted;
     sw_renderer_set_scale(1);
 }
 
@@ -51,9 +55,11 @@ void set_semi_transparency(int on, int mode) {
     sw_renderer_set_semi_transparency(on, mode);
 }
 
+}  // namespace
+
 // Stencil bit 0 from the alpha mask bit over the scaled target: the colour goes to the
 // copy texture, and the mask-discard program marks the pixels whose mask bit is set.
-bool rebuild_mask_stencil() {
+bool gl_rebuild_mask_stencil() {
     const int w = GL_VRAM_W * gl.scale, h = GL_VRAM_H * gl.scale;
     gl_cap_set(GL_SCISSOR_TEST, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.scaled_fbo);
@@ -79,6 +85,8 @@ bool rebuild_mask_stencil() {
     return gl_check_error_context_lost();
 }
 
+namespace {
+
 void set_mask(int set_bit, int check_bit) {
     // Batched primitives take the mask check in force when they are drawn.
     if ((check_bit != 0) != (gl.mask_check != 0)) gl_flush_batches();
@@ -86,7 +94,7 @@ void set_mask(int set_bit, int check_bit) {
         gl_upload_pending_rects();
         if (gl.ready && !gl.stencil_in_step) {
             ++gl.stencil_rebuilds;
-            gl.stencil_in_step = rebuild_mask_stencil();
+            gl.stencil_in_step = gl_rebuild_mask_stencil();
         }
     }
     gl.mask_set = set_bit != 0;
@@ -134,12 +142,26 @@ void draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t 
     gl_draw_flat_tri3(x0, y0, c0, x1, y1, c1, x2, y2, c2, gl_semi_arg());
 }
 
+void flat_rect(int x, int y, int w, int h, uint16_t c, int semi) {
+    gl_draw_flat_tri3(x, y, c, x + w, y, c, x, y + h, c, semi);
+    gl_draw_flat_tri3(x + w, y, c, x, y + h, c, x + w, y + h, c, semi);
+}
+
 void draw_rect(int x, int y, int w, int h, uint16_t c) {
     if (!gl.ready) return sw_renderer_draw_rect(x, y, w, h, c);
     if (w <= 0 || h <= 0) return;
     const int semi = gl_semi_arg();
-    gl_draw_flat_tri3(x, y, c, x + w, y, c, x, y + h, c, semi);
-    gl_draw_flat_tri3(x + w, y, c, x, y + h, c, x + w, y + h, c, semi);
+    if (!gl_wide_spans_display(x, w)) return flat_rect(x, y, w, h, c, semi);
+    // Across the whole wide picture: VRAM takes the rectangle, the wide target its rows.
+    gl_flush_batches();
+    gl.draw_targets = 1;
+    flat_rect(x, y, w, h, c, semi);
+    gl_flush_batches();
+    gl.draw_targets = 2;
+    const int left = gl.wide_display_x - gl.wide_margin - gl.wide_shift;
+    flat_rect(left, y, gl.wide_width, h, c, semi);
+    gl_flush_batches();
+    gl.draw_targets = 0;
 }
 
 void draw_line(int x0, int y0, int x1, int y1, uint16_t c) {
@@ -235,24 +257,35 @@ void set_draw_offset(int x, int y) {
     sw_renderer_set_draw_offset(x, y);
 }
 
-// The wide buffers come with the presenter; until then only the software path has them.
+// The wide slots: the software twin's until the mirror exists, then the wide targets.
 void set_wide_width(int width, int margin) {
-    if (!gl.ready) sw_renderer_set_wide_width(width, margin);
+    if (!gl.ready) return sw_renderer_set_wide_width(width, margin);
+    gl_wide_set_width(width, margin);
 }
 void begin_wide_target(int display_x) {
-    if (!gl.ready) sw_renderer_begin_wide_target(display_x);
+    if (!gl.ready) return sw_renderer_begin_wide_target(display_x);
+    gl_wide_begin(display_x);
 }
 void end_wide_target() {
-    if (!gl.ready) sw_renderer_end_wide_target();
+    if (!gl.ready) return sw_renderer_end_wide_target();
+    gl_wide_end();
 }
 void wide_fill_rows(int display_x, int y, int h, uint16_t value) {
-    if (!gl.ready) sw_renderer_wide_fill_rows(display_x, y, h, value);
+    if (!gl.ready) return sw_renderer_wide_fill_rows(display_x, y, h, value);
+    gl_wide_fill_rows(display_x, y, h, value);
 }
 void wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) {
-    if (!gl.ready) sw_renderer_wide_fill_bands(display_x, y, h, value, flags);
+    if (!gl.ready) return sw_renderer_wide_fill_bands(display_x, y, h, value, flags);
+    gl_wide_fill_bands(display_x, y, h, value, flags);
 }
 void set_wide_source(int on, int shift, int left_clip, int right_clip) {
-    if (!gl.ready) sw_renderer_set_wide_source(on, shift, left_clip, right_clip);
+    if (!gl.ready) return sw_renderer_set_wide_source(on, shift, left_clip, right_clip);
+    gl_flush_batches();
+    if (!on) shift = left_clip = right_clip = 0;
+    gl.wide_source_on = on != 0;
+    gl.wide_shift = shift;
+    gl.wide_left_clip = left_clip;
+    gl.wide_right_clip = right_clip;
 }
 void wide_copy(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k, int l) {
     if (!gl.ready) sw_renderer_wide_copy(a, b, c, d, e, f, g, h, i, j, k, l);
@@ -261,7 +294,8 @@ int render_wide_display(uint32_t* out, int stride, int display_x, int y, int h) 
     return gl.ready ? 0 : sw_renderer_render_wide_display(out, stride, display_x, y, h);
 }
 int wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x) {
-    return gl.ready ? 0 : sw_renderer_wide_dump_full(out, capacity, width_out, height_out, display_x);
+    if (!gl.ready) return sw_renderer_wide_dump_full(out, capacity, width_out, height_out, display_x);
+    return gl_wide_dump_full(out, capacity, width_out, height_out, display_x);
 }
 
 }  // namespace
@@ -338,8 +372,8 @@ constexpr RendererOps gl_direct_ops = {
 
 const RendererOps* gl_renderer_get_ops(void) {
     // No render-thread proxy exists yet: the direct table serves whether or not a render
-    // thread is asked for.
-    return &gl_direct_ops;
+    // thread is asked for. After a failed context the software table draws.
+    return gl_presenter.fell_back ? &sw_renderer_ops : &gl_direct_ops;
 }
 
 void gl_renderer_register(void) { renderer_set_gl_provider(gl_renderer_get_ops); }

@@ -18,6 +18,12 @@ void gl_use_copy_program(GLuint source, int mask_set, int source_div);
  * stencil state. */
 void gl_copy_program_passes(int x, int y, int w, int h, void (*stencil)(int pass));
 
+/* Stencil bit 0 rebuilt from the scaled target's alpha mask bits; false when the
+ * context is lost. */
+bool gl_rebuild_mask_stencil(void);
+/* Carries a picture from one scaled framebuffer to another of a new scale. */
+void gl_rescale_color_target(GLuint from, GLuint to, int native_width, int old_scale, int new_scale);
+
 void gl_fill_rect(int x, int y, int w, int h, uint16_t colour15);
 void gl_fill_rect_scaled(int x, int y, int w, int h, float r, float g, float b);
 void gl_copy_rect(int sx, int sy, int dx, int dy, int w, int h);

@@ -15,6 +15,7 @@
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_wide.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ extern "C" int gl_init_draw_pipeline(void) {
 }
 
 extern "C" void gl_release_draw_pipeline(void) {
+    if (gl.ready) gl_wide_targets_free();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

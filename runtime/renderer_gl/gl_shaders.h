@@ -14,6 +14,13 @@ extern const char* const gl_shader_resolve_frag;
 extern const char* const gl_shader_mask_discard_frag;
 extern const char* const gl_shader_draw_vert;
 extern const char* const gl_shader_draw_frag;
+extern const char* const gl_shader_present_vert;
+extern const char* const gl_shader_present_frag;
+extern const char* const gl_shader_copy_present_frag;
+extern const char* const gl_shader_mitchell_frag;
+extern const char* const gl_shader_blend_frag;
+extern const char* const gl_shader_aa_frag;
+extern const char* const gl_shader_present_sample_glsl;
 
 #ifdef __cplusplus
 }

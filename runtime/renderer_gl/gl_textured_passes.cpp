@@ -7,6 +7,7 @@
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_wide.h"
 
 namespace {
 
@@ -77,6 +78,16 @@ void colour_passes(const GlTexturedKey& key, int count) {
     if (!key.mask_set) gl.stencil_in_step = false;
 }
 
+struct Passes {
+    GlTexturedKey key;
+    int count;
+};
+
+void colour_passes_of(void* user) {
+    const Passes* p = (const Passes*)user;
+    colour_passes(p->key, p->count);
+}
+
 bool upload(int count) {
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * GL_TEXTURED_FLOATS * sizeof(float), gl.textured,
                  GL_STREAM_DRAW);
@@ -107,7 +118,8 @@ void gl_draw_textured_batch(void) {
             return gl_reset_draw_state();
         }
     }
-    colour_passes(key, count);
+    Passes passes{key, count};
+    gl_for_each_draw_target(gl.draw.xoff, gl.draw.xhalf, colour_passes_of, &passes);
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

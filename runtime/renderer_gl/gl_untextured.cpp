@@ -7,6 +7,7 @@
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_wide.h"
 
 namespace {
 
@@ -37,6 +38,22 @@ void begin_draw(int semi, const float* vertices, int count) {
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * GL_UNTEXTURED_FLOATS * sizeof(float), vertices, GL_STREAM_DRAW);
 }
 
+struct Arrays {
+    GLenum primitive;
+    int count;
+};
+
+void draw_arrays(void* user) {
+    const Arrays* a = (const Arrays*)user;
+    glDrawArrays(a->primitive, 0, a->count);
+}
+
+// The arrays drawn into every target the draws reach.
+void draw_everywhere(GLenum primitive, int count) {
+    Arrays a{primitive, count};
+    gl_for_each_draw_target(gl.untextured.xoff, gl.untextured.xhalf, draw_arrays, &a);
+}
+
 }  // namespace
 
 void gl_flush_untextured_batch(void) {
@@ -44,7 +61,7 @@ void gl_flush_untextured_batch(void) {
     const int count = gl.batch_count;
     gl.batch_count = 0;
     begin_draw(gl.batch_semi, gl.batch, count);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    draw_everywhere(GL_TRIANGLES, count);
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -70,7 +87,7 @@ void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const ui
     for (int i = 0; i < 2; ++i) put_vertex(&line[i * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
     begin_draw(semi, line, 2);
     glLineWidth((float)gl.scale);
-    glDrawArrays(GL_LINES, 0, 2);
+    draw_everywhere(GL_LINES, 2);
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

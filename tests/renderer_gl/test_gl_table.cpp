@@ -29,7 +29,7 @@ TEST(GlTable, WithoutThePipelineItDrawsAsTheSoftwareRenderer) {
     EXPECT_EQ(got[16 * 1024 + 16], 0x7C00);
 }
 
-TEST(GlTable, ScaleIsClampedAndALiveChangeIsRefused) {
+TEST(GlTable, ScaleIsClampedAndALiveChangeApplies) {
     ASSERT_TRUE(gl_context_ready());
     gl_release_draw_pipeline();
     const int cases[][2] = {{0, 1}, {-3, 1}, {12, 8}, {3, 3}};
@@ -39,8 +39,8 @@ TEST(GlTable, ScaleIsClampedAndALiveChangeIsRefused) {
     }
     ASSERT_TRUE(gl_pipeline_at(2));
     gl_direct_ops.set_scale(5);
-    EXPECT_EQ(gl_direct_ops.scale(), 2);
-    EXPECT_EQ(gl.scale_requested, 2);
+    EXPECT_EQ(gl_direct_ops.scale(), 5);
+    EXPECT_EQ(gl.scale_requested, 5);
     ASSERT_TRUE(gl_pipeline_at(1));
 }
 

@@ -1,0 +1,50 @@
+/* The wide display targets: up to four pictures wider than VRAM, one per display start
+ * x, that the draws reach as a second target while one is current. For this folder and
+ * its tests. */
+#ifndef MORVELANT_RENDERER_GL_WIDE_H
+#define MORVELANT_RENDERER_GL_WIDE_H
+#include <epoxy/gl.h>
+#include <stdint.h>
+
+#define GL_WIDE_SLOTS 4
+
+void gl_wide_set_width(int width, int margin);
+void gl_wide_begin(int display_x);
+void gl_wide_end(void);
+void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value);
+void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags);
+int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x);
+void gl_wide_targets_free(void);
+/* The framebuffer of a display start x, made in the first free slot; 0 when none. */
+GLuint gl_wide_target_get(int display_x);
+int gl_wide_slot_of(GLuint framebuffer);
+/* The slot already serving a display start x, or -1. */
+int gl_wide_slot_for_key(int display_x);
+GLuint gl_wide_color_texture(int slot);
+/* Rows ready to be read (nothing to resolve without multisampled surfaces). */
+int gl_wide_rows_ready(int slot, int display_x, int first, int count);
+/* Bits of the 16-row bands that rows first .. first + count - 1 touch. */
+uint32_t gl_wide_bands(int first, int count);
+/* The rows a resolve of first .. first + count - 1 covers, clipped to 0..511. */
+void gl_wide_clip_rows(int* first, int* count);
+
+/* Multisampling: the requested count (0 or at least 2), the count in force (taken at
+ * each frame start: the request within the driver's ceiling, 0 without geometry
+ * correction), and the surfaces that stand in for the wide targets while drawn to. */
+void gl_renderer_set_multisampling(int samples);
+void gl_renderer_set_geometry_correction(int on);
+int gl_msaa_samples(void);
+void gl_msaa_frame_start(void);
+GLuint gl_msaa_surface(GLuint target);
+bool gl_msaa_resolve_rows(GLuint target, int first, int count);
+bool gl_msaa_resolve_all(void);
+void gl_msaa_free_all(void);
+int gl_presenter_max_samples(void);
+
+/* Runs `draw` for every target the next draws reach, each bound with its viewport,
+ * scissor and the placement uniforms of `program` (u_xoff, u_xhalf locations). */
+void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), void* user);
+/* True while a rectangle of x, w covers the displayed width of the current wide target. */
+bool gl_wide_spans_display(int x, int w);
+
+#endif

@@ -1,0 +1,74 @@
+#include "xvfb.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/spawn.h"
+
+namespace vt_test {
+
+Xvfb::Xvfb(const std::string& folder) {
+    auth_ = folder + "/xauth";
+    std::string cookie;
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    for (int i = 0; i < 16; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", unsigned(uint8_t(random.get())));
+        cookie += hex;
+    }
+    for (int n = 40 + getpid() % 200, tries = 0; tries < 20 && pid_ < 0; ++n, ++tries) {
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            continue;
+        display_ = ":" + std::to_string(n);
+        if (run({"/usr/bin/xauth", "-q", "-f", auth_, "add", display_, ".", cookie}, folder) != 0) return;
+        std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth",   auth_,
+                                         "-nolisten",    "tcp",    "-screen", "0", "1024x768x24"};
+        const int pid = start(argv, folder + "/xvfb.log");
+        for (int i = 0; i < 100 && pid > 0; ++i) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                pid_ = pid;
+                break;
+            }
+            if (!platform_spawn_running(pid)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (pid_ < 0 && pid > 0 && platform_spawn_running(pid)) stop(pid);
+    }
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ > 0) stop(pid_);
+}
+
+int Xvfb::start(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> text = args;
+    std::vector<char*> argv;
+    for (std::string& a : text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const platform_spawn_request r{text[0].c_str(), argv.data(), nullptr, log.c_str(), log.c_str(), nullptr};
+    int pid = -1;
+    return platform_spawn(&r, &pid) == 0 ? pid : -1;
+}
+
+int Xvfb::run(const std::vector<std::string>& args, const std::string& folder) {
+    const int pid = start(args, folder + "/tool.log");
+    int code = -1, sig = 0;
+    if (pid < 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
+    return code;
+}
+
+void Xvfb::stop(int pid) {
+    kill(pid, SIGTERM);
+    int code = 0, sig = 0;
+    platform_spawn_wait(pid, &code, &sig);
+}
+
+}  // namespace vt_test
