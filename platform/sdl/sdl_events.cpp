@@ -99,7 +99,7 @@ const char* platform_sdl_key_name(int32_t keycode) { return SDL_GetKeyName(SDL_K
 
 const uint8_t* platform_sdl_keyboard_state(int* count) {
   int n = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&n);
+  const Uint8* keys = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardState(&n) : nullptr;
   if (count) *count = keys ? n : 0;
   return keys;
 }

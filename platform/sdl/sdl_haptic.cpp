@@ -60,22 +60,8 @@ void platform_sdl_haptic_close(platform_sdl_haptic* h) {
   if (h) SDL_HapticClose(sdl(h));
 }
 
-const uint8_t* platform_sdl_keyboard_state(int* count) {
-  int n = 0;
-  const Uint8* keys = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardState(&n) : nullptr;
-  if (count) *count = keys ? n : 0;
-  return keys;
-}
-
-uint32_t platform_sdl_ticks_ms(void) { return SDL_GetTicks(); }
-
 int platform_sdl_gamepad_has_axis(platform_sdl_gamepad* pad, int axis) {
   if (!pad || axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0;
   return SDL_GameControllerHasAxis(pad->sdl, SDL_GameControllerAxis(axis)) == SDL_TRUE;
 }
 
-int platform_sdl_gamepad_set_virtual_axis(platform_sdl_gamepad* pad, int axis, int value) {
-  if (!pad || axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0;
-  const Sint16 v = Sint16(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
-  return SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(pad->sdl), axis, v) == 0;
-}

@@ -1,9 +1,11 @@
-/* Force feedback devices behind game controllers (SDL's haptic API), the keyboard state
+/* Force feedback devices behind game controllers (SDL's haptic API); the keyboard state
  * array and the millisecond clock as the host pads read them. */
 #ifndef VT_PLATFORM_SDL_HAPTIC_H
 #define VT_PLATFORM_SDL_HAPTIC_H
 #include <stdint.h>
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_gl.h"
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,13 +36,7 @@ int platform_sdl_haptic_stop(platform_sdl_haptic* h, int id);
 void platform_sdl_haptic_stop_all(platform_sdl_haptic* h);
 void platform_sdl_haptic_close(platform_sdl_haptic* h);
 
-/* SDL's keyboard state and its length (null and 0 before video starts). */
-const uint8_t* platform_sdl_keyboard_state(int* count);
-uint32_t platform_sdl_ticks_ms(void);
 int platform_sdl_gamepad_has_axis(platform_sdl_gamepad* pad, int axis);
-
-/* Sets a virtual controller's axis (tests). */
-int platform_sdl_gamepad_set_virtual_axis(platform_sdl_gamepad* pad, int axis, int value);
 
 #ifdef __cplusplus
 }

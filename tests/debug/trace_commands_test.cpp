@@ -181,7 +181,7 @@ TEST(KernelCalls, RepeatsSinceAndFunctionFilter) {
     const uint32_t calls[][2] = {{0xA0, 0x3F}, {0xA0, 0x3F}, {0xB0, 0x3F}, {0xB0, 0x09}, {0xC0, 0x3F}};
     for (const auto& c : calls) {
         cpu.r[9] = c[1];
-        bios_hle_hook(&cpu, c[0]);
+        bios_call_hook(&cpu, c[0]);
     }
     EXPECT_EQ(reply_of("hle_dump")["total"], 4) << "the repeated call adds no record";
     json r = reply_of("hle_dump", "\"tail\":10");

@@ -226,7 +226,10 @@ TEST_F(PadHotkeys, AReservedButtonStaysHiddenUntilReleased) {
 
 TEST_F(PadHotkeys, UnpluggingAPadOutsideBothSlotsDoesNotRescan) {
     host_pad_slots()[1].instance = -1;
-    host_handle_event(platform_sdl_event{PLATFORM_SDL_EVENT_GAMEPAD_REMOVED, 0, 0, 0, 9999, 0, 0, 0, 0});
+    platform_sdl_event removed{};
+    removed.kind = PLATFORM_SDL_EVENT_GAMEPAD_REMOVED;
+    removed.instance = 9999;
+    host_handle_event(removed);
     EXPECT_EQ(host_pad_slots()[0].gamepad, pad);  // untouched
 }
 

@@ -34,11 +34,15 @@ TEST_P(InterpSites, WidenedAt169PlainAt43) {
     wide(16, 9, 2);
     uint32_t v = 0xDEAD;
     EXPECT_EQ(wide_site_table->before(regs, kSite, c.word, &v), c.kind);
-    if (c.kind != WIDE_SITE_PLAIN) EXPECT_EQ(v, c.value);
+    if (c.kind != WIDE_SITE_PLAIN) {
+        EXPECT_EQ(v, c.value);
+    }
     gpu_set_widescreen_mode(4, 3, 0, 0, 2);
     const int plain = wide_site_table->before(regs, kSite, c.word, &v);
     // At 4:3 a site either stays plain or yields the unwidened outcome.
-    if (plain == WIDE_SITE_RESULT) EXPECT_EQ(v, uint32_t(int32_t(c.rs) < 320));
+    if (plain == WIDE_SITE_RESULT) {
+        EXPECT_EQ(v, uint32_t(int32_t(c.rs) < 320));
+    }
     wide_site_hooks_install(nullptr);
 }
 

@@ -216,10 +216,11 @@ SpuRun run_spu_frames(uint32_t frames, bool pump) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const size_t at = r.err.rfind("frames=");
     EXPECT_NE(at, std::string::npos) << r.err;
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         EXPECT_EQ(std::sscanf(r.err.c_str() + at, "frames=%u overflow=%llu dropped=%llu", &run.frames, &run.overflow,
                               &run.dropped),
                   3);
+    }
     return run;
 }
 
