@@ -5,7 +5,14 @@ extern "C" {
 
 const wide_site_hooks* wide_site_table = nullptr;
 
-void wide_site_hooks_install(const wide_site_hooks* hooks) { wide_site_table = hooks; }
+int32_t wide_site_armed = 0;
+
+void wide_site_hooks_install(const wide_site_hooks* hooks) {
+    wide_site_table = hooks;
+    wide_site_armed = hooks != nullptr;
+}
+
+void wide_site_hooks_arm(int32_t armed) { wide_site_armed = armed && wide_site_table; }
 
 int32_t interp_detect_screen_x(uint32_t, uint32_t) { return 0; }
 

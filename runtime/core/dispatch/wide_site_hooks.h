@@ -22,9 +22,13 @@ typedef struct wide_site_hooks {
     uint32_t (*after_load)(uint32_t pc, uint32_t word, uint32_t value);
 } wide_site_hooks;
 
-/* Null removes the table. */
+/* Null removes the table; a table installed is consulted until disarmed. */
 void wide_site_hooks_install(const wide_site_hooks* hooks);
 extern const wide_site_hooks* wide_site_table;
+/* Nonzero while the table has something to decide (a site listed, a detector on): the
+ * interpreter skips the per-instruction calls otherwise. */
+void wide_site_hooks_arm(int32_t armed);
+extern int32_t wide_site_armed;
 
 /* The interpreter's detectors for automatic screen-x sites and push sites. They are not
  * part of this build and answer "none". */

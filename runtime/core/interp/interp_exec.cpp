@@ -323,7 +323,7 @@ int32_t interp_step(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) 
             cpu->r[site->reg] = uint32_t(site->max);
     }
     // Widescreen sites: the outcome is decided from the registers before the instruction.
-    const wide_site_hooks* wide = wide_site_table;
+    const wide_site_hooks* wide = wide_site_armed ? wide_site_table : nullptr;
     int32_t wide_kind = WIDE_SITE_PLAIN;
     uint32_t wide_value = 0, stored_reg = 0;
     if (wide) {

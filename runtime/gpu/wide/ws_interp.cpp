@@ -157,4 +157,7 @@ const wide_site_hooks kHooks = {before, after_load};
 
 }  // namespace
 
-extern "C" void ws_install_interp_hooks(void) { wide_site_hooks_install(&kHooks); }
+extern "C" void ws_install_interp_hooks(void) {
+    wide_site_hooks_install(&kHooks);
+    ws_rearm_interp_hooks();
+}

@@ -2,6 +2,7 @@
 #include "gpu/wide/ws_sites.h"
 #include <algorithm>
 #include <cstdio>
+#include "core/dispatch/wide_site_hooks.h"
 #include "gpu/wide/ws_site_records.h"
 
 WsSites ws_sites;
@@ -35,12 +36,14 @@ void set_pairs(WsPairList<Cap, WsPairSite>& list, const uint32_t* a, const uint3
         list.item[i] = WsPairSite{a[i] & kPhys, words[i], 0, 0};
         fill(list.item[i], i);
     }
+    ws_rearm_interp_hooks();
 }
 
 void set_small(uint32_t* list, int* count, int cap, const uint32_t* a, int n, bool physical) {
     n = std::min(count_of(a, n), cap);
     *count = n;
     for (int i = 0; i < n; ++i) list[i] = physical ? a[i] & kPhys : a[i];
+    ws_rearm_interp_hooks();
 }
 
 uint32_t opcode(uint32_t w) { return w >> 26; }
@@ -65,6 +68,7 @@ int ws_build_site_list(WsSiteList* list, const uint32_t* addresses, int count, c
     for (int i = 0; i < count; ++i) list->addr[i] = addresses[i] & kPhys;
     std::sort(list->addr, list->addr + count);
     list->count = int(std::unique(list->addr, list->addr + count) - list->addr);
+    ws_rearm_interp_hooks();
     return list->count;
 }
 
@@ -153,6 +157,7 @@ void ws_set_sxy_groups(const int* fold_counts, const uint32_t* fold_addresses, c
         g.consumer_addr = consumer_addresses[i] & kPhys;
         g.consumer_word = consumer_words[i];
     }
+    ws_rearm_interp_hooks();
 }
 
 void ws_set_aspect_cone(const uint32_t* a, const uint32_t* words, const int* thresholds, const int* object_regs,
@@ -177,11 +182,13 @@ void ws_set_aspect_cone(const uint32_t* a, const uint32_t* words, const int* thr
     }
     ws_sites.cone_table = table ? *table : WsConeTable{0, {0, 2, 4}, 0, 0, 0, {}, {}, {}};
     ws_cone_reset();
+    ws_rearm_interp_hooks();
 }
 
 void ws_set_auto_flags(int auto_screen_x, int auto_backdrop) {
     ws_sites.auto_screen_x = auto_screen_x ? 1 : 0;
     ws_sites.auto_backdrop = auto_backdrop ? 1 : 0;
+    ws_rearm_interp_hooks();
 }
 
 void ws_set_screen_imms(const uint32_t* widths, int width_count, const uint32_t* heights, int height_count) {
@@ -195,6 +202,18 @@ void ws_set_backdrop_x_sites(const uint32_t* a, int n) {
 
 void ws_set_viewport_width_sites(const uint32_t* a, int n) {
     set_small(ws_sites.viewport_width, &ws_sites.viewport_width_count, 16, a, n, true);
+}
+
+void ws_rearm_interp_hooks(void) {
+    const WsSites& s = ws_sites;
+    const WsSiteList* lists[] = {&s.bias,     &s.bias_lower, &s.range,      &s.slti,      &s.slti_lower,
+                                 &s.negsub,   &s.vxrange,    &s.depth,      &s.plane_nx,  &s.xclip_load,
+                                 &s.bltz,     &s.bgez,       &s.branch_keep, &s.clip_edge, &s.screen_x};
+    bool any = s.auto_screen_x || s.auto_backdrop || s.keep.count || s.masked_reject.count || s.packed_x.count ||
+               s.scale.count || s.angle.count || s.signed_x_bound.count || s.cone.count || s.sxy.count ||
+               s.backdrop_x_count || s.viewport_width_count;
+    for (const WsSiteList* l : lists) any = any || l->count > 0;
+    wide_site_hooks_arm(any);
 }
 
 int ws_is_bias_sites(uint32_t pc) { return in_list(ws_sites.bias, pc); }

@@ -84,8 +84,11 @@ int ws_sxy_group_count(void);
 int ws_sxy_fold_register(uint32_t pc, uint32_t word);
 int ws_site_match_pair(const uint32_t* words, int count);
 int ws_screen_x_window(const uint32_t* words, int count, int index);
-/* Gives the interpreter the site hooks (gpu_init calls it). */
+/* Gives the interpreter the site hooks (gpu_init calls it); they are consulted only
+ * while a list holds a site or an automatic detector is on, which every setter
+ * re-decides. */
 void ws_install_interp_hooks(void);
+void ws_rearm_interp_hooks(void);
 
 #ifdef __cplusplus
 }
