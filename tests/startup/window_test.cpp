@@ -141,7 +141,9 @@ TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     EXPECT_EQ(probe_pixel(box, title, 280, 200), "248 0 0");
     EXPECT_EQ(probe_pixel(box, title, 280 + 28, 200), "248 0 0");
 
-    EXPECT_EQ(run_probe(box, {title, "close"}, nullptr), 0);
+    const int closed = run_probe(box, {title, "close"}, nullptr);
+    EXPECT_EQ(closed, 0);
+    if (closed != 0) kill(pid, SIGTERM);  // never found: do not wait out its ten minutes
 
     const ProgramResult r = box.wait(pid, "live");
     EXPECT_EQ(r.exit_code, 0) << r.err;

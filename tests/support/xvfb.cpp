@@ -14,6 +14,17 @@
 
 namespace vt_test {
 
+namespace {
+
+// The process id an X server's lock file names, or -1.
+int lock_owner(int display) {
+    std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+    int pid = -1;
+    return lock >> pid ? pid : -1;
+}
+
+}  // namespace
+
 Xvfb::Xvfb(const std::string& folder) {
     auth_ = folder + "/xauth";
     std::string cookie;
@@ -33,7 +44,9 @@ Xvfb::Xvfb(const std::string& folder) {
                                          "-nolisten",    "tcp",    "-screen", "0", "1024x768x24"};
         const int pid = start(argv, folder + "/xvfb.log");
         for (int i = 0; i < 100 && pid > 0; ++i) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+            // Another server that took the same number at the same moment owns the socket
+            // and the lock: only a lock naming our server is ours.
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) && lock_owner(n) == pid) {
                 pid_ = pid;
                 break;
             }
