@@ -211,3 +211,140 @@ void cmd_gcp_ring(int32_t id, const char* request);
 // The thread-transition trace.
 void cmd_parity_dump(int32_t id, const char* request);
 void cmd_parity_ctl(int32_t id, const char* request);
+
+// Write traces and watched ranges.
+void cmd_wtrace_dump(int32_t id, const char* request);
+void cmd_wtrace_stats(int32_t id, const char* request);
+void cmd_wtrace_reset(int32_t id, const char* request);
+void cmd_wtrace_boot_dump(int32_t id, const char* request);
+void cmd_wtrace_boot_stats(int32_t id, const char* request);
+void cmd_wtrace_boot_reset(int32_t id, const char* request);
+void cmd_wtrace_all_dump(int32_t id, const char* request);
+void cmd_wtrace_all_stats(int32_t id, const char* request);
+void cmd_wtrace_all_reset(int32_t id, const char* request);
+void cmd_wtrace_trans_dump(int32_t id, const char* request);
+void cmd_wtrace_trans_stats(int32_t id, const char* request);
+void cmd_wtrace_trans_reset(int32_t id, const char* request);
+void cmd_call_focus_dump(int32_t id, const char* request);
+void cmd_call_focus_stats(int32_t id, const char* request);
+void cmd_call_focus_reset(int32_t id, const char* request);
+void cmd_wtrace_range(int32_t id, const char* request);
+void cmd_wtrace_arm(int32_t id, const char* request);
+void cmd_wtrace_disarm(int32_t id, const char* request);
+void cmd_wtrace_disarm_all(int32_t id, const char* request);
+void cmd_wtrace_ranges(int32_t id, const char* request);
+
+// Dirty-RAM execution.
+void cmd_dirty_ram_stats(int32_t id, const char* request);
+void cmd_dirty_ram_unsupported(int32_t id, const char* request);
+void cmd_dirty_block_log(int32_t id, const char* request);
+void cmd_dirty_flow_log(int32_t id, const char* request);
+void cmd_dirty_insn_log(int32_t id, const char* request);
+void cmd_dirty_block_dump_file(int32_t id, const char* request);
+void cmd_dirty_insn_dump_file(int32_t id, const char* request);
+void cmd_dirty_insn_gate(int32_t id, const char* request);
+void cmd_dirty_break_range(int32_t id, const char* request);
+void cmd_dirty_break_clear(int32_t id, const char* request);
+void cmd_dirty_break_state(int32_t id, const char* request);
+
+// The cycle watch, the PC probe and the MMIO trace.
+void cmd_cyc_watch(int32_t id, const char* request);
+void cmd_cyc_watch_dump(int32_t id, const char* request);
+void cmd_cyc_watch_clear(int32_t id, const char* request);
+void cmd_pc_probe_arm(int32_t id, const char* request);
+void cmd_pc_probe_dump(int32_t id, const char* request);
+void cmd_pc_probe_clear(int32_t id, const char* request);
+void cmd_mmio_dump(int32_t id, const char* request);
+
+// Traces nothing fills and the settings they keep.
+void cmd_mmio_clear(int32_t id, const char* request);
+void cmd_capture_freeze(int32_t id, const char* request);
+void cmd_rtrace_dump(int32_t id, const char* request);
+void cmd_rtrace_clear(int32_t id, const char* request);
+void cmd_rtrace_arm(int32_t id, const char* request);
+void cmd_rtrace_ranges(int32_t id, const char* request);
+void cmd_rtrace_stats(int32_t id, const char* request);
+void cmd_gp1_dump(int32_t id, const char* request);
+void cmd_card_mgr_trace(int32_t id, const char* request);
+void cmd_card_mgr_clear(int32_t id, const char* request);
+void cmd_fn_filter(int32_t id, const char* request);
+void cmd_fn_disable(int32_t id, const char* request);
+void cmd_fn_clear(int32_t id, const char* request);
+void cmd_fn_stats(int32_t id, const char* request);
+void cmd_fn_not_initialized(int32_t id, const char* request);
+void cmd_sio_pc_trace(int32_t id, const char* request);
+void cmd_sio_pc_window(int32_t id, const char* request);
+void cmd_sio_ctrl_reg_trace(int32_t id, const char* request);
+void cmd_sio_ctrl_reg_window(int32_t id, const char* request);
+void cmd_sio_ctrl_reg_clear(int32_t id, const char* request);
+void cmd_restore_trace(int32_t id, const char* request);
+void cmd_restore_trace_window(int32_t id, const char* request);
+void cmd_restore_trace_clear(int32_t id, const char* request);
+void cmd_thread_trace(int32_t id, const char* request);
+void cmd_thread_trace_clear(int32_t id, const char* request);
+void cmd_sreg_trace_dump(int32_t id, const char* request);
+void cmd_sreg_trace_find(int32_t id, const char* request);
+void cmd_sreg_trace_stats(int32_t id, const char* request);
+void cmd_sreg_trace_clear(int32_t id, const char* request);
+void cmd_probe_trace(int32_t id, const char* request);
+void cmd_probe_clear(int32_t id, const char* request);
+
+// The MDEC and movies.
+void cmd_mdec_state(int32_t id, const char* request);
+void cmd_fmv_state(int32_t id, const char* request);
+void cmd_mdec_trace(int32_t id, const char* request);
+void cmd_mdec_trace_clear(int32_t id, const char* request);
+
+// The disc roster, the tray log, the CD read log and the runtime menu.
+void cmd_disc_select(int32_t id, const char* request);
+void cmd_cd_reinsert(int32_t id, const char* request);
+void cmd_disc_tray_log(int32_t id, const char* request);
+void cmd_cd_read_log(int32_t id, const char* request);
+void cmd_runtime_menu(int32_t id, const char* request);
+
+// CD-ROM timing, loads and turbo.
+void cmd_cdrom_instant_rate(int32_t id, const char* request);
+void cmd_cdrom_bursts(int32_t id, const char* request);
+void cmd_cdrom_timing(int32_t id, const char* request);
+void cmd_cdrom_timing_dump(int32_t id, const char* request);
+void cmd_turbo_loads(int32_t id, const char* request);
+void cmd_turbo_audio_sink(int32_t id, const char* request);
+void cmd_load_transitions(int32_t id, const char* request);
+void cmd_cd_overwrite(int32_t id, const char* request);
+
+// The overlay loader and native execution.
+void cmd_overlay_loader_status(int32_t id, const char* request);
+void cmd_overlay_candidates(int32_t id, const char* request);
+void cmd_overlay_static_entries(int32_t id, const char* request);
+void cmd_overlay_native_ring(int32_t id, const char* request);
+void cmd_overlay_native_on(int32_t id, const char* request);
+void cmd_overlay_native_off(int32_t id, const char* request);
+void cmd_overlay_native_block(int32_t id, const char* request);
+void cmd_overlay_cps_probe(int32_t id, const char* request);
+void cmd_overlay_diff_on(int32_t id, const char* request);
+void cmd_overlay_diff_off(int32_t id, const char* request);
+void cmd_overlay_shadow_dump(int32_t id, const char* request);
+void cmd_overlay_shadow_detail(int32_t id, const char* request);
+void cmd_overlay_fp_dump(int32_t id, const char* request);
+void cmd_overlay_irq_suppress_on(int32_t id, const char* request);
+void cmd_overlay_irq_suppress_off(int32_t id, const char* request);
+void cmd_overlay_irq_ratelimit(int32_t id, const char* request);
+void cmd_overlay_native_event_granularity(int32_t id, const char* request);
+
+// Overlay capture, autocompile and the code-page dump.
+void cmd_autocompile_status(int32_t id, const char* request);
+void cmd_autocompile_run(int32_t id, const char* request);
+void cmd_overlay_rescan(int32_t id, const char* request);
+void cmd_overlay_capture_dump(int32_t id, const char* request);
+void cmd_overlay_dump(int32_t id, const char* request);
+
+// Run status and the override listing.
+void cmd_rewind_status(int32_t id, const char* request);
+void cmd_overlay_status(int32_t id, const char* request);
+void cmd_netplay_status(int32_t id, const char* request);
+void cmd_host_launch_timings(int32_t id, const char* request);
+void cmd_mod_cmd(int32_t id, const char* request);
+void cmd_mod_counters(int32_t id, const char* request);
+void cmd_resident_status(int32_t id, const char* request);
+void cmd_resident_events(int32_t id, const char* request);
+void cmd_func_override(int32_t id, const char* request);

@@ -1,6 +1,7 @@
 #include "debug/debug_files.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/report/report_paths.h"
 #include "platform/confined_file.h"
@@ -39,6 +40,23 @@ FILE* debug_file_open(const char* given, const char* mode, const char** error) {
     FILE* file = platform_open_confined(folder, given, mode, &link_met);
     if (!file) *error = link_met ? kOutsideFolder : "cannot open file";
     return file;
+}
+
+// Element by element, so a link met on the way is refused rather than followed.
+bool debug_folder_make(const char* given, const char** error) {
+    if ((*error = debug_path_refusal(given))) return false;
+    std::string path = debug_output_folder();
+    if (!platform_private_folder(path.c_str())) return (*error = kOutsideFolder), false;
+    for (const char* part = given; part && *part;) {
+        const char* slash = std::strchr(part, '/');
+        const size_t n = slash ? size_t(slash - part) : std::strlen(part);
+        if (n && !(n == 1 && part[0] == '.')) {
+            path.append("/").append(part, n);
+            if (!platform_private_folder(path.c_str())) return (*error = "cannot create folder"), false;
+        }
+        part = slash ? slash + 1 : nullptr;
+    }
+    return true;
 }
 
 }  // namespace debug_detail

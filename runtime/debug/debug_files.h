@@ -11,6 +11,9 @@ inline constexpr const char* kOutsideFolder = "path must stay inside the debug o
 const char* debug_path_refusal(const char* given);
 // Opens the file ("rb" or "wb"); null with *error the refusal or "cannot open file".
 FILE* debug_file_open(const char* given, const char* mode, const char** error);
+// Makes the folder `given` (and each folder on the way) below the output folder; false
+// with *error the refusal when it would leave it or "cannot create folder".
+bool debug_folder_make(const char* given, const char** error);
 // The folder itself (for tests and messages).
 const char* debug_output_folder();
 

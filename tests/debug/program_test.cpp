@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/hash/checksum.h"
 #include "debug/debug_server.h"
 #include "debug_link.h"
 #include "files.h"
@@ -297,6 +298,60 @@ TEST(DebugProgram, QuitWhileHeld) {
     const ProgramResult r = box.wait(pid, "run");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(report(box)["exit_origin"], "tcp_quit");
+}
+
+// The machine-side families on the running demo, as a new user would try them.
+TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    wait_for_drawn_frame(box, port);
+    const std::string folder = box.user_dir() + "/debug";
+
+    const nlohmann::json dump = answer_json(vt_debug(box, port, {"dirty_insn_dump_file", "path=d.json"}));
+    EXPECT_EQ(dump["entries"], 0) << dump.dump();
+    EXPECT_EQ(vt_test::read_file(folder + "/d.json"), "[]\n");
+
+    const nlohmann::json pages = answer_json(vt_debug(box, port, {"overlay_dump", "lo=0", "dir=pages"}));
+    ASSERT_FALSE(pages["regions"].empty()) << pages.dump();
+    for (const nlohmann::json& r : pages["regions"]) {
+        const std::string file = r["file"];
+        ASSERT_FALSE(file.empty()) << r.dump();
+        const std::string bytes = vt_test::read_file(folder + "/pages/" + file);
+        EXPECT_EQ(bytes.size(), size_t(r["size"])) << file;
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "0x%08X", crc32(bytes.data(), bytes.size()));
+        EXPECT_EQ(r["crc32"], crc) << file;
+        EXPECT_EQ(file, std::string(crc + 2) + ".bin");
+    }
+    const Answer outside = vt_debug(box, port, {"overlay_dump", "dir=../pages"});
+    EXPECT_EQ(answer_json(outside)["error"], "path must stay inside the debug output folder") << outside.out;
+    EXPECT_FALSE(std::filesystem::exists(box.user_dir() + "/pages"));
+
+    const nlohmann::json reads = answer_json(vt_debug(box, port, {"cd_read_log"}));
+    ASSERT_FALSE(reads["entries"].empty()) << reads.dump();
+    bool program_loaded = false;
+    for (const nlohmann::json& e : reads["entries"]) {
+        EXPECT_GT(e["lba"], 0) << e.dump();
+        const uint32_t dest = uint32_t(std::stoul(e["dest"].get<std::string>(), nullptr, 16));
+        program_loaded = program_loaded || (dest >= 0x10000 && dest < 0x200000);
+    }
+    EXPECT_TRUE(program_loaded) << reads.dump();
+
+    EXPECT_EQ(answer_json(vt_debug(box, port, {"cd_reinsert"}))["ok"], true);
+    const nlohmann::json tray = answer_json(vt_debug(box, port, {"disc_tray_log"}));
+    ASSERT_FALSE(tray["events"].empty()) << tray.dump();
+    EXPECT_EQ(tray["events"].back()["origin"], "debug_reinsert");
+    EXPECT_EQ(tray["events"].back()["result"], "ok");
+    EXPECT_EQ(answer_json(vt_debug(box, port, {"disc_select", "n=1"}))["error"], "no multi-disc roster registered");
+
+    const nlohmann::json mdec = answer_json(vt_debug(box, port, {"mdec_state"}));
+    for (const char* key : {"decode_macroblocks", "dma_in_words", "dma_out_words", "trace_total"})
+        EXPECT_EQ(mdec[key], 0) << key;
+    EXPECT_EQ(answer_json(vt_debug(box, port, {"func_override"}))["count"], 0);
+    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
 
 }  // namespace

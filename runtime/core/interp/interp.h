@@ -116,6 +116,8 @@ typedef struct InterpBlockProfile {
 } InterpBlockProfile;
 /* The entry of a physical pc, or null when it is not profiled. */
 const InterpBlockProfile* interp_profile_find(uint32_t phys);
+/* Slot n of the table in slot order (null for n outside it), for listings. */
+const InterpBlockProfile* interp_profile_at(uint32_t n);
 void interp_profile_clear(void);
 /* Entry bitmaps: 1 when a block run entered at the RAM word (segment: -1 any, 0 KUSEG,
  * 1 KSEG0, 2 KSEG1). Coverage: 1 when the RAM word was executed. */

@@ -308,6 +308,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
 }
 
 const InterpBlockProfile* interp_profile_find(uint32_t p) { return p ? profile_slot(p, false) : nullptr; }
+const InterpBlockProfile* interp_profile_at(uint32_t n) { return n < INTERP_PROFILE_SIZE ? &profile[n] : nullptr; }
 void interp_profile_clear(void) { profile_written.clear(profile); }
 
 int32_t interp_entered(uint32_t off, int32_t segment) {

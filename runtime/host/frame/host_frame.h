@@ -133,6 +133,9 @@ void host_pad_override_axes(int slot, const uint8_t axes[4]);
 /* Pad slots polled per frame, 1..2 (3 or more gives 2, 0 or less 1). */
 void host_set_polled_pad_count(int n);
 
+/* Shows the debug commands the movie-skip settings, turbo loads and load transitions. */
+void host_debug_view_install();
+
 /* Forgets the pacer deadline, the skip counters and the blank state. */
 void host_reset_present_state();
 

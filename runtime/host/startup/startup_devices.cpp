@@ -116,6 +116,7 @@ void prepare_guest_execution() {
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     run_loop_install_slice_hooks(&extra);
     debug_install();
+    host_debug_view_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
 }
 

@@ -1,0 +1,34 @@
+// What the host shell shows the debug commands of itself: the movie-skip settings, the
+// turbo-loads switch and the load transitions the host frame records. The host fills it
+// at start-up; until then (and in tests) every value is the neutral one.
+#pragma once
+#include <cstdint>
+
+namespace debug_detail {
+
+struct HostFmvConfig {
+    int32_t auto_skip = 0, no_xa_hold = 0;
+    uint32_t total_table = 0, movie_id = 0;
+    const char* config_path = nullptr;  // null: no configuration file
+};
+
+struct HostLoadEdge {
+    uint32_t frame = 0, host_ms = 0;
+    uint16_t load_run = 0;
+    uint8_t read = 0, load = 0, turbo = 0;
+};
+
+struct HostView {
+    void (*fmv_config)(HostFmvConfig* out) = nullptr;
+    int32_t (*turbo_loads)() = nullptr;
+    void (*set_turbo_loads)(int32_t on) = nullptr;
+    uint64_t (*turbo_frames)() = nullptr;
+    // The record total and record seq (false when it is no longer held).
+    uint64_t (*load_edge_total)() = nullptr;
+    bool (*load_edge)(uint64_t seq, HostLoadEdge* out) = nullptr;
+};
+
+void set_host_view(const HostView& view);
+const HostView& host_view();
+
+}  // namespace debug_detail

@@ -1,0 +1,36 @@
+// What the debug commands read of the host frame: the movie-skip settings, the
+// turbo-loads switch with its frame count, and the load transitions.
+#include "debug/debug_host_view.h"
+#include "host/frame/host_frame.h"
+
+namespace {
+
+void fmv_config(debug_detail::HostFmvConfig* out) {
+    const host_frame_record& s = host_frame_state();
+    out->auto_skip = s.auto_skip_fmv;
+    out->no_xa_hold = s.fmv_no_xa;
+    out->total_table = s.fmv_total_table;
+    out->movie_id = s.fmv_movie_id;
+    out->config_path = nullptr;  // no movie-skip file is read in this build
+}
+
+bool load_edge(uint64_t seq, debug_detail::HostLoadEdge* out) {
+    const host_frame_record& s = host_frame_state();
+    if (seq >= s.transition_writes || s.transition_writes - seq > 512) return false;
+    const load_transition& t = s.transitions[seq % 512];
+    *out = debug_detail::HostLoadEdge{t.frame, t.ms, t.activity, t.drive_busy, t.disc_active, t.accelerating};
+    return true;
+}
+
+}  // namespace
+
+void host_debug_view_install() {
+    debug_detail::HostView view;
+    view.fmv_config = fmv_config;
+    view.turbo_loads = [] { return int32_t(host_frame_state().turbo_loads); };
+    view.set_turbo_loads = [](int32_t on) { host_frame_state().turbo_loads = on != 0; };
+    view.turbo_frames = [] { return host_frame_state().load_frames; };
+    view.load_edge_total = [] { return host_frame_state().transition_writes; };
+    view.load_edge = load_edge;
+    debug_detail::set_host_view(view);
+}
