@@ -14,6 +14,7 @@
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
 #include "core/report/report_paths.h"
+#include "debug/debug_host_view.h"
 #include "debug/mod_view.h"
 #include "debug_fixture.h"
 #include "temp_dir.h"
@@ -301,6 +302,14 @@ TEST_F(OverlayDump, WrittenPageRunsBecomeFilesNamedByTheirCrc) {
         EXPECT_EQ(hex(crc32(b.data(), b.size())), r["crc32"]) << file;
     }
     EXPECT_EQ(all["regions"][1]["file"], all["regions"][2]["file"]) << "same contents share one name";
+    // A region whose file cannot be written is listed without a file name.
+    const std::string first = data.path() + "/debug/pages/" + all["regions"][0]["file"].get<std::string>();
+    std::filesystem::remove(first);
+    std::filesystem::create_directory(first);
+    const json again = reply_of("overlay_dump", "\"lo\":\"0\",\"dir\":\"pages\"");
+    EXPECT_EQ(again["regions"][0]["file"], "");
+    EXPECT_EQ(again["regions"][0]["crc32"], all["regions"][0]["crc32"]);
+    EXPECT_EQ(again["regions"][1]["file"], all["regions"][1]["file"]);
     EXPECT_EQ(reply_of("overlay_dump", "\"dir\":\"pages\"")["regions"].size(), 1u) << "lo defaults to 0x98000";
     EXPECT_EQ(reply_of("overlay_dump", "\"dir\":\"../pages\"")["error"], "path must stay inside the debug output folder");
     EXPECT_FALSE(std::filesystem::exists(data.path() + "/pages"));
@@ -375,6 +384,23 @@ TEST(Mdec, SnapshotBeforeAnyMovie) {
     EXPECT_EQ(t["seq_lo"], 100);
     EXPECT_EQ(t["seq_hi"], 0);
     EXPECT_TRUE(t["entries"].empty());
+
+    debug_detail::HostView view;
+    view.fmv_config = [](debug_detail::HostFmvConfig* c) {
+        c->config_path = "movies \"skip\".toml";
+        c->auto_skip = 1;
+    };
+    static int32_t turbo = 0;
+    view.turbo_loads = [] { return turbo; };
+    view.set_turbo_loads = [](int32_t on) { turbo = on; };
+    debug_detail::set_host_view(view);
+    const std::string fmv = ask_cmd("fmv_state");
+    EXPECT_NE(fmv.find("\"config_path\":\"movies \\\"skip\\\".toml\""), std::string::npos) << fmv;
+    EXPECT_EQ(json::parse(fmv)["auto_skip_fmv"], 1);
+    EXPECT_EQ(reply_of("turbo_loads", "\"n\":1")["enabled"], 1);
+    EXPECT_EQ(reply_of("turbo_loads", "\"n\":2")["enabled"], 1) << "n 2 changes nothing";
+    EXPECT_EQ(reply_of("turbo_loads", "\"n\":0")["enabled"], 0);
+    debug_detail::set_host_view({});
 }
 
 }  // namespace
