@@ -350,6 +350,19 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     for (const char* key : {"decode_macroblocks", "dma_in_words", "dma_out_words", "trace_total"})
         EXPECT_EQ(mdec[key], 0) << key;
     EXPECT_EQ(answer_json(vt_debug(box, port, {"func_override"}))["count"], 0);
+
+    // The demo runs in the interpreter: its counters and per-PC table are live.
+    const nlohmann::json dirty =
+        answer_json(vt_debug(box, port, {"dirty_ram_stats", "lo=0x80010000", "hi=0x80200000"}));
+    EXPECT_GT(dirty["blocks_run"], 0) << dirty.dump();
+    ASSERT_FALSE(dirty["per_pc"].empty()) << dirty.dump();
+    for (const nlohmann::json& e : dirty["per_pc"]) {
+        const uint32_t pc = uint32_t(std::stoul(e["pc"].get<std::string>(), nullptr, 16)) & 0x1FFFFFFF;
+        EXPECT_TRUE(pc >= 0x10000 && pc < 0x200000) << e.dump();
+    }
+    const nlohmann::json timing = answer_json(vt_debug(box, port, {"cdrom_timing_dump", "tail=8"}));
+    EXPECT_GT(timing["total"], 0) << timing.dump();
+    EXPECT_FALSE(timing["entries"].empty()) << timing.dump();
     EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
