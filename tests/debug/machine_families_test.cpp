@@ -313,6 +313,11 @@ TEST_F(OverlayDump, WrittenPageRunsBecomeFilesNamedByTheirCrc) {
     EXPECT_EQ(reply_of("overlay_dump", "\"dir\":\"pages\"")["regions"].size(), 1u) << "lo defaults to 0x98000";
     EXPECT_EQ(reply_of("overlay_dump", "\"dir\":\"../pages\"")["error"], "path must stay inside the debug output folder");
     EXPECT_FALSE(std::filesystem::exists(data.path() + "/pages"));
+    // A link planted in the folder is not followed.
+    vt_test::TempDir outside;
+    std::filesystem::create_directory_symlink(outside.path(), data.path() + "/debug/out");
+    EXPECT_EQ(reply_of("overlay_dump", "\"lo\":\"0\",\"dir\":\"out/p\"")["ok"], false);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
     const json fp = reply_of("overlay_fp_dump", "\"path\":\"missing/fp.json\"");
     EXPECT_EQ(fp["ok"], true);
     EXPECT_EQ(fp["entries"], -1);
