@@ -13,6 +13,7 @@
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
+#include "core/interp/interp.h"
 #include "core/report/report_paths.h"
 #include "debug/debug_host_view.h"
 #include "debug/mod_view.h"
@@ -88,6 +89,7 @@ TEST(WriteTraces, UnrecordedTracesAnswerTheirFixedForms) {
 }
 
 TEST(DirtyRam, CountersGateAndBreakRange) {
+    interp_reset();  // before any abort
     const json u = reply_of("dirty_ram_unsupported");
     EXPECT_EQ(u["reason"], "");
     EXPECT_EQ(u["entry"], "0x00000000");
