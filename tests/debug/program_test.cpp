@@ -338,6 +338,13 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
         program_loaded = program_loaded || (dest >= 0x10000 && dest < 0x200000);
     }
     EXPECT_TRUE(program_loaded) << reads.dump();
+    // Sectors read one after another into consecutive RAM carry consecutive LBAs.
+    const nlohmann::json& list = reads["entries"];
+    for (size_t i = 1; i < list.size(); ++i) {
+        const uint32_t a = uint32_t(std::stoul(list[i - 1]["dest"].get<std::string>(), nullptr, 16));
+        const uint32_t b = uint32_t(std::stoul(list[i]["dest"].get<std::string>(), nullptr, 16));
+        if (b == a + 2048) EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+    }
 
     EXPECT_EQ(answer_json(vt_debug(box, port, {"cd_reinsert"}))["ok"], true);
     const nlohmann::json tray = answer_json(vt_debug(box, port, {"disc_tray_log"}));

@@ -68,7 +68,7 @@ typedef struct dma_cdrom_port {
     int (*dma_fetch)(void);
     uint32_t (*dma_read_word)(void);
     uint32_t (*dma_words_pending)(void);
-    int32_t (*setloc_lba)(void);
+    int32_t (*setloc_lba)(void);  /* the sector in the drive's buffer (-1: none) */
 } dma_cdrom_port;
 
 /* Channel 4. Without it words to the SPU are dropped and words from it read 0. */
