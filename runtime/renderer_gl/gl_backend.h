@@ -112,6 +112,7 @@ struct GlBackend {
     float textured[GL_BATCH_VERTICES * GL_TEXTURED_FLOATS];
     int textured_count = 0;
     GlTexturedKey textured_key;
+    bool textured_semi = false;  // a semi-transparent primitive joined the shared batch
     uint64_t breaks[GL_BREAK_COUNTERS] = {};
     uint64_t stencil_rebuilds = 0;
 
