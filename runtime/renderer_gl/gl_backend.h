@@ -104,6 +104,7 @@ struct GlBackend {
     float batch[GL_BATCH_VERTICES * GL_UNTEXTURED_FLOATS];
     int batch_count = 0;
     int batch_semi = -1, batch_mask_set = 0;
+    GLenum batch_primitive = GL_TRIANGLES;  // triangles or lines, never both
     uint64_t primitives_drawn = 0;
 
     // The textured batch and the draw program.
