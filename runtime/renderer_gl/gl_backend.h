@@ -104,6 +104,7 @@ struct GlBackend {
     float batch[GL_BATCH_VERTICES * GL_UNTEXTURED_FLOATS];
     int batch_count = 0;
     int batch_semi = -1, batch_mask_set = 0;
+    GLenum batch_primitive = GL_TRIANGLES;  // triangles or lines, never both
     uint64_t primitives_drawn = 0;
 
     // The textured batch and the draw program.
@@ -112,6 +113,7 @@ struct GlBackend {
     float textured[GL_BATCH_VERTICES * GL_TEXTURED_FLOATS];
     int textured_count = 0;
     GlTexturedKey textured_key;
+    bool textured_semi = false;  // a semi-transparent primitive joined the shared batch
     uint64_t breaks[GL_BREAK_COUNTERS] = {};
     uint64_t stencil_rebuilds = 0;
 

@@ -131,7 +131,11 @@ void append(const Primitive& p, const int* xs, const int* ys, const float* us, c
         }
     }
     if (gl.textured_count + 3 > GL_BATCH_VERTICES) count_break_and_draw(GL_BREAK_CAPACITY);
-    if (!gl.textured_count) gl.textured_key = key;
+    if (!gl.textured_count) {
+        gl.textured_key = key;
+        gl.textured_semi = false;
+    }
+    gl.textured_semi = gl.textured_semi || p.semi >= 0;
     for (int i = 0; i < 3; ++i)
         put_vertex(&gl.textured[(size_t)(gl.textured_count + i) * GL_TEXTURED_FLOATS], p, xs[i], ys[i], us[i], vs[i],
                    &colours[3 * i]);

@@ -38,8 +38,10 @@ void blend_dual_source(int subtract) {
     glBlendFuncSeparate(GL_ONE, GL_SRC1_ALPHA, GL_ONE, GL_ZERO);
 }
 
-void colour_passes(const GlTexturedKey& key, int count) {
-    const int semi = key.semi;
+// `any_semi` is false when the shared batch holds only opaque primitives: it draws
+// as an opaque batch, sparing the blend the same picture.
+void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
+    const int semi = key.semi == 4 && !any_semi ? -1 : key.semi;
     if (semi < 0) {
         glUniform1i(gl.draw.semimode, 0);
         gl_cap_set(GL_BLEND, 0);
@@ -80,12 +82,13 @@ void colour_passes(const GlTexturedKey& key, int count) {
 
 struct Passes {
     GlTexturedKey key;
+    bool any_semi;
     int count;
 };
 
 void colour_passes_of(void* user) {
     const Passes* p = (const Passes*)user;
-    colour_passes(p->key, p->count);
+    colour_passes(p->key, p->any_semi, p->count);
 }
 
 bool upload(int count) {
@@ -105,6 +108,7 @@ void gl_draw_textured_batch(void) {
     if (!gl.textured_count) return;
     const int count = gl.textured_count;
     const GlTexturedKey key = gl.textured_key;
+    const bool any_semi = gl.textured_semi;
     gl.textured_count = 0;
     ++gl.breaks[GL_BREAK_DRAWN];
     if (gl_context_lost()) return;
@@ -118,7 +122,7 @@ void gl_draw_textured_batch(void) {
             return gl_reset_draw_state();
         }
     }
-    Passes passes{key, count};
+    Passes passes{key, any_semi, count};
     gl_for_each_draw_target(gl.draw.xoff, gl.draw.xhalf, colour_passes_of, &passes);
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

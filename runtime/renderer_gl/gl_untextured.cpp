@@ -1,4 +1,5 @@
-// Untextured triangles (batched) and lines (drawn at once) on the scaled VRAM target.
+// Untextured triangles and lines on the scaled VRAM target, batched by primitive, semi
+// mode and set-mask.
 #include <string.h>
 
 #include "renderer_gl/gl_backend.h"
@@ -61,35 +62,26 @@ void gl_flush_untextured_batch(void) {
     const int count = gl.batch_count;
     gl.batch_count = 0;
     begin_draw(gl.batch_semi, gl.batch, count);
-    draw_everywhere(GL_TRIANGLES, count);
+    if (gl.batch_primitive == GL_LINES) glLineWidth((float)gl.scale);
+    draw_everywhere(gl.batch_primitive, count);
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi) {
-    if (!gl.ready || count < 2 || count > 3) return;
+    if (!gl.ready || count != (primitive == GL_TRIANGLES ? 3 : 2)) return;
     gl_flush_textured_batches();
     gl_upload_pending_rects();
     gl_note_gpu_draw_bounds(xs, ys, count, 0);
-    if (primitive == GL_TRIANGLES && count == 3) {
-        if (gl.batch_count &&
-            (semi != gl.batch_semi || gl.mask_set != gl.batch_mask_set || gl.batch_count + 3 > GL_BATCH_VERTICES))
-            gl_flush_untextured_batch();
-        gl.batch_semi = semi;
-        gl.batch_mask_set = gl.mask_set;
-        for (int i = 0; i < 3; ++i)
-            put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
-        gl.batch_count += 3;
-        return;
-    }
-    gl_flush_untextured_batch();
-    float line[2 * GL_UNTEXTURED_FLOATS];
-    for (int i = 0; i < 2; ++i) put_vertex(&line[i * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
-    begin_draw(semi, line, 2);
-    glLineWidth((float)gl.scale);
-    draw_everywhere(GL_LINES, 2);
-    gl_reset_draw_state();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (gl.batch_count && (primitive != gl.batch_primitive || semi != gl.batch_semi ||
+                           gl.mask_set != gl.batch_mask_set || gl.batch_count + count > GL_BATCH_VERTICES))
+        gl_flush_untextured_batch();
+    gl.batch_primitive = primitive;
+    gl.batch_semi = semi;
+    gl.batch_mask_set = gl.mask_set;
+    for (int i = 0; i < count; ++i)
+        put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
+    gl.batch_count += count;
 }
 
 void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2,

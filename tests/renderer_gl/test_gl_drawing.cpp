@@ -1,11 +1,11 @@
 // Triangles and lines, untextured and textured: GL and the software rasteriser agree inside the shapes (Gouraud
 // within one 5-bit step a channel); where they differ, the pixel lies within one pixel
 // of the software outline.
-#include <cstdlib>
 #include <string>
 
 #include "gl_fixture.h"
 #include "gl_textures.h"
+#include "gl_tolerance.h"
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/gl_renderer.h"
 
@@ -19,24 +19,6 @@ struct DrawCase {
     std::vector<uint32_t> words;
     bool gouraud;
 };
-
-uint16_t at(const Vram& v, int x, int y) { return v[(size_t)(y & 511) * 1024 + (size_t)(x & 1023)]; }
-
-// Pixel (x, y) is next to the software shape's edge: some neighbour (or itself) has the
-// other drawn state.
-bool near_outline(const Vram& sw, int x, int y) {
-    const bool drawn = at(sw, x, y) != kBackground;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if ((at(sw, x + dx, y + dy) != kBackground) != drawn) return true;
-    return false;
-}
-
-bool within_a_step(uint16_t a, uint16_t b) {
-    for (int shift = 0; shift < 15; shift += 5)
-        if (std::abs(((a >> shift) & 31) - ((b >> shift) & 31)) > 1) return false;
-    return (a & 0x8000) == (b & 0x8000);
-}
 
 const DrawCase kCases[] = {
     {"FlatTriangle", {0x20F08040u, xy(20, 20), xy(120, 40), xy(50, 110)}, false},
@@ -77,25 +59,10 @@ TEST_P(GlDrawing, InteriorsAgreeAndEdgesStayWithinAPixel) {
     };
     const Vram sw = run_on(&sw_renderer_ops, steps);
     const Vram gl = run_on(gl_renderer_get_ops(), steps);
-    int drawn = 0, off_outline = 0, colour_off = 0;
-    std::string first;
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            const uint16_t a = at(sw, x, y), b = at(gl, x, y);
-            drawn += a != kBackground;
-            if (a == b) continue;
-            const bool edge = near_outline(sw, x, y);
-            const bool both_drawn = a != kBackground && b != kBackground;
-            if (both_drawn && (GetParam().gouraud ? within_a_step(a, b) : edge)) continue;
-            if (!both_drawn && edge) continue;
-            (both_drawn ? colour_off : off_outline)++;
-            if (first.empty())
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") sw " + std::to_string(a) + " gl " +
-                        std::to_string(b);
-        }
-    EXPECT_GT(drawn, 50);
-    EXPECT_EQ(off_outline, 0) << first;
-    EXPECT_EQ(colour_off, 0) << first;
+    const ToleranceReport r = compare_within_tolerance(sw, gl, kBackground, GetParam().gouraud);
+    EXPECT_GT(r.drawn, 50);
+    EXPECT_EQ(r.off_outline, 0) << r.first;
+    EXPECT_EQ(r.colour_off, 0) << r.first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlDrawing, ::testing::ValuesIn(kCases),
