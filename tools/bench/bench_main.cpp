@@ -58,7 +58,7 @@ void pcsxr_rows(vt_bench::Pcsxr& pcsxr, const char* name, uint32_t entry, int ro
     const double ours[2] = {double(interp.ns) / 1e9, double(native.ns) / 1e9};
     const char* ours_name[2] = {"interpreted", "compiled-in"};
     for (int dynarec = 0; dynarec < 2; ++dynarec) {
-        const vt_bench::PcsxrRun r = pcsxr.run(entry, dynarec != 0, rounds + 1);
+        const vt_bench::PcsxrRun r = pcsxr.run(entry, dynarec != 0, rounds + 1, interp.result, fixed_count);
         const char* mode = dynarec ? "pcsxr-dynarec" : "pcsxr-interp";
         if (!r.ok) {
             std::printf("%-7s %-12s skipped: %s\n", name, mode, r.why.c_str());

@@ -57,12 +57,18 @@ std::string pcsxr_cfg(const fs::path& dir, bool dynarec) {
 const char kGlCfg[] =
     "\nResX = 320\nResY = 240\nUseFrameLimit = 0\nUseFrameSkip = 0\nFPSDetection = 0\nFrameRate = 2000\n";
 
-// Complete lines that read "S" or "E" once pcsxr's own prefix (" * ") is dropped.
-char marker(const std::string& line) {
-    size_t a = line.find_first_not_of(" *\t");
-    size_t b = line.find_last_not_of(" \t\r");
-    if (a == std::string::npos || a != b) return 0;
-    return line[a] == 'S' || line[a] == 'E' ? line[a] : 0;
+// Complete lines that read "S", "E" or "R" and eight hex digits once pcsxr's own prefix
+// (" * ") is dropped; the digits go to *word.
+char marker(const std::string& line, uint32_t* word) {
+    const size_t a = line.find_first_not_of(" *\t");
+    const size_t b = line.find_last_not_of(" \t\r");
+    if (a == std::string::npos) return 0;
+    if (a == b) return line[a] == 'S' || line[a] == 'E' ? line[a] : 0;
+    if (line[a] != 'R' || b - a != 8) return 0;
+    char* end = nullptr;
+    const std::string digits = line.substr(a + 1, 8);
+    *word = uint32_t(std::strtoul(digits.c_str(), &end, 16));
+    return end && *end == 0 ? 'R' : 0;
 }
 
 }  // namespace
@@ -125,7 +131,7 @@ bool Pcsxr::start_display() {
     return false;
 }
 
-PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds) {
+PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected, bool check_result) {
     PcsxrRun result;
     const fs::path dir(dir_);
     std::ifstream in(guest_file("bench_loads.exe"), std::ios::binary);
@@ -174,10 +180,11 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds) {
     std::ifstream log;
     std::string pending;
     uint64_t started = 0, best = 0;
-    int done = 0;
+    int done = 0, results = 0;
+    bool wrong = false;
     const uint64_t until = platform_monotonic_ns() + kRunLimitNs;
     bool running = true;
-    while (done < rounds && platform_monotonic_ns() < until && (running = platform_spawn_running(pid))) {
+    while (results < rounds && !wrong && platform_monotonic_ns() < until && (running = platform_spawn_running(pid))) {
         if (!log.is_open()) log.open(out_path, std::ios::binary);
         char buf[4096];
         log.clear();
@@ -191,8 +198,13 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds) {
         pending.append(buf, size_t(n));
         size_t eol;
         while ((eol = pending.find('\n')) != std::string::npos) {
-            const char m = marker(pending.substr(0, eol));
+            uint32_t word = 0;
+            const char m = marker(pending.substr(0, eol), &word);
             pending.erase(0, eol + 1);
+            if (m == 'R') {
+                ++results;
+                if (check_result && word != expected) wrong = true;
+            }
             if (m == 'S') started = now;
             if (m == 'E' && started) {
                 const uint64_t took = now - started;
@@ -205,7 +217,11 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds) {
     }
     if (running) platform_spawn_stop(pid);
     else platform_spawn_wait(pid, nullptr, nullptr);
-    if (done < rounds || !best) {
+    if (wrong) {
+        result.why = "pcsxr's result word differs from ours (the workload ran wrong there)";
+        return result;
+    }
+    if (results < rounds || !best) {
         result.why = running ? "pcsxr did not finish its rounds in time" : "pcsxr ended before its rounds";
         return result;
     }

@@ -20,7 +20,8 @@ public:
     ~Pcsxr();
     const std::string& missing() const { return missing_; }
     // The workload at `entry` run `rounds` times in one pcsxr process.
-    PcsxrRun run(uint32_t entry, bool dynarec, int rounds);
+    // A round whose result word is not `expected` fails the run.
+    PcsxrRun run(uint32_t entry, bool dynarec, int rounds, uint32_t expected, bool check_result);
 
 private:
     bool start_display();

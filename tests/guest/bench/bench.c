@@ -82,7 +82,7 @@ void bench_frames(void) {
 
 /* Written into a copy of the EXE for another emulator, which cannot be handed a RAM word:
  * the workload to run `rounds` times, each between an 'S' and an 'E' line printed through
- * the kernel's putchar. In .data, so the copy's bytes hold it. */
+ * the kernel's putchar, then an 'R' line with the result word. In .data, so the copy's bytes hold it. */
 struct standalone {
     unsigned entry, rounds;
 };
@@ -108,6 +108,11 @@ static void run_standalone(void) {
         kernel_putchar('\n');
         ((workload)bench_standalone.entry)();
         kernel_putchar('E');
+        kernel_putchar('\n');
+        /* the result word, so a run that went wrong is not taken for a fast one */
+        kernel_putchar('R');
+        for (int shift = 28; shift >= 0; shift -= 4)
+            kernel_putchar("0123456789ABCDEF"[(OUT[0] >> shift) & 15]);
         kernel_putchar('\n');
     }
     for (;;) {
