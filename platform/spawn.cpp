@@ -56,3 +56,12 @@ extern "C" int platform_spawn_running(int pid) {
     if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return 0;
     return info.si_pid == 0 ? 1 : 0;
 }
+
+extern "C" int platform_spawn_stop(int pid) {
+    if (pid <= 0) return EINVAL;
+    if (kill(pid_t(pid), SIGTERM) != 0) return errno;
+    // A child that ignores the request is killed after two seconds.
+    for (int i = 0; i < 200 && platform_spawn_running(pid); ++i) usleep(10000);
+    if (platform_spawn_running(pid)) kill(pid_t(pid), SIGKILL);
+    return platform_spawn_wait(pid, nullptr, nullptr);
+}

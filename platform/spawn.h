@@ -23,6 +23,9 @@ int platform_spawn_wait(int pid, int* exit_code, int* signal);
 
 /* 1 while the child runs (it is not reaped by this call). */
 int platform_spawn_running(int pid);
+/* Ends a child this process started (SIGTERM, SIGKILL when it is still there two seconds
+ * later) and reaps it. 0, else the errno value. */
+int platform_spawn_stop(int pid);
 
 #ifdef __cplusplus
 }

@@ -13,9 +13,9 @@
 
 namespace vt_bench {
 
-namespace {
-
 std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+namespace {
 
 const vt_test::GuestExe& exe() {
     static const vt_test::GuestExe e = vt_test::read_guest_exe(guest_file("bench_loads.exe"));

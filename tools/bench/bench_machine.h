@@ -19,6 +19,8 @@ struct Run {
     uint32_t result = 0;       // the workload's result word
 };
 
+// Path of a file of the guest fixtures (the workload EXE, the boot ROM).
+std::string guest_file(const std::string& name);
 // Address of a symbol of the workload EXE (0 when missing).
 uint32_t symbol(const std::string& name);
 // Runs the workload at `entry`; `native`: through the compiled-in tables, else interpreted.

@@ -1,16 +1,18 @@
 // vt_bench: guest instructions per second and multiples of real time of our workloads,
 // interpreted and compiled in, in one run.
-// Usage: vt_bench [--rounds N] [--profile interpreted|compiled] [workload...]
-// --profile runs only that side (for a profiler), printing no comparison.
+// Usage: vt_bench [--rounds N] [--profile interpreted|compiled] [--no-pcsxr] [workload...]
+// --profile runs only that side (for a profiler), printing no comparison. Where pcsxr is
+// installed the same workloads run on its interpreter and dynarec too, as ratios.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_machine.h"
+#include "bench_pcsxr.h"
 
 namespace {
 
@@ -38,22 +40,6 @@ vt_bench::Run best_of(uint32_t entry, bool native, int rounds) {
     return best;
 }
 
-std::string on_path(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::error_code ec;
-        const std::filesystem::path p = std::filesystem::path(dir.empty() ? "." : dir) / program;
-        if (std::filesystem::is_regular_file(p, ec)) return p.string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
-
 void row(const char* name, const char* mode, const vt_bench::Run& r, uint64_t insns, double base) {
     const double s = double(r.ns) / 1e9;
     const double rate = double(insns) / s;
@@ -66,19 +52,52 @@ void row(const char* name, const char* mode, const vt_bench::Run& r, uint64_t in
     std::printf("\n");
 }
 
+// pcsxr's rounds of one workload against ours: same guest program, times compared.
+void pcsxr_rows(vt_bench::Pcsxr& pcsxr, const char* name, uint32_t entry, int rounds, uint64_t insns,
+                const vt_bench::Run& interp, const vt_bench::Run& native, bool fixed_count) {
+    const double ours[2] = {double(interp.ns) / 1e9, double(native.ns) / 1e9};
+    const char* ours_name[2] = {"interpreted", "compiled-in"};
+    for (int dynarec = 0; dynarec < 2; ++dynarec) {
+        const vt_bench::PcsxrRun r = pcsxr.run(entry, dynarec != 0, rounds + 1, interp.result, fixed_count);
+        const char* mode = dynarec ? "pcsxr-dynarec" : "pcsxr-interp";
+        if (!r.ok) {
+            std::printf("%-7s %-12s skipped: %s\n", name, mode, r.why.c_str());
+            continue;
+        }
+        // The frame loop's instruction count depends on how fast vblank comes: rates only
+        // for the fixed workloads; real time from our cycle count of the same frames.
+        if (fixed_count)
+            std::printf("%-7s %-12s %10.1f M/s", name, mode, double(insns) / r.best_s / 1e6);
+        else
+            std::printf("%-7s %-12s %14s", name, mode, "");
+        std::printf(" %9.2fx real time %8.3f s   ours %s at %.2fx its speed\n", double(interp.cycles) / kConsoleHz / r.best_s,
+                    r.best_s, ours_name[dynarec], r.best_s / ours[dynarec]);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 3;
     std::string profile;
     std::vector<std::string> only;
+    bool use_pcsxr = true;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profile = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-pcsxr")) use_pcsxr = false;
         else only.emplace_back(argv[i]);
     }
     std::printf("guest instructions per second (M/s), multiples of the console's real time; best of %d\n", rounds);
     int failures = 0;
+    std::unique_ptr<vt_bench::Pcsxr> pcsxr;
+    if (use_pcsxr && profile.empty()) {
+        pcsxr = std::make_unique<vt_bench::Pcsxr>();
+        if (!pcsxr->missing().empty()) {
+            std::printf("pcsxr: %s; its interpreter and dynarec rows are skipped\n", pcsxr->missing().c_str());
+            pcsxr.reset();
+        }
+    }
     for (const Workload& w : kWorkloads) {
         if (!only.empty() && std::find(only.begin(), only.end(), w.name) == only.end()) continue;
         const uint32_t entry = vt_bench::symbol(w.symbol);
@@ -107,12 +126,7 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(interp.cycles), interp.result);
             ++failures;
         }
+        if (pcsxr) pcsxr_rows(*pcsxr, w.name, entry, rounds, insns, interp, native, std::strcmp(w.name, "frames") != 0);
     }
-    const std::string pcsxr = on_path("pcsxr");
-    if (pcsxr.empty())
-        std::printf("pcsxr: not installed; its interpreter and dynarec columns are skipped\n");
-    else
-        std::printf("pcsxr: found at %s, but this bench does not drive it yet; its columns are skipped\n",
-                    pcsxr.c_str());
     return failures ? 1 : 0;
 }

@@ -14,6 +14,8 @@ struct LoadTimingState {
 };
 LoadTimingState lt;
 
+void note_plain() { load_timing_plain_ram = lt.read && lt.load_delay && lt.poll_proof <= 0; }
+
 void read_switches() {
     if (lt.read) return;
     const char* d = std::getenv("PSX_LOAD_DELAY");
@@ -23,6 +25,7 @@ void read_switches() {
     lt.mmio_wait = !(w && w[0] == '0');
     lt.poll_proof = p ? std::atoi(p) : 0;
     lt.read = true;
+    note_plain();
 }
 
 bool in(uint32_t phys, uint32_t lo, uint32_t hi) { return phys >= lo && phys <= hi; }
@@ -42,11 +45,14 @@ uint32_t io_wait(uint32_t phys, uint32_t width) {
 
 extern "C" {
 
+int32_t load_timing_plain_ram = 0;
+
 void load_timing_configure(int32_t load_delay, int32_t mmio_wait, int32_t poll_proof) {
     lt.read = true;
     lt.load_delay = load_delay != 0;
     lt.mmio_wait = mmio_wait != 0;
     lt.poll_proof = poll_proof;
+    note_plain();
 }
 
 uint32_t mem_region_wait(uint32_t phys, uint32_t width) {

@@ -10,6 +10,10 @@
 extern "C" {
 #endif
 
+/* Non-zero once the switches are read with the load delay on and no poll proof: a RAM
+ * load's step is then the plain one generated code takes inline (vt_ram_load_delay). */
+extern int32_t load_timing_plain_ram;
+
 void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t src_mask);
 uint32_t mem_read8_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask);
 uint32_t mem_read16_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask);

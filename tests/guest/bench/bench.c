@@ -80,7 +80,47 @@ void bench_frames(void) {
     OUT[0] = polls;
 }
 
+/* Written into a copy of the EXE for another emulator, which cannot be handed a RAM word:
+ * the workload to run `rounds` times, each between an 'S' and an 'E' line printed through
+ * the kernel's putchar, then an 'R' line with the result word. In .data, so the copy's bytes hold it. */
+struct standalone {
+    unsigned entry, rounds;
+};
+__attribute__((section(".data"))) volatile struct standalone bench_standalone = {0, 0};
+
+static void kernel_putchar(unsigned c) {
+    __asm__ volatile(".set push\n.set noreorder\n"
+                     "move $a0, %0\n"
+                     "li $t1, 0x3C\n"
+                     "li $t0, 0xA0\n"
+                     "jalr $t0\n"
+                     "nop\n"
+                     ".set pop\n"
+                     :
+                     : "r"(c)
+                     : "a0", "a1", "a2", "a3", "v0", "v1", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+                       "t8", "t9", "ra", "memory");
+}
+
+static void run_standalone(void) {
+    for (unsigned r = 0; r < bench_standalone.rounds; ++r) {
+        kernel_putchar('S');
+        kernel_putchar('\n');
+        ((workload)bench_standalone.entry)();
+        kernel_putchar('E');
+        kernel_putchar('\n');
+        /* the result word, so a run that went wrong is not taken for a fast one */
+        kernel_putchar('R');
+        for (int shift = 28; shift >= 0; shift -= 4)
+            kernel_putchar("0123456789ABCDEF"[(OUT[0] >> shift) & 15]);
+        kernel_putchar('\n');
+    }
+    for (;;) {
+    }
+}
+
 int main(void) {
+    if (bench_standalone.entry) run_standalone();
     ((workload)REG32(BENCH_SELECT))();
     return 0;
 }
