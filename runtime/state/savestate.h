@@ -58,6 +58,10 @@ void savestate_set_notice_hook(savestate_notice_fn hook);
 struct slice_hooks;
 void savestate_fill_slice_hooks(struct slice_hooks* hooks);
 
+/* A disc change's entries (rewind ring, menu picture, disc token) filled in. */
+struct disc_roster_links;
+void savestate_fill_disc_links(struct disc_roster_links* links);
+
 /* Tests: back to unconfigured with no request and no history. */
 void savestate_reset(void);
 

@@ -71,6 +71,17 @@ TEST_F(Menu, ColoursTitleAndPages) {
     for (const Case& c : cases) EXPECT_EQ(at(c.slot, c.x, c.y), c.colour) << c.what;
 }
 
+TEST_F(Menu, TheHeaderNamesTheBoundKey) {
+    // '7' row 0 is 0x3F (column 0 set), '1' is 0x0C: the second character of "F7 MENU".
+    const uint32_t header = 0xFFB8BDC8u;
+    EXPECT_EQ(at(0, 432 + 8, 18), header);
+    menu_set_hotkey_text([](int hotkey) { return hotkey == 6 ? "F1" : ""; });
+    savestate_menu_invalidate();
+    EXPECT_EQ(at(0, 432 + 8, 18), kBand);
+    EXPECT_EQ(at(0, 432 + 8 + 2, 18), header);
+    menu_set_hotkey_text(nullptr);
+}
+
 TEST_F(Menu, StatusIsCutAndDrawnInCapitals) {
     const std::string status(200, 'a');
     at(0, 0, 0, status.c_str());

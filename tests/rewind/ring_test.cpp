@@ -75,7 +75,7 @@ TEST_F(Ring, RestoringTrimsTheRingAndTheNextKeyFollows) {
         ring.frame = key;
         ASSERT_TRUE(rewind_take_snapshot(&cpu, 0xBFC00000));
     }
-    ring.keep_up_to(20);
+    ASSERT_TRUE(rewind_load(&cpu, 20));
     EXPECT_EQ(keys(), (std::vector<uint32_t>{10, 20}));
     EXPECT_EQ(rewind_selected(), 1);
     EXPECT_NE(rewind_store_get(ring.store, 20, nullptr), nullptr);

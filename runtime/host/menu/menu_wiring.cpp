@@ -8,6 +8,8 @@
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
 #include "host/menu/savestate_menu_host.h"
+#include "devices/input/host_keymap.h"
+#include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
 #include "state/savestate.h"
 
@@ -23,6 +25,12 @@ void toggle_rewind() { rewind_menu_toggle(); }
 void savestate_open_by_key(int32_t keycode) { savestate_menu_open(int(keycode)); }
 void request_save(int slot) { savestate_request_save(slot); }
 void request_load(int slot) { savestate_request_load(slot); }
+
+// The menu images name the keys bound in config.ini (empty: their own default).
+const char* hotkey_text(int hotkey) {
+    static char text[64];
+    return host_keymap_describe(hotkey, text, sizeof text);
+}
 
 template <typename F>
 void fill(F*& entry, F* value) {
@@ -43,6 +51,7 @@ void host_menu_start(const char* argv0, const char* title) {
     fill(n.host_pause_loop, host_pause_loop);
     host_set_frame_neighbours(&n);
     savestate_set_notice_hook(host_slot_notice);
+    menu_set_hotkey_text(hotkey_text);
     host_event_hooks hooks{};
     hooks.filter = filter;
     hooks.toggle_rewind = toggle_rewind;

@@ -45,6 +45,7 @@
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
 #include "host/startup/startup_input.h"
+#include "host/startup/startup_roster.h"
 #include "host/startup/startup_selfcheck.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"
@@ -286,6 +287,7 @@ int startup_devices(startup_state& s) {
     wire_wait_skip(s);
     plan_bios_backend(s);
     cpu_state_enter_reset(&s.cpu);
+    start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
         configure_save_states(s);
         start_rewind();

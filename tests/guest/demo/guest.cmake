@@ -1,17 +1,25 @@
 # The demo program and the demo disc: SYSTEM.CNF and the program, as an ISO 9660 volume
 # packed into a BIN/CUE pair, with its game description. demo-live is the same program
 # built with DEMO_LIVE: it runs until pad 1's START, its release word or its frame limit.
+# SERIAL names the program file that SYSTEM.CNF boots (SLUS_999.99 when not given).
 function(demo_disc name)
+  cmake_parse_arguments(ARG "" "SERIAL" "" ${ARGN})
+  if(NOT ARG_SERIAL)
+    set(ARG_SERIAL SLUS_999.99)
+  endif()
   guest_exe(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/demo.c ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../common/kcalls.S)
   target_include_directories(${name}.elf PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
-  target_compile_definitions(${name}.elf PRIVATE ${ARGN})
+  target_compile_definitions(${name}.elf PRIVATE ${ARG_UNPARSED_ARGUMENTS})
   set(root ${CMAKE_BINARY_DIR}/${name}_disc_root)
   set(out ${CMAKE_BINARY_DIR}/${name})
+  file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SYSTEM.CNF cnf)
+  string(REPLACE "SLUS_999.99" "${ARG_SERIAL}" cnf "${cnf}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}_SYSTEM.CNF CONTENT "${cnf}" @ONLY)
   add_custom_command(OUTPUT ${out}.bin ${out}.cue
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${root}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${root}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SYSTEM.CNF ${root}/SYSTEM.CNF
-    COMMAND ${CMAKE_COMMAND} -E copy ${out}.exe ${root}/SLUS_999.99
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/${name}_SYSTEM.CNF ${root}/SYSTEM.CNF
+    COMMAND ${CMAKE_COMMAND} -E copy ${out}.exe ${root}/${ARG_SERIAL}
     COMMAND genisoimage -quiet -sysid PLAYSTATION -V VTDEMO -o ${out}.iso ${root}
     COMMAND ${DISC_PACK} ${out}.iso ${out}.bin ${out}.cue
     DEPENDS ${out}.exe ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SYSTEM.CNF ${DISC_PACK}
@@ -30,3 +38,5 @@ demo_disc(demo)
 demo_disc(demo-live DEMO_LIVE)
 # The long form, 1,200 frames, for save states, rewind and the self-check.
 demo_disc(demo_long DEMO_FRAMES=1200)
+# A second disc of the long demo under another serial, for disc changes.
+demo_disc(demo_long_disc2 SERIAL SLUS_999.98 DEMO_FRAMES=1200)

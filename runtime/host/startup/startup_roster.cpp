@@ -1,0 +1,43 @@
+// The roster is the game's disc list when it names two or more discs, with the disc the
+// run booted; else the booted disc alone, which can still be re-inserted. A change reaches
+// the save states through their links, and the in-game menu's disc entries read it.
+#include "host/startup/startup_roster.h"
+
+#include <string>
+#include <vector>
+
+#include "devices/cdrom/cdrom_roster.h"
+#include "host/menu/service_table.h"
+#include "state/savestate.h"
+
+namespace {
+
+void fill_menu_entries() {
+    host_service_neighbours n = host_service_neighbours_in_use();
+    if (!n.disc_configured) n.disc_configured = disc_roster_count;
+    if (!n.disc_index) n.disc_index = disc_roster_index;
+    if (!n.disc_path) n.disc_path = disc_roster_entry;
+    if (!n.disc_roster_select) n.disc_roster_select = disc_roster_select;
+    host_set_service_neighbours(&n);
+}
+
+}  // namespace
+
+void start_disc_roster(const startup_state& s) {
+    std::vector<std::string> paths;
+    int current = 1;
+    if (s.game && s.game->discs.size() >= 2) {
+        for (const auto& p : s.game->discs) paths.push_back(p.string());
+        current = s.selected_disc;
+    } else if (!s.disc.empty()) {
+        paths.push_back(s.disc.string());
+    }
+    std::vector<const char*> list;
+    for (const std::string& p : paths) list.push_back(p.c_str());
+    disc_roster_set(list.data(), int(list.size()), current);
+    disc_roster_auto_reset();
+    disc_roster_links links{};
+    savestate_fill_disc_links(&links);
+    disc_roster_set_links(&links);
+    fill_menu_entries();
+}

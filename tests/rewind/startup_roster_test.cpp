@@ -1,0 +1,65 @@
+// Start-up's roster: the game's disc list when it names two or more discs (with the disc
+// the run booted), else the booted disc alone; a change then reaches the slot names, and
+// the in-game menu reads the roster.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/cdrom/cdrom_roster.h"
+#include "host/menu/service_table.h"
+#include "host/startup/startup_roster.h"
+#include "state/savestate.h"
+#include "state_machine.h"
+#include "temp_dir.h"
+
+using namespace state_test;
+
+namespace {
+
+TEST(StartupRoster, TheGamesDiscListOrTheBootedDisc) {
+    const std::string one = guest_file("demo_long.cue"), two = guest_file("demo_long_disc2.cue");
+    struct Case {
+        std::vector<std::string> discs;
+        int selected, raw, count, index;
+    } cases[] = {
+        {{one, two}, 2, 2, 2, 2},
+        {{one}, 1, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        startup_state s;
+        s.game = std::make_unique<game_config>();
+        for (const std::string& d : c.discs) s.game->discs.emplace_back(d);
+        s.selected_disc = c.selected;
+        s.disc = c.discs[size_t(c.selected) - 1];
+        disc_roster_reset();
+        host_set_service_neighbours(nullptr);
+        start_disc_roster(s);
+        EXPECT_EQ(disc_roster_raw_count(), c.raw);
+        EXPECT_EQ(disc_roster_count(), c.count);
+        EXPECT_EQ(disc_roster_index(), c.index);
+        EXPECT_STREQ(disc_roster_path(c.raw), c.discs.back().c_str());
+        const host_service_neighbours& menu = host_service_neighbours_in_use();
+        ASSERT_TRUE(menu.disc_configured && menu.disc_roster_select);
+        EXPECT_EQ(menu.disc_configured(), c.count);
+    }
+    // The two-disc roster booted on disc 1, then the menu's change to disc 2.
+    startup_state s;
+    s.game = std::make_unique<game_config>();
+    s.game->discs = {one, two};
+    s.disc = one;
+    cpu_state cpu{};
+    reset_machine(cpu, one);
+    start_disc_roster(s);
+    vt_test::TempDir dir;
+    savestate_reset();
+    savestate_configure(dir.path().c_str(), kBios, kEntry, "scph1001", 0);
+    ASSERT_EQ(host_service_neighbours_in_use().disc_roster_select(2, DISC_CHANGE_MENU), DISC_CHANGE_OK);
+    char path[600] = {};
+    ASSERT_TRUE(savestate_slot_path(0, path, sizeof path));
+    EXPECT_NE(std::string(path).find("_disc2"), std::string::npos) << path;
+    host_set_service_neighbours(nullptr);
+    disc_roster_reset();
+    savestate_reset();
+}
+
+}  // namespace
