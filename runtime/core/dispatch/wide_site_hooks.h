@@ -30,6 +30,11 @@ extern const wide_site_hooks* wide_site_table;
 void wide_site_hooks_arm(int32_t armed);
 extern int32_t wide_site_armed;
 
+/* The same outcomes for generated code, which calls these only at the sites compiled in:
+ * WIDE_SITE_PLAIN (and the value untouched) while no table is installed. */
+int32_t wide_site_before(const uint32_t* regs, uint32_t pc, uint32_t word, uint32_t* value);
+uint32_t wide_site_after_load(uint32_t pc, uint32_t word, uint32_t value);
+
 /* The interpreter's detectors for automatic screen-x sites and push sites. They are not
  * part of this build and answer "none". */
 int32_t interp_detect_screen_x(uint32_t pc, uint32_t word);

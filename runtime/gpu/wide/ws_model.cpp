@@ -298,6 +298,8 @@ double ws_sprite_scale(void) {
     return x < 1.0 ? __builtin_sqrt(x) : 1.0;
 }
 
+void ws_note_gte_count(uint32_t count) { ws_note_gte_vertices(int(count)); }
+
 void ws_note_gte_vertices(int count) {
     WsModel& s = ws_model;
     if (count <= 0) return;

@@ -61,6 +61,8 @@ int ws_force_2d(void);
 int ws_split_view_active(void);
 double ws_sprite_scale(void);
 void ws_note_gte_vertices(int count);
+/* The same as the GTE's vertex note (RTPS 1, RTPT 3). */
+void ws_note_gte_count(uint32_t count);
 void ws_reset_frame_markers(void);
 void ws_note_draw_area(void);
 /* Once per vblank: the frame counter and the split-view ages move on. */
