@@ -7,6 +7,7 @@
 #include "../guest/ws_cases/ws_cases.h"
 #include "core/dispatch/run_loop.h"
 #include "gpu/wide/ws_model.h"
+#include "emit_wide.h"
 #include "machine.h"
 
 extern "C" const game_tables vt_wscases_game_tables;
@@ -72,6 +73,18 @@ TEST(WideSiteCases, SitesLieWhereTheListNamesThem) {
     for (size_t p = code.find("wide_site_"); p != std::string::npos; p = code.find("wide_site_", p + 1))
         calls += code.compare(p, 16, "wide_site_before") == 0 || code.compare(p, 20, "wide_site_after_load") == 0;
     EXPECT_EQ(calls, 6u);
+}
+
+// Every table that names sites gives its addresses, physical; a file that is no TOML is
+// refused with its name.
+TEST(WideSiteCases, TheReaderTakesEverySiteTable) {
+    std::set<uint32_t> sites;
+    std::string error;
+    const std::string seeds = std::string(VT_SOURCE_DIR) + "/tests/fuzz/corpus/wide_sites/";
+    ASSERT_TRUE(recomp::read_wide_sites(seeds + "tables.toml", &sites, &error)) << error;
+    EXPECT_EQ(sites, (std::set<uint32_t>{0x12000, 0x12010, 0x12020, 0x12030, 0x12034, 0x12038, 0x12040, 0x12050}));
+    EXPECT_FALSE(recomp::read_wide_sites(seeds + "missing.toml", &sites, &error));
+    EXPECT_NE(error.find("missing.toml"), std::string::npos);
 }
 
 }  // namespace
