@@ -2,6 +2,7 @@
 // stretched over 426 columns, HUD corners moved to the wide edges, the capture slots'
 // squash about the centre.
 #include "case_name.h"
+#include "gpu/gpu.h"
 #include "gpu/wide/ws_transforms.h"
 #include "ws_fixture.h"
 
@@ -101,6 +102,36 @@ TEST_F(Widescreen, SplitDividerNeedsNativeWideAndNoFlags) {
     wide(16, 9, 2);
     EXPECT_EQ(ws_is_split_divider(159, 0, 161, 240, 0, 0), 0) << "native-wide is off";
     EXPECT_EQ(ws_is_split_divider(159, 0, 161, 240, 1, 0), 0);
+}
+
+// Through GP0: a textured full-screen quad with the backdrop switch is drawn over wide
+// columns 0-425; with HUD corners a textured quad at x 8 is drawn 53 further left.
+TEST_F(Widescreen, TexturedQuadsTakeTheTransformsInMode2) {
+    wide(16, 9, 2);
+    ws_set_nw_backdrop(1);
+    ws_set_nw_hud_corners(1);
+    auto quad = [](int x0, int x1, int y0, int y1) {
+        recorded_calls().clear();
+        gpu_gp0_write(0x2C808080u);
+        gpu_gp0_write(vertex(x0, y0));
+        gpu_gp0_write(0x00000000u);
+        gpu_gp0_write(vertex(x1, y0));
+        gpu_gp0_write(0x000A0000u | 200u);
+        gpu_gp0_write(vertex(x0, y1));
+        gpu_gp0_write(200u << 8);
+        gpu_gp0_write(vertex(x1, y1));
+        gpu_gp0_write(200u << 8 | 200u);
+        return recorded_calls();
+    };
+    auto draws_at = [](const std::vector<std::string>& calls, const std::string& head) {
+        for (const std::string& c : calls)
+            if (c.rfind("draw_", 0) == 0) return c.find(head) != std::string::npos;
+        return false;
+    };
+    EXPECT_TRUE(draws_at(quad(0, 320, 0, 240), " -53 0 426 240 ")) << ::testing::PrintToString(recorded_calls());
+    EXPECT_TRUE(draws_at(quad(8, 24, 100, 116), " -45 100 16 16 ")) << ::testing::PrintToString(recorded_calls());
+    ws_set_nw_backdrop(0);
+    ws_set_nw_hud_corners(0);
 }
 
 }  // namespace
