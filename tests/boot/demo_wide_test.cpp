@@ -1,4 +1,5 @@
-// The demo booted at 16:9 in mode 2 with the GTE's game mode: the software renderer's wide
+// The demo (its form that sets the drawing area each frame) booted at 16:9 in mode 2
+// with the GTE's game mode: the software renderer's wide
 // buffer of display start 0 is 426 wide, the background fills rows 0-239 edge to edge,
 // the triangle and the quad lie 53 columns right of their VRAM places, and VRAM holds
 // what the 4:3 run leaves; a rectangle partly left of the screen reaches into the margin.
@@ -35,7 +36,7 @@ TEST_F(DemoWide, TheWidePictureExtendsTheDemoBothSides) {
     const BootRun narrow = boot({guest_file("demo.cue"), kPad1, {}});
     ws_set_gte_game_mode(1);
     gpu_set_widescreen_mode(16, 9, 0, 0, 2);
-    const BootRun wide = boot({guest_file("demo.cue"), kPad1, {}});
+    const BootRun wide = boot({guest_file("demo_wide.cue"), kPad1, {}});
     ASSERT_EQ(wide.vram, narrow.vram);
     EXPECT_EQ(ws_margin(), kMargin);
     const uint16_t* buffer = sw_renderer_wide_buffer(0);

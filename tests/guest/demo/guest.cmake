@@ -30,3 +30,5 @@ demo_disc(demo)
 demo_disc(demo-live DEMO_LIVE)
 # The long form, 1,200 frames, for save states, rewind and the self-check.
 demo_disc(demo_long DEMO_FRAMES=1200)
+# The form that sets its drawing area each frame, as games do (the wide picture's test).
+demo_disc(demo_wide DEMO_AREA_EACH_FRAME)
