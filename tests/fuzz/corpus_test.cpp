@@ -12,6 +12,7 @@ bool fuzz_cue_sheet(const uint8_t* data, size_t size);
 bool fuzz_psx_exe(const uint8_t* data, size_t size);
 bool fuzz_game_toml(const uint8_t* data, size_t size);
 bool fuzz_settings_toml(const uint8_t* data, size_t size);
+bool fuzz_wide_sites(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -27,6 +28,7 @@ const Target kTargets[] = {
     {"psx_exe", fuzz_psx_exe},
     {"game_toml", fuzz_game_toml},
     {"settings_toml", fuzz_settings_toml},
+    {"wide_sites", fuzz_wide_sites},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "case_name.h"
+#include "core/cpu/cpu_state.h"
+#include "devices/gte/gte.h"
 #include "ws_fixture.h"
 
 namespace gpu_test {
@@ -104,6 +106,16 @@ TEST_F(Widescreen, AMovieMakesTheFrame2dUntil30HundredthsAfter) {
         EXPECT_EQ(ws_frame_is_2d(0), s.is_2d) << s.now;
         EXPECT_EQ(ws_margin(), s.is_2d ? 0 : 53) << s.now;
     }
+}
+
+// The GPU hands the GTE its vertex note when it starts: RTPS counts 1, RTPT 3.
+TEST_F(Widescreen, GteProjectionsReachTheVertexCount) {
+    gpu_init();
+    cpu_state cpu{};
+    gte_command(&cpu, 0x30u);  // RTPT
+    gte_command(&cpu, 0x01u);  // RTPS
+    EXPECT_EQ(ws_model.gte_total, 4u);
+    EXPECT_EQ(ws_model.gte_count, 4u);
 }
 
 TEST_F(Widescreen, GteVertexMarkersFollowConsecutiveFrames) {

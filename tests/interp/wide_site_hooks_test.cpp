@@ -19,7 +19,7 @@ int32_t before(const uint32_t*, uint32_t pc, uint32_t w, uint32_t* value) {
     return WIDE_SITE_PLAIN;
 }
 uint32_t after_load(uint32_t, uint32_t, uint32_t v) { return v + 1; }
-const wide_site_hooks kHooks = {before, after_load};
+const wide_site_hooks kHooks = {before, after_load, nullptr, nullptr};
 
 class WideSiteHooks : public InterpTest {
 protected:

@@ -34,7 +34,10 @@ game_tables hooks_only(const game_tables& tables) {
 HookCalls hook_calls() { return hooks_seen; }
 
 GuestRun run_game(const game_tables& tables, uint32_t select, bool booted) {
-    const GameExe& exe = game_exe();
+    return run_exe(game_exe(), tables, select, booted);
+}
+
+GuestRun run_exe(const GameExe& exe, const game_tables& tables, uint32_t select, bool booted) {
     cpu_state& cpu = reset_machine(guest_file("bootrom.rom"), nullptr);
     game_dispatch_use(&tables);
     hooks_seen = {};

@@ -86,5 +86,14 @@ HookCalls hook_calls();
 // leaves a game it read by CPU stores, with the game's entry point armed (its text pages
 // not marked as written).
 GuestRun run_game(const game_tables& tables, uint32_t select, bool booted = false);
+// The same with another EXE of ours.
+GuestRun run_exe(const GameExe& exe, const game_tables& tables, uint32_t select, bool booted = false);
+
+// The widescreen site cases (ws_cases_machine.cpp): their EXE; their sites and the GTE's
+// vertex note handed to the GPU, with a 320-wide display at num:den in `mode`; and all of
+// it taken back.
+const GameExe& ws_exe();
+void ws_cases_configure(int num, int den, int mode);
+void ws_cases_forget();
 
 }  // namespace recomp_test

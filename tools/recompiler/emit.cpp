@@ -7,6 +7,7 @@
 
 #include "core/hash/checksum.h"
 #include "emit_insn.h"
+#include "emit_wide.h"
 #include "kernel_emit.h"
 #include "mips.h"
 
@@ -156,7 +157,7 @@ private:
 
     // Statements of a non-control instruction at a whose value lands at once.
     bool simple(uint32_t a, uint32_t w, std::string* s) {
-        *s = simple_insn(a, w, check_align_);
+        *s = wide_insn(policy_.wide_sites, a, w, simple_insn(a, w, check_align_));
         return !s->empty() || refuse("no translation for " + hexname(w) + " at " + hexname(a));
     }
 
@@ -247,7 +248,8 @@ private:
             default: cond = (rt_of(w) & 1) ? "(int32_t)" + s + " >= 0" : "(int32_t)" + s + " < 0"; break;
             }
             if (!slot(a, &body, {target, fall}, false)) return false;
-            line("{ " + st + " const int c = " + cond + ";");
+            const std::string wide = wide_branch(policy_.wide_sites, a, w);
+            line("{ " + st + (wide.empty() ? " const int c = " : " int c = ") + cond + "; " + wide);
             if (op_of(w) == 1 && rt_of(w) >= 16) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
             line(body);

@@ -71,6 +71,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
             policy.chain = &chain;
             policy.end = function_extent(image, f).end;
             policy.site_hooks = &options.site_hooks;
+            policy.wide_sites = &options.wide_sites;
             const std::string code = emit_function(image, f, policy);
             if (code.empty()) {
                 ++r->refused;

@@ -19,6 +19,7 @@ struct GameOptions {
     std::set<uint32_t> hookable;  // function entries compiled with the mod entry hooks
     bool cycle_precise = false;   // precise checks before every block; sets the cycle-precise mark
     SiteHooks site_hooks;
+    std::set<uint32_t> wide_sites;  // physical addresses of the widescreen sites
 };
 
 // The extent of a function: its lowest instruction to the end of its last one (or of

@@ -43,6 +43,7 @@ struct EmitPolicy {
     const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly
     uint32_t end = 0;                               // the address after the function's extent
     const SiteHooks* site_hooks = nullptr;
+    const std::set<uint32_t>* wide_sites = nullptr;  // physical addresses of the widescreen sites
     const std::map<uint32_t, HandlerExit>* handler_exits = nullptr;  // BIOS code
     const NativeRoutine* cd_read = nullptr;                          // BIOS code
 };

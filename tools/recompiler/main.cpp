@@ -5,7 +5,7 @@
 //                  [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]...
 //                  [--handler-unwind ADDR]... [--cd-read-routine LO:HI]
 //                  [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...
-//                  [--pgxp-site SITE,WORD]...
+//                  [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]
 //                  [--shell-entry ADDR] [--deliver-event-ret ADDR]
 //
 // IMAGE is a 512 KiB BIOS ROM or a PS-X EXE (game code). Entries: for a ROM the reset
@@ -29,7 +29,9 @@
 // [recompiler] mod_function_entry_funcs), --cps with the precise block checks,
 // --instruction-hook calls CALLBACK after the instruction at SITE while it is WORD (the
 // [recompiler] instruction_hook sites), and --pgxp-site is such a hook calling the
-// precision tracking's site hook (a listed LW, SW or MFC2 of the game's site lists).
+// precision tracking's site hook (a listed LW, SW or MFC2 of the game's site lists);
+// --widescreen-sites compiles the site hooks in at every site the widescreen tables of
+// that game.toml name, consulted as the interpreter consults them.
 // Addresses of these options may be names of the --symbols list.
 #include <cstdio>
 #include <fstream>
@@ -41,6 +43,7 @@
 #include "core/bios/bios_cd_read.h"
 #include "emit.h"
 #include "emit_game.h"
+#include "emit_wide.h"
 #include "kernel_options.h"
 
 namespace {
@@ -51,7 +54,7 @@ int usage() {
                  "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
                  "       [--cd-read-routine LO:HI] [--shell-entry ADDR] [--deliver-event-ret ADDR]\n"
                  "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n"
-                 "       [--pgxp-site SITE,WORD]...\n");
+                 "       [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]\n");
     return 2;
 }
 
@@ -75,8 +78,9 @@ bool read_symbols(const std::string& path, std::vector<uint32_t>* entries, recom
 // The game options, read once the symbols are known.
 struct GameArgs {
     std::vector<std::string> hookable, hooks;
+    std::string wide_toml;
     bool cps = false;
-    bool given() const { return cps || !hookable.empty() || !hooks.empty(); }
+    bool given() const { return cps || !hookable.empty() || !hooks.empty() || !wide_toml.empty(); }
 };
 
 bool refuse(const char* what, const std::string& text) {
@@ -86,6 +90,9 @@ bool refuse(const char* what, const std::string& text) {
 
 bool game_options(const GameArgs& args, const recomp::SymbolTable& names, recomp::GameOptions* out) {
     out->cycle_precise = args.cps;
+    std::string error;
+    if (!args.wide_toml.empty() && !recomp::read_wide_sites(args.wide_toml, &out->wide_sites, &error))
+        return refuse("cannot read the widescreen sites of", error);
     uint32_t a, w;
     for (const std::string& f : args.hookable) {
         if (!recomp::value_of(f, names, &a)) return refuse("unknown function", f);
@@ -137,6 +144,7 @@ int main(int argc, char** argv) {
         } else if (a == "--hookable" && more) game.hookable.push_back(argv[++i]);
         else if (a == "--instruction-hook" && more) game.hooks.push_back(argv[++i]);
         else if (a == "--pgxp-site" && more) game.hooks.push_back(std::string("pgxp_site_hook,") + argv[++i]);
+        else if (a == "--widescreen-sites" && more) game.wide_toml = argv[++i];
         else if (a == "--cps") game.cps = true;
         else if (kernel_args.take(argc, argv, &i)) {
         } else if (a[0] != '-' && image_path.empty()) image_path = a;

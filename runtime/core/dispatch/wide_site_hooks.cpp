@@ -1,4 +1,4 @@
-// The widescreen site-hook table and the interpreter's stand-in detectors.
+// The widescreen site-hook table and the interpreter's stand-in push detector.
 #include "core/dispatch/wide_site_hooks.h"
 
 extern "C" {
@@ -9,12 +9,23 @@ int32_t wide_site_armed = 0;
 
 void wide_site_hooks_install(const wide_site_hooks* hooks) {
     wide_site_table = hooks;
+    interp_screen_x_forget();
     wide_site_armed = hooks != nullptr;
 }
 
-void wide_site_hooks_arm(int32_t armed) { wide_site_armed = armed && wide_site_table; }
+// The lists changed: screen-x verdicts taken with the old ones go.
+void wide_site_hooks_arm(int32_t armed) {
+    wide_site_armed = armed && wide_site_table;
+    interp_screen_x_forget();
+}
 
-int32_t interp_detect_screen_x(uint32_t, uint32_t) { return 0; }
+int32_t wide_site_before(const uint32_t* regs, uint32_t pc, uint32_t word, uint32_t* value) {
+    return wide_site_table ? wide_site_table->before(regs, pc, word, value) : WIDE_SITE_PLAIN;
+}
+
+uint32_t wide_site_after_load(uint32_t pc, uint32_t word, uint32_t value) {
+    return wide_site_table ? wide_site_table->after_load(pc, word, value) : value;
+}
 
 int32_t interp_detect_push(uint32_t, uint32_t, int32_t* magnitude) {
     if (magnitude) *magnitude = 0;

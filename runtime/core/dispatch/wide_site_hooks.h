@@ -20,6 +20,9 @@ typedef struct wide_site_hooks {
     int32_t (*before)(const uint32_t* regs, uint32_t pc, uint32_t word, uint32_t* value);
     /* After a load at pc: the value its destination receives. */
     uint32_t (*after_load)(uint32_t pc, uint32_t word, uint32_t value);
+    /* The automatic screen-x tests of a code window (null: no window passes). */
+    int32_t (*match_pair)(const uint32_t* words, int32_t count);
+    int32_t (*screen_x_window)(const uint32_t* words, int32_t count, int32_t index);
 } wide_site_hooks;
 
 /* Null removes the table; a table installed is consulted until disarmed. */
@@ -30,9 +33,19 @@ extern const wide_site_hooks* wide_site_table;
 void wide_site_hooks_arm(int32_t armed);
 extern int32_t wide_site_armed;
 
-/* The interpreter's detectors for automatic screen-x sites and push sites. They are not
- * part of this build and answer "none". */
+/* The same outcomes for generated code, which calls these only at the sites compiled in:
+ * WIDE_SITE_PLAIN (and the value untouched) while no table is installed. */
+int32_t wide_site_before(const uint32_t* regs, uint32_t pc, uint32_t word, uint32_t* value);
+uint32_t wide_site_after_load(uint32_t pc, uint32_t word, uint32_t value);
+
+/* The interpreter's detectors for automatic screen-x sites and push sites. The screen-x
+ * detector reads the code within 512 bytes of pc from RAM and asks the table's window
+ * tests (a BLTZ also the window test at its own index); its verdict is cached per pc
+ * until the dirty generation or the word at pc changes. The push detector is not part of
+ * this build and answers "none". */
 int32_t interp_detect_screen_x(uint32_t pc, uint32_t word);
+/* Forgets the screen-x verdicts (a new table, a reset). */
+void interp_screen_x_forget(void);
 /* 0 none, 1 push left, 2 push right; *magnitude when classified. */
 int32_t interp_detect_push(uint32_t pc, uint32_t word, int32_t* magnitude);
 

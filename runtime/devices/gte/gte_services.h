@@ -30,6 +30,8 @@ typedef struct gte_services {
 
 /* The table is copied; null restores the inactive answers. */
 void gte_set_services(const gte_services* services);
+/* Only the projected-vertex note (the GPU fills it; the other entries keep theirs). */
+void gte_set_vertex_note(void (*note)(uint32_t count));
 
 int gte_netplay_active(void);
 int gte_frame_is_2d(void);

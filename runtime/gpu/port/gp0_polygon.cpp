@@ -5,6 +5,8 @@
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
 #include "gpu/port/quad_capture.h"
+#include "gpu/wide/ws_model.h"
+#include "gpu/wide/ws_transforms.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer.h"
 
@@ -120,6 +122,10 @@ void gp0_polygon(uint32_t opcode) {
     Polygon p;
     decode(opcode, p);
     if (p.textured) load_texpage(p.texpage);
+    // Mode 2: a textured full-screen backdrop stretches over the wide picture, other
+    // textured quads take the HUD shift (or a capture slot's squash).
+    if (p.n == 4 && p.textured && ws_mode() == 2 && !ws_stretch_fullscreen_quad(p.xs, p.ys))
+        ws_shift_vertices(p.xs, 4);
 
     const int halves = p.n == 4 ? 2 : 1;
     bool any = false;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/time/vblank.h"
+#include "devices/gte/gte_services.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
@@ -290,6 +291,7 @@ void gpu_init(void) {
     dma_install_gpu_port(gpu_dma_port());
     vblank_set_hook(gpu_vblank);
     ws_install_interp_hooks();
+    gte_set_vertex_note(ws_note_gte_count);
     gpu_transfer_logs_clear();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;

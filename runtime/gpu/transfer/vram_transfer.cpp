@@ -10,6 +10,7 @@
 #include "gpu/transfer/gpu_transfer.h"
 #include "gpu/transfer/gpu_transfer_internal.h"
 #include "gpu/transfer/vram_tracking.h"
+#include "gpu/wide/ws_model.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void gpu_gp0_fill(void) {
                     (int)(((w[2] & 0x3FF) + 15) & ~15u), (int)((w[2] >> 16) & 0x1FF)};
     settle_covered_slots(r);
     renderer_fill_rect(r.x, r.y, r.w, r.h, gpu_color15(w[0]));
+    ws_wide_fill(r.x, r.y, r.h, gpu_color15(w[0]));
 }
 
 void gpu_gp0_copy(void) {

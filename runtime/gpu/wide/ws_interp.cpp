@@ -2,6 +2,7 @@
 // lists in their order, the first match deciding the widened outcome.
 #include "core/dispatch/wide_site_hooks.h"
 #include "gpu/wide/ws_hooks.h"
+#include "gpu/wide/ws_sites.h"
 #include "gpu/wide/ws_site_records.h"
 
 namespace {
@@ -153,7 +154,12 @@ uint32_t after_load(uint32_t pc, uint32_t w, uint32_t v) {
     return (w >> 26) == 37 ? widened & 0xFFFFu : widened;
 }
 
-const wide_site_hooks kHooks = {before, after_load};
+int32_t match_pair(const uint32_t* words, int32_t count) { return ws_site_match_pair(words, count); }
+int32_t screen_x_window(const uint32_t* words, int32_t count, int32_t index) {
+    return ws_screen_x_window(words, count, index);
+}
+
+const wide_site_hooks kHooks = {before, after_load, match_pair, screen_x_window};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
@@ -298,6 +299,8 @@ double ws_sprite_scale(void) {
     return x < 1.0 ? __builtin_sqrt(x) : 1.0;
 }
 
+void ws_note_gte_count(uint32_t count) { ws_note_gte_vertices(int(count)); }
+
 void ws_note_gte_vertices(int count) {
     WsModel& s = ws_model;
     if (count <= 0) return;
@@ -345,14 +348,13 @@ void ws_apply_wide_target(void) {
     const bool nw = ws_native_wide_geometry(&b, &e);
     if (!nw) e = ws_wide_extra();
     renderer_set_wide_width(nw ? b + 2 * e : plain_width() + 2 * e, e);
-    if (nw) {
-        const int x = g.display_x + (s.nw_variant ? b : 0);
+    int x = 0;
+    if (nw && ws_native_wide_source_x(&x)) {
         if (g.area_x2 >= x && g.area_x1 <= x + b - 1) {
             renderer_begin_wide_target(x);
             return;
         }
     }
-    int x = 0;
     if (!s.nw_on && ws_draw_area_on_display(&x)) {
         renderer_begin_wide_target(x);
         return;
@@ -367,6 +369,27 @@ void ws_apply_wide_target(void) {
             }
     }
     renderer_end_wide_target();
+}
+
+int ws_native_wide_source_x(int* x) {
+    int b = 0, e = 0;
+    if (!ws_native_wide_geometry(&b, &e)) return 0;
+    if (x) *x = gpu_state.display_x + (ws_model.nw_variant ? b : 0);
+    return 1;
+}
+
+void ws_wide_fill(int x, int y, int h, uint16_t colour) {
+    const bool wide = ws_model.mode == 2 && !ws_frame_is_2d(0);
+    if (!wide && !gpu_geometry_correction()) return;
+    int32_t starts[4];
+    const int n = gpu_recent_display_starts(starts);
+    for (int i = 0; i < n; ++i)
+        if (starts[i] == x) {
+            renderer_wide_fill_rows(x, y, h, colour);
+            return;
+        }
+    int source = 0;
+    if (wide && ws_native_wide_source_x(&source) && source == x) renderer_wide_fill_rows(x, y, h, colour);
 }
 
 void ws_wide_fill_all(void) {

@@ -52,6 +52,11 @@ int ws_wide_width(void);
 int ws_native_wide_on(void);
 /* 1 when native-wide geometry is in force; base width and extra when given. */
 int ws_native_wide_geometry(int* base, int* extra);
+/* 1 with the VRAM x of the native-wide source when native-wide geometry is in force. */
+int ws_native_wide_source_x(int* x);
+/* A fill at VRAM (x, y), h rows high, of `colour`: the wide buffer of its display start
+ * (or of the native-wide source) takes those rows edge to edge. */
+void ws_wide_fill(int x, int y, int h, uint16_t colour);
 int ws_draw_area_on_display(int* x);
 void ws_view_record(WsViewRecord* record);
 int ws_frame_is_2d(int from_capture);
@@ -61,6 +66,8 @@ int ws_force_2d(void);
 int ws_split_view_active(void);
 double ws_sprite_scale(void);
 void ws_note_gte_vertices(int count);
+/* The same as the GTE's vertex note (RTPS 1, RTPT 3). */
+void ws_note_gte_count(uint32_t count);
 void ws_reset_frame_markers(void);
 void ws_note_draw_area(void);
 /* Once per vblank: the frame counter and the split-view ages move on. */

@@ -37,6 +37,12 @@ static void gp0(unsigned w) {
     REG32(GP0) = w;
 }
 
+static void draw_area(void) {
+    gp0(0xE3000000);                    /* drawing area from (0, 0) */
+    gp0(0xE4000000 | 239 << 10 | 319);  /* to (319, 239) */
+    gp0(0xE5000000);                    /* no offset */
+}
+
 static void display_setup(void) {
     REG32(GP1) = 0x00000000;            /* reset */
     REG32(GP1) = 0x06C60260;            /* horizontal range 608..3168 */
@@ -45,9 +51,9 @@ static void display_setup(void) {
     REG32(GP1) = 0x05000000;            /* display starts at VRAM (0, 0) */
     REG32(GP1) = 0x03000000;            /* display on */
     gp0(0xE1000000 | 0x400 | 10);       /* draw to display, texture page (640, 0) */
-    gp0(0xE3000000);                    /* drawing area from (0, 0) */
-    gp0(0xE4000000 | 239 << 10 | 319);  /* to (319, 239) */
-    gp0(0xE5000000);                    /* no offset */
+#ifndef DEMO_AREA_EACH_FRAME
+    draw_area();
+#endif
 }
 
 /* A 16x16 15-bit texture at (640, 0): a checker of white and black texels with the
@@ -108,6 +114,9 @@ static unsigned project_turned(int dx, int dy, unsigned frame) {
 #endif
 
 static void draw_frame(unsigned frame) {
+#ifdef DEMO_AREA_EACH_FRAME
+    draw_area();  /* each frame, as games set it */
+#endif
     gp0(0x02000000 | DEMO_BG_B << 16 | DEMO_BG_G << 8 | DEMO_BG_R); /* clear */
     gp0(0);
     gp0(240 << 16 | 320);

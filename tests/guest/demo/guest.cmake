@@ -40,3 +40,5 @@ demo_disc(demo-live DEMO_LIVE)
 demo_disc(demo_long DEMO_FRAMES=1200)
 # A second disc of the long demo under another serial, for disc changes.
 demo_disc(demo_long_disc2 SERIAL SLUS_999.98 DEMO_FRAMES=1200)
+# The form that sets its drawing area each frame, as games do (the wide picture's test).
+demo_disc(demo_wide DEMO_AREA_EACH_FRAME)
