@@ -25,6 +25,7 @@ namespace {
 
 std::string log;
 bool consume_keys = false;
+int mouse_seen = 0;
 
 host_event_hooks recording() {
     host_event_hooks h{};
@@ -37,6 +38,11 @@ host_event_hooks recording() {
     h.reinsert_disc = [](const char* reason) { log += std::string(reason) + " "; };
     h.toggle_rewind = [] { log += "rewind "; };
     h.savestate_menu_open_by_key = [](int32_t) { log += "menu "; };
+    h.filter = [](const platform_sdl_event* e) {
+        if (e->kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN || e->kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP)
+            mouse_seen += e->button;
+        return false;
+    };
     return h;
 }
 
@@ -63,6 +69,7 @@ protected:
         fast_forward_state() = fast_forward_record{};
         log.clear();
         consume_keys = false;
+        mouse_seen = 0;
     }
     void TearDown() override {
         host_set_event_hooks(nullptr);
@@ -107,6 +114,23 @@ TEST_F(EventPump, VolumeAndReinsertRepeatTheTogglesDoNot) {
     press(kC, kLCtrl, 1);
     press(kC);
     EXPECT_EQ(log, "rewind hotkey_reinsert hotkey_reinsert ");
+}
+
+TEST_F(EventPump, AMouseButtonMarkedMustReleaseIsDroppedUntilLetGo) {
+    const auto click = [](int button) {
+        platform_sdl_push_mouse_button(1, button, 1);
+        platform_sdl_push_mouse_button(0, button, 1);
+        host_pump_events();
+    };
+    click(3);
+    EXPECT_EQ(mouse_seen, 6);  // unmarked: press and release reach the filter
+    mouse_seen = 0;
+    host_mouse_mark_release(nullptr, 3);
+    click(3);
+    EXPECT_EQ(mouse_seen, 0);  // the press and the release that clears the mark
+    click(3);
+    click(1);
+    EXPECT_EQ(mouse_seen, 8);
 }
 
 TEST_F(EventPump, AFailedFullscreenSwitchChangesNothing) {
