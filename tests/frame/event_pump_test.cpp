@@ -248,6 +248,33 @@ TEST_F(PadHotkeys, AReservedButtonStaysHiddenUntilReleased) {
     EXPECT_EQ(r.hidden_now, 0u);
 }
 
+TEST_F(PadHotkeys, InToggleModeAHeldFastForwardTogglesTheLockOnce) {
+    fast_forward_record& ff = fast_forward_state();
+    ff = fast_forward_record{};
+    ff.toggle_mode = true;
+    host_pad_hotkeys().bindings[PAD_HOTKEY_FAST_FORWARD] = 1000 + (1 << PLATFORM_SDL_BUTTON_BACK) +
+                                                          (1 << PLATFORM_SDL_BUTTON_LEFT_SHOULDER);
+    const auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) fast_forward_poll_inputs();
+    };
+    hold(PLATFORM_SDL_BUTTON_BACK, true);
+    hold(PLATFORM_SDL_BUTTON_LEFT_SHOULDER, true);
+    frames(5);
+    EXPECT_TRUE(ff.lock);
+    hold(PLATFORM_SDL_BUTTON_LEFT_SHOULDER, false);
+    frames(2);
+    EXPECT_TRUE(ff.lock);
+    hold(PLATFORM_SDL_BUTTON_LEFT_SHOULDER, true);
+    frames(3);
+    EXPECT_FALSE(ff.lock);
+    // In hold mode the held chord requests fast forward without touching the lock.
+    ff.toggle_mode = false;
+    frames(1);
+    EXPECT_FALSE(ff.lock);
+    EXPECT_TRUE(fast_forward_requested());
+    ff = fast_forward_record{};
+}
+
 TEST_F(PadHotkeys, UnpluggingAPadOutsideBothSlotsDoesNotRescan) {
     host_pad_slots()[1].instance = -1;
     platform_sdl_event removed{};
