@@ -12,6 +12,15 @@ int copy_mode(int ok, const SDL_DisplayMode& m, platform_sdl_mode* out) {
   return 1;
 }
 
+int copy_rect(int ok, const SDL_Rect& r, int* x, int* y, int* width, int* height) {
+  if (ok != 0) return 0;
+  if (x) *x = r.x;
+  if (y) *y = r.y;
+  if (width) *width = r.w;
+  if (height) *height = r.h;
+  return 1;
+}
+
 }  // namespace
 
 int platform_sdl_display_count(void) {
@@ -21,12 +30,12 @@ int platform_sdl_display_count(void) {
 
 int platform_sdl_display_usable_bounds(int display, int* x, int* y, int* width, int* height) {
   SDL_Rect r{};
-  if (SDL_GetDisplayUsableBounds(display, &r) != 0) return 0;
-  if (x) *x = r.x;
-  if (y) *y = r.y;
-  if (width) *width = r.w;
-  if (height) *height = r.h;
-  return 1;
+  return copy_rect(SDL_GetDisplayUsableBounds(display, &r), r, x, y, width, height);
+}
+
+int platform_sdl_display_bounds(int display, int* x, int* y, int* width, int* height) {
+  SDL_Rect r{};
+  return copy_rect(SDL_GetDisplayBounds(display, &r), r, x, y, width, height);
 }
 
 int platform_sdl_display_current_mode(int display, platform_sdl_mode* out) {

@@ -17,6 +17,8 @@ int platform_sdl_display_usable_bounds(int display, int* x, int* y, int* width, 
 /* 1 when read. */
 int platform_sdl_display_current_mode(int display, platform_sdl_mode* out);
 int platform_sdl_display_desktop_mode(int display, platform_sdl_mode* out);
+/* The display's whole area in the desktop's coordinates. 1 when read. */
+int platform_sdl_display_bounds(int display, int* x, int* y, int* width, int* height);
 /* The fullscreen modes: how many, and one by index (1 when read). */
 int platform_sdl_display_mode_count(int display);
 int platform_sdl_display_mode(int display, int index, platform_sdl_mode* out);

@@ -38,6 +38,12 @@ int platform_sdl_poll_event(platform_sdl_event* out) {
       n.keycode = e.key.keysym.sym;
       n.modifiers = e.key.keysym.mod;
       break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      n.kind = e.type == SDL_MOUSEBUTTONDOWN ? PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN : PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP;
+      n.window_id = e.button.windowID;
+      n.button = e.button.button;
+      break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
       n.kind = e.type == SDL_CONTROLLERDEVICEADDED ? PLATFORM_SDL_EVENT_GAMEPAD_ADDED
@@ -114,6 +120,16 @@ int platform_sdl_push_key(int down, int scancode, int32_t keycode, uint32_t modi
   e.key.keysym.scancode = SDL_Scancode(scancode);
   e.key.keysym.sym = SDL_Keycode(keycode);
   e.key.keysym.mod = Uint16(modifiers);
+  return SDL_PushEvent(&e) == 1;
+}
+
+int platform_sdl_push_mouse_button(int down, int button, uint32_t window_id) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.button = Uint8(button);
+  e.button.windowID = window_id;
+  e.button.clicks = 1;
   return SDL_PushEvent(&e) == 1;
 }
 

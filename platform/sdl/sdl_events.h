@@ -19,6 +19,8 @@ enum {
   PLATFORM_SDL_EVENT_KEY_UP,
   PLATFORM_SDL_EVENT_GAMEPAD_ADDED,
   PLATFORM_SDL_EVENT_GAMEPAD_REMOVED,
+  PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN,
+  PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP,
 };
 
 typedef struct platform_sdl_event {
@@ -30,6 +32,7 @@ typedef struct platform_sdl_event {
   uint32_t modifiers; /* keys: SDL's modifier bits */
   int instance;       /* gamepads: the joystick instance (added: the device index) */
   int data1, data2;   /* resized and moved: the new size or place */
+  int button;         /* mouse buttons: 1 left, 2 middle, 3 right, 4 and 5 the side buttons */
 } platform_sdl_event;
 
 /* 1 when an event was taken. */
@@ -49,6 +52,8 @@ const uint8_t* platform_sdl_keyboard_state(int* count);
 uint32_t platform_sdl_modifiers(void);
 /* Queues a key event as a keyboard would send it (1 on success). */
 int platform_sdl_push_key(int down, int scancode, int32_t keycode, uint32_t modifiers, int repeat);
+/* Queues a mouse button press or release over the window with that id (1 on success). */
+int platform_sdl_push_mouse_button(int down, int button, uint32_t window_id);
 /* Queues a gamepad added or removed event (1 on success). */
 int platform_sdl_push_gamepad_event(int added, int instance);
 

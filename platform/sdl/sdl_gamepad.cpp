@@ -61,6 +61,8 @@ int platform_sdl_gamepad_start(char* error, size_t error_size) {
   return platform_sdl_subsystem_start(SDL_INIT_GAMECONTROLLER, &gamepad_starts, error, error_size);
 }
 
+int platform_sdl_gamepad_running(void) { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
+
 void platform_sdl_gamepad_stop(void) { platform_sdl_subsystem_stop(SDL_INIT_GAMECONTROLLER, &gamepad_starts); }
 
 int platform_sdl_gamepad_count(void) {

@@ -63,6 +63,8 @@ const char* platform_sdl_gamepad_type_name(int type);
 
 /* Starts and stops SDL's game controller subsystem (counted like video). */
 int platform_sdl_gamepad_start(char* error, size_t error_size);
+/* 1 while SDL's game controller subsystem is up (whoever started it). */
+int platform_sdl_gamepad_running(void);
 void platform_sdl_gamepad_stop(void);
 
 /* Joystick devices that are game controllers. */

@@ -3,7 +3,7 @@
 #ifndef VT_PLATFORM_SDL_WINDOW_H
 #define VT_PLATFORM_SDL_WINDOW_H
 #include <stdint.h>
-#include "platform/sdl/sdl_video.h"
+#include "platform/sdl/sdl_display.h"
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,6 +17,26 @@ void platform_sdl_window_set_title(platform_sdl_window* window, const char* titl
 const char* platform_sdl_window_title(platform_sdl_window* window);
 /* 0 windowed, 1 fullscreen on the desktop's mode, 2 exclusive. 1 on success. */
 int platform_sdl_window_set_fullscreen(platform_sdl_window* window, int mode);
+/* The window's state flags as the window-mode switch keeps them. */
+typedef struct platform_sdl_window_state {
+  int maximized, bordered, resizable, fullscreen; /* fullscreen: 0, 1 desktop, 2 exclusive */
+} platform_sdl_window_state;
+void platform_sdl_window_get_state(platform_sdl_window* window, platform_sdl_window_state* out);
+void platform_sdl_window_position(platform_sdl_window* window, int* x, int* y);
+void platform_sdl_window_set_position(platform_sdl_window* window, int x, int y);
+void platform_sdl_window_set_bordered(platform_sdl_window* window, int on);
+void platform_sdl_window_set_resizable(platform_sdl_window* window, int on);
+void platform_sdl_window_maximize(platform_sdl_window* window);
+void platform_sdl_window_restore(platform_sdl_window* window);
+/* The mode the window takes in exclusive fullscreen; null: the window's own size. 1 on
+ * success. */
+int platform_sdl_window_set_display_mode(platform_sdl_window* window, const platform_sdl_mode* mode);
+/* SDL2 has no window sync: pumps the window's events until its state shows the wanted
+ * fullscreen (-1 any) and maximized (-1 any) values, at most bound_ms. 1 when reached. */
+int platform_sdl_window_wait_state(platform_sdl_window* window, int fullscreen, int maximized, int bound_ms);
+/* The mouse cursor: 1 when shown; show 1 or 0. */
+int platform_sdl_cursor_visible(void);
+void platform_sdl_cursor_show(int show);
 /* The id events carry for this window. */
 uint32_t platform_sdl_window_id(platform_sdl_window* window);
 /* SDL's last error text. */

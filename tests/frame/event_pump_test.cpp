@@ -25,6 +25,7 @@ namespace {
 
 std::string log;
 bool consume_keys = false;
+int mouse_seen = 0;
 
 host_event_hooks recording() {
     host_event_hooks h{};
@@ -37,6 +38,11 @@ host_event_hooks recording() {
     h.reinsert_disc = [](const char* reason) { log += std::string(reason) + " "; };
     h.toggle_rewind = [] { log += "rewind "; };
     h.savestate_menu_open_by_key = [](int32_t) { log += "menu "; };
+    h.filter = [](const platform_sdl_event* e) {
+        if (e->kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN || e->kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP)
+            mouse_seen += e->button;
+        return false;
+    };
     return h;
 }
 
@@ -63,6 +69,7 @@ protected:
         fast_forward_state() = fast_forward_record{};
         log.clear();
         consume_keys = false;
+        mouse_seen = 0;
     }
     void TearDown() override {
         host_set_event_hooks(nullptr);
@@ -107,6 +114,23 @@ TEST_F(EventPump, VolumeAndReinsertRepeatTheTogglesDoNot) {
     press(kC, kLCtrl, 1);
     press(kC);
     EXPECT_EQ(log, "rewind hotkey_reinsert hotkey_reinsert ");
+}
+
+TEST_F(EventPump, AMouseButtonMarkedMustReleaseIsDroppedUntilLetGo) {
+    const auto click = [](int button) {
+        platform_sdl_push_mouse_button(1, button, 1);
+        platform_sdl_push_mouse_button(0, button, 1);
+        host_pump_events();
+    };
+    click(3);
+    EXPECT_EQ(mouse_seen, 6);  // unmarked: press and release reach the filter
+    mouse_seen = 0;
+    host_mouse_mark_release(nullptr, 3);
+    click(3);
+    EXPECT_EQ(mouse_seen, 0);  // the press and the release that clears the mark
+    click(3);
+    click(1);
+    EXPECT_EQ(mouse_seen, 8);
 }
 
 TEST_F(EventPump, AFailedFullscreenSwitchChangesNothing) {
@@ -222,6 +246,33 @@ TEST_F(PadHotkeys, AReservedButtonStaysHiddenUntilReleased) {
     hold(PLATFORM_SDL_BUTTON_NORTH, true);
     host_update_pad_hotkey_masks();
     EXPECT_EQ(r.hidden_now, 0u);
+}
+
+TEST_F(PadHotkeys, InToggleModeAHeldFastForwardTogglesTheLockOnce) {
+    fast_forward_record& ff = fast_forward_state();
+    ff = fast_forward_record{};
+    ff.toggle_mode = true;
+    host_pad_hotkeys().bindings[PAD_HOTKEY_FAST_FORWARD] = 1000 + (1 << PLATFORM_SDL_BUTTON_BACK) +
+                                                          (1 << PLATFORM_SDL_BUTTON_LEFT_SHOULDER);
+    const auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) fast_forward_poll_inputs();
+    };
+    hold(PLATFORM_SDL_BUTTON_BACK, true);
+    hold(PLATFORM_SDL_BUTTON_LEFT_SHOULDER, true);
+    frames(5);
+    EXPECT_TRUE(ff.lock);
+    hold(PLATFORM_SDL_BUTTON_LEFT_SHOULDER, false);
+    frames(2);
+    EXPECT_TRUE(ff.lock);
+    hold(PLATFORM_SDL_BUTTON_LEFT_SHOULDER, true);
+    frames(3);
+    EXPECT_FALSE(ff.lock);
+    // In hold mode the held chord requests fast forward without touching the lock.
+    ff.toggle_mode = false;
+    frames(1);
+    EXPECT_FALSE(ff.lock);
+    EXPECT_TRUE(fast_forward_requested());
+    ff = fast_forward_record{};
 }
 
 TEST_F(PadHotkeys, UnpluggingAPadOutsideBothSlotsDoesNotRescan) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/vblank.h"
 #include "devices/sio/pad.h"
@@ -105,6 +106,33 @@ TEST_F(Frame, LoadAccelerationStartsAfterFourReadingFramesAndReleasesAfterSix) {
     EXPECT_GE(f.transition_writes, 3u);
     const load_transition& last = f.transitions[(f.transition_writes - 1) % 512];
     EXPECT_EQ(last.accelerating, 0);
+}
+
+TEST_F(Frame, APendingBootSkipAcceleratesUntilTheGameIsEntered) {
+    static const bios_descriptor d = [] {
+        bios_descriptor x{};
+        x.image_ready = 1;
+        x.shell_entry_phys = 0x30000;
+        return x;
+    }();
+    static const bios_backend b = [] {
+        bios_backend x{};
+        x.descriptor = &d;
+        return x;
+    }();
+    ASSERT_EQ(bios_backend_select(&b), 1);
+    bios_backend_configure(0, 1);
+    game_entry_restore(0);
+    run_host_frame();  // load acceleration off, no disc read: only the boot skip
+    EXPECT_TRUE(host_frame_state().fast_forward);
+    game_entry_restore(1);
+    run_host_frame();
+    EXPECT_FALSE(host_frame_state().fast_forward);
+    bios_backend_configure(0, 0);
+    game_entry_restore(0);
+    run_host_frame();
+    EXPECT_FALSE(host_frame_state().fast_forward);
+    bios_backend_reset();
 }
 
 TEST_F(Frame, AMovieFrameWithoutATableHoldsStartAndWithOneWritesTheEndTotal) {

@@ -134,6 +134,23 @@ TEST_F(HostPads, DetachCloseAndReattach) {
     EXPECT_NE(again.find("opened controller for slot 1"), std::string::npos) << again;
 }
 
+TEST_F(HostPads, TheReloadActionReadsBothFilesAgainAndRescans) {
+    vt_test::TempDir dir;
+    dir.write("keybinds.ini", "[player1]\ncross = P\n");
+    parse_controller_mode(&slots[0], "auto", 1);
+    const int a = attach("Pad");
+    ::testing::internal::CaptureStdout();
+    host_input_reload(dir.path().c_str());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slots[0].instance, a) << out;
+    EXPECT_EQ(keybinds_primary_key(1, 4), 19);  // cross on P
+    EXPECT_EQ(vt_test::read_file(dir.path() + "/input.ini"), input_mapping_default_text());
+    dir.write("keybinds.ini", "[player1]\ncross = Q\n");
+    host_input_reload(dir.path().c_str());
+    EXPECT_EQ(keybinds_primary_key(1, 4), 20);
+    EXPECT_EQ(slots[0].instance, a);  // the open device stays
+}
+
 TEST_F(HostPads, PortsAreToldPresenceAndDualShock) {
     parse_controller_mode(&slots[0], "keyboard", 2);
     parse_controller_mode(&slots[1], "none", 0);

@@ -10,6 +10,7 @@
 #include "core/bus/mem.h"
 #include "devices/input/host_pads.h"
 #include "host/frame/host_frame.h"
+#include "host/host_teardown.h"
 #include "host/startup/startup_state.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_joysticks.h"
@@ -28,25 +29,36 @@ struct Release {
     }
 };
 
-TEST(PadsRun, TheDemoSeesAHeldSouthButton) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::vector<std::string> args = {"--hidden-window", "--bios",          boot_rom(), "--game",
-                                           guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
-    const vt_test::ChildResult c = run_phases_in_child(args, [](startup_state& s) {
-        const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
-        platform_sdl_gamepad* held = index >= 0 ? platform_sdl_gamepad_open(index) : nullptr;
-        platform_sdl_gamepad_set_virtual_button(held, PLATFORM_SDL_BUTTON_SOUTH, 1);
-        parse_controller_mode(&host_pad_slots()[0], "auto", 0);
-        host_input_rescan();
-        host_frame_neighbours n = host_frame_neighbours_in_use();
-        n.screenshot = Release::frame;
-        host_set_frame_neighbours(&n);
-        startup_run(s);
-        std::fprintf(stderr, "pad=%04X\n", mem_read32(DEMO_RESULTS + DEMO_PAD_OFF) & 0xFFFF);
-    });
-    unsetenv("SDL_VIDEODRIVER");
-    EXPECT_EQ(c.exit_code, 0) << c.err;
-    EXPECT_NE(c.err.find("pad=BFFF\n"), std::string::npos) << c.err;
+// South is Cross (bit 14); START (bit 3) also ends the demo on its own.
+TEST(PadsRun, TheDemoSeesAHeldButton) {
+    const struct {
+        int button;
+        const char* pad;
+    } cases[] = {{PLATFORM_SDL_BUTTON_SOUTH, "pad=BFFF\n"}, {PLATFORM_SDL_BUTTON_START, "pad=FFF7\n"}};
+    for (const auto& k : cases) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        const std::vector<std::string> args = {"--hidden-window", "--bios",          boot_rom(), "--game",
+                                               guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
+        const int button = k.button;
+        const vt_test::ChildResult c = run_phases_in_child(args, [button](startup_state& s) {
+            const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+            platform_sdl_gamepad* held = index >= 0 ? platform_sdl_gamepad_open(index) : nullptr;
+            platform_sdl_gamepad_set_virtual_button(held, button, 1);
+            parse_controller_mode(&host_pad_slots()[0], "auto", 0);
+            host_input_rescan();
+            host_frame_neighbours n = host_frame_neighbours_in_use();
+            n.screenshot = Release::frame;
+            host_set_frame_neighbours(&n);
+            startup_run(s);
+            std::fprintf(stderr, "pad=%04X\n", mem_read32(DEMO_RESULTS + DEMO_PAD_OFF) & 0xFFFF);
+            host_teardown();
+            std::fprintf(stderr, "controllers up after teardown=%d\n", platform_sdl_gamepad_running());
+        });
+        unsetenv("SDL_VIDEODRIVER");
+        EXPECT_EQ(c.exit_code, 0) << c.err;
+        EXPECT_NE(c.err.find(k.pad), std::string::npos) << c.err;
+        EXPECT_NE(c.err.find("controllers up after teardown=0\n"), std::string::npos) << c.err;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 /* xwin_probe TITLE pixel X Y  prints the window's pixel at (X, Y) as "R G B".
  * xwin_probe TITLE close      asks the window to close (WM_DELETE_WINDOW).
+ * xwin_probe TITLE geometry   prints the window's place on the screen and size as "X Y W H".
+ * xwin_probe TITLE place X Y W H  moves and sizes the window as a window manager would.
  * The window is the first whose name is TITLE; exit 2 when there is none. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -46,7 +48,7 @@ static unsigned channel(unsigned long pixel, unsigned long mask) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y | xwin_probe TITLE close\n");
+        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y | close | geometry | place X Y W H\n");
         return 64;
     }
     Display* d = XOpenDisplay(NULL);
@@ -72,6 +74,20 @@ int main(int argc, char** argv) {
                    channel(p, image->blue_mask));
             XDestroyImage(image);
         }
+    } else if (strcmp(argv[2], "geometry") == 0) {
+        XWindowAttributes a;
+        Window child;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(d, w, &a) ||
+            !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+            fprintf(stderr, "xwin_probe: cannot read the window's geometry\n");
+            rc = 4;
+        } else {
+            printf("%d %d %d %d\n", x, y, a.width, a.height);
+        }
+    } else if (strcmp(argv[2], "place") == 0 && argc == 7) {
+        XMoveResizeWindow(d, w, atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]));
+        XSync(d, False);
     } else if (strcmp(argv[2], "close") == 0) {
         XEvent e;
         memset(&e, 0, sizeof e);

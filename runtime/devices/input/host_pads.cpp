@@ -2,6 +2,7 @@
 
 #include "devices/input/host_pad_sample.h"
 #include "devices/input/host_rumble.h"
+#include "devices/input/input_mapping.h"
 #include "devices/input/input_text.h"
 #include "devices/input/mouse_capture.h"
 #include "devices/sio/pad.h"
@@ -121,6 +122,11 @@ void host_input_close_slots(void) {
     host_input_close_slot(&slots[0]);
     host_input_close_slot(&slots[1]);
     host_input_close_extra_gamepads();
+}
+
+void host_input_reload(const char* folder) {
+    load_input_mapping(folder);
+    host_input_rescan();
 }
 
 void host_input_rescan(void) {

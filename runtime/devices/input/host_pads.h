@@ -61,6 +61,9 @@ int host_input_is_wheel_name(const char* name);
 /* SDL reported a gamepad added (rescan) or removed (when a slot has it open: close both,
  * then rescan). */
 void host_input_gamepad_event(int added, int instance);
+/* The host's reload action: input.ini and the keybinds again from the player data
+ * folder, then both slots re-checked. */
+void host_input_reload(const char* folder);
 /* The start-up order for the ports after both slots are parsed. */
 void host_input_plug_ports(void);
 

@@ -12,6 +12,7 @@
 #include "host/frame/host_frame.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
+#include "host/frame/window_mode.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 host_event_hooks hooks{};
 host_event_state events;
-int window_mode = 0;  // the mode in force: 0 windowed, 1 borderless, 2 exclusive
 
 constexpr uint32_t kShift = 0x0003, kCtrl = 0x00C0, kAlt = 0x0300, kGui = 0x0C00;
 constexpr int32_t kF1 = 0x4000003A, kF12 = 0x40000045;
@@ -36,10 +36,15 @@ void call(void (*fn)(A...), A... args) {
 
 bool mouse_consumes(const platform_sdl_event& e) {
     host_mouse_event m{};
-    if (e.kind == PLATFORM_SDL_EVENT_KEY_DOWN) m.kind = HOST_MOUSE_EVENT_KEY_DOWN;
-    else if (e.kind == PLATFORM_SDL_EVENT_KEY_UP) m.kind = HOST_MOUSE_EVENT_KEY_UP;
-    else return false;
+    switch (e.kind) {
+        case PLATFORM_SDL_EVENT_KEY_DOWN: m.kind = HOST_MOUSE_EVENT_KEY_DOWN; break;
+        case PLATFORM_SDL_EVENT_KEY_UP: m.kind = HOST_MOUSE_EVENT_KEY_UP; break;
+        case PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN: m.kind = HOST_MOUSE_EVENT_BUTTON_DOWN; break;
+        case PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP: m.kind = HOST_MOUSE_EVENT_BUTTON_UP; break;
+        default: return false;
+    }
     m.scancode = e.scancode;
+    m.button = e.button;
     return host_mouse_handle_event(&m) != 0;
 }
 
@@ -93,19 +98,20 @@ host_event_state& host_events() { return events; }
 
 bool host_toggle_fullscreen() {
     platform_sdl_window* w = host_front().window;
-    const int target = window_mode != 0 ? 0 : events.configured_fullscreen == 2 ? 2 : 1;
+    host_window_mode_record& modes = host_window_modes();
+    const int target = modes.mode != 0 ? 0 : events.configured_fullscreen == 2 ? 2 : 1;
     if (!w) return false;
-    if (!platform_sdl_window_set_fullscreen(w, target)) {
+    if (host_apply_window_mode(w, &modes, target) != 0) {
         std::fprintf(stderr, "morvelant: window mode %d failed: %s\n", target, platform_sdl_error());
         return false;
     }
-    window_mode = target;
+    host_fix_borderless_height();
     host_refresh_swap_interval();
     choose_present_cadence();
     return true;
 }
 
-int host_window_mode_in_force() { return window_mode; }
+int host_window_mode_in_force() { return host_window_modes().mode; }
 
 void host_handle_event(const platform_sdl_event& e) {
     if (mouse_consumes(e)) return;

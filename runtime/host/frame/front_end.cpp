@@ -9,6 +9,7 @@
 #include "core/report/fault.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "host/display_settings.h"
 #include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
@@ -17,6 +18,7 @@
 #include "host/frame/pad_hotkeys.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/sw_present.h"
+#include "host/frame/window_mode.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
 #include "platform/sdl/sdl_display.h"
@@ -119,9 +121,12 @@ int window_front_end(const front_end_request& r) {
         host_front_end_release();
         return 1;
     }
+    host_window_modes() = host_window_mode_record{};
+    host_events().configured_fullscreen = r.fullscreen == 1 || r.fullscreen == 2 ? r.fullscreen : 0;
     if (fullscreen) {
-        if (!platform_sdl_window_set_fullscreen(front.window, r.fullscreen))
+        if (host_apply_window_mode(front.window, &host_window_modes(), r.fullscreen) != 0)
             std::fprintf(stderr, "Fullscreen setup failed: %s\n", platform_sdl_error());
+        host_fix_borderless_height();
         platform_sdl_window_show(front.window);
     }
     sync_to_host_refresh(true, true);
@@ -133,6 +138,7 @@ int window_front_end(const front_end_request& r) {
     }
     const int scale = renderer_scale();
     front.scale = scale > 0 ? scale : 1;
+    host_display().opengl = front.gl_context;
     set_present_name(front.gl_context ? "opengl" : "software");
     host_cadence().applied_interval = host_swap_interval_request();
 
@@ -204,6 +210,8 @@ int host_open_front_end(const front_end_request& r) {
     front.aspect_w = r.aspect_w > 0 ? r.aspect_w : 4;
     front.aspect_h = r.aspect_h > 0 ? r.aspect_h : 3;
     front.linear_filter = r.linear_filter;
+    host_display().aspect_w = front.aspect_w;
+    host_display().aspect_h = front.aspect_h;
     host_reset_present_state();
     defer_stop_signals();
     host_frame_record& frame = host_frame_state();

@@ -24,6 +24,9 @@ struct host_gl_presenter {
     void (*present_blank)(void);
     void (*flush_cpu_uploads)(void);
     void (*sync_cpu)(void);
+    /* The display filters' entry: texture filter and scanline strength; its result is
+     * the filters' apply result. */
+    int (*display_filter)(int texture_filter, float strength);
 };
 
 /* Null empties the table. The table must outlive its use. */

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/bus/mem.h"
+#include "core/dispatch/backend.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
@@ -11,8 +12,9 @@
 #include "core/time/host_pause.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
-#include "devices/gte/gte_project.h"
 #include "devices/sio/pad.h"
+#include "host/display_settings.h"
+#include "host/display_values.h"
 #include "host/frame/fast_forward.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
@@ -103,6 +105,8 @@ bool load_acceleration() {
         state.activity = 0;
         state.release_countdown = 0;
     }
+    // The skipped BIOS intro runs ahead until the game is entered.
+    if (bios_boot_skip_pending() && !dispatch_game_entry_reached()) accelerating = true;
     const bool busy = ask(neighbours.drive_busy);
     const int triple = int(busy) | int(disc_active) << 1 | int(accelerating) << 2;
     if (triple != state.last_triple) {
@@ -135,10 +139,12 @@ bool movie_skip() {
     return movie;
 }
 
-void update_field_of_view() {
-    int32_t num = 1, den = 1;
-    gte_fov_ratio_of(state.fov_scale, &num, &den);
-    gte_set_fov_scale(num, den);
+// The aspect word the host services read, then the GTE's and the GPU's aspect.
+void update_display_aspect() {
+    host_display_record& d = host_display();
+    d.fov_scale = state.fov_scale;
+    host_publish_display_aspect(uint32_t(d.aspect_w), uint32_t(d.aspect_h), d.adaptive);
+    host_update_display_aspect(dispatch_game_entry_reached() != 0);
 }
 
 void low_latency_repoll() {
@@ -273,7 +279,7 @@ void run_host_frame() {
     if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
     state.fast_forward = accelerating || movie || turbo || fast_forward;
     host_fps_readout(state.frame);
-    update_field_of_view();
+    update_display_aspect();
     if (state.headless || turbo) return;
 
     sync_to_host_refresh(false, false);

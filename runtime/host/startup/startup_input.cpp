@@ -6,9 +6,12 @@
 #include "devices/input/host_pads.h"
 #include "devices/input/host_rumble.h"
 #include "devices/input/input_mapping.h"
+#include "devices/input/keybinds.h"
 #include "host/frame/fast_forward.h"
+#include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/pad_hotkeys.h"
+#include "host/menu/service_table.h"
 #include "platform/sdl/sdl_gamepad.h"
 
 #include <cstdio>
@@ -16,6 +19,10 @@
 namespace {
 
 void poll_every_frame() { host_poll_pads(-1); }
+
+std::string data_folder;
+void reload_keybinds() { keybinds_init(data_folder.c_str()); }
+void reload_input_mapping(const char*) { host_input_reload(data_folder.c_str()); }
 
 // The host-input switches the settings and the game description decide.
 void apply_input_switches(const startup_state& s) {
@@ -68,12 +75,18 @@ void startup_host_input(const startup_state& s, bool with_window) {
     if (!n.poll_host_pads) n.poll_host_pads = poll_every_frame;
     if (!n.rumble) n.rumble = host_rumble_update;
     host_set_frame_neighbours(&n);
+    // The front end's start is the one its release stops at shutdown.
+    host_front_end& front = host_front();
     char error[256] = {};
-    if (!platform_sdl_gamepad_start(error, sizeof error)) {
+    if (!front.sdl_gamepad && !platform_sdl_gamepad_start(error, sizeof error)) {
         std::fprintf(stderr, "morvelant: no game controllers: %s\n", error);
         return;
     }
-    const std::string folder = s.data_dir.string();
-    load_input_mapping(folder.c_str());
-    host_input_rescan();
+    front.sdl_gamepad = true;
+    data_folder = s.data_dir.string();
+    host_service_neighbours services = host_service_neighbours_in_use();
+    if (!services.reload_keybinds) services.reload_keybinds = reload_keybinds;
+    if (!services.reload_input_mapping) services.reload_input_mapping = reload_input_mapping;
+    host_set_service_neighbours(&services);
+    host_input_reload(data_folder.c_str());
 }
