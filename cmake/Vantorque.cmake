@@ -28,7 +28,8 @@ function(vt_library name)
 endfunction()
 
 # vt_test(NAME LIBS lib... [GUEST])
-# One GoogleTest program from every .cpp in the calling folder, run through ctest.
+# One GoogleTest program from every .cpp in the calling folder, run through ctest; its
+# tests carry the label NAME (ctest -L), so that a run can take some programs only.
 # GUEST makes it wait for the guest fixtures and tells it where they are (VT_GUEST_DIR).
 function(vt_test name)
   cmake_parse_arguments(ARG "GUEST" "" "LIBS" ${ARGN})
@@ -45,5 +46,5 @@ function(vt_test name)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${name})
 endfunction()

@@ -7,6 +7,7 @@
 #include "cd_sector.h"
 #include "console_machine.h"
 #include "core/bus/io.h"
+#include "core/report/fault.h"
 #include "core/time/sched.h"
 #include "devices/sio/pad.h"
 #include "devices/spu/spu.h"
@@ -64,6 +65,7 @@ BootRun boot(const BootSetup& setup) {
     r.vblanks = vblank_count();
     r.state = sched_run_state();
     r.pc = cpu.pc;
+    r.boot_failed = fault_boot_failed(&r.boot_result) != 0;
     spu_voice_info(0, &r.voice0);
     r.non_silent_frames = mixed_non_silent() - quiet_before;
     return r;

@@ -31,6 +31,8 @@ struct BootRun {
     uint64_t cycles = 0;
     uint64_t vblanks = 0;
     uint32_t state = 0, pc = 0;
+    bool boot_failed = false;   // the ROM's failed-boot BREAK was met
+    uint32_t boot_result = 0;   // its result code
     spu_voice_view voice0{};
     uint64_t non_silent_frames = 0;  // mixed while the run lasted
 

@@ -1,6 +1,7 @@
 // Discs the boot road cannot start a program from: each stops the road with its reason
-// and stage, loads nothing, and the boot ROM ends as it does without a disc (five vblanks
-// counted, then PC 0).
+// and stage and loads nothing. Without a drive or a disc the boot ROM counts five vblanks
+// and ends at PC 0; a disc it cannot boot ends the run at once through the failed-boot
+// BREAK, with the reason as its result code.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,9 +9,12 @@
 #include "../guest/bootrom/bootrom.h"
 #include "boot_run.h"
 #include "core/dispatch/run_loop.h"
+#include "core/report/fault.h"
 #include "files.h"
 
 using namespace boot_test;
+
+static_assert(BOOT_FAIL_BREAK == FAULT_BREAK_BOOT_FAILED, "the ROM's failed-boot BREAK is the runtime's");
 
 namespace {
 
@@ -89,7 +93,7 @@ bool all_zero(const BootRun& r, uint32_t from, uint32_t to) {
     return true;
 }
 
-TEST_P(Fallback, StopsWithItsReasonAndCountsTheFrames) {
+TEST_P(Fallback, StopsWithItsReasonAndEndsAsItsDiscCalls) {
     const FallbackCase& c = GetParam();
     vt_test::TempDir dir;
     const BootRun r = boot(setup_for(c, dir));
@@ -98,8 +102,11 @@ TEST_P(Fallback, StopsWithItsReasonAndCountsTheFrames) {
     EXPECT_EQ(r.boot(BOOT_FAIL_OFF), c.fail);
     EXPECT_EQ(r.boot(BOOT_STAGE_OFF), c.stage);
     EXPECT_EQ(r.boot(BOOT_MAGIC_OFF), uint32_t(BOOT_MAGIC));
-    EXPECT_EQ(r.boot(BOOT_VBLANKS_OFF), uint32_t(BOOT_FRAMES));
-    EXPECT_EQ(r.boot(BOOT_DONE_OFF), 1u);
+    const bool disc_present = c.fail >= BOOT_FAIL_DRIVE;
+    EXPECT_EQ(r.boot_failed, disc_present);
+    EXPECT_EQ(r.boot_result, disc_present ? c.fail : 0u);
+    EXPECT_EQ(r.boot(BOOT_VBLANKS_OFF), disc_present ? 0u : uint32_t(BOOT_FRAMES));
+    EXPECT_EQ(r.boot(BOOT_DONE_OFF), disc_present ? 0u : 1u);
     EXPECT_EQ(r.boot(BOOT_KUNKNOWN_OFF), 0u);
     for (uint32_t off = 0; off < BOOT_RESULT_WORDS * 4; off += 4) EXPECT_EQ(r.boot_mirror(off), r.boot(off)) << off;
     // Nothing was loaded: the kernel area above the kernel and the program area are clear.

@@ -44,6 +44,9 @@ TEST_F(DispatchTest, FatalConditionsWriteTheCrashTextAndExitWithOne) {
     const FatalCase cases[] = {
         {"break", [](cpu_state& c) { report_guest_break(&c, 0x12345, 0x80010000); },
          "BREAK @ PC=0x80010000, code=0x12345\n"},
+        {"failed-boot break outside the boot ROM",
+         [](cpu_state& c) { report_guest_break(&c, FAULT_BREAK_BOOT_FAILED, 0x80010000); },
+         "BREAK @ PC=0x80010000, code=0xB0000\n"},
         {"overflow",
          [](cpu_state& c) {
              c.pc = 0x80010004;

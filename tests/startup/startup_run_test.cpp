@@ -131,8 +131,12 @@ TEST(HeadlessRun, LoadSlotSwitch) {
         const ProgramResult r =
             box.run({"--headless", "--game", box.root() + "/game.toml", "--disc", box.root() + "/disc.bin",
                      "--bios", boot_rom()});
-        EXPECT_EQ(r.exit_code, 0) << c.value << "\n" << r.err;
-        EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line) << c.value;
+        // The blank disc holds no volume: the boot ROM's failed boot ends every run.
+        EXPECT_EQ(r.exit_code, 1) << c.value << "\n" << r.err;
+        EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line +
+                                     "FATAL: boot failed: the boot ROM could not start a program from the disc "
+                                     "(result code 4)\n")
+            << c.value;
         EXPECT_NE(r.out.find("morvelant runtime: executing from PC=0xBFC00000\n"), std::string::npos);
         if (!c.out_line.empty()) {
             EXPECT_NE(r.out.find(c.out_line), std::string::npos) << r.out;

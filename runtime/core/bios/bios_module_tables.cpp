@@ -20,13 +20,13 @@ const void* slot(T* p) {
     return reinterpret_cast<const void*>(p);
 }
 
-// The stops that never return are cast in place: clang 14 gives slot<> the same name for
+// The stop that never returns is cast in place: clang 14 gives slot<> the same name for
 // a noreturn function type and its plain twin.
 // Slot 0 carries the size; the slots without a runtime service yet stay null
 // (14, 15, 19, 21, 22, 23) and a module must not call them.
 const void* const host[BIOS_MODULE_HOST_SLOTS] = {
     reinterpret_cast<const void*>(uintptr_t(BIOS_MODULE_HOST_TABLE_SIZE)),
-    reinterpret_cast<const void*>(report_guest_overflow), reinterpret_cast<const void*>(report_guest_break),
+    reinterpret_cast<const void*>(report_guest_overflow), slot(report_guest_break),
     slot(report_address_error),
     slot(irq_check_marked_exit), slot(interpret_at), slot(mem_page_needs_interp),
     slot(mem_code_unchanged), slot(kernel_entry_intact), slot(game_code_in_range),

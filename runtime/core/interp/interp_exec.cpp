@@ -127,7 +127,7 @@ int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
         cpu->pc = pc;
         hle_syscall(cpu);
         return cpu->pc != 0;
-    case 13: report_guest_break(cpu, (w >> 6) & 0xFFFFF, pc);
+    case 13: report_guest_break(cpu, (w >> 6) & 0xFFFFF, pc); break;
     case 16: mult_wait_ready(cpu); set(cpu, rd, cpu->hi); break;
     case 17: cpu->hi = s; break;
     case 18: mult_wait_ready(cpu); set(cpu, rd, cpu->lo); break;

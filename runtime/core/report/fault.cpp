@@ -20,6 +20,8 @@ struct FaultState {
     fatal_debug_server debug;
     int32_t address_errors;
     int defer_stop;
+    int32_t boot_failed;
+    uint32_t boot_result;
 };
 
 FaultState F;
@@ -129,8 +131,19 @@ void report_address_error(cpu_state* cpu, uint32_t address, uint32_t pc) {
     fatal_crash(text);
 }
 
-void report_guest_break(cpu_state*, uint32_t code, uint32_t pc) {
+void report_guest_break(cpu_state* cpu, uint32_t code, uint32_t pc) {
+    const bool in_rom = (pc & 0x1FFFFFFFu) - 0x1FC00000u < 0x80000u;
+    if (code == FAULT_BREAK_BOOT_FAILED && in_rom) {
+        F.boot_failed = 1;
+        F.boot_result = cpu->r[4];
+        return;
+    }
     fatal_crashf("BREAK @ PC=0x%08X, code=0x%05X", pc, code & 0xFFFFF);
+}
+
+int32_t fault_boot_failed(uint32_t* result_code) {
+    if (F.boot_failed && result_code) *result_code = F.boot_result;
+    return F.boot_failed;
 }
 
 void report_guest_overflow(cpu_state* cpu) { fatal_crashf("OVERFLOW @ PC=0x%08X", cpu->pc); }

@@ -34,9 +34,16 @@ void install_crash_handlers(void);
 /* From now on SIGINT and SIGTERM wait for the host frame, which ends the run itself. */
 void defer_stop_signals(void);
 
+/* The BREAK code by which a boot ROM says it could not boot the disc, its result code in
+ * a0: the run goes on to the ROM's own end and start-up then stops with a failed boot. */
+#define FAULT_BREAK_BOOT_FAILED 0xB0000u
+
 /* Guest traps that end the run. */
 void report_address_error(cpu_state* cpu, uint32_t address, uint32_t pc);
-void report_guest_break(cpu_state* cpu, uint32_t code, uint32_t pc) __attribute__((noreturn));
+/* Stops, except for the failed-boot BREAK from the BIOS ROM, which is recorded and returns. */
+void report_guest_break(cpu_state* cpu, uint32_t code, uint32_t pc);
+/* 1 with the ROM's result code once a failed boot was recorded, else 0. */
+int32_t fault_boot_failed(uint32_t* result_code);
 void report_guest_overflow(cpu_state* cpu) __attribute__((noreturn));
 /* A dispatch target without code: resolves trampolines and jump tables, stops on a
  * misaligned target or (fail-fast on) an unresolved one; else pc = next pc or 0. */

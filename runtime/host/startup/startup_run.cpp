@@ -16,6 +16,9 @@ int startup_run(startup_state& s) {
     sched_run(&s.cpu);
 
     write_exit_trace(&s.cpu);
+    uint32_t result = 0;
+    if (fault_boot_failed(&result))
+        fatal_crashf("boot failed: the boot ROM could not start a program from the disc (result code %u)", result);
     if (host_env_switch("PSX_EXIT_HALT") == 1)
         fatal_halt("top-level dispatch returned PC=0 (abnormal boot exit — inspect live)");
     std::printf("morvelant runtime: execution completed, PC=0x%08X\n", s.cpu.pc);

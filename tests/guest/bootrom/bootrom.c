@@ -1,8 +1,8 @@
 /* The body of our boot ROM: a minimal kernel area (the RAM exception vector, the
  * A0/B0/C0 trampolines into the copied kernel, the thread words), the road from a disc
  * to its boot program and, when there is none to start, vblank and root counter
- * interrupts and a wait for BOOT_FRAMES vblank interrupts. Returning 0 from here ends
- * the run at PC 0. */
+ * interrupts and a wait for BOOT_FRAMES vblank interrupts; a disc it cannot boot is
+ * reported through the failed-boot BREAK. Returning 0 from here ends the run at PC 0. */
 #include "boot_road.h"
 #include "bootrom.h"
 #include "guest.h"
@@ -106,6 +106,12 @@ static void count_frames(void) {
     results[BOOT_DONE_OFF / 4] = 1;
 }
 
+/* The failed-boot BREAK, its reason in a0; the runtime goes on after it. */
+static void report_failed_boot(unsigned fail) {
+    register unsigned a0 __asm__("$4") = fail;
+    __asm__ volatile(".word %1" : : "r"(a0), "i"((BOOT_FAIL_BREAK << 6) | 0x0D) : "memory");
+}
+
 /* The entry of the program to start (the reset code starts it), or 0 to end the run. */
 unsigned boot_main(void) {
     for (int i = 0; i < BOOT_RESULT_WORDS; ++i) results[i] = 0;
@@ -120,6 +126,11 @@ unsigned boot_main(void) {
     const int fail = boot_road(&entry);
     results[BOOT_FAIL_OFF / 4] = fail;
     if (!fail) return entry;
+    if (fail >= BOOT_FAIL_DRIVE) {
+        boot_mirror_results();
+        report_failed_boot(fail);
+        return 0;
+    }
     count_frames();
     boot_mirror_results();
     return 0;

@@ -41,7 +41,7 @@
 #define BOOT_STAGE_LOADED 6    /* its text was loaded and its BSS cleared */
 #define BOOT_STAGE_STARTED 7   /* control went to its entry */
 
-/* Why the disc boot stopped; the fallback body runs after each. */
+/* Why the disc boot stopped; the fallback body runs after the first two. */
 #define BOOT_FAIL_NO_DRIVE 1   /* no CD-ROM controller answers */
 #define BOOT_FAIL_NO_DISC 2    /* the drive reports no disc or an open shell */
 #define BOOT_FAIL_DRIVE 3      /* a command failed or went unanswered */
@@ -52,6 +52,11 @@
 #define BOOT_FAIL_NO_FILE 8    /* the file the BOOT line names is missing */
 #define BOOT_FAIL_NOT_EXE 9    /* the file does not begin with "PS-X EXE" */
 #define BOOT_FAIL_BAD_SIZE 10  /* its text or BSS lies outside the loadable RAM or the file */
+
+/* From BOOT_FAIL_DRIVE on a disc is in the drive that cannot be booted: the ROM then ends
+ * the run through a BREAK of this code (the runtime's failed-boot code) with the reason in
+ * a0, instead of the fallback body. */
+#define BOOT_FAIL_BREAK 0xB0000
 
 /* The boot program may occupy RAM from here up to the boot stack's reserve. */
 #define BOOT_LOAD_LOW 0x00010000
