@@ -17,6 +17,8 @@ void platform_sdl_window_set_title(platform_sdl_window* window, const char* titl
 const char* platform_sdl_window_title(platform_sdl_window* window);
 /* 0 windowed, 1 fullscreen on the desktop's mode, 2 exclusive. 1 on success. */
 int platform_sdl_window_set_fullscreen(platform_sdl_window* window, int mode);
+/* RGBA rows (pitch width x 4) as the window's icon; 1 when set. */
+int platform_sdl_window_set_icon(platform_sdl_window* window, const uint8_t* rgba, int width, int height);
 /* The id events carry for this window. */
 uint32_t platform_sdl_window_id(platform_sdl_window* window);
 /* SDL's last error text. */
