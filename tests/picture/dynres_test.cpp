@@ -1,12 +1,15 @@
 // The dynamic-resolution controllers on scripted samples, and the feeding around them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "host/dynres/dynres_controllers.h"
+#include "files.h"
 #include "host/dynres/dynres_feed.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -146,6 +149,32 @@ TEST(Dynres, FeedOffAndOn) {
     EXPECT_FALSE(dynres_apply_level(4));  // the stand-in refuses
     EXPECT_EQ(dynres_state().applied, 3);
     dynres_shutdown();
+}
+
+// PSX_DYNRES_FORCE turns it on by itself and forces its level; PSX_DYNRES_TRACE gets a
+// line per fed frame.
+TEST(Dynres, ForceAndTraceFromTheEnvironment) {
+    vt_test::TempDir dir;
+    const std::string trace = dir.path() + "/dynres.csv";
+    setenv("PSX_DYNRES_FORCE", "3", 1);
+    setenv("PSX_DYNRES_TRACE", trace.c_str(), 1);
+    dynres_set_scale_applier(accept_scale);
+    dynres_setup s;
+    s.live_scale = true, s.floor = 1, s.ceiling = 4, s.start = 4;
+    testing::internal::CaptureStdout();
+    dynres_configure(s);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dynres_state().enabled);
+    EXPECT_EQ(dynres_state().applied, 3);
+    for (int i = 0; i < 4; ++i) dynres_frame_sample(10 + i * kBudget, kBudget, kBudget, 0.5 * kBudget, 1, i ? nullptr : "boot");
+    dynres_shutdown();
+    unsetenv("PSX_DYNRES_FORCE");
+    unsetenv("PSX_DYNRES_TRACE");
+    dynres_set_scale_applier(nullptr);
+    const std::string text = vt_test::read_file(trace);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+    EXPECT_NE(text.find(",direct,"), std::string::npos);
+    EXPECT_NE(text.find(",boot,3,"), std::string::npos);
 }
 
 }  // namespace

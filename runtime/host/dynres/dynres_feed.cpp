@@ -50,10 +50,12 @@ void dynres_set_scale_applier(int (*apply)(int)) { applier = apply; }
 
 void dynres_configure(const dynres_setup& s) {
     status = dynres_status{};
-    status.requested = s.requested;
+    const char* force = std::getenv("PSX_DYNRES_FORCE");
+    const int forced = force && force[0] ? std::atoi(force) : 0;
+    status.requested = s.requested || forced > 0;
     status.render_thread = s.render_thread;
     status.output_lines = s.output_lines > 0 ? s.output_lines : 240;
-    if (!s.requested) return;
+    if (!status.requested) return;
     if (!s.live_scale) {
         std::fputs("morvelant: dynamic resolution off: the internal scale is fixed here (1x, the high-resolution "
                    "window, or dual raster)\n",
@@ -69,10 +71,7 @@ void dynres_configure(const dynres_setup& s) {
                 c.floor == c.ceiling ? "inert (floor = ceiling)" : "on", c.floor, c.ceiling,
                 c.floor * status.output_lines, c.ceiling * status.output_lines);
     open_trace();
-    if (const char* v = std::getenv("PSX_DYNRES_FORCE"); v && v[0]) {
-        const int level = std::atoi(v);
-        if (level > 0) host_dynres_force(level);
-    }
+    if (forced > 0) host_dynres_force(forced);
 }
 
 bool dynres_apply_level(int level) {

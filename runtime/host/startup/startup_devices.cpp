@@ -42,6 +42,7 @@
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "host/frame/front_end.h"
 #include "host/picture/picture_wiring.h"
+#include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -118,6 +119,7 @@ void prepare_guest_execution() {
     run_loop_install_slice_hooks(&extra);
     debug_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
+    report_source.stack_profile = host_stack_profile_json;
 }
 
 void drop_idle_candidate() { idle_skip_reset(0); }
