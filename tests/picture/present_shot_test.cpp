@@ -16,6 +16,7 @@
 #include "host/picture/window_icon.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_video.h"
+#include "offscreen_window.h"
 #include "png_read.h"
 #include "temp_dir.h"
 
@@ -32,24 +33,17 @@ void reading_shot() {
     host_present_screenshot(host_front().renderer);
 }
 
-class PresentShot : public ::testing::Test {
+class PresentShot : public OffscreenWindow {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        char error[256] = "";
-        ASSERT_TRUE(platform_sdl_video_start(error, sizeof error)) << error;
-        host_front().sdl_video = true;
-        host_front().window = platform_sdl_window_create("shot", 320, 240, 0, error, sizeof error);
-        ASSERT_NE(host_front().window, nullptr) << error;
-        host_front().headless = false;
-        host_front().scale = 1;
+        OffscreenWindow::SetUp();
         host_frame_neighbours n{};
         n.screenshot = reading_shot;
         host_set_frame_neighbours(&n);
     }
     void TearDown() override {
         host_set_frame_neighbours(nullptr);
-        host_front_end_release();
+        OffscreenWindow::TearDown();
     }
 };
 

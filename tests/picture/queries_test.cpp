@@ -14,6 +14,7 @@
 #include "host/frame/host_present.h"
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
+#include "offscreen_window.h"
 #include "platform/sdl/sdl_inject.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/sdl_window.h"
@@ -166,19 +167,7 @@ TEST(HostQueries, ButtonNames) {
     for (const auto& c : cases) EXPECT_EQ(platform_sdl_button_from_new_name(c.name), c.button) << c.name;
 }
 
-class HostInjection : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        char error[256] = "";
-        ASSERT_TRUE(platform_sdl_video_start(error, sizeof error)) << error;
-        host_front().sdl_video = true;
-        host_front().window = platform_sdl_window_create("inject", 320, 240, 0, error, sizeof error);
-        ASSERT_NE(host_front().window, nullptr) << error;
-        host_front().headless = false;
-    }
-    void TearDown() override { host_front_end_release(); }
-};
+using HostInjection = OffscreenWindow;
 
 TEST_F(HostInjection, KeysMouseAndWindowSize) {
     EXPECT_EQ(host_inject_key("NoSuchKey", 1), 0);
