@@ -159,6 +159,41 @@ TEST(HostQueries, Scanlines) {
     EXPECT_FLOAT_EQ(strength, 0.25f);
 }
 
+TEST(HostQueries, MovieSkipValues) {
+    host_frame_record& f = host_frame_state();
+    const host_frame_record saved_auto{};
+    f.auto_skip_fmv = true, f.fmv_no_xa_hold = 45, f.fmv_total_table = 0x80012340u, f.fmv_movie_id = 0x80012344u;
+    int skip = 0, hold = 0;
+    uint32_t table = 0, movie = 0;
+    std::string path;
+    host_set_fmv_config_path("");
+    host_fmv_skip_config(&skip, &hold, &table, &movie, &path);
+    EXPECT_EQ(skip, 1);
+    EXPECT_EQ(hold, 45);
+    EXPECT_EQ(table, 0x80012340u);
+    EXPECT_EQ(movie, 0x80012344u);
+    EXPECT_EQ(path, "(null)");
+    host_set_fmv_config_path("/games/game.toml");
+    host_fmv_skip_config(nullptr, nullptr, nullptr, nullptr, &path);
+    EXPECT_EQ(path, "/games/game.toml");
+    host_set_fmv_config_path("");
+    f.auto_skip_fmv = saved_auto.auto_skip_fmv, f.fmv_no_xa_hold = saved_auto.fmv_no_xa_hold;
+    f.fmv_total_table = f.fmv_movie_id = 0;
+}
+
+TEST(HostQueries, DisplayTimingFragment) {
+    char out[1024];
+    const size_t n = host_display_timing_json(out, sizeof out);
+    ASSERT_EQ(n, std::strlen(out));
+    const nlohmann::json j = nlohmann::json::parse("{" + std::string(out) + "}");
+    EXPECT_EQ(j["pal"], 0);
+    EXPECT_DOUBLE_EQ(j["guest_hz"].get<double>(), 59.94);
+    EXPECT_TRUE(j["swaps"].is_object());
+    for (const char* key : {"pacer_hz", "host_hz", "vsync_requested", "swap_requested", "vsync_owns_clock",
+                            "fast_forward", "spu_hq_enabled", "fast_forward_target", "fast_forward_toggle_mode"})
+        EXPECT_TRUE(j.contains(key)) << key;
+}
+
 TEST(HostQueries, ButtonNames) {
     const struct {
         const char* name;

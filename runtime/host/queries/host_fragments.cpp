@@ -10,7 +10,11 @@
 #include "devices/input/host_pads.h"
 #include "host/dynres/dynres_controllers.h"
 #include "host/dynres/dynres_feed.h"
+#include "core/time/vblank.h"
 #include "host/frame/event_pump.h"
+#include "host/frame/fast_forward.h"
+#include "host/frame/host_pacing.h"
+#include "host/frame/present_cadence.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/menu/ingame_menu.h"
@@ -142,6 +146,40 @@ size_t host_dynres_json(char* buffer, size_t size, double now) {
           (unsigned long long)s.steps, (unsigned long long)s.deferred, s.last_from, s.last_to, s.last_ms,
           s.last_interval_ms, k.step_cost * 1e3, remaining(k.c.block_until, now));
     up_blocked(w, k.c, now);
+    return w.at;
+}
+
+namespace {
+std::string fmv_config_path;
+}
+
+void host_set_fmv_config_path(const std::string& path) { fmv_config_path = path; }
+
+void host_fmv_skip_config(int* auto_skip, int* no_xa_hold, uint32_t* table, uint32_t* movie_id, std::string* path) {
+    const host_frame_record& f = host_frame_state();
+    if (auto_skip) *auto_skip = f.auto_skip_fmv;
+    if (no_xa_hold) *no_xa_hold = f.fmv_no_xa_hold;
+    if (table) *table = f.fmv_total_table;
+    if (movie_id) *movie_id = f.fmv_movie_id;
+    if (path) *path = fmv_config_path.empty() ? "(null)" : fmv_config_path;
+}
+
+size_t host_display_timing_json(char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = 0;
+    writer w{buffer, size};
+    const host_cadence_state& c = host_cadence();
+    const double pacer_ms = host_pacing().pacer_ms;
+    const bool pal = timers_is_pal() != 0;
+    const double guest_hz = pal ? 50.0 : 59.94;
+    const bool honoured = c.host_refresh_hz >= 0.98 * guest_hz && !c.swap_held_off && !c.pacer_fallback;
+    w.put("\"pal\":%d,\"guest_hz\":%.2f,\"pacer_hz\":%.3f,\"host_hz\":%.3f,\"vsync_requested\":%d,"
+          "\"swap_requested\":%d,\"vsync_owns_clock\":%d,\"fast_forward\":%d,\"spu_hq_enabled\":0,"
+          "\"spu_hq_proven\":0,\"spu_hq_reverts\":0,\"spu_hq_correlation\":0,\"spu_hq_level_ratio\":0,"
+          "\"spu_hq_gain\":0,\"fast_forward_target\":%.2f,\"fast_forward_toggle_mode\":%d,\"swaps\":{}",
+          pal, guest_hz, pacer_ms > 0 ? 1000.0 / pacer_ms : 0.0, c.host_refresh_hz, c.vsync, honoured ? c.vsync : 0,
+          host_vsync_owns_clock(), host_frame_state().fast_forward, fast_forward_speed(),
+          fast_forward_state().toggle_mode);
     return w.at;
 }
 

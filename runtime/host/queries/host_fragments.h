@@ -23,6 +23,16 @@ size_t host_menu_host_json(char* buffer, size_t size);
  * clock); the length written. */
 size_t host_dynres_json(char* buffer, size_t size, double now);
 
+/* The movie-skip values of the game description; null outputs are skipped, the path is
+ * "(null)" without a description. */
+void host_fmv_skip_config(int* auto_skip, int* no_xa_hold, uint32_t* table, uint32_t* movie_id, std::string* path);
+void host_set_fmv_config_path(const std::string& path);
+
+/* The display_timing fragment: guest and pacer rates, the host refresh, the vsync
+ * request and what of it may be honoured, fast forward, the SPU high-quality mixer
+ * (never engaged here) and the renderer's swap report (empty). */
+size_t host_display_timing_json(char* buffer, size_t size);
+
 /* Refused (0) without a window or with a side outside 64..16384; else sets it, 1. */
 int host_debug_window_size(int width, int height);
 /* The debug-key command in a build without the debug tools: its state text, 0. */

@@ -42,6 +42,7 @@
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "host/frame/front_end.h"
 #include "host/picture/picture_wiring.h"
+#include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
 #include "devices/spu/spu.h"
@@ -181,6 +182,7 @@ int open_front_end(const startup_state& s) {
     host_set_mute_in_background(s.settings.game.has_mute_in_background && s.settings.game.mute_in_background);
     const int rc = host_open_front_end(r);
     host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
+    host_set_fmv_config_path(s.game_toml.string());
     return rc;
 }
 
