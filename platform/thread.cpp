@@ -69,6 +69,19 @@ unsigned long platform_thread_os_id(void) {
     return static_cast<unsigned long>(syscall(SYS_gettid));
 }
 
+uintptr_t platform_thread_stack_top(void) {
+    // Asked once per thread: for the main thread glibc reads /proc each time.
+    thread_local uintptr_t top = 0;
+    if (top) return top;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &base, &size) == 0) top = reinterpret_cast<uintptr_t>(base) + size;
+    pthread_attr_destroy(&attr);
+    return top;
+}
+
 int64_t platform_wall_seconds(void) {
     timespec ts;
     if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return 0;

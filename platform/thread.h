@@ -26,6 +26,9 @@ void platform_thread_block_stop_signals(void);
 /* The calling thread's kernel id (the number debuggers and /proc show). */
 unsigned long platform_thread_os_id(void);
 
+/* The top (highest address) of the calling thread's stack; 0 when unknown. */
+uintptr_t platform_thread_stack_top(void);
+
 /* Seconds since 1970 (0 when the clock cannot be read). */
 int64_t platform_wall_seconds(void);
 /* The current UTC time as "%Y-%m-%dT%H:%M:%SZ"; an empty text when unavailable.

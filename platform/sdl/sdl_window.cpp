@@ -41,6 +41,16 @@ void platform_sdl_window_set_title(platform_sdl_window* window, const char* titl
   if (window) SDL_SetWindowTitle(native(window), title ? title : "");
 }
 
+int platform_sdl_window_set_icon(platform_sdl_window* window, const uint8_t* rgba, int width, int height) {
+  if (!window || !rgba || width <= 0 || height <= 0) return 0;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return 0;
+  SDL_SetWindowIcon(native(window), surface);
+  SDL_FreeSurface(surface);
+  return 1;
+}
+
 const char* platform_sdl_window_title(platform_sdl_window* window) {
   const char* t = window ? SDL_GetWindowTitle(native(window)) : nullptr;
   return t ? t : "";

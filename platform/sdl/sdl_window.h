@@ -37,6 +37,8 @@ int platform_sdl_window_wait_state(platform_sdl_window* window, int fullscreen, 
 /* The mouse cursor: 1 when shown; show 1 or 0. */
 int platform_sdl_cursor_visible(void);
 void platform_sdl_cursor_show(int show);
+/* RGBA rows (pitch width x 4) as the window's icon; 1 when set. */
+int platform_sdl_window_set_icon(platform_sdl_window* window, const uint8_t* rgba, int width, int height);
 /* The id events carry for this window. */
 uint32_t platform_sdl_window_id(platform_sdl_window* window);
 /* SDL's last error text. */

@@ -5,7 +5,7 @@
 #include "debug/debug_files.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
-#include "texpacks/png/png_write.h"
+#include "core/image/png_write.h"
 
 namespace debug_detail {
 

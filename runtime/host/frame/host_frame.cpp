@@ -24,6 +24,7 @@
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
+#include "host/queries/host_rings.h"
 #include "platform/crash_handlers.h"
 #include "state/rewind/rewind.h"
 
@@ -255,6 +256,7 @@ void run_host_frame() {
     host_serve_stop_signal();
     state.presented = false;
     ++state.frame;
+    host_stack_sample_here(uint32_t(state.frame));
     perf_frame_start(state.frame);
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);

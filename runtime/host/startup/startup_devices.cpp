@@ -41,6 +41,9 @@
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "host/frame/front_end.h"
+#include "host/picture/picture_wiring.h"
+#include "host/queries/host_fragments.h"
+#include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -119,6 +122,7 @@ void prepare_guest_execution() {
     debug_install();
     host_debug_view_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
+    report_source.stack_profile = host_stack_profile_json;
 }
 
 void drop_idle_candidate() { idle_skip_reset(0); }
@@ -178,7 +182,10 @@ int open_front_end(const startup_state& s) {
     host_set_master_volume(s.settings.has_master_volume ? s.settings.master_volume : 100);
     host_set_muted(s.settings.has_muted && s.settings.muted);
     host_set_mute_in_background(s.settings.game.has_mute_in_background && s.settings.game.mute_in_background);
-    return host_open_front_end(r);
+    const int rc = host_open_front_end(r);
+    host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
+    host_set_fmv_config_path(s.game_toml.string());
+    return rc;
 }
 
 void stage_load_slot() {

@@ -9,7 +9,7 @@
 #include "files.h"
 #include "png_read.h"
 #include "temp_dir.h"
-#include "texpacks/png/png_write.h"
+#include "core/image/png_write.h"
 
 namespace {
 
@@ -24,6 +24,41 @@ std::string write_file(const vt_test::TempDir& dir, const std::vector<uint8_t>& 
     EXPECT_TRUE(write_png(f, px.data(), w, h, bpp));
     std::fclose(f);
     return path;
+}
+
+// The 1 x 1 files: RGB gives an IDAT of 15 bytes, RGBA of 16, each one stored block.
+TEST(PngWrite, OnePixelIdatSizes) {
+    vt_test::TempDir dir;
+    for (int bpp : {3, 4}) {
+        const std::string path = write_file(dir, {10, 20, 30, 40}, 1, 1, bpp);
+        const std::string bytes = vt_test::read_file(path);
+        EXPECT_EQ(be32(bytes, 8 + 25), uint32_t(12 + bpp)) << bpp;
+        EXPECT_EQ(uint8_t(bytes[8 + 25 + 8 + 2]), 1) << bpp;  // the one block is the last
+        debug_test::Picture pic;
+        ASSERT_TRUE(debug_test::read_png(path, &pic));
+        EXPECT_EQ(pic.at(0, 0), 0x0A141Eu);
+        EXPECT_EQ(pic.rgba[3], bpp == 4 ? 40 : 255);
+    }
+}
+
+TEST(PngWrite, FullPictureDecodesEqual) {
+    vt_test::TempDir dir;
+    const uint32_t w = 640, h = 480;
+    for (int bpp : {3, 4}) {
+        std::vector<uint8_t> px(size_t(w) * h * bpp);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 31 + i / 640);
+        const std::string path = write_file(dir, px, w, h, bpp);
+        debug_test::Picture pic;
+        ASSERT_TRUE(debug_test::read_png(path, &pic));
+        ASSERT_EQ(pic.width, w);
+        ASSERT_EQ(pic.height, h);
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+            for (int c = 0; c < bpp; ++c) ASSERT_EQ(pic.rgba[i * 4 + c], px[i * bpp + c]) << i;
+        }
+        FILE* f = std::fopen(path.c_str(), "rb");
+        EXPECT_EQ(png_write_image(f, px.data(), w, h, bpp), 0);  // a stream open for reading fails
+        std::fclose(f);
+    }
 }
 
 TEST(PngWrite, OnePixelRgbaLayout) {
@@ -84,6 +119,11 @@ TEST(PngWrite, AFailedStreamIsReported) {
     std::setvbuf(full, nullptr, _IONBF, 0);
     const std::vector<uint8_t> px(3 * 4);
     EXPECT_FALSE(write_png(full, px.data(), 2, 2, 3));
+    std::fclose(full);
+    // Buffered, the full disk shows only at the flush.
+    full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(png_write_image(full, px.data(), 2, 2, 3), 0);
     std::fclose(full);
 }
 

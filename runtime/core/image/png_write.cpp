@@ -1,4 +1,4 @@
-#include "texpacks/png/png_write.h"
+#include "core/image/png_write.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +12,6 @@ void put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
 
-uint32_t adler32(const uint8_t* data, size_t length) {
-    uint32_t a = 1, b = 0;
-    while (length > 0) {
-        const size_t run = length < 5552 ? length : 5552;  // keeps the sums below 2^32
-        for (size_t i = 0; i < run; ++i) a += data[i], b += a;
-        a %= 65521, b %= 65521;
-        data += run, length -= run;
-    }
-    return (b << 16) | a;
-}
-
 }  // namespace
 
 extern "C" {
@@ -30,6 +19,8 @@ extern "C" {
 uint32_t png_crc32_update(uint32_t crc, const uint8_t* data, size_t length) {
     return crc32_update(crc, data, length);
 }
+
+uint32_t png_crc_update(uint32_t crc, const uint8_t* data, size_t length) { return crc32_update(crc, data, length); }
 
 void png_write_chunk(FILE* file, const char type[4], const uint8_t* data, uint32_t length) {
     uint8_t word[4];
@@ -80,12 +71,17 @@ bool write_png(FILE* file, const uint8_t* pixels, uint32_t width, uint32_t heigh
         std::memcpy(out, filtered + done, n);
         out += n, done += n;
     }
-    put32(out, adler32(filtered, filtered_size));
+    put32(out, png_adler32(filtered, filtered_size));
     png_write_chunk(file, "IDAT", stream, uint32_t(stream_size));
     png_write_chunk(file, "IEND", nullptr, 0);
     std::free(stream);
     std::free(filtered);
-    return !std::ferror(file);
+    // A buffered stream reports a full disk only when it flushes.
+    return std::fflush(file) == 0 && !std::ferror(file);
+}
+
+int png_write_image(FILE* file, const uint8_t* pixels, uint32_t width, uint32_t height, int bytes_per_pixel) {
+    return write_png(file, pixels, width, height, bytes_per_pixel) ? 1 : 0;
 }
 
 }  // extern "C"
