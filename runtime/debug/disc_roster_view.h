@@ -1,6 +1,4 @@
-// The multi-disc roster as the disc commands read it. Until the CD-ROM's own roster is
-// built in, disc_roster_standin.cpp gives its least form: no roster discs, a reinsert of
-// the current disc that always succeeds, and the 32-record change history.
+// The multi-disc roster as the disc commands read it (over devices/cdrom/cdrom_roster).
 #pragma once
 #include <cstdint>
 

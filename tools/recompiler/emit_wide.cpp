@@ -4,6 +4,8 @@
 
 #include <toml.hpp>
 
+#include "config/toml_read.h"
+
 #include "emit_insn.h"
 #include "mips.h"
 
@@ -52,7 +54,7 @@ std::string call_before(uint32_t pc, uint32_t w) {
 
 bool read_wide_sites(const std::string& path, std::set<uint32_t>* sites, std::string* error) {
     try {
-        const toml::value root = toml::parse(path);
+        const toml::value root = toml_read_file(path);
         const toml::value* ws = child(root, "widescreen");
         if (const toml::value* cull = ws ? child(*ws, "cull") : nullptr) {
             for (const char* key : kCullLists) add_list(child(*cull, key), sites);

@@ -2,6 +2,7 @@
 
 #include "config/game/game_toml_sections.h"
 #include "config/project_dir.h"
+#include "config/toml_read.h"
 #include "config/value_readers.h"
 
 namespace fs = std::filesystem;
@@ -52,8 +53,10 @@ game_config load_game_toml(const std::string& path) {
 
     toml::value root;
     try {
-        root = toml::parse(ctx.config_path);
+        root = toml_read_file(ctx.config_path);
     } catch (const toml::syntax_error& e) {
+        config_fail("TOML syntax error in {}: {}", ctx.config_text, e.what());
+    } catch (const toml_read_error& e) {
         config_fail("TOML syntax error in {}: {}", ctx.config_text, e.what());
     }
 

@@ -2,6 +2,8 @@
 
 #include <toml.hpp>
 
+#include "config/toml_read.h"
+
 #include "config/value_readers.h"
 
 namespace fs = std::filesystem;
@@ -10,7 +12,7 @@ std::vector<game_option_entry> load_game_option_table(const fs::path& path) {
     std::vector<game_option_entry> rows;
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return rows;
-    const toml::value root = toml::parse(path.string());
+    const toml::value root = toml_read_file(path);
     if (!root.contains("option")) return rows;
     for (const toml::value& option : toml::find<toml::array>(root, "option")) {
         game_option_entry row;

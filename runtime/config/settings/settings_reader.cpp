@@ -8,6 +8,8 @@
 
 #include <toml.hpp>
 
+#include "config/toml_read.h"
+
 #include "config/settings/display_codes.h"
 #include "config/settings/settings_game_table.h"
 #include "config/value_readers.h"
@@ -281,8 +283,7 @@ user_settings load_settings_toml(const fs::path& path) {
     }
     toml::value root;
     try {
-        std::istringstream stream(text);
-        root = toml::parse(stream, "settings.toml");
+        root = toml_read_text(text, "settings.toml");
     } catch (const std::exception&) {
         settings.load_failed = true;  // the parser's message is not kept
         return settings;

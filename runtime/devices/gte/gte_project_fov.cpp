@@ -10,6 +10,8 @@
 
 #include <toml.hpp>
 
+#include "config/toml_read.h"
+
 #include "devices/gte/gte_project_internal.h"
 #include "devices/gte/gte_project_state.h"
 #include "devices/gte/gte_services.h"
@@ -29,7 +31,7 @@ double fov_scale_of(const char* path) {
         throw bad_setting{std::string("not a regular file: ") + path};
     toml::value root;
     try {
-        root = toml::parse(std::string(path));
+        root = toml_read_file(path);
         if (!root.is_table() || !root.contains("video")) return 1.0;
         const toml::value& video = root.at("video");
         (void)video.as_table();  // the reader's own text when [video] is not a table

@@ -26,6 +26,7 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
+#include "state/menu/overlay_draw.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ host_front_end& host_front() { return front; }
 
 void host_front_end_release() {
     audio_output_shutdown();
+    rewind_overlay_draw_release();  // its textures belong to the renderer
     if (front.texture) platform_sdl_texture_destroy(front.texture);
     if (front.renderer) platform_sdl_renderer_destroy(front.renderer);
     front.texture = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
+#include "state/menu/overlay_draw.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ bool sw_present_picture(const sw_picture& p) {
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     if (!sw_present_blit(source, destination, p.fill)) return false;
     last = last_picture{source, destination, p.fill ? *p.fill : host_rect{}, p.fill != nullptr, true};
+    rewind_overlay_draw(f.renderer);
     call_before_present();
     platform_sdl_renderer_present(f.renderer);
     ++f.presents;
@@ -224,6 +226,7 @@ void host_redraw_paused_frame() {
     if (!f.renderer || !sw_present_apply_logical_size()) return;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     if (last.valid && !sw_present_blit(last.source, last.destination, last.has_fill ? &last.fill : nullptr)) return;
+    rewind_overlay_draw(f.renderer);
     platform_sdl_renderer_present(f.renderer);
     ++f.presents;
 }
