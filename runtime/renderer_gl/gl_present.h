@@ -41,6 +41,12 @@ void gl_renderer_set_hidden_rows(int rows);
 void gl_renderer_set_display_aspect(int numerator, int denominator);
 /* Swaps performed by the presenter since start (what the skip tests look at). */
 uint64_t gl_present_swap_count(void);
+/* The present probe ring (36-byte records, the last 4096) and the coherency journal
+ * (16-byte events, the last 65536): 1 and the record while it is still held. */
+int gl_renderer_pres_get(uint64_t index, void* out);
+uint64_t gl_renderer_pres_count(void);
+int gl_renderer_coh_get(uint64_t index, void* out);
+uint64_t gl_renderer_coh_count(void);
 
 typedef struct GlBox {
     int x, y, width, height;

@@ -21,6 +21,8 @@
 #include "renderer_gl/gl_present.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_swap.h"
+#include "renderer_gl/gl_cap_cache.h"
 #include "temp_dir.h"
 #include "xvfb.h"
 
@@ -103,6 +105,48 @@ void expect_present_matches(int scale, int ww, int wh, const char* name) {
                               << " got " << got;
         }
     EXPECT_EQ(bad, 0) << name << " at " << scale << "x";
+}
+
+// A driver that takes every interval and keeps a list of them; every swap is slow.
+std::vector<int> intervals_set;
+int take_interval(int interval) {
+    intervals_set.push_back(interval);
+    return 1;
+}
+int read_interval(int* interval) {
+    *interval = intervals_set.empty() ? 1 : intervals_set.back();
+    return 1;
+}
+void no_swap(platform_sdl_window*) {}
+uint64_t slow_counter() {
+    static uint64_t reads = 0;
+    return reads++ % 2 ? 3000000 : 0;
+}
+uint64_t ten_million() { return 10000000; }
+
+TEST(GlPresent, TheGameContextMadeCurrentAgainUnderThePacerTakesIntervalZero) {
+    ASSERT_TRUE(presenter_on(64, 64, 1));
+    const GlSwapSeam seam = {take_interval, read_interval, no_swap, slow_counter, ten_million, 1};
+    gl_swap_set_seam(&seam);
+    gl_swap_watch_reset();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gl_swap_apply(&gl_swap_game, 1);
+    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    const size_t unarmed = intervals_set.size();
+    for (int i = 0; i < 3; ++i) gl_swap_and_watch(&gl_swap_game, nullptr);
+    EXPECT_TRUE(gl_swap_interval_held_off());
+    intervals_set.clear();
+    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    EXPECT_EQ(gl_context_make_current(window, nullptr), 0);
+    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(intervals_set, std::vector<int>({0, 0})) << "once for each time the game context came back";
+    EXPECT_EQ(unarmed, 1u) << "nothing re-applied without the pacer";
+    gl_swap_set_seam(nullptr);
+    gl_swap_watch_reset();
+    intervals_set.clear();
 }
 
 TEST(GlPresent, ContextCreationPrintsTheDriverAndThePipeline) {
