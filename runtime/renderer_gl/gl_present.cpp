@@ -318,6 +318,18 @@ void gl_renderer_shutdown_context(void) {
     p.context = nullptr;
 }
 
+void gl_renderer_shutdown(void) {
+    GlPresenter& p = gl_presenter;
+    if (!p.context) return;
+    // The CPU copy takes every GL write before the VRAM targets go.
+    if (gl_context_make_current(p.window, p.context) == 0 && gl.ready) {
+        gl_flush_batches();
+        gl_upload_pending_rects();
+        gl_sync_cpu_vram();
+    }
+    gl_renderer_shutdown_context();
+}
+
 GlBox gl_present_letterbox(int ww, int wh, int n, int d) {
     if (n <= 0 || d <= 0) n = 4, d = 3;
     GlBox b{0, 0, ww, (int)((long long)ww * d / n)};

@@ -24,6 +24,9 @@ int gl_host_ui_draws(uint32_t bits);
 int gl_renderer_init_context(platform_sdl_window* window);
 /* Destroys the context (the software renderer is in charge afterwards). */
 void gl_renderer_shutdown_context(void);
+/* The host's shutdown: the CPU VRAM brought up to date, then the context and every GL
+ * object of the renderer gone; the software renderer draws on. */
+void gl_renderer_shutdown(void);
 int gl_renderer_has_context(void);
 /* Asks for driver debug output on the next context. */
 void gl_renderer_set_debug_output(int on);

@@ -149,6 +149,22 @@ TEST(GlPresent, TheGameContextMadeCurrentAgainUnderThePacerTakesIntervalZero) {
     intervals_set.clear();
 }
 
+TEST(GlPresent, ShutdownLeavesEveryGlWriteInTheCpuVramAndTheSoftwareRendererDrawsOn) {
+    ASSERT_TRUE(presenter_on(64, 64, 1));
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u});
+    gp0({0x020000F8u, xy(16, 16), xy(32, 8)});
+    const uint16_t* vram = gpu_vram();
+    EXPECT_NE(vram[20 * 1024 + 20] & 0x7FFF, 0x001F) << "the fill is drawn on the GL side only";
+    gl_renderer_shutdown();
+    EXPECT_FALSE(gl_renderer_has_context());
+    EXPECT_EQ(vram[20 * 1024 + 20] & 0x7FFF, 0x001F);
+    gp0({0x0200F800u, xy(64, 64), xy(16, 16)});
+    EXPECT_EQ(vram[70 * 1024 + 70] & 0x7FFF, 0x03E0);
+    renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+}
+
 TEST(GlPresent, ContextCreationPrintsTheDriverAndThePipeline) {
     std::string log;
     ASSERT_TRUE(presenter_on(64, 64, 1, &log));

@@ -30,7 +30,8 @@ struct Release {
 
 TEST(PadsRun, TheDemoSeesAHeldSouthButton) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::vector<std::string> args = {"--hidden-window", "--bios",          boot_rom(), "--game",
+    // The software path: its presents call the screenshot hook that releases the demo.
+    const std::vector<std::string> args = {"--hidden-window", "--renderer", "software", "--bios", boot_rom(), "--game",
                                            guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
     const vt_test::ChildResult c = run_phases_in_child(args, [](startup_state& s) {
         const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);

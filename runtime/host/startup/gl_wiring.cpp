@@ -17,7 +17,7 @@ void present_pixels(const uint32_t* pixels, int width, int height, int linear, i
 }
 uint64_t frame_number() { return host_frame_state().frame; }
 
-const host_gl_presenter kTable = {init_context,      gl_renderer_shutdown_context, set_swap_interval,
+const host_gl_presenter kTable = {init_context,      gl_renderer_shutdown, set_swap_interval,
                                   gl_renderer_present_display, present_pixels, gl_renderer_present_blank,
                                   gl_upload_pending_rects,     gl_sync_cpu_vram};
 const GlHostCallbacks kCallbacks = {nullptr, nullptr, frame_number, nullptr};
