@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/gl_swap.h"
+
 namespace {
 
 struct CapCache {
@@ -61,10 +64,17 @@ void gl_cap_forget(void) { cache.known = 0; }
 
 int gl_context_make_current(platform_sdl_window* window, platform_sdl_gl_context* context) {
     gl_cap_forget();
-    return platform_sdl_gl_make_current(window, context) ? 0 : -1;
+    if (!platform_sdl_gl_make_current(window, context)) return -1;
+    // The interval belongs to the context: one made current again takes its record's
+    // interval again (0 under the wall-clock pacer) while the watch holds it.
+    GlSwapRecord* r = context && context == gl_presenter.context ? &gl_swap_game : nullptr;
+    if (r && (gl_swap_interval_held_off() || r->watch->pending))
+        gl_swap_apply(r, r->watch->pending ? r->watch->interval : gl_swap_requested_interval());
+    return 0;
 }
 
 void gl_context_destroy(platform_sdl_gl_context* context) {
+    if (context && context == gl_presenter.context) gl_swap_record_clear(&gl_swap_game);
     gl_cap_forget();
     platform_sdl_gl_context_destroy(context);
 }

@@ -13,6 +13,7 @@
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_utils.h"
 #include "renderer_gl/gl_wide.h"
@@ -200,6 +201,7 @@ extern "C" int gl_init_draw_pipeline(void) {
     gl.batch_count = 0;
     gl.textured_count = 0;
     gl.ready = true;
+    gl_zone_pipeline_built();
     if (!gl.vram) gl.vram = gpu_vram();  // the table may be made current after the GPU reset
     gl_note_cpu_upload_rect(0, 0, GL_VRAM_W - 1, GL_VRAM_H - 1);
     gl.gl_newer = false;

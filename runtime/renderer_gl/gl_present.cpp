@@ -19,6 +19,8 @@
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_swap.h"
 #include "renderer_gl/gl_utils.h"
@@ -227,6 +229,28 @@ int gl_renderer_has_context(void) { return gl_presenter.context != nullptr; }
 
 uint64_t gl_present_swap_count(void) { return swaps; }
 
+static_assert(sizeof(ProbeRecord) == 36, "the probe record is read out as 36 bytes");
+
+int gl_renderer_pres_get(uint64_t index, void* out) {
+    gl_render_sync("gl_renderer_pres_get");
+    if (!out || index >= probe_count || probe_count - index > 4096) return 0;
+    memcpy(out, &probes[index % 4096], sizeof(ProbeRecord));
+    return 1;
+}
+
+uint64_t gl_renderer_pres_count(void) { return probe_count; }
+
+int gl_renderer_coh_get(uint64_t index, void* out) {
+    gl_render_sync("gl_renderer_coh_get");
+    const uint64_t count = gl_coh_count();
+    if (!out || index >= count || count - index > GL_COH_RING) return 0;
+    static_assert(sizeof(GlCohEntry) == 16, "a coherency event is read out as 16 bytes");
+    memcpy(out, &gl_coh_ring()[index % GL_COH_RING], sizeof(GlCohEntry));
+    return 1;
+}
+
+uint64_t gl_renderer_coh_count(void) { return gl_coh_count(); }
+
 int gl_renderer_init_context(platform_sdl_window* window) {
     GlPresenter& p = gl_presenter;
     p.window = window;
@@ -284,6 +308,7 @@ int gl_renderer_init_context(platform_sdl_window* window) {
 void gl_renderer_shutdown_context(void) {
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
+    gl_zones_reset();
     gl_aa_free_all();
     gl_wide_targets_free();
     delete_programs();
@@ -291,6 +316,18 @@ void gl_renderer_shutdown_context(void) {
     gl_swap_set_window(nullptr);
     gl_context_destroy(p.context);
     p.context = nullptr;
+}
+
+void gl_renderer_shutdown(void) {
+    GlPresenter& p = gl_presenter;
+    if (!p.context) return;
+    // The CPU copy takes every GL write before the VRAM targets go.
+    if (gl_context_make_current(p.window, p.context) == 0 && gl.ready) {
+        gl_flush_batches();
+        gl_upload_pending_rects();
+        gl_sync_cpu_vram();
+    }
+    gl_renderer_shutdown_context();
 }
 
 GlBox gl_present_letterbox(int ww, int wh, int n, int d) {
@@ -328,15 +365,19 @@ GlBox gl_present_picture_box(GlBox box, int width, int height, int content_width
 }
 
 void gl_renderer_invalidate_history(void) {
+    gl_command_run(GL_OP_INVALIDATE_HISTORY);
     gl_presenter.forced = 8;
     gl_presenter.last_kind = -1;
     gl_drawn_tiles_set_all();
 }
 
-void gl_renderer_set_hidden_rows(int rows) { gl_presenter.hidden_rows = rows > 0 ? rows : 0; }
+void gl_renderer_set_hidden_rows(int rows) {
+    gl_command_run(GL_OP_HIDDEN_ROWS);
+    gl_presenter.hidden_rows = rows > 0 ? rows : 0;
+}
 
 void gl_renderer_set_display_aspect(int n, int d) {
-    if (n <= 0 || d <= 0) return;
+    if (n <= 0 || d <= 0) n = 4, d = 3;
     gl_presenter.aspect_n = n;
     gl_presenter.aspect_d = d;
 }
@@ -439,8 +480,12 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
     const bool ui_now = gl_host_ui_draws(ui) != 0;
     const int x2 = x + w - 1, y2 = y + h - 1;
     if (p.forced == 0 && p.last_kind == 0 && p.last[0] == x && p.last[1] == y && p.last[2] == w && p.last[3] == h &&
-        !gl_drawn_tiles_any(x, y, x2, y2) && !ui_now && !p.last_ui)
+        !gl_drawn_tiles_any(x, y, x2, y2) && !ui_now && !p.last_ui) {
+        gl_frame_timing_begin();
+        gl_frame_timing_end(0);
         return;
+    }
+    gl_frame_timing_begin();
     p.last_ui = ui_now;
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
@@ -454,6 +499,7 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
     if (p.forced > 0) --p.forced;
     p.last_kind = 0;
     p.last[0] = x, p.last[1] = y, p.last[2] = w, p.last[3] = h;
+    gl_frame_timing_end(0);
     gl_coh_log(GL_COH_PRESENTED, x, y, x2, y2);
 }
 

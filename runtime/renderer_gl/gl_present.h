@@ -24,6 +24,9 @@ int gl_host_ui_draws(uint32_t bits);
 int gl_renderer_init_context(platform_sdl_window* window);
 /* Destroys the context (the software renderer is in charge afterwards). */
 void gl_renderer_shutdown_context(void);
+/* The host's shutdown: the CPU VRAM brought up to date, then the context and every GL
+ * object of the renderer gone; the software renderer draws on. */
+void gl_renderer_shutdown(void);
 int gl_renderer_has_context(void);
 /* Asks for driver debug output on the next context. */
 void gl_renderer_set_debug_output(int on);
@@ -41,6 +44,12 @@ void gl_renderer_set_hidden_rows(int rows);
 void gl_renderer_set_display_aspect(int numerator, int denominator);
 /* Swaps performed by the presenter since start (what the skip tests look at). */
 uint64_t gl_present_swap_count(void);
+/* The present probe ring (36-byte records, the last 4096) and the coherency journal
+ * (16-byte events, the last 65536): 1 and the record while it is still held. */
+int gl_renderer_pres_get(uint64_t index, void* out);
+uint64_t gl_renderer_pres_count(void);
+int gl_renderer_coh_get(uint64_t index, void* out);
+uint64_t gl_renderer_coh_count(void);
 
 typedef struct GlBox {
     int x, y, width, height;

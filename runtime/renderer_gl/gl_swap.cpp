@@ -165,6 +165,12 @@ void gl_renderer_vsync_watch(platform_sdl_renderer* renderer, int slow) {
     gl_apply_swap_interval(renderer, old);
 }
 
+void gl_swap_record_clear(GlSwapRecord* r) {
+    r->zero_confirmed = 0;
+    r->reapply_countdown = 0;
+    disarm(r->watch);
+}
+
 int gl_swap_recheck_pending(int kind) {
     if (kind == 2) return watch_game.pending || watch_presenter.pending;
     if (kind == 1) return watch_renderer.pending;

@@ -49,6 +49,8 @@ int gl_swap_apply(GlSwapRecord* record, int interval);
 void gl_swap_and_watch(GlSwapRecord* record, uint64_t* after);
 void gl_apply_swap_interval(platform_sdl_renderer* renderer, int interval);
 void gl_renderer_vsync_watch(platform_sdl_renderer* renderer, int slow);
+/* A destroyed context's record: no re-apply owed, its watch and held bit cleared. */
+void gl_swap_record_clear(GlSwapRecord* record);
 int gl_swap_recheck_pending(int renderer_kind);
 int gl_swap_interval_held_off(void);
 uint32_t gl_slow_swap_count(void);

@@ -21,6 +21,8 @@
 #include "renderer_gl/gl_present.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_swap.h"
+#include "renderer_gl/gl_cap_cache.h"
 #include "temp_dir.h"
 #include "xvfb.h"
 
@@ -103,6 +105,64 @@ void expect_present_matches(int scale, int ww, int wh, const char* name) {
                               << " got " << got;
         }
     EXPECT_EQ(bad, 0) << name << " at " << scale << "x";
+}
+
+// A driver that takes every interval and keeps a list of them; every swap is slow.
+std::vector<int> intervals_set;
+int take_interval(int interval) {
+    intervals_set.push_back(interval);
+    return 1;
+}
+int read_interval(int* interval) {
+    *interval = intervals_set.empty() ? 1 : intervals_set.back();
+    return 1;
+}
+void no_swap(platform_sdl_window*) {}
+uint64_t slow_counter() {
+    static uint64_t reads = 0;
+    return reads++ % 2 ? 3000000 : 0;
+}
+uint64_t ten_million() { return 10000000; }
+
+TEST(GlPresent, TheGameContextMadeCurrentAgainUnderThePacerTakesIntervalZero) {
+    ASSERT_TRUE(presenter_on(64, 64, 1));
+    const GlSwapSeam seam = {take_interval, read_interval, no_swap, slow_counter, ten_million, 1};
+    gl_swap_set_seam(&seam);
+    gl_swap_watch_reset();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    gl_swap_apply(&gl_swap_game, 1);
+    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    const size_t unarmed = intervals_set.size();
+    for (int i = 0; i < 3; ++i) gl_swap_and_watch(&gl_swap_game, nullptr);
+    EXPECT_TRUE(gl_swap_interval_held_off());
+    intervals_set.clear();
+    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    EXPECT_EQ(gl_context_make_current(window, nullptr), 0);
+    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(intervals_set, std::vector<int>({0, 0})) << "once for each time the game context came back";
+    EXPECT_EQ(unarmed, 1u) << "nothing re-applied without the pacer";
+    gl_swap_set_seam(nullptr);
+    gl_swap_watch_reset();
+    intervals_set.clear();
+}
+
+TEST(GlPresent, ShutdownLeavesEveryGlWriteInTheCpuVramAndTheSoftwareRendererDrawsOn) {
+    ASSERT_TRUE(presenter_on(64, 64, 1));
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u});
+    gp0({0x020000F8u, xy(16, 16), xy(32, 8)});
+    const uint16_t* vram = gpu_vram();
+    EXPECT_NE(vram[20 * 1024 + 20] & 0x7FFF, 0x001F) << "the fill is drawn on the GL side only";
+    gl_renderer_shutdown();
+    EXPECT_FALSE(gl_renderer_has_context());
+    EXPECT_EQ(vram[20 * 1024 + 20] & 0x7FFF, 0x001F);
+    gp0({0x0200F800u, xy(64, 64), xy(16, 16)});
+    EXPECT_EQ(vram[70 * 1024 + 70] & 0x7FFF, 0x03E0);
+    renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
 }
 
 TEST(GlPresent, ContextCreationPrintsTheDriverAndThePipeline) {

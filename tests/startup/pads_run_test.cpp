@@ -37,8 +37,9 @@ TEST(PadsRun, TheDemoSeesAHeldButton) {
     } cases[] = {{PLATFORM_SDL_BUTTON_SOUTH, "pad=BFFF\n"}, {PLATFORM_SDL_BUTTON_START, "pad=FFF7\n"}};
     for (const auto& k : cases) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        const std::vector<std::string> args = {"--hidden-window", "--bios",          boot_rom(), "--game",
-                                               guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
+        // The software path: its presents call the screenshot hook that releases the demo.
+        const std::vector<std::string> args = {"--hidden-window", "--renderer", "software", "--bios", boot_rom(),
+                                               "--game", guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue")};
         const int button = k.button;
         const vt_test::ChildResult c = run_phases_in_child(args, [button](startup_state& s) {
             const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);

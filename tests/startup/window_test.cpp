@@ -53,7 +53,8 @@ struct ReadBacks {
 
 TEST(WindowRun, DemoLiveInAnOffscreenWindow) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::vector<std::string> args = {"--hidden-window"};
+    // The software path's read-back; the GL path's presents are read in tests/renderer_gl.
+    std::vector<std::string> args = {"--hidden-window", "--renderer", "software"};
     for (const std::string& a : demo_live_args()) args.push_back(a);
     const vt_test::ChildResult c = run_phases_in_child(args, [](startup_state& s) {
         host_frame_neighbours n = host_frame_neighbours_in_use();

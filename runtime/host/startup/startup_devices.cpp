@@ -45,6 +45,7 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
+#include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
 #include "host/startup/startup_input.h"
@@ -78,6 +79,7 @@ int choose_renderer(startup_state& s) {
     }
     const bool plain_headless = s.opt.headless && !s.opt.headless_opengl;
     const int selected = plain_headless ? 0 : kind;
+    host_install_gl_renderer();
     gpu_select_renderer(selected);
     const char* suffix = s.opt.headless_opengl ? " (hidden context)" : plain_headless && kind != 0 ? " (headless)" : "";
     std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(selected), suffix);
