@@ -14,6 +14,7 @@
 #include "devices/gte/gte_project.h"
 #include "devices/sio/pad.h"
 #include "host/frame/fast_forward.h"
+#include "core/report/present_timing.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
@@ -249,6 +250,7 @@ void run_host_frame() {
     host_serve_stop_signal();
     state.presented = false;
     ++state.frame;
+    present_timing_begin();
     perf_frame_start(state.frame);
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
@@ -261,6 +263,7 @@ void run_host_frame() {
     host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
     modal_loops();
     guest_input();
+    present_timing_restamp_input();
     rewind_frame_tick();
     rewind_overlay_fade(host_time_ms());
     call(neighbours.game_per_frame);
@@ -299,5 +302,6 @@ void run_host_frame() {
         low_latency_repoll();
     }
     state.presented = true;
+    debug_present_ring_stamp(1);
     host_present_frame();
 }

@@ -1,3 +1,4 @@
+#include "core/report/present_timing.h"
 #include "host/frame/sw_present.h"
 
 #include <algorithm>
@@ -200,7 +201,10 @@ bool sw_present_picture(const sw_picture& p) {
     if (!sw_present_blit(source, destination, p.fill)) return false;
     last = last_picture{source, destination, p.fill ? *p.fill : host_rect{}, p.fill != nullptr, true};
     call_before_present();
+    debug_present_ring_stamp(2);
     platform_sdl_renderer_present(f.renderer);
+    debug_present_ring_stamp(3);
+    swap_cadence_stamp(1);
     ++f.presents;
     return true;
 }
