@@ -395,16 +395,21 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
         return j;
     };
 
-    const nlohmann::json t = ask({"gpu_timeline"});
-    ASSERT_TRUE(t["events"].is_array()) << t.dump();
-    std::map<uint32_t, std::set<std::string>> kinds;
-    for (const auto& e : t["events"]) kinds[e[2].get<uint32_t>()].insert(e[3].get<std::string>());
-    ASSERT_GE(kinds.size(), 3u) << t.dump();
-    // Every whole frame of the window (not the first or the newest) saw a vblank and a fill.
-    for (auto it = std::next(kinds.begin()); it != std::prev(kinds.end()); ++it) {
-        EXPECT_TRUE(it->second.count("vblank")) << "frame " << it->first;
-        EXPECT_TRUE(it->second.count("fill")) << "frame " << it->first;
-    }
+    // Once the demo draws, every whole frame of the default window (not the first or the
+    // newest, which may be cut) holds a vblank and a fill.
+    const auto whole_frames_drawn = [&]() {
+        const nlohmann::json t = ask({"gpu_timeline"});
+        std::map<uint32_t, std::set<std::string>> kinds;
+        for (const auto& e : t["events"]) kinds[e[2].get<uint32_t>()].insert(e[3].get<std::string>());
+        if (kinds.size() < 3) return false;
+        for (auto it = std::next(kinds.begin()); it != std::prev(kinds.end()); ++it)
+            if (!it->second.count("vblank") || !it->second.count("fill")) return false;
+        return true;
+    };
+    bool drawn = false;
+    for (int i = 0; i < 200 && !(drawn = whole_frames_drawn()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(drawn) << ask({"gpu_timeline"}).dump();
 
     nlohmann::json m = ask({"capture_mark", "op=mark"});
     EXPECT_EQ(m["frozen"], 1) << m.dump();
