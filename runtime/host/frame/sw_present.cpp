@@ -215,6 +215,7 @@ bool sw_present_black() {
     if (!sw_present_apply_logical_size()) return false;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     platform_sdl_renderer_present(f.renderer);
+    swap_cadence_stamp(1);
     ++f.presents;
     return true;
 }
