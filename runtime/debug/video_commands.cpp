@@ -82,7 +82,8 @@ void cmd_video_info(int32_t id, const char*) {
                 "\"hr_scale\":%d,\"windowed\":%d,\"hires_window_x\":%d,\"hires_window_w\":%d,\"hires_fbo_w\":%d,"
                 "\"hires_fbo_h\":%d,\"hires_window_grows\":%d,\"hires_window_tiles\":%d,\"hires_window_mib\":%d}",
                 id, 0, 0, 0, 0, backend_name(), s.internal_resolution == -2 ? -1 : s.internal_resolution, 0, scale,
-                scale, renderer_texture_filter(), lines, 0, 0, 0, debug_present_mode(), 0, 0, 0, 0, 0, 0, ww, wh, dw,
+                scale, renderer_texture_filter(), lines, 0, 0, 0,
+                gpu_renderer_kind() == RENDERER_KIND_OPENGL ? debug_present_mode() : 0, 0, 0, 0, 0, 0, 0, ww, wh, dw,
                 dh, unsigned(info.start_x), unsigned(info.start_y), unsigned(info.width), unsigned(info.visible_height),
                 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }

@@ -86,13 +86,11 @@ void cmd_ws_hud_mode(int32_t id, const char* request) {
 }
 
 void cmd_ws_tag_stats(int32_t id, const char*) {
-    std::string hud, background, hud_roles, world_roles;
-    tag_group(hud, "hud");
-    debug_reply("{\"id\":%d,\"ok\":true,\"frame\":%llu,%s,%s,%s,%s}", id,
-                (unsigned long long)display_events_host_frame(), hud.c_str(),
-                (tag_group(background, "background"), background.c_str()),
-                (tag_group(hud_roles, "hud_roles"), hud_roles.c_str()),
-                (tag_group(world_roles, "world_roles"), world_roles.c_str()));
+    // No tagging counters are kept by this build's GPU: every group is zero.
+    std::string groups;
+    for (const char* name : {"hud", "background", "hud_roles", "world_roles"}) tag_group(groups, name);
+    debug_reply("{\"id\":%d,\"ok\":true,\"frame\":%llu,%s}", id, (unsigned long long)display_events_host_frame(),
+                groups.c_str());
 }
 
 void cmd_ws_aspect(int32_t id, const char* request) {

@@ -202,6 +202,8 @@ TEST_F(PictureCommands, EmptyRingsAnswerAsABuildWithoutThem) {
     EXPECT_EQ(reply_of("render_pass_dump", "\"path\":\"s\",\"count\":0")["count"], 0);
     EXPECT_EQ(reply_of("openxr_hands")["age_ms"], 4294967295u);
     EXPECT_EQ(reply_of("vk_perf")["vk_perf"], json::array());
+    EXPECT_EQ(reply_of("ws_tag_stats")["world_roles"]["hit"], 0);
+    EXPECT_EQ(reply_of("video_info")["gl_swap_interval"], 0);
     EXPECT_EQ(reply_of("xprobe_watch")["note"].get<std::string>().rfind("no targets watched", 0), 0u);
     EXPECT_EQ(reply_of("xprobe_watch", "\"targets\":\"0x80010000,0x80020000\"")["watching"][1], "0x80020000");
     EXPECT_EQ(reply_of("lockstep", "\"lo\":5")["ok"], true);
