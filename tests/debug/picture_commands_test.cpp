@@ -132,6 +132,25 @@ TEST_F(PictureCommands, FrameTraceCapacityAndItsExports) {
     frame_trace_reset();
 }
 
+TEST_F(PictureCommands, StereoSheddingSettingsAreClampedFromTheEnvironment) {
+    setenv("PSX_STEREO_SHED", "0", 1);
+    setenv("PSX_STEREO_SHED_PROBE_MS", "3", 1);
+    setenv("PSX_STEREO_SHED_MAX_STREAK", "0x200", 1);
+    setenv("PSX_STEREO_SHED_HYSTERESIS", "x", 1);
+    stereo_shed_defaults();
+    stereo_shed_apply_env();
+    const StereoShedSettings& s = stereo_shed_settings();
+    EXPECT_EQ(s.enabled, 0);
+    EXPECT_EQ(s.probe_ms, 10.0);
+    EXPECT_EQ(s.max_streak, 240);
+    EXPECT_EQ(s.hysteresis, 0.5);
+    for (const char* name : {"PSX_STEREO_SHED", "PSX_STEREO_SHED_PROBE_MS", "PSX_STEREO_SHED_MAX_STREAK",
+                             "PSX_STEREO_SHED_HYSTERESIS"})
+        unsetenv(name);
+    stereo_shed_defaults();
+    EXPECT_EQ(stereo_shed_settings().probe_ms, 250.0);
+}
+
 TEST_F(PictureCommands, TimelineWindowFreezeAndCaptureMark) {
     json t = reply_of("gpu_timeline");
     EXPECT_EQ(t["total"], 0);

@@ -3,6 +3,7 @@
 #include "core/report/picture_events.h"
 #include "core/report/present_timing.h"
 #include "debug/debug_host_view.h"
+#include "debug/frame_trace.h"
 #include "debug/picture_view.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/host_frame.h"
@@ -53,6 +54,12 @@ void host_debug_view_install() {
     picture.present_total = [] { return present_ring().writes; };
     picture.present_read = present_read;
     debug_detail::set_picture_view(picture);
+    // The host's VR reset: no VR session exists, so only the trace and the shedding settings.
+    frame_trace_reset();
+    frame_trace_settings_reload();
+    stereo_shed_defaults();
+    stereo_shed_apply_env();
+    stereo_shed_reset_runtime();
     display_events_set_frame_clock([] { return host_frame_state().frame; });
     debug_set_backend_name(gpu_renderer_kind() == RENDERER_KIND_OPENGL ? "opengl" : "software");
 }
