@@ -40,7 +40,7 @@ void load() {
 // Appends to a std::string; the export copies it out at the end.
 void put(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void put(std::string& out, const char* format, ...) {
-    char piece[512];
+    char piece[1024];
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(piece, sizeof piece, format, args);
