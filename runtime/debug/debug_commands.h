@@ -348,3 +348,93 @@ void cmd_mod_counters(int32_t id, const char* request);
 void cmd_resident_status(int32_t id, const char* request);
 void cmd_resident_events(int32_t id, const char* request);
 void cmd_func_override(int32_t id, const char* request);
+
+// Display event ring, display ring, presented images and capture marks.
+void cmd_gpu_timeline(int32_t id, const char* request);
+void cmd_display_ring_get(int32_t id, const char* request);
+void cmd_display_ring_aux(int32_t id, const char* request);
+void cmd_display_ring_stats(int32_t id, const char* request);
+void cmd_present_image_ring_stats(int32_t id, const char* request);
+void cmd_present_image_ring_get(int32_t id, const char* request);
+void cmd_capture_mark(int32_t id, const char* request);
+void cmd_render_thread(int32_t id, const char* request);
+void cmd_frame_gen(int32_t id, const char* request);
+
+// Present rings, NCLIP statistics, swap cadence, present timing and device events.
+void cmd_present_ring(int32_t id, const char* request);
+void cmd_gl_present_ring(int32_t id, const char* request);
+void cmd_gl_coh_ring(int32_t id, const char* request);
+void cmd_nclip_stats(int32_t id, const char* request);
+void cmd_perf(int32_t id, const char* request);
+void cmd_latency(int32_t id, const char* request);
+void cmd_devtrace_dump(int32_t id, const char* request);
+void cmd_devtrace_ctl(int32_t id, const char* request);
+
+// VR, stereo render pass and frame trace.
+void cmd_openxr_stats(int32_t id, const char* request);
+void cmd_openxr_views(int32_t id, const char* request);
+void cmd_openxr_control(int32_t id, const char* request);
+void cmd_openxr_input(int32_t id, const char* request);
+void cmd_openxr_hands(int32_t id, const char* request);
+void cmd_stereo_stats(int32_t id, const char* request);
+void cmd_stereo_dump(int32_t id, const char* request);
+void cmd_render_pass_dump(int32_t id, const char* request);
+void cmd_render_pass_refuse(int32_t id, const char* request);
+void cmd_render_pass_stats(int32_t id, const char* request);
+void cmd_frame_trace(int32_t id, const char* request);
+
+// Video, resolution and texture-pack commands.
+void cmd_video_info(int32_t id, const char* request);
+void cmd_video_set(int32_t id, const char* request);
+void cmd_display_timing(int32_t id, const char* request);
+void cmd_window_size(int32_t id, const char* request);
+void cmd_display_aspect(int32_t id, const char* request);
+void cmd_scanline(int32_t id, const char* request);
+void cmd_dynres(int32_t id, const char* request);
+void cmd_dynres_force(int32_t id, const char* request);
+void cmd_dynres_check(int32_t id, const char* request);
+void cmd_hd_textures(int32_t id, const char* request);
+void cmd_hd_uploads(int32_t id, const char* request);
+void cmd_fmv_hd(int32_t id, const char* request);
+
+// Widescreen commands.
+void cmd_ws_margin(int32_t id, const char* request);
+void cmd_ws_hud_mode(int32_t id, const char* request);
+void cmd_ws_tag_stats(int32_t id, const char* request);
+void cmd_ws_aspect(int32_t id, const char* request);
+void cmd_ws_nw(int32_t id, const char* request);
+void cmd_ws_backdrop_ring(int32_t id, const char* request);
+void cmd_ws_ui_groups(int32_t id, const char* request);
+void cmd_ws_backdrop_margin(int32_t id, const char* request);
+void cmd_ws_backdrop_stretch(int32_t id, const char* request);
+void cmd_ws_dbg_stretch(int32_t id, const char* request);
+void cmd_ws_far_threshold(int32_t id, const char* request);
+void cmd_ws_dome(int32_t id, const char* request);
+void cmd_ws_dome_probe(int32_t id, const char* request);
+void cmd_ws_census(int32_t id, const char* request);
+void cmd_tesk_freshfix(int32_t id, const char* request);
+
+// Probe, profile and lockstep commands.
+void cmd_xprobe(int32_t id, const char* request);
+void cmd_xprobe_arm(int32_t id, const char* request);
+void cmd_xprobe_watch(int32_t id, const char* request);
+void cmd_ce_profile(int32_t id, const char* request);
+void cmd_stack_profile(int32_t id, const char* request);
+void cmd_vk_perf(int32_t id, const char* request);
+void cmd_lockstep(int32_t id, const char* request);
+void cmd_lockstep_func(int32_t id, const char* request);
+
+// Renderer toggles and GPU statistics.
+void cmd_texture_lod(int32_t id, const char* request);
+void cmd_texture_filter(int32_t id, const char* request);
+void cmd_gl_ws_ablate(int32_t id, const char* request);
+void cmd_gl_wide_fast(int32_t id, const char* request);
+void cmd_gl_interp(int32_t id, const char* request);
+void cmd_frame_perf(int32_t id, const char* request);
+void cmd_bloom(int32_t id, const char* request);
+void cmd_post_shader(int32_t id, const char* request);
+void cmd_post_aa(int32_t id, const char* request);
+void cmd_fmv_chroma(int32_t id, const char* request);
+void cmd_accurate_blending(int32_t id, const char* request);
+void cmd_dithering(int32_t id, const char* request);
+void cmd_batch_sites(int32_t id, const char* request);

@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <thread>
@@ -370,6 +373,86 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     const nlohmann::json timing = answer_json(vt_debug(box, port, {"cdrom_timing_dump", "tail=8"}));
     EXPECT_GT(timing["total"], 0) << timing.dump();
     EXPECT_FALSE(timing["entries"].empty()) << timing.dump();
+    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The picture-pipeline commands on the running demo, as a new user would try them.
+TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
+    Sandbox box;
+    const int pid = box.start(live_run(), "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0);
+    wait_for_drawn_frame(box, port);
+    const auto ask = [&](std::vector<std::string> args) {
+        const Answer a = vt_debug(box, port, args);
+        const nlohmann::json j = answer_json(a);
+        EXPECT_FALSE(j.is_discarded()) << args[0] << ": " << a.out;
+        return j;
+    };
+
+    // Once the demo draws, every whole frame of the default window (not the first or the
+    // newest, which may be cut) holds a vblank and a fill.
+    const auto whole_frames_drawn = [&]() {
+        const nlohmann::json t = ask({"gpu_timeline"});
+        std::map<uint32_t, std::set<std::string>> kinds;
+        for (const auto& e : t["events"]) kinds[e[2].get<uint32_t>()].insert(e[3].get<std::string>());
+        if (kinds.size() < 3) return false;
+        for (auto it = std::next(kinds.begin()); it != std::prev(kinds.end()); ++it)
+            if (!it->second.count("vblank") || !it->second.count("fill")) return false;
+        return true;
+    };
+    bool drawn = false;
+    for (int i = 0; i < 200 && !(drawn = whole_frames_drawn()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(drawn) << ask({"gpu_timeline"}).dump();
+
+    nlohmann::json m = ask({"capture_mark", "op=mark"});
+    EXPECT_EQ(m["frozen"], 1) << m.dump();
+    EXPECT_EQ(m["wide_ok"], 0) << m.dump();
+    const uint64_t frozen_total = ask({"gpu_timeline"})["total"];
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ask({"gpu_timeline"})["total"], frozen_total);
+    EXPECT_EQ(ask({"capture_mark", "op=release"})["frozen"], 0);
+    for (int i = 0; i < 100 && ask({"gpu_timeline"})["total"] == frozen_total; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(ask({"gpu_timeline"})["total"].get<uint64_t>(), frozen_total);
+
+    ask({"ws_dome_probe", "on=1", "thr=100"});
+    uint32_t first = 0, later = 0;
+    for (int i = 0; i < 200 && first == 0; ++i) {
+        const nlohmann::json p = ask({"ws_dome_probe"});
+        if (p["n"].get<int>() > 0) first = p["funcs"][0]["n"];
+        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(first, 0u) << "the demo's projections are counted";
+    for (int i = 0; i < 200 && later <= first; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        later = ask({"ws_dome_probe"})["funcs"][0]["n"];
+    }
+    EXPECT_GT(later, first);
+    EXPECT_EQ(ask({"ws_dome_probe"})["funcs"][0]["ra"].get<std::string>().rfind("0x8001", 0), 0u);
+
+    const nlohmann::json c = ask({"ws_census", "start=0", "end=100000", "out=c.csv"});
+    ASSERT_GT(c["rows"].get<int>(), 0) << c.dump();
+    const std::string csv = vt_test::read_file(box.user_dir() + "/debug/c.csv");
+    EXPECT_EQ(csv.rfind("frame,src_addr,cam_x,cam_y,x,y,xmin,xmax,base_x,opcode,tagged\n", 0), 0u);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), c["rows"].get<int>() + 1);
+
+    EXPECT_EQ(ask({"video_info"})["backend"], "software");
+    EXPECT_EQ(ask({"window_size", "w=640", "h=480"})["error"], "need a window and 64<=w,h<=16384");
+    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "no texture pack is configured; enable the mod and click Play");
+    const nlohmann::json perf = ask({"perf"});
+    EXPECT_EQ(perf["valid"], true);
+    EXPECT_EQ(perf["swaps"], 0) << "headless: nothing presents";
+    const nlohmann::json latency = ask({"latency"});
+    EXPECT_EQ(latency["summary"]["backend"], "software");
+    EXPECT_GT(latency["summary"]["frames"].get<uint64_t>(), 0u) << "the host frame stamps headless too";
+    EXPECT_EQ(ask({"frame_trace", "format=chrome"})["trace"], nlohmann::json::parse("{\"traceEvents\":[]}"));
     EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 cmd_read_frame_ram, cmd_set_snapshot, cmd_vram_peek,
                                                 cmd_overlay_image, cmd_host_osd_shot, cmd_pc_probe_arm,
                                                 cmd_cyc_watch, cmd_wtrace_arm, cmd_mod_cmd, cmd_rtrace_arm,
-                                                cmd_overlay_native_event_granularity, cmd_cdrom_timing_dump};
+                                                cmd_overlay_native_event_granularity, cmd_cdrom_timing_dump,
+                                                cmd_xprobe_watch, cmd_ws_dbg_stretch, cmd_devtrace_dump,
+                                                cmd_gpu_timeline, cmd_capture_mark, cmd_frame_trace};
         for (debug_handler reader : readers) {
             debug_detail::reply_begin();
             reader(1, line.c_str());

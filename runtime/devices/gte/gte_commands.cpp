@@ -1,6 +1,7 @@
 // The GTE's 22 commands: fixed-point arithmetic with the console's saturation limits,
 // FLAG bits and quirks. A command runs on an unpacked working copy, except NCLIP and
 // AVSZ3/AVSZ4, which touch so few registers that they work on the stored words.
+#include "core/report/picture_events.h"
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -311,6 +312,8 @@ void gte_execute(cpu_state* cpu, uint32_t command) {
     w.flag = 0;
     Cmd k{w, GTE_CMD_SF(command) ? 12 : 0, GTE_CMD_LM(command) != 0};
     run(k, command);
+    if ((funct == RTPS || funct == RTPT) && dome_probe_on())
+        for (int i = funct == RTPS ? 3 : 1; i <= 3; ++i) dome_probe_note(cpu->r[31], int32_t(w.sz[i]));
     finish_flag(&w.flag);
     if (funct != MVMVA) gte_hook_command_ran(funct);
     gte_pack(cpu, &w);

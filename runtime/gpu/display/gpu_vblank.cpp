@@ -1,5 +1,6 @@
 // The GPU's vblank routine, the host vblank callback, and the 24-bit frame flags.
 #include "core/bus/irq.h"
+#include "core/report/picture_events.h"
 #include "core/time/irq_delivery.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
@@ -15,6 +16,7 @@ void gpu_vblank(void) {
     g.depth24_hold_active = g.depth24_hold > 0;
     if (g.depth24_hold > 0) --g.depth24_hold;
     gpu_control.status_reads = 0;
+    debug_display_ring_push(DISPLAY_EV_VBLANK, uint32_t(g.field_bit), 0);
     ws_end_frame();
     irq_raise(IRQ_VBLANK, 0);
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.

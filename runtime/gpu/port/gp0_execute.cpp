@@ -1,5 +1,6 @@
 // The GP0 executor: one switch over the opcode byte, the drawing-environment commands,
 // lines, and the draw-area and size tests every primitive goes through.
+#include "core/report/picture_events.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/port/gp0_handlers.h"
@@ -46,6 +47,7 @@ void environment(uint32_t opcode, uint32_t word) {
     case 0xE3:
         g.area_x1 = (int32_t)(word & 0x3FF);
         g.area_y1 = (int32_t)((word >> 10) & 0x3FF);
+        debug_display_ring_push(DISPLAY_EV_DRAW_AREA, uint32_t(g.area_x1), uint32_t(g.area_y1));
         hand_draw_area();
         break;
     case 0xE4:
@@ -93,6 +95,7 @@ extern "C" {
 
 void gpu_gp0_execute(uint32_t opcode) {
     const uint32_t word = gpu_state.cmd_words[0];
+    if ((opcode & 0xFF) >= 0x20 && (opcode & 0xFF) < 0x80 && draw_census_on()) gpu_census_note(opcode & 0xFF);
     switch (opcode & 0xFF) {
     case 0x00 ... 0x01:
     case 0x03 ... 0x1E:

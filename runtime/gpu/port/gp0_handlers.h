@@ -9,5 +9,7 @@ void gp0_rectangle(uint32_t opcode); /* 0x60-0x7F */
 int gp0_draw_mode_texpage(void);
 /* The rectangle flip of the draw mode as the renderer's flip bits. */
 int gp0_draw_mode_flip(void);
+/* One census record for the drawing command in cmd_words. */
+void gpu_census_note(uint32_t opcode);
 
 #endif

@@ -1,4 +1,5 @@
 // The GP1 port and GPUSTAT.
+#include "core/report/picture_events.h"
 #include <stdlib.h>
 
 #include "core/bus/irq.h"
@@ -43,6 +44,7 @@ void set_display_start(uint32_t word) {
     g.display_x = x;
     g.display_y = y;
     note_display_start(x);
+    debug_display_ring_push(DISPLAY_EV_DISP_START, uint32_t(x), uint32_t(y));
 }
 
 void set_horizontal_range(uint32_t word) {

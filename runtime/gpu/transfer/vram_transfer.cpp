@@ -1,6 +1,7 @@
 // The GP0 VRAM commands: fill, VRAM-to-VRAM copy, CPU-to-VRAM upload with its end
 // step, and VRAM-to-CPU download through GPUREAD. Uploads land straight in the VRAM
 // array and reach the renderer once, as a rectangle; everything else goes through it.
+#include "core/report/picture_events.h"
 #include <string.h>
 
 #include "gpu/display/gpu_display.h"
@@ -135,6 +136,7 @@ void gpu_gp0_fill(void) {
     const uint32_t* w = gpu_state.cmd_words;
     const Rect r = {(int)(w[1] & 0x3F0), (int)((w[1] >> 16) & 0x1FF),
                     (int)(((w[2] & 0x3FF) + 15) & ~15u), (int)((w[2] >> 16) & 0x1FF)};
+    debug_display_ring_push(DISPLAY_EV_FILL, uint32_t(r.y) << 16 | uint32_t(r.x), uint32_t(r.h) << 16 | uint32_t(r.w));
     settle_covered_slots(r);
     renderer_fill_rect(r.x, r.y, r.w, r.h, gpu_color15(w[0]));
     ws_wide_fill(r.x, r.y, r.h, gpu_color15(w[0]));

@@ -1,7 +1,13 @@
 // What the debug commands read of the host frame: the movie-skip settings, the
 // turbo-loads switch with its frame count, and the load transitions.
+#include "core/report/picture_events.h"
+#include "core/report/present_timing.h"
 #include "debug/debug_host_view.h"
+#include "debug/frame_trace.h"
+#include "debug/picture_view.h"
+#include "gpu/renderer/renderer.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/host_present.h"
 
 namespace {
 
@@ -22,6 +28,17 @@ bool load_edge(uint64_t seq, debug_detail::HostLoadEdge* out) {
     return true;
 }
 
+bool present_read(uint64_t seq, debug_detail::HostPresentRecord* out) {
+    const present_ring_state& ring = present_ring();
+    if (seq >= ring.writes || ring.writes - seq > uint64_t(kPresentRingSize)) return false;
+    const present_record& r = ring.records[seq % kPresentRingSize];
+    *out = debug_detail::HostPresentRecord{r.frame, r.display_width, r.picture_height, r.presented_width,
+                                           r.native_margin2, r.kind, 0, r.frame_2d, r.wide_frame,
+                                           r.frames_since_wide_mark, r.wide_counters[0], r.wide_counters[1],
+                                           r.recent_capture};
+    return true;
+}
+
 }  // namespace
 
 void host_debug_view_install() {
@@ -33,4 +50,16 @@ void host_debug_view_install() {
     view.load_edge_total = [] { return host_frame_state().transition_writes; };
     view.load_edge = load_edge;
     debug_detail::set_host_view(view);
+    debug_detail::PictureView picture;
+    picture.present_total = [] { return present_ring().writes; };
+    picture.present_read = present_read;
+    debug_detail::set_picture_view(picture);
+    // The host's VR reset: no VR session exists, so only the trace and the shedding settings.
+    frame_trace_reset();
+    frame_trace_settings_reload();
+    stereo_shed_defaults();
+    stereo_shed_apply_env();
+    stereo_shed_reset_runtime();
+    display_events_set_frame_clock([] { return host_frame_state().frame; });
+    debug_set_backend_name(gpu_renderer_kind() == RENDERER_KIND_OPENGL ? "opengl" : "software");
 }

@@ -9,6 +9,7 @@
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
 #include "core/report/host_spans.h"
+#include "core/report/present_timing.h"
 #include "core/time/host_pause.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
@@ -257,6 +258,7 @@ void run_host_frame() {
     state.presented = false;
     ++state.frame;
     host_stack_sample_here(uint32_t(state.frame));
+    present_timing_begin();
     perf_frame_start(state.frame);
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
@@ -269,6 +271,7 @@ void run_host_frame() {
     host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
     modal_loops();
     guest_input();
+    present_timing_restamp_input();
     rewind_frame_tick();
     rewind_overlay_fade(host_time_ms());
     call(neighbours.game_per_frame);
@@ -307,5 +310,6 @@ void run_host_frame() {
         low_latency_repoll();
     }
     state.presented = true;
+    debug_present_ring_stamp(1);
     host_present_frame();
 }

@@ -1,3 +1,4 @@
+#include "core/report/picture_events.h"
 #include "host/frame/host_present.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ void host_present_frame() {
     const int s = std::clamp(std::max(host_front().scale, renderer_scale()), 1, 8);
     if (!sw_present_reserve_pixels(size_t(width) * size_t(std::max(visible, picture_height)) * size_t(s * s))) return;
     present_ring_record(direct ? PRESENT_DIRECT : PRESENT_COMPOSED, width, picture_height, width);
+    debug_display_ring_push(DISPLAY_EV_PRESENT, 3, uint32_t(info.start_y) << 16 | uint32_t(info.start_x));
     const bool gl = host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL;
     if (gl && !info.depth24 && host_gl().present_display) {
         host_gl().present_display(info.start_x, info.start_y, width, visible, host_front().linear_filter, direct);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/report/present_timing.h"
 #include "host/frame/host_pacing.h"
 
 namespace {
@@ -60,6 +61,7 @@ bool host_pacer_enabled() { return host_pacing().pacer_ms > 0; }
 void host_refresh_swap_interval() {
     const int interval = host_swap_interval_request();
     cadence.applied_interval = interval;
+    debug_set_present_mode(interval);
     if (targets.gl_set_swap_interval) targets.gl_set_swap_interval(interval);
     if (targets.software_set_vsync) targets.software_set_vsync(interval != 0);
 }

@@ -1,3 +1,4 @@
+#include "core/report/present_timing.h"
 #include "host/frame/sw_present.h"
 
 #include <algorithm>
@@ -202,7 +203,10 @@ bool sw_present_picture(const sw_picture& p) {
     last = last_picture{source, destination, p.fill ? *p.fill : host_rect{}, p.fill != nullptr, true};
     rewind_overlay_draw(f.renderer);
     call_before_present();
+    debug_present_ring_stamp(2);
     platform_sdl_renderer_present(f.renderer);
+    debug_present_ring_stamp(3);
+    swap_cadence_stamp(1);
     ++f.presents;
     return true;
 }
@@ -213,6 +217,7 @@ bool sw_present_black() {
     if (!sw_present_apply_logical_size()) return false;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     platform_sdl_renderer_present(f.renderer);
+    swap_cadence_stamp(1);
     ++f.presents;
     return true;
 }

@@ -1,3 +1,4 @@
+#include "core/report/picture_events.h"
 #include "host/startup/device_reset.h"
 
 #include "core/bus/code_pages.h"
@@ -45,5 +46,6 @@ void host_reset_devices(const char* mount_path) {
     dma_host_port host{};
     host.guest_frame_number = guest_frame_number;
     host.mark_pages_dirty = mem_mark_pages_dirty;
+    host.display_push = [](uint32_t kind, uint32_t a, uint32_t b) { debug_display_ring_push(uint8_t(kind), a, b); };
     dma_install_host_port(&host);
 }

@@ -1,0 +1,86 @@
+// What the host and the OpenGL renderer show the picture-pipeline commands. The host
+// fills it at start-up; a null member is an owner this run does not have, and the
+// command then gives the answer of a run without it (no window, no GL pipeline,
+// dynamic resolution off).
+#pragma once
+#include <cstdint>
+
+namespace debug_detail {
+
+struct HostPresentRecord {
+    uint32_t frame = 0;
+    uint16_t m1 = 0, m2 = 0, m3 = 0, extra = 0;
+    uint8_t kind = 0, reserved = 0, s1 = 0, s2 = 0;
+    int32_t since_change = 0;
+    uint16_t g1 = 0, g2 = 0;
+    uint8_t recent = 0;
+};
+
+struct GlPresentRecord {
+    uint32_t frame = 0, host_ms = 0;
+    uint8_t kind = 0, back[3] = {0, 0, 0};
+    uint16_t gl_error = 0;
+    int16_t src[4] = {0, 0, 0, 0}, dst[4] = {0, 0, 0, 0};
+    uint8_t source[3] = {0, 0, 0}, source_probed = 0;
+};
+
+struct GlCohRecord {
+    uint32_t frame = 0;
+    uint8_t kind = 0;
+    int16_t v[4] = {0, 0, 0, 0};
+};
+
+struct PictureView {
+    // The host present ring.
+    uint64_t (*present_total)() = nullptr;
+    bool (*present_read)(uint64_t seq, HostPresentRecord* out) = nullptr;
+    // The OpenGL presenter's and coherency rings.
+    uint64_t (*gl_present_total)() = nullptr;
+    bool (*gl_present_read)(uint64_t seq, GlPresentRecord* out) = nullptr;
+    uint64_t (*gl_coh_total)() = nullptr;
+    bool (*gl_coh_read)(uint64_t seq, GlCohRecord* out) = nullptr;
+    // The game window: false without one or with a side outside 64..16384.
+    bool (*set_window_size)(int32_t w, int32_t h) = nullptr;
+    void (*window_size)(int32_t* w, int32_t* h, int32_t* drawable_w, int32_t* drawable_h) = nullptr;
+    uint32_t (*host_ms)() = nullptr;
+};
+
+void set_picture_view(const PictureView& view);
+const PictureView& picture_view();
+
+}  // namespace debug_detail
+
+namespace debug_detail {
+
+// The host's display settings as video_set reads and applies them.
+struct DisplaySettings {
+    int32_t internal_resolution = 1;  // 1 native, -1 match display, -2 auto, 2..8640 lines
+    int32_t supersample = 1000;       // thousandths
+};
+
+// The host display services; without a host they are kept here and applied as given.
+struct DisplayView {
+    void (*get)(DisplaySettings* out) = nullptr;
+    uint32_t (*apply)(const DisplaySettings& settings) = nullptr;
+    void (*applied)(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) = nullptr;
+    bool (*set_aspect)(uint32_t num, uint32_t den, bool adaptive) = nullptr;
+    bool (*scanline_get)(float* strength) = nullptr;
+    void (*scanline_set)(bool on, float strength) = nullptr;
+    void (*set_native_wide)(int on) = nullptr;
+    int (*native_wide)() = nullptr;
+};
+void set_display_view(const DisplayView& view);
+const DisplayView& display_view();
+
+}  // namespace debug_detail
+
+namespace debug_detail {
+// Each picture-pipeline family back to its start values (tests).
+void capture_mark_reset();
+void video_commands_reset();
+void widescreen_commands_reset();
+void renderer_commands_reset();
+void xprobe_reset();
+// The sky-dome factor ws_dome set last.
+void ws_dome_factor(int32_t* on, int32_t* num, int32_t* den);
+}  // namespace debug_detail
