@@ -40,10 +40,19 @@ Capture run_demo_live(const std::string& settings, bool legacy) {
                                      std::string(VT_GUEST_DIR) + "/demo-live.cue"};
     const int pid = box.start(args, "sound");
     EXPECT_GT(pid, 0);
-    const uintmax_t want = 44100u * 4u * 3u / 2u;  // 1.5 s of device frames
+    // 1.5 s of device frames after the first sound (or 1.5 s in all when none is wanted):
+    // a slow start on a busy machine only lengthens the leading silence.
+    const uintmax_t want = 44100u * 4u * 3u / 2u;
+    const bool silent = settings.find("muted = true") != std::string::npos;
     for (int i = 0; i < 1200 && platform_spawn_running(pid); ++i) {
         std::error_code ec;
-        if (std::filesystem::file_size(file, ec) >= want && !ec) break;
+        const uintmax_t size = std::filesystem::file_size(file, ec);
+        if (!ec && size >= want) {
+            if (silent) break;
+            const std::string so_far = vt_test::read_file(file);
+            const size_t first = so_far.find_first_not_of('\0');
+            if (first != std::string::npos && so_far.size() - first / 4 * 4 >= want) break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGTERM);
