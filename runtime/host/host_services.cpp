@@ -11,10 +11,12 @@
 #include "config/settings/settings_writer.h"
 #include "core/dispatch/site_tables.h"
 #include "devices/gte/pgxp_options.h"
+#include "devices/input/mouse_capture.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
 #include "host/display_values.h"
+#include "host/frame/host_frame.h"
 
 namespace {
 
@@ -423,13 +425,21 @@ int host_fast_forward_requested() { return S.fast_forward && S.fast_forward(); }
 int host_after_state_load_count() { return S.loads; }
 int host_widescreen_state_sends() { return S.widescreen_sends; }
 
+// The steps whose modules exist here: the count, the widescreen state once the game
+// is entered, the mouse, the present and pacing counters and the 24-bit hold.
 void host_after_state_load() {
     ++S.loads;
     if (!S.entry_seen && dispatch_game_entry_reached()) {
         S.entry_seen = true;
         host_apply_widescreen_state(true);
     }
+    host_mouse_release();
+    host_reset_present_state();
     gpu_depth24_hold_clear();
 }
 
-void host_after_selfcheck_load() { ++S.loads; }
+// The self-check's restore: counted, and the present counters reset as before.
+void host_after_selfcheck_load() {
+    ++S.loads;
+    host_reset_present_state();
+}

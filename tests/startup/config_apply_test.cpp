@@ -52,6 +52,7 @@ const LineCase kLineCases[] = {
      "morvelant: game.toml [runtime] turbo_loads / offer_turbo_loads is DEPRECATED and ignored; load acceleration is "
      "off unless the player enables the \"Fast Loading (host pacing)\" mod. Remove the key from game.toml.\n",
      ""},
+    {"the game description is named", "", "", {}, "morvelant: loaded game config %T (Vantorque Demo, SLUS-99999)\n", ""},
 };
 
 class StartupLines : public ::testing::TestWithParam<LineCase> {};
@@ -69,8 +70,14 @@ TEST_P(StartupLines, AppearExactly) {
     const std::string toml = box.write("game.toml", demo_toml() + c.toml_extra);
     const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", toml});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    if (!c.out_line.empty()) EXPECT_TRUE(has_line(r.out, c.out_line)) << r.out;
-    if (!c.absent.empty()) EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    std::string line = c.out_line;
+    if (const size_t at = line.find("%T"); at != std::string::npos) line.replace(at, 2, toml);
+    if (!line.empty()) {
+        EXPECT_TRUE(has_line(r.out, line)) << r.out;
+    }
+    if (!c.absent.empty()) {
+        EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupLines, ::testing::ValuesIn(kLineCases),
