@@ -195,21 +195,23 @@ TEST(SettingsReader, OnlyUnusableFilesAreReported) {
         const char* name;
         std::function<fs::path()> make;
         bool failed;
+        bool syntax;  // the text is not TOML (an unreadable file is not)
     } cases[] = {
-        {"no path", [] { return fs::path(); }, false},
-        {"no file", [&] { return fs::path(dir.path()) / "none.toml"; }, false},
-        {"empty file", [&] { return fs::path(dir.write("empty.toml", "")); }, false},
-        {"unbalanced bracket", [&] { return fs::path(dir.write("b.toml", "[video\nsupersampling = 2\n")); }, true},
+        {"no path", [] { return fs::path(); }, false, false},
+        {"no file", [&] { return fs::path(dir.path()) / "none.toml"; }, false, false},
+        {"empty file", [&] { return fs::path(dir.write("empty.toml", "")); }, false, false},
+        {"unbalanced bracket", [&] { return fs::path(dir.write("b.toml", "[video\nsupersampling = 2\n")); }, true, true},
         {"key given twice",
-         [&] { return fs::path(dir.write("twice.toml", "[video]\nsupersampling = 2\nsupersampling = 3\n")); }, true},
+         [&] { return fs::path(dir.write("twice.toml", "[video]\nsupersampling = 2\nsupersampling = 3\n")); }, true, true},
         {"good keys before a syntax error",
-         [&] { return fs::path(dir.write("late.toml", "[video]\nsupersampling = 2\n[audio]\nmuted = \n")); }, true},
-        {"a folder", [&] { return fs::path(dir.path()); }, true},
+         [&] { return fs::path(dir.write("late.toml", "[video]\nsupersampling = 2\n[audio]\nmuted = \n")); }, true, true},
+        {"a folder", [&] { return fs::path(dir.path()); }, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const user_settings s = load_settings_toml(c.make());
         EXPECT_EQ(s.load_failed, c.failed);
+        EXPECT_EQ(s.syntax_error, c.syntax);
         EXPECT_FALSE(s.has_supersampling) << "no key of a refused file is taken";
         EXPECT_EQ(s.supersampling, 1);
     }

@@ -80,6 +80,12 @@ std::string masked(const std::string& err) {
 
 std::string opening_lines() { return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\n"; }
 
+std::string after_game_config_line(const std::string& out) {
+    if (out.rfind("morvelant: loaded game config ", 0) != 0) return out;
+    const size_t end = out.find('\n');
+    return end == std::string::npos ? "" : out.substr(end + 1);
+}
+
 std::string game_toml(const std::string& game_lines, const std::string& runtime_lines) {
     return "[game]\nname = \"Test Game\"\nexe = \"MAIN.EXE\"\nload_address = \"0x80010000\"\n"
            "entry_pc = \"0x80010100\"\ntext_size = \"0x1000\"\nstack_base = \"0x801FFF00\"\n" +

@@ -44,6 +44,9 @@ std::string opening_lines();
 // err with the identity digest replaced by "#".
 std::string masked(const std::string& err);
 
+// out without its first line when that is the loaded game description's.
+std::string after_game_config_line(const std::string& out);
+
 // A test name made of a case's description (letters and digits, "_" for the rest).
 std::string case_name(const char* description);
 

@@ -223,7 +223,7 @@ TEST_P(RequiredDisc, CheckedBeforeTheBiosIsLoaded) {
         box.run({"--headless", "--bios", boot_rom(), "--game", box.root() + "/game.toml", "--disc", disc});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_EQ(masked(r.err), opening_lines() + fill(c.err_tail, values));
-    if (c.exit_code == 1) EXPECT_EQ(r.out, "");  // refused before the BIOS is loaded
+    if (c.exit_code == 1) EXPECT_EQ(after_game_config_line(r.out), "");  // refused before the BIOS is loaded
     else expect_in_order(r.out, {"morvelant runtime: loading BIOS from ", kCompleted});
 }
 

@@ -134,7 +134,7 @@ TEST_P(StartupExit, EndsWithItsText) {
     const ProgramResult r = box.run(args);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(masked(r.err), opening_lines() + fill(c.err_tail, box));
-    EXPECT_EQ(r.out, fill(c.out, box));
+    EXPECT_EQ(after_game_config_line(r.out), fill(c.out, box));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupExit, ::testing::ValuesIn(kCases), [](const auto& info) { return case_name(info.param.name); });

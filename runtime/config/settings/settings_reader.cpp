@@ -286,6 +286,7 @@ user_settings load_settings_toml(const fs::path& path) {
         root = toml_read_text(text, "settings.toml");
     } catch (const std::exception&) {
         settings.load_failed = true;  // the parser's message is not kept
+        settings.syntax_error = true;
         return settings;
     }
     if (!root.is_table()) return settings;

@@ -8,7 +8,8 @@
 #include "config/settings/settings_record.h"
 
 // The defaults when the path is empty or nothing is there; `load_failed` (and nothing
-// else taken) when the file cannot be opened or is not valid TOML. Never throws for
+// else taken) when the file cannot be opened or is not valid TOML, `syntax_error` also
+// in the second case. Never throws for
 // the file's contents and never writes.
 user_settings load_settings_toml(const std::filesystem::path& path);
 

@@ -150,6 +150,7 @@ struct user_settings {
     game_settings_block game;
 
     bool load_failed = false;  // the file exists but could not be opened or parsed
+    bool syntax_error = false; // load_failed because the text is not TOML
     bool has_renderer = false;
     std::int32_t renderer = 1;  // 0 software, 1 OpenGL, 2 Vulkan
     bool has_supersampling = false;

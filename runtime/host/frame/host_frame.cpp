@@ -17,16 +17,19 @@
 #include "host/display_settings.h"
 #include "host/display_values.h"
 #include "host/frame/fast_forward.h"
+#include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
+#include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
 #include "host/queries/host_rings.h"
 #include "platform/crash_handlers.h"
+#include "platform/sdl/sdl_window.h"
 #include "state/rewind/rewind.h"
 
 namespace {
@@ -141,11 +144,14 @@ bool movie_skip() {
     return movie;
 }
 
-// The aspect word the host services read, then the GTE's and the GPU's aspect.
+// The settings hooks, the queued and adaptive aspect with the word the host services
+// read, then the GTE's and the GPU's aspect.
 void update_display_aspect() {
     host_display_record& d = host_display();
     d.fov_scale = state.fov_scale;
-    host_publish_display_aspect(uint32_t(d.aspect_w), uint32_t(d.aspect_h), d.adaptive);
+    int w = 0, h = 0;
+    if (host_front().window) platform_sdl_window_size(host_front().window, &w, &h);
+    host_services_frame(w, h);
     host_update_display_aspect(dispatch_game_entry_reached() != 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/game/runtime_defaults.h"
 #include "devices/cdrom/cdrom_accel.h"
+#include "host/host_services.h"
 
 int32_t disc_speed_divisor(const std::string& word) {
     if (word == "instant") return 0;
@@ -24,9 +25,12 @@ void arm_warm_cd_routes(const runtime_defaults& rt) {
 }
 
 void apply_disc_speed(const runtime_defaults& rt) {
-    const int32_t divisor = disc_speed_divisor(rt.disc_speed);
+    int32_t divisor = disc_speed_divisor(rt.disc_speed), mod_divisor = -1, mod_budget = -1;
+    host_mod_disc_speed(&mod_divisor, &mod_budget);
+    if (mod_divisor >= 0) divisor = mod_divisor;
     cdrom_set_speed_divisor(divisor);
-    if (rt.has_instant_max_per_frame && rt.instant_max_per_frame > 0)
+    if (mod_budget > 0) cdrom_set_delay_cap(mod_budget);
+    else if (rt.has_instant_max_per_frame && rt.instant_max_per_frame > 0)
         cdrom_set_delay_cap(int32_t(rt.instant_max_per_frame));
     if (divisor != 1)
         std::printf("morvelant: disc speed divisor=%d (applied post-BIOS, instant budget %d/frame)\n", int(divisor),

@@ -10,6 +10,14 @@
 #include "config/settings/game_options_table.h"
 #include "host/startup/startup_state.h"
 
+// The serial names the file only when it is a plain file name: no folder can be reached
+// through it.
+std::string game_options_file_name(const std::string& serial) {
+    const bool plain = !serial.empty() && serial != "." && serial != ".." &&
+                       serial.find_first_of("/\\") == std::string::npos;
+    return (plain ? serial : std::string("game")) + ".options";
+}
+
 void arm_game_options(const startup_state& s) {
     if (!s.game) return;
     std::vector<game_option_entry> rows;
@@ -30,7 +38,7 @@ void arm_game_options(const startup_state& s) {
         mins.push_back(row.has_range ? int32_t(row.min) : std::numeric_limits<int32_t>::min());
         maxs.push_back(row.has_range ? int32_t(row.max) : std::numeric_limits<int32_t>::max());
     }
-    const std::string path = (s.writable_dir / ((s.game->id.empty() ? "game" : s.game->id) + ".options")).string();
+    const std::string path = (s.writable_dir / game_options_file_name(s.game->id)).string();
     game_options_load(path.c_str(), int(rows.size()), addrs.data(), sizes.data(), names.data(), mins.data(),
                       maxs.data());
     std::printf("morvelant: game options persistence armed (%d field(s)) -> %s\n", int(rows.size()), path.c_str());

@@ -9,6 +9,7 @@
 #include "config/settings/settings_reader.h"
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
+#include "host/host_services.h"
 #include "host/standins.h"
 #include "host/startup/startup_state.h"
 
@@ -49,9 +50,7 @@ void apply_game(startup_state& s) {
 
 void apply_settings(startup_state& s) {
     const user_settings& u = s.settings;
-    if (u.load_failed)
-        host_warning_box("Settings file ignored",
-                         (s.data_dir / "settings.toml").string() + " could not be read; the defaults are used.");
+    report_unusable_settings(u, s.data_dir / "settings.toml");
     if (u.has_bios_path && !u.bios_path.empty() && !s.opt.bios_given) {
         s.opt.bios_path = u.bios_path.string();
         s.opt.bios_given = true;
@@ -93,12 +92,18 @@ int startup_configure(startup_state& s) {
             return 1;
         }
         if (!vantorque_register_geometry_profile(s.game->id)) return 1;
+        report_game_values(*s.game);
         apply_game(s);
+        std::printf("morvelant: loaded game config %s (%s, %s)\n", s.game_toml.string().c_str(), s.game->name.c_str(),
+                    s.game->id.c_str());
     }
 
-    s.settings = load_settings_toml(s.data_dir / "settings.toml");
+    const fs::path settings_path = s.data_dir / "settings.toml";
+    s.settings = load_settings_toml(settings_path);
+    host_set_settings_path(settings_path);
     vantorque_apply_bindings(s.settings);
     apply_settings(s);
+    apply_player_values(s);
 
     if (s.opt.has_memcard_dir) {
         s.writable_dir = cli_memcard_dir(s);

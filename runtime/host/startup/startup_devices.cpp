@@ -51,7 +51,10 @@
 #include "host/startup/startup_input.h"
 #include "host/startup/startup_roster.h"
 #include "host/startup/startup_selfcheck.h"
+#include "host/display_settings.h"
+#include "host/display_values.h"
 #include "host/host_messages.h"
+#include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_wiring.h"
 #include "host/mod_enhancements.h"
@@ -83,7 +86,7 @@ int choose_renderer(startup_state& s) {
     gpu_select_renderer(selected);
     const char* suffix = s.opt.headless_opengl ? " (hidden context)" : plain_headless && kind != 0 ? " (headless)" : "";
     std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(selected), suffix);
-    return kind;
+    return selected;
 }
 
 // The interpreter, its code-page checks and the dispatchers with the run loop's slices.
@@ -176,8 +179,11 @@ int open_front_end(const startup_state& s) {
     r.hidden_window = s.opt.hidden_window;
     r.title = s.opt.window_title;
     r.window_width = s.settings.has_window_width ? s.settings.window_width : 0;
-    if (s.settings.has_aspect_ratio) r.aspect_w = s.settings.aspect_width, r.aspect_h = s.settings.aspect_height;
+    r.aspect_w = host_display().aspect_w, r.aspect_h = host_display().aspect_h;
     r.fullscreen = s.settings.has_fullscreen ? s.settings.fullscreen : 0;
+    const user_settings& u = s.settings;
+    host_services_set_display_state(r.fullscreen, u.has_renderer ? u.renderer : 1, u.frame_generation,
+                                    u.render_thread, u.present_thread, u.vsync);
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
     if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
@@ -229,22 +235,28 @@ void start_rewind() {
     rewind_init(bios, entry);
 }
 
-// The [video] fov_scale setting, read once at start-up. A missing settings file is no
+// The [video] fov_scale setting, read once at start-up, then its switch. A missing settings file is no
 // bad setting, and one that is not a plain file (a pipe) is not read a second time.
 double read_fov_setting(const startup_state& s) {
     const std::filesystem::path path = s.data_dir / "settings.toml";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return 1.0;
-    return gte_read_fov_scale(path.string().c_str());
+    double fov = std::filesystem::is_regular_file(path, ec) ? gte_read_fov_scale(path.string().c_str()) : 1.0;
+    if (const char* v = std::getenv("PSX_GTE_FOV_SCALE")) {
+        double given = 0.0;
+        if (parse_fov_scale(v, &given)) fov = given;
+        else std::fprintf(stderr, "morvelant: PSX_GTE_FOV_SCALE=\"%s\" ignored (must be a number > 0 and <= 8)\n", v);
+    }
+    return fov;
 }
 
 }  // namespace
 
 int startup_devices(startup_state& s) {
-    choose_renderer(s);
+    const int renderer = choose_renderer(s);
     apply_precise_geometry(s);
     host_set_enhancement_defaults(host_enhancement_defaults_of(s.game ? &s.game->runtime : nullptr));
     host_apply_mod_resolution();
+    configure_video(s, renderer);
     host_apply_mod_enhancements();
     host_frame_state().fov_scale = read_fov_setting(s);
     if (s.game) host_frame_state().depth24_margin = int(s.game->runtime.depth24_trailing_margin);

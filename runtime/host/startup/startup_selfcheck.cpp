@@ -5,6 +5,7 @@
 #include "devices/input/host_input_flags.h"
 #include "devices/sio/pad.h"
 #include "host/frame/host_frame.h"
+#include "host/host_services.h"
 #include "state/savestate.h"
 #include "state/selfcheck/selfcheck.h"
 
@@ -37,7 +38,7 @@ void frame_step() {
 }  // namespace
 
 void start_selfcheck(cpu_state* cpu) {
-    const selfcheck_host host{frame_number, set_frame_number, pad_set_frame, host_reset_present_state};
+    const selfcheck_host host{frame_number, set_frame_number, pad_set_frame, host_after_selfcheck_load};
     selfcheck_set_host(&host);
     uint32_t bios = 0, entry = 0;
     savestate_identity(&bios, &entry);

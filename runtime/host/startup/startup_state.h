@@ -38,6 +38,24 @@ struct startup_state {
     cpu_state cpu{};
 };
 
+/* What the title offers of the display and the renderers. */
+struct display_offer {
+    bool widescreen = true, ultrawide = false, adaptive_view = false, frame_interpolation = true, vulkan = false;
+};
+display_offer display_offer_of(const game_config* game);
+/* The aspect the title allows, each clamp reported; the adaptive view only when offered. */
+void clamp_display_aspect(const display_offer& offer, int32_t* numerator, int32_t* denominator, bool* adaptive_view);
+/* The game description's deprecated and opt-in keys, reported. */
+void report_game_values(const game_config& game);
+/* The player's values after the settings file: the renderer offered, the mod-owned
+ * legacy values, the display aspect (into the host's display record) and the video
+ * switches of the environment. */
+void apply_player_values(startup_state& s);
+/* The video configuration once the renderer is chosen (0 software, 1 OpenGL). */
+void configure_video(startup_state& s, int renderer_kind);
+/* The factor within the renderer's maximum, a clamp reported. */
+int32_t clamp_supersampling(int32_t factor, bool opengl);
+
 /* Each phase answers -1 to go on, else the exit status. */
 int startup_configure(startup_state& s);
 int startup_media(startup_state& s);
@@ -46,9 +64,14 @@ int startup_run(startup_state& s);
 
 /* The BIOS plan's six inputs for the selected backend's descriptor. */
 bios_plan_request startup_bios_request(const startup_state& s, const bios_descriptor& head);
+/* settings.toml with a syntax error moved to settings.toml.bad with its box; an
+ * unreadable one reported on standard error and left. */
+void report_unusable_settings(const user_settings& u, const std::filesystem::path& path);
 /* The game's persistent options (game_options.toml beside game.toml), read from the
  * writable folder; a table that cannot be read is reported and left out. */
 void arm_game_options(const startup_state& s);
+/* "<serial>.options", or "game.options" when the serial is empty or not a plain name. */
+std::string game_options_file_name(const std::string& serial);
 /* The game description's guest timing (clock divisor, gates, batching, the thread
  * scheduler's default) and PSX_EVENT_STEP_CONSERVATIVE, before the devices run. */
 void configure_guest_timing(const game_config* game);

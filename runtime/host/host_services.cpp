@@ -1,0 +1,445 @@
+#include "host/host_services.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "config/settings/settings_reader.h"
+#include "config/settings/settings_writer.h"
+#include "core/dispatch/site_tables.h"
+#include "devices/gte/pgxp_options.h"
+#include "devices/input/mouse_capture.h"
+#include "gpu/display/gpu_display.h"
+#include "gpu/wide/gpu_enhance.h"
+#include "host/display_settings.h"
+#include "host/display_values.h"
+#include "host/frame/host_frame.h"
+
+namespace {
+
+struct service_state {
+    std::atomic<int32_t> pending{0};
+    int32_t fullscreen = 0;
+    int32_t saved_w = 0, saved_h = 0;
+    int32_t vsync = 1;
+    bool frame_generation = false;
+    int32_t interp_rate = 0, interp_method = 0;
+    int32_t renderer = 1;
+    bool render_thread = false, present_thread = false;
+    int32_t request = 0, forced_request = 0;
+    bool automatic = false;
+    int32_t supersample = 1000;
+    int32_t aa_mode = 0;
+    bool dynres_setting = false, dynres_on = false;
+    int32_t dynres_min = 720;
+    std::mutex applied_lock;
+    int32_t applied_request = 0, applied_supersample = 1000;
+    bool have_snapshot = false;
+    HostDisplaySettings snapshot{};
+    std::atomic<bool> restart_pending{false};
+    int (*live_scale)(int32_t) = nullptr;
+    std::string settings_path;
+    int32_t mod_divisor = -1, mod_budget = -1;
+    int32_t load_multiplier = -1, load_frames = -1;
+    std::vector<void (*)(void)> hooks;
+    int (*fast_forward)(void) = nullptr;
+    int loads = 0;
+    bool entry_seen = false;
+    int widescreen_sends = 0;
+} S;
+
+int32_t pack_request(int32_t n, int32_t d) { return int32_t((uint32_t(n) << 16) | uint32_t(d)); }
+
+bool opengl_active() { return host_display().opengl; }
+
+void set_current_aspect(int32_t n, int32_t d) {
+    host_display().aspect_w = n;
+    host_display().aspect_h = d;
+}
+
+}  // namespace
+
+void host_services_set_startup_video(int32_t scale, int32_t forced_request, int32_t aa_mode, bool dynres,
+                                     int32_t dynres_min) {
+    host_display().scale = scale;
+    S.forced_request = forced_request;
+    S.request = host_display().internal_resolution;
+    S.automatic = S.request == -2;
+    S.supersample = host_display().supersample;
+    S.aa_mode = aa_mode;
+    S.dynres_setting = dynres;
+    S.dynres_on = dynres;
+    S.dynres_min = dynres_min;
+}
+
+void host_services_set_display_state(int32_t fullscreen, int32_t renderer, bool frame_generation, bool render_thread,
+                                     bool present_thread, int32_t vsync) {
+    S.fullscreen = fullscreen;
+    S.renderer = renderer;
+    S.frame_generation = frame_generation;
+    S.render_thread = render_thread;
+    S.present_thread = present_thread;
+    S.vsync = vsync;
+}
+
+void host_set_settings_path(const std::filesystem::path& path) { S.settings_path = path.string(); }
+const char* host_settings_path() { return S.settings_path.empty() ? nullptr : S.settings_path.c_str(); }
+
+// ---- the display aspect ----
+
+void host_display_aspect_get(int32_t* numerator, int32_t* denominator) {
+    const int32_t p = S.pending.load();
+    if (p > 0) {
+        if (numerator) *numerator = p >> 16;
+        if (denominator) *denominator = p & 0xFFFF;
+        return;
+    }
+    host_mod_display_aspect(numerator, denominator);
+}
+
+int host_display_aspect_is_adaptive() {
+    const int32_t p = S.pending.load();
+    if (p == -1) return 1;
+    if (p != 0) return 0;
+    const uint32_t word = host_display_aspect_word();
+    return word ? int(word >> 31) : int(host_display().adaptive);
+}
+
+void host_mod_display_aspect(int32_t* numerator, int32_t* denominator) {
+    const uint32_t word = host_display_aspect_word();
+    const int32_t n = word ? int32_t((word >> 16) & 0x7FFF) : host_display().aspect_w;
+    const int32_t d = word ? int32_t(word & 0xFFFF) : host_display().aspect_h;
+    if (numerator) *numerator = n;
+    if (denominator) *denominator = d;
+}
+
+int host_display_aspect_set(int32_t numerator, int32_t denominator) {
+    const bool offered = (numerator == 4 && denominator == 3) || (numerator == 16 && denominator == 9) ||
+                         (numerator == 21 && denominator == 9) || (numerator == 32 && denominator == 9);
+    if (!offered) return 0;
+    S.pending.store(pack_request(numerator, denominator));
+    return 1;
+}
+
+int host_display_aspect_set_auto(int32_t mode) {
+    if (mode == 1) {
+        S.pending.store(-1);
+        return 1;
+    }
+    if (mode != 0) return 0;
+    // A queued fixed request outlives a later "back to fixed".
+    int32_t expected = 0;
+    if (!S.pending.compare_exchange_strong(expected, -2)) {
+        expected = -1;
+        S.pending.compare_exchange_strong(expected, -2);
+    }
+    return 1;
+}
+
+void host_apply_aspect_request(int window_w, int window_h) {
+    (void)window_w;
+    (void)window_h;
+    const int32_t p = S.pending.exchange(0);
+    if (p == 0) return;
+    host_display_record& d = host_display();
+    if (p == -2 || p == -1) {
+        d.adaptive = p == -1;
+        if (p == -1) d.adaptive_limit_w = 32, d.adaptive_limit_h = 9;
+        return;
+    }
+    d.adaptive = false;
+    set_current_aspect(p >> 16, p & 0xFFFF);
+    host_apply_widescreen_state(false);
+}
+
+void host_adaptive_aspect_update(int w, int h) {
+    host_display_record& d = host_display();
+    if (!d.adaptive || w <= 0 || h <= 0) return;
+    int32_t n = 4, m = 3;
+    if (!(int64_t(4) * h >= int64_t(3) * (w - 1))) {
+        if (d.adaptive_limit_w > 0 && d.adaptive_limit_h > 0 &&
+            int64_t(w) * d.adaptive_limit_h >= int64_t(d.adaptive_limit_w) * h) {
+            n = d.adaptive_limit_w;
+            m = d.adaptive_limit_h;
+        } else {
+            const int g = std::gcd(w, h);
+            n = w / g;
+            m = h / g;
+        }
+    }
+    if (n == d.aspect_w && m == d.aspect_h) return;
+    set_current_aspect(n, m);
+    host_apply_widescreen_state(false);
+}
+
+void host_services_frame(int window_w, int window_h) {
+    host_run_settings_hooks();
+    host_apply_aspect_request(window_w, window_h);
+    host_adaptive_aspect_update(window_w, window_h);
+    const host_display_record& d = host_display();
+    host_publish_display_aspect(uint32_t(d.aspect_w), uint32_t(d.aspect_h), d.adaptive);
+}
+
+void host_apply_widescreen_state(bool force) {
+    host_display_record& r = host_display();
+    const int mode = r.aspect_w * 3 == r.aspect_h * 4 ? 0 : r.native_wide ? 2 : 1;
+    if (!force && mode == r.last_mode && r.aspect_w == r.last_w && r.aspect_h == r.last_h) return;
+    r.last_mode = mode;
+    r.last_w = r.aspect_w;
+    r.last_h = r.aspect_h;
+    ++S.widescreen_sends;
+    gpu_set_widescreen_mode(r.aspect_w, r.aspect_h, r.wide_option_a, r.wide_option_b, mode);
+}
+
+// ---- window, vsync, scale, frame generation ----
+
+int host_fullscreen_mode() { return S.fullscreen; }
+
+int host_set_fullscreen_mode(int32_t mode) {
+    if (mode < 0 || mode > 2) return 0;
+    S.fullscreen = mode;
+    return 1;
+}
+
+void host_saved_window_size(int32_t* width, int32_t* height) {
+    if (width) *width = S.saved_w;
+    if (height) *height = S.saved_h;
+}
+
+int host_set_window_size(int32_t width, int32_t height) {
+    if (width < 0 || height < 0 || ((width == 0) != (height == 0))) return 0;
+    S.saved_w = width;
+    S.saved_h = height;
+    return 1;
+}
+
+int32_t host_vsync() { return S.vsync; }
+int host_set_vsync(int32_t mode) {
+    if (mode < -1 || mode > 1) return 0;
+    S.vsync = mode;
+    return 1;
+}
+
+int32_t host_internal_scale() { return host_display().scale; }
+
+void host_set_live_scale(int (*apply)(int32_t scale)) { S.live_scale = apply; }
+
+int host_request_internal_scale(int32_t request, bool automatic, int32_t supersample) {
+    const bool was_automatic = S.automatic;
+    S.request = request;
+    S.automatic = automatic;
+    if (supersample >= 1000 && supersample <= 4000) S.supersample = supersample;
+    const bool capable = opengl_active() && S.live_scale && S.renderer == 1;
+    bool applied = false;
+    if (capable) {
+        host_display_record& d = host_display();
+        d.internal_resolution = S.forced_request ? S.forced_request : S.request;
+        d.supersample = S.supersample;
+        const int32_t scale = host_choose_internal_scale(0, nullptr);
+        if (S.live_scale(scale)) {
+            std::printf("morvelant: internal scale %dx (live)\n", int(scale));
+            d.scale = scale;
+            std::lock_guard<std::mutex> hold(S.applied_lock);
+            S.applied_request = automatic ? -2 : request;
+            S.applied_supersample = S.supersample;
+            S.restart_pending = false;
+            applied = true;
+        }
+    }
+    if (!applied) {
+        S.restart_pending = true;
+        std::printf("morvelant: internal resolution change needs a relaunch (live change unavailable)\n");
+    }
+    const bool on = S.dynres_setting || automatic;
+    if (!on) S.dynres_on = false;
+    else if (!S.dynres_on || !was_automatic) {
+        S.dynres_on = true;
+        dynres_init(1);
+    }
+    std::fflush(stdout);
+    return applied ? 1 : 0;
+}
+
+int host_set_internal_scale(int32_t scale) {
+    if (scale < 1 || scale > 32) return 0;
+    if (scale == host_internal_scale()) return 1;
+    host_request_internal_scale(-scale - 100, false, S.supersample);
+    return host_internal_scale() == scale ? 1 : 0;
+}
+
+void host_frame_generation_get(int32_t* on, int32_t* rate, int32_t* method) {
+    if (on) *on = S.frame_generation;
+    if (rate) *rate = S.interp_rate;
+    if (method) *method = S.interp_method;
+}
+
+int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method) {
+    if ((rate != 0 && rate != -1 && (rate < 30 || rate > 1000)) || method < 0 || method > 2) return 0;
+    if (on && method == 2 && !pgxp_gpu_geometry_correction()) return 0;
+    if (on && !opengl_active()) return 0;
+    S.interp_method = method;
+    S.frame_generation = on != 0;
+    S.interp_rate = rate;
+    return 1;
+}
+
+// ---- the display-settings record ----
+
+void host_get_display_settings(HostDisplaySettings* out) {
+    HostDisplaySettings r{};
+    r.fullscreen = S.fullscreen;
+    r.frame_generation = S.frame_generation;
+    r.renderer = S.renderer;
+    r.internal_resolution = S.automatic ? -2 : S.request;
+    r.internal_scale = S.have_snapshot ? S.snapshot.internal_scale : host_display().scale;
+    r.render_thread = S.render_thread;
+    r.present_thread = S.present_thread;
+    r.supersample = S.supersample;
+    if (!S.have_snapshot) {
+        S.have_snapshot = true;
+        S.snapshot = r;
+        std::lock_guard<std::mutex> hold(S.applied_lock);
+        S.applied_request = r.internal_resolution;
+        S.applied_supersample = r.supersample;
+    }
+    if (out) *out = r;
+}
+
+int host_apply_display_settings(const HostDisplaySettings& in) {
+    HostDisplaySettings cur{};
+    host_get_display_settings(&cur);
+    if (in.fullscreen != cur.fullscreen) host_set_fullscreen_mode(in.fullscreen);
+    if (in.internal_resolution != cur.internal_resolution || in.supersample != cur.supersample) {
+        int32_t request = S.request;
+        bool automatic = S.automatic;
+        if (in.internal_resolution != 0 && in.internal_resolution != cur.internal_resolution) {
+            request = in.internal_resolution;
+            automatic = request == -2;
+        }
+        host_request_internal_scale(request, automatic, in.supersample);
+    }
+    if (in.frame_generation != cur.frame_generation && opengl_active()) S.frame_generation = in.frame_generation != 0;
+    if (!S.settings_path.empty()) {
+        // Only a file read cleanly is rewritten: defaults must not replace a broken one.
+        user_settings u = load_settings_toml(S.settings_path);
+        if (!u.load_failed) {
+            u.has_fullscreen = true, u.fullscreen = in.fullscreen;
+            u.has_frame_generation = true, u.frame_generation = in.frame_generation != 0;
+            u.has_renderer = true, u.renderer = in.renderer;
+            u.has_render_thread = true, u.render_thread = in.render_thread != 0;
+            u.has_present_thread = true, u.present_thread = in.present_thread != 0;
+            write_user_settings(S.settings_path, u);
+        }
+    }
+    HostDisplaySettings ref = S.snapshot;
+    {
+        std::lock_guard<std::mutex> hold(S.applied_lock);
+        ref.internal_resolution = S.applied_request;
+        ref.supersample = S.applied_supersample;
+    }
+    int bits = 0;
+    if (in.renderer != ref.renderer) bits |= 1;
+    if (in.internal_scale != ref.internal_scale || in.internal_resolution != ref.internal_resolution ||
+        in.supersample != ref.supersample)
+        bits |= 2;
+    if (in.render_thread != ref.render_thread || in.present_thread != ref.present_thread) bits |= 4;
+    return bits;
+}
+
+// ---- mod-selected options ----
+
+int host_mod_set_display_aspect(uint32_t n, uint32_t d) {
+    if (n < 1 || n > 32767 || d < 1 || d > 32767 || n * 3 < d * 4) {
+        std::fprintf(stderr, "morvelant: mod rejected invalid display aspect %u:%u\n", n, d);
+        return 0;
+    }
+    set_current_aspect(int32_t(n), int32_t(d));
+    host_display().adaptive = false;
+    std::printf("morvelant: mod selected fixed display aspect %u:%u\n", n, d);
+    return 1;
+}
+
+int host_mod_set_adaptive_aspect(uint32_t n, uint32_t d) {
+    const bool fit = n == 0 && d == 0;
+    if (!fit && (n < 1 || n > 99 || d < 1 || d > 99 || n * 3 < d * 4)) {
+        std::fprintf(stderr, "morvelant: mod rejected invalid adaptive display aspect %u:%u\n", n, d);
+        return 0;
+    }
+    host_display_record& r = host_display();
+    r.adaptive = true;
+    r.adaptive_limit_w = int32_t(n);
+    r.adaptive_limit_h = int32_t(d);
+    if (fit)
+        std::printf("morvelant: mod selected adaptive display aspect (initial %d:%d, fit to window, no upper aspect "
+                    "limit)\n",
+                    int(r.aspect_w), int(r.aspect_h));
+    else
+        std::printf("morvelant: mod selected adaptive display aspect (initial %d:%d, range 4:3 through %u:%u)\n",
+                    int(r.aspect_w), int(r.aspect_h), n, d);
+    return 1;
+}
+
+int host_mod_set_disc_speed(uint32_t divisor, uint32_t budget) {
+    if (divisor > 1024 || (divisor == 0 && (budget < 1 || budget > 256))) {
+        std::fprintf(stderr, "morvelant: mod rejected disc speed (divisor %u, instant budget %u)\n", divisor, budget);
+        return 0;
+    }
+    S.mod_divisor = int32_t(divisor);
+    S.mod_budget = divisor == 0 ? int32_t(budget) : -1;
+    return 1;
+}
+
+int host_mod_set_load_acceleration(uint32_t multiplier, uint32_t frames) {
+    if (multiplier > 1024 || frames > 60) {
+        std::fprintf(stderr, "morvelant: mod rejected load acceleration (multiplier %u, release frames %u)\n",
+                     multiplier, frames);
+        return 0;
+    }
+    S.load_multiplier = int32_t(multiplier);
+    S.load_frames = int32_t(frames);
+    return 1;
+}
+
+void host_mod_disc_speed(int32_t* divisor, int32_t* budget) {
+    if (divisor) *divisor = S.mod_divisor;
+    if (budget) *budget = S.mod_budget;
+}
+
+// ---- notices and hooks ----
+
+// No on-screen notice exists here: the text is dropped.
+void host_notice(int, int, const char*) {}
+
+void host_add_settings_hook(void (*hook)(void)) {
+    if (hook) S.hooks.push_back(hook);
+}
+void host_run_settings_hooks() {
+    for (size_t i = 0; i < S.hooks.size(); ++i) S.hooks[i]();
+}
+void host_set_fast_forward_request(int (*predicate)(void)) { S.fast_forward = predicate; }
+int host_fast_forward_requested() { return S.fast_forward && S.fast_forward(); }
+
+int host_after_state_load_count() { return S.loads; }
+int host_widescreen_state_sends() { return S.widescreen_sends; }
+
+// The steps whose modules exist here: the count, the widescreen state once the game
+// is entered, the mouse, the present and pacing counters and the 24-bit hold.
+void host_after_state_load() {
+    ++S.loads;
+    if (!S.entry_seen && dispatch_game_entry_reached()) {
+        S.entry_seen = true;
+        host_apply_widescreen_state(true);
+    }
+    host_mouse_release();
+    host_reset_present_state();
+    gpu_depth24_hold_clear();
+}
+
+// The self-check's restore: counted, and the present counters reset as before.
+void host_after_selfcheck_load() {
+    ++S.loads;
+    host_reset_present_state();
+}

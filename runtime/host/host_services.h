@@ -1,0 +1,82 @@
+/* The host's services to the game layer and the mods' built-in plugins: the queued
+ * display aspect applied by the host frame, the display and window setters, the
+ * display-settings record with its restart bits, the mod-selected options and the
+ * widescreen state. Main thread only; the aspect request is one atomic word. */
+#ifndef MORVELANT_HOST_SERVICES_H
+#define MORVELANT_HOST_SERVICES_H
+#include <cstdint>
+#include <filesystem>
+
+struct HostDisplaySettings {
+    int32_t fullscreen;
+    int32_t frame_generation;
+    int32_t renderer;
+    int32_t internal_resolution;
+    int32_t internal_scale;
+    int32_t render_thread;
+    int32_t present_thread;
+    int32_t supersample;
+};
+
+/* Start-up's hand-offs. */
+void host_services_set_startup_video(int32_t scale, int32_t forced_request, int32_t aa_mode, bool dynres,
+                                     int32_t dynres_min);
+void host_services_set_display_state(int32_t fullscreen, int32_t renderer, bool frame_generation, bool render_thread,
+                                     bool present_thread, int32_t vsync);
+void host_set_settings_path(const std::filesystem::path& path);
+const char* host_settings_path();
+
+/* The display aspect. */
+void host_display_aspect_get(int32_t* numerator, int32_t* denominator);
+int host_display_aspect_is_adaptive();
+void host_mod_display_aspect(int32_t* numerator, int32_t* denominator);
+int host_display_aspect_set(int32_t numerator, int32_t denominator);
+int host_display_aspect_set_auto(int32_t mode);
+/* The host frame: the queued request, then the adaptive aspect for a window w x h
+ * (0 x 0 without one), then the published word. */
+void host_apply_aspect_request(int window_w, int window_h);
+void host_adaptive_aspect_update(int window_w, int window_h);
+void host_services_frame(int window_w, int window_h);
+/* The widescreen mode of the aspect (0 at 4:3, 2 native-wide, else 1), handed to the
+ * GPU when it changed or when forced. */
+void host_apply_widescreen_state(bool force);
+/* How often the GPU was given a widescreen state. */
+int host_widescreen_state_sends();
+
+/* Window, vsync, scale, frame generation. */
+int host_fullscreen_mode();
+int host_set_fullscreen_mode(int32_t mode);
+void host_saved_window_size(int32_t* width, int32_t* height);
+int host_set_window_size(int32_t width, int32_t height);
+int32_t host_vsync();
+int host_set_vsync(int32_t mode);
+int32_t host_internal_scale();
+int host_set_internal_scale(int32_t scale);
+int host_request_internal_scale(int32_t request, bool automatic, int32_t supersample);
+void host_frame_generation_get(int32_t* on, int32_t* rate, int32_t* method);
+int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method);
+/* The OpenGL renderer's live scale entry (null: no live change). */
+void host_set_live_scale(int (*apply)(int32_t scale));
+
+void host_get_display_settings(HostDisplaySettings* out);
+int host_apply_display_settings(const HostDisplaySettings& in);
+
+/* Mod-selected options. */
+int host_mod_set_display_aspect(uint32_t numerator, uint32_t denominator);
+int host_mod_set_adaptive_aspect(uint32_t numerator, uint32_t denominator);
+int host_mod_set_disc_speed(uint32_t divisor, uint32_t budget);
+int host_mod_set_load_acceleration(uint32_t multiplier, uint32_t frames);
+/* -1 while not chosen. */
+void host_mod_disc_speed(int32_t* divisor, int32_t* budget);
+
+/* Notices, save and settings hooks. */
+void host_notice(int is_load, int slot, const char* text);
+void host_add_settings_hook(void (*hook)(void));
+void host_run_settings_hooks();
+void host_set_fast_forward_request(int (*predicate)(void));
+int host_fast_forward_requested();
+int host_after_state_load_count();
+void host_after_state_load();
+void host_after_selfcheck_load();
+
+#endif
