@@ -113,7 +113,13 @@ const uint8_t* platform_sdl_keyboard_state(int* count) {
 uint32_t platform_sdl_modifiers(void) { return SDL_GetModState(); }
 
 int platform_sdl_push_key(int down, int scancode, int32_t keycode, uint32_t modifiers, int repeat) {
+  return platform_sdl_push_window_key(0, down, scancode, keycode, modifiers, repeat);
+}
+
+int platform_sdl_push_window_key(uint32_t window_id, int down, int scancode, int32_t keycode, uint32_t modifiers,
+                                 int repeat) {
   SDL_Event e{};
+  e.key.windowID = window_id;
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.repeat = Uint8(repeat ? 1 : 0);
@@ -139,3 +145,38 @@ int platform_sdl_push_gamepad_event(int added, int instance) {
   e.cdevice.which = instance;
   return SDL_PushEvent(&e) == 1;
 }
+
+int platform_sdl_push_mouse_motion(int x, int y, uint32_t window_id) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window_id;
+  e.motion.x = x;
+  e.motion.y = y;
+  return SDL_PushEvent(&e) == 1;
+}
+
+int platform_sdl_push_mouse_wheel(int amount, int x, int y, uint32_t window_id) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = window_id;
+  e.wheel.y = amount;
+  e.wheel.preciseY = float(amount);
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  e.wheel.mouseX = x;
+  e.wheel.mouseY = y;
+  return SDL_PushEvent(&e) == 1;
+}
+
+int platform_sdl_push_left_click(int down, int x, int y, uint32_t window_id) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.windowID = window_id;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  return SDL_PushEvent(&e) == 1;
+}
+
+int32_t platform_sdl_key_from_scancode(int scancode) { return SDL_GetKeyFromScancode(SDL_Scancode(scancode)); }

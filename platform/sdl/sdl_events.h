@@ -52,10 +52,21 @@ const uint8_t* platform_sdl_keyboard_state(int* count);
 uint32_t platform_sdl_modifiers(void);
 /* Queues a key event as a keyboard would send it (1 on success). */
 int platform_sdl_push_key(int down, int scancode, int32_t keycode, uint32_t modifiers, int repeat);
+/* The same for the window with that id. */
+int platform_sdl_push_window_key(uint32_t window_id, int down, int scancode, int32_t keycode, uint32_t modifiers,
+                                 int repeat);
 /* Queues a mouse button press or release over the window with that id (1 on success). */
 int platform_sdl_push_mouse_button(int down, int button, uint32_t window_id);
 /* Queues a gamepad added or removed event (1 on success). */
 int platform_sdl_push_gamepad_event(int added, int instance);
+/* Debug input, queued as the devices would send it (1 on success): the pointer moved to
+ * (x, y) with no button held; a vertical wheel turn at (x, y); a left-button press or
+ * release at (x, y). */
+int platform_sdl_push_mouse_motion(int x, int y, uint32_t window_id);
+int platform_sdl_push_mouse_wheel(int amount, int x, int y, uint32_t window_id);
+int platform_sdl_push_left_click(int down, int x, int y, uint32_t window_id);
+/* The key code SDL maps a scancode to with no modifiers. */
+int32_t platform_sdl_key_from_scancode(int scancode);
 
 /* A key's scancode from its name ("Return", "F11", "A"); -1 when unknown. */
 int platform_sdl_scancode_from_name(const char* name);

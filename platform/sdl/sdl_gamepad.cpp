@@ -134,6 +134,17 @@ int platform_sdl_gamepad_set_virtual_axis(platform_sdl_gamepad* pad, int axis, i
   return SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(pad->sdl), axis, v) == 0;
 }
 
+int platform_sdl_push_gamepad_button(int down, int button, int instance) {
+  const SDL_GameControllerButton b = sdl_button(button);
+  if (b == SDL_CONTROLLER_BUTTON_INVALID) return 0;
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.which = instance;
+  e.cbutton.button = Uint8(b);
+  e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  return SDL_PushEvent(&e) == 1;
+}
+
 int platform_sdl_gamepad_button_from_name(const char* name) {
   if (!name) return -1;
   const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name);

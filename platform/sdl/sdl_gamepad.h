@@ -55,6 +55,9 @@ enum {
 const char* platform_sdl_gamepad_button_name(int button);
 /* The button's number above for a name SDL knows ("a", "dpup"), else -1. */
 int platform_sdl_gamepad_button_from_name(const char* name);
+/* Queues a press or release of that button (numbered as above) from the controller
+ * `instance`, as the controller would send it (1 on success). */
+int platform_sdl_push_gamepad_button(int down, int button, int instance);
 /* leftx 0, lefty 1, rightx 2, righty 3, lefttrigger 4, righttrigger 5 for a name SDL
  * knows, else -1. */
 int platform_sdl_gamepad_axis_from_name(const char* name);

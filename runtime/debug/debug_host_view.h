@@ -26,6 +26,9 @@ struct HostView {
     // The record total and record seq (false when it is no longer held).
     uint64_t (*load_edge_total)() = nullptr;
     bool (*load_edge)(uint64_t seq, HostLoadEdge* out) = nullptr;
+    // Where injected host input goes: false (or null) when the run has no event queue;
+    // else the game window's id and the instance of pad slot 1's controller (-1: none).
+    bool (*input_target)(uint32_t* window_id, int32_t* pad1_instance) = nullptr;
 };
 
 void set_host_view(const HostView& view);

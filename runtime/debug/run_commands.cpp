@@ -1,15 +1,19 @@
 // Run control, save-state requests and host input: the save-state service's request
 // and status, the turbo flag, the host pause stack, the menu host's status, the removed
-// run-control commands, and the host input commands, which have no event queue to feed
-// in this build (headless runs start no SDL).
+// run-control commands, and the host input commands, which feed SDL's event queue when
+// the run has a window (a headless run has none and answers false).
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "core/time/host_pause.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/slice.h"
 #include "debug/debug_commands.h"
+#include "debug/debug_host_view.h"
 #include "gpu/renderer/renderer.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "state/savestate.h"
 
 namespace {
@@ -104,11 +108,68 @@ void cmd_host_pause(int32_t id, const char* request) {
     debug_reply("{\"id\":%d,\"ok\":%s,\"depth\":%d}", id, ok ? "true" : "false", host_pause_depth());
 }
 
-// No host event queue is reachable from here: every injection answers false and
-// pushes nothing.
-void cmd_host_key(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":false}", id); }
-void cmd_host_button(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":false}", id); }
-void cmd_host_mouse(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":false}", id); }
+namespace {
+
+// A press and release when `down` is negative, else the one edge; every push must land.
+bool push_edges(int32_t down, const std::function<bool(int)>& push) {
+    if (down >= 0) return push(down > 0);
+    return push(1) && push(0);
+}
+
+struct InputTarget {
+    bool open = false;
+    uint32_t window = 0;
+    int32_t pad = -1;
+};
+
+InputTarget input_target() {
+    InputTarget t;
+    const auto ask = debug_detail::host_view().input_target;
+    t.open = ask && ask(&t.window, &t.pad);
+    return t;
+}
+
+void reply_ok(int32_t id, bool ok) { debug_reply("{\"id\":%d,\"ok\":%s}", id, ok ? "true" : "false"); }
+
+}  // namespace
+
+// Injected input goes into SDL's event queue, which only a windowed run has.
+void cmd_host_key(int32_t id, const char* request) {
+    char name[64] = "";
+    const InputTarget t = input_target();
+    bool ok = false;
+    const int scancode = debug_arg_str(request, "name", name, sizeof name) ? platform_sdl_scancode_from_name(name) : -1;
+    if (scancode > 0 && t.open) {
+        const int32_t key = platform_sdl_key_from_scancode(scancode);
+        ok = push_edges(debug_arg_int(request, "down", -1),
+                        [&](int d) { return platform_sdl_push_window_key(t.window, d, scancode, key, 0, 0) != 0; });
+    }
+    reply_ok(id, ok);
+}
+
+void cmd_host_button(int32_t id, const char* request) {
+    char name[64] = "";
+    const InputTarget t = input_target();
+    bool ok = false;
+    const int button = debug_arg_str(request, "name", name, sizeof name) ? platform_sdl_gamepad_button_from_name(name) : -1;
+    if (button >= 0 && t.open)
+        ok = push_edges(debug_arg_int(request, "down", -1),
+                        [&](int d) { return platform_sdl_push_gamepad_button(d, button, t.pad) != 0; });
+    reply_ok(id, ok);
+}
+
+void cmd_host_mouse(int32_t id, const char* request) {
+    const InputTarget t = input_target();
+    bool ok = false;
+    if (t.open) {
+        const int32_t x = debug_arg_int(request, "x", 0), y = debug_arg_int(request, "y", 0);
+        const int32_t wheel = debug_arg_int(request, "wheel", 0);
+        ok = platform_sdl_push_mouse_motion(x, y, t.window) != 0;
+        if (ok && wheel) ok = platform_sdl_push_mouse_wheel(wheel, x, y, t.window) != 0;
+        else if (ok) ok = platform_sdl_push_left_click(1, x, y, t.window) && platform_sdl_push_left_click(0, x, y, t.window);
+    }
+    reply_ok(id, ok);
+}
 
 void cmd_debug_key(int32_t id, const char* request) {
     const int32_t key = debug_arg_int(request, "key", -1);

@@ -4,11 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/dispatch/run_loop.h"
 #include "core/time/host_pause.h"
+#include "debug/debug_host_view.h"
 #include "debug_fixture.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_video.h"
 #include "state/savestate.h"
 
 using debug_test::ask_cmd;
@@ -91,6 +96,68 @@ TEST(RunCommands, ThePauseLoopServesTheRelease) {
         1000);
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(host_pause_depth(), 0);
+}
+
+// Injected input lands in SDL's event queue as the window would have sent it; without a
+// window (no input target) every command answers false.
+TEST(RunCommands, HostInputFeedsTheEventQueueOfAWindowedRun) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    char error[256] = "";
+    ASSERT_TRUE(platform_sdl_video_start(error, sizeof error)) << error;
+    const auto drain = [] {
+        std::vector<platform_sdl_event> events;
+        platform_sdl_event e{};
+        while (platform_sdl_poll_event(&e)) events.push_back(e);
+        return events;
+    };
+    drain();
+    debug_detail::HostView view;
+    view.input_target = [](uint32_t* window, int32_t* pad) {
+        *window = 7;
+        *pad = 3;
+        return true;
+    };
+    debug_detail::set_host_view(view);
+    const int ret = platform_sdl_scancode_from_name("Return");
+    struct InputCase {
+        const char* cmd;
+        const char* args;
+        bool ok;
+        std::vector<int> kinds;  // the events queued, in order
+    };
+    const int other = PLATFORM_SDL_EVENT_OTHER;
+    const InputCase cases[] = {
+        {"host_key", "\"name\":\"Return\"", true, {PLATFORM_SDL_EVENT_KEY_DOWN, PLATFORM_SDL_EVENT_KEY_UP}},
+        {"host_key", "\"name\":\"Return\",\"down\":0", true, {PLATFORM_SDL_EVENT_KEY_UP}},
+        {"host_key", "\"name\":\"NoSuchKey\"", false, {}},
+        {"host_key", "", false, {}},
+        {"host_button", "\"name\":\"a\",\"down\":1", true, {other}},
+        {"host_button", "\"name\":\"start\"", true, {other, other}},
+        {"host_button", "\"name\":\"nosuch\"", false, {}},
+        {"host_mouse", "", true, {other, PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN, PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP}},
+        {"host_mouse", "\"x\":5,\"y\":6,\"wheel\":-2", true, {other, other}},
+    };
+    for (const InputCase& c : cases) {
+        EXPECT_EQ(reply_of(c.cmd, c.args)["ok"], c.ok) << c.cmd << " " << c.args;
+        const std::vector<platform_sdl_event> events = drain();
+        std::vector<int> kinds;
+        for (const platform_sdl_event& e : events) {
+            kinds.push_back(e.kind);
+            if (e.kind == PLATFORM_SDL_EVENT_KEY_DOWN || e.kind == PLATFORM_SDL_EVENT_KEY_UP) {
+                EXPECT_EQ(e.scancode, ret);
+                EXPECT_EQ(e.keycode, platform_sdl_key_from_name("Return"));
+                EXPECT_EQ(e.window_id, 7u);
+            }
+            if (e.kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN) EXPECT_EQ(e.button, 1);
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.cmd << " " << c.args;
+    }
+    // A headless run: nothing is pushed.
+    debug_detail::set_host_view({});
+    for (const char* cmd : {"host_key", "host_button", "host_mouse"})
+        EXPECT_EQ(ask_cmd(cmd, "\"name\":\"a\""), "{\"id\":1,\"ok\":false}\n") << cmd;
+    EXPECT_TRUE(drain().empty());
+    platform_sdl_video_stop();
 }
 
 TEST(HistoryCommands, AnEmptyRing) {

@@ -5,9 +5,12 @@
 #include "debug/debug_host_view.h"
 #include "debug/frame_trace.h"
 #include "debug/picture_view.h"
+#include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_present.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -39,6 +42,15 @@ bool present_read(uint64_t seq, debug_detail::HostPresentRecord* out) {
     return true;
 }
 
+// Only a run with a window pumps SDL's event queue.
+bool input_target(uint32_t* window_id, int32_t* pad1_instance) {
+    const host_front_end& front = host_front();
+    if (front.headless || !front.window) return false;
+    *window_id = platform_sdl_window_id(front.window);
+    *pad1_instance = host_pad_slots()[0].instance;
+    return true;
+}
+
 }  // namespace
 
 void host_debug_view_install() {
@@ -49,6 +61,7 @@ void host_debug_view_install() {
     view.turbo_frames = [] { return host_frame_state().load_frames; };
     view.load_edge_total = [] { return host_frame_state().transition_writes; };
     view.load_edge = load_edge;
+    view.input_target = input_target;
     debug_detail::set_host_view(view);
     debug_detail::PictureView picture;
     picture.present_total = [] { return present_ring().writes; };
