@@ -1,4 +1,4 @@
-// The widescreen site-hook table and the interpreter's stand-in detectors.
+// The widescreen site-hook table.
 #include "core/dispatch/wide_site_hooks.h"
 
 extern "C" {
@@ -13,12 +13,5 @@ void wide_site_hooks_install(const wide_site_hooks* hooks) {
 }
 
 void wide_site_hooks_arm(int32_t armed) { wide_site_armed = armed && wide_site_table; }
-
-int32_t interp_detect_screen_x(uint32_t, uint32_t) { return 0; }
-
-int32_t interp_detect_push(uint32_t, uint32_t, int32_t* magnitude) {
-    if (magnitude) *magnitude = 0;
-    return 0;
-}
 
 }  // extern "C"

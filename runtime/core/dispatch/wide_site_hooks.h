@@ -30,8 +30,8 @@ extern const wide_site_hooks* wide_site_table;
 void wide_site_hooks_arm(int32_t armed);
 extern int32_t wide_site_armed;
 
-/* The interpreter's detectors for automatic screen-x sites and push sites. They are not
- * part of this build and answer "none". */
+/* The interpreter's detectors for automatic screen-x (pair) sites and push sites
+ * (core/interp/site_detectors.h). */
 int32_t interp_detect_screen_x(uint32_t pc, uint32_t word);
 /* 0 none, 1 push left, 2 push right; *magnitude when classified. */
 int32_t interp_detect_push(uint32_t pc, uint32_t word, int32_t* magnitude);
