@@ -15,6 +15,8 @@
 #include "core/time/xprobe.h"
 #include "temp_dir.h"
 
+bool fuzz_xprobe_watch(const uint8_t* data, size_t size);
+
 namespace {
 
 constexpr uint32_t kTarget = 0x80012340;
@@ -67,6 +69,13 @@ TEST_F(Xprobe, WatchListText) {
         for (uint32_t i = 0; i < xprobe_watch_count(); ++i) got.push_back(xprobe_watch_item(i));
         EXPECT_EQ(got, c.pcs);
     }
+}
+
+TEST_F(Xprobe, WatchListFuzzEntryHoldsOnOddTexts) {
+    const std::string texts[] = {"", "0x", "-1 2", "0xFFFFFFFFFFFFFFFF", std::string(5000, '9'), "\t;,", "08 09",
+                                 "1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7;8;9;0;1;2;3;4;5"};
+    for (const std::string& t : texts)
+        EXPECT_TRUE(fuzz_xprobe_watch(reinterpret_cast<const uint8_t*>(t.data()), t.size())) << t;
 }
 
 TEST_F(Xprobe, OnlyWatchedTargetsAreCountedPerFrame) {
