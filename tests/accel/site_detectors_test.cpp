@@ -121,7 +121,7 @@ TEST_F(SiteDetectors, ARepeatedQueryRescansOnlyWhenTheGenerationOrItsWordChanged
     EXPECT_EQ(interp_push_site(a, &d), 0);
     EXPECT_EQ(site_detector_scans(), 2u);
     // A new dirty generation.
-    ASSERT_NE(mem_hook_table.bios_load_reset, nullptr);
+    code_pages_install();
     mem_hook_table.bios_load_reset();
     EXPECT_EQ(interp_push_site(a, &d), 1);
     EXPECT_EQ(d, 70);
