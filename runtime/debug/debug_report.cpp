@@ -1,10 +1,11 @@
 // What the run report, the fatal stop and the freeze watchdog read of the debug module:
 // the guest context, the dispatch tail and miss log, the segment crossings, the
-// transport's counters and the xprobe state (never updated in this build).
+// transport's counters and the execution probes' state.
 #include <algorithm>
 #include <cstdio>
 
 #include "core/report/report_sources.h"
+#include "core/time/xprobe.h"
 #include "debug/debug_server.h"
 #include "debug/dispatch_logs.h"
 
@@ -43,15 +44,6 @@ void server_counters(watchdog_counters* io) {
     io->tcp_clients_dropped = uint32_t(debug_server_clients_dropped());
 }
 
-const char* xprobe_text() {
-    static char text[512];
-    std::snprintf(text, sizeof text,
-                  "{\"cur_frame\":%u,\"cur_entries\":%u,\"cur_max_kb\":%u,\"trip\":{\"frame\":%u,\"kb\":%u,\"base\":"
-                  "\"0x%llX\",\"dealloc\":\"0x%llX\",\"sp\":\"0x%llX\"},\"frames\":[]}",
-                  0xFFFFFFFFu, 0u, 0u, 0u, 0u, 0ull, 0ull, 0ull);
-    return text;
-}
-
 }  // namespace
 
 void debug_install_report_sources() {
@@ -60,5 +52,5 @@ void debug_install_report_sources() {
     report_source.unknown_dispatch_tail = unknown_dispatch_tail;
     report_source.segment_misses = segment_misses;
     report_source.debug_server_counters = server_counters;
-    report_source.xprobe = xprobe_text;
+    report_source.xprobe = xprobe_report_text;
 }

@@ -1,4 +1,4 @@
-// The widescreen site-hook table and the interpreter's stand-in push detector.
+// The widescreen site-hook table.
 #include "core/dispatch/wide_site_hooks.h"
 
 extern "C" {
@@ -25,11 +25,6 @@ int32_t wide_site_before(const uint32_t* regs, uint32_t pc, uint32_t word, uint3
 
 uint32_t wide_site_after_load(uint32_t pc, uint32_t word, uint32_t value) {
     return wide_site_table ? wide_site_table->after_load(pc, word, value) : value;
-}
-
-int32_t interp_detect_push(uint32_t, uint32_t, int32_t* magnitude) {
-    if (magnitude) *magnitude = 0;
-    return 0;
 }
 
 }  // extern "C"

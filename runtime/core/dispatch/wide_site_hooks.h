@@ -38,11 +38,9 @@ extern int32_t wide_site_armed;
 int32_t wide_site_before(const uint32_t* regs, uint32_t pc, uint32_t word, uint32_t* value);
 uint32_t wide_site_after_load(uint32_t pc, uint32_t word, uint32_t value);
 
-/* The interpreter's detectors for automatic screen-x sites and push sites. The screen-x
- * detector reads the code within 512 bytes of pc from RAM and asks the table's window
- * tests (a BLTZ also the window test at its own index); its verdict is cached per pc
- * until the dirty generation or the word at pc changes. The push detector is not part of
- * this build and answers "none". */
+/* The interpreter's detectors for automatic screen-x (pair) sites and push sites
+ * (core/interp/site_detectors.h): the pair tests are the installed site_pair_tests, else
+ * this table's window tests. */
 int32_t interp_detect_screen_x(uint32_t pc, uint32_t word);
 /* Forgets the screen-x verdicts (a new table, a reset). */
 void interp_screen_x_forget(void);

@@ -5,6 +5,8 @@
 
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
+#include "core/bus/memlog.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
@@ -30,7 +32,8 @@ void as_native_call(F f) {
 namespace interp_detail {
 
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
-    if (I.follow_calls) {
+    // A precise slice or a replay must see every instruction of the callee.
+    if (I.follow_calls || mem_fast_path.replay_active) {
         cpu->pc = target;
         return 1;
     }
@@ -67,7 +70,9 @@ int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
     if (!game_code_unchanged(target)) return 0;
     int32_t handled = 0;
     ++I.native_depth;
+    lockstep_begin(target, cpu);
     as_native_call([&] { handled = game_dispatch_call(cpu, target); });
+    lockstep_end(target, cpu, handled);
     --I.native_depth;
     return handled;
 }
