@@ -2,6 +2,7 @@
 // lines, and the draw-area and size tests every primitive goes through.
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
 #include "gpu/renderer/renderer.h"
@@ -46,6 +47,7 @@ void environment(uint32_t opcode, uint32_t word) {
     case 0xE3:
         g.area_x1 = (int32_t)(word & 0x3FF);
         g.area_y1 = (int32_t)((word >> 10) & 0x3FF);
+        gpu_capture_note_draw_area(g.area_x1, g.area_y1);
         hand_draw_area();
         break;
     case 0xE4:
