@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -237,6 +238,80 @@ TEST_F(Meta, CensusWritesOneRowPerPrimitive) {
     in.close();
     EXPECT_EQ(gpu_census_write(600, 700, path.c_str()), 0);
     EXPECT_EQ(gpu_census_write(500, 500, "/nonexistent-dir/census.csv"), -1);
+}
+
+// Sprite nodes in RAM: {x, y, w, h} each, texture word 0xABCD0000 | i.
+void sprite_nodes(uint32_t base, const std::vector<std::array<int, 4>>& boxes) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const uint32_t at = base + 0x20u * uint32_t(i);
+        const auto& b = boxes[i];
+        place(at + 4, {0x64808080u, vertex(b[0], b[1]), 0xABCD0000u | uint32_t(i), uint32_t(b[3]) << 16 | uint32_t(b[2])});
+    }
+}
+
+TEST_F(Meta, SpriteGroupsJoinWhereTheyOverlap) {
+    cpu_state ctx{};
+    ctx.read32 = mem_read32;
+    constexpr uint32_t base = 0x50000;
+    sprite_nodes(base, {{0, 0, 16, 16}, {8, 8, 16, 16}, {200, 200, 8, 8}});
+    gpu_sprite_group_begin(5);
+    gpu_sprite_group_add(&ctx, 0x80000000u | base);
+    gpu_sprite_group_begin(3);
+    gpu_sprite_group_row(300);
+    gpu_sprite_group_add(&ctx, 0x80000000u | (base + 0x20));
+    gpu_sprite_group_begin(1);
+    gpu_sprite_group_add(&ctx, 0x80000000u | (base + 0x40));
+
+    const GpuSpriteGroup* g = gpu_sprite_group(base + 0x20);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->min_x, 8);
+    EXPECT_EQ(g->max_y, 24);
+    EXPECT_EQ(g->row, 0) << "rows past 238 are none";
+    uint32_t texture = 0;
+    int32_t kind = 0;
+    const uint32_t first[4] = {ram_word(base + 4), ram_word(base + 8), ram_word(base + 12), ram_word(base + 16)};
+    ASSERT_EQ(gpu_sprite_group_pick(base, first, &texture, &kind), 1);
+    EXPECT_EQ(kind, 3) << "the joined group of the smallest kind";
+    EXPECT_EQ(texture, 0xABCDu);
+    EXPECT_EQ(gpu_sprite_group_pick(base, first, &texture, &kind), 0) << "taken once";
+    uint32_t changed[4] = {ram_word(base + 0x44), ram_word(base + 0x48) ^ 1, ram_word(base + 0x4C),
+                           ram_word(base + 0x50)};
+    EXPECT_EQ(gpu_sprite_group_pick(base + 0x40, changed, &texture, &kind), 0) << "words differ";
+    gpu_reset(0);
+    EXPECT_EQ(gpu_sprite_group(base + 0x20), nullptr) << "reset clears the table";
+}
+
+TEST(PrecisionStats, SnapshotLayout) {
+    gpu_set_precision_stats(1);
+    GpuPrecisionTable before;
+    uint8_t snap[GPU_PRECISION_SNAPSHOT + 8];
+    ASSERT_EQ(gpu_precision_stats_copy(snap, sizeof snap), uint32_t(GPU_PRECISION_SNAPSHOT));
+    memcpy(&before, snap + 64, sizeof before);
+    const int32_t xs[3] = {10, 200, 400}, ys[3] = {10, 10, 10};
+    const int32_t pxs[3] = {10 << 16, (200 << 16) + 0x8000, 400 << 16}, pys[3] = {10 << 16, 10 << 16, 10 << 16};
+    const uint16_t depths[3] = {100, 2000, 40000};
+    gpu_precision_note_triangle(3, 5, 1, 2, xs, ys, pxs, pys, 320, 240, depths);
+    gpu_set_precision_stats(0);
+    uint32_t header[2];
+    ASSERT_EQ(gpu_precision_stats_copy(snap, 8), 8u);
+    memcpy(header, snap, 8);
+    EXPECT_EQ(header[0], 1u);
+    EXPECT_EQ(header[1], 2248u);
+    gpu_precision_stats_copy(snap, sizeof snap);
+    GpuPrecisionTable t;
+    memcpy(&t, snap + 64, sizeof t);
+    EXPECT_EQ(t.primitives - before.primitives, 1u);
+    EXPECT_EQ(t.vertices - before.vertices, 3u);
+    EXPECT_EQ(t.by_class[1] - before.by_class[1], 1u);
+    EXPECT_EQ(t.by_kind[2] - before.by_kind[2], 1u);
+    EXPECT_EQ(t.depth[0] - before.depth[0], 1u);
+    EXPECT_EQ(t.depth[5] - before.depth[5], 1u);
+    EXPECT_EQ(t.cells[9] - before.cells[9], 1u) << "x 400 is off-screen";
+    EXPECT_EQ(t.cells[0] - before.cells[0], 1u);
+    EXPECT_EQ(t.cells[1] - before.cells[1], 1u) << "x 200 is in the middle third";
+    EXPECT_EQ(t.sum_dx - before.sum_dx, 0x8000u);
+    EXPECT_EQ(t.error_size[3] - before.error_size[3], 1u) << "0x8000 lies below 0xC000";
+    EXPECT_EQ(t.error_size[0] - before.error_size[0], 2u);
 }
 
 TEST(PrimRules, DecodingAndGrid) {

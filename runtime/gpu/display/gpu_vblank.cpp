@@ -3,6 +3,7 @@
 #include "core/time/irq_delivery.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gpu_control.h"
 #include "gpu/wide/ws_model.h"
 
@@ -16,6 +17,7 @@ void gpu_vblank(void) {
     if (g.depth24_hold > 0) --g.depth24_hold;
     gpu_control.status_reads = 0;
     ws_end_frame();
+    gpu_precision_vblank();
     irq_raise(IRQ_VBLANK, 0);
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.
     if (gpu_control.vblank_callback) gpu_control.vblank_callback();

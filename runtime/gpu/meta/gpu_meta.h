@@ -5,6 +5,8 @@
 #ifndef MORVELANT_GPU_META_H
 #define MORVELANT_GPU_META_H
 #include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -88,6 +90,45 @@ void gpu_arm_hud_box(int index);
 int32_t gpu_dma_list_node_counter(void);
 int gpu_dma_list_inside_owner(void);
 uint32_t gpu_hud_boxes_armed(void);
+
+/* The per-list sprite table: groups of variable sprites and the node-key index. */
+typedef struct GpuSpriteGroup {
+    int32_t min_x, min_y, max_x, max_y, kind;
+    uint32_t texture; /* the texture word's high half */
+    int32_t extra_a, extra_b, row;
+} GpuSpriteGroup;
+void gpu_sprite_group_begin(int32_t kind);
+void gpu_sprite_group_row(int32_t row);
+void gpu_sprite_group_extra(int32_t a, int32_t b);
+void gpu_sprite_group_add(cpu_state* ctx, uint32_t address);
+const GpuSpriteGroup* gpu_sprite_group(uint32_t key);
+/* 1 with the texture half-word and kind of the sprite's joined groups (smallest kind);
+ * empties the index entry. */
+int gpu_sprite_group_pick(uint32_t key, const uint32_t words[4], uint32_t* out_texture, int32_t* out_kind);
+
+/* Precision statistics of the precise vertex positions (64-bit counters). */
+enum { GPU_PRECISION_SNAPSHOT = 2248, GPU_PRECISION_HISTOGRAM_WORDS = 29 };
+typedef struct GpuPrecisionTable {
+    uint64_t primitives, vertices, value_sum;
+    uint64_t by_class[8], by_kind[8];
+    /* the histogram part (cleared when the statistics are turned on) */
+    uint64_t depth[6], cells[10], error_size[5];
+    uint64_t sum_dx, sum_dy, sum_max, sum_dx2, sum_dy2, sum_max2, largest, overflow;
+    uint64_t textured_quads[8];
+    uint64_t reserved[76];
+} GpuPrecisionTable;
+int gpu_precision_stats_enabled(void);
+void gpu_set_precision_stats(int on);
+/* xs, ys integer screen positions, precise_xs/ys 16.16, depths per vertex (or null). */
+void gpu_precision_note_triangle(int count, int64_t sum, int cls, int kind, const int32_t* xs, const int32_t* ys,
+                                 const int32_t* precise_xs, const int32_t* precise_ys, int sx, int sy,
+                                 const uint16_t* depths);
+void gpu_precision_note_textured_quad(uint32_t opcode);
+int gpu_precision_frame_eligible(void);
+/* At each vblank: the frame's table becomes the last one when the frame is eligible. */
+void gpu_precision_vblank(void);
+/* min(size, 2248) bytes of the snapshot; returns the count. */
+uint32_t gpu_precision_stats_copy(void* buffer, uint32_t size);
 
 /* Clears the caches, ranges and slots' bookkeeping (GPU reset, state load). */
 void gpu_meta_reset(void);

@@ -115,6 +115,7 @@ void gpu_meta_reset(void) {
     gpu_meta_ranges_reset();
     gpu_meta_cache_reset();
     gpu_meta_capture_reset();
+    gpu_meta_sprites_reset();
     hud_hint = 0;
 }
 
