@@ -281,6 +281,50 @@ TEST_F(Meta, SpriteGroupsJoinWhereTheyOverlap) {
     EXPECT_EQ(gpu_sprite_group(base + 0x20), nullptr) << "reset clears the table";
 }
 
+TEST_F(Meta, ObjectRecordsLiveForTheirFrame) {
+    cpu_state ctx{};
+    ctx.read32 = mem_read32;
+    constexpr uint32_t at = 0x60104;
+    const Words quad = {0x2C808080, vertex(0, 0), 0, vertex(8, 0), 0, vertex(0, 8), 0, vertex(8, 8), 0};
+    place(at, quad);
+    const uint32_t node = 0x80000000u | (at - 4);
+    gpu_object_begin(&ctx, node, 0);
+    send(at, quad);
+    EXPECT_EQ(gpu_object_packet(), nullptr) << "a value of 0 makes no record";
+    gpu_object_begin(&ctx, node, 9);
+    gpu_object_set_plane(node, 4, 0);
+    gpu_object_set_tilt(node, 3);
+    EXPECT_EQ(gpu_object_set_box(node, 1, 2, 3, 0, 0), -1) << "no fixed values yet";
+    gpu_object_set_fixed(node, 0x10000, 0x20000);
+    gpu_object_set_box(node, 1, 2, 3, 0, 1);
+    send(at, quad);
+    const GpuObjectRecord* r = gpu_object_packet();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->value, 9);
+    EXPECT_EQ(r->plane_b, 0) << "a plane needs b > 0";
+    EXPECT_EQ(r->tilt, 3);
+    EXPECT_EQ(r->box_h, 3);
+    EXPECT_EQ(r->third_flag, 1);
+    EXPECT_EQ(r->scale, 1.0f);
+    ++test_frame;
+    gpu_object_set_tilt(node, 7);
+    EXPECT_EQ(gpu_object_packet()->tilt, 3) << "setters act in the record's own frame";
+    ram_word(at + 8) ^= 0x10;
+    EXPECT_EQ(gpu_object_packet(), nullptr) << "the packet changed";
+}
+
+TEST_F(Meta, RecordedDrawPacketsNeedASquash) {
+    cpu_state ctx{};
+    ctx.read32 = mem_read32;
+    constexpr uint32_t at = 0x70104;
+    const Words quad = {0x2C808080, vertex(0, 0), 0, vertex(8, 0), 0, vertex(0, 8), 0, vertex(8, 8), 0};
+    place(at, quad);
+    gpu_record_draw_packet(&ctx, 0x80000000u | (at - 4), 3);
+    send(at, quad);
+    EXPECT_EQ(gpu_prim_cached_flat(), 0) << "no squash at 4:3";
+    EXPECT_EQ(ws_unsquash_x(100, 0), 100);
+}
+
 TEST(PrecisionStats, SnapshotLayout) {
     gpu_set_precision_stats(1);
     GpuPrecisionTable before;

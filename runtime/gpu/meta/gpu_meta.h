@@ -130,6 +130,38 @@ void gpu_precision_vblank(void);
 /* min(size, 2248) bytes of the snapshot; returns the count. */
 uint32_t gpu_precision_stats_copy(void* buffer, uint32_t size);
 
+/* Object records of the game's hooks, one per packet key and frame. */
+typedef struct GpuObjectRecord {
+    int32_t value, type, flag, active, listed;
+    uint32_t sequence;
+    float scale;
+    int32_t plane_a, plane_b, tilt;
+    int32_t first_flag, second_flag, third_flag, fixed_a, fixed_b;
+    int32_t box_x, box_w, box_h;
+    int32_t pixels_value;
+    uint8_t pixels[16];
+    int32_t link_value;
+    uint64_t link_data;
+    float light[3];
+} GpuObjectRecord;
+int gpu_object_cache_slot(uint32_t key, int for_insert);
+/* The record of the current packet's node while its packet is unchanged, or null. */
+const GpuObjectRecord* gpu_object_packet(void);
+void gpu_object_begin(cpu_state* ctx, uint32_t address, int32_t value);
+void gpu_object_mark(uint32_t address);
+void gpu_object_set_plane(uint32_t address, int32_t a, int32_t b);
+void gpu_object_set_tilt(uint32_t address, int32_t x);
+void gpu_object_set_fixed(uint32_t address, int32_t a, int32_t b);
+void gpu_object_set_pixels(uint32_t address, const uint8_t data[16], int32_t value);
+/* The index in its sequence's list when the record joined one, else -1. */
+int gpu_object_set_box(uint32_t address, int32_t x, int32_t w, int32_t h, int flag, int flag2);
+void gpu_object_set_link(uint32_t address, int32_t value, uint64_t data);
+void gpu_object_set_light(uint32_t address, float a, float b, float c);
+/* Whether probe-lighting lamps are on (the renderer answers; none: off). */
+void gpu_set_object_lamps_query(int (*lamps_on)(void));
+void gpu_object_next_sequence(void);
+int gpu_object_list(uint32_t sequence, const uint32_t** keys);
+
 /* Clears the caches, ranges and slots' bookkeeping (GPU reset, state load). */
 void gpu_meta_reset(void);
 

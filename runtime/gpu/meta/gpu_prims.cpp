@@ -116,6 +116,7 @@ void gpu_meta_reset(void) {
     gpu_meta_cache_reset();
     gpu_meta_capture_reset();
     gpu_meta_sprites_reset();
+    gpu_meta_objects_reset();
     hud_hint = 0;
 }
 
