@@ -39,6 +39,15 @@ void cpu(const Words& w) {
 // An opaque 16x16 tile from the CPU.
 void gp0_draw_tile() { cpu({0x78000000u | 0x1F, vertex(0, 0)}); }
 void send(uint32_t at, const Words& w) { gpu_gp0_write_packet(at, w.data(), uint32_t(w.size())); }
+// A context reading guest RAM, as the game's hooks pass.
+cpu_state guest_reader() {
+    cpu_state ctx{};
+    ctx.read32 = mem_read32;
+    return ctx;
+}
+// A flat textured quad, 8 pixels a side.
+const Words kQuad = {0x2C808080, vertex(0, 0), 0, vertex(8, 0), 0, vertex(0, 8), 0, vertex(8, 8), 0};
+
 uint32_t hash_at(uint32_t at) {
     uint32_t w[9];
     for (int i = 0; i < 9; ++i) w[i] = ram_word(at + 4 * uint32_t(i));
@@ -250,8 +259,7 @@ void sprite_nodes(uint32_t base, const std::vector<std::array<int, 4>>& boxes) {
 }
 
 TEST_F(Meta, SpriteGroupsJoinWhereTheyOverlap) {
-    cpu_state ctx{};
-    ctx.read32 = mem_read32;
+    cpu_state ctx = guest_reader();
     constexpr uint32_t base = 0x50000;
     sprite_nodes(base, {{0, 0, 16, 16}, {8, 8, 16, 16}, {200, 200, 8, 8}});
     gpu_sprite_group_begin(5);
@@ -282,10 +290,9 @@ TEST_F(Meta, SpriteGroupsJoinWhereTheyOverlap) {
 }
 
 TEST_F(Meta, ObjectRecordsLiveForTheirFrame) {
-    cpu_state ctx{};
-    ctx.read32 = mem_read32;
+    cpu_state ctx = guest_reader();
     constexpr uint32_t at = 0x60104;
-    const Words quad = {0x2C808080, vertex(0, 0), 0, vertex(8, 0), 0, vertex(0, 8), 0, vertex(8, 8), 0};
+    const Words quad = kQuad;
     place(at, quad);
     const uint32_t node = 0x80000000u | (at - 4);
     gpu_object_begin(&ctx, node, 0);
@@ -314,10 +321,9 @@ TEST_F(Meta, ObjectRecordsLiveForTheirFrame) {
 }
 
 TEST_F(Meta, RecordedDrawPacketsNeedASquash) {
-    cpu_state ctx{};
-    ctx.read32 = mem_read32;
+    cpu_state ctx = guest_reader();
     constexpr uint32_t at = 0x70104;
-    const Words quad = {0x2C808080, vertex(0, 0), 0, vertex(8, 0), 0, vertex(0, 8), 0, vertex(8, 8), 0};
+    const Words quad = kQuad;
     place(at, quad);
     gpu_record_draw_packet(&ctx, 0x80000000u | (at - 4), 3);
     send(at, quad);
