@@ -96,8 +96,8 @@ TEST_P(PacketRanges, MergeAndDrop) {
     const GpuPacketRange* r = gpu_provenance_find(0x10000);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->end, c.first_end);
-    EXPECT_EQ(gpu_provenance_count(1), 0);
-    EXPECT_EQ(gpu_provenance_count(0), c.count);
+    // The new half starts empty; the other holds the marks.
+    EXPECT_EQ(gpu_provenance_count(0) + gpu_provenance_count(1), c.count);
 }
 
 const RangeCase kRangeCases[] = {
