@@ -8,6 +8,7 @@
 
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/gpu_time.h"
 #include "gpu/renderer/renderer.h"
 
@@ -236,6 +237,7 @@ int gpu_load_state(const uint8_t* buffer, uint32_t size) {
     GpuState loaded;
     if (!decode_section(buffer, size, loaded)) return 0;
     gpu_state = loaded;
+    gpu_meta_reset();  // packet caches and ranges name RAM the load replaced
     gpu_time()->set_video_standard(loaded.pal);
     tell_renderer(loaded);
     return 1;

@@ -2,6 +2,7 @@
 // resolve before GL-drawn texels are sampled, and the batch break rules.
 #include <string.h>
 
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_coherency.h"
@@ -10,11 +11,10 @@
 
 namespace {
 
-// Per-primitive answers of the GPU side (fog code, HUD hint, backdrop class); neutral
-// until the game layer supplies them.
+// The fog code stays neutral until the game layer maps packet signatures to codes: a
+// raw packet hash does not fit the vertex bits. HUD hint and backdrop class come from
+// the GPU side per primitive.
 constexpr int kSignature = -1;
-constexpr int kHudHint = 0;
-constexpr int kBackdrop = 0;
 
 struct Primitive {
     uint32_t page;
@@ -56,7 +56,7 @@ GlTexturedKey key_for(const Primitive& p) {
     k.semi = (p.semi == 2 || gl.mask_check) ? p.semi : 4;
     k.mask_set = gl.mask_set;
     k.filter = gl.texture_filter;
-    k.backdrop = kBackdrop;
+    k.backdrop = gpu_prim_is_backdrop();
     k.window[0] = gl.window_mask_x;
     k.window[1] = gl.window_mask_y;
     k.window[2] = gl.window_offset_x;
@@ -88,7 +88,7 @@ int raw_bits(int raw) {
     else if (kSignature >= 0)
         bits |= kSignature << 2 | 2;
     else
-        bits |= kHudHint << 2;
+        bits |= gpu_prim_hud_hint() << 2;
     return bits;
 }
 

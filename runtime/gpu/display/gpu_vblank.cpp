@@ -4,6 +4,7 @@
 #include "core/time/irq_delivery.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gpu_control.h"
 #include "gpu/wide/ws_model.h"
 
@@ -18,6 +19,7 @@ void gpu_vblank(void) {
     gpu_control.status_reads = 0;
     debug_display_ring_push(DISPLAY_EV_VBLANK, uint32_t(g.field_bit), 0);
     ws_end_frame();
+    gpu_precision_vblank();
     irq_raise(IRQ_VBLANK, 0);
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.
     if (gpu_control.vblank_callback) gpu_control.vblank_callback();

@@ -3,6 +3,7 @@
 #include "core/report/picture_events.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
 #include "gpu/renderer/renderer.h"
@@ -48,6 +49,7 @@ void environment(uint32_t opcode, uint32_t word) {
         g.area_x1 = (int32_t)(word & 0x3FF);
         g.area_y1 = (int32_t)((word >> 10) & 0x3FF);
         debug_display_ring_push(DISPLAY_EV_DRAW_AREA, uint32_t(g.area_x1), uint32_t(g.area_y1));
+        gpu_capture_note_draw_area(g.area_x1, g.area_y1);
         hand_draw_area();
         break;
     case 0xE4:

@@ -4,6 +4,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/port/quad_capture.h"
 #include "gpu/wide/ws_model.h"
 #include "gpu/wide/ws_transforms.h"
@@ -122,6 +123,7 @@ void gp0_polygon(uint32_t opcode) {
     Polygon p;
     decode(opcode, p);
     if (p.textured) load_texpage(p.texpage);
+    if (p.textured && p.n == 4) gpu_precision_note_textured_quad(opcode);
     // Mode 2: a textured full-screen backdrop stretches over the wide picture, other
     // textured quads take the HUD shift (or a capture slot's squash).
     if (p.n == 4 && p.textured && ws_mode() == 2 && !ws_stretch_fullscreen_quad(p.xs, p.ys))

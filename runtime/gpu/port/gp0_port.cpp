@@ -10,6 +10,8 @@
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_time.h"
+#include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_prims.h"
 #include "gpu/port/gpu_decode.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_dma.h"
@@ -244,6 +246,7 @@ void gpu_gp0_dispatch(void) {
     if (opcode >= 0x20 && opcode <= 0x7F) {
         const bool is_line = opcode >= 0x40 && opcode <= 0x5F;
         if (!(opcode & 0x02) || ((opcode & 0x04) && !is_line)) settle_capture_slot();
+        gpu_meta_note_draw(opcode);
     }
     count_class(opcode);
     gpu_gp0_execute(opcode);
@@ -274,6 +277,7 @@ void gpu_reset(int clear_vram) {
     g.vrange_y1 = 16;
     g.vrange_y2 = 256;
     g.cmd_packet_address = g.next_packet_address = 0xFFFFFFFFu;
+    gpu_meta_reset();
     if (clear_vram) {
         memset(vram, 0, sizeof vram);
         vram_mark_all_written();

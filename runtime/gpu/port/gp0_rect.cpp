@@ -3,10 +3,13 @@
 // raw-texture flag.
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
 #include "gpu/renderer/probe_lighting_services.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/ws_model.h"
+#include "gpu/wide/ws_transforms.h"
 
 namespace {
 
@@ -29,11 +32,25 @@ void flat_rect(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
     renderer_draw_rect(x, y, w, h, gpu_color15(words[0]));
 }
 
-void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
+// Mode 2: a variable sprite the renderers count as backdrop is stretched over the wide
+// picture, sampling its own texels.
+bool stretched_backdrop(int32_t w, int32_t* x, int32_t* dw) {
+    if (ws_mode() != 2 || !gpu_prim_is_backdrop()) return false;
+    const GpuState& g = gpu_state;
+    int32_t sx = *x - g.offset_x, sw = w;
+    if (!ws_stretch_backdrop_span(&sx, &sw)) return false;
+    *x = sx + g.offset_x;
+    *dw = sw;
+    return true;
+}
+
+void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test, bool variable = false) {
     const GpuState& g = gpu_state;
     const uint32_t* words = g.cmd_words;
     int32_t x, y;
     if (!place(w, h, test, &x, &y)) return;
+    int32_t dw = w;
+    const bool stretched = variable && stretched_backdrop(w, &x, &dw);
     const uint32_t color = words[0];
     const int raw = (int)(opcode & 1), semi = (int)((opcode >> 1) & 1);
     const int u = (int)(words[2] & 0xFF), v = (int)((words[2] >> 8) & 0xFF);
@@ -45,7 +62,11 @@ void sprite(uint32_t opcode, int32_t w, int32_t h, DrawAreaTest test) {
     if (semi)
         ddgi_accumulate_flash_sprite(x, y, w, h, u, v, (int)clut, texpage, color & 0xFFFFFF, raw,
                                      1.0f);
-    renderer_draw_sprite(x, y, w, h, u, v, gpu_clut_x(clut), gpu_clut_y(clut), texpage, gp0_draw_mode_flip());
+    if (stretched)
+        renderer_draw_sprite_uv(x, y, dw, h, u, v, u + w, v + h, gpu_clut_x(clut), gpu_clut_y(clut), texpage,
+                                gp0_draw_mode_flip());
+    else
+        renderer_draw_sprite(x, y, w, h, u, v, gpu_clut_x(clut), gpu_clut_y(clut), texpage, gp0_draw_mode_flip());
 }
 
 }  // namespace
@@ -70,7 +91,7 @@ void gp0_rectangle(uint32_t opcode) {
             // The sprite table lookup finds nothing here: depth 0, the sprite's own CLUT.
             renderer_set_sprite_depth(0.0f);
             sprite(opcode, (int32_t)(size & 0x3FF), (int32_t)((size >> 16) & 0x1FF),
-                   DrawAreaTest::rect);
+                   DrawAreaTest::rect, true);
         } else {
             // The size is limited, not masked: 0x400 draws 1023 wide.
             uint32_t w = words[2] & 0xFFFF, h = words[2] >> 16;

@@ -4,6 +4,7 @@
 #include "core/bus/mem.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/gpu_time.h"
 #include "gpu/transfer/gpu_dma.h"
 #include "gpu/transfer/gpu_dma_internal.h"
@@ -29,11 +30,15 @@ uint32_t dma_burst(gpu_dma_list* t, dma_burst_charge_fn charge) {
 }
 void dma_burst_forget(gpu_dma_list* t) { gpu_dma_drop_candidate(t); }
 void dma_reset(gpu_dma_list* t) { gpu_dma_reset(t); }
+// Owner tracking of the list being walked.
+void list_finish() { gpu_dma_list_finish(); }
+void list_node(uint32_t address, uint32_t) { gpu_dma_list_node(address, 0); }
+void list_counter(uint32_t value) { gpu_dma_list_set_node(int32_t(value)); }
 
 const dma_gpu_port kPort = {
     dma_start, dma_advance, dma_cycles_left, dma_burst, dma_burst_forget, dma_reset,
-    nullptr,   nullptr,     nullptr,         gpu_set_packet_source, gpu_gp0_write_from_dma,
-    gpu_read_data, nullptr, nullptr, nullptr, nullptr,
+    list_finish, gpu_dma_list_reset, nullptr, gpu_set_packet_source, gpu_gp0_write_from_dma,
+    gpu_read_data, list_node, nullptr, nullptr, list_counter,
 };
 
 }  // namespace

@@ -21,6 +21,13 @@ void span(const int32_t x[], int count, int32_t* lo, int32_t* hi) {
     }
 }
 
+// x about the display centre by (w + 2e)/w, rounded to nearest.
+int32_t stretch_x(int32_t x, int w, int e) {
+    const int c = w / 2;
+    const int64_t n = int64_t(x - c) * (w + 2 * e);
+    return int32_t(c + (n + (n >= 0 ? w / 2 : -(w / 2))) / w);
+}
+
 bool capture_active() {
     const GpuState& g = gpu_state;
     return g.capture_enabled && g.capture_current >= 0 && g.capture_current <= 1 &&
@@ -44,11 +51,16 @@ int ws_stretch_fullscreen_quad(int32_t x[4], const int32_t y[4]) {
         const bool edge = y[i] - top <= 25 || bottom - y[i] <= 25;
         if (!side || !edge) return 0;
     }
-    const int c = w / 2;
-    for (int i = 0; i < 4; ++i) {
-        const int64_t n = int64_t(x[i] - c) * (w + 2 * e);
-        x[i] = int32_t(c + (n + (n >= 0 ? w / 2 : -(w / 2))) / w);
-    }
+    for (int i = 0; i < 4; ++i) x[i] = stretch_x(x[i], w, e);
+    return 1;
+}
+
+int ws_stretch_backdrop_span(int32_t* x, int32_t* width) {
+    if (!wide_2d_frame_off() || *width <= 0) return 0;
+    const int w = ws_display_width(), e = ws_wide_extra();
+    const int32_t left = stretch_x(*x, w, e), right = stretch_x(*x + *width, w, e);
+    *x = left;
+    *width = right - left;
     return 1;
 }
 
@@ -58,8 +70,6 @@ int ws_in_left_hud_range(void) {
     return s.nw_left_hud_lo < s.nw_left_hud_hi && a >= s.nw_left_hud_lo && a < s.nw_left_hud_hi;
 }
 
-// Packets marked flat by the packet cache keep their place once sprite tags exist; this
-// build marks none.
 int ws_hud_shift(int x_min, int width) {
     if (!wide_2d_frame_off()) return 0;
     if (!ws_in_left_hud_range() && !ws_model.nw_hud_corners) return 0;

@@ -11,6 +11,9 @@ extern "C" {
 
 /* 1 when the quad is a full-screen backdrop and its x values were stretched. */
 int ws_stretch_fullscreen_quad(int32_t x[4], const int32_t y[4]);
+/* A backdrop sprite's screen x and width stretched over the wide picture; 1 when
+ * applied (mode 2 outside 2D frames). */
+int ws_stretch_backdrop_span(int32_t* x, int32_t* width);
 /* Pixels to add to an element from x_min, `width` wide: -E in the left third, +E in the
  * right third, 0 in the middle or when HUD corners do not apply. */
 int ws_hud_shift(int x_min, int width);
