@@ -1,3 +1,4 @@
+#include "host/session/load_receipt.h"
 #include "host/frame/host_frame.h"
 
 #include <cstdio>
@@ -229,6 +230,7 @@ void on_host_vblank() {
     overrides = pad_override_block{};
     host_video_standard_pacing();
     run_host_frame();
+    post_load_probe_step(state.load_accel, state.presented);
     first_vblank_render_thread();
     if (host_gl_active()) call(neighbours.render_thread_frame_boundary);
     call(neighbours.selfcheck_frame_step);
@@ -249,6 +251,7 @@ void run_host_frame() {
     host_serve_stop_signal();
     state.presented = false;
     ++state.frame;
+    readiness_receipt_frame(state.frame);
     perf_frame_start(state.frame);
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
