@@ -1,3 +1,6 @@
+#include "core/time/host_pause.h"
+#include "host/netplay/netplay_session.h"
+#include "host/regional/regional_prescan.h"
 #include "host/host_main.h"
 
 #include <cstdio>
@@ -99,6 +102,7 @@ extern "C" int host_main(int argc, char** argv) {
     const int prescan = prescan_regional_args(argc, args);
     if (prescan >= 0) return prescan;
     if (const int rc = identify(s); rc >= 0) return rc;
+    host_pause_set_veto(netplay_pause_veto);
     if (find_audit_request(argc, args, nullptr) >= 0) {
         platform_release_stop_signals();
         return run_mod_audit(argc, args);

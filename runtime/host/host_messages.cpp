@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/file_prompt.h"
+
 namespace {
 
 struct message_state {
@@ -32,9 +34,13 @@ void host_warning_box(const std::string& title, const std::string& message) { wr
 
 bool host_prompt_file(const std::string& title, const file_filters& filters, std::filesystem::path* out,
                       const std::string& option_name) {
-    (void)filters;
-    (void)out;
-    // Without a dialog (headless, hidden, or no window toolkit in this build) the player is
+    if (!S.headless && !S.hidden) {
+        std::string chosen;
+        const platform_prompt_result r = platform_prompt_file(title, filters, &chosen);
+        if (r == PLATFORM_PROMPT_CHOSEN) *out = chosen;
+        if (r != PLATFORM_PROMPT_NO_TOOL) return r == PLATFORM_PROMPT_CHOSEN;
+    }
+    // Without a dialog (headless, hidden, or no prompt tool on this desktop) the player is
     // told which option supplies the file.
     std::fprintf(stderr,
                  "morvelant: headless — cannot prompt for '%s'.\n"

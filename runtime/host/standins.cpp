@@ -9,8 +9,6 @@
 
 namespace fs = std::filesystem;
 
-int prescan_regional_args(int, const char* const*) { return -1; }
-
 mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders) {
     mod_audit_result r;
     for (const std::string& folder : folders) {

@@ -1,5 +1,5 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
- * inactive or plainest form: the regional pre-scan, the mod plugin audit, the game
+ * inactive or plainest form: the mod plugin audit, the game
  * layer's geometry profile and bindings, mods, overlays and the language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
@@ -9,9 +9,6 @@
 #include <vector>
 
 struct user_settings;
-
-/* -1: go on with the start-up; 0 or more: the exit status. */
-int prescan_regional_args(int argc, const char* const* argv);
 
 struct mod_audit_result {
     size_t manifests = 0, declared = 0, registered = 0;

@@ -20,7 +20,8 @@ Sandbox::Sandbox() {
 }
 
 int Sandbox::start(const std::vector<std::string>& args, const std::string& tag) const {
-    std::vector<std::string> argv_text = {VT_NATIVE_PROGRAM};
+    const std::string path = program.empty() ? std::string(VT_NATIVE_PROGRAM) : program;
+    std::vector<std::string> argv_text = {path};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<std::string> env_text;
     for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
@@ -30,7 +31,7 @@ int Sandbox::start(const std::vector<std::string>& args, const std::string& tag)
     argv.push_back(nullptr);
     envp.push_back(nullptr);
     const std::string out = root() + "/" + tag + ".out", err = root() + "/" + tag + ".err";
-    platform_spawn_request request{VT_NATIVE_PROGRAM, argv.data(), envp.data(), out.c_str(), err.c_str(),
+    platform_spawn_request request{path.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(),
                                    root().c_str()};
     int pid = -1;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);

@@ -29,6 +29,8 @@ public:
     std::string write(const std::string& name, const std::string& bytes) const { return dir_.write(name, bytes); }
     // The program's environment: HOME, PSX_USER_DIR and XDG_RUNTIME_DIR inside the sandbox.
     std::map<std::string, std::string> env;
+    // The program run; empty: the built game program.
+    std::string program;
 
     int start(const std::vector<std::string>& args, const std::string& tag) const;
     ProgramResult wait(int pid, const std::string& tag) const;

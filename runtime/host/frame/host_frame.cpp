@@ -1,3 +1,4 @@
+#include "host/session/load_receipt.h"
 #include "host/frame/host_frame.h"
 
 #include <cstdio>
@@ -243,6 +244,7 @@ void on_host_vblank() {
     overrides = pad_override_block{};
     host_video_standard_pacing();
     run_host_frame();
+    post_load_probe_step(state.load_accel, state.presented);
     first_vblank_render_thread();
     if (host_gl_active()) call(neighbours.render_thread_frame_boundary);
     call(neighbours.selfcheck_frame_step);
@@ -265,6 +267,7 @@ void run_host_frame() {
     ++state.frame;
     host_stack_sample_here(uint32_t(state.frame));
     present_timing_begin();
+    readiness_receipt_frame(state.frame);
     perf_frame_start(state.frame);
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);

@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-struct netplay_options {
-    int32_t slot = 0;
-    int32_t input_player = 0;
-    std::string bind;   // at most 63 characters
-    std::string peer;   // at most 63 characters
-    int32_t delay = 0;
-    uint32_t session_id = 0;
-};
+#include "host/netplay/netplay_config.h"
+
+using netplay_options = NetplayConfig;
 
 struct startup_options {
     std::string bios_path = "bios/OpenBIOS.BIN";

@@ -10,19 +10,16 @@
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
 #include "host/host_services.h"
+#include "host/regional/regional_catalog.h"
 #include "host/standins.h"
 #include "host/startup/startup_state.h"
 
 namespace {
 
+// The defaults, then the PSX_NET_ switches; no mod runtime allows rollback.
 void read_netplay_environment(netplay_options* net) {
-    *net = netplay_options{};
-    if (const char* v = std::getenv("PSX_NET_SLOT")) net->slot = parse_leading_int(v);
-    if (const char* v = std::getenv("PSX_NET_INPUT_PLAYER")) net->input_player = parse_leading_int(v);
-    if (const char* v = std::getenv("PSX_NET_BIND")) net->bind = std::string(v).substr(0, 63);
-    if (const char* v = std::getenv("PSX_NET_PEER")) net->peer = std::string(v).substr(0, 63);
-    if (const char* v = std::getenv("PSX_NET_DELAY")) net->delay = parse_leading_int(v);
-    if (const char* v = std::getenv("PSX_NET_SESSION_ID")) net->session_id = uint32_t(std::strtoul(v, nullptr, 10));
+    netplay_config_defaults(net);
+    netplay_config_from_env(net, false);
 }
 
 fs::path choose_game_toml(const startup_state& s) {
@@ -80,6 +77,7 @@ fs::path cli_memcard_dir(const startup_state& s) {
 int startup_configure(startup_state& s) {
     read_netplay_environment(&s.opt.net);
     parse_command_line(s.argc, s.argv, &s.opt);
+    if (!s.opt.has_disc && !regional_disc_path().empty()) s.opt.has_disc = true, s.opt.disc_path = regional_disc_path();
     apply_run_mode_switches(&s.opt);
     host_set_run_mode(s.opt.headless, s.opt.hidden_window);
 

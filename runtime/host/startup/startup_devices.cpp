@@ -40,6 +40,8 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer_log.h"
+#include "host/netplay/netplay_startup.h"
+#include "host/session/load_receipt.h"
 #include "host/frame/front_end.h"
 #include "host/picture/picture_wiring.h"
 #include "host/queries/host_fragments.h"
@@ -196,20 +198,22 @@ int open_front_end(const startup_state& s) {
     return rc;
 }
 
-void stage_load_slot() {
+void stage_load_slot(bool netplay) {
     const char* v = std::getenv("PSX_LOAD_SLOT");
     if (!v || !v[0]) return;
-    bool whole = true;
-    for (const char* p = v; *p; ++p) whole = whole && *p >= '0' && *p <= '9';
-    const long slot = whole && std::strlen(v) <= 2 ? std::strtol(v, nullptr, 10) : -1;
-    if (slot < 0 || slot > 11) {
+    const int slot = load_slot_from_text(v);
+    if (slot < 0) {
         std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%s ignored (expected 0..%d)\n", v, 11);
-        return;
+        load_request_note(-1, "state_load_request_invalid");
+    } else if (netplay) {
+        load_request_note(slot, "state_load_unavailable_netplay");
+    } else if (savestate_request_load(slot)) {
+        std::printf("morvelant: PSX_LOAD_SLOT=%d staged\n", slot);
+        load_request_note(slot, nullptr);
+    } else {
+        std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%d could not be staged\n", slot);
+        load_request_note(slot, "state_load_request_refused");
     }
-    if (savestate_request_load(int(slot)))
-        std::printf("morvelant: PSX_LOAD_SLOT=%d staged\n", int(slot));
-    else
-        std::fprintf(stderr, "morvelant: PSX_LOAD_SLOT=%d could not be staged\n", int(slot));
 }
 
 // The slots: per-BIOS folders in the writable folder, named by the game's entry word.
@@ -293,6 +297,7 @@ int startup_devices(startup_state& s) {
     if (s.game && s.game->entry_pc) game_entry_set_target(s.game->entry_pc);
 
     if (const int rc = open_front_end(s); rc >= 0) return rc;
+    if (const int rc = netplay_startup_request(s); rc >= 0) return rc;
     host_menu_start(s.argv0, s.opt.window_title.c_str());
     startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
@@ -314,7 +319,7 @@ int startup_devices(startup_state& s) {
         start_rewind();
         start_selfcheck(&s.cpu);
         if (!vantorque_start_language_disc()) return 1;
-        stage_load_slot();
+        stage_load_slot(s.opt.netplay);
     }
     cpu_state_attach(&s.cpu);
     slice_set_context(&s.cpu);

@@ -7,8 +7,10 @@
 #include "devices/input/host_rumble.h"
 #include "devices/input/input_mapping.h"
 #include "devices/input/keybinds.h"
+#include "devices/sio/pad.h"
 #include "host/frame/fast_forward.h"
 #include "host/frame/front_end_state.h"
+#include "host/netplay/netplay_config.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/pad_hotkeys.h"
 #include "host/menu/service_table.h"
@@ -18,7 +20,17 @@
 
 namespace {
 
-void poll_every_frame() { host_poll_pads(-1); }
+// The pads, then the Start diagnostics over what the serial port now holds.
+void poll_every_frame() {
+    host_poll_pads(-1);
+    if (netplay_start_bisect_enabled()) {
+        const int sio = (sio_pad_buttons(0) & 0x0008u) == 0 ? 1 : 0;
+        netplay_start_bisect_log("offline", 0, -1, -1, -1, sio, 0, 0, 0);
+    }
+    if (!netplay_start_consumer_enabled()) return;
+    const uint32_t sim = netplay_start_consumer_next_sim();
+    for (int slot = 0; slot < 2; ++slot) netplay_start_consumer_log(sim, slot, sio_pad_buttons(slot));
+}
 
 std::string data_folder;
 void reload_keybinds() { keybinds_init(data_folder.c_str()); }

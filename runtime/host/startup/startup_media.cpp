@@ -7,6 +7,7 @@
 #include "core/time/sched.h"
 #include "devices/boot/bios_ident.h"
 #include "host/files/host_paths.h"
+#include "host/session/session_start.h"
 #include "host/standins.h"
 #include "host/startup/media_choice.h"
 #include "host/startup/startup_state.h"
@@ -46,6 +47,7 @@ int startup_media(startup_state& s) {
         return 1;
     }
     if (!host_apply_mod_settings(s.opt.netplay)) return 1;
+    if (!session_start(s.opt.netplay, false, false)) return 1;
     if (s.opt.has_memcard_dir) {
         s.card1.clear();
         s.card2.clear();

@@ -1,0 +1,104 @@
+// Each session starts from the first session's frame values, refuses extended memory
+// cards in netplay and takes over the load acceleration a mod selected.
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "host/frame/host_frame.h"
+#include "host/frame/present_cadence.h"
+#include "host/session/load_receipt.h"
+#include "host/session/session_start.h"
+
+namespace {
+
+struct SessionStart : ::testing::Test {
+    void SetUp() override {
+        session_start_reset_for_test();
+        host_cadence_reset();
+        host_frame_state() = host_frame_record{};
+    }
+};
+
+TEST_F(SessionStart, ALaterSessionStartsFromTheFirstSessionsFrameValues) {
+    host_cadence().vsync = -1;
+    host_cadence().interpolation = true;
+    session_frame_current().interpolation_rate = 120;
+    host_frame_state().auto_skip_fmv = true;
+    const uint64_t first = host_game_session();
+    ASSERT_TRUE(session_start(false, false, false));
+    EXPECT_NE(host_game_session(), first);
+
+    host_cadence().vsync = 0;
+    host_cadence().interpolation = false;
+    session_frame_current().interpolation_rate = 30;
+    host_frame_state().auto_skip_fmv = false;
+    host_frame_state().load_accel = true;
+    ASSERT_TRUE(session_start(false, false, false));
+    EXPECT_EQ(host_cadence().vsync, -1);
+    EXPECT_TRUE(host_cadence().interpolation);
+    EXPECT_EQ(session_frame_current().interpolation_rate, 120);
+    EXPECT_TRUE(host_frame_state().auto_skip_fmv);
+    EXPECT_FALSE(host_frame_state().load_accel);
+    EXPECT_EQ(host_frame_state().release_frames, 6);
+}
+
+// The plan a test arms: a mod that registers extended cards, or one selecting load acceleration.
+bool extended_cards(const char**) {
+    session_mod_selected().extended_cards = true;
+    return true;
+}
+bool uncapped_loads(const char**) {
+    session_mod_selected().load_multiplier = 0;
+    session_mod_selected().load_release_frames = 10;
+    return true;
+}
+bool fourfold_loads(const char**) {
+    session_mod_selected().load_multiplier = 4;
+    session_mod_selected().load_release_frames = 3;
+    return true;
+}
+bool failing_plan(const char** error) {
+    *error = "mod 'x' is broken";
+    return false;
+}
+
+TEST_F(SessionStart, ExtendedCardsAreRefusedOnlyInNetplay) {
+    const vt_test::ChildResult net = vt_test::run_in_child([] {
+        session_set_plan_arm(extended_cards);
+        std::exit(session_start(true, false, false) ? 0 : 1);
+    });
+    EXPECT_EQ(net.exit_code, 1);
+    EXPECT_EQ(net.err, "morvelant: selected mod uses extended memory cards, which are unsupported in netplay\n");
+    const vt_test::ChildResult offline = vt_test::run_in_child([] {
+        session_set_plan_arm(extended_cards);
+        std::exit(session_start(false, false, false) ? 0 : 1);
+    });
+    EXPECT_EQ(offline.exit_code, 0);
+    EXPECT_EQ(offline.err, "");
+}
+
+TEST_F(SessionStart, ModSelectedLoadAccelerationAndPlanErrors) {
+    const struct {
+        session_plan_arm_fn plan;
+        int exit_code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {uncapped_loads, 0, "morvelant: mod selected uncapped load acceleration (10 release frames)\n", ""},
+        {fourfold_loads, 0, "morvelant: mod selected 4x load acceleration (3 release frames)\n", ""},
+        {failing_plan, 1, "", "morvelant: mod 'x' is broken\n"},
+    };
+    for (const auto& c : cases) {
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            session_set_plan_arm(c.plan);
+            const bool ok = session_start(false, false, false);
+            const host_frame_record& f = host_frame_state();
+            if (ok && (!f.load_accel || f.turbo_loads != (f.load_speed > 1))) std::exit(2);
+            std::exit(ok ? 0 : 1);
+        });
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.out;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+}  // namespace
