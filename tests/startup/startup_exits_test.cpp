@@ -111,12 +111,17 @@ const ExitCase kCases[] = {
      "FILE line it names exists next to it; selecting the .bin directly also works.\n",
      "morvelant runtime: loading BIOS from " + boot_rom() + "\nmorvelant: renderer backend requested: software "
      "(headless)\n"},
+    // SDL's dummy video driver has no OpenGL.
     {"a hidden OpenGL run never falls back to software",
-     [](Sandbox&) { return std::vector<std::string>{"--headless-opengl", "--bios", boot_rom()}; }, 1,
-     "morvelant: hidden OpenGL validation unavailable; refusing fallback\n",
+     [](Sandbox& b) {
+         b.env["SDL_VIDEODRIVER"] = "dummy";
+         return std::vector<std::string>{"--headless-opengl", "--bios", boot_rom()};
+     },
+     1,
+     "morvelant: hidden OpenGL window failed: OpenGL support is either not configured in SDL or not available in "
+     "current SDL video driver (dummy) or platform\n",
      "morvelant runtime: loading BIOS from " + boot_rom() +
-         "\nmorvelant: renderer = opengl requested but unavailable — falling back to software\n"
-         "morvelant: renderer backend requested: opengl (hidden context)\n"},
+         "\nmorvelant: renderer = opengl (opengl)\nmorvelant: renderer backend requested: opengl (hidden context)\n"},
     {"a memory-card folder that cannot be created",
      [](Sandbox& b) {
          b.write("blocker", "");
