@@ -11,6 +11,7 @@
 #include "debug/debug_files.h"
 #include "debug/debug_text.h"
 #include "debug/image_files.h"
+#include "debug/picture_view.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
 
@@ -222,15 +223,27 @@ void cmd_dump_buffer(int32_t id, const char* request) {
     debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"y\":%d}", id, shown(path).c_str(), y);
 }
 
-// Headless runs have no presented window, and the window's presenter takes no staged
-// path in this build.
+// The host takes the shot at its next present; the file goes into the debug folder.
 void cmd_present_shot(int32_t id, const char* request) {
     char path[kPathMax];
     if (!request_path(id, request, "psx_present_shot.png", path)) return;
-    debug_reply_error(id, "present_shot unavailable (headless, or the Vulkan backend which has no present readback)");
+    const std::string full = std::string(debug_output_folder()) + "/" + path;
+    const char* error = nullptr;
+    const PictureView& v = picture_view();
+    const char* slash = std::strrchr(path, '/');
+    const std::string parent = slash ? std::string(path, size_t(slash - path)) : std::string(".");
+    if (!debug_folder_make(parent.c_str(), &error)) return debug_reply_error(id, error);
+    if (!v.shot_request || !v.shot_request(full.c_str()))
+        return debug_reply_error(id, "present_shot unavailable (headless, or the Vulkan backend which has no present readback)");
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"seq\":%u}", id, shown(path).c_str(),
+                v.shot_count ? v.shot_count() : 0u);
 }
 
-void cmd_present_shot_seq(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true,\"seq\":0,\"wrote\":0}", id); }
+void cmd_present_shot_seq(int32_t id, const char*) {
+    const PictureView& v = picture_view();
+    debug_reply("{\"id\":%d,\"ok\":true,\"seq\":%u,\"wrote\":%d}", id, v.shot_count ? v.shot_count() : 0u,
+                v.shot_wrote ? v.shot_wrote() : 0);
+}
 
 void cmd_host_osd_shot(int32_t id, const char* request) {
     char path[kPathMax];

@@ -43,6 +43,11 @@ struct PictureView {
     bool (*set_window_size)(int32_t w, int32_t h) = nullptr;
     void (*window_size)(int32_t* w, int32_t* h, int32_t* drawable_w, int32_t* drawable_h) = nullptr;
     uint32_t (*host_ms)() = nullptr;
+    // Screenshots of the presented picture: the request (false when refused), the shots
+    // taken and whether the last was written.
+    bool (*shot_request)(const char* path) = nullptr;
+    uint32_t (*shot_count)() = nullptr;
+    int (*shot_wrote)() = nullptr;
 };
 
 void set_picture_view(const PictureView& view);

@@ -7,6 +7,7 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_values.h"
+#include "host/dynres/dynres_feed.h"
 #include "host/frame/gl_presenter.h"
 #include "host/mod_enhancements.h"
 #include "host/standins.h"
@@ -166,10 +167,12 @@ int host_apply_display_filters() {
 }
 
 void dynres_init(int32_t dynamic_resolution) {
-    if (dynamic_resolution != 0 && record.opengl) {
-        std::fputs("morvelant: dynamic resolution off: the internal scale is fixed here (1x, the high-resolution "
-                   "window, or dual raster)\n",
-                   stdout);
-        std::fflush(stdout);
-    }
+    // The one start-up configuration: its line (on, inert or off) is printed there, once.
+    dynres_setup setup;
+    setup.requested = dynamic_resolution != 0;
+    setup.live_scale = record.opengl;
+    setup.ceiling = setup.start = record.scale > 0 ? record.scale : 1;
+    setup.floor = 1;
+    setup.output_lines = record.output_lines;
+    dynres_configure(setup);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/report/report_paths.h"
+#include "debug/picture_view.h"
 #include "debug_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -127,6 +128,28 @@ TEST_F(ImageCommands, AnswersOfABuildWithoutWideGlOrPresenter) {
     for (const auto& c : cases) EXPECT_EQ(reply_of(c.cmd, c.args)["error"], c.error) << c.cmd << " " << c.args;
     EXPECT_EQ(reply_of("present_shot_seq"), json::parse(R"j({"id":1,"ok":true,"seq":0,"wrote":0})j"));
     EXPECT_FALSE(std::filesystem::exists(folder() + "/o.png"));
+}
+
+std::string shot_path;
+uint32_t shots = 0;
+
+// The screenshot goes to the host with its path inside the debug folder; the sequence
+// command reports the host's count and written flag.
+TEST_F(ImageCommands, PresentShotReachesTheHost) {
+    debug_detail::PictureView view;
+    view.shot_request = [](const char* path) { return shot_path = path, ++shots, true; };
+    view.shot_count = [] { return shots; };
+    view.shot_wrote = [] { return 1; };
+    debug_detail::set_picture_view(view);
+    shots = 0;
+    json r = reply_of("present_shot", "\"path\":\"shots/a.png\"");
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(shot_path, folder() + "/shots/a.png");
+    EXPECT_TRUE(std::filesystem::is_directory(folder() + "/shots"));
+    EXPECT_EQ(reply_of("present_shot_seq"), json::parse(R"j({"id":1,"ok":true,"seq":1,"wrote":1})j"));
+    EXPECT_EQ(reply_of("present_shot", "\"path\":\"../a.png\"")["ok"], false);
+    EXPECT_EQ(shots, 1u);
+    debug_detail::set_picture_view({});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
+#include "host/dynres/dynres_feed.h"
 #include "host/frame/gl_presenter.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -181,17 +182,18 @@ TEST_F(DisplaySettings, FiltersKeepAStrengthOutOfRangeAndCallTheRenderersEntry) 
     host_apply_display_filters();
 }
 
-TEST_F(DisplaySettings, DynamicResolutionIsNamedOffOnlyWhenAskedForWithOpenGL) {
+TEST_F(DisplaySettings, DynamicResolutionIsNamedOffWhenAskedForWithoutALiveScale) {
     const struct {
         int32_t requested;
         bool opengl, line;
-    } cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+    } cases[] = {{1, true, false}, {0, true, false}, {1, false, true}};
     for (const auto& c : cases) {
         host_display().opengl = c.opengl;
         ::testing::internal::CaptureStdout();
         dynres_init(c.requested);
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.find("morvelant: dynamic resolution off: the internal scale is fixed here") == 0, c.line) << out;
+        dynres_shutdown();
     }
 }
 

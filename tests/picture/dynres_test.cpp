@@ -130,7 +130,7 @@ TEST(Dynres, FeedOffAndOn) {
     dynres_setup s;
     s.requested = true, s.floor = 2, s.ceiling = 6, s.start = 6;
     testing::internal::CaptureStdout();
-    dynres_configure(s);  // the stand-in renderer has no live scale
+    dynres_configure(s);  // no live scale
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "morvelant: dynamic resolution off: the internal scale is fixed here (1x, the high-resolution window, "
               "or dual raster)\n");
@@ -145,9 +145,11 @@ TEST(Dynres, FeedOffAndOn) {
     EXPECT_EQ(host_dynres_force(3), 3);
     EXPECT_EQ(dynres_state().applied, 3);
     EXPECT_EQ(host_dynres_force(0), 3);
-    dynres_set_scale_applier(nullptr);
-    EXPECT_FALSE(dynres_apply_level(4));  // the stand-in refuses
+    dynres_set_scale_applier([](int) { return 0; });
+    EXPECT_FALSE(dynres_apply_level(4));  // a renderer that refuses leaves the level
     EXPECT_EQ(dynres_state().applied, 3);
+    EXPECT_EQ(dynres_state().deferred, 1u);
+    dynres_set_scale_applier(nullptr);
     dynres_shutdown();
 }
 

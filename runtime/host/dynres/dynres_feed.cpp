@@ -5,15 +5,14 @@
 #include <cstdlib>
 
 #include "host/dynres/dynres_controllers.h"
-
-// Weak, so that the OpenGL renderer's own definition replaces it when it is linked in.
-__attribute__((weak)) int renderer_apply_internal_scale(int) { return 0; }
+#include "renderer_gl/gl_default_queries.h"
 
 namespace {
 
 dynres_status status;
 int (*applier)(int) = nullptr;
 std::FILE* trace = nullptr;
+double last_frame_s = -1;  // the host frame's last sample, -1 none
 
 int apply_scale(int scale) { return applier ? applier(scale) : renderer_apply_internal_scale(scale); }
 
@@ -50,6 +49,7 @@ void dynres_set_scale_applier(int (*apply)(int)) { applier = apply; }
 
 void dynres_configure(const dynres_setup& s) {
     status = dynres_status{};
+    last_frame_s = -1;
     const char* force = std::getenv("PSX_DYNRES_FORCE");
     const int forced = force && force[0] ? std::atoi(force) : 0;
     status.requested = s.requested || forced > 0;
@@ -123,4 +123,16 @@ void dynres_shutdown() {
     if (trace) std::fclose(trace);
     trace = nullptr;
     status = dynres_status{};
+}
+
+void dynres_host_frame(double now, double budget, const char* unstable) {
+    if (!status.enabled || status.render_thread) {
+        last_frame_s = -1;
+        return;
+    }
+    const double interval = last_frame_s >= 0 ? now - last_frame_s : budget;
+    const char* reason = last_frame_s < 0 && !unstable ? "boot" : unstable;
+    last_frame_s = now;
+    // The renderer measures no GPU time in this build: the interval stands for the load.
+    dynres_frame_sample(now, budget, interval, interval, -1, reason);
 }

@@ -6,10 +6,6 @@
 #define MORVELANT_HOST_DYNRES_FEED_H
 #include <cstdint>
 
-/* Applies an internal scale live; 0 when the renderer refuses. The OpenGL renderer
- * supplies it; until then the stand-in refuses every level. */
-int renderer_apply_internal_scale(int scale);
-
 struct dynres_setup {
     bool requested = false;    // the setting, the automatic resolution or PSX_DYNRES_FORCE
     bool live_scale = false;   // the renderer can change its scale while running
@@ -36,6 +32,9 @@ bool dynres_apply_level(int level);
 /* One host frame of the GPU-timing controller; unstable names why the sample does not
  * count ("boot", "game entry", "fast-forward", ...), null when it does. */
 void dynres_frame_sample(double now, double budget, double interval, double render, int timing, const char* unstable);
+/* The host frame's feed: its own interval since the last call, the budget (seconds), an
+ * unstable reason or null; the first frame after (re)configuration counts as "boot". */
+void dynres_host_frame(double now, double budget, const char* unstable);
 /* One render-thread frame of the render-cost controller. */
 void dynres_render_thread_sample(double now, double budget, double interval, double frames, double render,
                                  double queue_wait, double dropped, const char* unstable);
@@ -43,7 +42,7 @@ void dynres_render_thread_sample(double now, double budget, double interval, dou
 int host_dynres_force(int level);
 /* Turns dynamic resolution off and closes the trace (tests, teardown). */
 void dynres_shutdown();
-/* The scale applier in use; null puts back renderer_apply_internal_scale. */
+/* The scale applier in use; null puts back the renderer's renderer_apply_internal_scale. */
 void dynres_set_scale_applier(int (*apply)(int scale));
 
 #endif

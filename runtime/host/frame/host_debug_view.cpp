@@ -10,7 +10,12 @@
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_present.h"
+#include "host/picture/present_shot.h"
+#include "host/queries/host_fragments.h"
+#include "host/queries/host_video_queries.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_present.h"
 
 namespace {
 
@@ -51,6 +56,41 @@ bool input_target(uint32_t* window_id, int32_t* pad1_instance) {
     return true;
 }
 
+// The OpenGL presenter's 36-byte probe record as it hands it out.
+struct gl_probe {
+    uint32_t frame, ms;
+    uint8_t kind, r, g, b;
+    uint16_t error;
+    int16_t source[4], viewport[4];
+    uint8_t vr, vg, vb, read;
+};
+static_assert(sizeof(gl_probe) == 36, "the presenter's probe record");
+
+bool gl_present_read(uint64_t seq, debug_detail::GlPresentRecord* out) {
+    gl_probe p;
+    if (!gl_renderer_pres_get(seq, &p)) return false;
+    *out = debug_detail::GlPresentRecord{};
+    out->frame = p.frame, out->host_ms = p.ms, out->kind = p.kind;
+    out->back[0] = p.r, out->back[1] = p.g, out->back[2] = p.b;
+    out->gl_error = p.error;
+    for (int i = 0; i < 4; ++i) out->src[i] = p.source[i], out->dst[i] = p.viewport[i];
+    out->source[0] = p.vr, out->source[1] = p.vg, out->source[2] = p.vb, out->source_probed = p.read;
+    return true;
+}
+
+bool gl_coh_read(uint64_t seq, debug_detail::GlCohRecord* out) {
+    GlCohEntry e;
+    if (!gl_renderer_coh_get(seq, &e)) return false;
+    *out = debug_detail::GlCohRecord{e.frame, e.kind, {e.x1, e.y1, e.x2, e.y2}};
+    return true;
+}
+
+void applied(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) {
+    int l = 0, r = 0;
+    host_video_request_status(resolution, supersample, &l, &r);
+    *live = l, *restart = r;
+}
+
 }  // namespace
 
 void host_debug_view_install() {
@@ -66,7 +106,32 @@ void host_debug_view_install() {
     debug_detail::PictureView picture;
     picture.present_total = [] { return present_ring().writes; };
     picture.present_read = present_read;
+    picture.gl_present_total = [] { return gl_renderer_pres_count(); };
+    picture.gl_present_read = gl_present_read;
+    picture.gl_coh_total = [] { return gl_renderer_coh_count(); };
+    picture.gl_coh_read = gl_coh_read;
+    picture.set_window_size = [](int32_t w, int32_t h) { return host_debug_window_size(w, h) != 0; };
+    picture.window_size = [](int32_t* w, int32_t* h, int32_t* dw, int32_t* dh) {
+        host_video_geometry_values g;
+        host_video_geometry(&g);
+        *w = g.window_w, *h = g.window_h, *dw = g.drawable_w, *dh = g.drawable_h;
+    };
+    picture.shot_request = [](const char* path) { return present_shot_request(path) != 0; };
+    picture.shot_count = host_screenshot_count;
+    picture.shot_wrote = present_shot_wrote;
     debug_detail::set_picture_view(picture);
+    // The display services the host answers; the settings themselves stay the debug
+    // folder's own until the resolution service lends them.
+    debug_detail::DisplayView display;
+    display.applied = applied;
+    display.set_aspect = [](uint32_t n, uint32_t d, bool adaptive) {
+        return host_debug_display_aspect(int(n), int(d), adaptive) != 0;
+    };
+    display.scanline_get = [](float* strength) { return host_scanlines_get(strength) != 0; };
+    display.scanline_set = [](bool on, float strength) { host_scanlines_set(on, strength); };
+    display.set_native_wide = host_native_wide_set;
+    display.native_wide = host_native_wide_get;
+    debug_detail::set_display_view(display);
     // The host's VR reset: no VR session exists, so only the trace and the shedding settings.
     frame_trace_reset();
     frame_trace_settings_reload();

@@ -17,6 +17,7 @@
 #include "devices/sio/pad.h"
 #include "host/display_settings.h"
 #include "host/display_values.h"
+#include "host/dynres/dynres_feed.h"
 #include "host/frame/fast_forward.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
@@ -318,6 +319,8 @@ void run_host_frame() {
         if (!paced && host_pacer_enabled()) host_deadline_step(&pacing.deadline, pacing.pacer_ms);
         low_latency_repoll();
     }
+    dynres_host_frame(double(host_time_ms()) / 1e3, pacing.pacer_ms / 1e3,
+                      state.fast_forward ? "fast-forward" : movie ? "FMV or no display" : nullptr);
     state.presented = true;
     debug_present_ring_stamp(1);
     host_present_frame();
