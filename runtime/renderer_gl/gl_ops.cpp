@@ -12,6 +12,7 @@
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_utils.h"
 #include "renderer_gl/gl_wide.h"
 
@@ -133,11 +134,13 @@ void copy_rect(int sx, int sy, int dx, int dy, int w, int h) {
 }
 
 void draw_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, uint16_t c) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_flat_triangle(x0, y0, x1, y1, x2, y2, c);
     gl_draw_flat_tri3(x0, y0, c, x1, y1, c, x2, y2, c, gl_semi_arg());
 }
 
 void draw_shaded_triangle(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_shaded_triangle(x0, y0, c0, x1, y1, c1, x2, y2, c2);
     gl_draw_flat_tri3(x0, y0, c0, x1, y1, c1, x2, y2, c2, gl_semi_arg());
 }
@@ -148,6 +151,7 @@ void flat_rect(int x, int y, int w, int h, uint16_t c, int semi) {
 }
 
 void draw_rect(int x, int y, int w, int h, uint16_t c) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_rect(x, y, w, h, c);
     if (w <= 0 || h <= 0) return;
     const int semi = gl_semi_arg();
@@ -165,6 +169,7 @@ void draw_rect(int x, int y, int w, int h, uint16_t c) {
 }
 
 void draw_line(int x0, int y0, int x1, int y1, uint16_t c) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_line(x0, y0, x1, y1, c);
     const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
     const uint16_t cs[2] = {c, c};
@@ -172,6 +177,7 @@ void draw_line(int x0, int y0, int x1, int y1, uint16_t c) {
 }
 
 void draw_shaded_line(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_shaded_line(x0, y0, c0, x1, y1, c1);
     const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
     const uint16_t cs[2] = {c0, c1};
@@ -184,6 +190,7 @@ void colours_of(uint32_t c, float* out) {
 
 void draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int u1, int v1, int x2, int y2, int u2,
                             int v2, int clut_x, int clut_y, int texpage) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready)
         return sw_renderer_draw_textured_triangle(x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, clut_x, clut_y,
                                                   texpage);
@@ -198,6 +205,7 @@ void draw_textured_triangle(int x0, int y0, int u0, int v0, int x1, int y1, int 
 void draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, int x1, int y1, int u1, int v1,
                                    uint32_t c1, int x2, int y2, int u2, int v2, uint32_t c2, int clut_x, int clut_y,
                                    int texpage, int raw) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready)
         return sw_renderer_draw_shaded_textured_triangle(x0, y0, u0, v0, c0, x1, y1, u1, v1, c1, x2, y2, u2, v2, c2,
                                                          clut_x, clut_y, texpage, raw);
@@ -211,12 +219,14 @@ void draw_shaded_textured_triangle(int x0, int y0, int u0, int v0, uint32_t c0, 
 }
 
 void draw_sprite(int x, int y, int w, int h, int u, int v, int clut_x, int clut_y, int texpage, int flip) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_sprite(x, y, w, h, u, v, clut_x, clut_y, texpage, flip);
     gl_draw_textured_rect(x, y, w, h, u, v, u + w, v + h, clut_x, clut_y, (uint32_t)texpage, gl_semi_arg(), flip);
 }
 
 void draw_sprite_uv(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y, int texpage,
                     int flip) {
+    gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_sprite_uv(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, texpage, flip);
     gl_draw_textured_rect(x, y, w, h, u0, v0, u1, v1, clut_x, clut_y, (uint32_t)texpage, gl_semi_arg(), flip);
 }

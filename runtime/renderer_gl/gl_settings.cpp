@@ -81,6 +81,15 @@ void suspend(int* word, int on) {
     interp.suspended = now;
 }
 
+// The last queued suspend request of each requester: 0 none, 1 off, 2 on.
+int suspend_marker[2] = {0, 0};
+bool queue_suspend(int* marker, int on) {
+    const int want = on ? 2 : 1;
+    if (*marker == want) return false;
+    *marker = want;
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -235,11 +244,14 @@ void gl_renderer_set_arena_pair(float a, float b) {
     gl_settings.arena_pair[0] = a;
     gl_settings.arena_pair[1] = b;
 }
+// A request equal to the one last queued queues nothing.
 void gl_renderer_suspend_interpolation(int on) {
+    if (!queue_suspend(&suspend_marker[0], on)) return;
     gl_command_run(GL_OP_SUSPEND_INTERP);
     suspend(&interp.host_word, on);
 }
 void gl_renderer_suspend_interpolation_menu(int on) {
+    if (!queue_suspend(&suspend_marker[1], on)) return;
     gl_command_run(GL_OP_SUSPEND_INTERP_MENU);
     suspend(&interp.menu_word, on);
 }

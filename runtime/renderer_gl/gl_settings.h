@@ -13,6 +13,8 @@
 extern "C" {
 #endif
 
+/* A drawing slot's command, so the opcode log shows setters among the draws. */
+enum { GL_OP_DRAW = 1 };
 enum {
     GL_OP_ARENA_ENABLED = 45, GL_OP_ARENA_DISTANCE, GL_OP_ARENA_SHAPE, GL_OP_ARENA_LEVEL, GL_OP_ARENA_LIST,
     GL_OP_ARENA_PAIR, GL_OP_HIDDEN_ROWS, GL_OP_SUSPEND_INTERP, GL_OP_SUSPEND_INTERP_MENU, GL_OP_DDGI_MISSION,

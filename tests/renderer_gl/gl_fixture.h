@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gpu/renderer/renderer_ops.h"
@@ -32,6 +33,10 @@ std::vector<uint16_t> pattern(size_t n, uint16_t seed, bool with_mask);
 
 // The first few differing pixels as text, empty when the two are equal.
 std::string vram_diff(const Vram& want, const Vram& got);
+
+// A fresh hidden window of w x h with the presenter's context on it, the pipeline at
+// `scale`; the captured start-up lines in `log` when asked.
+bool presenter_on(int w, int h, int scale, std::string* log = nullptr);
 
 class GlTest : public ::testing::Test {
   protected:

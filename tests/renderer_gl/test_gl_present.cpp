@@ -28,12 +28,10 @@
 
 namespace gl_test {
 namespace {
-
 platform_sdl_window* window = nullptr;
+}  // namespace
 
-// A fresh hidden window of w x h with the presenter's context on it, the pipeline at
-// `scale`; the captured start-up lines in `log` when asked.
-bool presenter_on(int w, int h, int scale, std::string* log = nullptr) {
+bool presenter_on(int w, int h, int scale, std::string* log) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     char error[256] = "";
     static const bool video = platform_sdl_video_start(error, sizeof error) != 0;
@@ -53,6 +51,8 @@ bool presenter_on(int w, int h, int scale, std::string* log = nullptr) {
     gl_renderer_invalidate_history();
     return ok != 0;
 }
+
+namespace {
 
 // Top-down window pixels as 0x00BBGGRR.
 std::vector<uint32_t> window_pixels(int w, int h) {

@@ -115,6 +115,16 @@ TEST(GlSettings, QueuedSettersRunInCallOrderUnderTheirOpcodes) {
     EXPECT_EQ(gl_settings.prim_source_present, 0);
 }
 
+TEST(GlSettings, TwoEqualSuspendRequestsQueueOneCommand) {
+    gl_renderer_suspend_interpolation_menu(0);
+    const uint64_t first = gl_executed_opcode_count();
+    gl_renderer_suspend_interpolation_menu(1);
+    gl_renderer_suspend_interpolation_menu(1);
+    EXPECT_EQ(gl_executed_opcode_count() - first, 1u);
+    gl_renderer_suspend_interpolation_menu(0);
+    EXPECT_EQ(gl_executed_opcode_count() - first, 2u);
+}
+
 TEST(GlSettings, TheSunPointsFromItsAngles) {
     gl_renderer_set_sun(1, 90.0f, 0.0f);
     EXPECT_NEAR(gl_settings.sun[0], 1.0f, 1e-6);
