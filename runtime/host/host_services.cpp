@@ -16,7 +16,12 @@
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
 #include "host/display_values.h"
+#include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/present_cadence.h"
+#include "host/frame/window_mode.h"
+#include "host/picture/frame_smoothing.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -61,6 +66,8 @@ void set_current_aspect(int32_t n, int32_t d) {
 }
 
 }  // namespace
+
+bool host_services_dynres_requested() { return S.dynres_setting; }
 
 void host_services_set_startup_video(int32_t scale, int32_t forced_request, int32_t aa_mode, bool dynres,
                                      int32_t dynres_min) {
@@ -200,6 +207,16 @@ int host_fullscreen_mode() { return S.fullscreen; }
 
 int host_set_fullscreen_mode(int32_t mode) {
     if (mode < 0 || mode > 2) return 0;
+    if (platform_sdl_window* window = host_front().window) {
+        if (host_apply_window_mode(window, &host_window_modes(), mode) != 0) {
+            std::fprintf(stderr, "morvelant: failed to apply fullscreen mode %d: %s\n", mode, platform_sdl_error());
+            return 0;
+        }
+        host_reapply_exclusive_mode();
+        host_fix_borderless_height();
+        host_refresh_swap_interval();
+        choose_present_cadence();
+    }
     S.fullscreen = mode;
     return 1;
 }
@@ -213,6 +230,7 @@ int host_set_window_size(int32_t width, int32_t height) {
     if (width < 0 || height < 0 || ((width == 0) != (height == 0))) return 0;
     S.saved_w = width;
     S.saved_h = height;
+    host_window_size_request(width, height);
     return 1;
 }
 
@@ -435,6 +453,7 @@ void host_after_state_load() {
     }
     host_mouse_release();
     host_reset_present_state();
+    host_smooth_60fps_reset();
     gpu_depth24_hold_clear();
 }
 
@@ -442,4 +461,5 @@ void host_after_state_load() {
 void host_after_selfcheck_load() {
     ++S.loads;
     host_reset_present_state();
+    host_smooth_60fps_reset();
 }

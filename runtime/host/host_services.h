@@ -21,6 +21,8 @@ struct HostDisplaySettings {
 /* Start-up's hand-offs. */
 void host_services_set_startup_video(int32_t scale, int32_t forced_request, int32_t aa_mode, bool dynres,
                                      int32_t dynres_min);
+/* Whether start-up asked for dynamic resolution (the setting, the game, PSX_DYNRES). */
+bool host_services_dynres_requested();
 void host_services_set_display_state(int32_t fullscreen, int32_t renderer, bool frame_generation, bool render_thread,
                                      bool present_thread, int32_t vsync);
 void host_set_settings_path(const std::filesystem::path& path);

@@ -13,7 +13,9 @@
 
 #include "child_process.h"
 #include "files.h"
+#include "host/frame/front_end_state.h"
 #include "host/frame/window_mode.h"
+#include "host/host_services.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_video.h"
@@ -134,6 +136,12 @@ TEST(WindowModeX11, WindowedBorderlessExclusiveAndBackRestoresSizeAndPlace) {
                         st.fullscreen, platform_sdl_cursor_visible(), g.c_str());
         }
         std::printf("remembered %d %d %d %d\n", modes.x, modes.y, modes.width, modes.height);
+        // A size asked of the host while windowed: the window takes it, centred.
+        host_front().window = w;
+        host_window_modes() = modes;
+        const int asked = host_set_window_size(800, 600);
+        std::printf("asked %d geometry %s\n", asked, settle(title, "112 84 800 600").c_str());
+        host_front().window = nullptr;
         std::fflush(stdout);
         platform_sdl_window_destroy(w);
         platform_sdl_video_stop();
@@ -146,6 +154,7 @@ TEST(WindowModeX11, WindowedBorderlessExclusiveAndBackRestoresSizeAndPlace) {
     EXPECT_NE(r.out.find("mode 0 rc 0 record 0 state 0 cursor 1 geometry 100 60 640 480\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("remembered 100 60 640 480\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("asked 1 geometry 112 84 800 600\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -121,4 +121,18 @@ void host_reapply_exclusive_mode() {
     if (platform_sdl_display_closest_mode(display, &want, &found)) platform_sdl_window_set_display_mode(window, &found);
 }
 
+void host_window_size_request(int width, int height) {
+    platform_sdl_window* window = host_front().window;
+    if (!window) return;
+    if (record.mode == 2) {
+        record.exclusive_width = width, record.exclusive_height = height;
+        host_reapply_exclusive_mode();
+    } else if (record.mode == 0 && width > 0) {
+        platform_sdl_window_set_size(window, width, height);
+        int x = 0, y = 0, w = 0, h = 0;
+        if (platform_sdl_display_bounds(display_of(window), &x, &y, &w, &h))
+            platform_sdl_window_set_position(window, x + (w - width) / 2, y + (h - height) / 2);
+    }
+}
+
 int host_fix_borderless_height() { return 0; }

@@ -32,6 +32,9 @@ int host_apply_window_mode(platform_sdl_window* window, host_window_mode_record*
 /* With a window in exclusive mode: the configured resolution (or the desktop's) at the
  * desktop's refresh becomes its fullscreen mode. */
 void host_reapply_exclusive_mode();
+/* A requested window size: in exclusive mode the resolution whose closest display mode
+ * the window takes; windowed (width above 0) the window's size, centred on its display. */
+void host_window_size_request(int width, int height);
 /* The borderless one-row fix-up is a Windows matter: here the window is never moved and
  * no rows lie outside the screen. */
 int host_fix_borderless_height();

@@ -59,7 +59,6 @@
 #include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_wiring.h"
-#include "host/display_settings.h"
 #include "host/mod_enhancements.h"
 #include "state/rewind/rewind.h"
 #include "state/selfcheck/selfcheck.h"
@@ -196,7 +195,7 @@ int open_front_end(const startup_state& s) {
     const int rc = host_open_front_end(r);
     host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
     host_set_fmv_config_path(s.game_toml.string());
-    dynres_init(host_resolution().dynamic_resolution);
+    dynres_init(host_services_dynres_requested() || host_resolution().dynamic_resolution);
     return rc;
 }
 

@@ -109,8 +109,9 @@ void configure_video(startup_state& s, int renderer_kind) {
     renderer_set_scale(int(factor));
     const int32_t applied = renderer_scale() > 0 ? int32_t(renderer_scale()) : factor;
     d.scale = applied;
+    // Dynamic resolution starts once the front end is open (start-up devices): only then
+    // is it known whether a live scale exists.
     host_services_set_startup_video(applied, request, aa_mode, dynamic_resolution != 0, dynres_min);
-    dynres_init(dynamic_resolution);
     int32_t filter = rt ? int32_t(rt->texture_filtering) : 0;
     if (const char* v = std::getenv("PSX_TEXTURE_FILTER")) filter = std::atoi(v);
     d.texture_filter = filter;
