@@ -54,8 +54,8 @@ TEST_F(DemoMachine, GteRegistersOfTheRememberedContext) {
 TEST_F(DemoMachine, GpuDisplayOpcodesAndUploads) {
     const json s = reply_of("gpu_state");
     EXPECT_EQ(s["width"], 320);
-    // The demo's vertical range word is 24..264, so 232 of NTSC's lines 16..256 show.
-    EXPECT_EQ(s["height"], 232);
+    // The demo's vertical range is NTSC's lines 16..256.
+    EXPECT_EQ(s["height"], 240);
     EXPECT_EQ(s["display_x"], 0);
     EXPECT_EQ(s["display_y"], 0);
     EXPECT_EQ(s["depth"], 15);

@@ -252,7 +252,7 @@ TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
     debug_test::Picture pic;
     ASSERT_TRUE(debug_test::read_png(box.user_dir() + "/debug/shot.png", &pic)) << shot.out;
     EXPECT_EQ(pic.width, 320u);
-    EXPECT_EQ(pic.height, 232u);  // the demo's vertical display range shows 232 lines
+    EXPECT_EQ(pic.height, 240u);  // the demo's vertical display range, 16..256
     EXPECT_EQ(pic.at(10, 10), 0x000080u);
     EXPECT_EQ(pic.at(130, 90), 0xF80000u);
     struct stat folder {};

@@ -46,7 +46,7 @@ static void draw_area(void) {
 static void display_setup(void) {
     REG32(GP1) = 0x00000000;            /* reset */
     REG32(GP1) = 0x06C60260;            /* horizontal range 608..3168 */
-    REG32(GP1) = 0x07042018;            /* vertical range 16..256 */
+    REG32(GP1) = 0x07040010;            /* vertical range 16..256 */
     REG32(GP1) = 0x08000001;            /* 320x240, NTSC, 15-bit */
     REG32(GP1) = 0x05000000;            /* display starts at VRAM (0, 0) */
     REG32(GP1) = 0x03000000;            /* display on */
