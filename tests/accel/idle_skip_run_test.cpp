@@ -1,6 +1,7 @@
 // The idle-loop skip on interpreted guest code, with the skip off and on: a loop that
-// counts a register down, and our boot ROM's run to PC 0 with its vblank and timer
-// interrupts.
+// counts a register down, our boot ROM's run to PC 0 with its vblank and timer
+// interrupts, and a program that waits for root counter interrupts in a loop that
+// only reads RAM.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,9 @@
 
 #include "../guest/bootrom/bootrom.h"
 #include "core/accel/idle_skip.h"
-#include "core/interp/interp_entry.h"
+#include "../guest/idle_wait/idle_wait.h"
 #include "headless_machine.h"
+#include "idle_wait_run.h"
 
 namespace {
 
@@ -19,63 +21,23 @@ constexpr uint32_t kLoop = 0x80040000;
 // The bus keeps a pointer to the context's SR: one context for every run.
 cpu_state cpu;
 
-struct GuestRun {
-    cpu_state cpu;
-    uint64_t cycles;
-    std::vector<uint8_t> ram;
-    uint64_t skips;
-    uint32_t state;
-};
-
-void reset(cpu_state& cpu, bool skip) {
-    vt_test::reset_core_modules(cpu);
-    vt_test::install_run_hooks();
-    sched_set_idle_skip(skip);
-    idle_skip_set_store_counters(0);
-    idle_skip_reset(1);
-    slice_hooks h{};
-    h.exec_kind = interp_exec_kind_word();
-    h.exec_subkind = interp_exec_subkind_word();
-    idle_skip_fill_slice_hooks(&h);
-    run_loop_install_slice_hooks(&h);
-}
-
-GuestRun finish(const cpu_state& cpu, uint32_t state) {
-    idle_skip_stats s;
-    idle_skip_get_stats(&s);
-    sched_set_idle_skip(0);
-    return {cpu, sched_now(), std::vector<uint8_t>(mem_ram(), mem_ram() + mem_ram_size()), s.skips, state};
-}
+using GuestRun = vt_test::IdleWaitRun;
 
 // lui t0, 1; loop: bne t0, zero, loop; addiu t0, t0, -1; jr ra; nop
 GuestRun count_down(bool skip) {
-    reset(cpu, skip);
-    std::memset(mem_bios(), 0, MEM_BIOS_SIZE);
-    bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
-    bios_backend_register(bios_interp_backend());
-    bios_backend_select(bios_interp_backend());
+    vt_test::reset_for_idle_skip(cpu, skip);
     const uint32_t words[] = {0x3C080001, 0x1500FFFF, 0x2508FFFF, 0x03E00008, 0};
     for (uint32_t i = 0; i < 5; ++i) mem_host_write32(kLoop + 4 * i, words[i]);
     cpu.r[31] = 0;
-    uint32_t pc = kLoop;
-    for (int i = 0; i < 1000000 && pc; ++i) {
-        cpu.pc = 0;
-        if (interpret_at(&cpu, pc, 0) != 1) break;
-        pc = cpu.pc;
-    }
-    EXPECT_EQ(pc, 0u);
-    return finish(cpu, 0);
+    EXPECT_EQ(vt_test::interpret_blocks(cpu, kLoop, 1000000), 0u);
+    return vt_test::finish_idle_skip_run(cpu, 0);
 }
 
 GuestRun boot(bool skip) {
-    reset(cpu, skip);
-    load_bios_image((std::string(VT_GUEST_DIR) + "/bootrom.rom").c_str());
-    bios_interp_backend_describe(mem_bios(), MEM_BIOS_SIZE);
-    bios_backend_register(bios_interp_backend());
-    bios_backend_select(bios_interp_backend());
+    vt_test::reset_for_idle_skip(cpu, skip, std::string(VT_GUEST_DIR) + "/bootrom.rom");
     cpu_state_enter_reset(&cpu);
     sched_run(&cpu);
-    return finish(cpu, sched_run_state());
+    return vt_test::finish_idle_skip_run(cpu, sched_run_state());
 }
 
 void expect_same(const GuestRun& off, const GuestRun& on) {
@@ -103,6 +65,29 @@ TEST(IdleSkipRun, BootRomNoDiscRunEndsAlike) {
     uint32_t done;
     std::memcpy(&done, on.ram.data() + (BOOT_RESULTS & 0x1FFFFF) + BOOT_DONE_OFF, 4);
     EXPECT_EQ(done, 1u);
+    expect_same(off, on);
+}
+
+uint32_t out_word(const GuestRun& r, uint32_t i) {
+    uint32_t v;
+    std::memcpy(&v, r.ram.data() + ((IDLE_OUT & 0x1FFFFF) + 4 * i), 4);
+    return v;
+}
+
+// The skip really jumps here: every wait is skipped to the interrupt, and the guest sees
+// the same registers, RAM, result words and cycle count as without the skip.
+TEST(IdleSkipRun, TimerWaitLoopSkipsAndEndsAlike) {
+    const std::string exe = std::string(VT_GUEST_DIR) + "/idle_wait.exe";
+    const GuestRun off = vt_test::run_idle_wait(cpu, exe, false);
+    const GuestRun on = vt_test::run_idle_wait(cpu, exe, true);
+    EXPECT_EQ(off.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(on.state, off.state);
+    EXPECT_EQ(out_word(off, 0), uint32_t(IDLE_TICKS));
+    EXPECT_GE(out_word(off, 1), uint32_t(IDLE_TICKS - 1));
+    EXPECT_EQ(off.skips, 0u);
+    EXPECT_GE(on.skips, uint64_t(IDLE_TICKS / 2));
+    EXPECT_GT(on.skipped_cycles, on.cycles / 2) << "most of the run is waiting";
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(out_word(on, i), out_word(off, i)) << "result word " << i;
     expect_same(off, on);
 }
 

@@ -15,6 +15,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
+#include "core/interp/interp_entry.h"
 #include "core/report/fault.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/slice.h"
@@ -55,6 +56,17 @@ inline void install_run_hooks() {
     run_loop_reset();
     run_loop_install_slice_hooks(nullptr);
     mem_hook_table.game_entry_reached = nullptr;
+}
+
+// Interprets from `pc` block by block, each ending where the next starts, until PC 0 (the
+// end of a run) or `max_blocks`; the PC reached.
+inline uint32_t interpret_blocks(cpu_state& cpu, uint32_t pc, int max_blocks) {
+    for (int i = 0; i < max_blocks && pc; ++i) {
+        cpu.pc = 0;
+        if (interpret_at(&cpu, pc, 0) != 1) break;
+        pc = cpu.pc;
+    }
+    return pc;
 }
 
 }  // namespace vt_test

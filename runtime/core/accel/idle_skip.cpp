@@ -121,6 +121,9 @@ void try_skip(cpu_state* cpu, uint32_t pc) {
     if (c.repetitions < 4) return;
     const bool foreign = c.visits > 0;
     if (foreign && !c.store_counter && (c.counting_reg < 0 || !idle_skip_is_site(pc))) return;
+    // The devices count their terms from where they stand: catch them up to now first,
+    // or a skip ends past the first iteration after the event by however far they lag.
+    sched_flush_before_io();
     uint64_t horizon = next_irq_horizon();
     if (foreign || c.store_counter) {
         const uint64_t now = sched_now();
