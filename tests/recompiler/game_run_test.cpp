@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_fall", 1, 10, false},
                                            Case{"case_smc", 3, 32, false},
                                            Case{"case_irq", 1, 1, true},
-                                           Case{"case_irq", 2, 20, true}),
+                                           Case{"case_irq", 2, 20, true},
+                                           Case{"case_timing", 3, 0x02020202, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });

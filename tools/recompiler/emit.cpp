@@ -7,6 +7,7 @@
 
 #include "core/hash/checksum.h"
 #include "emit_insn.h"
+#include "emit_timing.h"
 #include "emit_wide.h"
 #include "kernel_emit.h"
 #include "mips.h"
@@ -66,6 +67,7 @@ public:
             return "";
         }
         find_rfe_exits();
+        plan_timed_runs();
         for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
             const uint32_t a = *it;
             if (skip_.count(a)) continue;
@@ -73,11 +75,15 @@ public:
                 out_ << label(a) << ":\n";
                 line(block_check(policy_, image_, f_, a));
             }
+            const RunSite* run = run_site(a);
+            if (run && plan_.at.at(a).second == 0)
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a))) + ";");
             if (!insn(a)) return "";
         }
         std::ostringstream head;
-        head << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
+        head << records_.str() << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
+        if (!plan_.runs.empty()) head << "    int sf = 0;\n";
         if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << cd_read_step(policy_, image_, f_);
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
@@ -156,9 +162,55 @@ private:
     }
 
     // Statements of a non-control instruction at a whose value lands at once.
-    bool simple(uint32_t a, uint32_t w, std::string* s) {
-        *s = wide_insn(policy_.wide_sites, a, w, simple_insn(a, w, check_align_));
+    bool simple(uint32_t a, uint32_t w, std::string* s, const RunSite* run = nullptr) {
+        *s = wide_insn(policy_.wide_sites, a, w, simple_insn(a, w, check_align_, run));
         return !s->empty() || refuse("no translation for " + hexname(w) + " at " + hexname(a));
+    }
+
+    // Timed runs: game code only (BIOS code has the late landing of loads).
+    void plan_timed_runs() {
+        if (!policy_.game || delayed_) return;
+        const auto capable = [this](uint32_t a) {
+            uint32_t w;
+            if (!image_.word(a, &w) || !run_capable(w) || skip_.count(a)) return false;
+            if (policy_.wide_sites && policy_.wide_sites->count(a & 0x1FFFFFFFu)) return false;
+            return site_hooks(policy_, image_, {a}).empty();
+        };
+        const auto starts = [this](uint32_t a) { return a == f_.entry || f_.labels.count(a) != 0; };
+        plan_ = plan_runs(f_.insns, [this](uint32_t a) { return word(a); }, capable, starts);
+        for (size_t r = 0; r < plan_.runs.size(); ++r) {
+            const Run& run = plan_.runs[r];
+            records_ << "static uint8_t " << bails_name(run) << ";\n";
+            for (size_t i = 0; i < run.pcs.size(); ++i) {
+                const uint32_t w = word(run.pcs[i]);
+                // A load's and a store's points, and a register jump's (its address error).
+                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w)) continue;
+                const size_t at = is_jump_reg(w) ? i + 1 : i;
+                const std::string name = "R_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]) + "_" + hexname(run.pcs[i]);
+                records_ << "static const timed_run_point " << name << " = "
+                         << run_point_record(run.timing.before[at], bails_name(run)) << ";\n";
+                sites_[{r, run.pcs[i]}] = RunSite{name};
+            }
+        }
+    }
+    const Run& run_of(uint32_t a) const { return plan_.runs[plan_.at.at(a).first]; }
+    std::string bails_name(const Run& run) const { return "C_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]); }
+    // The run site of the instruction at a (a slot: `in_run` of its branch), or null.
+    const RunSite* run_site(uint32_t a, uint32_t in_run = 0) const {
+        static const RunSite plain{};
+        const auto in = plan_.at.find(in_run ? in_run : a);
+        if (in == plan_.at.end()) return nullptr;
+        const auto it = sites_.find({in->second.first, a});
+        return it != sites_.end() ? &it->second : &plain;
+    }
+    // The end of the run the instruction at a (or the branch at `in_run`) closes.
+    std::string run_end(uint32_t a) const {
+        if (!plan_.at.count(a)) return "";
+        const Run& run = run_of(a);
+        const size_t i = plan_.at.at(a).second;
+        const size_t last = is_control(word(a)) ? i + 1 : i;
+        if (last + 1 != run.pcs.size()) return "";
+        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run)) + " }";
     }
 
     bool insn(uint32_t a) {
@@ -171,9 +223,10 @@ private:
         if (delayed_ && is_load(w) && has(a + 4) && late_landing(w, word(a + 4)))
             return overwritten(w, word(a + 4)) ? dead_load(a, w) : late_load(a, w);
         std::string s;
-        if (!simple(a, w, &s)) return false;
+        if (!simple(a, w, &s, run_site(a))) return false;
         line(s);
         line(site_hooks(policy_, image_, {a}));
+        line(run_end(a));
         if (!has(a + 4)) line(go(a + 4));
         return true;
     }
@@ -215,6 +268,7 @@ private:
 
     // The delay slot at a + 4 and the checks of a load there.
     bool slot(uint32_t a, std::string* s, const std::vector<uint32_t>& successors, bool unknown_successor) {
+        const RunSite* run = run_site(a + 4, a);
         const uint32_t sa = a + 4, sw = word(sa);
         if (delayed_ && is_load(sw) && rt_of(sw)) {
             if (unknown_successor) return refuse("load in the delay slot of a register jump at " + hexname(sa));
@@ -224,7 +278,7 @@ private:
                     return refuse("late load landing after the delay slot at " + hexname(sa));
             }
         }
-        return simple(sa, sw, s);
+        return simple(sa, sw, s, run);
     }
 
     bool control(uint32_t a, uint32_t w, const std::string& land) {
@@ -234,7 +288,8 @@ private:
             line("cpu->pc = " + hex(a) + "; return;");
             return true;
         }
-        const std::string st = "vt_step(cpu, " + hex(a) + ", " + hex(named_regs(w)) + ");";
+        const RunSite* run = run_site(a);
+        const std::string st = step(a, w, run), end = run_end(a);
         const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
         std::string body;
         if (is_cond_branch(w)) {
@@ -254,6 +309,7 @@ private:
             line(land);
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
+            line(end);
             line("if (c) { " + leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); " + go(target) + " }");
             line(leave(a, hex(fall)) + checkpoint(policy_) + "(cpu, " + hex(fall) + "); " + go(fall) + " }");
             return true;
@@ -266,6 +322,7 @@ private:
             line(land);
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
+            line(end);
             if (op_of(w) == 2 && unwinds(a)) line("vt_unwind(cpu, " + hex(target) + "); return; }");
             else line(leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
             return true;
@@ -273,11 +330,13 @@ private:
         // JR, JALR: the target is read before the link and the slot.
         if (!slot(a, &body, {}, true)) return false;
         line("{ " + st + " jt = " + s + ";");
-        line("if (jt & 3) { report_address_error(cpu, jt, " + hex(a) + "); return; }");
+        const std::string bail = run ? "if (sf) timed_run_leave(cpu, &" + run->bail + "); " : "";
+        line("if (jt & 3) { " + bail + "report_address_error(cpu, jt, " + hex(a) + "); return; }");
         if (fn_of(w) == 9 && rd_of(w)) line(reg(rd_of(w)) + " = " + hex(a + 8) + ";");
         line(land);
         line(body);
         line(site_hooks(policy_, image_, {a + 4, a}));
+        line(end);
         if (fn_of(w) == 8 && unwinds(a)) {
             unwinds_ = true;
             line("vt_unwind(cpu, jt); return; }");
@@ -300,6 +359,9 @@ private:
     bool unwinds_ = false;  // a register jump is an unwind site
     std::set<uint32_t> skip_;
     std::ostringstream out_;
+    RunPlan plan_;
+    std::map<std::pair<size_t, uint32_t>, RunSite> sites_;  // by (run, pc): the point records of a run's loads, stores and register jumps
+    std::ostringstream records_;
 };
 
 }  // namespace

@@ -17,7 +17,6 @@ std::string reg(uint32_t r) { return "GR[" + std::to_string(r) + "]"; }
 namespace {
 
 std::string set(uint32_t r, const std::string& e) { return r ? reg(r) + " = " + e + ";" : "(void)(" + e + ");"; }
-std::string step(uint32_t pc, uint32_t w) { return "vt_step(cpu, " + hex(pc) + ", " + hex(named_regs(w)) + "); "; }
 
 std::string special(uint32_t pc, uint32_t w) {
     const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
@@ -66,6 +65,15 @@ std::string cop0(uint32_t pc, uint32_t w) {
     return "vt_rfe(cpu);";
 }
 
+// A store of a timed run: plain RAM inline, else its step and the callback.
+std::string run_store(uint32_t pc, uint32_t w, const RunSite& run) {
+    const uint32_t op = op_of(w);
+    const std::string width = op == 40 ? "1" : op == 41 ? "2" : "4";
+    const std::string v = reg(rt_of(w)) + (op == 40 ? " & 0xFFu" : op == 41 ? " & 0xFFFFu" : "");
+    return "{ const uint32_t a = " + address_expr(w) + "; last_store_pc = " + hex(pc) + "; vt_rstore(cpu, &sf, &" +
+           run.bail + ", " + hex(pc) + ", " + hex(named_regs(w)) + ", a, " + v + ", " + width + "); }";
+}
+
 std::string store(uint32_t pc, uint32_t w, bool check_align) {
     const std::string a = address_expr(w), v = reg(rt_of(w)), p = hex(pc);
     const std::string fault = "{ report_address_error(cpu, a, " + p + "); return; } ";
@@ -95,6 +103,11 @@ std::string cop2(uint32_t pc, uint32_t w, bool check_align) {
 
 }  // namespace
 
+std::string step(uint32_t pc, uint32_t w, const RunSite* run) {
+    const std::string s = "vt_step(cpu, " + hex(pc) + ", " + hex(named_regs(w)) + "); ";
+    return run ? "if (!sf) { " + s + "} " : s;
+}
+
 std::string load_check(uint32_t pc, uint32_t w, bool check_align) {
     const uint32_t op = op_of(w);
     if (!check_align || !(op == 33 || op == 37 || op == 35)) return "";
@@ -104,26 +117,31 @@ std::string load_check(uint32_t pc, uint32_t w, bool check_align) {
 
 std::string address_expr(uint32_t w) { return reg(rs_of(w)) + " + " + hex(simm(w)); }
 
-std::string load_value(uint32_t pc, uint32_t w, const std::string& a) {
+std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunSite* run) {
     const std::string p = hex(pc), rt = std::to_string(rt_of(w));
     const std::string mask = hex(1u << rs_of(w));
-    const std::string args = "(cpu, " + p + ", " + a + ", " + rt + ", " + mask;
+    // In a run the load takes the run's fast form and its bail record.
+    const std::string load = run ? "vt_rload" : "vt_load";
+    const std::string args = (run ? "(cpu, &sf, &" + run->bail + ", " : "(cpu, ") + p + ", " + a + ", " + rt + ", " + mask;
     switch (op_of(w)) {
-    case 32: return "(uint32_t)(int32_t)(int8_t)vt_load" + args + ", 1)";
-    case 36: return "vt_load" + args + ", 1)";
-    case 33: return "(uint32_t)(int32_t)(int16_t)vt_load" + args + ", 2)";
-    case 37: return "vt_load" + args + ", 2)";
-    case 35: return "vt_load" + args + ", 4)";
-    case 34: return "vt_lwl" + args + ")";
-    case 38: return "vt_lwr" + args + ")";
+    case 32: return "(uint32_t)(int32_t)(int8_t)" + load + args + ", 1)";
+    case 36: return load + args + ", 1)";
+    case 33: return "(uint32_t)(int32_t)(int16_t)" + load + args + ", 2)";
+    case 37: return load + args + ", 2)";
+    case 35: return load + args + ", 4)";
+    case 34: return run ? "" : "vt_lwl" + args + ")";
+    case 38: return run ? "" : "vt_lwr" + args + ")";
     default: return "";
     }
 }
 
-std::string simple_insn(uint32_t pc, uint32_t w, bool check_align) {
+std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite* run) {
     const uint32_t op = op_of(w), rt = rt_of(w);
-    if (is_load(w)) return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) + set(rt, load_value(pc, w, "a")) + " }";
-    const std::string st = step(pc, w), s = reg(rs_of(w));
+    if (is_load(w))
+        return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) +
+               set(rt, load_value(pc, w, "a", run)) + " }";
+    if (run && (op == 40 || op == 41 || op == 43)) return run_store(pc, w, *run);
+    const std::string st = step(pc, w, run), s = reg(rs_of(w));
     switch (op) {
     case 0: return st + special(pc, w);
     case 8: return st + set(rt, "vt_add(cpu, " + s + ", " + hex(simm(w)) + ")");

@@ -5,18 +5,26 @@
 
 namespace recomp {
 
+// An instruction inside a timed run: its step is taken only once the run has left its
+// fast form; a load or store leaves it at the record `bail` unless it reaches plain RAM.
+struct RunSite {
+    std::string bail;
+};
+
 std::string hex(uint32_t v);
 std::string reg(uint32_t r);
 
 // The C value expression of a load at pc from the address variable `a` (timing
 // included); "" for non-loads.
-std::string load_value(uint32_t pc, uint32_t w, const std::string& a);
+std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunSite* run = nullptr);
 // The alignment test of a word or halfword load of BIOS code on the address `a`.
 std::string load_check(uint32_t pc, uint32_t w, bool check_align);
+// The timing step of the instruction at pc (in a run: only off its fast form).
+std::string step(uint32_t pc, uint32_t w, const RunSite* run = nullptr);
 // A non-control instruction as statements (timing first); loads assign their register
 // at once. System calls and software interrupts that move execution elsewhere return
 // to the dispatcher.
-std::string simple_insn(uint32_t pc, uint32_t w, bool check_align);
+std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite* run = nullptr);
 // The address computation of a load or store.
 std::string address_expr(uint32_t w);
 

@@ -187,12 +187,52 @@ void store_inner(uint32_t addr, uint32_t value, uint32_t width) {
     if (phys - kIoPhys < kIoSize) io_store(phys, value, width);
 }
 
+// The common guest store, to main RAM with nothing watching, in few steps: the effects of
+// bus_store's road through store_inner and ram_store, its hooks included. False, with
+// nothing done, when anything asks for that road: an observer, the access log or a
+// replay, DMA or a host store, the isolated cache, a guarded word, the watched word, a
+// parity watch, or a store that wraps.
+inline bool plain_ram_store(uint32_t addr, uint32_t value, uint32_t width) {
+    const mem_hooks& h = mem_hook_table;
+    const uint32_t phys = addr & kPhysMask;
+    if (addr >= kKseg2 || phys >= MEM_RAM_BUFFER_SIZE || state.observer ||
+        (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting | state.host_nesting) != 0 ||
+        parity_trace_armed_flag || (state.sr && (*state.sr & MEM_SR_ISOLATE_CACHE)))
+        return false;
+    const uint32_t mask = mem_fast_path.ram_mask, off = phys & mask;
+    if (off > mask - (width - 1)) return false;
+    value &= width_mask(width);
+    if (width == 4 && (off == MEM_DIAG_WATCH_OFFSET || (h.game_entry_reached && (off < 16 || value == 0x2000u))))
+        return false;
+    ++state.stores;
+    if (mem_tracking.active) {
+        mem_tracking.addr = width == 4 ? addr : 0xFFFFFFFFu;
+        if (width == 4) mem_tracking.value = value;
+    }
+    if (h.precise_store) h.precise_store(MEM_REGION_RAM, off, width, 0);
+    if (h.trace_store) h.trace_store(off, width, value);
+    if (h.code_store) h.code_store(off, width);
+    uint8_t* at = state.ram + off;
+    if (width == 4) {
+        std::memcpy(at, &value, 4);
+        if (off < 0x200000u && (off & 3) == 0) set_last_word(MEM_REGION_RAM, off);
+        else mem_clear_last_word_store();
+    } else if (width == 2) {
+        const uint16_t v = uint16_t(value);
+        std::memcpy(at, &v, 2);
+    } else {
+        *at = uint8_t(value);
+    }
+    return true;
+}
+
 inline uint32_t bus_read(uint32_t addr, uint32_t width) {
     if (__builtin_expect(access_logged(), 0)) return mem_hook_table.access_log(addr, 0, width, 0);
     return read_inner(addr, width);
 }
 
 inline void bus_store(uint32_t addr, uint32_t value, uint32_t width) {
+    if (plain_ram_store(addr, value, width)) return;
     if (state.observer) state.observer(addr, value);
     if (width == 4) mem_clear_last_word_store();
     if (__builtin_expect(access_logged(), 0)) {
@@ -225,6 +265,7 @@ uint32_t mem_read32(uint32_t a) { return bus_read(a, 4); }
 void mem_write8(uint32_t a, uint32_t v) { bus_store(a, v, 1); }
 void mem_write16(uint32_t a, uint32_t v) { bus_store(a, v, 2); }
 void mem_write32(uint32_t a, uint32_t v) { bus_store(a, v, 4); }
+int32_t mem_store_plain(uint32_t a, uint32_t v, uint32_t width) { return plain_ram_store(a, v, width); }
 void mem_host_write8(uint32_t a, uint32_t v) { host_store(a, v, 1); }
 void mem_host_write16(uint32_t a, uint32_t v) { host_store(a, v, 2); }
 void mem_host_write32(uint32_t a, uint32_t v) { host_store(a, v, 4); }

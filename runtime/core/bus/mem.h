@@ -31,6 +31,10 @@ uint32_t mem_read32(uint32_t addr);
 void mem_write8(uint32_t addr, uint32_t value);
 void mem_write16(uint32_t addr, uint32_t value);
 void mem_write32(uint32_t addr, uint32_t value);
+/* The store of mem_write8/16/32 when it is to main RAM with nothing watching (their
+ * common case), done in few steps; 0 with nothing done otherwise (the caller then takes
+ * the full store). Generated code's fast runs use it. */
+int32_t mem_store_plain(uint32_t addr, uint32_t value, uint32_t width);
 
 /* Stores made by host code (mods, hooks, debug commands, exception delivery): the
  * same store with the host-store nesting raised, so the isolated cache is bypassed. */

@@ -17,6 +17,7 @@ extern unsigned fall_second(unsigned x);
 extern unsigned smc_value(void);
 extern unsigned hook_site(unsigned x);
 extern unsigned irq_caller(unsigned x);
+extern void timed_forms(volatile unsigned* out, unsigned passes);
 
 static unsigned char buffer[32] __attribute__((aligned(4)));
 
@@ -154,6 +155,19 @@ void case_irq(void) {
     REG32(I_MASK) = 0;
     OUT[0] = s;
     OUT[1] = 1;
+}
+
+/* The timed forms with root counter 2 interrupting often (its events fall inside the
+ * straight-line runs, at every offset) and then seldom. */
+void case_timing(void) {
+    for (unsigned i = 0; i < 10; ++i) OUT[i] = i * 0x01010101u;
+    guest_start_timer2(0x200, 0x40);
+    set_sr(0x00400401);
+    timed_forms(OUT, 2000);
+    guest_start_timer2(0x4000, 0x40);
+    timed_forms(OUT, 400);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
 }
 
 int main(void) {

@@ -106,3 +106,40 @@ hook_site:
     addiu   $v0, $a0, 0x123
     jr      $ra
     nop
+
+# a0: output words (the first ten filled by the caller), a1: passes. Straight-line code
+# whose timing native code works out ahead: RAM loads and stores of every width, a load
+# into the register a load has pending and one into r0, a load in a delay slot (pending
+# at both successors), and on one pass of four a device read, a scratchpad load and store
+# and a root counter read inside the run; MULT between runs.
+    .globl timed_forms
+timed_forms:
+    lui     $t9, 0x1F80
+1:  lw      $t0, 0($a0)
+    lw      $t0, 4($a0)
+    lw      $zero, 8($a0)
+    addu    $t1, $t0, $t0
+    lbu     $t5, 16($a0)
+    lh      $t6, 18($a0)
+    sb      $t5, 20($a0)
+    sh      $t6, 22($a0)
+    sw      $t1, 12($a0)
+    andi    $t2, $a1, 3
+    bne     $t2, $zero, 2f
+    lw      $t3, 36($a0)
+    lw      $t2, 0x1070($t9)    # I_STAT
+    addiu   $t3, $t2, 1
+    sw      $t3, 40($a0)
+    lw      $t4, 0x0100($t9)    # scratchpad
+    sw      $t4, 0x0104($t9)
+    lw      $t7, 0x1120($t9)    # root counter 2: the cycle of the read shows in the count
+    sw      $t7, 24($a0)
+2:  mult    $t5, $t6
+    mflo    $t8
+    addu    $t8, $t8, $t3
+    sw      $t8, 28($a0)
+    addiu   $a1, $a1, -1
+    bne     $a1, $zero, 1b
+    lw      $t0, 32($a0)
+    jr      $ra
+    nop

@@ -12,6 +12,7 @@
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/guest_access.h"
+#include "core/cpu/timed_run.h"
 #include "core/cpu/timing_inline.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
@@ -85,6 +86,89 @@ static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint3
     if (width == 4) return mem_read32_delayed(cpu, addr, rt, src_mask);
     if (width == 2) return mem_read16_delayed(cpu, addr, rt, src_mask);
     return mem_read8_delayed(cpu, addr, rt, src_mask);
+}
+
+/* A run's steps are inlined where they are used, however large the function. */
+#if defined(__GNUC__) && !defined(__TINYC__)
+#define VT_RUN_INLINE static inline __attribute__((always_inline))
+#else
+#define VT_RUN_INLINE static inline
+#endif
+
+/* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
+ * charge, and its loads and stores, which leave the fast form at their point record
+ * unless they reach plain RAM. */
+VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
+    const sched_state_t* s = &sched_state;
+    return s->scale == SCHED_SCALE_ONE && !(s->replay_pass | s->stepped | s->catch_up) &&
+           s->counter + s->deferred + cycles < s->deadline && cpu->pending_reg == CPU_NO_REG &&
+           !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]) &&
+           (!loads || load_timing_plain_ram);
+}
+
+/* Whether a run's guard is worth trying: not while the run is cold, but once every
+ * TIMED_RUN_RETRY passes, after which one more leave makes it cold again. */
+VT_RUN_INLINE int vt_run_warm(uint8_t* bails) {
+    if (*bails < TIMED_RUN_COLD) return 1;
+    if (++*bails < TIMED_RUN_RETRY) return 0;
+    *bails = TIMED_RUN_COLD - 1;
+    return 1;
+}
+
+/* The n words of one cache line from pc are loaded. */
+VT_RUN_INLINE int vt_line(uint32_t pc, uint32_t n) {
+    const uint32_t* t = &icache_tags[(pc >> 2) & 1023u];
+    uint32_t i;
+    for (i = 0; i < n; ++i)
+        if (t[i] != pc + 4 * i) return 0;
+    return 1;
+}
+
+VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
+    sched_state_t* s = &sched_state;
+    s->counter += s->deferred + cycles;
+    s->deferred = 0;
+    s->deferred_limit = 0;
+}
+
+/* Off a run's fast form (`leave`: it has just left it at `bail`), out of line. */
+#if defined(__GNUC__) && !defined(__TINYC__)
+#define VT_OUT_OF_LINE static __attribute__((unused, noinline))
+#else
+#define VT_OUT_OF_LINE static inline
+#endif
+VT_OUT_OF_LINE uint32_t vt_rload_slow(cpu_state* cpu, int leave, const timed_run_point* bail, uint32_t pc, uint32_t addr,
+                              uint32_t rt, uint32_t src_mask, uint32_t width) {
+    if (leave) timed_run_leave(cpu, bail);
+    return vt_load(cpu, pc, addr, rt, src_mask, width);
+}
+
+VT_OUT_OF_LINE void vt_rstore_slow(cpu_state* cpu, int leave, const timed_run_point* bail, uint32_t pc, uint32_t regs,
+                           uint32_t addr, uint32_t value, uint32_t width) {
+    if (leave) timed_run_leave(cpu, bail);
+    vt_step(cpu, pc, regs);
+    (width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8)(addr, value);
+}
+
+VT_RUN_INLINE uint32_t vt_rload(cpu_state* cpu, int* fast, const timed_run_point* bail, uint32_t pc, uint32_t addr,
+                                 uint32_t rt, uint32_t src_mask, uint32_t width) {
+    uint32_t off;
+    const int was = *fast;
+    if (was && guest_fast_offset(addr, width, &off)) return guest_fast_load(off, width);
+    *fast = 0;
+    return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
+}
+
+VT_RUN_INLINE void vt_rstore(cpu_state* cpu, int* fast, const timed_run_point* bail, uint32_t pc, uint32_t regs,
+                              uint32_t addr, uint32_t value, uint32_t width) {
+    const int was = *fast;
+    if (was) {
+        const mem_write_fn fn = width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8;
+        const mem_write_fn plain = width == 4 ? mem_write32 : width == 2 ? mem_write16 : mem_write8;
+        if (fn == plain && mem_store_plain(addr, value, width)) return;
+    }
+    *fast = 0;
+    vt_rstore_slow(cpu, was, bail, pc, regs, addr, value, width);
 }
 
 static inline uint32_t vt_lwl(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask) {

@@ -1,0 +1,126 @@
+// The recompiler's timed runs against the runtime's own per-instruction steps: from entry
+// states the run's guard accepts, the run's worked-out cycles and load-delay fields must
+// be what instr_step and the load-delay step leave, at every point of the run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/cpu/cpu_timing.h"
+#include "core/cpu/timed_run.h"
+#include "core/time/load_timing.h"
+#include "core/time/sched.h"
+#include "emit_timing.h"
+#include "guest_clock.h"
+#include "mips.h"
+
+namespace {
+
+using recomp::RunPoint;
+using recomp::RunTiming;
+
+// Assembled words: I-type and R-type.
+constexpr uint32_t i_type(uint32_t op, uint32_t rs, uint32_t rt, uint32_t imm) {
+    return op << 26 | rs << 21 | rt << 16 | (imm & 0xFFFF);
+}
+constexpr uint32_t r_type(uint32_t fn, uint32_t rs, uint32_t rt, uint32_t rd) { return rs << 21 | rt << 16 | rd << 11 | fn; }
+constexpr uint32_t lw(uint32_t rt, uint32_t rs) { return i_type(35, rs, rt, 0); }
+constexpr uint32_t lbu(uint32_t rt, uint32_t rs) { return i_type(36, rs, rt, 0); }
+constexpr uint32_t sw(uint32_t rt, uint32_t rs) { return i_type(43, rs, rt, 0); }
+constexpr uint32_t addiu(uint32_t rt, uint32_t rs) { return i_type(9, rs, rt, 1); }
+constexpr uint32_t addu(uint32_t rd, uint32_t rs, uint32_t rt) { return r_type(33, rs, rt, rd); }
+constexpr uint32_t bne(uint32_t rs, uint32_t rt) { return i_type(5, rs, rt, 4); }
+constexpr uint32_t jr(uint32_t rs) { return r_type(8, rs, 0, 0); }
+
+// The per-instruction steps as generated code takes them off a run's fast form (a RAM
+// load: the load-delay step and the RAM access charge).
+void step_by_step(cpu_state& cpu, uint32_t w) {
+    if (recomp::is_load(w)) mem_load_delay(&cpu, 0x80001000u, 4, recomp::rt_of(w), 1u << recomp::rs_of(w));
+    else instr_step(&cpu, recomp::named_regs(w));
+}
+
+// What the run's fast form leaves at `p`, from `entry`, and the cycles it charges there.
+cpu_state apply(const cpu_state& entry, const RunPoint& p, uint32_t* charged) {
+    timed_run_point r{};
+    r.cycles = p.cycles;
+    r.consume = int8_t(p.consume);
+    r.prev = int8_t(p.prev);
+    r.last = int8_t(p.last);
+    r.pending = int8_t(p.pending);
+    r.lp32_entry_last = p.lp32_entry_last;
+    r.count = uint8_t(p.counters.size());
+    for (size_t i = 0; i < p.counters.size(); ++i) {
+        r.regs[i] = p.counters[i].first;
+        r.values[i] = p.counters[i].second;
+    }
+    uint8_t bails = 0;
+    r.bails = &bails;
+    cpu_state c = entry;
+    const sched_state_t clock = sched_state;  // the steps' clock runs on
+    timed_run_leave(&c, &r);
+    *charged = uint32_t(sched_state.counter - clock.counter - clock.deferred);
+    sched_state = clock;
+    return c;
+}
+
+std::string fields_differ(const cpu_state& a, const cpu_state& b) {
+    if (std::memcmp(a.load_pending, b.load_pending, sizeof a.load_pending)) return "load_pending";
+    if (a.load_consume_reg != b.load_consume_reg) return "load_consume_reg";
+    if (a.prev_load_reg != b.prev_load_reg) return "prev_load_reg";
+    if (a.pending_reg != b.pending_reg) return "pending_reg";
+    if (a.last_access_cycles != b.last_access_cycles) return "last_access_cycles";
+    return "";
+}
+
+TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
+    load_timing_configure(1, 1, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+    } const cases[] = {
+        {"ALU only", {addiu(8, 8), addu(9, 8, 10), addiu(11, 0)}},
+        {"a load then its use", {lw(8, 4), addu(9, 8, 8), addiu(10, 9), addiu(11, 11)}},
+        {"a load then others", {lw(8, 4), addiu(10, 10), addiu(11, 11), addiu(12, 12), addu(2, 8, 9)}},
+        {"back-to-back loads", {lw(8, 4), lw(9, 5), lw(10, 6), addu(2, 8, 9)}},
+        {"the pending register again", {lw(8, 4), lw(8, 5), addu(2, 8, 8)}},
+        {"a load into r0", {lw(0, 4), addiu(8, 8), lw(9, 0), addiu(10, 9)}},
+        {"a store between loads", {lw(8, 4), sw(8, 5), lbu(9, 5), sw(9, 6), addiu(3, 3)}},
+        {"a branch with a load in its slot", {addiu(8, 8), bne(8, 9), lw(10, 4)}},
+        {"a register jump", {lw(31, 29), addiu(29, 29), jr(31), addiu(2, 2)}},
+    };
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunTiming t;
+        size_t stop = 0;
+        ASSERT_TRUE(recomp::time_run(c.words, &t, &stop));
+        for (int trial = 0; trial < 64; ++trial) {
+            // An entry the guard accepts: nothing pending, the consumed counter at 0
+            // (and counter 0 too where the run reads it); anything else at random.
+            cpu_state entry{};
+            for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
+            entry.load_consume_reg = uint8_t(rng() % 32);
+            entry.load_pending[entry.load_consume_reg] = 0;
+            if (t.reads_counter0) entry.load_pending[0] = 0;
+            entry.prev_load_reg = uint8_t(rng() % 33);
+            entry.last_access_cycles = rng() % 8;
+            entry.pending_reg = CPU_NO_REG;
+            vt_test::reset_guest_clock();
+            sched_set_next_deadline();
+            cpu_state steps = entry;
+            const uint64_t start = sched_now();
+            for (size_t i = 0; i <= c.words.size(); ++i) {
+                const RunPoint& p = i < c.words.size() ? t.before[i] : t.end;
+                SCOPED_TRACE("point " + std::to_string(i));
+                uint32_t charged = 0;
+                const cpu_state fast = apply(entry, p, &charged);
+                EXPECT_EQ(fields_differ(fast, steps), "");
+                EXPECT_EQ(charged, sched_now() - start);
+                if (i < c.words.size()) step_by_step(steps, c.words[i]);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "emit_timing.h"
+
+#include <map>
+
+#include "emit_insn.h"
+#include "mips.h"
+
+namespace recomp {
+
+namespace {
+
+constexpr int kNoReg = 32;
+constexpr int kRamAccess = 5;  // last_access_cycles of a main-RAM load (3 wait cycles, base 2)
+constexpr int kEntryLast = -2; // a counter holding the run's entry last_access_cycles
+
+// The fields as the steps change them, mirroring instr_step_inline and
+// vt_ram_load_delay; unknown entries are the entry state's.
+struct Sim {
+    int pending = kNoReg, consume = -1, prev = -1, last = -1;
+    std::map<int, int> lp;  // index -> value (kEntryLast: the entry's last_access_cycles)
+    uint32_t cycles = 0;
+    bool reads_counter0 = false;
+
+    // The counter the next step consumes; false when the guard cannot vouch for it.
+    bool current(int* v) {
+        if (consume < 0) {  // the entry's: the guard saw it at 0 and only clears reach it
+            *v = 0;
+            return true;
+        }
+        const auto it = lp.find(consume);
+        if (it != lp.end()) return *v = it->second, it->second != kEntryLast;
+        if (consume != 0) return false;
+        reads_counter0 = true;
+        *v = 0;
+        return true;
+    }
+    bool step(uint32_t read_mask) {
+        int v;
+        if (!current(&v)) return false;
+        if (v > 0) lp[consume] = v - 1;  // this instruction overlaps the load
+        else ++cycles;
+        for (uint32_t m = read_mask & ~1u; m; m &= m - 1) lp[__builtin_ctz(m)] = 0;
+        const int next = pending;
+        if (consume < 0 && (next & 31)) return false;  // an OR into an unknown index
+        lp[next] = last < 0 ? kEntryLast : last;
+        prev = next;
+        if (consume >= 0) consume |= next & 31;
+        pending = kNoReg;
+        return true;
+    }
+    bool load(uint32_t rt, uint32_t src_mask) {
+        if (pending == int(rt)) pending = 0;
+        if (!step(src_mask)) return false;
+        if (consume >= 0) lp[consume] = 0;  // the entry's is 0 already
+        consume = 0;
+        last = kRamAccess;
+        cycles += kRamAccess + (prev == kNoReg ? 2 : 0);
+        pending = int(rt);
+        return true;
+    }
+    RunPoint point() const {
+        RunPoint p;
+        p.cycles = cycles;
+        p.consume = consume;
+        p.prev = prev;
+        p.last = last;
+        p.pending = pending;
+        for (const auto& [reg, value] : lp) {
+            if (value == kEntryLast) p.lp32_entry_last = true;  // only the "no register" slot gets it
+            else p.counters.push_back({uint8_t(reg), uint8_t(value)});
+        }
+        return p;
+    }
+};
+
+bool special_capable(uint32_t w) {
+    switch (fn_of(w)) {
+    case 0: case 2: case 3: case 4: case 6: case 7:  // shifts
+    case 8: case 9:                                  // jr, jalr (with their slot)
+    case 17: case 19:                                // mthi, mtlo
+    case 33: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
+        return true;
+    default: return false;  // system calls, hi/lo reads and MULT/DIV read the clock, ADD/SUB may trap
+    }
+}
+
+}  // namespace
+
+bool run_capable(uint32_t w) {
+    if (!insn_valid(w)) return false;
+    const uint32_t op = op_of(w);
+    switch (op) {
+    case 0: return special_capable(w);
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: return true;
+    case 9: case 10: case 11: case 12: case 13: case 14: case 15: return true;
+    case 32: case 33: case 35: case 36: case 37: return true;  // not the merging loads
+    case 40: case 41: case 43: return true;                    // not the merging stores
+    default: return false;
+    }
+}
+
+bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop) {
+    Sim s;
+    out->before.clear();
+    out->has_loads = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t w = words[i];
+        const Sim saved = s;
+        out->before.push_back(s.point());
+        const bool ok = is_load(w) ? s.load(rt_of(w), 1u << rs_of(w)) : s.step(named_regs(w));
+        if (!ok) {
+            s = saved;
+            out->before.pop_back();
+            *stop = i;
+            return false;
+        }
+        out->has_loads |= is_load(w);
+    }
+    out->end = s.point();
+    out->reads_counter0 = s.reads_counter0;
+    *stop = words.size();
+    return true;
+}
+
+void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> words, std::vector<bool> slot) {
+    while (!pcs.empty()) {
+        Run run;
+        size_t stop = 0;
+        time_run(words, &run.timing, &stop);
+        if (stop < words.size() && slot[stop] && stop > 0) --stop;  // the branch goes with its slot
+        if (stop < words.size()) time_run(std::vector<uint32_t>(words.begin(), words.begin() + long(stop)), &run.timing, &stop);
+        const size_t take = stop ? stop : 1;  // a word no run may start with runs on its own
+        if (stop >= kMinRun) {
+            run.pcs.assign(pcs.begin(), pcs.begin() + long(stop));
+            const size_t index = plan.runs.size();
+            for (size_t i = 0; i < stop; ++i)
+                if (!slot[i]) plan.at[run.pcs[i]] = {index, i};
+            plan.runs.push_back(std::move(run));
+        }
+        const size_t drop = take + (take < slot.size() && slot[take] ? 1 : 0);
+        pcs.erase(pcs.begin(), pcs.begin() + long(drop));
+        words.erase(words.begin(), words.begin() + long(drop));
+        slot.erase(slot.begin(), slot.begin() + long(drop));
+    }
+}
+
+std::string run_point_statements(const RunPoint& p, const std::string& bails) {
+    std::string s = bails + " = 0; vt_run_charge(" + std::to_string(p.cycles) + "u);";
+    if (p.lp32_entry_last) s += " cpu->load_pending[32] = (uint8_t)cpu->last_access_cycles;";
+    for (const auto& [reg, value] : p.counters)
+        s += " cpu->load_pending[" + std::to_string(reg) + "] = " + std::to_string(value) + ";";
+    if (p.consume >= 0) s += " cpu->load_consume_reg = " + std::to_string(p.consume) + ";";
+    if (p.prev >= 0) s += " cpu->prev_load_reg = " + std::to_string(p.prev) + ";";
+    if (p.last >= 0) s += " cpu->last_access_cycles = " + std::to_string(p.last) + "u;";
+    s += " cpu->pending_reg = " + std::to_string(p.pending) + ";";
+    return s;
+}
+
+std::string run_point_record(const RunPoint& p, const std::string& bails) {
+    std::string regs, values;
+    for (const auto& [reg, value] : p.counters) {
+        regs += std::to_string(reg) + ", ";
+        values += std::to_string(value) + ", ";
+    }
+    if (regs.empty()) regs = values = "0";
+    return "{" + std::to_string(p.cycles) + "u, " + std::to_string(p.consume) + ", " + std::to_string(p.prev) + ", " +
+           std::to_string(p.last) + ", " + std::to_string(p.pending) + ", " + (p.lp32_entry_last ? "1" : "0") + ", " +
+           std::to_string(p.counters.size()) + ", {" + regs + "}, {" + values + "}, &" + bails + "}";
+}
+
+std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails) {
+    std::string g = "vt_run_warm(&" + bails + ") && vt_run_ok(cpu, " + std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
+                    (t.has_loads ? "1" : "0") + ")";
+    // The cache lines the run fetches from, each checked once.
+    for (size_t i = 0; i < pcs.size();) {
+        size_t n = 1;
+        while (i + n < pcs.size() && pcs[i + n] == pcs[i] + 4 * n && ((pcs[i + n] ^ pcs[i]) & ~0xFu) == 0) ++n;
+        g += " && vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
+        i += n;
+    }
+    return g;
+}
+
+}  // namespace recomp

@@ -1,0 +1,113 @@
+// Timed runs: straight-line stretches of game code whose cycles and load-delay fields
+// are worked out here, at translation time, from the state the run's guard accepts at
+// run time (no load pending, the counter it consumes at 0, the cache lines loaded, no
+// deadline inside the run). The generated code then charges the run's cycles once, at
+// its end, and writes the fields as constants; a load or store that does not reach
+// plain RAM leaves the fast form at that instruction with what the steps before it
+// would have left.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mips.h"
+
+namespace recomp {
+
+// The load-delay fields at one point of a run, as the per-instruction steps leave them.
+struct RunPoint {
+    uint32_t cycles = 0;  // charged by the run's steps before this point
+    int consume = -1;     // load_consume_reg; -1 as the run found it
+    int prev = -1;        // prev_load_reg; -1 as the run found it
+    int last = -1;        // last_access_cycles; -1 as the run found it
+    int pending = 32;     // pending_reg
+    bool lp32_entry_last = false;  // load_pending[32] holds the run's entry last_access_cycles
+    std::vector<std::pair<uint8_t, uint8_t>> counters;  // load_pending entries written
+};
+
+struct RunTiming {
+    std::vector<RunPoint> before;  // before each instruction
+    RunPoint end;                  // after the last
+    bool reads_counter0 = false;   // the guard must see load_pending[0] at 0
+    bool has_loads = false;
+};
+
+// Whether the word can sit in a timed run (its timing is the plain per-instruction step,
+// or a plain RAM load or store); control transfers count with their delay slot apart.
+bool run_capable(uint32_t w);
+
+// The timing of the words `words` (in order, a control transfer followed by its slot)
+// from an accepted entry state; false when some step needs a field the guard cannot
+// vouch for (the run must end before the word at index *stop then).
+bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop);
+
+// The timed runs of a function: `insns` its instruction addresses in order, `word` and
+// `capable` (the word may sit in a run there: no hook, no site, timing of its own) per
+// address, `starts` the addresses a run must begin at (labels). A control transfer and
+// its delay slot (at a + 4) stay in one run.
+struct Run {
+    std::vector<uint32_t> pcs;  // in order; a control transfer's slot follows it
+    RunTiming timing;
+};
+struct RunPlan {
+    std::vector<Run> runs;
+    // pc -> (run, index in its pcs) of the instructions emitted on their own (a slot is
+    // found through its branch).
+    std::map<uint32_t, std::pair<size_t, size_t>> at;
+};
+template <typename Word, typename Capable, typename Starts>
+RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, Starts starts);
+
+// The C statements that write `p`'s fields and charge its cycles (the run's end), and
+// the initialiser of its timed_run_point record (a bail point).
+// `bails`: the name of the run's leave count.
+std::string run_point_statements(const RunPoint& p, const std::string& bails);
+std::string run_point_record(const RunPoint& p, const std::string& bails);
+
+// The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`.
+std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails);
+
+// Shorter runs cost more in their guard than their steps would.
+constexpr size_t kMinRun = 3;
+
+// Adds the run of `pcs` (words `words`, `slot` marking delay slots) to the plan, cut
+// where the timing needs a field no guard vouches for (never between a branch and its
+// slot).
+void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> words, std::vector<bool> slot);
+
+template <typename Word, typename Capable, typename Starts>
+RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, Starts starts) {
+    RunPlan plan;
+    std::vector<uint32_t> pcs, words;
+    std::vector<bool> slot;
+    const auto close = [&] {
+        add_runs(plan, pcs, words, slot);
+        pcs.clear();
+        words.clear();
+        slot.clear();
+    };
+    for (uint32_t a : insns) {
+        if (starts(a) || (!pcs.empty() && pcs.back() + 4 != a)) close();
+        const uint32_t w = word(a);
+        const bool control = is_control(w);
+        if (!capable(a) || (control && !capable(a + 4))) {
+            close();
+            continue;
+        }
+        pcs.push_back(a);
+        words.push_back(w);
+        slot.push_back(false);
+        if (control) {
+            pcs.push_back(a + 4);
+            words.push_back(word(a + 4));
+            slot.push_back(true);
+            close();
+        }
+    }
+    close();
+    return plan;
+}
+
+}  // namespace recomp
