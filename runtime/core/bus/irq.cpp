@@ -28,8 +28,10 @@ IrqState irq;
 extern "C" {
 
 int32_t irq_handler_active;
+uint32_t irq_pending_lines;
 
 void irq_update_cause(void) {
+    irq_pending_lines = irq.stat & irq.mask;
     if (!irq.cause) return;
     if (irq.stat & irq.mask & IRQ_LINES_MASK) *irq.cause |= kCausePending;
     else *irq.cause &= ~kCausePending;

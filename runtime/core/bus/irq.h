@@ -36,6 +36,9 @@ uint64_t irq_vblank_polled_acks(void);
 /* Save-state restore of both registers (I_MASK keeps bits 0-10 only). */
 void irq_restore_registers(uint32_t stat, uint32_t mask);
 
+/* I_STAT & I_MASK, kept with CAUSE bit 10 (every change of either recomputes both). */
+extern uint32_t irq_pending_lines;
+
 /* Set by the interrupt delivery while a delivered handler runs; recorded in traces. */
 extern int32_t irq_handler_active;
 

@@ -24,19 +24,7 @@ bool yield_blocked(cpu_state* cpu, uint32_t target) {
     return ((S.slice_counter + 1) & 0x3FFF) == 0;  // every 16384th checkpoint runs a real slice
 }
 
-// The slice of a checkpoint that nothing can come of: no interrupt or software interrupt
-// pending, no handler running, no switch deferred or save asked for, idle skip off, not
-// a service slice. It does what sched_run_slice does then: counts and lowers the nesting.
-bool quiet_slice(const cpu_state* cpu) {
-    if (sched_state.catch_up || sched_state.deferred || sched_state.idle_skip != 0) return false;
-    if (S.in_handler || S.switch_deferred || (S.slice_counter + 1) % kServicePeriod == 0) return false;
-    if ((cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) || (irq_stat() & irq_mask()) || save_pending())
-        return false;
-    ++S.slices;
-    ++S.slice_counter;
-    lower_nesting();
-    return true;
-}
+inline bool quiet_slice(const cpu_state* cpu) { return sched_quiet_checkpoint(cpu) != 0; }
 
 int32_t slice_at(cpu_state* cpu, uint32_t target) {
     const uint32_t saved = S.slice_pc;
@@ -75,7 +63,7 @@ int32_t sched_checkpoint(cpu_state* cpu, uint32_t target) {
 }
 
 int32_t sched_checkpoint_game(cpu_state* cpu, uint32_t target) {
-    sched_flush_deferred();
+    if (sched_state.deferred) sched_flush_deferred();
     if (quiet_slice(cpu)) return 0;
     if (!sched_state.deferred) {
         const int32_t r = sched_yield_test(cpu, target);

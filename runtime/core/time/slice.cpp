@@ -19,9 +19,6 @@ cpu_state* context;
 
 void set_state(uint16_t code) { S.state = code; }
 
-void lower_nesting() {
-    if (S.nesting > 0) --S.nesting;
-}
 
 }  // namespace slice_detail
 
@@ -130,6 +127,9 @@ void counted_services(cpu_state* cpu, uint32_t pc, bool branch_or_forced) {
 }  // namespace
 
 extern "C" {
+
+const slice_quiet_view slice_quiet = {&S.in_handler, &S.switch_deferred, &S.slice_counter,
+                                      &S.slices,     &S.nesting,         &H.save_pending};
 
 void slice_set_hooks(const slice_hooks* hooks) { H = hooks ? *hooks : slice_hooks{}; }
 void slice_set_context(cpu_state* cpu) { context = cpu; }

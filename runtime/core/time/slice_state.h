@@ -7,12 +7,13 @@
 
 #include "core/time/irq_delivery.h"
 #include "core/time/slice.h"
+#include "core/time/slice_quiet.h"
 
 namespace slice_detail {
 
 enum { LINE_COUNT = 11 };
-// Every this many slices run the safe-point services.
-constexpr uint32_t kServicePeriod = 16384;
+constexpr uint32_t kServicePeriod = SLICE_SERVICE_PERIOD;
+static_assert((kServicePeriod & (kServicePeriod - 1)) == 0, "a power of two");
 
 struct SliceState {
     // Checkpoints and the yield test.
@@ -65,7 +66,9 @@ inline bool in_bios(uint32_t pc) { return low29(pc) - 0x1FC00000u < 0x80000u; }
 inline bool save_pending() { return H.save_pending && H.save_pending(); }
 inline bool hle_on() { return H.hle_scheduler_enabled && H.hle_scheduler_enabled(); }
 void set_state(uint16_t code);
-void lower_nesting();
+inline void lower_nesting() {
+    if (S.nesting > 0) --S.nesting;
+}
 
 }  // namespace slice_detail
 #endif

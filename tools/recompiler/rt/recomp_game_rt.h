@@ -8,9 +8,14 @@
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/wide_site_hooks.h"
 #include "core/time/precise.h"
+#include "core/time/slice_quiet.h"
 #include "mods/mod_entry.h"
 
-/* Branch, call and jump checkpoint of game code (it flushes the deferred cycles itself). */
-static inline void vt_cpg(cpu_state* cpu, uint32_t target) { sched_checkpoint_game(cpu, target); }
+/* Branch, call and jump checkpoint of game code: the deferred cycles flushed, then the
+ * slice unless the inline test finds it quiet. */
+static inline void vt_cpg(cpu_state* cpu, uint32_t target) {
+    if (sched_state.deferred) sched_flush_deferred();
+    if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
+}
 
 #endif
