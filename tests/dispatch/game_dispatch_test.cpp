@@ -106,6 +106,37 @@ TEST_F(GameDispatchTest, ChangedCodeIsRefusedAndTheWaitSkipMayStandInForTheCall)
     EXPECT_TRUE(entered.empty());
 }
 
+uint64_t epoch = 1;
+int32_t checks = 0;
+
+// A call and its return ask the code check twice each: the answer stands while the code
+// epoch does, and is asked again once the epoch moves.
+TEST_F(GameDispatchTest, AnUnchangedAnswerStandsUntilTheCodeEpochMoves) {
+    dispatch_hooks h{};
+    h.ranges_unchanged_at = [](const game_code_range*, uint32_t, uint32_t) { return ++checks, unchanged; };
+    h.code_epoch = [] { return epoch; };
+    dispatch_set_hooks(&h);
+    checks = 0;
+    EXPECT_EQ(game_code_unchanged(0x80011200), 1);
+    EXPECT_EQ(game_dispatch_call(&cpu, 0x80011200), 1);
+    EXPECT_EQ(game_code_unchanged(0x80011240), 1);
+    EXPECT_EQ(game_code_unchanged(0x80011200), 1);
+    EXPECT_EQ(checks, 2);
+    unchanged = 0;  // a store changed the code: the tracking moves the epoch
+    EXPECT_EQ(game_code_unchanged(0x80011200), 1) << "the epoch stands";
+    ++epoch;
+    EXPECT_EQ(game_code_unchanged(0x80011200), 0);
+    EXPECT_EQ(game_dispatch_call(&cpu, 0x80011200), 0);
+    unchanged = 1;
+    EXPECT_EQ(game_code_unchanged(0x80011200), 1);
+    EXPECT_EQ(checks, 5);
+    // Other tables forget every answer.
+    game_tables t{ranges, 2, rows, 4, index_words, 24, 0x11200, hook_rows, 4};
+    game_dispatch_use(&t);
+    EXPECT_EQ(game_code_unchanged(0x80011200), 1);
+    EXPECT_EQ(checks, 6);
+}
+
 TEST_F(GameDispatchTest, InstructionHooksRunOnlyForTheWordTheyWereWrittenFor) {
     game_instruction_hooks(&cpu, 0x80011204, 0x8FBF0010);
     game_instruction_hooks(&cpu, 0x80011204, 0x8FBF0014);  // code replaced

@@ -158,6 +158,33 @@ TEST_F(CodePagesTest, OnlyStoresIntoARangesWordsMakeItCompare) {
     EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0);
 }
 
+// What a check answered stands while the code epoch does: every store into the
+// reference's words after a check moves it, stores elsewhere do not.
+TEST_F(CodePagesTest, TheCodeEpochMovesWithEveryStoreACheckWouldSee) {
+    const CompiledGameCode game;
+    static std::vector<uint8_t> image(0x1000, 0x11);
+    std::memcpy(mem_ram() + 0x20000, image.data(), image.size());
+    mem_set_reference_image(0x20000, image.data(), uint32_t(image.size()));
+    const game_code_range fn[] = {{0x80020100, 0x40}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1);
+        uint64_t epoch = mem_code_epoch();
+        mem_write32(0x80030000, 1);  // outside the reference
+        EXPECT_EQ(mem_code_epoch(), epoch);
+        mem_write8(0x80020120, 0x11);  // the same byte, into a word of the range
+        EXPECT_NE(mem_code_epoch(), epoch);
+        epoch = mem_code_epoch();
+        EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1);
+        mem_write16(0x80020122, 0x1111);
+        EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1) << "the stores since are compared";
+    }
+    const uint64_t epoch = mem_code_epoch();
+    mem_write8(0x80020121, 0x12);
+    EXPECT_NE(mem_code_epoch(), epoch);
+    EXPECT_EQ(mem_ranges_unchanged(fn, 1), 0);
+}
+
 // A kernel of three entries in RAM 0x500-0x1000 with its copy at ROM offset 0x10000.
 const kernel_entry_row kEntries[] = {{0x500, 0x500, 0x600}, {0x600, 0x600, 0x700}, {0x800, 0x800, 0x900}};
 const kernel_patch_range kPatches[] = {{0x640, 0x660}};

@@ -71,6 +71,13 @@ void note_stored(uint32_t off, uint32_t width) {
     }
 }
 
+// A store inside one word already noted (its page is touched then: the stored words are
+// forgotten whenever the touched pages are).
+inline bool noted_already(uint32_t off, uint32_t width) {
+    const uint32_t w = off >> 2;
+    return ((off + width - 1) >> 2) == w && ((stored_words[w >> 5] >> (w & 31)) & 1);
+}
+
 // The stored-word bits of [off, off + len) in word `i` of the map.
 uint32_t stored_mask(uint32_t i, uint32_t off, uint32_t len) {
     const uint32_t first = off >> 2, last = (off + len - 1) >> 2;
@@ -157,11 +164,12 @@ void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
     for (uint32_t p = offset >> 12; p <= last >> 12; ++p) map.set(p);
 }
 
-// Every RAM store the bus makes (before its bytes land).
-void code_store(uint32_t off, uint32_t width) {
-    if (off >= mem_ram_size()) return;
+// Every RAM store the bus makes (before its bytes land): the store's effects off its
+// common case (above the kernel, no native page, outside the reference image or on a
+// word already noted), which has none.
+__attribute__((noinline)) void note_code_store(uint32_t off, uint32_t width) {
     if (off < kKernelEnd) mem_mark_page_dirty(off);
-    if (P.ref && off + width > P.ref_start && off < P.ref_end) {
+    if (P.ref && off + width > P.ref_start && off < P.ref_end && !noted_already(off, width)) {
         P.touched.set(off >> 12);
         note_stored(off, width);
     }
@@ -170,6 +178,14 @@ void code_store(uint32_t off, uint32_t width) {
         ++P.native_writes[page];
         if (P.overlay.native_page_store) P.overlay.native_page_store(off, width);
     }
+}
+
+void code_store(uint32_t off, uint32_t width) {
+    if (off > mem_fast_path.ram_mask) return;
+    if (off >= kKernelEnd && !P.native.test(off >> 12) &&
+        (!P.ref || off + width <= P.ref_start || off >= P.ref_end || noted_already(off, width)))
+        return;
+    note_code_store(off, width);
 }
 
 void bios_load_reset() {
@@ -319,6 +335,8 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
     return 1;
 }
 
+uint64_t mem_code_epoch(void) { return uint64_t(P.generation) << 32 | stores_gen; }
+
 uint32_t mem_diverged_page_count(void) { return P.diverged_count; }
 uint32_t mem_diverged_word(uint32_t n) { return n < CODE_PAGE_WORDS ? P.diverged.w[n] : 0; }
 uint32_t mem_touched_word(uint32_t n) { return n < CODE_PAGE_WORDS ? P.touched.w[n] : 0; }
@@ -384,6 +402,7 @@ void code_pages_fill_dispatch_hooks(dispatch_hooks* h) {
     h->page_needs_interp = mem_page_needs_interp;
     h->ranges_unchanged_at = mem_ranges_unchanged_at;
     h->ranges_unchanged = mem_ranges_unchanged;
+    h->code_epoch = mem_code_epoch;
 }
 
 void code_pages_reset(void) {

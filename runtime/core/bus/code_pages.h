@@ -36,6 +36,10 @@ int32_t mem_reference_present(void);
 int32_t mem_code_unchanged(uint32_t pc);
 int32_t mem_ranges_unchanged_at(const game_code_range* ranges, uint32_t count, uint32_t pc);
 int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count);
+/* Changes whenever anything the code checks above read may have changed (the dirty
+ * pages, the stored words, the reference, the image window, a diverged page): while it
+ * stands, a check gives the answer it gave. */
+uint64_t mem_code_epoch(void);
 
 typedef struct mem_mismatch_record {
     uint64_t count;

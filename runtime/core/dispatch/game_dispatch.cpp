@@ -15,8 +15,20 @@ struct GameDispatch {
 GameDispatch G;
 bool ready;
 
+// Pcs whose row's code was found unchanged, with the code epoch and the check they were
+// found at: while those stand, so does the answer (each call and each return asks it
+// twice, to pick the native code and to run it).
+struct Verified {
+    uint32_t pc;
+    const game_dispatch_row* row;
+    uint64_t epoch;
+    const void* check;
+};
+Verified verified[64];
+
 void adopt(const game_tables& t) {
     G = GameDispatch{};
+    for (Verified& v : verified) v = Verified{};
     G.t = t;
     uint32_t lo = UINT32_MAX, hi = 0;
     for (uint32_t i = 0; i < t.range_count; ++i) {
@@ -44,9 +56,20 @@ const game_dispatch_row* find_row(uint32_t pc) {
     return row->addr == pc ? row : nullptr;
 }
 
-bool ranges_unchanged_at(const game_dispatch_row* row, uint32_t pc) {
+// The row at pc when its code is unchanged (the native code may run), else null.
+const game_dispatch_row* unchanged_row(uint32_t pc) {
     const dispatch_hooks* h = dispatch_get_hooks();
-    return !h->ranges_unchanged_at || h->ranges_unchanged_at(&G.t.ranges[row->range_index], row->range_count, pc);
+    const auto check = h->ranges_unchanged_at;
+    const uint64_t epoch = h->code_epoch ? h->code_epoch() : 0;
+    Verified& v = verified[(pc >> 2) & 63];
+    if (h->code_epoch && v.pc == pc && v.row && v.epoch == epoch &&
+        v.check == reinterpret_cast<const void*>(check))
+        return v.row;
+    const game_dispatch_row* row = find_row(pc);
+    if (!row || !row->range_count) return nullptr;
+    if (check && !check(&G.t.ranges[row->range_index], row->range_count, pc)) return nullptr;
+    v = Verified{pc, row, epoch, reinterpret_cast<const void*>(check)};
+    return row;
 }
 
 }  // namespace
@@ -78,10 +101,7 @@ int32_t game_code_in_range(uint32_t pc) {
 
 int32_t game_has_row(uint32_t pc) { return find_row(pc) != nullptr; }
 
-int32_t game_code_unchanged(uint32_t pc) {
-    const game_dispatch_row* row = find_row(pc);
-    return row && row->range_count && ranges_unchanged_at(row, pc);
-}
+int32_t game_code_unchanged(uint32_t pc) { return unchanged_row(pc) != nullptr; }
 
 int32_t game_code_unchanged_any(uint32_t pc) {
     const game_dispatch_row* row = find_row(pc);
@@ -91,8 +111,8 @@ int32_t game_code_unchanged_any(uint32_t pc) {
 }
 
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
-    const game_dispatch_row* row = find_row(pc);
-    if (!row || !row->range_count || !ranges_unchanged_at(row, pc)) return 0;
+    const game_dispatch_row* row = unchanged_row(pc);
+    if (!row) return 0;
     sched_checkpoint_dispatch(cpu, pc);
     cpu->pc = row->resume_pc;
     const dispatch_hooks* h = dispatch_get_hooks();
