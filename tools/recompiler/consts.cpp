@@ -1,46 +1,9 @@
 #include "consts.h"
 
+#include "core/cpu/insn_decode.h"
 #include "mips.h"
 
 namespace recomp {
-
-namespace {
-
-// The value of a register-form ALU instruction, when it is one.
-bool special_value(uint32_t w, uint32_t s, uint32_t t, uint32_t* out) {
-    const uint32_t sa = sa_of(w);
-    switch (fn_of(w)) {
-    case 0: *out = t << sa; return true;
-    case 2: *out = t >> sa; return true;
-    case 3: *out = uint32_t(int32_t(t) >> sa); return true;
-    case 4: *out = t << (s & 31); return true;
-    case 6: *out = t >> (s & 31); return true;
-    case 7: *out = uint32_t(int32_t(t) >> (s & 31)); return true;
-    case 32: case 33: *out = s + t; return true;
-    case 34: case 35: *out = s - t; return true;
-    case 36: *out = s & t; return true;
-    case 37: *out = s | t; return true;
-    case 38: *out = s ^ t; return true;
-    case 39: *out = ~(s | t); return true;
-    case 42: *out = int32_t(s) < int32_t(t); return true;
-    case 43: *out = s < t; return true;
-    default: return false;
-    }
-}
-
-bool immediate_value(uint32_t w, uint32_t s, uint32_t* out) {
-    switch (op_of(w)) {
-    case 8: case 9: *out = s + simm(w); return true;
-    case 10: *out = int32_t(s) < int32_t(simm(w)); return true;
-    case 11: *out = s < simm(w); return true;
-    case 12: *out = s & zimm(w); return true;
-    case 13: *out = s | zimm(w); return true;
-    case 14: *out = s ^ zimm(w); return true;
-    default: return false;
-    }
-}
-
-}  // namespace
 
 void RegConsts::step(uint32_t w) {
     // A load lands one instruction late (ROM and kernel rule): its register is unknown
@@ -55,13 +18,13 @@ void RegConsts::step(uint32_t w) {
     } else if (op == 15) {
         put(rt, true, zimm(w) << 16);
     } else if (op >= 8 && op <= 14) {
-        const bool ok = has(rs) && immediate_value(w, v[rs], &value);
+        const bool ok = has(rs) && insn_immediate_value(w, v[rs], &value);
         put(rt, ok, value);
     } else if (op == 0) {
         const uint32_t fn = fn_of(w);
         if (fn == 12 || fn == 13) forget();  // the runtime may change any register
         else if (fn == 16 || fn == 18) put(rd, false, 0);
-        else if (special_value(w, v[rs], v[rt], &value)) put(rd, has(rs) && has(rt), value);
+        else if (insn_special_value(w, v[rs], v[rt], &value)) put(rd, has(rs) && has(rt), value);
     } else if (is_load(w)) {
         put(rt, false, 0);
         pending_load = rt;

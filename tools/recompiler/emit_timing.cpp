@@ -14,7 +14,7 @@ constexpr int kRamAccess = 5;  // last_access_cycles of a main-RAM load (3 wait 
 constexpr int kEntryLast = -2; // a counter holding the run's entry last_access_cycles
 
 // The fields as the steps change them, mirroring instr_step_inline and
-// vt_ram_load_delay; unknown entries are the entry state's.
+// ram_load_delay_inline; unknown entries are the entry state's.
 struct Sim {
     int pending = kNoReg, consume = -1, prev = -1, last = -1;
     std::map<int, int> lp;  // index -> value (kEntryLast: the entry's last_access_cycles)

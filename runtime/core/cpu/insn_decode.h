@@ -53,6 +53,45 @@ static inline uint32_t insn_named_regs(uint32_t w) {
     }
 }
 
+/* The value of a SPECIAL shift or register ALU function from its operands s (rs) and
+ * t (rt): non-zero with it in *v, 0 for the other functions. ADD and SUB as ADDU and
+ * SUBU (the overflow is the caller's). */
+static inline int32_t insn_special_value(uint32_t w, uint32_t s, uint32_t t, uint32_t* v) {
+    const uint32_t sa = (w >> 6) & 31;
+    switch (w & 63) {
+    case 0: *v = t << sa; return 1;
+    case 2: *v = t >> sa; return 1;
+    case 3: *v = (uint32_t)((int32_t)t >> sa); return 1;
+    case 4: *v = t << (s & 31); return 1;
+    case 6: *v = t >> (s & 31); return 1;
+    case 7: *v = (uint32_t)((int32_t)t >> (s & 31)); return 1;
+    case 32: case 33: *v = s + t; return 1;
+    case 34: case 35: *v = s - t; return 1;
+    case 36: *v = s & t; return 1;
+    case 37: *v = s | t; return 1;
+    case 38: *v = s ^ t; return 1;
+    case 39: *v = ~(s | t); return 1;
+    case 42: *v = (int32_t)s < (int32_t)t; return 1;
+    case 43: *v = s < t; return 1;
+    default: return 0;
+    }
+}
+
+/* The value of an immediate ALU instruction (ADDI .. XORI) from its operand s (rs):
+ * non-zero with it in *v, 0 for other opcodes. ADDI as ADDIU. */
+static inline int32_t insn_immediate_value(uint32_t w, uint32_t s, uint32_t* v) {
+    const uint32_t simm = (uint32_t)(int32_t)(int16_t)(w & 0xFFFF), zimm = w & 0xFFFF;
+    switch (w >> 26) {
+    case 8: case 9: *v = s + simm; return 1;
+    case 10: *v = (int32_t)s < (int32_t)simm; return 1;
+    case 11: *v = s < simm; return 1;
+    case 12: *v = s & zimm; return 1;
+    case 13: *v = s | zimm; return 1;
+    case 14: *v = s ^ zimm; return 1;
+    default: return 0;
+    }
+}
+
 /* The general register an instruction writes (its link included), 0 when none: a load
  * whose delay slot writes the load's register loses its value to that write. */
 static inline uint32_t insn_written_reg(uint32_t w) {

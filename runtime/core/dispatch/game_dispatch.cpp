@@ -2,6 +2,7 @@
 #include "core/dispatch/game_dispatch.h"
 
 #include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 
 namespace {
@@ -38,6 +39,7 @@ void adopt(const game_tables& t) {
     }
     if (hi > lo) G.lo_phys = lo, G.span = hi - lo;
     ready = true;
+    interp_extras_note(INTERP_EXTRA_HOOKS, t.hook_count != 0);
 }
 
 const GameDispatch& tables() {

@@ -28,6 +28,12 @@ bool any_selection() {
     return false;
 }
 
+// After every change of the tables or the selection.
+void note_tables() {
+    interp_extras_note(INTERP_EXTRA_IMMEDIATE, immediate_table_active());
+    interp_extras_note(INTERP_EXTRA_CLAMP, clamp_table_active());
+}
+
 // Over-long site lists are cut to `max` with one message naming the section.
 int32_t capped(int32_t count, int32_t max, const char* section) {
     if (count <= max) return count;
@@ -48,8 +54,16 @@ const Site* first_at(const Site* table, int32_t count, uint32_t pc) {
 
 extern "C" {
 
+uint32_t interp_extras = INTERP_EXTRA_HOOKS;
+
+void interp_extras_note(uint32_t kind, int32_t on) {
+    if (on) interp_extras |= kind;
+    else interp_extras &= ~kind;
+}
+
 int32_t clamp_table_set(const clamp_site* sites, int32_t count) {
     T.clamp_count = 0;
+    note_tables();
     if (!sites || count < 0) return 0;
     count = capped(count, CLAMP_TABLE_MAX, "[[draw_distance.clamp]]");
     for (int32_t i = 0; i < count; ++i) {
@@ -59,11 +73,13 @@ int32_t clamp_table_set(const clamp_site* sites, int32_t count) {
     T.clamp_count = count;
     std::stable_sort(T.clamp, T.clamp + count,
                      [](const clamp_site& a, const clamp_site& b) { return a.address < b.address; });
+    note_tables();
     return count;
 }
 
 int32_t clamp_table_enable(int32_t on) {
     T.clamp_enabled = on != 0;
+    note_tables();
     return T.clamp_count > 0;
 }
 
@@ -76,6 +92,7 @@ const clamp_site* clamp_table_find(uint32_t pc, uint32_t word) {
 
 int32_t immediate_table_set(const immediate_site* sites, int32_t count) {
     T.imm_count = 0;
+    note_tables();
     if (!sites || count < 0) return 0;
     count = capped(count, IMMEDIATE_TABLE_MAX, "[[mod_immediate.sites]]");
     for (int32_t i = 0; i < count; ++i) {
@@ -88,6 +105,7 @@ int32_t immediate_table_set(const immediate_site* sites, int32_t count) {
     std::stable_sort(T.imm, T.imm + T.imm_count, [](const immediate_site& a, const immediate_site& b) {
         return a.address != b.address ? a.address < b.address : a.expected < b.expected;
     });
+    note_tables();
     return T.imm_count;
 }
 
@@ -110,17 +128,20 @@ void immediate_selector_set(uint32_t group, uint32_t value) {
     if (group >= IMMEDIATE_GROUPS) return;
     T.selection[group] = uint8_t(value > 255 ? 255 : value);
     T.change_pending = false;
+    note_tables();
 }
 
 void immediate_selector_reset(int32_t keep) {
     if (!keep) std::memset(T.selection, 0, sizeof T.selection);
     T.change_pending = false;
+    note_tables();
 }
 
 void immediate_selector_clear(void) {
     std::memset(T.selection, 0, sizeof T.selection);
     T.armed = false;
     T.change_pending = false;
+    note_tables();
 }
 
 void immediate_selector_arm(void) { T.armed = true; }
@@ -132,5 +153,6 @@ int32_t immediate_selector_idle(void) { return !T.change_pending; }
 namespace site_tables_detail {
 void reset_tables() {
     std::memset(&T, 0, sizeof T);
+    note_tables();
 }
 }  // namespace site_tables_detail

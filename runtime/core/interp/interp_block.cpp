@@ -11,6 +11,7 @@
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_state.h"
+#include "core/interp/interp_step.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -173,7 +174,7 @@ extern "C" {
 
 int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
     I.last_slice_mark = I.c.insns_run;
-    if (!sched_is_last_yield(target)) forced_slice(cpu, target, kind);
+    if (!sched_is_last_yield(target) && !sched_slice_if_quiet(cpu)) forced_slice(cpu, target, kind);
     if (bios_return_pending()) return 1;
     if (cpu->pc == 0) cpu->pc = target;
     if (phys(cpu->pc) != phys(target)) return 1;
@@ -227,7 +228,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     bool page_ok = interpretable_page(cur);
     for (;;) {
         uint32_t next = cur + 4;
-        const int32_t redirected = interp_step(cpu, cur, interp_fetch(phys(cur)), &next);
+        const int32_t redirected = step_inline(cpu, cur, interp_fetch(phys(cur)), &next);
         if (I.abort_flag) {
             I.abort_flag = false;
             interp_load_delay_flush(cpu);

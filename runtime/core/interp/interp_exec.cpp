@@ -13,6 +13,7 @@
 #include "core/interp/callret_watch.h"
 #include "core/dispatch/wide_site_hooks.h"
 #include "core/interp/interp_state.h"
+#include "core/interp/interp_step.h"
 #include "core/interp/interp_track.h"
 #include "core/report/fault.h"
 #include "core/time/irq_delivery.h"
@@ -33,9 +34,6 @@ inline uint32_t zimm(uint32_t w) { return w & 0xFFFF; }
 inline void set(cpu_state* cpu, uint32_t r, uint32_t v) {
     if (r) cpu->r[r] = v;
 }
-inline bool is_load(uint32_t op) { return op >= 32 && op <= 38; }
-
-uint32_t named_regs(uint32_t w) { return insn_named_regs(w); }
 
 bool is_control_transfer(uint32_t w) {
     const uint32_t op = w >> 26;
@@ -54,7 +52,7 @@ int delay_slot(cpu_state* cpu, uint32_t branch_pc) {
     const SlotContext saved = I.slot;
     I.slot = SlotContext{true, false, branch_pc};
     uint32_t next = 0;
-    interp_step(cpu, slot_pc, word, &next);
+    step_inline(cpu, slot_pc, word, &next);
     const bool exception = I.slot.exception;
     I.slot = saved;
     ++I.c.insns_run;
@@ -112,16 +110,53 @@ void divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
     mult_set_ready(cpu, DIV_LATENCY);
 }
 
+// A write to SR or CAUSE that leaves a software interrupt pending and enabled is
+// delivered at once, as a slice at the next instruction.
+int32_t software_interrupt(cpu_state* cpu, uint32_t pc) {
+    const uint32_t sr = cpu->cop0[COP0_SR];
+    if (!(sr & cpu->cop0[COP0_CAUSE] & 0x300) || !(sr & 1)) return 0;
+    const uint32_t resume = pc + 4;
+    cpu->pc = resume;
+    const HeldLoad held = hold_load();
+    forced_slice(cpu, resume, 0);
+    if (cpu->pc == resume || cpu->pc == 0) {
+        put_back_load(held);
+        cpu->pc = 0;
+        return 0;
+    }
+    return 1;
+}
+
+// A widened branch runs as BEQ r0,r0 (taken) or BNE r0,r0 (not taken) with its offset.
+uint32_t decided_branch(uint32_t w, uint32_t taken) { return (taken ? 4u << 26 : 5u << 26) | (w & 0xFFFFu); }
+
+uint32_t destination(uint32_t w) { return (w >> 26) == 0 ? rd_of(w) : rt_of(w); }
+
+bool widened_load(uint32_t op) { return op == 33 || op == 35 || op == 37; }
+
+}  // namespace
+
+namespace interp_detail {
+
+DecodedWord decoded_words[1024];
+namespace {
+// Every slot starts as the word 0's.
+struct DecodedStart {
+    DecodedStart() {
+        for (DecodedWord& d : decoded_words) d = DecodedWord{0, insn_named_regs(0)};
+    }
+} decoded_start;
+}  // namespace
+
 int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
     uint32_t* r = cpu->r;
-    const uint32_t s = r[rs_of(w)], t = r[rt_of(w)], rd = rd_of(w), sa = (w >> 6) & 31;
+    const uint32_t s = r[rs_of(w)], t = r[rt_of(w)], rd = rd_of(w);
+    uint32_t v;
+    if (insn_special_value(w, s, t, &v)) {
+        set(cpu, rd, v);
+        return 0;
+    }
     switch (w & 63) {
-    case 0: set(cpu, rd, t << sa); break;
-    case 2: set(cpu, rd, t >> sa); break;
-    case 3: set(cpu, rd, uint32_t(int32_t(t) >> sa)); break;
-    case 4: set(cpu, rd, t << (s & 31)); break;
-    case 6: set(cpu, rd, t >> (s & 31)); break;
-    case 7: set(cpu, rd, uint32_t(int32_t(t) >> (s & 31))); break;
     case 8: case 9: return jump_register(cpu, pc, w, next);
     case 12:
         cpu->pc = pc;
@@ -148,14 +183,6 @@ int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
     }
     case 26: divide(cpu, s, t, true); break;
     case 27: divide(cpu, s, t, false); break;
-    case 32: case 33: set(cpu, rd, s + t); break;
-    case 34: case 35: set(cpu, rd, s - t); break;
-    case 36: set(cpu, rd, s & t); break;
-    case 37: set(cpu, rd, s | t); break;
-    case 38: set(cpu, rd, s ^ t); break;
-    case 39: set(cpu, rd, ~(s | t)); break;
-    case 42: set(cpu, rd, int32_t(s) < int32_t(t)); break;
-    case 43: set(cpu, rd, s < t); break;
     default: break;  // unassigned function codes change nothing
     }
     return 0;
@@ -176,21 +203,25 @@ int32_t exec_regimm(cpu_state* cpu, uint32_t pc, uint32_t w) {
     return branch(cpu, pc, taken, pc + 4 + (imm(w) << 2));
 }
 
-// A write to SR or CAUSE that leaves a software interrupt pending and enabled is
-// delivered at once, as a slice at the next instruction.
-int32_t software_interrupt(cpu_state* cpu, uint32_t pc) {
-    const uint32_t sr = cpu->cop0[COP0_SR];
-    if (!(sr & cpu->cop0[COP0_CAUSE] & 0x300) || !(sr & 1)) return 0;
-    const uint32_t resume = pc + 4;
-    cpu->pc = resume;
-    const HeldLoad held = hold_load();
-    forced_slice(cpu, resume, 0);
-    if (cpu->pc == resume || cpu->pc == 0) {
-        put_back_load(held);
-        cpu->pc = 0;
-        return 0;
+// J, JAL and the branches of the primary opcodes (2 to 7).
+int32_t exec_jump(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
+    uint32_t* r = cpu->r;
+    const uint32_t s = r[rs_of(w)], t = r[rt_of(w)];
+    switch (w >> 26) {
+    case 2: return branch(cpu, pc, true, ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2));
+    case 3: {
+        const uint32_t target = ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2);
+        r[kRa] = pc + 8;
+        const int sl = delay_slot(cpu, pc);
+        if (sl == 1) return 0;
+        if (sl == 2) return 1;
+        return call_from_interp(cpu, pc, target, true, next);
     }
-    return 1;
+    case 4: return branch(cpu, pc, s == t, pc + 4 + (imm(w) << 2));
+    case 5: return branch(cpu, pc, s != t, pc + 4 + (imm(w) << 2));
+    case 6: return branch(cpu, pc, int32_t(s) <= 0, pc + 4 + (imm(w) << 2));
+    default: return branch(cpu, pc, int32_t(s) > 0, pc + 4 + (imm(w) << 2));
+    }
 }
 
 int32_t exec_cop0(cpu_state* cpu, uint32_t pc, uint32_t w) {
@@ -218,16 +249,43 @@ int32_t exec_cop0(cpu_state* cpu, uint32_t pc, uint32_t w) {
     }
 }
 
-// A widened branch runs as BEQ r0,r0 (taken) or BNE r0,r0 (not taken) with its offset.
-uint32_t decided_branch(uint32_t w, uint32_t taken) { return (taken ? 4u << 26 : 5u << 26) | (w & 0xFFFFu); }
-
-uint32_t destination(uint32_t w) { return (w >> 26) == 0 ? rd_of(w) : rt_of(w); }
-
-bool widened_load(uint32_t op) { return op == 33 || op == 35 || op == 37; }
-
-}  // namespace
-
-namespace interp_detail {
+// interp_step with the per-instruction extras.
+int32_t step_with_extras(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
+    const uint32_t op = word >> 26, rt = rt_of(word);
+    settle_pending_load(cpu, word);
+    if (immediate_table_active()) word = immediate_select(pc, word);
+    const bool capture = lands_late(phys(pc), word);
+    const uint32_t load_reg = rt_of(word);
+    const uint32_t old = cpu->r[load_reg];
+    if (clamp_table_active()) {
+        const clamp_site* site = clamp_table_find(pc, word);
+        if (site && game_code_in_range(pc) && site->reg < 32 && site->reg != 0 &&
+            int32_t(cpu->r[site->reg]) > site->max)
+            cpu->r[site->reg] = uint32_t(site->max);
+    }
+    // Widescreen sites: the outcome is decided from the registers before the instruction.
+    const wide_site_hooks* wide = wide_site_armed ? wide_site_table : nullptr;
+    int32_t wide_kind = WIDE_SITE_PLAIN;
+    uint32_t wide_value = 0, stored_reg = 0;
+    if (wide) {
+        wide_kind = wide->before(cpu->r, pc, word, &wide_value);
+        if (wide_kind == WIDE_SITE_BRANCH) word = decided_branch(word, wide_value);
+        if (wide_kind == WIDE_SITE_STORE) {
+            stored_reg = cpu->r[rt];
+            if (rt) cpu->r[rt] = wide_value;
+        }
+    }
+    const uint32_t track_s = cpu->r[rs_of(word)], track_t = cpu->r[rt_of(word)];
+    const int32_t result = execute_inline(cpu, pc, word, next);
+    if (wide_kind == WIDE_SITE_STORE && rt) cpu->r[rt] = stored_reg;
+    if (wide_kind == WIDE_SITE_RESULT && result == 0) set(cpu, destination(word), wide_value);
+    if (wide && result == 0 && widened_load(op)) set(cpu, rt, wide->after_load(pc, word, cpu->r[rt]));
+    if (__builtin_expect(interp_track_on, 0) && result == 0) interp_track_after(cpu, pc, word, track_s, track_t);
+    game_instruction_hooks(cpu, pc, word);
+    if (capture) hold_late_load(cpu, load_reg, old);
+    cpu->r[0] = 0;
+    return result;
+}
 
 int32_t address_error(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t code) {
     uint32_t* c = cpu->cop0;
@@ -260,94 +318,11 @@ extern "C" {
 int32_t interp_insn_valid(uint32_t w) { return insn_word_valid(w); }
 
 int32_t interp_execute(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next, uint32_t) {
-    const uint32_t p = phys(pc);
-    if (p < 0x800000 && !(pc & 3)) note_executed(p & mem_fast_path.ram_mask);
-    *next = pc + 4;
-    const uint32_t op = w >> 26;
-    if (!sched_state.replay_pass) icache_fetch_inline(cpu, pc);
-    if (!is_load(op)) instr_step_inline(cpu, named_regs(w));
-
-    uint32_t* r = cpu->r;
-    const uint32_t rs = rs_of(w), rt = rt_of(w);
-    const uint32_t s = r[rs], t = r[rt];
-    switch (op) {
-    case 0: return exec_special(cpu, pc, w, next);
-    case 1: return exec_regimm(cpu, pc, w);
-    case 2: return branch(cpu, pc, true, ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2));
-    case 3: {
-        const uint32_t target = ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2);
-        r[kRa] = pc + 8;
-        const int sl = delay_slot(cpu, pc);
-        if (sl == 1) return 0;
-        if (sl == 2) return 1;
-        return call_from_interp(cpu, pc, target, true, next);
-    }
-    case 4: return branch(cpu, pc, s == t, pc + 4 + (imm(w) << 2));
-    case 5: return branch(cpu, pc, s != t, pc + 4 + (imm(w) << 2));
-    case 6: return branch(cpu, pc, int32_t(s) <= 0, pc + 4 + (imm(w) << 2));
-    case 7: return branch(cpu, pc, int32_t(s) > 0, pc + 4 + (imm(w) << 2));
-    case 8: case 9: set(cpu, rt, s + imm(w)); return 0;
-    case 10: set(cpu, rt, int32_t(s) < int32_t(imm(w))); return 0;
-    case 11: set(cpu, rt, s < imm(w)); return 0;
-    case 12: set(cpu, rt, s & zimm(w)); return 0;
-    case 13: set(cpu, rt, s | zimm(w)); return 0;
-    case 14: set(cpu, rt, s ^ zimm(w)); return 0;
-    case 15: set(cpu, rt, zimm(w) << 16); return 0;
-    case 16: return exec_cop0(cpu, pc, w);
-    case 18: case 50: case 58: return exec_cop2(cpu, pc, w, op);
-    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return exec_load(cpu, pc, w, op);
-    case 40: case 41: case 42: case 43: case 46: return exec_store(cpu, pc, w, op);
-    default:
-        set_abort(pc, w, "primary opcode");
-        return 0;
-    }
+    return execute_inline(cpu, pc, w, next);
 }
 
 int32_t interp_step(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
-    const uint32_t op = word >> 26, rt = rt_of(word);
-    if (I.load.pending) {
-        if (I.load.passed || ((op == 34 || op == 38) && rt == I.load.reg)) commit_load(cpu);
-        else if (insn_written_reg(word) == I.load.reg) I.load.pending = false;  // the slot's write stands
-        else I.load.passed = true;  // this instruction still sees the old value
-    }
-    const uint32_t fetched = word;
-    if (immediate_table_active()) word = immediate_select(pc, word);
-    const uint32_t p = phys(pc);
-    const bool capture = (in_rom(p) || p < kKernelEnd) && is_load(word >> 26) && rt_of(word) != 0;
-    const uint32_t load_reg = rt_of(word);
-    const uint32_t old = cpu->r[load_reg];
-    if (clamp_table_active()) {
-        const clamp_site* site = clamp_table_find(pc, word);
-        if (site && game_code_in_range(pc) && site->reg < 32 && site->reg != 0 &&
-            int32_t(cpu->r[site->reg]) > site->max)
-            cpu->r[site->reg] = uint32_t(site->max);
-    }
-    // Widescreen sites: the outcome is decided from the registers before the instruction.
-    const wide_site_hooks* wide = wide_site_armed ? wide_site_table : nullptr;
-    int32_t wide_kind = WIDE_SITE_PLAIN;
-    uint32_t wide_value = 0, stored_reg = 0;
-    if (wide) {
-        wide_kind = wide->before(cpu->r, pc, word, &wide_value);
-        if (wide_kind == WIDE_SITE_BRANCH) word = decided_branch(word, wide_value);
-        if (wide_kind == WIDE_SITE_STORE) {
-            stored_reg = cpu->r[rt];
-            if (rt) cpu->r[rt] = wide_value;
-        }
-    }
-    const uint32_t track_s = cpu->r[rs_of(word)], track_t = cpu->r[rt_of(word)];
-    const int32_t result = interp_execute(cpu, pc, word, next, fetched);
-    if (wide_kind == WIDE_SITE_STORE && rt) cpu->r[rt] = stored_reg;
-    if (wide_kind == WIDE_SITE_RESULT && result == 0) set(cpu, destination(word), wide_value);
-    if (wide && result == 0 && widened_load(op)) set(cpu, rt, wide->after_load(pc, word, cpu->r[rt]));
-    if (__builtin_expect(interp_track_on, 0) && result == 0) interp_track_after(cpu, pc, word, track_s, track_t);
-    game_instruction_hooks(cpu, pc, word);
-    if (capture && cpu->r[load_reg] != old) {
-        if (I.load.pending && I.load.reg != load_reg) commit_load(cpu);
-        I.load = PendingLoad{true, false, uint8_t(load_reg), cpu->r[load_reg]};
-        cpu->r[load_reg] = old;
-    }
-    cpu->r[0] = 0;
-    return result;
+    return step_inline(cpu, pc, word, next);
 }
 
 }  // extern "C"

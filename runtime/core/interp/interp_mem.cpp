@@ -7,6 +7,7 @@
 #include "core/cpu/cop2.h"
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/guest_access.h"
+#include "core/cpu/timing_inline.h"
 #include "core/interp/interp_state.h"
 #include "core/time/load_timing.h"
 
@@ -27,13 +28,15 @@ inline void set(cpu_state* cpu, uint32_t r, uint32_t v) {
 constexpr uint32_t kLoadError = 16, kStoreError = 20;
 
 // The RAM fast path of the delayed loads: the load-delay step, then RAM directly.
-uint32_t delayed_read(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t mask) {
+template <uint32_t width>
+inline uint32_t delayed_read(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t mask) {
     uint32_t off;
     if (guest_fast_offset(addr, width, &off)) {
-        mem_load_delay(cpu, addr, width, rt, mask);
+        ram_load_delay_inline(cpu, addr, width, rt, mask);
         return guest_fast_load(off, width);
     }
-    return width == 4 ? mem_read32_delayed(cpu, addr, rt, mask) : mem_read16_delayed(cpu, addr, rt, mask);
+    if (width == 4) return mem_read32_delayed(cpu, addr, rt, mask);
+    return width == 2 ? mem_read16_delayed(cpu, addr, rt, mask) : mem_read8_delayed(cpu, addr, rt, mask);
 }
 
 uint32_t merge_left(uint32_t old, uint32_t mem, uint32_t a) {
@@ -76,17 +79,17 @@ void put_back_load(const HeldLoad& h) { I.load = h.load; }
 int32_t exec_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
     const uint32_t a = address(cpu, w), rt = rt_of(w), mask = 1u << rs_of(w);
     switch (op) {
-    case 32: set(cpu, rt, uint32_t(int32_t(int8_t(mem_read8_delayed(cpu, a, rt, mask))))); return 0;
-    case 36: set(cpu, rt, mem_read8_delayed(cpu, a, rt, mask) & 0xFF); return 0;
+    case 32: set(cpu, rt, uint32_t(int32_t(int8_t(delayed_read<1>(cpu, a, rt, mask))))); return 0;
+    case 36: set(cpu, rt, delayed_read<1>(cpu, a, rt, mask) & 0xFF); return 0;
     case 33: case 37: {
         if (a & 1) return address_error(cpu, pc, a, kLoadError);
-        const uint32_t v = interp_half_read(cpu, a, rt, mask) & 0xFFFF;
+        const uint32_t v = delayed_read<2>(cpu, a, rt, mask) & 0xFFFF;
         set(cpu, rt, op == 33 ? uint32_t(int32_t(int16_t(v))) : v);
         return 0;
     }
     case 35:
         if (a & 3) return address_error(cpu, pc, a, kLoadError);
-        set(cpu, rt, interp_aligned_read(cpu, a, rt, mask));
+        set(cpu, rt, delayed_read<4>(cpu, a, rt, mask));
         return 0;
     case 34: set(cpu, rt, merge_left(cpu->r[rt], interp_aligned_read(cpu, a & ~3u, rt, mask), a)); return 0;
     default: set(cpu, rt, merge_right(cpu->r[rt], interp_aligned_read(cpu, a & ~3u, rt, mask), a)); return 0;
@@ -150,11 +153,11 @@ int32_t exec_cop2(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
 extern "C" {
 
 uint32_t interp_aligned_read(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    return delayed_read(cpu, addr, 4, rt, src_mask);
+    return delayed_read<4>(cpu, addr, rt, src_mask);
 }
 
 uint32_t interp_half_read(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    return delayed_read(cpu, addr, 2, rt, src_mask);
+    return delayed_read<2>(cpu, addr, rt, src_mask);
 }
 
 void interp_load_delay_flush(cpu_state* cpu) {

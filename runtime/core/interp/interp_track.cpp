@@ -1,13 +1,18 @@
 // Which hook an instruction calls, with its result as the instruction left it.
 #include "core/interp/interp_track.h"
 
+#include "core/dispatch/site_tables.h"
+
 namespace {
 
 interp_track_ops ops;
 bool have_ops = false;
 bool shadow = false, sites = false;
 
-void refresh() { interp_track_on = have_ops && (shadow || sites); }
+void refresh() {
+    interp_track_on = have_ops && (shadow || sites);
+    interp_extras_note(INTERP_EXTRA_TRACK, interp_track_on);
+}
 
 inline uint32_t rs_of(uint32_t w) { return (w >> 21) & 31; }
 inline uint32_t rt_of(uint32_t w) { return (w >> 16) & 31; }

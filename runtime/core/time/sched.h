@@ -79,18 +79,21 @@ void sched_add_cycles_stepped(uint32_t cycles);
 void sched_run_due_events(void);
 void sched_set_next_deadline(void);
 
-/* Charge n cycles. The hottest routine of the runtime: when nothing is deferred and
- * no special mode is on, an add and a compare. */
+/* Charge n cycles, the deferred ones with them. The hottest routine of the runtime:
+ * unless a special mode is on, two adds and a compare. */
 static inline void sched_add_cycles(uint32_t cycles) {
-    if (__builtin_expect((sched_state.deferred | (uint32_t)sched_state.stepped |
-                          (uint32_t)sched_state.replay_pass) != 0, 0)) {
+    sched_state_t* s = &sched_state;
+    uint32_t n;
+    if (__builtin_expect(((uint32_t)s->stepped | (uint32_t)s->replay_pass) != 0 ||
+                             cycles > 0xFFFFFFFFu - SCHED_DEFERRED_MAX, 0)) {
         sched_add_cycles_slow(cycles);
         return;
     }
-    sched_state.counter += cycles;
-    if (__builtin_expect(sched_state.counter >= sched_state.deadline, 0) && cycles &&
-        !sched_state.catch_up)
-        sched_run_due_events();
+    n = cycles + s->deferred;
+    s->deferred = 0;
+    s->deferred_limit = 0;
+    s->counter += n;
+    if (__builtin_expect(s->counter >= s->deadline, 0) && n && !s->catch_up) sched_run_due_events();
 }
 
 /* Counter plus deferred cycles: the time devices and reports read. */

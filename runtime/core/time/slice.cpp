@@ -168,6 +168,15 @@ void sched_run_slice(cpu_state* cpu) {
     lower_nesting();
 }
 
+int32_t sched_slice_if_quiet(cpu_state* cpu) {
+    if (sched_state.catch_up) return 0;
+    memlog_slice_tick();
+    sched_flush_deferred();
+    if (!sched_quiet_checkpoint(cpu)) return 0;
+    S.branch_slice = 0;
+    return 1;
+}
+
 void sched_set_forced_slice(uint32_t pc, int32_t kind) {
     S.forced_pc = pc;
     S.forced_kind = pc ? kind : 0;

@@ -62,6 +62,10 @@ void slice_reset_after_unwind(void);
 
 /* One slice (checkpoints and forced slices call it). */
 void sched_run_slice(cpu_state* cpu);
+/* The slice of sched_run_slice when nothing can come of it (the deferred cycles flushed
+ * first): counted as that slice would be, non-zero; 0 with nothing but the flush done
+ * otherwise, when the caller runs the slice. */
+int32_t sched_slice_if_quiet(cpu_state* cpu);
 
 /* Slices forced by the interpreter or precise mode: pc and kind 1-6 (0 = none). */
 void sched_set_forced_slice(uint32_t pc, int32_t kind);

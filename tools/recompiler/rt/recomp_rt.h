@@ -51,36 +51,13 @@ static inline int vt_cd_read(cpu_state* cpu, uint32_t lo, uint32_t hi, int start
     return bios_cd_read_native(cpu);
 }
 
-/* mem_load_delay of a main-RAM load (3 wait cycles, base 2) while the load timing is
- * plain, inline; anything else goes out of line. */
-static inline void vt_ram_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt,
-                                     uint32_t src_mask) {
-    uint32_t charge;
-    if (!load_timing_plain_ram) {
-        mem_load_delay(cpu, addr, width, rt, src_mask);
-        return;
-    }
-    /* The step before the access is an instruction's, except that a load pending for
-     * the same register hands its overlap to none (register 0). */
-    if (cpu->pending_reg == rt) cpu->pending_reg = 0;
-    instr_step_inline(cpu, src_mask);
-    /* mem_access_timing of the RAM access */
-    cpu->load_pending[cpu->load_consume_reg] = 0;
-    cpu->load_consume_reg = 0;
-    cpu->last_access_cycles = 5;
-    charge = 5u + (cpu->prev_load_reg == CPU_NO_REG ? 2u : 0u);
-    if (sched_state.scale == SCHED_SCALE_ONE) sched_add_cycles(charge);
-    else add_scaled_cycles(charge);
-    cpu->pending_reg = (uint8_t)rt;
-}
-
 /* Loads: the fast RAM path or the context callback, with the load's timing. */
 static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask,
                                uint32_t width) {
     uint32_t off;
     vt_fetch(cpu, pc);
     if (guest_fast_offset(addr, width, &off)) {
-        vt_ram_load_delay(cpu, addr, width, rt, src_mask);
+        ram_load_delay_inline(cpu, addr, width, rt, src_mask);
         return guest_fast_load(off, width);
     }
     if (width == 4) return mem_read32_delayed(cpu, addr, rt, src_mask);

@@ -1,0 +1,114 @@
+// One guest instruction inline, where the block loop and the delay slots run it: the
+// load-delay wrapper, the timing prologue and the one-line instructions. What moves
+// execution or takes more (SPECIAL, REGIMM, branches and jumps, COP0, loads, stores,
+// COP2) and the step with per-instruction extras (site tables, widescreen sites,
+// tracking, instruction hooks) stay out of line in interp_exec.cpp and interp_mem.cpp.
+#ifndef MORVELANT_INTERP_STEP_H
+#define MORVELANT_INTERP_STEP_H
+#include <cstdint>
+
+#include "core/bus/mem_hooks.h"
+#include "core/cpu/insn_decode.h"
+#include "core/cpu/timing_inline.h"
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp_state.h"
+#include "core/time/sched.h"
+
+#if defined(__GNUC__)
+#define INTERP_HOT inline __attribute__((always_inline))
+#else
+#define INTERP_HOT inline
+#endif
+
+namespace interp_detail {
+
+// The named registers of recent words, by a hash of the word (a word decodes alike
+// wherever it is).
+struct DecodedWord {
+    uint32_t word, regs;
+};
+extern DecodedWord decoded_words[1024];
+INTERP_HOT uint32_t named_regs_of(uint32_t w) {
+    DecodedWord& d = decoded_words[(w ^ (w >> 10) ^ (w >> 20)) & 1023];
+    if (d.word != w) d = DecodedWord{w, insn_named_regs(w)};
+    return d.regs;
+}
+
+int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next);
+int32_t exec_regimm(cpu_state* cpu, uint32_t pc, uint32_t w);
+int32_t exec_jump(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next);  // J, JAL, BEQ .. BGTZ
+int32_t exec_cop0(cpu_state* cpu, uint32_t pc, uint32_t w);
+int32_t step_with_extras(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next);
+
+// A load of ROM or kernel code lands one instruction late: the one pending settles as
+// the next instruction `word` runs.
+INTERP_HOT void settle_pending_load(cpu_state* cpu, uint32_t word) {
+    if (!I.load.pending) return;
+    const uint32_t op = word >> 26, rt = (word >> 16) & 31;
+    if (I.load.passed || ((op == 34 || op == 38) && rt == I.load.reg)) commit_load(cpu);
+    else if (insn_written_reg(word) == I.load.reg) I.load.pending = false;  // the slot's write stands
+    else I.load.passed = true;  // this instruction still sees the old value
+}
+
+// Whether the load `word` at physical p lands late.
+INTERP_HOT bool lands_late(uint32_t p, uint32_t word) {
+    const uint32_t op = word >> 26;
+    return (in_rom(p) || p < kKernelEnd) && op >= 32 && op <= 38 && ((word >> 16) & 31) != 0;
+}
+
+// The late load's value is held back and `old` stays in its register meanwhile.
+INTERP_HOT void hold_late_load(cpu_state* cpu, uint32_t reg, uint32_t old) {
+    if (cpu->r[reg] == old) return;
+    if (I.load.pending && I.load.reg != reg) commit_load(cpu);
+    I.load = PendingLoad{true, false, uint8_t(reg), cpu->r[reg]};
+    cpu->r[reg] = old;
+}
+
+// The instruction with its timing; non-zero when it moved execution (cpu->pc set).
+INTERP_HOT int32_t execute_inline(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
+    const uint32_t p = phys(pc);
+    if (p < 0x800000 && !(pc & 3)) note_executed(p & mem_fast_path.ram_mask);
+    *next = pc + 4;
+    const uint32_t op = w >> 26;
+    if (!sched_state.replay_pass) icache_fetch_inline(cpu, pc);
+    if (op < 32 || op > 38) instr_step_inline(cpu, named_regs_of(w));
+    uint32_t* r = cpu->r;
+    const uint32_t rt = (w >> 16) & 31, s = r[(w >> 21) & 31];
+    uint32_t v;
+    switch (op) {
+    case 0: {
+        if (!insn_special_value(w, s, r[rt], &v)) return exec_special(cpu, pc, w, next);
+        const uint32_t rd = (w >> 11) & 31;
+        if (rd) r[rd] = v;
+        return 0;
+    }
+    case 1: return exec_regimm(cpu, pc, w);
+    case 2: case 3: case 4: case 5: case 6: case 7: return exec_jump(cpu, pc, w, next);
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: insn_immediate_value(w, s, &v); break;
+    case 15: v = (w & 0xFFFF) << 16; break;
+    case 16: return exec_cop0(cpu, pc, w);
+    case 18: case 50: case 58: return exec_cop2(cpu, pc, w, op);
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return exec_load(cpu, pc, w, op);
+    case 40: case 41: case 42: case 43: case 46: return exec_store(cpu, pc, w, op);
+    default:
+        set_abort(pc, w, "primary opcode");
+        return 0;
+    }
+    if (rt) r[rt] = v;
+    return 0;
+}
+
+// interp_step: the step with extras while any is on, else the plain one.
+INTERP_HOT int32_t step_inline(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
+    if (interp_extras) return step_with_extras(cpu, pc, word, next);
+    settle_pending_load(cpu, word);
+    const bool late = lands_late(phys(pc), word);
+    const uint32_t reg = (word >> 16) & 31, old = cpu->r[reg];
+    const int32_t result = execute_inline(cpu, pc, word, next);
+    if (late) hold_late_load(cpu, reg, old);
+    cpu->r[0] = 0;
+    return result;
+}
+
+}  // namespace interp_detail
+#endif
