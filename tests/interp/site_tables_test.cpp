@@ -8,6 +8,7 @@
 #include "core/bus/mem.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/site_tables.h"
+#include "core/dispatch/wide_site_hooks.h"
 #include "machine.h"
 
 using namespace interp_test;
@@ -60,6 +61,44 @@ TEST_F(SiteTablesTest, ImmediateSitesAreValidatedAndChosenByTheirGroup) {
     EXPECT_EQ(immediate_selector_value(64), 0u);
     immediate_selector_clear();
     EXPECT_EQ(immediate_table_active(), 0);
+}
+
+// The interpreter's plain step runs while the extras word is 0: every kind's setters
+// keep its bit, on and off.
+TEST_F(SiteTablesTest, EveryKindOfPerInstructionWorkKeepsItsBit) {
+    game_dispatch_use(nullptr);  // the compiled-in tables of this build have no hooks
+    EXPECT_EQ(interp_extras, 0u);
+    const clamp_site clamp = {0x80100000, 0, 8, 5};
+    clamp_table_set(&clamp, 1);
+    EXPECT_EQ(interp_extras, 0u) << "not enabled";
+    clamp_table_enable(1);
+    EXPECT_EQ(interp_extras, uint32_t(INTERP_EXTRA_CLAMP));
+    const immediate_site imm = {0x80100010, 0x24080001, 2, 1, {0x0011}};
+    immediate_table_set(&imm, 1);
+    immediate_selector_set(2, 1);
+    EXPECT_EQ(interp_extras, uint32_t(INTERP_EXTRA_CLAMP | INTERP_EXTRA_IMMEDIATE));
+    clamp_table_enable(0);
+    immediate_selector_reset(0);
+    EXPECT_EQ(interp_extras, 0u);
+    immediate_selector_set(2, 1);
+    site_tables_reset();
+    EXPECT_EQ(interp_extras, 0u) << "the reset drops the tables";
+    static const game_instruction_hook_row hook = {0x80100000, 0, nullptr};
+    game_tables t{};
+    t.hooks = &hook;
+    t.hook_count = 1;
+    game_dispatch_use(&t);
+    EXPECT_EQ(interp_extras, uint32_t(INTERP_EXTRA_HOOKS));
+    game_dispatch_use(nullptr);
+    EXPECT_EQ(interp_extras, 0u);
+    static const wide_site_hooks wide{};
+    wide_site_hooks_install(&wide);
+    EXPECT_EQ(interp_extras, uint32_t(INTERP_EXTRA_WIDE));
+    wide_site_hooks_arm(0);
+    EXPECT_EQ(interp_extras, 0u);
+    wide_site_hooks_arm(1);
+    wide_site_hooks_install(nullptr);
+    EXPECT_EQ(interp_extras, 0u);
 }
 
 TEST_F(SiteTablesTest, InterpreterAppliesSitesInTheCompiledText) {
