@@ -114,7 +114,7 @@ int32_t checks = 0;
 TEST_F(GameDispatchTest, AnUnchangedAnswerStandsUntilTheCodeEpochMoves) {
     dispatch_hooks h{};
     h.ranges_unchanged_at = [](const game_code_range*, uint32_t, uint32_t) { return ++checks, unchanged; };
-    h.code_epoch = [] { return epoch; };
+    h.code_epoch = &epoch;
     dispatch_set_hooks(&h);
     checks = 0;
     EXPECT_EQ(game_code_unchanged(0x80011200), 1);

@@ -30,12 +30,23 @@ uint32_t stored_lo = UINT32_MAX, stored_hi;
 // P.generation) may have changed: a stored word newly noted, the tracking restarted,
 // the reference or the image window changed, a page diverged.
 uint32_t stores_gen = 1;
+// Bumped with either (mem_code_epoch).
+uint64_t code_epoch = 1;
+
+void stores_changed() {
+    ++stores_gen;
+    ++code_epoch;
+}
+void generation_changed() {
+    ++P.generation;
+    ++code_epoch;
+}
 
 // Positive verdicts of the code checks, valid while nothing they read has changed.
 struct Verdict {
     const void* key;
     uint32_t count, first, generation, stores;  // first: the first range's address ^ length
-    int32_t present;
+    uint32_t tables;                            // the game tables' generation
 };
 Verdict range_verdicts[64], code_verdicts[64];
 
@@ -45,11 +56,11 @@ Verdict& verdict_slot(Verdict* table, const void* key) {
 
 bool verdict_holds(const Verdict& v, const void* key, uint32_t count, uint32_t first) {
     return v.key == key && v.count == count && v.first == first && v.generation == P.generation &&
-           v.stores == stores_gen && v.present == game_code_present();
+           v.stores == stores_gen && v.tables == game_tables_generation;
 }
 
 void remember(Verdict* table, const void* key, uint32_t count, uint32_t first) {
-    verdict_slot(table, key) = Verdict{key, count, first, P.generation, stores_gen, game_code_present()};
+    verdict_slot(table, key) = Verdict{key, count, first, P.generation, stores_gen, game_tables_generation};
 }
 
 void forget_stores() {
@@ -57,7 +68,7 @@ void forget_stores() {
     stored_lo = UINT32_MAX;
     stored_hi = 0;
     std::memset(&P.inexact, 0, sizeof P.inexact);
-    ++stores_gen;
+    stores_changed();
 }
 
 void note_stored(uint32_t off, uint32_t width) {
@@ -67,7 +78,7 @@ void note_stored(uint32_t off, uint32_t width) {
         stored_words[w >> 5] |= bit;
         if (w >> 5 < stored_lo) stored_lo = w >> 5;
         if (w >> 5 > stored_hi) stored_hi = w >> 5;
-        ++stores_gen;
+        stores_changed();
     }
 }
 
@@ -151,7 +162,7 @@ int32_t code_check(uint32_t pc, uint32_t off) {
     }
     if (P.diverged.set(page)) {
         ++P.diverged_count;
-        ++stores_gen;
+        stores_changed();
     }
     ++P.failed_checks;
     return 0;
@@ -196,7 +207,7 @@ void bios_load_reset() {
     std::memset(&P.native, 0, sizeof P.native);
     std::memset(P.native_writes, 0, sizeof P.native_writes);
     P.diverged_count = 0;
-    ++P.generation;
+    generation_changed();
     kernel_check_reload();
 }
 
@@ -208,12 +219,12 @@ void mem_mark_pages_dirty(uint32_t offset, uint32_t length) {
     if (!length || offset >= mem_ram_size()) return;
     kernel_note_range(offset, length);
     mark_pages(P.dirty, offset, length);
-    ++P.generation;
+    generation_changed();
 }
 
 void mem_mark_page_dirty(uint32_t offset) {
     if (offset > 0xFFFF) return;
-    if (offset < mem_ram_size() && P.dirty.set(offset >> 12)) ++P.generation;
+    if (offset < mem_ram_size() && P.dirty.set(offset >> 12)) generation_changed();
     kernel_note_store(offset);
 }
 
@@ -223,7 +234,7 @@ uint32_t mem_dirty_page_words(void) { return ((mem_ram_size() >> 12) + 31) >> 5;
 void mem_restore_dirty_pages(const uint32_t* words, uint32_t count) {
     std::memset(&P.dirty, 0, sizeof P.dirty);
     for (uint32_t i = 0; words && i < count && i < CODE_PAGE_WORDS; ++i) P.dirty.w[i] = words[i];
-    ++P.generation;
+    generation_changed();
 }
 
 uint32_t mem_dirty_generation(void) { return P.generation; }
@@ -241,7 +252,7 @@ int32_t mem_page_needs_interp(uint32_t pc) {
 }
 
 void mem_set_image_window(uint32_t text_lo, uint32_t floor) {
-    ++stores_gen;
+    stores_changed();
     if (text_lo) P.text_lo = text_lo;
     if (floor) P.floor = floor;
     if (const char* v = std::getenv("PSX_OVERLAY_REGION_FLOOR")) {
@@ -281,7 +292,7 @@ void mem_refresh_reference_image(uint32_t offset, const uint8_t* bytes, uint32_t
     const uint32_t n = uint32_t(hi - lo);
     if (std::memcmp(ref, src, n) == 0) return;
     std::memcpy(ref, src, n);
-    ++stores_gen;
+    stores_changed();
     for (uint32_t p = lo >> 12; p <= (lo + n - 1) >> 12; ++p)
         if (P.diverged.test(p)) {
             P.diverged.clear(p);
@@ -335,7 +346,7 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
     return 1;
 }
 
-uint64_t mem_code_epoch(void) { return uint64_t(P.generation) << 32 | stores_gen; }
+uint64_t mem_code_epoch(void) { return code_epoch; }
 
 uint32_t mem_diverged_page_count(void) { return P.diverged_count; }
 uint32_t mem_diverged_word(uint32_t n) { return n < CODE_PAGE_WORDS ? P.diverged.w[n] : 0; }
@@ -386,7 +397,7 @@ void mem_game_entry_reached(void) {
         const uint32_t lo = P.text_lo > kKernelEnd ? P.text_lo : kKernelEnd;
         const uint32_t hi = mem_ram_size() < P.floor ? mem_ram_size() : P.floor;
         for (uint32_t p = lo >> 12; p <= (hi - 1) >> 12 && lo < hi; ++p) P.dirty.clear(p);
-        ++P.generation;
+        generation_changed();
     }
     std::memset(mem_ram(), 0, 16);
 }
@@ -402,7 +413,7 @@ void code_pages_fill_dispatch_hooks(dispatch_hooks* h) {
     h->page_needs_interp = mem_page_needs_interp;
     h->ranges_unchanged_at = mem_ranges_unchanged_at;
     h->ranges_unchanged = mem_ranges_unchanged;
-    h->code_epoch = mem_code_epoch;
+    h->code_epoch = &code_epoch;
 }
 
 void code_pages_reset(void) {

@@ -29,7 +29,7 @@ typedef struct dispatch_hooks {
     int32_t (*ranges_unchanged_at)(const game_code_range* ranges, uint32_t count, uint32_t pc);
     int32_t (*ranges_unchanged)(const game_code_range* ranges, uint32_t count);
     /* Changes whenever an answer of the checks above may (empty: every answer is asked). */
-    uint64_t (*code_epoch)(void);
+    const uint64_t* code_epoch;
     /* Horizon wait-skip: non-zero when it handled pc instead of running it. */
     int32_t (*horizon_wait_skip)(cpu_state* cpu, uint32_t pc);
     /* Debug traces: a dispatch that changes segment; an unresolved dispatch target.

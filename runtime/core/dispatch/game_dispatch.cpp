@@ -28,6 +28,7 @@ struct Verified {
 Verified verified[64];
 
 void adopt(const game_tables& t) {
+    ++game_tables_generation;
     G = GameDispatch{};
     for (Verified& v : verified) v = Verified{};
     G.t = t;
@@ -62,7 +63,7 @@ const game_dispatch_row* find_row(uint32_t pc) {
 const game_dispatch_row* unchanged_row(uint32_t pc) {
     const dispatch_hooks* h = dispatch_get_hooks();
     const auto check = h->ranges_unchanged_at;
-    const uint64_t epoch = h->code_epoch ? h->code_epoch() : 0;
+    const uint64_t epoch = h->code_epoch ? *h->code_epoch : 0;
     Verified& v = verified[(pc >> 2) & 63];
     if (h->code_epoch && v.pc == pc && v.row && v.epoch == epoch &&
         v.check == reinterpret_cast<const void*>(check))
@@ -77,6 +78,8 @@ const game_dispatch_row* unchanged_row(uint32_t pc) {
 }  // namespace
 
 extern "C" {
+
+uint32_t game_tables_generation;
 
 game_tables game_tables_compiled_in(void) {
     game_tables t{};

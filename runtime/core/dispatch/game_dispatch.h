@@ -34,6 +34,8 @@ void game_dispatch_use(const game_tables* tables);
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc);
 /* 1 when the tables in use hold compiled game code at all. */
 int32_t game_code_present(void);
+/* Bumped whenever game tables are taken up: answers that read the tables go stale. */
+extern uint32_t game_tables_generation;
 /* 1 when the physical pc lies within the compiled extent (alignment not tested). */
 int32_t game_code_in_range(uint32_t pc);
 int32_t game_has_row(uint32_t pc);

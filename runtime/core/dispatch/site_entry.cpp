@@ -116,7 +116,7 @@ const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
 void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     const site_entry_hooks& h = E.hooks;
     if (h.mod_plan_apply) h.mod_plan_apply(cpu, pc);
-    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now(), pc, cpu->r[kRa], cpu->r[kSp]};
+    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
     note_stack(cpu, pc);
     if (h.text_capture) h.text_capture(cpu, pc);
     if (h.thread_transition) h.thread_transition(cpu, pc);
@@ -127,7 +127,7 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
         if (n != E.last_outer_resumes && h.bail_record) h.bail_record(current_func, cpu->r[kSp], pc, cpu->r[kRa]);
         E.last_outer_resumes = n;
     }
-    game_entry_check(cpu, pc);
+    if (!E.reached) game_entry_check(cpu, pc);
     const bool was_frozen = E.frozen;
     if ((pc & kPhysMask) < 64) E.frozen = true;
     if (E.freeze_target && pc == E.freeze_target && !E.snapshot.valid) freeze_on_target(cpu, pc);

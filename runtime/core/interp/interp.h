@@ -28,7 +28,11 @@ enum interp_slice_kind {
 enum { INTERP_PERIODIC_SLICE = 4096, INTERP_GUARD_LIMIT = 1000000 };
 
 /* interpret_at is declared in core/interp_entry.h. */
+/* Interprets from pc; the caller has tried interp_native_entry first. */
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
+/* Compiled game code whose code is unchanged runs at pc (non-zero) instead of
+ * interpreting it. */
+int32_t interp_native_entry(cpu_state* cpu, uint32_t pc);
 int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind);
 int32_t interp_resume_after_call(cpu_state* cpu, uint32_t return_pc, uint32_t* next_pc);
 void interp_load_delay_flush(cpu_state* cpu);

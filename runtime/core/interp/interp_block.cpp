@@ -182,6 +182,10 @@ int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
     return 0;
 }
 
+int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
+    return pc != SLICE_EXC_SENTINEL && game_code_unchanged(pc) && run_native(cpu, pc);
+}
+
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     const uint32_t p = phys(pc);
     if (pc == SLICE_EXC_SENTINEL) {
@@ -194,7 +198,6 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
         irq_leave_handler();
         return 1;
     }
-    if (game_code_unchanged(pc) && run_native(cpu, pc)) return 1;
     const bool game = game_code_in_range(pc);
     if (refuse_entry(pc, p, game)) return 0;
     const uint32_t ram = ram_of(p);

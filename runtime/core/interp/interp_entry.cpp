@@ -92,7 +92,8 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     const int32_t kind = I.exec_kind, subkind = I.exec_subkind;
     I.exec_kind = 1;
     I.exec_subkind = 1;
-    const int32_t result = interp_block_loop(cpu, pc, return_pc);
+    // Compiled code at pc runs without entering the block loop.
+    const int32_t result = interp_native_entry(cpu, pc) ? 1 : interp_block_loop(cpu, pc, return_pc);
     I.exec_kind = kind;
     I.exec_subkind = subkind;
     if (result == 1 && I.c.blocks_run % 4096 == 0) debug_poll();

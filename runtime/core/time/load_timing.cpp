@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/cpu/timing_inline.h"
 #include "core/time/sched.h"
 
 namespace {
@@ -72,8 +73,10 @@ void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t b
         return;
     }
     const uint32_t cost = mem_region_wait(phys, width) + base;
+    const uint32_t charge = cost + (cpu->prev_load_reg == CPU_NO_REG ? 2 : 0);
     cpu->last_access_cycles = cost;
-    add_scaled_cycles(cost + (cpu->prev_load_reg == CPU_NO_REG ? 2 : 0));
+    if (sched_state.scale == SCHED_SCALE_ONE) sched_add_cycles(charge);
+    else add_scaled_cycles(charge);
     cpu->pending_reg = uint8_t(rt);
     if (phys < 0x800000 && lt.poll_proof > 0 && !sched_state.replay_pass)
         add_scaled_cycles(uint32_t(lt.poll_proof));
@@ -82,15 +85,10 @@ void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t b
 void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t src_mask) {
     read_switches();
     if (!lt.load_delay) return;
-    uint8_t& current = cpu->load_pending[cpu->load_consume_reg];
-    if (current) --current;
-    else sched_charge_single_cycle();
-    for (uint32_t m = src_mask & ~1u; m; m &= m - 1) cpu->load_pending[__builtin_ctz(m)] = 0;
-    const uint8_t p = cpu->pending_reg == rt ? 0 : cpu->pending_reg;
-    cpu->load_pending[p] = uint8_t(cpu->last_access_cycles);
-    cpu->prev_load_reg = p;
-    cpu->load_consume_reg |= p & 31;
-    cpu->pending_reg = CPU_NO_REG;
+    // An instruction's step, except that a load pending for the same register hands
+    // its overlap to none (register 0).
+    if (cpu->pending_reg == rt) cpu->pending_reg = 0;
+    instr_step_inline(cpu, src_mask);
     mem_access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
 }
 

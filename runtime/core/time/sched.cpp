@@ -79,7 +79,7 @@ uint32_t deadline_span() {
 
 extern "C" {
 
-uint64_t sched_now(void) { return s.counter + s.deferred; }
+uint64_t sched_now(void) { return sched_now_inline(); }
 
 void sched_add_cycles_slow(uint32_t n) {
     n = fold_into(n);

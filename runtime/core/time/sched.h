@@ -98,6 +98,7 @@ static inline void sched_add_cycles(uint32_t cycles) {
 
 /* Counter plus deferred cycles: the time devices and reports read. */
 uint64_t sched_now(void);
+static inline uint64_t sched_now_inline(void) { return sched_state.counter + sched_state.deferred; }
 /* Every I/O access calls this first: devices are caught up to the exact cycle. */
 void sched_flush_before_io(void);
 /* The deferred path of the load-delay model and the interpreter. */

@@ -26,6 +26,11 @@ bool yield_blocked(cpu_state* cpu, uint32_t target) {
 
 inline bool quiet_slice(const cpu_state* cpu) { return sched_quiet_checkpoint(cpu) != 0; }
 
+// The checkpoint at pc is the one that last yielded, at this very cycle.
+inline bool last_yield_at(uint32_t pc) {
+    return sched_now_inline() == S.last_yield_cycle && low29(pc) == low29(S.last_pc);
+}
+
 int32_t slice_at(cpu_state* cpu, uint32_t target) {
     const uint32_t saved = S.slice_pc;
     S.slice_pc = target;
@@ -73,7 +78,7 @@ int32_t sched_checkpoint_game(cpu_state* cpu, uint32_t target) {
 }
 
 void sched_checkpoint_dispatch(cpu_state* cpu, uint32_t pc) {
-    if (sched_is_last_yield(pc)) return;
+    if (last_yield_at(pc)) return;
     sched_checkpoint(cpu, pc);
 }
 
@@ -87,9 +92,7 @@ void sched_set_slice_pc(uint32_t pc) {
 
 uint64_t sched_last_yield_cycle(void) { return S.last_yield_cycle; }
 
-int32_t sched_is_last_yield(uint32_t pc) {
-    return sched_now() == S.last_yield_cycle && low29(pc) == low29(S.last_pc);
-}
+int32_t sched_is_last_yield(uint32_t pc) { return last_yield_at(pc); }
 
 void sched_slice_stats(uint64_t* slices, uint64_t* skips, uint32_t* slice_counter,
                        uint32_t* last_pc, uint32_t* last_yield_pc, uint64_t* last_yield_cycle) {
