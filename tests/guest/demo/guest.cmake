@@ -36,6 +36,8 @@ endfunction()
 
 demo_disc(demo)
 demo_disc(demo-live DEMO_LIVE)
+# Its symbols: the debug tests look for the frame step's address.
+guest_symbols(demo-live)
 # The long form, 1,200 frames, for save states, rewind and the self-check.
 demo_disc(demo_long DEMO_FRAMES=1200)
 # A second disc of the long demo under another serial, for disc changes.
