@@ -16,6 +16,7 @@
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_utils.h"
 #include "renderer_gl/gl_wide.h"
 #include "renderer_gl/gl_zones.h"
 
@@ -35,6 +36,8 @@ struct PassState {
     float hold = 0.0f;        // H
     bool mirror = false;      // the visual uniforms were last set for the mirror
     bool swapped = false;     // gl.draw holds the mirror program
+    bool hold_program = false;  // the mirror program is the held-sprite variant
+    int positions_for = 0;      // the sample count u_sample_at was fetched for
 } state;
 
 // The mirror program while the plain one is gl.draw, and the other way round while a
@@ -164,6 +167,59 @@ void depth_then_colour(int count, int semi, bool ordered_batch, void (*colour)(v
     if (ordered_batch) gl_cap_set(GL_POLYGON_OFFSET_FILL, 0);
 }
 
+// A held batch reads the depth under its sprites instead of testing against it when
+// the driver lets a fragment read the target's depth and the batch writes plain colour.
+bool hold_reads_depth(const GlTexturedKey& key, int semi) {
+    const int slot = gl.wide_current;
+    if (!gl_settings.sprite_depth_read || !gl_capabilities()->texture_barrier || !state.hold_program ||
+        !gl_wide_depth_texture(slot) || key.mask_set || gl.mask_check || state.hold > 0.0f ||
+        (semi >= 0 && semi != 4))
+        return false;
+    if (!gl_msaa_samples() || !gl_wide_msaa_depth_texture(slot)) return gl_msaa_samples() == 0;
+    return gl_settings.sample_shading && gl_capabilities()->sample_mask;
+}
+
+void hold_depth_bind() {
+    const int slot = gl.wide_current, samples = gl_wide_msaa_depth_texture(slot) ? gl_msaa_samples() : 1;
+    if (samples > 1 && samples != state.positions_for) {
+        float at[16];
+        for (int i = 0; i < 8; ++i) {
+            at[2 * i] = at[2 * i + 1] = 0.5f;
+            if (i < samples) glGetMultisamplefv(GL_SAMPLE_POSITION, (GLuint)i, &at[2 * i]);
+        }
+        glUniform4fv(x.sample_at, 4, at);
+        state.positions_for = samples;
+    }
+    if (gl_capabilities()->texture_barrier == 2)
+        glTextureBarrierNV();
+    else
+        glTextureBarrier();
+    glActiveTexture(samples > 1 ? GL_TEXTURE7 : GL_TEXTURE6);
+    if (samples > 1)
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, gl_wide_msaa_depth_texture(slot));
+    else
+        glBindTexture(GL_TEXTURE_2D, gl_wide_depth_texture(slot));
+    glActiveTexture(GL_TEXTURE0);
+    const GlViewTilt& v = gl_prim_meta_view();
+    glUniform1i(x.ground_samples, samples);
+    glUniform1f(x.ground_share, gl_depth.hold_share);
+    glUniform4f(x.ground_view, (float)(gl.offset_y + v.centre_y), (float)gl.scale, (float)v.focal_y, 0.0f);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_FALSE);
+}
+
+void hold_depth_unbind() {
+    for (GLenum unit : {GL_TEXTURE6, GL_TEXTURE7}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(x.ground_samples, 0);
+    glUniform1f(x.hold, 0.0f);
+    glDepthFunc(GL_ALWAYS);
+}
+
 // Binds the mirror program with the batch's uniforms; the caller set those of the
 // plain program.
 void mirror_program_in(const GlTexturedKey& key) {
@@ -200,6 +256,7 @@ void backdrop_stretch(GLint xscale, GLint xcenter) {
 void gl_mirror_program_adopt(GLuint program) {
     mirror_program = GlProgramDraw{};
     mirror_program.program = program;
+    state.positions_for = 0;
     if (!program) {
         fputs("morvelant: GL wide-target draw program did not build; the plain one draws there\n", stderr);
         return;
@@ -215,6 +272,7 @@ void gl_mirror_program_adopt(GLuint program) {
     x.scene_depth = at("u_scene_depth"), x.scene_depth_ms = at("u_scene_depth_ms");
     x.ground_samples = at("u_ground_samples"), x.ground_share = at("u_ground_share");
     x.ground_view = at("u_ground_view"), x.sample_at = at("u_sample_at");
+    state.hold_program = x.ground_samples >= 0;
     glUseProgram(program);
     const GlProgramDraw& g = mirror_program;
     glUniform1i(g.vram, 0);
@@ -339,7 +397,11 @@ void gl_mirror_textured(const GlTexturedKey& key, bool any_semi, int count, void
             colour(user);
             hold_pass_end();
         }
-        if (f.hold && !f.ordered) {
+        if (f.hold && !f.ordered && hold_reads_depth(key, semi)) {
+            hold_depth_bind();
+            colour(user);
+            hold_depth_unbind();
+        } else if (f.hold && !f.ordered) {
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glUniform1f(x.hold, gl_depth.hold_share);

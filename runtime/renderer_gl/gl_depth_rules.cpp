@@ -276,6 +276,37 @@ float gl_distance_to_multiple(float value, float step, int upward) {
     return upward ? ceilf(value / step) * step - value : value - floorf(value / step) * step;
 }
 
+int gl_panel_tag(const int* lighting, uint32_t page, int clut_x, int clut_y, const int* u, const int* v,
+                 const uint64_t* tags) {
+    if (!lighting[0] || clut_x != 320 || clut_y != 336 || ((page & ~0x10u) != 0x8B && page != 154)) return 0;
+    const auto corner = [](const int* t, int i) {
+        const int low = t[0] & ~31;
+        return t[i] == low || t[i] == low + 31;
+    };
+    bool left = false, right = false;
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t t = tags[i];
+        if ((t >> 48) != 0x8000 || !corner(u, i) || !corner(v, i)) return 0;
+        const int a = (int16_t)(t & 0xFFFF) + lighting[1], b = (int16_t)(t >> 16 & 0xFFFF) + lighting[2],
+                  c = (int16_t)(t >> 32 & 0xFFFF) + lighting[3];
+        if (a != -17360 || (b != -6080 && b != -5696) || (c != 21408 && c != 20544 && c != 20976)) return 0;
+        left = left || c == 21408;
+        right = right || c == 20544;
+    }
+    if (left == right) return 0;
+    return -(2 * lighting[0] + (right ? 1 : 0) - 1);
+}
+
+void gl_footprint_taps(float major, float minor, int most, int* n, int* k) {
+    const float mi = std::max(minor, 1.0f);
+    *n = *k = 1;
+    if (!(major > 1.0f)) return;
+    *n = std::clamp((int)ceilf(major / mi), 1, std::min(std::max(most, 1), 64));
+    const float box = std::max(mi, major / (float)*n);
+    *k = std::clamp((int)ceilf(box), 1, 8);
+    while (*k > 1 && *n * *k * *k > 64) --*k;
+}
+
 int gl_scene_tile_class(int mode, uint32_t page, int clut_x, int row, const int* u, const int* v) {
     if (mode == 0 || ((page >> 7) & 3) != 1 || clut_x != 320) return 0;
     if (mode != 13 && row >= 288 && row <= 311) return row < 300 ? 1 : 2;

@@ -65,6 +65,16 @@ void gl_uv_limits(const int* x, const int* y, const int* u, const int* v, int* o
 float gl_snap_sprite_edges(int inset, float* offsets, float* edges);
 float gl_distance_to_multiple(float value, float step, int upward);
 
+/* The terminal-panel tag of a triangle (a negative material x), 0 when it is none:
+ * the panel values (lighting[0] nonzero), the panels' page and CLUT (320, 336), cell
+ * corners in u and v, and per-vertex tags that name a panel side. */
+int gl_panel_tag(const int* lighting, uint32_t page, int clut_x, int clut_y, const int* u, const int* v,
+                 const uint64_t* tags);
+
+/* Footprint sampling's shape (the draw program's rule): n taps along the major
+ * derivative, k x k texels each, n k^2 <= 64 whatever `most` taps are asked. */
+void gl_footprint_taps(float major, float minor, int most, int* n, int* k);
+
 /* 0 none, 1 or 2 a water family, 3, 7, 11 or 15 a sign. */
 int gl_scene_tile_class(int mode, uint32_t page, int clut, int row, const int* u, const int* v);
 

@@ -56,6 +56,11 @@ constexpr const char kGroundStatements[] = R"glsl(
       }
     }
     v_ground = a_ground;
+    // A ground sprite without a camera depth stands at its ground's distance.
+    if (!known_ && !closed_ && a_ground.z > 16.0) {
+      camz_ = a_ground.z;
+      known_ = true;
+    }
     v_texel = known_ ? 1.0 / camz_ : 0.0;
 )glsl";
 

@@ -27,32 +27,11 @@ struct Textures {
 
 GlGameQueries queries{};
 
-// Restores the unpack state and the active unit around an upload.
-struct UnpackScope {
-    GLint alignment = 4, row_length = 0, buffer = 0, unit = GL_TEXTURE0;
-    explicit UnpackScope(GLenum target_unit) {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glActiveTexture(target_unit);
-    }
-    ~UnpackScope() {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, (GLuint)buffer);
-        glActiveTexture((GLenum)unit);
-    }
-};
-
 // An integer texture made only while no error is pending, kept only when its upload
 // raised none.
 GLuint integer_texture(GLenum unit, GLenum internal, GLenum format, GLenum type, int w, int h, const void* pixels) {
     if (gl_context_lost() || !gl_drain_errors()) return 0;
-    UnpackScope scope(unit);
+    GlUnpackScope scope(unit);
     GLuint t = gl_create_texture(internal, w, h, format, type);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, type, pixels);
     if (glGetError() != GL_NO_ERROR) {
@@ -63,6 +42,24 @@ GLuint integer_texture(GLenum unit, GLenum internal, GLenum format, GLenum type,
 }
 
 }  // namespace
+
+GlUnpackScope::GlUnpackScope(unsigned target_unit) {
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glActiveTexture(target_unit);
+}
+
+GlUnpackScope::~GlUnpackScope() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, (GLuint)buffer);
+    glActiveTexture((GLenum)unit);
+}
 
 bool gl_register_sky_picture(int kind_class, const void* webp, size_t size) {
     if (kind_class < 0 || kind_class >= GL_SKY_CLASSES || !webp || !size) return false;
@@ -139,7 +136,7 @@ bool gl_builtin_tile_texture(void) {
     stbi_uc* rgba = stbi_load_from_memory(data.panel.data(), (int)data.panel.size(), &w, &h, &n, 4);
     if (!rgba) return false;
     if (w == 64 && h == 320) {
-        UnpackScope scope(GL_TEXTURE15);
+        GlUnpackScope scope(GL_TEXTURE15);
         tex.panel = gl_create_texture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         GLint got = 0;

@@ -38,6 +38,14 @@ bool gl_builtin_tile_texture(void);
 /* Deletes the GL objects made from the data (the registrations stay). */
 void gl_game_pictures_release(void);
 
+/* Unpack alignment 1, row length 0 and no unpack buffer on `unit` for an upload; the
+ * previous values and active unit come back at the end of the scope. */
+struct GlUnpackScope {
+    int alignment = 4, row_length = 0, buffer = 0, unit = 0;
+    explicit GlUnpackScope(unsigned target_unit);
+    ~GlUnpackScope();
+};
+
 /* The sky state of one frame, filled by the game layer's sky queries. */
 struct GlSkyState {
     int32_t word = -1;  // negative: no sky; heading, cover and openness levels packed

@@ -15,6 +15,7 @@
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_sky.h"
 #include "renderer_gl/gl_wide.h"
 
 GlBackend gl;
@@ -284,7 +285,10 @@ void end_wide_target() {
 }
 void wide_fill_rows(int display_x, int y, int h, uint16_t value) {
     if (!gl.ready) return sw_renderer_wide_fill_rows(display_x, y, h, value);
-    gl_wide_fill_rows(display_x, y, h, value);
+    // The game layer answers the sky of the fill's colour word, height and row.
+    GlSkyState sky;
+    gl_sky_query(&sky, value, h, y);
+    gl_wide_fill_rows_sky(display_x, y, h, value, &sky);
 }
 void wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) {
     if (!gl.ready) return sw_renderer_wide_fill_bands(display_x, y, h, value, flags);

@@ -13,6 +13,7 @@
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_depth_passes.h"
 #include "renderer_gl/gl_game_data.h"
+#include "renderer_gl/gl_sky.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_zones.h"
@@ -238,6 +239,7 @@ extern "C" void gl_release_draw_pipeline(void) {
     if (gl.ready) gl_wide_targets_free();
     if (gl.ready) gl_game_pictures_release();
     gl_mirror_program_release();
+    gl_sky_release();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

@@ -16,6 +16,8 @@ struct MetaState {
     GlPrimMeta next, current;
     GlViewTilt view;
     float sky_tag = 0.0f;
+    // The sprite path latched its edge offsets (none of them moves an edge here).
+    bool sprite_edges = false;
 } meta;
 
 bool finite_all(const float* v, int n) {
@@ -223,10 +225,12 @@ void gl_prim_meta_take_sprite(void) {
     n.scale[0] = n.scale[1] = n.tilt[0] = n.tilt[1] = n.plane_value = 0.0f;
     n.transform_count = 0;
     for (float& a : n.aux) a = 0.0f;
+    meta.sprite_edges = true;
 }
 
 void gl_prim_meta_end_sprite(void) {
     GlPrimMeta& c = meta.current;
+    meta.sprite_edges = false;
     c.pose_present = false;
     c.plane_value = 0.0f;
     c.tilt[0] = c.tilt[1] = 0.0f;
@@ -238,6 +242,8 @@ int gl_take_vertex_metadata(const int* x, const int* y, float* out_x, float* out
     const bool corrected = gl.geometry_correction;
     const bool precise = corrected && m.prim_class > 0 && m.precise_on;
     const bool pairs = !precise && corrected && m.pairs_present;
+    // A sprite with a ground value keeps its integer corners, its edge offsets added.
+    const bool sprite = !precise && !pairs && corrected && meta.sprite_edges && meta.current.plane_value > 0.0f;
     for (int i = 0; i < 3; ++i) {
         if (precise) {
             out_x[i] = (float)m.precise[2 * i] / 65536.0f;
@@ -260,7 +266,7 @@ int gl_take_vertex_metadata(const int* x, const int* y, float* out_x, float* out
             out_tags[i] = 0;
     }
     int flags = 0;
-    if (precise || pairs) flags |= GL_META_CORRECTED;
+    if (precise || pairs || sprite) flags |= GL_META_CORRECTED;
     if (precise) flags |= GL_META_PRECISE;
     if (precise && m.prim_class == 2 && gl_settings.gap_fill) flags |= GL_META_GROWN;
     const int depth_class = precise && m.prim_class > 2 ? m.prim_class - 2 : 0;

@@ -33,6 +33,7 @@ struct Primitive {
     float material[2];
     bool ground;
     GlDepthBatch depth;  // world and hold flags, layer
+    bool computed_limits;  // a triangle's own bounds: they bind the mirror only
     bool to_ordered;
     int layer;
 };
@@ -120,7 +121,7 @@ void put_vertex(float* v, const Primitive& p, int i, int x, int y, float u, floa
     v[9] = (float)(((p.page >> 4) & 1) * 256);
     v[10] = (float)p.clut_x;
     v[11] = (float)p.clut_y;
-    v[12] = (float)page_depth(p.page);
+    v[12] = (float)(page_depth(p.page) + (p.computed_limits ? 4 : 0));
     v[13] = (float)raw_bits(p.raw);
     for (int i = 0; i < 4; ++i) v[14 + i] = p.limits[i];
     v[18] = p.semi < 0 ? 0.0f : (float)(p.semi + 1);
@@ -157,9 +158,13 @@ void resolve_mirror(Primitive& p, const int* xs, const int* ys, const int* us, c
             p.material[1] = tag == 1 ? (float)(gl_settings.game_value & 0xFFFF) : 0.0f;
         } else if (tag) {
             p.material[0] = (float)tag;
+        } else if (corrected) {
+            const int panel = gl_panel_tag(gl_settings.lighting, p.page, p.clut_x, p.clut_y, us, vs, m.tags);
+            if (panel && gl_builtin_tile_texture()) p.material[0] = (float)panel;
         }
     }
     // Bounds a triangle samples; corrected geometry marks those one texel inside.
+    p.computed_limits = !sprite;
     if (!sprite) {
         int lim[4];
         gl_uv_limits(xs, ys, us, vs, lim);

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "renderer_gl/gl_backend.h"
@@ -13,6 +14,8 @@
 #include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_sky.h"
+#include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
@@ -121,8 +124,9 @@ int slot_for(int display_x) {
     return found >= 0 ? found : make_slot(display_x);
 }
 
-// Clears columns x0..x1 (target pixels) of the rows of y..y+h-1 to a 15-bit value.
-void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value) {
+// Clears columns x0..x1 (target pixels) of the rows of y..y+h-1 to a 15-bit value;
+// with `depth` the depth too, and those rows' pending depth clears are done.
+void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value, bool depth = false) {
     const int s = gl.scale;
     const int first = y * s > 0 ? y * s : 0, end = s * (y + h < GL_VRAM_H ? y + h : GL_VRAM_H);
     if (end <= first || x1 <= x0) return;
@@ -135,7 +139,15 @@ void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value) {
                  (float)(((value >> 10) & 31) << 3) / 255.0f, 0.0f);
     glStencilMask(1);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        uint32_t covered = 0;
+        for (int b = (y + 15) / 16; b < (y + h) / 16 && b < 32; ++b) covered |= 1u << b;
+        set_depth_bands(slot, depth_bands(slot) & ~covered);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    if (depth) glDepthMask(GL_FALSE);
     gl_cap_set(GL_SCISSOR_TEST, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_drawn_tiles_mark(0, first / s, GL_VRAM_W - 1, (end - 1) / s, 1);
@@ -175,9 +187,27 @@ void gl_wide_end(void) {
     gl.wide_current = -1;
 }
 
-void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value) {
+void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value) { gl_wide_fill_rows_sky(display_x, y, h, value, nullptr); }
+
+void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const GlSkyState* sky) {
+    if (gl_settings.ws_ablate == 1) return;
     const int slot = slot_for(display_x);
-    if (slot >= 0) fill_columns(slot, y, h, 0, pixels_w(), value);
+    if (slot < 0) return;
+    fill_columns(slot, y, h, 0, pixels_w(), value, gl_settings.world_depth && gl_depth_consumer_on());
+    // The sky goes over the cleared rows, behind all the frame draws next.
+    const int s = gl.scale, first = std::max(y, 0) * s, end = std::min(y + h, GL_VRAM_H) * s;
+    if (end <= first) return gl_sky_fill(GlSkyState{}, y, 0);
+    // The terrain samples VRAM: what the CPU wrote reaches the texture first.
+    if (sky && sky->word >= 0) gl_upload_pending_rects();
+    gl_mirror_zone_begin();
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[slot].fbo));
+    glViewport(0, 0, pixels_w(), pixels_h());
+    gl_cap_set(GL_SCISSOR_TEST, 1);
+    glScissor(0, first, pixels_w(), end - first);
+    gl_sky_fill(sky ? *sky : GlSkyState{}, y, h);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_mirror_zone_end();
 }
 
 void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) {
@@ -210,6 +240,9 @@ int gl_wide_slot_of(GLuint framebuffer) {
 
 GLuint gl_wide_color_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].color : 0; }
 GLuint gl_wide_depth_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].depth : 0; }
+GLuint gl_wide_msaa_depth_texture(int slot) {
+    return slot >= 0 && slot < GL_WIDE_SLOTS && slots[slot].msaa.fbo ? slots[slot].msaa.depth_tex : 0;
+}
 
 void gl_wide_mark_depth_bands(int slot, int first, int count) {
     if (slot < 0 || slot >= GL_WIDE_SLOTS) return;

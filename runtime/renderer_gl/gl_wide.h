@@ -12,6 +12,9 @@ void gl_wide_set_width(int width, int margin);
 void gl_wide_begin(int display_x);
 void gl_wide_end(void);
 void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value);
+/* The same with the frame's sky record (from gl_sky_query), drawn over the rows. */
+struct GlSkyState;
+void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const GlSkyState* sky);
 void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags);
 int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x);
 void gl_wide_targets_free(void);
@@ -54,6 +57,8 @@ void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* 
  * be cleared before the next drawing) live four slots to the settings record's 128
  * bits; reset bands mark where a layer pass may have left stencil bit 4. */
 GLuint gl_wide_depth_texture(int slot);
+/* The multisampled surface's depth texture; 0 without one (or with a renderbuffer). */
+GLuint gl_wide_msaa_depth_texture(int slot);
 void gl_wide_mark_depth_bands(int slot, int first, int count);
 void gl_wide_clear_depth_bands(void);
 bool gl_wide_reset_bits_in_draw_area(void);

@@ -53,10 +53,13 @@ void main() {
   v_col = a_col;
   v_tpage = ivec2(floor(a_tpage + 0.5));
   v_clut = ivec2(floor(a_clut + 0.5));
-  v_depth = int(a_depth + 0.5);
+  int depth_word = int(a_depth + 0.5);
+  v_depth = depth_word & 3;
   v_raw = int(a_raw + 0.5);
   v_semi = int(a_semi + 0.5);
   ivec4 limits = ivec4(floor(a_limits + 0.5));
+  // A triangle's bounds (depth word 4 and up) bind the mirror only: VRAM keeps its page.
+  if (!mirror && depth_word >= 4) limits = ivec4(0, 0, 255, 255);
   v_sampled = limits;
   v_filtered = corrected ? 1 : 0;
   v_material_animation = mirror ? a_material_animation : vec2(0.0);

@@ -152,7 +152,8 @@ Filtered footprint(vec2 uv, int row, Filtered base, uint centre) {
   vec2 major = lx >= ly ? dx : dy, minor_d = lx >= ly ? dy : dx;
   float ma = max(lx, ly), mi = max(min(lx, ly), 1.0);
   if (ma <= 1.0) return base;
-  int n = clamp(int(ceil(ma / mi)), 1, max(u_filter >> 8, 1));
+  // n itself is held to 64 too, so that k = 1 cannot pass the bound.
+  int n = clamp(int(ceil(ma / mi)), 1, min(max(u_filter >> 8, 1), 64));
   float box = max(mi, ma / float(n));
   int k = clamp(int(ceil(box)), 1, 8);
   while (k > 1 && n * k * k > 64) --k;
