@@ -7,6 +7,7 @@
 
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
+#include "renderer_gl/gl_effect_neighbours.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_settings.h"
@@ -117,6 +118,10 @@ bool run_pass(const PassInput& in) {
         gl_zone_end(0);
     }
     const float* r = in.rect;
+    // Focal lengths and the rectangle's centre in texels, the view's centre row shifting it.
+    const float proj[4] = {(float)in.scale * in.focal_x, (float)in.scale * in.focal_y,
+                           (r[0] + r[2]) * 0.5f * (float)in.width,
+                           (r[1] + r[3]) * 0.5f * (float)in.height + (float)in.scale * (in.centre_y - 120.0f)};
     if (term) {
         gl_zone_begin(0, 8);
         glBindFramebuffer(GL_FRAMEBUFFER, t.ao_fbo);
@@ -130,9 +135,7 @@ bool run_pass(const PassInput& in) {
         glUniform1i(glGetUniformLocation(ao_program, "u_tex"), 1);
         uniform4(ao_program, "u_uv_rect", r[0], r[1], r[2], r[3]);
         uniform4(ao_program, "u_span", 1.0f / (float)in.width, 1.0f / (float)in.height, (float)mode, 0.0f);
-        const float cx = (r[0] + r[2]) * 0.5f * (float)in.width, cy = (r[1] + r[3]) * 0.5f * (float)in.height;
-        uniform4(ao_program, "u_proj", (float)in.scale * in.focal_x, (float)in.scale * in.focal_y, cx,
-                 cy + (float)in.scale * (in.centre_y - 120.0f));
+        glUniform4fv(glGetUniformLocation(ao_program, "u_proj"), 1, proj);
         const float strength = gl_settings.ssao || gl_settings.ssao_view > 0 ? gl_settings.ssao_strength : 0.0f;
         uniform4(ao_program, "u_ao", gl_settings.ssao_radius, strength, 24.0f * (float)in.scale, (float)in.scale);
         uniform4(ao_program, "u_fade", gl_ssao.fade_near, gl_ssao.fade_far, gl_ssao.tilt, 0.0f);
@@ -140,9 +143,19 @@ bool run_pass(const PassInput& in) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         gl_zone_end(0);
     }
+    gl_zone_begin(0, 10);
+    ddgi_lighting_pass(in.instance, depth, in.colour, proj, in.width, in.height, in.scale, r, in.box.width,
+                       in.box.height);
+    gl_zone_end(0);
     gl_zone_begin(0, 11);
     const int source_h = (int)((r[3] - r[1]) * (float)in.height + 1.0f);
     const int factor = gl_aa_prepare_target(0, source_h, 1, in.box.x, in.box.y, in.box.width, in.box.height);
+    if (ddgi_compose(in.instance, depth, in.colour, 0, proj, in.width, in.height, in.scale, r,
+                     factor ? 0 : in.box.x, factor ? 0 : in.box.y, mode, factor)) {
+        gl_aa_resolve(0, factor, 1, in.box.x, in.box.y, in.box.width, in.box.height);
+        gl_zone_end(0);
+        return true;
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, term ? t.ao_tex : 0);
     glActiveTexture(GL_TEXTURE0);

@@ -34,6 +34,7 @@ struct Primitive {
     bool ground;
     GlDepthBatch depth;  // world and hold flags, layer
     bool computed_limits;  // a triangle's own bounds: they bind the mirror only
+    bool backdrop;         // the backdrop decision over its x coordinates
     bool to_ordered;
     int layer;
 };
@@ -72,7 +73,7 @@ GlTexturedKey key_for(const Primitive& p) {
     k.semi = (p.semi == 2 || gl.mask_check) ? p.semi : 4;
     k.mask_set = gl.mask_set;
     k.filter = gl.texture_filter;
-    k.backdrop = gpu_prim_is_backdrop();
+    k.backdrop = p.backdrop;
     k.window[0] = gl.window_mask_x;
     k.window[1] = gl.window_mask_y;
     k.window[2] = gl.window_offset_x;
@@ -144,6 +145,8 @@ void put_vertex(float* v, const Primitive& p, int i, int x, int y, float u, floa
 // material tag and the depth-pass flags (steps of the polygon path before appending).
 void resolve_mirror(Primitive& p, const int* xs, const int* ys, const int* us, const int* vs, bool sprite) {
     p.mirror = gl_resolve_mirror(xs, ys);
+    const float fx[3] = {(float)xs[0], (float)xs[1], (float)xs[2]};
+    p.backdrop = gl_backdrop_is_central(fx, 1, 3, 0);
     GlMirrorData& m = p.mirror;
     const bool corrected = m.flags & GL_META_CORRECTED, precise = m.flags & GL_META_PRECISE;
     p.visual_flags = gl_mirror_visual_flags(m);

@@ -12,6 +12,7 @@
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_depth_rules.h"
+#include "renderer_gl/gl_effect_neighbours.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_sky.h"
@@ -194,6 +195,7 @@ void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const Gl
     const int slot = slot_for(display_x);
     if (slot < 0) return;
     fill_columns(slot, y, h, 0, pixels_w(), value, gl_settings.world_depth && gl_depth_consumer_on());
+    interp_frame_note_wide_fill(slots[slot].fbo, y, h, value, sky);
     // The sky goes over the cleared rows, behind all the frame draws next.
     const int s = gl.scale, first = std::max(y, 0) * s, end = std::min(y + h, GL_VRAM_H) * s;
     if (end <= first) return gl_sky_fill(GlSkyState{}, y, 0);
