@@ -15,11 +15,13 @@
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_debug.h"
+#include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_ssao.h"
 #include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_swap.h"
@@ -83,15 +85,7 @@ void probe(int kind, const int* source, GlBox box) {
 
 GLuint link(GLuint vertex, const char* fragment) { return gl_link_program(vertex, fragment, 0); }
 
-// A present fragment program with present_sample inserted after its #version line.
-GLuint link_sampling(GLuint vertex, const char* fragment) {
-    const char* body = strchr(fragment, '\n');
-    if (!body) return 0;
-    std::string text(fragment, (size_t)(body + 1 - fragment));
-    text += gl_shader_present_sample_glsl;
-    text += body + 1;
-    return link(vertex, text.c_str());
-}
+GLuint link_sampling(GLuint vertex, const char* fragment) { return gl_present_link_sampling(vertex, fragment); }
 
 void delete_programs() {
     GlPresenter& p = gl_presenter;
@@ -99,6 +93,7 @@ void delete_programs() {
         if (*prog) glDeleteProgram(*prog);
         *prog = 0;
     }
+    gl_ssao_release();
     if (p.present_tex) glDeleteTextures(1, &p.present_tex);
     if (p.vao) glDeleteVertexArrays(1, &p.vao);
     p.present_tex = p.vao = 0;
@@ -116,6 +111,7 @@ bool build_programs() {
     p.present = link_sampling(vs, gl_shader_present_frag);
     p.mitchell = link(vs, gl_shader_mitchell_frag);
     p.aa = link_sampling(vs, gl_shader_aa_frag);
+    gl_ssao_build_programs(vs);
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     p.max_samples = samples;
@@ -125,6 +121,9 @@ bool build_programs() {
     glLineWidth(2.0f);
     p.max_line_width = glGetError() == GL_NO_ERROR && range[1] > 1 ? range[1] : 1.0f;
     glLineWidth(1.0f);
+    // The depth effects' switches, read once per context.
+    gl_depth_read_environment();
+    if (gl_ssao_programs_ready()) gl_ssao_read_environment();
     p.blend = link_sampling(vs, gl_shader_blend_frag);
     if (p.present && p.blend) {
         glGenVertexArrays(1, &p.vao);
@@ -203,6 +202,15 @@ void gl_present_compose(GLuint texture, int tex_w, int tex_h, int x, int y, int 
 }
 
 void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv) { draw_fullscreen(program, texture, uv); }
+
+GLuint gl_present_link_sampling(GLuint vertex, const char* fragment) {
+    const char* body = strchr(fragment, '\n');
+    if (!body) return 0;
+    std::string text(fragment, (size_t)(body + 1 - fragment));
+    text += gl_shader_present_sample_glsl;
+    text += body + 1;
+    return link(vertex, text.c_str());
+}
 
 extern "C" {
 
@@ -524,8 +532,14 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     gl_present_window_size(&ww, &wh);
     const GlBox box = box_for(ww, wh, 0);
     bind_window(ww, wh, !fills(box, ww, wh));
-    gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count, linear,
-                       box, 1);
+    gl_zone_begin(0, 6);
+    const bool shaded = gl_ssao_present(gl_wide_target_get(display_x), gl_wide_color_texture(slot), first, count,
+                                        linear, box);
+    gl_zone_end(0);
+    if (!shaded)
+        gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count,
+                           linear, box, 1);
+    gl_wide_mark_depth_bands(slot, first, count);
     const int source[4] = {display_x, y, gl.wide_width, height};
     probe(1, source, box);
     swap_and_note(ww, wh);

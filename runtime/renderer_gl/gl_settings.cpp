@@ -9,8 +9,10 @@
 #include <mutex>
 
 #include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present.h"
+#include "renderer_gl/gl_ssao.h"
 #include "renderer_gl/gl_swap.h"
 #include "renderer_gl/gl_wide.h"
 
@@ -20,7 +22,11 @@ GlSettings gl_settings = [] {
     s.ddgi_shadow_fill = 0.5f;
     s.sprite_depth_read = 1;
     s.anisotropy = 1;
+    s.gap_fill = 1;
     s.gap_width = 0.5f;
+    s.wide_fast = 1;
+    s.ssao_radius = 160.0f;
+    s.ssao_strength = 0.8f;
     s.mission = s.producer_mission = -1;
     s.arena_level = 1;
     s.arena_shape[1] = 1.0f;
@@ -58,6 +64,7 @@ constexpr bool kProbeLightingAvailable = false;
 void ddgi_switch(int* flag, const char* reason, int on) {
     gl_render_sync(reason);
     *flag = on && kProbeLightingAvailable;
+    gl_update_ssao_mode();
 }
 
 void set_flag(int* flag, const char* reason, int on) {
@@ -66,11 +73,7 @@ void set_flag(int* flag, const char* reason, int on) {
 }
 
 // The depth effects are idle unless one of them is on.
-bool depth_effects_idle() {
-    const GlSettings& s = gl_settings;
-    return !gl.geometry_correction ||
-           (!s.ssao && !s.gap_fill && !(s.gap_width > 0.0f) && !s.world_depth && !s.zbuffer_oracle);
-}
+bool depth_effects_idle() { return !gl_depth_consumer_on(); }
 
 void suspend(int* word, int on) {
     if (*word == (on != 0)) return;
@@ -142,7 +145,7 @@ void gl_renderer_set_full_yaw(int on) {
 void gl_renderer_set_gap_fill(int on) {
     gl_render_sync("gl_renderer_set_gap_fill");
     if (gl.ready) gl_flush_batches();
-    const float width = on ? 0.5f : 0.0f;
+    const float width = on ? gl_depth.crack_fill[1] : 0.0f;
     if ((on != 0) != (gl_settings.gap_fill != 0) || width != gl_settings.gap_width) interp_reset();
     if (on && depth_effects_idle()) gl_settings.depth_bands[0] = gl_settings.depth_bands[1] = ~0ull;
     gl_settings.gap_fill = on != 0;
@@ -166,7 +169,10 @@ void gl_renderer_set_sprite_depth_read(int on) {
     set_flag(&gl_settings.sprite_depth_read, "gl_renderer_set_sprite_depth_read", on);
     if (!on) printf("morvelant: a held sprite keeps the depth test: sprite_depth_read is off\n");
 }
-void gl_renderer_set_ssao(int on) { set_flag(&gl_settings.ssao, "gl_renderer_set_ssao", on); }
+void gl_renderer_set_ssao(int on) {
+    set_flag(&gl_settings.ssao, "gl_renderer_set_ssao", on);
+    gl_update_ssao_mode();
+}
 void gl_renderer_set_ssao_shape(float radius, float strength) {
     gl_render_sync("gl_renderer_set_ssao_shape");
     if (radius > 0.0f) gl_settings.ssao_radius = radius;
@@ -175,8 +181,12 @@ void gl_renderer_set_ssao_shape(float radius, float strength) {
 void gl_renderer_set_ssao_view(unsigned view) {
     gl_render_sync("gl_renderer_set_ssao_view");
     gl_settings.ssao_view = view >= 1 && view <= 4 ? (int)view : 0;
+    gl_update_ssao_mode();
 }
-void gl_renderer_set_uv_view(int on) { set_flag(&gl_settings.uv_view, "gl_renderer_set_uv_view", on); }
+void gl_renderer_set_uv_view(int on) {
+    set_flag(&gl_settings.uv_view, "gl_renderer_set_uv_view", on);
+    gl_update_ssao_mode();
+}
 void gl_renderer_set_texture_lod(int on, int anisotropy) {
     gl_render_sync("gl_renderer_set_texture_lod");
     gl_settings.texture_lod = on != 0;
@@ -265,6 +275,7 @@ void gl_renderer_set_ddgi_mission(int mission) {
     }
     const char* v = getenv("PSX_DDGI");
     if (v) printf("morvelant: DDGI mission %d\n", mission);
+    gl_update_ssao_mode();
 }
 void gl_renderer_set_game_mode(int mode, int value) {
     gl_settings.producer_game_mode = mode;

@@ -49,7 +49,7 @@ TEST(GlSettings, EachSetterStoresWhatItsRuleSays) {
          [] { return int(gl_settings.ddgi_strength * 10); }, 20, "gl_renderer_set_ddgi_strength"},
         {"ssao radius 0 is kept out", [] { gl_renderer_set_ssao_shape(0.0f, 0.25f); },
          [] { return int(gl_renderer_get_ssao_radius() * 100) * 1000 + int(gl_renderer_get_ssao_strength() * 100); },
-         25, "gl_renderer_set_ssao_shape"},
+         16000025, "gl_renderer_set_ssao_shape"},
         {"hidden rows -3 give 0", [] { gl_renderer_set_hidden_rows(-3); }, [] { return gl_presenter.hidden_rows; }, 0,
          nullptr},
         {"arena list clamped to 64 pairs", [] {
