@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
+#include "host/host_services.h"
 #include "host/session/load_receipt.h"
 #include "host/session/session_start.h"
 
@@ -20,22 +21,23 @@ struct SessionStart : ::testing::Test {
 
 TEST_F(SessionStart, ALaterSessionStartsFromTheFirstSessionsFrameValues) {
     host_cadence().vsync = -1;
-    host_cadence().interpolation = true;
-    session_frame_current().interpolation_rate = 120;
+    host_store_frame_interpolation(true, 120);
     host_frame_state().auto_skip_fmv = true;
     const uint64_t first = host_game_session();
     ASSERT_TRUE(session_start(false, false, false));
     EXPECT_NE(host_game_session(), first);
 
     host_cadence().vsync = 0;
-    host_cadence().interpolation = false;
-    session_frame_current().interpolation_rate = 30;
+    host_store_frame_interpolation(false, 30);
     host_frame_state().auto_skip_fmv = false;
     host_frame_state().load_accel = true;
     ASSERT_TRUE(session_start(false, false, false));
     EXPECT_EQ(host_cadence().vsync, -1);
     EXPECT_TRUE(host_cadence().interpolation);
     EXPECT_EQ(session_frame_current().interpolation_rate, 120);
+    int32_t on = 0, rate = 0;
+    host_frame_generation_get(&on, &rate, nullptr);
+    EXPECT_EQ(on * 1000 + rate, 1120) << "the host services hold the restored values";
     EXPECT_TRUE(host_frame_state().auto_skip_fmv);
     EXPECT_FALSE(host_frame_state().load_accel);
     EXPECT_EQ(host_frame_state().release_frames, 6);
