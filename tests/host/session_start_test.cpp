@@ -1,8 +1,10 @@
 // Each session starts from the first session's frame values, refuses extended memory
-// cards in netplay and takes over the load acceleration a mod selected.
+// cards in netplay, takes over the load acceleration a mod selected and, in netplay,
+// the split view's aspect.
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "host/display_settings.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
 #include "host/host_services.h"
@@ -100,6 +102,22 @@ TEST_F(SessionStart, ModSelectedLoadAccelerationAndPlanErrors) {
         EXPECT_EQ(r.exit_code, c.exit_code) << c.out;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A netplay session takes the split view's aspect; an offline one the game's own picture.
+TEST_F(SessionStart, TheSplitViewsAspectOnlyInNetplay) {
+    for (bool netplay : {true, false}) {
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            host_display_record& d = host_display();
+            d.local_viewport = "vertical_split";
+            d.local_viewport_aspect = "21:9";
+            d.native_wide = d.game_native_wide = false;
+            if (!session_start(netplay, false, false)) std::exit(1);
+            std::exit(d.native_wide ? 2 : 3);
+        });
+        EXPECT_EQ(r.exit_code, netplay ? 2 : 3) << r.err;
+        EXPECT_EQ(r.out, netplay ? "morvelant: mod selected fixed display aspect 21:9\n" : "");
     }
 }
 
