@@ -105,18 +105,23 @@ TEST_F(SessionStart, ModSelectedLoadAccelerationAndPlanErrors) {
     }
 }
 
-// A netplay session takes the split view's aspect; an offline one the game's own picture.
+// A netplay session takes the split view's aspect (a native-wide picture); an offline
+// one keeps the game's own picture, native-wide or not.
 TEST_F(SessionStart, TheSplitViewsAspectOnlyInNetplay) {
-    for (bool netplay : {true, false}) {
+    const struct {
+        bool netplay, game_wide, wide;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const auto& c : cases) {
         const vt_test::ChildResult r = vt_test::run_in_child([&] {
             host_display_record& d = host_display();
             d.local_viewport = "vertical_split";
             d.local_viewport_aspect = "21:9";
-            d.native_wide = d.game_native_wide = false;
-            if (!session_start(netplay, false, false)) std::exit(1);
+            d.native_wide = d.game_native_wide = c.game_wide;
+            if (!session_start(c.netplay, false, false)) std::exit(1);
             std::exit(d.native_wide ? 2 : 3);
         });
-        EXPECT_EQ(r.exit_code, netplay ? 2 : 3) << r.err;
+        const bool netplay = c.netplay;
+        EXPECT_EQ(r.exit_code, c.wide ? 2 : 3) << netplay << c.game_wide << r.err;
         EXPECT_EQ(r.out, netplay ? "morvelant: mod selected fixed display aspect 21:9\n" : "");
     }
 }
