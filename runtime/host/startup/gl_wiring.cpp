@@ -1,5 +1,6 @@
 #include "host/startup/gl_wiring.h"
 
+#include "gpu/renderer/renderer.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
 #include "renderer_gl/gl_present.h"
@@ -16,10 +17,16 @@ void present_pixels(const uint32_t* pixels, int width, int height, int linear, i
     gl_renderer_present(pixels, width, height, linear, as_is, 0, 0, nullptr);
 }
 uint64_t frame_number() { return host_frame_state().frame; }
+// The display filters reach the renderer as its texture filter; it draws no scanlines.
+int display_filter(int texture_filter, float) {
+    renderer_set_texture_filter(texture_filter);
+    return 1;
+}
 
-const host_gl_presenter kTable = {init_context,      gl_renderer_shutdown, set_swap_interval,
-                                  gl_renderer_present_display, present_pixels, gl_renderer_present_blank,
-                                  gl_upload_pending_rects,     gl_sync_cpu_vram};
+const host_gl_presenter kTable = {
+    init_context,   gl_renderer_shutdown,      set_swap_interval,       gl_renderer_present_display,
+    present_pixels, gl_renderer_present_blank, gl_upload_pending_rects, gl_sync_cpu_vram,
+    display_filter};
 const GlHostCallbacks kCallbacks = {nullptr, nullptr, frame_number, nullptr};
 
 }  // namespace
