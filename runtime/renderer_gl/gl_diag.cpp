@@ -99,7 +99,7 @@ struct ShownCounts {
 extern "C" {
 
 int gl_renderer_fbo_peek(int x, int y, int w, int h, uint16_t* out) {
-    gl_render_sync("gl_renderer_fbo_peek");
+    if (!gl_render_sync("gl_renderer_fbo_peek")) return 0;
     if (!backend_live() || !out || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > GL_VRAM_W || y + h > GL_VRAM_H)
         return 0;
     flush_all();
@@ -111,7 +111,7 @@ int gl_renderer_fbo_peek(int x, int y, int w, int h, uint16_t* out) {
 }
 
 int gl_renderer_vram_diff(uint32_t* count, int* bounds, int* positions, uint16_t* values) {
-    gl_render_sync("gl_renderer_vram_diff");
+    if (!gl_render_sync("gl_renderer_vram_diff")) return 0;
     if (!backend_live() || !gl.vram) return 0;
     std::vector<uint16_t> native;
     try {
@@ -147,25 +147,25 @@ int gl_renderer_vram_diff(uint32_t* count, int* bounds, int* positions, uint16_t
 }
 
 void gl_renderer_flush_cpu_uploads(void) {
-    gl_render_sync("gl_renderer_flush_cpu_uploads");
+    if (!gl_render_sync("gl_renderer_flush_cpu_uploads")) return;
     if (gl.ready) flush_all();
 }
 
 void gl_renderer_sync_cpu(void) {
-    gl_render_sync("gl_renderer_sync_cpu");
+    if (!gl_render_sync("gl_renderer_sync_cpu")) return;
     gl_sync_cpu_vram();
 }
 
 // No per-frame timing history is kept: every kind reads zeros.
 int gl_renderer_perf_aggregate(int kind, double* out18) {
     (void)kind;
-    gl_render_sync("gl_renderer_perf_aggregate");
+    if (!gl_render_sync("gl_renderer_perf_aggregate")) return 0;
     if (out18) memset(out18, 0, 18 * sizeof(double));
     return 0;
 }
 
 unsigned gl_renderer_picture(const uint8_t* rgb, int width, int height) {
-    gl_render_sync("gl_renderer_picture");
+    if (!gl_render_sync("gl_renderer_picture")) return 0;
     if (!rgb || width < 1 || width > 4096 || height < 1 || height > 4096 || !gl_renderer_has_context()) return 0;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -182,12 +182,12 @@ unsigned gl_renderer_picture(const uint8_t* rgb, int width, int height) {
 }
 
 void gl_renderer_picture_free(unsigned texture) {
-    gl_render_sync("gl_renderer_picture_free");
+    if (!gl_render_sync("gl_renderer_picture_free")) return;
     if (texture && gl_renderer_has_context()) glDeleteTextures(1, &texture);
 }
 
 int gl_renderer_snap_shown(int width) {
-    gl_render_sync("gl_renderer_snap_shown");
+    if (!gl_render_sync("gl_renderer_snap_shown")) return 0;
     if (width < 64 || width > 3840) return 0;
     std::lock_guard<std::mutex> hold(snap.lock);
     if (snap.state == GL_SNAP_IDLE || snap.state == GL_SNAP_TAKEN) {
@@ -204,13 +204,13 @@ int gl_renderer_snap_shown(int width) {
 }
 
 void gl_renderer_snap_cancel(void) {
-    gl_render_sync("gl_renderer_snap_cancel");
+    if (!gl_render_sync("gl_renderer_snap_cancel")) return;
     std::lock_guard<std::mutex> hold(snap.lock);
     cancel_locked();
 }
 
 int gl_renderer_snap_taken(uint8_t* buffer, int length, int* width, int* height) {
-    gl_render_sync("gl_renderer_snap_taken");
+    if (!gl_render_sync("gl_renderer_snap_taken")) return 0;
     if (!buffer || !width || !height) return 0;
     std::lock_guard<std::mutex> hold(snap.lock);
     return take_locked(buffer, length, width, height);
@@ -334,7 +334,7 @@ void gl_renderer_shown_script_status(uint64_t* p0, uint64_t* p1, uint64_t* p2, u
 }
 
 int gl_renderer_record_shown(const char* directory, int skip, int count, int width) {
-    gl_render_sync("gl_renderer_record_shown");
+    if (!gl_render_sync("gl_renderer_record_shown")) return 0;
     if (!directory || !directory[0] || strlen(directory) >= 512 || count < 1 || count > 2000 || width < 160 ||
         width > 3840 || recording.left > 0)
         return 0;
@@ -349,13 +349,13 @@ int gl_renderer_record_shown(const char* directory, int skip, int count, int wid
 int gl_shown_recording_left(void) { return recording.left; }
 
 void gl_renderer_set_shown_count(int on) {
-    gl_render_sync("gl_renderer_set_shown_count");
+    if (!gl_render_sync("gl_renderer_set_shown_count")) return;
     std::lock_guard<std::mutex> hold(counts.lock);
     counts.counting = on != 0;
 }
 
 void gl_renderer_shown_count_take(uint64_t* frames, uint64_t* interpolated, double* largest_gap_ms) {
-    gl_render_sync("gl_renderer_shown_count_take");
+    if (!gl_render_sync("gl_renderer_shown_count_take")) return;
     std::lock_guard<std::mutex> hold(counts.lock);
     if (frames) *frames = counts.frames;
     if (interpolated) *interpolated = counts.interpolated;

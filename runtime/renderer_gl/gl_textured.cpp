@@ -7,6 +7,7 @@
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_prim_state.h"
 #include "renderer_gl/gl_renderer.h"
 
 namespace {
@@ -56,7 +57,7 @@ GlTexturedKey key_for(const Primitive& p) {
     k.semi = (p.semi == 2 || gl.mask_check) ? p.semi : 4;
     k.mask_set = gl.mask_set;
     k.filter = gl.texture_filter;
-    k.backdrop = gpu_prim_is_backdrop();
+    k.backdrop = gl_prim_backdrop();
     k.window[0] = gl.window_mask_x;
     k.window[1] = gl.window_mask_y;
     k.window[2] = gl.window_offset_x;
@@ -88,7 +89,7 @@ int raw_bits(int raw) {
     else if (kSignature >= 0)
         bits |= kSignature << 2 | 2;
     else
-        bits |= gpu_prim_hud_hint() << 2;
+        bits |= gl_prim_hud_hint() << 2;
     return bits;
 }
 
