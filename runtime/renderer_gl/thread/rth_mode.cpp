@@ -174,9 +174,9 @@ void render_thread_frame_boundary(void) {
 int render_thread_gl_context_cb(void*, int acquire_it) {
     if (render_thread_is_current()) vram_set_page_record(acquire_it ? &mode.render_record : nullptr);
     GlPresenter& p = gl_presenter;
+    // Making it current forgets the capability cache and keeps the pacer's interval.
     if (acquire_it) return gl_context_make_current(p.window, p.context);
     glFlush();
-    gl_cap_forget();
     return gl_context_make_current(p.window, nullptr);
 }
 
