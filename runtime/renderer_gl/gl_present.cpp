@@ -20,6 +20,7 @@
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_shown.h"
 #include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_swap.h"
@@ -146,6 +147,7 @@ void host_ui(int width, int height) {
 
 void swap_and_note(int width, int height) {
     host_ui(width, height);
+    gl_frame_shown(GL_SHOWN_FRAME, 1.0f);
     if (host.present_stamp) host.present_stamp(2);
     gl_swap_and_watch(&gl_swap_game, nullptr);
     ++swaps;
@@ -296,6 +298,7 @@ int gl_renderer_init_context(platform_sdl_window* window) {
     if (ok) gl.scale_requested = gl.scale_requested > gl_renderer_max_scale() ? gl_renderer_max_scale() : gl.scale_requested;
     if (ok && gl_init_draw_pipeline()) {
         p.fell_back = false;
+        gl_shown_dump_from_environment();
         return 1;
     }
     printf("morvelant: GL pipeline init failed — falling back to software renderer\n");

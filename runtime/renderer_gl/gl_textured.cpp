@@ -8,6 +8,7 @@
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_prim_state.h"
+#include "renderer_gl/gl_readouts.h"
 #include "renderer_gl/gl_renderer.h"
 
 namespace {
@@ -122,6 +123,7 @@ void append(const Primitive& p, const int* xs, const int* ys, const float* us, c
     gl_upload_pending_rects();
     resolve_sampled(p);
     gl_note_gpu_draw_bounds(xs, ys, 3, 0);
+    gl_note_textured_polygon();
     const GlTexturedKey key = key_for(p);
     if (gl.textured_count) {
         if (immediate(p)) {

@@ -25,7 +25,7 @@ bool thread_start(int frames_in_flight) { return render_thread_start(frames_in_f
 
 const host_gl_presenter kTable = {init_context,      gl_renderer_shutdown, set_swap_interval,
                                   gl_renderer_present_display, present_pixels, gl_renderer_present_blank,
-                                  gl_renderer_flush_cpu_uploads, gl_renderer_sync_cpu};
+                                  gl_renderer_flush_cpu_uploads, gl_renderer_sync_cpu,     nullptr};
 const GlHostCallbacks kCallbacks = {nullptr, nullptr, frame_number, nullptr};
 
 }  // namespace

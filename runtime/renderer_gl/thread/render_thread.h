@@ -53,6 +53,9 @@ uint64_t render_thread_sync_count(void);
  * executing, and the host frame it belongs to. */
 uint32_t render_thread_host_ui_bits(void);
 uint64_t render_thread_frame_number(void);
+/* The guest cycle of what is being presented: the queued one on the render thread,
+ * the scheduler's now elsewhere. */
+uint64_t render_thread_guest_cycle(void);
 
 #ifdef __cplusplus
 }

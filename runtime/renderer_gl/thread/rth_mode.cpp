@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "core/time/sched.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
@@ -203,6 +204,8 @@ uint64_t render_thread_sync_count(void) { return mode.syncs; }
 uint32_t render_thread_host_ui_bits(void) { return rth_present.ui_bits; }
 
 uint64_t render_thread_frame_number(void) { return rth_frame_base + render_thread_frames_completed(); }
+
+uint64_t render_thread_guest_cycle(void) { return render_thread_is_current() ? rth_present.cycle : sched_now(); }
 
 }  // extern "C"
 
