@@ -1,6 +1,7 @@
 // The depth effects' small rules: consumers, native-area and backdrop tests, the yaw
 // correction and clipping, texture-coordinate limits and the scene's material tags.
 #include "renderer_gl/gl_depth_rules.h"
+#include "renderer_gl/gl_prim_state.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -132,9 +133,9 @@ bool gl_untextured_in_native_area(int count) { return gl_xs_in_native_area(&gl.b
 bool gl_backdrop_is_central(const float* xs, int stride, int count, int whole_batch) {
     if (gl.wide_width <= 0 || !gl_depth.backdrop_on) return false;
     if (!whole_batch && gl_depth.backdrop_all) return true;
-    if (gl_depth.backdrop_mode == 1) return gpu_prim_is_backdrop() != 0;
+    if (gl_depth.backdrop_mode == 1) return gl_prim_backdrop() != 0;
     const int width = native_width();
-    if (width <= 0 || gpu_prim_cached_flat()) return false;
+    if (width <= 0 || gl_prim_cached_flat()) return false;
     int lo = 0, hi = 0;
     span(xs, stride, count, &lo, &hi);
     const int base = native_base(), t = gl_depth.backdrop_threshold;

@@ -86,7 +86,8 @@ int choose_renderer(startup_state& s) {
     }
     const bool plain_headless = s.opt.headless && !s.opt.headless_opengl;
     const int selected = plain_headless ? 0 : kind;
-    host_install_gl_renderer();
+    const bool game_asks = s.game && s.game->runtime.render_thread;
+    host_install_gl_renderer(s.settings.has_render_thread ? s.settings.render_thread : game_asks);
     gpu_select_renderer(selected);
     const char* suffix = s.opt.headless_opengl ? " (hidden context)" : plain_headless && kind != 0 ? " (headless)" : "";
     std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(selected), suffix);
