@@ -1,5 +1,9 @@
 // The displayed picture's geometry from the display mode and the two display ranges.
 #include "gpu/display/gpu_display.h"
+
+#include <stddef.h>
+#include <string.h>
+
 #include "gpu/gpu_state.h"
 
 namespace {
@@ -30,12 +34,7 @@ VerticalRange vertical_range(const GpuState& g) {
     return r;
 }
 
-}  // namespace
-
-extern "C" {
-
-int gpu_display_width(void) {
-    const GpuState& g = gpu_state;
+int display_width(const GpuState& g) {
     static const int kWidths[4] = {256, 320, 512, 640}, kDividers[4] = {10, 8, 5, 4};
     int width = g.hres2 ? 368 : kWidths[g.hres1 & 3];
     const int divider = g.hres2 ? 7 : kDividers[g.hres1 & 3];
@@ -46,16 +45,14 @@ int gpu_display_width(void) {
     return min_int(width, 640);
 }
 
-void gpu_display_info(GpuDisplayInfo* out) {
-    if (!out) return;
-    const GpuState& g = gpu_state;
+GpuDisplayInfo compute_info(const GpuState& g) {
     const int scale = g.vres ? 2 : 1;
     const VerticalRange r = vertical_range(g);
     const int h = (r.usable ? r.lines : 240) * scale;
     GpuDisplayInfo info{};
     info.start_x = g.display_x;
     info.start_y = g.display_y;
-    info.width = gpu_display_width();
+    info.width = display_width(g);
     info.depth24 = g.depth24;
     info.display_off = g.display_off;
     if (!g.depth24) {
@@ -70,14 +67,47 @@ void gpu_display_info(GpuDisplayInfo* out) {
                                   : min_int(h, info.output_height - info.top_offset);
     }
     info.centre_offset = r.picture ? r.centre * scale : 0;
-    *out = info;
+    return info;
 }
 
-int gpu_visible_height(void) {
+// The display fields from display_x to display_off decide the geometry; the handlers ask
+// for it per primitive, so it is worked out again only when one of them changed (per
+// thread: the render thread asks too).
+constexpr size_t kKeyWords = (offsetof(GpuState, display_off) - offsetof(GpuState, display_x)) / sizeof(int32_t) + 1;
+struct InfoCache {
+    bool valid = false;
+    int32_t key[kKeyWords];
     GpuDisplayInfo info;
-    gpu_display_info(&info);
-    return info.visible_height;
+};
+thread_local InfoCache cache;
+
+bool same_key(const int32_t* key) {
+    int32_t differ = 0;
+    for (size_t i = 0; i < kKeyWords; ++i) differ |= cache.key[i] ^ key[i];
+    return differ == 0;
 }
+
+const GpuDisplayInfo& cached_info() {
+    const int32_t* key = &gpu_state.display_x;
+    if (!cache.valid || !same_key(key)) {
+        memcpy(cache.key, key, sizeof cache.key);
+        cache.info = compute_info(gpu_state);
+        cache.valid = true;
+    }
+    return cache.info;
+}
+
+}  // namespace
+
+extern "C" {
+
+int gpu_display_width(void) { return cached_info().width; }
+
+void gpu_display_info(GpuDisplayInfo* out) {
+    if (out) *out = cached_info();
+}
+
+int gpu_visible_height(void) { return cached_info().visible_height; }
 
 int gpu_recent_display_starts(int32_t out[4]) {
     const GpuState& g = gpu_state;

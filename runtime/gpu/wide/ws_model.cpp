@@ -8,6 +8,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_backdrop.h"
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
@@ -277,8 +278,9 @@ int ws_frame_is_2d(int from_capture) {
     }
     const bool skip = (ws_split_view_active() && s.split_native) || ws_force_2d() || s.gte_game_mode;
     if (!skip) {
-        // The backdrop evaluation is not part of this build: it never reports short frames.
         const uint32_t g = s.frame;
+        const bool overlay = since(s.mark_3d) <= 6 && since(s.mark512) <= 2;
+        if (ws_backdrop_short_twice() && !overlay) return 1;
         if (g < s.last_eval_frame) s.latch = 0;
         s.last_eval_frame = g;
         if (since(s.mark_3d) <= 6) {

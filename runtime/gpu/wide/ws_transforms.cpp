@@ -6,6 +6,7 @@
 
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
@@ -28,11 +29,6 @@ int32_t stretch_x(int32_t x, int w, int e) {
     return int32_t(c + (n + (n >= 0 ? w / 2 : -(w / 2))) / w);
 }
 
-bool capture_active() {
-    const GpuState& g = gpu_state;
-    return g.capture_enabled && g.capture_current >= 0 && g.capture_current <= 1 &&
-           g.capture[g.capture_current].valid;
-}
 
 }  // namespace
 
@@ -96,7 +92,7 @@ void ws_squash_about_centre(int32_t x[], int count, int den, int num) {
 
 void ws_shift_vertices(int32_t x[], int count) {
     if (count <= 0) return;
-    if (capture_active()) {
+    if (gpu_capture_squeezed()) {
         ws_squash_about_centre(x, count, ws_model.sq_den, ws_model.sq_num);
         return;
     }
