@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_hud_overlay.h"
@@ -242,6 +243,7 @@ int gpu_load_state(const uint8_t* buffer, uint32_t size) {
     GpuState loaded;
     if (!decode_section(buffer, size, loaded)) return 0;
     gpu_state = loaded;
+    gpu_display_changed();
     gpu_meta_reset();  // packet caches and ranges name RAM the load replaced
     ws_reset_frame_markers();
     ws_forget_list_state();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,37 @@ TEST(CoverageFill, TrianglesSharingAnEdgeFillEachCentreOnce) {
     auto flat = std::make_unique<GpuCoverageMap>();
     gpu_coverage_fill_triangle(flat.get(), &kWhole, {0, 0}, {10, 0}, {20, 0}, 1);
     EXPECT_EQ(count(*flat, 1), 0) << "a degenerate triangle fills nothing";
+}
+
+// The rule pixel by pixel: a centre strictly inside every edge, or on an edge that is a
+// top or left one, against the fill's row spans, over seeded random triangles.
+TEST(CoverageFill, RowSpansMatchTheEdgeRulePixelByPixel) {
+    std::mt19937 rng(146);
+    auto map = std::make_unique<GpuCoverageMap>();
+    for (int round = 0; round < 300; ++round) {
+        GpuCoveragePoint p[3];
+        for (auto& q : p) q = {int32_t(rng() % 48) - 8, int32_t(rng() % 48) - 8};
+        memset(map->bytes, 0, sizeof map->bytes);
+        gpu_coverage_fill_triangle(map.get(), &kWhole, p[0], p[1], p[2], 1);
+        int64_t v[3][2];
+        for (int i = 0; i < 3; ++i) v[i][0] = 2 * p[i].x, v[i][1] = 2 * p[i].y;
+        const auto edge = [](const int64_t* a, const int64_t* b, int64_t x, int64_t y) {
+            return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+        };
+        const int64_t area = edge(v[0], v[1], v[2][0], v[2][1]);
+        if (area < 0) std::swap(v[1], v[2]);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                bool inside = area != 0;
+                for (int e = 0; e < 3 && inside; ++e) {
+                    const int64_t *a = v[e], *b = v[(e + 1) % 3];
+                    const int64_t d = edge(a, b, 2 * x + 1, 2 * y + 1);
+                    const bool rule = (a[1] == b[1] && b[0] > a[0]) || b[1] < a[1];
+                    inside = d > 0 || (d == 0 && rule);
+                }
+                ASSERT_EQ(map->bytes[y][x], inside ? 1 : 0) << round << ": " << x << "," << y;
+            }
+    }
 }
 
 TEST(CoverageFill, AQuadWhoseSecondTriangleIs1024WideFillsOnlyTheFirst) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "gpu/wide/ws_model.h"
 #include "gpu/wide/ws_prewalk.h"
 #include "gpu/wide/ws_ring.h"
 #include "ws_fixture.h"
@@ -119,6 +120,10 @@ TEST_F(Prewalk, APanelBehindTheHudStaysAndABackdropGoes) {
     // One group at the left: anchored at 0, its anchor y the group's top.
     EXPECT_EQ(ws_ring.items[1].anchor_x, 0);
     EXPECT_EQ(ws_ring.items[1].anchor_y, 10);
+    WidescreenStatus st;
+    gpu_widescreen_status(&st);
+    EXPECT_EQ(st.auto_ui.ot_rank, 1);
+    EXPECT_EQ(st.auto_ui.dense, 0);
 }
 
 TEST_F(Prewalk, ReportIsByteForByte) {
@@ -167,6 +172,40 @@ TEST_F(Prewalk, AChangedBlockEmptiesTheRing) {
     ws_ring_check_block(node, 4);
     EXPECT_EQ(ws_ring.count, 0u);
     EXPECT_EQ(ws_ring.stale_why[WS_STALE_HASH_CHANGED], 1u);
+}
+
+// Native-wide in squash mode with both halves of the split view drawn: a quad whose group
+// spans the centre is drawn once per half, each copy squeezed about the centre and moved
+// to its half's middle.
+TEST_F(Prewalk, ACentredQuadOfASplitViewIsDrawnOncePerHalf) {
+    gpu_set_native_wide(1, 0);
+    for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
+                              Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
+        for (uint32_t w : half) gpu_gp0_write(w);
+    ws_end_frame();
+    game_frame();
+    gpu_gp0_write(0xE3000000u);
+    ASSERT_TRUE(ws_split_view_active());
+    ListBuilder list;
+    list.empty();
+    const Words quad = {0x2C808080u, vertex(140, 100), 0, vertex(180, 100), 0, vertex(140, 120), 0, vertex(180, 120), 0};
+    const uint32_t node = list.add(quad);
+    gpu_coverage_frame_end(list.write());
+    ASSERT_EQ(ws_ring.count, 1u);
+    ASSERT_EQ(ws_ring.items[0].centre, 1);
+    // The left x of each draw.
+    const auto drawn_x = [&] {
+        recorded_calls().clear();
+        gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(quad.size()));
+        std::vector<int> xs;
+        for (const std::string& c : recorded_calls())
+            if (c.rfind("draw_", 0) == 0) xs.push_back(std::stoi(c.substr(c.find(' ') + 1)));
+        return xs;
+    };
+    // Squeezed about 160 to 145..175, then by -80 and +80.
+    EXPECT_EQ(drawn_x(), (std::vector<int>{65, 225}));
+    gpu_set_native_wide(0, 0);
+    EXPECT_EQ(drawn_x(), (std::vector<int>{145})) << "without native-wide it is drawn once";
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The displayed picture's geometry from the display mode and the two display ranges.
 #include "gpu/display/gpu_display.h"
 
-#include <stddef.h>
-#include <string.h>
+#include <atomic>
 
 #include "gpu/gpu_state.h"
 
@@ -70,38 +69,35 @@ GpuDisplayInfo compute_info(const GpuState& g) {
     return info;
 }
 
-// The display fields from display_x to display_off decide the geometry; the handlers ask
-// for it per primitive, so it is worked out again only when one of them changed (per
-// thread: the render thread asks too).
-constexpr size_t kKeyWords = (offsetof(GpuState, display_off) - offsetof(GpuState, display_x)) / sizeof(int32_t) + 1;
+// The handlers ask for the geometry per primitive, so it is worked out again only when
+// the display mode may have changed: every writer of the display fields bumps the
+// generation (per thread: the render thread asks too).
+std::atomic<uint32_t> generation{1};
 struct InfoCache {
-    bool valid = false;
-    int32_t key[kKeyWords];
+    uint32_t generation = 0;
     GpuDisplayInfo info;
 };
 thread_local InfoCache cache;
 
-bool same_key(const int32_t* key) {
-    int32_t differ = 0;
-    for (size_t i = 0; i < kKeyWords; ++i) differ |= cache.key[i] ^ key[i];
-    return differ == 0;
-}
-
 const GpuDisplayInfo& cached_info() {
-    const int32_t* key = &gpu_state.display_x;
-    if (!cache.valid || !same_key(key)) {
-        memcpy(cache.key, key, sizeof cache.key);
-        cache.info = compute_info(gpu_state);
-        cache.valid = true;
+    InfoCache& c = cache;
+    const uint32_t now = generation.load(std::memory_order_relaxed);
+    if (c.generation != now) {
+        c.info = compute_info(gpu_state);
+        c.generation = now;
     }
-    return cache.info;
+    return c.info;
 }
 
 }  // namespace
 
 extern "C" {
 
+void gpu_display_changed(void) { generation.fetch_add(1, std::memory_order_relaxed); }
+
 int gpu_display_width(void) { return cached_info().width; }
+
+const GpuDisplayInfo* gpu_display_geometry(void) { return &cached_info(); }
 
 void gpu_display_info(GpuDisplayInfo* out) {
     if (out) *out = cached_info();

@@ -37,6 +37,10 @@ int64_t edge(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
+int64_t floor_div(int64_t n, int64_t d) {  // d > 0
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
 // With the vertices ordered for a positive area (y down), a top edge runs right along a
 // horizontal line and a left edge runs up.
 bool top_left(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return (ay == by && bx > ax) || by < ay; }
@@ -81,18 +85,28 @@ void gpu_coverage_fill_triangle(GpuCoverageMap* map, const GpuCoverageClip* clip
         const int64_t* c = v[(e + 1) % 3];
         rule[e] = top_left(a[0], a[1], c[0], c[1]);
     }
-    for (int32_t y = b.y1; y <= b.y2; ++y)
-        for (int32_t x = b.x1; x <= b.x2; ++x) {
-            const int64_t px = 2 * int64_t(x) + 1, py = 2 * int64_t(y) + 1;
-            bool inside = true;
-            for (int e = 0; e < 3 && inside; ++e) {
-                const int64_t* a = v[e];
-                const int64_t* c = v[(e + 1) % 3];
-                const int64_t d = edge(a[0], a[1], c[0], c[1], px, py);
-                inside = d > 0 || (d == 0 && rule[e]);
+    // Per row each edge bounds x from one side: with px = 2x + 1 its function is
+    // k - 2 dy x, inside when it reaches 0 (on the edge, by the rule) or 1.
+    for (int32_t y = b.y1; y <= b.y2; ++y) {
+        const int64_t py = 2 * int64_t(y) + 1;
+        int64_t first = b.x1, last = b.x2;
+        for (int e = 0; e < 3 && first <= last; ++e) {
+            const int64_t* a = v[e];
+            const int64_t* c = v[(e + 1) % 3];
+            const int64_t dy = c[1] - a[1], k = (c[0] - a[0]) * (py - a[1]) - dy * (1 - a[0]);
+            const int64_t need = k - (rule[e] ? 0 : 1), m = 2 * dy;  // m x <= need
+            if (m == 0) {
+                if (need < 0) last = first - 1;
+            } else if (m > 0) {
+                const int64_t q = floor_div(need, m);
+                last = q < last ? q : last;
+            } else {
+                const int64_t q = -floor_div(need, -m);  // ceil(need / m) for m < 0
+                first = q > first ? q : first;
             }
-            if (inside) put(map, x, y, value);
         }
+        for (int64_t x = first; x <= last; ++x) put(map, int32_t(x), y, value);
+    }
     map->touched = 1;
 }
 

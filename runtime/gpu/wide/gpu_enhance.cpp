@@ -7,8 +7,10 @@
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_precise.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/ws_backdrop.h"
 #include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_internal.h"
+#include "gpu/wide/ws_ring.h"
 
 namespace {
 
@@ -253,7 +255,25 @@ void gpu_widescreen_status(WidescreenStatus* out) {
     st.last_ovh_frame = s.mark_ovh;
     st.auto_ui.configured = s.auto_ui;
     st.auto_ui.in_place = s.auto_ui_in_place;
-    st.auto_ui.ot_rank = -1;
+    const WsRing& ring = ws_ring;
+    st.auto_ui.dense = ring.dense;
+    st.auto_ui.ot_rank = ring.rank == WS_RING_NO_RANK ? -1 : int32_t(ring.rank);
+    st.auto_ui.candidates = ring.candidates;
+    st.auto_ui.transforms = ring.transforms;
+    st.ovh_prims = ws_offscreen_previous_count();
+    const WsBackdropResult& b = *ws_backdrop_result();
+    st.backdrop.eval_frame = b.eval_frame;
+    st.backdrop.rects = b.rects;
+    st.backdrop.full = b.full;
+    st.backdrop.short_ = b.short_;
+    st.backdrop.x[0] = b.x[0];
+    st.backdrop.x[1] = b.x[1];
+    st.backdrop.canon_pct = b.canon_pct;
+    st.backdrop.left_pct = b.left_pct;
+    st.backdrop.right_pct = b.right_pct;
+    st.backdrop.last_short = b.last_short;
+    st.backdrop.evaluations = b.evaluations;
+    st.backdrop.short_frames = b.short_frames;
     ws_hook_counters(&st);
     *out = st;
 }

@@ -39,6 +39,15 @@ struct WsModel {
 
 extern WsModel ws_model;
 
+// The mode-2 geometry of the current display, worked out from one display lookup: the
+// native-wide split (native, its base and extra) or the plain width and its extra.
+struct WsGeometry {
+    int native;
+    int base, extra;  // extra: the split's, else the mode-2 extra of the plain width
+    int plain;        // the display width, 320 when unknown
+};
+WsGeometry ws_geometry();
+
 // Test helper: forget the once-read environment switches.
 void ws_forget_switches();
 // The terrain-angle counters into a status record (the hooks fill the rest).

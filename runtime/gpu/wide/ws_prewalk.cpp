@@ -4,6 +4,8 @@
 // grouped with their anchors.
 #include "gpu/wide/ws_prewalk.h"
 
+#include <string.h>
+
 #include "core/bus/mem.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
@@ -60,7 +62,11 @@ bool walk(uint32_t start, uint32_t* highest) {
             ++r.rejected_cap;
         } else {
             uint32_t words[255];
-            for (uint32_t i = 0; i < n; ++i) words[i] = mem_read32(address + 4 + 4 * i);
+            // A node in RAM is copied at once (the walk is the pass's cost).
+            if (!(address & 3) && uint64_t(address) + 4 * (n + 1) <= mem_ram_size())
+                memcpy(words, mem_ram() + address + 4, 4 * n);
+            else
+                for (uint32_t i = 0; i < n; ++i) words[i] = mem_read32(address + 4 + 4 * i);
             r.packets[r.packet_count++] = WsRingPacket{address, header, n, ws_ring_hash(words, n)};
             for (uint32_t i = 0; i < n;) {
                 const uint32_t op = words[i] >> 24;

@@ -95,7 +95,12 @@ double best(double a, double b) { return a > b ? a : b; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "wide" runs only the wide GP0 side, for a profiler.
+    if (argc > 1 && !strcmp(argv[1], "wide")) {
+        for (int i = 0; i < kRepeats; ++i) polygons_per_second(true, false);
+        return 0;
+    }
     polygons_per_second(false, false);  // warm the caches
     // The runs alternate and each rate is its best, so that a busy machine slows both.
     double plain = 0, wide = 0, plain_fill = 0, wide_fill = 0;
