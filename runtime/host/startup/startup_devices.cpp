@@ -42,6 +42,7 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer_log.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "host/netplay/netplay_startup.h"
 #include "host/session/load_receipt.h"
 #include "host/frame/front_end.h"
@@ -103,8 +104,9 @@ void apply_precise_geometry(const startup_state& s) {
     if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
     pgxp_option_inputs in{};
     const pgxp_options o = pgxp_apply_options(&ps, s.opt.netplay, &in);
-    pgxp_gpu_set_geometry_correction(o.geometry_correction);
-    pgxp_gpu_set_perspective_texturing(o.perspective_texturing && o.geometry_correction);
+    // Through the GPU: it turns the precise vertex cache and the GTE's tracking on.
+    gpu_set_geometry_correction(o.geometry_correction);
+    gpu_set_perspective_texturing(o.perspective_texturing && o.geometry_correction);
     pgxp_print_summary(&o, in.plugin, 0);
 }
 
