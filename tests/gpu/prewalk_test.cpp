@@ -208,5 +208,52 @@ TEST_F(Prewalk, ACentredQuadOfASplitViewIsDrawnOncePerHalf) {
     EXPECT_EQ(drawn_x(), (std::vector<int>{145})) << "without native-wide it is drawn once";
 }
 
+TEST_F(Prewalk, ACentredRectangleOfASplitViewGoesToEachHalf) {
+    gpu_set_native_wide(1, 0);
+    for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
+                              Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
+        for (uint32_t w : half) gpu_gp0_write(w);
+    ws_end_frame();
+    game_frame();
+    gpu_gp0_write(0xE3000000u);
+    ASSERT_TRUE(ws_split_view_active());
+    ListBuilder list;
+    list.empty();
+    const Words rect = {0x64808080u, vertex(140, 100), 0, vertex(40, 20)};
+    const uint32_t node = list.add(rect);
+    gpu_coverage_frame_end(list.write());
+    ASSERT_EQ(ws_ring.count, 1u);
+    ASSERT_EQ(ws_ring.items[0].centre, 1);
+    recorded_calls().clear();
+    gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(rect.size()));
+    std::vector<int> xs;
+    for (const std::string& c : recorded_calls())
+        if (c.rfind("draw_", 0) == 0) xs.push_back(std::stoi(c.substr(c.find(' ') + 1)));
+    // Squeezed about 160 to 145, then by -80 and +80, as a quad's copies are.
+    EXPECT_EQ(xs, (std::vector<int>{65, 225}));
+}
+
+TEST_F(Prewalk, ACentredPlainRectangleIsDrawnOnce) {
+    gpu_set_native_wide(1, 0);
+    for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
+                              Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
+        for (uint32_t w : half) gpu_gp0_write(w);
+    ws_end_frame();
+    game_frame();
+    gpu_gp0_write(0xE3000000u);
+    ListBuilder list;
+    list.empty();
+    const Words rect = {0x62808080u, vertex(140, 100), vertex(40, 20)};
+    const uint32_t node = list.add(rect);
+    gpu_coverage_frame_end(list.write());
+    ASSERT_EQ(ws_ring.count, 1u);
+    ASSERT_EQ(ws_ring.items[0].centre, 1);
+    recorded_calls().clear();
+    gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(rect.size()));
+    int draws = 0;
+    for (const std::string& c : recorded_calls()) draws += c.rfind("draw_", 0) == 0;
+    EXPECT_EQ(draws, 1) << "a semi-transparent rectangle drawn twice in place would blend twice";
+}
+
 }  // namespace
 }  // namespace gpu_test

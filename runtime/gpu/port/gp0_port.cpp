@@ -141,11 +141,13 @@ void count_class(uint32_t opcode) {
         ++g.count_transfer;
 }
 
-// A quad or rectangle of a split view's ring item under the centre rule is drawn once per
-// half of the view.
+// A quad or sprite of a split view's ring item under the centre rule is drawn once per
+// half of the view. A plain rectangle is not: nothing moves its copies, and drawn twice in
+// one place a semi-transparent one would blend twice.
 bool replayed_centred(uint32_t opcode) {
     const bool quad = (opcode >= 0x28 && opcode <= 0x2F) || (opcode >= 0x38 && opcode <= 0x3F);
-    if (!quad && (opcode < 0x60 || opcode > 0x7F)) return false;
+    const bool sprite = opcode >= 0x60 && opcode <= 0x7F && (opcode & 0x04);
+    if (!quad && !sprite) return false;
     if (!ws_native_wide_enabled() || ws_mode() == 2 || !ws_split_view_active() || ws_ring.count == 0) return false;
     const uint32_t a = gpu_state.cmd_packet_address;
     if (a == 0xFFFFFFFFu || gpu_prim_cached_flat()) return false;

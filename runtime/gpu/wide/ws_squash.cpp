@@ -94,11 +94,16 @@ bool on_box_corners(const int32_t x[4], const int32_t y[4], int32_t* lo_x, int32
     return seen == 15;
 }
 
+// Where a centred ring item's copy goes while its packet is replayed once per half.
+int32_t ring_pass_offset() {
+    const int k = ws_ring_pass(), w = ws_display_width();
+    return k < 0 ? 0 : (k == 0 ? w : 3 * w) / 4 - w / 2;
+}
+
 // The ring item's squeeze on every vertex.
 void ring_squash(int32_t x[], int32_t y[], int count, const WsRingItem& item) {
     const double f = ws_sprite_scale();
-    const int k = ws_ring_pass(), w = ws_display_width();
-    const int32_t o = k < 0 ? 0 : (k == 0 ? w : 3 * w) / 4 - w / 2;
+    const int32_t o = ring_pass_offset();
     for (int i = 0; i < count; ++i) {
         const int32_t a = item.anchor_x;
         x[i] = o + (f == 1.0 ? ws_squash_about(x[i], a)
@@ -249,7 +254,9 @@ int ws_squash_rect(int32_t* x, int32_t* y, int32_t w, int32_t* h) {
     const bool in_view = *x > 0 || *x + w < d || *y > 0 || *y + w < height;
     if (w > 0 && !gpu_prim_cached_flat() && in_view && (2 * w <= d || 4 * w <= height)) {
         if (const WsRingItem* item = ws_ring_lookup()) {
-            *x = ws_squash_about(*x, item->anchor_x);
+            // A replayed rectangle moves to its half like a quad; drawn twice in one
+            // place it would blend twice.
+            *x = ring_pass_offset() + ws_squash_about(*x, item->anchor_x);
             ++ws_ring.transforms;
             const int32_t r = int32_t(lround(double(w) * den() / num()));
             return r > 1 ? r : 1;
