@@ -179,3 +179,40 @@ std::string vram_diff(const Vram& want, const Vram& got) {
 }
 
 }  // namespace gl_test
+
+namespace gl_test {
+namespace {
+
+RendererOps metadata_ops;
+const RendererOps* metadata_base = nullptr;
+int metadata_open = 0;
+
+void gated_class(int c) {
+    if (metadata_open) metadata_base->set_prim_class(c);
+}
+void gated_depths(int kind, float a, float b, float c) {
+    if (metadata_open) metadata_base->set_vertex_depths(kind, a, b, c);
+}
+void gated_tags(uint64_t a, uint64_t b, uint64_t c) {
+    if (metadata_open) metadata_base->set_vertex_tags(a, b, c);
+}
+void gated_xy(int on, int x0, int y0, int x1, int y1, int x2, int y2) {
+    if (metadata_open) metadata_base->set_precise_xy(on, x0, y0, x1, y1, x2, y2);
+}
+
+}  // namespace
+
+const RendererOps* test_metadata_ops(const RendererOps* base) {
+    metadata_base = base;
+    metadata_ops = *base;
+    if (base->set_prim_class) metadata_ops.set_prim_class = gated_class;
+    if (base->set_vertex_depths) metadata_ops.set_vertex_depths = gated_depths;
+    if (base->set_vertex_tags) metadata_ops.set_vertex_tags = gated_tags;
+    if (base->set_precise_xy) metadata_ops.set_precise_xy = gated_xy;
+    return &metadata_ops;
+}
+
+TestMetadata::TestMetadata() { ++metadata_open; }
+TestMetadata::~TestMetadata() { --metadata_open; }
+
+}  // namespace gl_test

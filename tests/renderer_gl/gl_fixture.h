@@ -57,6 +57,16 @@ struct NamedStream {
 };
 void expect_alike_with_render_thread(const std::vector<NamedStream>& streams);
 
+// A copy of `base` whose per-triangle metadata slots (class, depths, tags, precise xy)
+// take only what a test sets inside a TestMetadata scope: the GPU sends empty metadata
+// before every triangle it draws (no precise-geometry source runs in these tests), and
+// the test stands in for that source.
+const RendererOps* test_metadata_ops(const RendererOps* base);
+struct TestMetadata {
+    TestMetadata();
+    ~TestMetadata();
+};
+
 class GlTest : public ::testing::Test {
   protected:
     // The GL back end current over a cleared VRAM, at 1x.
