@@ -232,7 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"memctrl", 0x1F801020, 4, 1, 0}, RegionCase{"sio", 0x1F801044, 2, 1, 0},
                       RegionCase{"irq", 0x1F801070, 4, 1, 0}, RegionCase{"dma", 0x1F8010F0, 4, 1, 0},
                       RegionCase{"timers", 0x1F801120, 4, 1, 0}, RegionCase{"other_io", 0x1F802041, 1, 0, 0},
-                      RegionCase{"unmapped", 0x1F900000, 4, 0, 0}),
+                      RegionCase{"unmapped", 0x1F900000, 4, 0, 0},
+                      // Each range's last byte and the first past it.
+                      RegionCase{"memctrl_last", 0x1F801023, 1, 1, 0}, RegionCase{"memctrl_past", 0x1F801024, 4, 0, 0},
+                      RegionCase{"sio_past", 0x1F801060, 4, 0, 0}, RegionCase{"irq_past", 0x1F801078, 4, 0, 0},
+                      RegionCase{"timers_past", 0x1F801140, 4, 0, 0}, RegionCase{"cdrom_last", 0x1F80180F, 1, 6, 0},
+                      RegionCase{"gpu_past", 0x1F801818, 4, 0, 0}, RegionCase{"mdec_past", 0x1F801828, 4, 0, 0},
+                      RegionCase{"spu_before", 0x1F801BFE, 2, 0, 0}, RegionCase{"spu_last", 0x1F801FFF, 1, 16, 0},
+                      RegionCase{"io_last", 0x1F802FFF, 1, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CpuTimingTest, LoadChargesRegionWaitPlusBase) {

@@ -103,6 +103,7 @@ bool refuse_entry(uint32_t pc, uint32_t p, bool game) {
     return !interp_insn_valid(interp_fetch(p));
 }
 
+// Runs the compiled code at pc unless its code has changed (the dispatcher checks).
 bool run_native(cpu_state* cpu, uint32_t pc) {
     ++I.native_depth;
     const int32_t saved = I.exec_subkind;
@@ -183,7 +184,7 @@ int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
 }
 
 int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
-    return pc != SLICE_EXC_SENTINEL && game_code_unchanged(pc) && run_native(cpu, pc);
+    return pc != SLICE_EXC_SENTINEL && run_native(cpu, pc);
 }
 
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
@@ -258,7 +259,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
                 I.last_exit_target = target;
                 break;
             }
-            if (game && game_code_unchanged(target) && run_native(cpu, target)) {
+            if (game && run_native(cpu, target)) {
                 ++I.c.native_handoffs;
                 break;
             }
@@ -267,7 +268,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
             cur = target;
             page_ok = true;
         } else {
-            if (game && game_code_unchanged(next) && run_native(cpu, next)) {
+            if (game && run_native(cpu, next)) {
                 ++I.c.native_handoffs;
                 break;
             }

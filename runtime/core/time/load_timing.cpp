@@ -31,14 +31,46 @@ void read_switches() {
 
 bool in(uint32_t phys, uint32_t lo, uint32_t hi) { return phys >= lo && phys <= hi; }
 
+// The I/O area's waits by word: every range starts and ends on a word, so the word
+// of an access's first byte says which range it is in.
+enum : uint8_t { kNoWait, kOneWait, kCdromWait, kSpuWait };
+constexpr uint32_t kIoLo = 0x1F801000, kIoHi = 0x1F802FFF;
+
+struct IoWaits {
+    uint8_t kind[(kIoHi - kIoLo + 1) / 4];
+};
+
+constexpr IoWaits io_waits() {
+    IoWaits t{};
+    const auto mark = [&t](uint32_t lo, uint32_t hi, uint8_t kind) {
+        for (uint32_t a = lo; a <= hi; a += 4) t.kind[(a - kIoLo) >> 2] = kind;
+    };
+    mark(0x1F801C00, 0x1F801FFF, kSpuWait);
+    mark(0x1F801800, 0x1F80180F, kCdromWait);
+    mark(0x1F801810, 0x1F801817, kOneWait);
+    mark(0x1F801820, 0x1F801827, kOneWait);
+    mark(0x1F801000, 0x1F801023, kOneWait);
+    mark(0x1F801040, 0x1F80105F, kOneWait);
+    mark(0x1F801070, 0x1F801077, kOneWait);
+    mark(0x1F801080, 0x1F8010FF, kOneWait);
+    mark(0x1F801100, 0x1F80113F, kOneWait);
+    return t;
+}
+constexpr IoWaits kIoWaits = io_waits();
+
 uint32_t io_wait(uint32_t phys, uint32_t width) {
-    if (in(phys, 0x1F801C00, 0x1F801FFF)) return width == 4 ? 36 : 16;  // SPU
-    if (in(phys, 0x1F801800, 0x1F80180F)) return 6 * width;             // CD-ROM
-    if (in(phys, 0x1F801810, 0x1F801817) || in(phys, 0x1F801820, 0x1F801827) ||
-        in(phys, 0x1F801000, 0x1F801023) || in(phys, 0x1F801040, 0x1F80105F) ||
-        in(phys, 0x1F801070, 0x1F801077) || in(phys, 0x1F801080, 0x1F8010FF) ||
-        in(phys, 0x1F801100, 0x1F80113F))
-        return 1;
+    switch (kIoWaits.kind[(phys - kIoLo) >> 2]) {
+    case kSpuWait: return width == 4 ? 36 : 16;
+    case kCdromWait: return 6 * width;
+    case kOneWait: return 1;
+    default: return 0;
+    }
+}
+
+// mem_region_wait once the switches are read.
+uint32_t region_wait(uint32_t phys, uint32_t width) {
+    if (phys < 0x800000) return 3;
+    if (in(phys, kIoLo, kIoHi)) return lt.mmio_wait ? io_wait(phys, width) : 0;
     return 0;
 }
 
@@ -58,9 +90,7 @@ void load_timing_configure(int32_t load_delay, int32_t mmio_wait, int32_t poll_p
 
 uint32_t mem_region_wait(uint32_t phys, uint32_t width) {
     read_switches();
-    if (phys < 0x800000) return 3;
-    if (in(phys, 0x1F801000, 0x1F802FFF)) return lt.mmio_wait ? io_wait(phys, width) : 0;
-    return 0;
+    return region_wait(phys, width);
 }
 
 void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base, uint32_t rt) {
@@ -72,7 +102,7 @@ void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t b
         cpu->last_access_cycles = 0;
         return;
     }
-    const uint32_t cost = mem_region_wait(phys, width) + base;
+    const uint32_t cost = region_wait(phys, width) + base;
     const uint32_t charge = cost + (cpu->prev_load_reg == CPU_NO_REG ? 2 : 0);
     cpu->last_access_cycles = cost;
     if (sched_state.scale == SCHED_SCALE_ONE) sched_add_cycles(charge);
