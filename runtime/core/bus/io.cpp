@@ -70,7 +70,8 @@ void enter() {
 bool quiet_read(uint32_t word, uint32_t* value) {
     const bool istat = word == kIStat, imask = word == kIMask;
     // The count is peeked from the root counters only while they are the routed device.
-    const bool count = timers(word) && (word & 0xF) == 0 && io.devices[IO_DEV_TIMERS].read == timer_read;
+    const bool count = !istat && !imask && timers(word) && (word & 0xF) == 0 &&
+                       io.devices[IO_DEV_TIMERS].read == timer_read;
     if (!(istat || imask || count) || !sched_quiet_before_read()) return false;
     if (count && !timers_peek_count((word - TIMERS_BASE) >> 4, sched_cycles_since_catch_up(), value))
         return false;

@@ -90,6 +90,8 @@ uint32_t read_inner(uint32_t addr, uint32_t width) {
         const uint32_t mask = mem_fast_path.ram_mask;
         return wrapped_read(state.ram, phys & mask, mask, width);
     }
+    // The regions do not overlap: I/O, the polled one, is asked next.
+    if (phys - kIoPhys < kIoSize) return io_read(phys, width);
     if (phys - MEM_MOD_A_PHYS < MEM_MOD_A_SIZE) {
         const uint32_t off = phys - MEM_MOD_A_PHYS;
         return off + width <= state.mod_a_length ? load_le(state.mod_a + off, width) : 0;
@@ -101,7 +103,6 @@ uint32_t read_inner(uint32_t addr, uint32_t width) {
     }
     if (phys - kScratchPhys < MEM_SCRATCHPAD_SIZE)
         return wrapped_read(state.scratch, phys - kScratchPhys, MEM_SCRATCHPAD_SIZE - 1, width);
-    if (phys - kIoPhys < kIoSize) return io_read(phys, width);
     if (phys - kBiosPhys < MEM_BIOS_SIZE)
         return wrapped_read(state.bios, phys - kBiosPhys, MEM_BIOS_SIZE - 1, width);
     return 0;

@@ -74,6 +74,25 @@ uint32_t region_wait(uint32_t phys, uint32_t width) {
     return 0;
 }
 
+// mem_access_timing once the switches are read.
+void access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base, uint32_t rt) {
+    cpu->load_pending[cpu->load_consume_reg] = 0;
+    cpu->load_consume_reg = 0;
+    if (in(phys, 0x1F800000, 0x1F8003FF)) {  // scratchpad: no wait
+        cpu->pending_reg = uint8_t(rt);
+        cpu->last_access_cycles = 0;
+        return;
+    }
+    const uint32_t cost = region_wait(phys, width) + base;
+    const uint32_t charge = cost + (cpu->prev_load_reg == CPU_NO_REG ? 2 : 0);
+    cpu->last_access_cycles = cost;
+    if (sched_state.scale == SCHED_SCALE_ONE) sched_add_cycles(charge);
+    else add_scaled_cycles(charge);
+    cpu->pending_reg = uint8_t(rt);
+    if (phys < 0x800000 && lt.poll_proof > 0 && !sched_state.replay_pass)
+        add_scaled_cycles(uint32_t(lt.poll_proof));
+}
+
 }  // namespace
 
 extern "C" {
@@ -95,21 +114,7 @@ uint32_t mem_region_wait(uint32_t phys, uint32_t width) {
 
 void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base, uint32_t rt) {
     read_switches();
-    cpu->load_pending[cpu->load_consume_reg] = 0;
-    cpu->load_consume_reg = 0;
-    if (in(phys, 0x1F800000, 0x1F8003FF)) {  // scratchpad: no wait
-        cpu->pending_reg = uint8_t(rt);
-        cpu->last_access_cycles = 0;
-        return;
-    }
-    const uint32_t cost = region_wait(phys, width) + base;
-    const uint32_t charge = cost + (cpu->prev_load_reg == CPU_NO_REG ? 2 : 0);
-    cpu->last_access_cycles = cost;
-    if (sched_state.scale == SCHED_SCALE_ONE) sched_add_cycles(charge);
-    else add_scaled_cycles(charge);
-    cpu->pending_reg = uint8_t(rt);
-    if (phys < 0x800000 && lt.poll_proof > 0 && !sched_state.replay_pass)
-        add_scaled_cycles(uint32_t(lt.poll_proof));
+    access_timing(cpu, phys, width, base, rt);
 }
 
 void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t src_mask) {
@@ -119,7 +124,7 @@ void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, 
     // its overlap to none (register 0).
     if (cpu->pending_reg == rt) cpu->pending_reg = 0;
     instr_step_inline(cpu, src_mask);
-    mem_access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
+    access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
 }
 
 uint32_t mem_read8_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
