@@ -244,9 +244,9 @@ void mirror_program_out() {
     glUseProgram(gl.draw.program);
 }
 
-void backdrop_stretch(GLint xscale, GLint xcenter) {
+void backdrop_stretch(int mode, GLint xscale, GLint xcenter) {
     float factor = 1.0f, centre = 0.0f;
-    gl_backdrop_stretch(&factor, &centre);
+    gl_backdrop_stretch(mode, &factor, &centre);
     glUniform1f(xscale, factor);
     glUniform1f(xcenter, centre);
 }
@@ -380,7 +380,7 @@ void gl_mirror_textured(const GlTexturedKey& key, bool any_semi, int count, void
     const unsigned ablate = gl_settings.ws_ablate;
     mirror_program_in(key);
     gl_set_visual_uniforms(true);
-    backdrop_stretch(d().xscale, d().xcenter);
+    backdrop_stretch(key.backdrop, d().xscale, d().xcenter);
     if (f.layer > 0 && consumer) {
         gl_layer_pass(count, semi, 1, f.layer);
     } else if (consumer && gl_wide_reset_bits_in_draw_area()) {
@@ -441,7 +441,7 @@ void gl_mirror_untextured_begin(int semi) {
     glUniform4f(u.camera, (float)v.sin, (float)v.cos, (float)(gl.wide_display_x + v.centre_x),
                 (float)(gl.offset_y + v.centre_y));
     glUniform4f(u.visual_options, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f, 0.0f, 0.0f);
-    backdrop_stretch(u.xscale, u.xcenter);
+    backdrop_stretch(0, u.xscale, u.xcenter);
     if (gl_depth_consumer_on()) glDepthMask(semi < 0 ? GL_TRUE : GL_FALSE);
 }
 

@@ -34,7 +34,7 @@ struct Primitive {
     bool ground;
     GlDepthBatch depth;  // world and hold flags, layer
     bool computed_limits;  // a triangle's own bounds: they bind the mirror only
-    bool backdrop;         // the backdrop decision over its x coordinates
+    int backdrop;          // the backdrop decision over its x coordinates (its stretch mode)
     bool to_ordered;
     int layer;
 };

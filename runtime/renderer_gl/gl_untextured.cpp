@@ -2,6 +2,7 @@
 // mode and set-mask.
 #include <string.h>
 
+#include "gpu/renderer/backdrop_settings.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
@@ -63,7 +64,7 @@ void draw_mirror(void* user) {
 void draw_everywhere(GLenum primitive, int count) {
     Arrays a{primitive, count};
     const int targets = gl.draw_targets;
-    if (!targets && !gl_depth.backdrop_on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
+    if (!targets && !backdrop_settings.on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
     gl_for_each_draw_target_split(gl.untextured.xoff, gl.untextured.xhalf, draw_arrays, draw_mirror, &a);
     gl.draw_targets = targets;
 }
