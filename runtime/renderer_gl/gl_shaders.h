@@ -34,6 +34,7 @@ extern const char* const gl_shader_sky_smoke_vert;
 extern const char* const gl_shader_sky_smoke_frag;
 extern const char* const gl_shader_sky_terrain_vert;
 extern const char* const gl_shader_sky_terrain_frag;
+extern const char* const gl_shader_crack_mark_frag;
 
 #ifdef __cplusplus
 }

@@ -24,8 +24,9 @@ int gl_wide_slot_of(GLuint framebuffer);
 /* The slot already serving a display start x, or -1. */
 int gl_wide_slot_for_key(int display_x);
 GLuint gl_wide_color_texture(int slot);
-/* Rows ready to be read (nothing to resolve without multisampled surfaces). */
-int gl_wide_rows_ready(int slot, int display_x, int first, int count);
+/* Rows ready to be read: the fast copy, the multisample resolve and, with `depth_copy`
+ * while depth effects are on, the crack-mark pass over them. */
+int gl_wide_rows_ready(int slot, int display_x, int first, int count, int depth_copy);
 /* Bits of the 16-row bands that rows first .. first + count - 1 touch. */
 uint32_t gl_wide_bands(int first, int count);
 /* The rows a resolve of first .. first + count - 1 covers, clipped to 0..511. */
