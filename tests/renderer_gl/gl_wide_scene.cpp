@@ -6,8 +6,20 @@
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_wide.h"
 
 namespace gl_test {
+
+void GlWideScene::SetUp() {
+    GlTest::SetUp();
+    ASSERT_TRUE(gl_pipeline_at(kScale));
+    gl_renderer_set_geometry_correction(1);
+}
+
+void GlWideScene::TearDown() {
+    gl_renderer_set_geometry_correction(0);
+    GlTest::TearDown();
+}
 
 char hue(uint32_t c) {
     const int r = (int)(c >> 16 & 255), g = (int)(c >> 8 & 255), b = (int)(c & 255);

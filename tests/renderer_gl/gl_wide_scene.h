@@ -28,6 +28,13 @@ struct Picture {
     uint32_t target(int tx, int ty) const { return px[(size_t)ty * w + tx]; }
 };
 
+// The GL pipeline at kScale with geometry correction, which the tear-down turns off.
+class GlWideScene : public GlTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // 'r', 'g', 'b' by the strongest channel of 0xAARRGGBB, '-' for black.
 char hue(uint32_t c);
 void wide_textures();

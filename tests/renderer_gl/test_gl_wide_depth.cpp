@@ -12,18 +12,12 @@
 namespace gl_test {
 namespace {
 
-class GlWideDepth : public GlTest {
+class GlWideDepth : public GlWideScene {
   protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(gl_pipeline_at(kScale));
-        gl_renderer_set_geometry_correction(1);
-    }
     void TearDown() override {
-        gl_renderer_set_geometry_correction(0);
         gl_renderer_set_world_depth(0);
         gl_renderer_set_gap_fill(1);
-        GlTest::TearDown();
+        GlWideScene::TearDown();
     }
 };
 
