@@ -173,5 +173,20 @@ TEST_F(GlWideSplit, AYawedViewClipsTheMirrorWhereItsTurnStopsHolding) {
     }
 }
 
+TEST_F(GlWideSplit, TheTurnKeepsATexturedFacesTexelsOnTheirColumns) {
+    // Focal 40 at sin 0.3: columns 40, 120 and 200 turn to about 105, 139 and 237, so
+    // the cut page's edge (texel 32, column 120) shows near 139; spread evenly over the
+    // turned face it would show near 171.
+    const Picture p = draw_wide(
+        [](const RendererOps* ops) {
+            slot(ops->set_view_tilt, asin(0.3), 2.0 * M_PI, 160.0, 120.0, 40.0, 40.0);
+            precise_rect(ops, kCutPage, 40, 60, 200, 124, 0, 64, 100);
+            slot(ops->set_view_tilt, 0.0, 0.0, 160.0, 120.0, 160.0, 160.0);
+        },
+        "turned face");
+    EXPECT_EQ(hue(p.at(125, 92)), 'r');
+    EXPECT_EQ(hue(p.at(155, 92)), 'g');
+}
+
 }  // namespace
 }  // namespace gl_test
