@@ -1,6 +1,7 @@
 // The depth effects' small rules: consumers, native-area and backdrop tests, the yaw
 // correction and clipping, texture-coordinate limits and the scene's material tags.
 #include "renderer_gl/gl_depth_rules.h"
+#include "renderer_gl/gl_prim_state.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -135,11 +136,11 @@ int gl_backdrop_is_central(const float* xs, int stride, int count, int whole_bat
     if (gl.wide_width <= 0 || !b.on) return 0;
     if (!whole_batch && gl_depth.backdrop_all) return 1;
     if (b.mode == 1) {
-        const int answer = gpu_prim_is_backdrop();
+        const int answer = gl_prim_backdrop();
         return answer == 2 ? 2 : (answer ? 1 : 0);
     }
     const int width = native_width();
-    if (width <= 0 || gpu_prim_cached_flat()) return 0;
+    if (width <= 0 || gl_prim_cached_flat()) return 0;
     int lo = 0, hi = 0;
     span(xs, stride, count, &lo, &hi);
     const int base = native_base(), t = b.threshold;

@@ -387,9 +387,9 @@ constexpr RendererOps gl_direct_ops = {
 };
 
 const RendererOps* gl_renderer_get_ops(void) {
-    // No render-thread proxy exists yet: the direct table serves whether or not a render
-    // thread is asked for. After a failed context the software table draws.
-    return gl_presenter.fell_back ? &sw_renderer_ops : &gl_direct_ops;
+    // After a failed context the software table draws.
+    if (gl_presenter.fell_back) return &sw_renderer_ops;
+    return render_thread_active() ? &gl_thread_ops : &gl_direct_ops;
 }
 
 void gl_renderer_register(void) { renderer_set_gl_provider(gl_renderer_get_ops); }

@@ -13,6 +13,8 @@
 #include "renderer_gl/gl_game_data.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_prim_state.h"
+#include "renderer_gl/gl_readouts.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_split.h"
@@ -108,7 +110,7 @@ int raw_bits(int raw) {
     else if (kSignature >= 0)
         bits |= kSignature << 2 | 2;
     else
-        bits |= gpu_prim_hud_hint() << 2;
+        bits |= gl_prim_hud_hint() << 2;
     return bits;
 }
 
@@ -243,7 +245,10 @@ void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts,
     gl_flush_untextured_batch();
     gl_upload_pending_rects();
     resolve_sampled(p);
-    if (!p.split.later) gl_note_gpu_draw_bounds(xs, ys, 3, 0);
+    if (!p.split.later) {
+        gl_note_gpu_draw_bounds(xs, ys, 3, 0);
+        gl_note_textured_polygon();
+    }
     const GlTexturedKey key = key_for(p);
     // The depth passes' flags part the batch (no break is counted for them).
     const GlDepthBatch& b = gl_depth_batch;

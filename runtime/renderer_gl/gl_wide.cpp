@@ -1,7 +1,6 @@
 // The wide display targets and the mirror draws into them: while one is current every
 // draw reaches it too, placed at the margin, clipped by the wide clips.
 #include "renderer_gl/gl_wide.h"
-#include "renderer_gl/gl_settings.h"
 
 #include <stdio.h>
 
@@ -22,6 +21,7 @@
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_utils.h"
 
 namespace {
@@ -407,8 +407,12 @@ void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* 
     gl_bind_vram_target(1);
 }
 
-void gl_renderer_set_multisampling(int samples) { msaa_requested = samples >= 2 ? samples : 0; }
-void gl_renderer_set_geometry_correction(int on) { gl_slot_set_geometry_correction(on); }
+void gl_renderer_set_multisampling(int samples) {
+    if (gl_render_sync("gl_renderer_set_multisampling")) msaa_requested = samples >= 2 ? samples : 0;
+}
+void gl_renderer_set_geometry_correction(int on) {
+    if (gl_render_sync("gl_renderer_set_geometry_correction")) gl_slot_set_geometry_correction(on);
+}
 int gl_msaa_samples(void) { return msaa_effective; }
 int gl_renderer_get_multisampling(void) { return msaa_requested; }
 

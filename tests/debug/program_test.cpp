@@ -362,6 +362,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
     EXPECT_GT(ask({"gpu_timeline"})["total"].get<uint64_t>(), frozen_total);
 
     ask({"ws_dome_probe", "on=1", "thr=100"});
+    EXPECT_EQ(ask({"ws_census", "action=on"})["on"], 1);
     uint32_t first = 0, later = 0;
     for (int i = 0; i < 200 && first == 0; ++i) {
         const nlohmann::json p = ask({"ws_dome_probe"});
@@ -376,6 +377,9 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
     EXPECT_GT(later, first);
     EXPECT_EQ(ask({"ws_dome_probe"})["funcs"][0]["ra"].get<std::string>().rfind("0x8001", 0), 0u);
 
+    // The census counts from the command on; the demo's next draws fill it.
+    for (int i = 0; i < 200 && ask({"ws_census", "action=on"})["seq"].get<uint64_t>() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const nlohmann::json c = ask({"ws_census", "start=0", "end=100000", "out=c.csv"});
     ASSERT_GT(c["rows"].get<int>(), 0) << c.dump();
     const std::string csv = vt_test::read_file(box.user_dir() + "/debug/c.csv");

@@ -48,10 +48,13 @@ void filter(const RendererOps* ops, int mode) {
 
 void precise_triangle(const RendererOps* ops, uint32_t page, const float* x, const float* y, const int* u,
                       const int* v, int prim_class, const float* depths) {
-    slot(ops->set_prim_class, prim_class);
-    slot(ops->set_precise_xy, 1, (int)(x[0] * 65536), (int)(y[0] * 65536), (int)(x[1] * 65536),
-         (int)(y[1] * 65536), (int)(x[2] * 65536), (int)(y[2] * 65536));
-    if (depths) slot(ops->set_vertex_depths, 1, depths[0], depths[1], depths[2]);
+    {
+        TestMetadata from_test;
+        slot(ops->set_prim_class, prim_class);
+        slot(ops->set_precise_xy, 1, (int)(x[0] * 65536), (int)(y[0] * 65536), (int)(x[1] * 65536),
+             (int)(y[1] * 65536), (int)(x[2] * 65536), (int)(y[2] * 65536));
+        if (depths) slot(ops->set_vertex_depths, 1, depths[0], depths[1], depths[2]);
+    }
     gp0({0x25000000u, xy((int)x[0], (int)y[0]), uv(u[0], v[0]), xy((int)x[1], (int)y[1]), page << 16 | uv(u[1], v[1]),
          xy((int)x[2], (int)y[2]), uv(u[2], v[2])});
 }
@@ -67,7 +70,7 @@ void precise_rect(const RendererOps* ops, uint32_t page, float x0, float y0, flo
 
 Picture draw_wide(const Steps& steps, const char* what) {
     Picture p;
-    const RendererOps* gl_ops = gl_renderer_get_ops();
+    const RendererOps* gl_ops = test_metadata_ops(gl_renderer_get_ops());
     const auto frame = [&](const RendererOps* ops) {
         wide_textures();
         ops->set_wide_width(kWide, kMargin);

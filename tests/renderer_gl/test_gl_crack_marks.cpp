@@ -42,7 +42,7 @@ struct Shown {
 
 Shown presented(Vram* vram) {
     Shown shown;
-    const RendererOps* ops = gl_renderer_get_ops();
+    const RendererOps* ops = test_metadata_ops(gl_renderer_get_ops());
     *vram = run_on(ops, [&] {
         scene(ops);
         EXPECT_EQ(gl_renderer_present_wide(0, 0, 240, 0), 1);
@@ -95,7 +95,7 @@ TEST_F(GlCrackMarks, AFillerStaysInACrackAndTakesTheFillWhereItStuckOut) {
 
 // The same pass over a depth copy of its own (the form frame interpolation uses).
 TEST_F(GlCrackMarks, ADepthCopyOfItsOwnMarksTheSame) {
-    const RendererOps* ops = gl_renderer_get_ops();
+    const RendererOps* ops = test_metadata_ops(gl_renderer_get_ops());
     Picture p;
     GlDepthCopyTarget copy;
     run_on(ops, [&] {

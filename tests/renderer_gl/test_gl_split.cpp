@@ -119,9 +119,12 @@ class GlWideSplit : public GlWideScene {
 
 // A raw red triangle at precise (x, y + dy) through the table, the band first.
 void piece(const RendererOps* ops, const int* x, const int* y, float dy, int lo, int hi, int flag) {
-    slot(ops->set_prim_class, 1);
-    slot(ops->set_precise_xy, 1, x[0] << 16, (int)((y[0] + dy) * 65536), x[1] << 16, (int)((y[1] + dy) * 65536),
-         x[2] << 16, (int)((y[2] + dy) * 65536));
+    {
+        TestMetadata from_test;
+        slot(ops->set_prim_class, 1);
+        slot(ops->set_precise_xy, 1, x[0] << 16, (int)((y[0] + dy) * 65536), x[1] << 16, (int)((y[1] + dy) * 65536),
+             x[2] << 16, (int)((y[2] + dy) * 65536));
+    }
     slot(ops->set_draw_band, lo, hi, flag);
     ops->set_semi_transparency(0, 0);
     ops->set_color(128, 128, 128, 1);
@@ -154,8 +157,11 @@ TEST_F(GlWideSplit, AYawedViewClipsTheMirrorWhereItsTurnStopsHolding) {
                 if (turned) slot(ops->set_view_tilt, angle, 2.0 * M_PI, 160.0, 120.0, 40.0, 40.0);
                 piece(ops, x, y, 0.0f, GPU_BAND_MINUS_INF, GPU_BAND_PLUS_INF, 2);
                 // An untextured blue one below it (its mirror is clipped, not turned).
-                slot(ops->set_prim_class, 1);
-                slot(ops->set_precise_xy, 1, 10 << 16, 190 << 16, 310 << 16, 190 << 16, 10 << 16, 230 << 16);
+                {
+                    TestMetadata from_test;
+                    slot(ops->set_prim_class, 1);
+                    slot(ops->set_precise_xy, 1, 10 << 16, 190 << 16, 310 << 16, 190 << 16, 10 << 16, 230 << 16);
+                }
                 gp0({0x20FF0000u, xy(10, 190), xy(310, 190), xy(10, 230)});
                 if (turned) slot(ops->set_view_tilt, 0.0, 0.0, 160.0, 120.0, 160.0, 160.0);
             },

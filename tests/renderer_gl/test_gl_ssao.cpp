@@ -35,11 +35,14 @@ void rect(const RendererOps* ops, int x0, int y0, int x1, int y1, float left, fl
     for (int t = 0; t < 2; ++t) {
         const int* x = xs[t];
         const int* y = ys[t];
-        slot(ops->set_prim_class, 1);
-        slot(ops->set_precise_xy, 1, x[0] << 16, y[0] << 16, x[1] << 16, y[1] << 16, x[2] << 16, y[2] << 16);
-        if (left > 0.0f)
-            slot(ops->set_vertex_depths, 1, x[0] == x0 ? left : right, x[1] == x0 ? left : right,
-                 x[2] == x0 ? left : right);
+        {
+            TestMetadata from_test;
+            slot(ops->set_prim_class, 1);
+            slot(ops->set_precise_xy, 1, x[0] << 16, y[0] << 16, x[1] << 16, y[1] << 16, x[2] << 16, y[2] << 16);
+            if (left > 0.0f)
+                slot(ops->set_vertex_depths, 1, x[0] == x0 ? left : right, x[1] == x0 ? left : right,
+                     x[2] == x0 ? left : right);
+        }
         gp0({0x25000000u, xy(x[0], y[0]), 0, xy(x[1], y[1]), kGreyPage << 16 | 0x3F00u, xy(x[2], y[2]), 0x003Fu});
     }
 }
@@ -62,7 +65,7 @@ void scene(const RendererOps* ops) {
 // The scene presented; the window's rows top-down, and VRAM when asked.
 std::vector<uint32_t> presented_scene(int* presented, Vram* vram = nullptr) {
     std::vector<uint32_t> shown;
-    const RendererOps* ops = gl_renderer_get_ops();
+    const RendererOps* ops = test_metadata_ops(gl_renderer_get_ops());
     const Vram drawn = run_on(ops, [&] {
         scene(ops);
         *presented = gl_renderer_present_wide(0, 0, 240, 0);

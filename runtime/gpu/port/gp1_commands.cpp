@@ -149,6 +149,7 @@ void gpu_gp1_write(uint32_t word) {
         gpu_note_bad_command(1, "unknown", command, word);
         break;
     }
+    gpu_display_changed();
 }
 
 uint32_t gpu_status_word(void) {
