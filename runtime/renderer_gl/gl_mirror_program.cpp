@@ -11,12 +11,15 @@
 #include "renderer_gl/gl_game_data.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_sky_map.h"
 
 namespace {
 
 struct Program {
     GlProgramDraw d;
     GlMirrorUniforms x;
+    GlSkyUniforms sky;
+    uint32_t sky_changes = 0;  // the sky map's change counter last uploaded
 };
 
 // The mirror program while the plain one is gl.draw, and the other way round while a
@@ -46,6 +49,8 @@ void locate(Program& p) {
     x.scene_depth = at("u_scene_depth"), x.scene_depth_ms = at("u_scene_depth_ms");
     x.ground_samples = at("u_ground_samples"), x.ground_share = at("u_ground_share");
     x.ground_view = at("u_ground_view"), x.sample_at = at("u_sample_at");
+    gl_locate_sky_uniforms(program, &p.sky);
+    p.sky_changes = gl_sky_map.changes - 1;
 }
 
 void initial(const Program& p) {
@@ -65,6 +70,7 @@ void initial(const Program& p) {
     glUniform1i(x.water, 13);
     glUniform1i(x.sign, 12);
     glUniform1i(x.panel, 15);
+    glUniform1i(glGetUniformLocation(g.program, "u_sky_ext"), 14);
 }
 
 void visual_into(const GlProgramDraw& g, bool mirror) {
@@ -98,8 +104,16 @@ void fade_into(const GlMirrorUniforms& x, int semi_key) {
     glUniform1i(x.sign_ready, pictures.sign_ready);
 }
 
-// The batch's own uniforms: placement, texture window, mask, filter and fades.
-void batch_into(const Program& p, const GlTexturedKey& key) {
+// The game's sky map as this frame's view sees it.
+void sky_into(Program& p) {
+    const GlViewTilt& v = gl_prim_meta_view();
+    const float frame[4] = {(float)(gl.wide_display_x + v.centre_x), (float)(gl.offset_y + v.centre_y),
+                            (float)v.focal_x, 0.0f};
+    gl_upload_sky_uniforms(p.sky, &p.sky_changes, gl_sky_map, frame, 1.0f);
+}
+
+// The batch's own uniforms: placement, texture window, mask, filter, fades and sky.
+void batch_into(Program& p, const GlTexturedKey& key) {
     const GlProgramDraw& g = p.d;
     glUseProgram(g.program);
     glUniform1f(g.shift, 0.5f / (float)gl.scale - 1.0f / 64.0f);
@@ -109,6 +123,7 @@ void batch_into(const Program& p, const GlTexturedKey& key) {
     glUniform1i(g.maskset, key.mask_set);
     glUniform1i(g.filter, key.filter);
     fade_into(p.x, key.semi);
+    sky_into(p);
 }
 
 // The variant's program record wherever the swap put the mirror's.
@@ -157,7 +172,9 @@ void gl_mirror_program_in(const GlTexturedKey& key) {
     if (variant.d.program) batch_into(variant, key);
     std::swap(gl.draw, mirror_program.d);
     state.swapped = true;
-    batch_into(Program{gl.draw, mirror_x}, key);
+    Program current{gl.draw, mirror_x, mirror_program.sky, mirror_program.sky_changes};
+    batch_into(current, key);
+    mirror_program.sky_changes = current.sky_changes;
 }
 
 void gl_mirror_program_out(void) {

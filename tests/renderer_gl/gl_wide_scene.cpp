@@ -47,7 +47,7 @@ void filter(const RendererOps* ops, int mode) {
 }
 
 void precise_triangle(const RendererOps* ops, uint32_t page, const float* x, const float* y, const int* u,
-                      const int* v, int prim_class, const float* depths) {
+                      const int* v, int prim_class, const float* depths, uint32_t clut) {
     {
         TestMetadata from_test;
         slot(ops->set_prim_class, prim_class);
@@ -55,17 +55,17 @@ void precise_triangle(const RendererOps* ops, uint32_t page, const float* x, con
              (int)(y[1] * 65536), (int)(x[2] * 65536), (int)(y[2] * 65536));
         if (depths) slot(ops->set_vertex_depths, 1, depths[0], depths[1], depths[2]);
     }
-    gp0({0x25000000u, xy((int)x[0], (int)y[0]), uv(u[0], v[0]), xy((int)x[1], (int)y[1]), page << 16 | uv(u[1], v[1]),
+    gp0({0x25000000u, xy((int)x[0], (int)y[0]), clut << 16 | uv(u[0], v[0]), xy((int)x[1], (int)y[1]), page << 16 | uv(u[1], v[1]),
          xy((int)x[2], (int)y[2]), uv(u[2], v[2])});
 }
 
 void precise_rect(const RendererOps* ops, uint32_t page, float x0, float y0, float x1, float y1, int u0, int u1,
-                  float depth, int prim_class) {
+                  float depth, int prim_class, uint32_t clut) {
     const float d[3] = {depth, depth, depth};
     const float xa[3] = {x0, x1, x0}, ya[3] = {y0, y0, y1}, xb[3] = {x1, x1, x0}, yb[3] = {y0, y1, y1};
     const int ua[3] = {u0, u1, u0}, va[3] = {0, 0, 63}, ub[3] = {u1, u1, u0}, vb[3] = {0, 63, 63};
-    precise_triangle(ops, page, xa, ya, ua, va, prim_class, d);
-    precise_triangle(ops, page, xb, yb, ub, vb, prim_class, d);
+    precise_triangle(ops, page, xa, ya, ua, va, prim_class, d, clut);
+    precise_triangle(ops, page, xb, yb, ub, vb, prim_class, d, clut);
 }
 
 Picture draw_wide(const Steps& steps, const char* what) {

@@ -51,12 +51,12 @@ void slot(Slot f, Args... args) {
 }
 
 // A raw textured triangle with precise corners (16.16 of the given ones), a class and
-// three camera depths (none when null).
+// three camera depths (none when null); `clut` is the CLUT word of 4- and 8-bit pages.
 void precise_triangle(const RendererOps* ops, uint32_t page, const float* x, const float* y, const int* u,
-                      const int* v, int prim_class, const float* depths);
+                      const int* v, int prim_class, const float* depths, uint32_t clut = 0);
 // An axis-aligned precise rectangle of texels u0..u1, 0..63 as two triangles.
 void precise_rect(const RendererOps* ops, uint32_t page, float x0, float y0, float x1, float y1, int u0, int u1,
-                  float depth, int prim_class = 1);
+                  float depth, int prim_class = 1, uint32_t clut = 0);
 
 // `steps` over a frame-sized green fill, drawn by the GL renderer at 2x with geometry
 // correction into a wide target and by the software renderer; both VRAMs must agree.

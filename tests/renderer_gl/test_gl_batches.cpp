@@ -149,7 +149,7 @@ TEST(GlDrawSources, EndAsTheDepthRewriteAndTheDepthVariantExpect) {
     char* vertex = gl_add_depth_output(gl_shader_draw_vert, 12, 1);
     ASSERT_NE(vertex, nullptr);
     EXPECT_NE(std::string(vertex).find("layout(location = 12) in float a_camz;"), std::string::npos);
-    for (const char* fragment : {gl_shader_draw_frag, gl_shader_draw_mirror_frag}) {
+    for (const char* fragment : {gl_shader_draw_frag, gl_mirror_fragment_source()}) {
         char* depth = gl_derive_depth_program_source(fragment);
         ASSERT_NE(depth, nullptr);
         EXPECT_EQ(std::string(depth).find("mix_rows) {"), std::string::npos);
