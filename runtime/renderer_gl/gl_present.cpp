@@ -541,9 +541,13 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     const bool ui_now = gl_host_ui_draws(gl_host_ui_wanted()) != 0;
     const int band_y1 = first & ~15, band_y2 = (first + count - 1) | 15;
     if (p.forced == 0 && p.last_kind == 1 && p.last[0] == display_x && p.last[1] == y && p.last[2] == gl.wide_width &&
-        p.last[3] == height && !gl_drawn_tiles_any(0, band_y1, GL_VRAM_W - 1, band_y2) && !ui_now && !p.last_ui)
+        p.last[3] == height && !gl_drawn_tiles_any(0, band_y1, GL_VRAM_W - 1, band_y2) && !ui_now && !p.last_ui) {
+        gl_frame_timing_begin();
+        gl_frame_timing_end(1);
         return 1;
+    }
     if (!gl_wide_rows_ready(slot, display_x, first, count, 1)) return 0;
+    gl_frame_timing_begin();
     p.last_ui = ui_now;
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
@@ -565,6 +569,7 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     p.last_kind = 1;
     p.last[0] = display_x, p.last[1] = y, p.last[2] = gl.wide_width, p.last[3] = height;
     gl_coh_log(GL_COH_PRESENTED, 0, y, gl.wide_width - 1, y + height - 1);
+    gl_frame_timing_end(1);
     return 1;
 }
 

@@ -26,6 +26,9 @@
 
 namespace {
 
+GlWideStats wide_stats, wide_stats_latched;
+uint64_t stretched_at_latch = 0;
+
 // The multisampled surface that stands in for a wide target while it is drawn to.
 struct MsaaSurface {
     GLuint fbo = 0, color_tex = 0, color_rb = 0, depth_tex = 0, depth_rb = 0;
@@ -374,9 +377,15 @@ void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), 
 
 void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* user), void (*mirror)(void* user),
                                    void* user) {
-    if (gl.draw_targets != 2) canon(user);
+    if (gl.draw_targets != 2) {
+        gl_zone_begin(0, 0);
+        canon(user);
+        gl_zone_end(0);
+    }
     if (gl.draw_targets == 1 || gl.wide_current < 0 || !slots[gl.wide_current].fbo || gl_settings.ws_ablate == 1)
         return;
+    gl_mirror_zone_begin();
+    ++wide_stats.drawn;
     const int s = gl.scale;
     glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[gl.wide_current].fbo));
     // A viewport twice VRAM's width, placed so that VRAM column x lands on wide column
@@ -405,6 +414,7 @@ void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* 
     glUniform1f(xoff, 0.0f);
     glUniform1f(xhalf, 512.0f);
     gl_bind_vram_target(1);
+    gl_mirror_zone_end();
 }
 
 void gl_renderer_set_multisampling(int samples) {
@@ -429,6 +439,20 @@ bool gl_msaa_resolve_all(void) {
 void gl_msaa_free_all(void) {
     for (WideSlot& w : slots) msaa_release(w.msaa);
 }
+
+void gl_wide_stats_latch(void) {
+    GlWideStats& w = wide_stats;
+    w.backdrop = gl_depth.stretched - stretched_at_latch;
+    stretched_at_latch = gl_depth.stretched;
+    w.current = gl.wide_current >= 0;
+    w.display_x = gl.wide_display_x;
+    w.width = gl.wide_width;
+    w.margin = gl.wide_margin;
+    wide_stats_latched = w;
+    wide_stats = GlWideStats{};
+}
+
+GlWideStats gl_wide_stats_latched(void) { return wide_stats_latched; }
 
 void gl_msaa_frame_start(void) {
     int count = msaa_requested < gl_presenter_max_samples() ? msaa_requested : gl_presenter_max_samples();

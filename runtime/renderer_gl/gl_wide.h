@@ -39,6 +39,16 @@ void gl_renderer_set_multisampling(int samples);
 void gl_renderer_set_geometry_correction(int on);
 int gl_msaa_samples(void);
 void gl_msaa_frame_start(void);
+
+/* The widescreen statistics of one frame for the widescreen debug commands: stretched
+ * backdrop batches, mirror draws, and the wide target of the frame's end. */
+typedef struct GlWideStats {
+    uint64_t backdrop, drawn;
+    int current, display_x, width, margin;
+} GlWideStats;
+/* Takes the frame that ends now as the latched one and starts counting the next. */
+void gl_wide_stats_latch(void);
+GlWideStats gl_wide_stats_latched(void);
 GLuint gl_msaa_surface(GLuint target);
 bool gl_msaa_resolve_rows(GLuint target, int first, int count);
 bool gl_msaa_resolve_all(void);
