@@ -93,10 +93,11 @@ void sky_pictures() {
 }
 
 // A sky tile of panorama column 0 whose texels 0..127 run over both cells.
-Picture sky_tile(bool with_map) {
+Picture sky_tile(bool with_map, int period_mode = 0) {
     return draw_wide(
         [&](const RendererOps* ops) {
             sky_pictures();
+            slot(ops->set_sky_period, 1000, period_mode);
             slot(ops->set_sky_map, 1, 2, 64u, 1, 1, with_map ? (const void*)kCells : nullptr, 0);
             slot(ops->set_sprite_depth, 1.0f);
             precise_rect(ops, kSkyPage, 20, 40, 148, 104, 0, 128, 100, 1, kClut);
@@ -113,6 +114,17 @@ TEST_F(GlSkyMapDraw, ASkyTileReadsThePanoramaOnlyInTheWidePicture) {
     EXPECT_EQ(hue(on.at(40, 70)), 'r') << "column 0's cell is the page";
     EXPECT_EQ(hue(on.at(120, 70)), 'b') << "column 1's cell";
     EXPECT_EQ(hue(on.at(160, 70)), 'g') << "outside the tile";
+}
+
+TEST_F(GlSkyMapDraw, PeriodModeTwoBlendsTheSeamBetweenTwoCells) {
+    // Texel 61 lies three texels left of the cells' seam at 64.
+    const auto purple = [](uint32_t c) { return (c >> 16 & 255) > 40 && (c & 255) > 40; };
+    const Picture plain = sky_tile(true, 1);
+    EXPECT_EQ(hue(plain.at(81, 70)), 'r');
+    const Picture blended = sky_tile(true, 2);
+    EXPECT_TRUE(purple(blended.at(81, 70))) << std::hex << blended.at(81, 70);
+    EXPECT_EQ(hue(blended.at(40, 70)), 'r') << "far from the seam";
+    EXPECT_EQ(hue(blended.at(120, 70)), 'b');
 }
 
 }  // namespace
