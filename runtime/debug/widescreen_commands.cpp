@@ -1,7 +1,8 @@
 // Widescreen commands: the GPU's margin and status, the GTE's aspect factors, the
-// host's native-wide switch, the dome probe and the drawing-command census. Knobs whose
-// owner is not in this build (HUD tag mode, backdrop and stretch settings, the sky-dome
-// override, the fresh-column fix) are kept here with their values as set.
+// host's native-wide switch, the dome probe and the drawing-command census. The backdrop
+// stretch knobs are the renderers' backdrop settings and the GPU's debug backdrop test;
+// knobs whose owner is not in this build (HUD tag mode, the sky-dome override, the
+// fresh-column fix) are kept here with their values as set.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "debug/picture_view.h"
 #include "devices/gte/gte_project.h"
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/renderer/backdrop_settings.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
 
@@ -26,8 +28,7 @@ constexpr int32_t kNoMargin = -123456789;
 struct Knobs {
     int32_t margin_override = -1, hud_tag_rects = 0, projection_correction = 0;
     int32_t backdrop_margin = 0;
-    int32_t stretch[4] = {0, 0, 0, 0};  // on, pct, thresh, mode
-    int32_t dbg_mode = 0, dbg_pct = 0;
+    int32_t dbg_mode = 0;
     uint32_t dbg_lo = 0, dbg_hi = 0, dbg_clut = 0;
     int32_t dome_on = 0, dome_num = 1, dome_den = 1;
     int32_t freshfix = 0;
@@ -60,7 +61,11 @@ void tag_group(std::string& out, const char* name) {
 }  // namespace
 
 namespace debug_detail {
-void widescreen_commands_reset() { knobs = Knobs{}; }
+void widescreen_commands_reset() {
+    knobs = Knobs{};
+    backdrop_settings_reset();
+    gpu_set_backdrop_debug_mode(0, 0, 0, 0);
+}
 // The sky-dome factor ws_dome set last (for tests).
 void ws_dome_factor(int32_t* on, int32_t* num, int32_t* den) {
     *on = knobs.dome_on;
@@ -139,31 +144,36 @@ void cmd_ws_backdrop_margin(int32_t id, const char* request) {
 }
 
 void cmd_ws_backdrop_stretch(int32_t id, const char* request) {
+    BackdropSettings& b = backdrop_settings;
     static const char* const keys[4] = {"on", "pct", "thresh", "mode"};
+    int32_t* const fields[4] = {&b.on, &b.pct, &b.threshold, &b.mode};
     for (int k = 0; k < 4; ++k) {
         const int32_t v = debug_arg_int(request, keys[k], -1);
-        if (v >= 0) knobs.stretch[k] = v;
+        if (v >= 0) *fields[k] = v;
     }
     debug_reply("{\"id\":%d,\"ok\":true,\"on\":%d,\"pct\":%d,\"thresh\":%d,\"mode\":%d,\"dbg\":{\"applied\":0,\"prims\":0,"
                 "\"wide_cur\":0,\"base\":0,\"wide_w\":0,\"off\":0,\"bd_lo\":\"%08x\",\"bd_hi\":\"%08x\",\"src_lo\":\"%08x\","
                 "\"src_hi\":\"%08x\"}}",
-                id, knobs.stretch[0], knobs.stretch[1], knobs.stretch[2], knobs.stretch[3], 0u, 0u, 0u, 0u);
+                id, b.on, b.pct, b.threshold, b.mode, 0u, 0u, 0u, 0u);
 }
 
 void cmd_ws_dbg_stretch(int32_t id, const char* request) {
     const int32_t mode = debug_arg_int(request, "mode", -1), pct = debug_arg_int(request, "pct", -1);
+    BackdropSettings& b = backdrop_settings;
     if (mode >= 0) {
         knobs.dbg_mode = mode;
-        knobs.stretch[0] = 1;
-        knobs.stretch[3] = 1;
+        b.on = 1;
+        b.mode = 1;
     }
-    if (pct >= 0) knobs.dbg_pct = pct;
+    if (pct >= 0) b.pct = pct;
     knobs.dbg_lo = hex_arg(request, "lo", knobs.dbg_lo) & 0x1FFFFFFFu;
     knobs.dbg_hi = hex_arg(request, "hi", knobs.dbg_hi) & 0x1FFFFFFFu;
     knobs.dbg_clut = hex_arg(request, "clut", knobs.dbg_clut) & 0xFFFFu;
+    // The GPU's backdrop answer follows the debug test while its mode is not 0.
+    gpu_set_backdrop_debug_mode(knobs.dbg_mode, knobs.dbg_clut, knobs.dbg_lo, knobs.dbg_hi);
     debug_reply("{\"id\":%d,\"ok\":true,\"mode\":%d,\"on\":%d,\"pct\":%d,\"lo\":\"%08x\",\"hi\":\"%08x\",\"clut\":\"%04x\","
                 "\"matched\":0,\"matched_tagged\":0,\"applied\":0}",
-                id, knobs.dbg_mode, knobs.stretch[0], knobs.dbg_pct, knobs.dbg_lo, knobs.dbg_hi, knobs.dbg_clut);
+                id, knobs.dbg_mode, b.on, b.pct, knobs.dbg_lo, knobs.dbg_hi, knobs.dbg_clut);
 }
 
 void cmd_ws_far_threshold(int32_t id, const char* request) {

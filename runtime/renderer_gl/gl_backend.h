@@ -97,7 +97,8 @@ struct GlBackend {
 
     // The frame's background (the last frame-sized fill).
     float background[3] = {0, 0, 0};
-    uint64_t background_frame = 0;
+    uint64_t background_frame = 0;  // the frame counter when it was filled
+    uint64_t frame_counter = 0;     // raised as each presented frame starts
     bool background_known = false;
 
     // The untextured batch.

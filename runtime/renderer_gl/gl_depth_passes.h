@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_mirror_program.h"
 
 /* The textured batch's depth-pass flags (part of its key). */
 struct GlDepthBatch {
@@ -17,23 +18,12 @@ struct GlDepthBatch {
 };
 extern GlDepthBatch gl_depth_batch;
 
-/* The wide targets' draw program: the canonical one's uniforms and more (filters,
- * fades, the game's pictures, the held-sprite test). Drawing into VRAM keeps the plain
- * program, whose cost the enhancements leave alone. `program` 0 (it did not build)
- * leaves the mirror to the plain program. */
-void gl_locate_draw_program(GlProgramDraw& d);
-void gl_mirror_program_adopt(GLuint program);
-void gl_mirror_program_release(void);
-/* u_visual, u_camera, u_visual_options (and u_mirror) for a canonical or mirror draw. */
-void gl_set_visual_uniforms(bool mirror);
-/* The fade, arena and fog-row uniforms of a batch of `semi_key`. */
-void gl_upload_fade_uniforms(int semi_key);
-
-/* W of the stencil state: 0, 4 while a layer marks, 12 in its second stage; H the hold
- * value of the filler pass. */
+/* W of the stencil state: 0, 4 while a layer marks, 12 in its second stage (the hold
+ * value H is the mirror program's, gl_mirror_program.h). */
 int gl_world_depth_reference(void);
-float gl_hold_value(void);
 void gl_world_depth_stencil_test(void);
+/* The stencil-bit-4 depth reset of the bound batch with the program bound. */
+void gl_depth_reset_draw(int count);
 
 /* The batch's mirror draw into the bound wide target: `colour` runs the colour passes
  * (the same the canonical draw ran). */

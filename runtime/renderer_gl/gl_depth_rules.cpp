@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/renderer/backdrop_settings.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_settings.h"
@@ -130,28 +131,33 @@ bool gl_xs_in_native_area(const float* xs, int stride, int count) {
 bool gl_batch_in_native_area(int count) { return gl_xs_in_native_area(&gl.textured[20], GL_TEXTURED_FLOATS, count); }
 bool gl_untextured_in_native_area(int count) { return gl_xs_in_native_area(&gl.batch[7], GL_UNTEXTURED_FLOATS, count); }
 
-bool gl_backdrop_is_central(const float* xs, int stride, int count, int whole_batch) {
-    if (gl.wide_width <= 0 || !gl_depth.backdrop_on) return false;
-    if (!whole_batch && gl_depth.backdrop_all) return true;
-    if (gl_depth.backdrop_mode == 1) return gl_prim_backdrop() != 0;
+int gl_backdrop_is_central(const float* xs, int stride, int count, int whole_batch) {
+    const BackdropSettings& b = backdrop_settings;
+    if (gl.wide_width <= 0 || !b.on) return 0;
+    if (!whole_batch && gl_depth.backdrop_all) return 1;
+    if (b.mode == 1) {
+        const int answer = gl_prim_backdrop();
+        return answer == 2 ? 2 : (answer ? 1 : 0);
+    }
     const int width = native_width();
-    if (width <= 0 || gl_prim_cached_flat()) return false;
+    if (width <= 0 || gl_prim_cached_flat()) return 0;
     int lo = 0, hi = 0;
     span(xs, stride, count, &lo, &hi);
-    const int base = native_base(), t = gl_depth.backdrop_threshold;
-    return lo >= base - t && hi <= base + t + width;
+    const int base = native_base(), t = b.threshold;
+    return lo >= base - t && hi <= base + t + width ? 1 : 0;
 }
 
-void gl_backdrop_stretch(float* factor, float* centre) {
+void gl_backdrop_stretch(int mode, float* factor, float* centre) {
+    const BackdropSettings& b = backdrop_settings;
     *factor = 1.0f;
     *centre = 0.0f;
     const int width = native_width();
-    if (!gl_depth.stretch_mode || !gl_depth.backdrop_on || width <= 0) return;
+    if (!mode || !b.on || width <= 0) return;
     *centre = (float)width / 2.0f + (float)native_base();
     float f = (float)gl.wide_width / (float)width;
-    if (gl_depth.backdrop_pct) f = (float)gl_depth.backdrop_pct / 100.0f;
-    if (gl_depth.stretch_mode == 2) {
-        if (gl_depth.mirrored_pct) f = (float)gl_depth.mirrored_pct / 100.0f;
+    if (b.pct) f = (float)b.pct / 100.0f;
+    if (mode == 2) {
+        if (b.mirrored_pct) f = (float)b.mirrored_pct / 100.0f;
         f = -f;
     }
     *factor = f;

@@ -13,10 +13,8 @@ struct GlDepthSwitches {
     int sprite_hold = 1;
     float hold_share = 0.2f;  // u_hold of a held sprite
     float crack_fill[2] = {0.5f, 0.5f};
-    // Backdrop margin (tuned by the backdrop debug commands) and the batch's stretch.
-    int backdrop_on = 1, backdrop_pct = 0, backdrop_threshold = 24, backdrop_mode = 1, mirrored_pct = 0;
+    // The backdrop margin's own settings are the debug commands' (backdrop_settings.h).
     int backdrop_all = 0;  // every single primitive is a backdrop (the game description's switch)
-    int stretch_mode = 0;  // 0 none, 1 stretch, 2 mirrored stretch
     uint64_t stretched = 0;  // stretch factors other than 1 handed out
 };
 extern GlDepthSwitches gl_depth;
@@ -36,9 +34,12 @@ bool gl_untextured_in_native_area(int count);
 /* The same over `count` x values `stride` floats apart. */
 bool gl_xs_in_native_area(const float* xs, int stride, int count);
 
-bool gl_backdrop_is_central(const float* xs, int stride, int count, int whole_batch);
-/* The backdrop stretch's factor and centre column (1 and 0 unless one is chosen). */
-void gl_backdrop_stretch(float* factor, float* centre);
+/* The backdrop decision: 0 none, else the batch's stretch mode (1 stretch, 2 the
+ * mirrored stretch, as the GPU's backdrop answer gives it). */
+int gl_backdrop_is_central(const float* xs, int stride, int count, int whole_batch);
+/* The backdrop stretch's factor and centre column for a stretch mode (1 and 0 unless
+ * one is chosen). */
+void gl_backdrop_stretch(int mode, float* factor, float* centre);
 
 /* Five floats a vertex: value, second value, weights of the three input vertices. */
 struct GlClipRecord {

@@ -118,4 +118,14 @@ char* gl_derive_hold_program_source(const char* fragment_source) {
     return copy_out(out);
 }
 
+const char* gl_mirror_fragment_source(void) {
+    static const std::string source = [] {
+        std::string s = gl_shader_draw_mirror_frag;
+        const size_t at = s.find("\nvoid main() {");
+        if (at != std::string::npos) s.insert(at + 1, gl_shader_draw_sky_glsl);
+        return s;
+    }();
+    return source.c_str();
+}
+
 void gl_free_source(char* source) { delete[] source; }

@@ -87,7 +87,7 @@ void gl_fill_rect(int x, int y, int w, int h, uint16_t colour) {
     if (w >= 256 && h >= 192 && x <= gl.area_x1 && y <= gl.area_y1 && x + w - 1 >= gl.area_x2 &&
         y + h - 1 >= gl.area_y2) {
         for (int i = 0; i < 3; ++i) gl.background[i] = (float)c5[i] / 31.0f;
-        gl.background_frame = host_frame_number();
+        gl.background_frame = gl.frame_counter;
         gl.background_known = true;
     }
     // The channels as every other path stores them (c << 3), so that blending over a

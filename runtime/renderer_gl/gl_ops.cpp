@@ -4,6 +4,7 @@
 
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
+#include "renderer_gl/gl_sky_map.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
@@ -332,10 +333,10 @@ constexpr RendererOps gl_direct_ops = {
     .set_geometry_correction = gl_slot_set_geometry_correction,
     .set_prim_class = gl_slot_set_prim_class,
     .set_draw_band = gl_slot_set_draw_band,
-    .set_sky_map = nullptr,
-    .set_sky_texture = nullptr,
+    .set_sky_map = gl_set_sky_map,
+    .set_sky_texture = gl_set_sky_texture,
     .set_sprite_depth = gl_slot_set_sprite_depth,
-    .set_sky_period = nullptr,
+    .set_sky_period = gl_set_sky_period,
     .set_vertex_depths = gl_slot_set_vertex_depths,
     .set_vertex_aux = gl_slot_set_vertex_aux,
     .set_vertex_tags = gl_slot_set_vertex_tags,

@@ -46,6 +46,9 @@ void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, i
 char* gl_add_depth_output(const char* source, int location, int with_ground);
 /* The depth-only fragment variant of the draw fragment source, or null. */
 char* gl_derive_depth_program_source(const char* fragment_source);
+/* The wide targets' fragment source: draw_mirror.frag with the sky sampling of
+ * draw_sky.glsl ahead of its main. */
+const char* gl_mirror_fragment_source(void);
 /* The held-sprite variant: the ground test after the first line and the depth test
  * with the alpha marks before the last brace; null when the source does not end in
  * "}\n". */

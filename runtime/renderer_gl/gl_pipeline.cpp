@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "gpu/gpu.h"
+#include "renderer_gl/gl_sky_map.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_depth_passes.h"
+#include "renderer_gl/gl_mirror_program.h"
 #include "renderer_gl/gl_game_data.h"
 #include "renderer_gl/gl_sky.h"
 #include "renderer_gl/gl_paths.h"
@@ -80,6 +82,17 @@ GLuint build_with_depth(const char* vertex, int location, int with_ground, const
     }
     if (!program) program = gl_build_program_vs_fs_dual(rewritten ? rewritten : vertex, fragment, dual);
     gl_free_source(rewritten);
+    return program;
+}
+
+// The mirror's depth-only variant: the rewritten vertex source with the mirror
+// fragment source cut before its colour; 0 when either is missing.
+GLuint build_depth_variant() {
+    char* vertex = gl_add_depth_output(gl_shader_draw_vert, 12, 1);
+    char* fragment = gl_derive_depth_program_source(gl_mirror_fragment_source());
+    const GLuint program = vertex && fragment ? gl_build_program_vs_fs_dual(vertex, fragment, 1) : 0;
+    gl_free_source(vertex);
+    gl_free_source(fragment);
     return program;
 }
 
@@ -204,7 +217,8 @@ extern "C" int gl_init_draw_pipeline(void) {
     }
     locate_programs();
     initial_uniforms();
-    gl_mirror_program_adopt(build_with_depth(gl_shader_draw_vert, 12, 1, gl_shader_draw_mirror_frag, 1, true));
+    gl_mirror_program_adopt(build_with_depth(gl_shader_draw_vert, 12, 1, gl_mirror_fragment_source(), 1, true),
+                            build_depth_variant());
     make_vertex_arrays();
     glBindFramebuffer(GL_FRAMEBUFFER, gl.scaled_fbo);
     gl_cap_set(GL_SCISSOR_TEST, 0);
@@ -240,6 +254,7 @@ extern "C" void gl_release_draw_pipeline(void) {
     if (gl.ready) gl_game_pictures_release();
     gl_mirror_program_release();
     gl_sky_release();
+    gl_sky_map_release();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

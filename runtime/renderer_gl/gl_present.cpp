@@ -15,6 +15,7 @@
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_debug.h"
+#include "renderer_gl/gl_depth_copy.h"
 #include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_paths.h"
@@ -97,6 +98,7 @@ void delete_programs() {
         *prog = 0;
     }
     gl_ssao_release();
+    gl_crack_mark_release();
     if (p.present_tex) glDeleteTextures(1, &p.present_tex);
     if (p.vao) glDeleteVertexArrays(1, &p.vao);
     p.present_tex = p.vao = 0;
@@ -115,6 +117,7 @@ bool build_programs() {
     p.mitchell = link(vs, gl_shader_mitchell_frag);
     p.aa = link_sampling(vs, gl_shader_aa_frag);
     gl_ssao_build_programs(vs);
+    gl_crack_mark_build(vs);
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     p.max_samples = samples;
@@ -538,9 +541,13 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     const bool ui_now = gl_host_ui_draws(gl_host_ui_wanted()) != 0;
     const int band_y1 = first & ~15, band_y2 = (first + count - 1) | 15;
     if (p.forced == 0 && p.last_kind == 1 && p.last[0] == display_x && p.last[1] == y && p.last[2] == gl.wide_width &&
-        p.last[3] == height && !gl_drawn_tiles_any(0, band_y1, GL_VRAM_W - 1, band_y2) && !ui_now && !p.last_ui)
+        p.last[3] == height && !gl_drawn_tiles_any(0, band_y1, GL_VRAM_W - 1, band_y2) && !ui_now && !p.last_ui) {
+        gl_frame_timing_begin();
+        gl_frame_timing_end(1);
         return 1;
-    if (!gl_wide_rows_ready(slot, display_x, first, count)) return 0;
+    }
+    if (!gl_wide_rows_ready(slot, display_x, first, count, 1)) return 0;
+    gl_frame_timing_begin();
     p.last_ui = ui_now;
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
@@ -562,6 +569,7 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     p.last_kind = 1;
     p.last[0] = display_x, p.last[1] = y, p.last[2] = gl.wide_width, p.last[3] = height;
     gl_coh_log(GL_COH_PRESENTED, 0, y, gl.wide_width - 1, y + height - 1);
+    gl_frame_timing_end(1);
     return 1;
 }
 

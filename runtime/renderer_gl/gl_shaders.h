@@ -26,6 +26,7 @@ extern const char* const gl_shader_draw_hold_glsl;
 extern const char* const gl_shader_draw_hold_tail_glsl;
 extern const char* const gl_shader_ssao_frag;
 extern const char* const gl_shader_shade_frag;
+extern const char* const gl_shader_draw_sky_glsl;
 extern const char* const gl_shader_sky_vert;
 extern const char* const gl_shader_sky_common_glsl;
 extern const char* const gl_shader_sky_panorama_frag;
@@ -34,6 +35,7 @@ extern const char* const gl_shader_sky_smoke_vert;
 extern const char* const gl_shader_sky_smoke_frag;
 extern const char* const gl_shader_sky_terrain_vert;
 extern const char* const gl_shader_sky_terrain_frag;
+extern const char* const gl_shader_crack_mark_frag;
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
+#include "renderer_gl/gl_depth_copy.h"
 #include "renderer_gl/gl_effect_neighbours.h"
 #include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_present_internal.h"
@@ -22,36 +23,19 @@ namespace {
 
 // Two instances: the presenter's and the interpolation thread's.
 struct PassTargets {
-    GLuint copy_fbo = 0, copy_depth = 0, ao_fbo = 0, ao_tex = 0;
-    int copy_w = 0, copy_h = 0, ao_w = 0, ao_h = 0;
+    GlDepthCopyTarget copy;
+    GLuint ao_fbo = 0, ao_tex = 0;
+    int ao_w = 0, ao_h = 0;
 };
 PassTargets instances[2];
 GLuint ao_program = 0, shade_program = 0;
 bool fault = false;
 
 void release_targets(PassTargets& t) {
-    if (t.copy_fbo) glDeleteFramebuffers(1, &t.copy_fbo);
+    gl_depth_copy_target_free(&t.copy);
     if (t.ao_fbo) glDeleteFramebuffers(1, &t.ao_fbo);
-    const GLuint textures[2] = {t.copy_depth, t.ao_tex};
-    glDeleteTextures(2, textures);
+    if (t.ao_tex) glDeleteTextures(1, &t.ao_tex);
     t = PassTargets{};
-}
-
-bool make_copy(PassTargets& t, int w, int h) {
-    if (t.copy_fbo && t.copy_w == w && t.copy_h == h) return true;
-    if (t.copy_fbo) glDeleteFramebuffers(1, &t.copy_fbo);
-    if (t.copy_depth) glDeleteTextures(1, &t.copy_depth);
-    t.copy_fbo = t.copy_depth = 0;
-    t.copy_depth = gl_create_texture(GL_DEPTH24_STENCIL8, w, h, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
-    glGenFramebuffers(1, &t.copy_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.copy_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, t.copy_depth, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    t.copy_w = w, t.copy_h = h;
-    return ok;
 }
 
 bool make_occlusion(PassTargets& t, int w, int h) {
@@ -111,10 +95,8 @@ bool run_pass(const PassInput& in) {
         int top = (int)(in.rect[1] * GL_VRAM_H) - 32, bottom = (int)(in.rect[3] * GL_VRAM_H) + 33;
         top = top < 0 ? 0 : top * in.scale;
         bottom = bottom * in.scale > in.height ? in.height : bottom * in.scale;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, in.source_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.copy_fbo);
-        glBlitFramebuffer(0, top, in.width, bottom, 0, top, in.width, bottom, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        depth = t.copy_depth;
+        gl_depth_copy_rows(in.source_fbo, &t.copy, top, bottom);
+        depth = t.copy.depth;
         gl_zone_end(0);
     }
     const float* r = in.rect;
@@ -255,7 +237,7 @@ bool gl_ssao_prepare_targets(int instance, int depth_w, int depth_h, int ao_w, i
         return false;
     }
     PassTargets& t = instances[instance];
-    if (need_copy && !make_copy(t, depth_w, depth_h)) return false;
+    if (need_copy && !gl_depth_copy_target_prepare(&t.copy, depth_w, depth_h)) return false;
     if (ao_w > 0 && ao_h > 0 && !make_occlusion(t, ao_w, ao_h)) return false;
     return true;
 }

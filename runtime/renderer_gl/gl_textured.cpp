@@ -12,11 +12,12 @@
 #include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_game_data.h"
 #include "renderer_gl/gl_prim_meta.h"
-#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_prim_state.h"
 #include "renderer_gl/gl_readouts.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_split.h"
 
 namespace {
 
@@ -29,14 +30,16 @@ struct Primitive {
     uint32_t page;
     int clut_x, clut_y, raw, semi;
     float limits[4];
-    // What the mirror draws: positions, depths and flags resolved from the metadata.
+    // What the mirror draws: positions, depths and flags resolved from the metadata,
+    // and how the band and the view's yaw part it.
     GlMirrorData mirror;
+    GlSplit split;
     float visual_flags;
     float material[2];
     bool ground;
     GlDepthBatch depth;  // world and hold flags, layer
     bool computed_limits;  // a triangle's own bounds: they bind the mirror only
-    bool backdrop;         // the backdrop decision over its x coordinates
+    int backdrop;          // the backdrop decision over its x coordinates (its stretch mode)
     bool to_ordered;
     int layer;
 };
@@ -111,14 +114,22 @@ int raw_bits(int raw) {
     return bits;
 }
 
-void put_vertex(float* v, const Primitive& p, int i, int x, int y, float u, float tv, const float* rgb) {
+// A vertex before it is written: canonical position, texel coordinates, the modulation
+// in 5-bit steps, then the mirror's position, perspective weight (1 / w) and depth.
+struct Vert {
+    float x, y, u, v, rgb[3];
+    float mx, my, q, camz;
+};
+constexpr int kVertFloats = (int)(sizeof(Vert) / sizeof(float));
+
+void put_vertex(float* v, const Primitive& p, const Vert& c) {
     memset(v, 0, GL_TEXTURED_FLOATS * sizeof(float));
-    v[0] = (float)x;
-    v[1] = (float)y;
-    v[2] = u;
-    v[3] = tv;
+    v[0] = c.x;
+    v[1] = c.y;
+    v[2] = c.u;
+    v[3] = c.v;
     // The modulation value in 5-bit steps (read back with floor), rounding built in.
-    for (int c = 0; c < 3; ++c) v[4 + c] = rgb[c] / 31.875f;
+    for (int k = 0; k < 3; ++k) v[4 + k] = c.rgb[k] / 31.875f;
     v[7] = 1.0f;
     v[8] = (float)((p.page & 15) * 64);
     v[9] = (float)(((p.page >> 4) & 1) * 256);
@@ -128,16 +139,13 @@ void put_vertex(float* v, const Primitive& p, int i, int x, int y, float u, floa
     v[13] = (float)raw_bits(p.raw);
     for (int i = 0; i < 4; ++i) v[14 + i] = p.limits[i];
     v[18] = p.semi < 0 ? 0.0f : (float)(p.semi + 1);
-    // Without corrected geometry the mirror takes only x from a_visual_pos.
-    const GlMirrorData& m = p.mirror;
-    const bool corrected = m.flags & GL_META_CORRECTED;
     v[19] = p.visual_flags;
-    v[20] = corrected ? m.x[i] : (float)x;
-    v[21] = corrected ? m.y[i] : (float)y;
-    v[22] = m.q[i] > 0.0f ? 1.0f / m.q[i] : 0.0f;
-    v[23] = m.camz[i];
+    v[20] = c.mx;
+    v[21] = c.my;
+    v[22] = c.q;
+    v[23] = c.camz;
     if (p.ground)
-        for (int k = 0; k < 3; ++k) v[24 + k] = m.ground[k];
+        for (int k = 0; k < 3; ++k) v[24 + k] = p.mirror.ground[k];
     v[27] = gl_prim_sky_tag();
     v[28] = p.material[0];
     v[29] = p.material[1];
@@ -150,10 +158,9 @@ void resolve_mirror(Primitive& p, const int* xs, const int* ys, const int* us, c
     const float fx[3] = {(float)xs[0], (float)xs[1], (float)xs[2]};
     p.backdrop = gl_backdrop_is_central(fx, 1, 3, 0);
     GlMirrorData& m = p.mirror;
-    const bool corrected = m.flags & GL_META_CORRECTED, precise = m.flags & GL_META_PRECISE;
+    const bool corrected = m.flags & GL_META_CORRECTED;
     p.visual_flags = gl_mirror_visual_flags(m);
-    const GlYaw yaw = gl_current_yaw();
-    for (int i = 0; i < 3; ++i) m.camz[i] = gl_yaw_scale_depth(yaw, m.x[i], m.camz[i], corrected);
+    p.split = gl_split_triangle(m, !sprite);
     p.ground = gl.geometry_correction && m.ground[2] > 0.0f && m.flags == GL_META_CORRECTED;
     p.material[0] = p.material[1] = 0.0f;
     if (gl.wide_current >= 0 && !gl.window_mask_x && !gl.window_mask_y) {
@@ -191,21 +198,57 @@ void resolve_mirror(Primitive& p, const int* xs, const int* ys, const int* us, c
     p.to_ordered = layer != 0 && gl.geometry_correction && consumer;
     p.depth = GlDepthBatch{};
     p.depth.layer = p.to_ordered ? 0 : layer;
-    const float deep = (gl_depth.margin + 1.0f) * 16.0f + 0.01f;
-    p.depth.world = (gl_settings.world_depth || gl_settings.zbuffer_oracle) && precise && m.camz[0] > deep &&
-                    m.camz[1] > deep && m.camz[2] > deep;
     p.depth.hold = p.ground && gl_depth.sprite_hold;
     p.depth.fillers = (m.flags & GL_META_GROWN) != 0;
 }
 
+// The vertices the split emits: the corners as they are or emptied on one side, and
+// the fan's, interpolated from the corners. Under precise positions the view's turn
+// weighs each triangle's perspective; every vertex's depth must be deep for the world
+// flag.
+int build_vertices(Primitive& p, const Vert* c, Vert* out) {
+    GlSplitVertex sv[12];
+    const int n = gl_split_vertices(p.split, gl.wide_current >= 0, sv);
+    const GlMirrorData& m = p.mirror;
+    const int corrected = m.flags & GL_META_CORRECTED;
+    const GlYaw yaw = gl_current_yaw();
+    const float uv[6] = {c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v};
+    const float rgb[9] = {c[0].rgb[0], c[0].rgb[1], c[0].rgb[2], c[1].rgb[0], c[1].rgb[1],
+                          c[1].rgb[2], c[2].rgb[0], c[2].rgb[1], c[2].rgb[2]};
+    const bool perspective = c[0].q > 0.0f && c[1].q > 0.0f && c[2].q > 0.0f;
+    for (int k = 0; k < n; ++k) {
+        const GlSplitVertex& s = sv[k];
+        Vert& v = out[k];
+        if (gl_split_place(s, c, v)) continue;
+        gl_split_attributes(uv, 2, 2, m.q, s.b, &v.u);
+        gl_split_attributes(rgb, 3, 3, nullptr, s.b, v.rgb);
+        v.q = perspective ? s.b[0] * c[0].q + s.b[1] * c[1].q + s.b[2] * c[2].q : 0.0f;
+        v.camz = gl_yaw_scale_depth(yaw, s.mx, gl_split_depth(m.camz, s.b), corrected);
+    }
+    const bool precise = m.flags & GL_META_PRECISE;
+    if (precise && yaw.s != 0.0f)
+        for (int t = 0; t < n; t += 3) {
+            const float columns[3] = {out[t].mx, out[t + 1].mx, out[t + 2].mx};
+            float w[3] = {out[t].q, out[t + 1].q, out[t + 2].q};
+            gl_yaw_vertex_weights(columns, w, yaw);
+            for (int i = 0; i < 3; ++i) out[t + i].q = w[i];
+        }
+    const float deep = (gl_depth.margin + 1.0f) * 16.0f + 0.01f;
+    bool world = (gl_settings.world_depth || gl_settings.zbuffer_oracle) && precise && n > 0;
+    for (int k = 0; world && k < n; ++k) world = out[k].camz > deep;
+    p.depth.world = world;
+    return n;
+}
+
 // Steps 1-6 of appending: flushes and breaks, then the vertices.
-void append(const Primitive& p, const int* xs, const int* ys, const float* us, const float* vs,
-            const float* colours) {
+void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts, int count) {
     gl_flush_untextured_batch();
     gl_upload_pending_rects();
     resolve_sampled(p);
-    gl_note_gpu_draw_bounds(xs, ys, 3, 0);
-    gl_note_textured_polygon();
+    if (!p.split.later) {
+        gl_note_gpu_draw_bounds(xs, ys, 3, 0);
+        gl_note_textured_polygon();
+    }
     const GlTexturedKey key = key_for(p);
     // The depth passes' flags part the batch (no break is counted for them).
     const GlDepthBatch& b = gl_depth_batch;
@@ -220,10 +263,10 @@ void append(const Primitive& p, const int* xs, const int* ys, const float* us, c
             if (reason >= 0) count_break_and_draw(reason);
         }
     }
-    if (gl.textured_count + 3 > GL_BATCH_VERTICES ||
-        (p.to_ordered && gl_ordered_count() + 3 > GL_BATCH_VERTICES))
+    if (gl.textured_count + count > GL_BATCH_VERTICES ||
+        (p.to_ordered && gl_ordered_count() + count > GL_BATCH_VERTICES))
         count_break_and_draw(GL_BREAK_CAPACITY);
-    if (p.to_ordered && gl_ordered_count() + 3 > GL_BATCH_VERTICES) gl_flush_textured_batches();
+    if (p.to_ordered && gl_ordered_count() + count > GL_BATCH_VERTICES) gl_flush_textured_batches();
     if (!gl.textured_count) {
         gl.textured_key = key;
         gl.textured_semi = false;
@@ -232,10 +275,9 @@ void append(const Primitive& p, const int* xs, const int* ys, const float* us, c
     gl_depth_batch.fillers = gl_depth_batch.fillers || p.depth.fillers;
     gl.textured_semi = gl.textured_semi || p.semi >= 0;
     float* first = &gl.textured[(size_t)gl.textured_count * GL_TEXTURED_FLOATS];
-    for (int i = 0; i < 3; ++i)
-        put_vertex(first + (size_t)i * GL_TEXTURED_FLOATS, p, i, xs[i], ys[i], us[i], vs[i], &colours[3 * i]);
-    gl.textured_count += 3;
-    if (p.to_ordered) gl_ordered_append(first, 3, p.layer);
+    for (int i = 0; i < count; ++i) put_vertex(first + (size_t)i * GL_TEXTURED_FLOATS, p, verts[i]);
+    gl.textured_count += count;
+    if (p.to_ordered) gl_ordered_append(first, count, p.layer);
     if (immediate(p)) gl_flush_textured_batches();
 }
 
@@ -254,6 +296,7 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
     if (limits)
         for (int k = 0; k < 4; ++k) p.limits[k] = (float)limits[k];
     resolve_mirror(p, xs, ys, us, vs, limits != nullptr);
+    if (p.split.dropped) return;
     float fu[3], fv[3], steps[9];
     int m5[3][3];
     for (int i = 0; i < 3; ++i)
@@ -286,7 +329,20 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
             for (int i = 0; i < 3; ++i) steps[3 * i + c] = (float)(m5[c][i] + 0.5 + 1.0 / 65536 - sc);
         }
     }
-    append(p, xs, ys, fu, fv, steps);
+    // The corners: without corrected geometry the mirror takes only x from a_visual_pos.
+    const GlMirrorData& m = p.mirror;
+    const int corrected = m.flags & GL_META_CORRECTED;
+    const GlYaw yaw = gl_current_yaw();
+    Vert c[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = Vert{(float)xs[i], (float)ys[i], fu[i], fv[i], {steps[3 * i], steps[3 * i + 1], steps[3 * i + 2]},
+                    corrected ? m.x[i] : (float)xs[i], corrected ? m.y[i] : (float)ys[i],
+                    m.q[i] > 0.0f ? 1.0f / m.q[i] : 0.0f, 0.0f};
+        c[i].camz = gl_yaw_scale_depth(yaw, c[i].mx, m.camz[i], corrected);
+    }
+    Vert verts[12];
+    const int n = build_vertices(p, c, verts);
+    if (n) append(p, xs, ys, verts, n);
 }
 
 void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,

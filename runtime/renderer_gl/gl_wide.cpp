@@ -10,6 +10,7 @@
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_depth_copy.h"
 #include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_effect_neighbours.h"
 #include "renderer_gl/gl_prim_meta.h"
@@ -25,6 +26,9 @@
 
 namespace {
 
+GlWideStats wide_stats, wide_stats_latched;
+uint64_t stretched_at_latch = 0;
+
 // The multisampled surface that stands in for a wide target while it is drawn to.
 struct MsaaSurface {
     GLuint fbo = 0, color_tex = 0, color_rb = 0, depth_tex = 0, depth_rb = 0;
@@ -36,6 +40,7 @@ struct WideSlot {
     MsaaSurface msaa;
     int key = -1;
     uint32_t reset_bands = 0;
+    uint16_t fill = 0;  // the colour of its last row fill
 };
 WideSlot slots[GL_WIDE_SLOTS];
 uint64_t creations = 0;
@@ -195,6 +200,7 @@ void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const Gl
     const int slot = slot_for(display_x);
     if (slot < 0) return;
     fill_columns(slot, y, h, 0, pixels_w(), value, gl_settings.world_depth && gl_depth_consumer_on());
+    slots[slot].fill = value;
     interp_frame_note_wide_fill(slots[slot].fbo, y, h, value, sky);
     // The sky goes over the cleared rows, behind all the frame draws next.
     const int s = gl.scale, first = std::max(y, 0) * s, end = std::min(y + h, GL_VRAM_H) * s;
@@ -298,10 +304,24 @@ bool gl_wide_fast_copy(int slot, int display_x) {
     return gl_check_error_context_lost() != 0;
 }
 
-int gl_wide_rows_ready(int slot, int display_x, int first, int count) {
+int gl_wide_rows_ready(int slot, int display_x, int first, int count, int depth_copy) {
     if (slot < 0 || slot >= GL_WIDE_SLOTS || !slots[slot].fbo) return 0;
-    return gl_wide_fast_copy(slot, display_x) && gl_msaa_resolve_rows(slots[slot].fbo, first, count) &&
-           !gl_context_lost();
+    gl_zone_begin(0, 3);
+    const bool ready = gl_wide_fast_copy(slot, display_x) && gl_msaa_resolve_rows(slots[slot].fbo, first, count) &&
+                       !gl_context_lost();
+    gl_zone_end(0);
+    if (!ready || !depth_copy || !gl_depth_consumer_on()) return ready;
+    // Fillers that stuck out of their objects take the fill again; cracks keep theirs.
+    gl_zone_begin(0, 4);
+    const WideSlot& w = slots[slot];
+    const uint16_t c = w.fill;
+    const float colour[4] = {(float)((c & 31) << 3) / 255.0f, (float)(((c >> 5) & 31) << 3) / 255.0f,
+                             (float)(((c >> 10) & 31) << 3) / 255.0f, (c & 0x8000) ? 1.0f : 0.0f};
+    gl_wide_clip_rows(&first, &count);
+    gl_depth_copy_target_update(nullptr, gl.vao_empty, w.fbo, w.depth, pixels_w(), pixels_h(), first * gl.scale,
+                                (first + count) * gl.scale, gl.scale, colour);
+    gl_zone_end(0);
+    return !gl_context_lost();
 }
 
 uint32_t gl_wide_bands(int first, int count) {
@@ -325,7 +345,7 @@ int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_o
     if (slot < 0 || !out || capacity < w * h) return 0;
     gl_flush_batches();
     gl_upload_pending_rects();
-    if (!gl_wide_rows_ready(slot, display_x, 0, GL_VRAM_H)) return 0;
+    if (!gl_wide_rows_ready(slot, display_x, 0, GL_VRAM_H, 0)) return 0;
     std::vector<uint8_t> rgba((size_t)w * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, slots[slot].fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -357,9 +377,15 @@ void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), 
 
 void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* user), void (*mirror)(void* user),
                                    void* user) {
-    if (gl.draw_targets != 2) canon(user);
+    if (gl.draw_targets != 2) {
+        gl_zone_begin(0, 0);
+        canon(user);
+        gl_zone_end(0);
+    }
     if (gl.draw_targets == 1 || gl.wide_current < 0 || !slots[gl.wide_current].fbo || gl_settings.ws_ablate == 1)
         return;
+    gl_mirror_zone_begin();
+    ++wide_stats.drawn;
     const int s = gl.scale;
     glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[gl.wide_current].fbo));
     // A viewport twice VRAM's width, placed so that VRAM column x lands on wide column
@@ -388,6 +414,7 @@ void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* 
     glUniform1f(xoff, 0.0f);
     glUniform1f(xhalf, 512.0f);
     gl_bind_vram_target(1);
+    gl_mirror_zone_end();
 }
 
 void gl_renderer_set_multisampling(int samples) {
@@ -412,6 +439,20 @@ bool gl_msaa_resolve_all(void) {
 void gl_msaa_free_all(void) {
     for (WideSlot& w : slots) msaa_release(w.msaa);
 }
+
+void gl_wide_stats_latch(void) {
+    GlWideStats& w = wide_stats;
+    w.backdrop = gl_depth.stretched - stretched_at_latch;
+    stretched_at_latch = gl_depth.stretched;
+    w.current = gl.wide_current >= 0;
+    w.display_x = gl.wide_display_x;
+    w.width = gl.wide_width;
+    w.margin = gl.wide_margin;
+    wide_stats_latched = w;
+    wide_stats = GlWideStats{};
+}
+
+GlWideStats gl_wide_stats_latched(void) { return wide_stats_latched; }
 
 void gl_msaa_frame_start(void) {
     int count = msaa_requested < gl_presenter_max_samples() ? msaa_requested : gl_presenter_max_samples();

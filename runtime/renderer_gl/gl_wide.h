@@ -24,8 +24,9 @@ int gl_wide_slot_of(GLuint framebuffer);
 /* The slot already serving a display start x, or -1. */
 int gl_wide_slot_for_key(int display_x);
 GLuint gl_wide_color_texture(int slot);
-/* Rows ready to be read (nothing to resolve without multisampled surfaces). */
-int gl_wide_rows_ready(int slot, int display_x, int first, int count);
+/* Rows ready to be read: the fast copy, the multisample resolve and, with `depth_copy`
+ * while depth effects are on, the crack-mark pass over them. */
+int gl_wide_rows_ready(int slot, int display_x, int first, int count, int depth_copy);
 /* Bits of the 16-row bands that rows first .. first + count - 1 touch. */
 uint32_t gl_wide_bands(int first, int count);
 /* The rows a resolve of first .. first + count - 1 covers, clipped to 0..511. */
@@ -38,6 +39,16 @@ void gl_renderer_set_multisampling(int samples);
 void gl_renderer_set_geometry_correction(int on);
 int gl_msaa_samples(void);
 void gl_msaa_frame_start(void);
+
+/* The widescreen statistics of one frame for the widescreen debug commands: stretched
+ * backdrop batches, mirror draws, and the wide target of the frame's end. */
+typedef struct GlWideStats {
+    uint64_t backdrop, drawn;
+    int current, display_x, width, margin;
+} GlWideStats;
+/* Takes the frame that ends now as the latched one and starts counting the next. */
+void gl_wide_stats_latch(void);
+GlWideStats gl_wide_stats_latched(void);
 GLuint gl_msaa_surface(GLuint target);
 bool gl_msaa_resolve_rows(GLuint target, int first, int count);
 bool gl_msaa_resolve_all(void);

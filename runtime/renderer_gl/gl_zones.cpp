@@ -13,7 +13,9 @@
 #include <new>
 #include <vector>
 
+#include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_wide.h"
 
 namespace {
 
@@ -279,7 +281,11 @@ void gl_zone_report(int set) {
 
 void gl_mirror_zone_begin(void) { gl_zone_begin(0, 1); }
 void gl_mirror_zone_end(void) { gl_zone_end(0); }
-void gl_frame_timing_begin(void) {}
+void gl_frame_timing_begin(void) {
+    ++gl.frame_counter;
+    if (gl.ready) gl_msaa_frame_start();
+    gl_wide_stats_latch();
+}
 void gl_frame_timing_end(int) { gl_zone_report(0); }
 
 void gl_zone_pipeline_built(void) {

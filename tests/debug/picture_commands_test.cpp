@@ -16,6 +16,7 @@
 #include "core/report/report_paths.h"
 #include "debug/frame_trace.h"
 #include "debug/picture_view.h"
+#include "gpu/renderer/backdrop_settings.h"
 #include "debug_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_time.h"
@@ -285,6 +286,27 @@ TEST_F(PictureCommands, VideoAndRendererKnobs) {
     EXPECT_EQ(reply_of("bloom", "\"strength\":0.5")["strength"], 0.0);
     EXPECT_EQ(reply_of("dithering", "\"mode\":1")["mode"], 0);
     EXPECT_EQ(reply_of("gl_texwin_batch", "\"on\":1")["on"], 0);
+}
+
+// The stretch commands change the settings the renderers' backdrop test reads.
+TEST_F(PictureCommands, BackdropStretchCommandsSetTheRenderersBackdropSettings) {
+    json r = reply_of("ws_backdrop_stretch");
+    EXPECT_EQ(r["on"], 1);
+    EXPECT_EQ(r["thresh"], 24);
+    EXPECT_EQ(r["mode"], 1);
+    r = reply_of("ws_backdrop_stretch", "\"on\":0,\"pct\":150,\"thresh\":-1,\"mode\":2");
+    EXPECT_EQ(r["on"], 0);
+    EXPECT_EQ(r["pct"], 150);
+    EXPECT_EQ(r["thresh"], 24) << "a negative key is not applied";
+    EXPECT_EQ(backdrop_settings.on, 0);
+    EXPECT_EQ(backdrop_settings.pct, 150);
+    EXPECT_EQ(backdrop_settings.mode, 2);
+    r = reply_of("ws_dbg_stretch", "\"mode\":6,\"pct\":120");
+    EXPECT_EQ(r["on"], 1) << "a debug mode turns the stretch on";
+    EXPECT_EQ(r["pct"], 120);
+    EXPECT_EQ(backdrop_settings.on, 1);
+    EXPECT_EQ(backdrop_settings.mode, 1) << "with the GPU's backdrop answer";
+    EXPECT_EQ(backdrop_settings.pct, 120);
 }
 
 TEST_F(PictureCommands, WidescreenKnobsDomeProbeAndCensus) {

@@ -9,6 +9,7 @@
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_debug.h"
+#include "renderer_gl/gl_mirror_program.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_shaders.h"
@@ -146,16 +147,21 @@ TEST(GlDebugStore, SeventeenthWaitingMessageCountsAsOverflow) {
 TEST(GlDrawSources, EndAsTheDepthRewriteAndTheDepthVariantExpect) {
     ASSERT_TRUE(gl_context_ready());
     char* vertex = gl_add_depth_output(gl_shader_draw_vert, 12, 1);
-    char* depth = gl_derive_depth_program_source(gl_shader_draw_frag);
     ASSERT_NE(vertex, nullptr);
-    ASSERT_NE(depth, nullptr);
     EXPECT_NE(std::string(vertex).find("layout(location = 12) in float a_camz;"), std::string::npos);
-    EXPECT_EQ(std::string(depth).find("mix_rows) {"), std::string::npos);
-    const GLuint program = gl_build_program_vs_fs_dual(vertex, depth, 1);
-    EXPECT_NE(program, 0u);
-    glDeleteProgram(program);
+    for (const char* fragment : {gl_shader_draw_frag, gl_mirror_fragment_source()}) {
+        char* depth = gl_derive_depth_program_source(fragment);
+        ASSERT_NE(depth, nullptr);
+        EXPECT_EQ(std::string(depth).find("mix_rows) {"), std::string::npos);
+        const GLuint program = gl_build_program_vs_fs_dual(vertex, depth, 1);
+        EXPECT_NE(program, 0u);
+        glDeleteProgram(program);
+        gl_free_source(depth);
+    }
     gl_free_source(vertex);
-    gl_free_source(depth);
+    // The pipeline keeps the mirror's variant for its depth passes.
+    ASSERT_TRUE(gl_pipeline_at(1));
+    EXPECT_TRUE(gl_depth_variant_ready());
     EXPECT_EQ(gl_add_depth_output("#version 330 core\nvoid main() { }\n", 12, 0), nullptr);
     EXPECT_EQ(gl_derive_depth_program_source("void main() { }\n"), nullptr);
 }

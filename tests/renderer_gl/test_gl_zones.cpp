@@ -13,9 +13,11 @@
 #include "gl_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
+#include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_wide.h"
 #include "renderer_gl/gl_zones.h"
 
 namespace {
@@ -202,6 +204,51 @@ TEST(GlZonesOnGl, RealTimestampsGiveBusyTime) {
     gl_renderer_set_gpu_timing(0);
     gl_zones_reset();
     renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+}
+
+}  // namespace
+
+namespace {
+
+// The draws' own zones: each flush opens 'canon' and, with a wide target current,
+// 'mirror'; each presented frame's start raises the frame counter and latches the
+// widescreen statistics of the frame before it.
+TEST_F(GlZones, FlushesOpenTheCanonAndMirrorZonesAndAFrameLatchesItsStatistics) {
+    ASSERT_TRUE(gl_test::gl_context_ready());
+    ASSERT_TRUE(gl_test::gl_pipeline_at(1));
+    const RendererOps* ops = gl_renderer_get_ops();
+    renderer_set_current(ops, RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    gl_test::gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u});
+    gl_zone_report(0);
+    timer.step = 1000;
+    const auto triangle = [] {
+        gl_test::gp0({0x20FF0000u, gl_test::xy(10, 10), gl_test::xy(100, 10), gl_test::xy(10, 100)});
+        gl_flush_batches();
+    };
+    int before = timer.stamps;
+    triangle();
+    EXPECT_EQ(timer.stamps - before, 2) << "canon only";
+    ops->set_wide_width(428, 54);
+    ops->begin_wide_target(0);
+    before = timer.stamps;
+    triangle();
+    triangle();
+    EXPECT_EQ(timer.stamps - before, 8) << "canon and mirror, twice";
+    ops->end_wide_target();
+    const uint64_t frame = gl.frame_counter;
+    gl_frame_timing_begin();
+    EXPECT_EQ(gl.frame_counter, frame + 1);
+    const GlWideStats stats = gl_wide_stats_latched();
+    EXPECT_EQ(stats.drawn, 2u);
+    EXPECT_EQ(stats.width, 428);
+    EXPECT_EQ(stats.margin, 54);
+    gl_frame_timing_begin();
+    EXPECT_EQ(gl_wide_stats_latched().drawn, 0u) << "counting starts again";
+    harvest();
+    uint32_t usable = 0;
+    EXPECT_GT(gl_renderer_gpu_busy_ms(&usable), 0.0);
+    gl_direct_ops.set_wide_width(0, 0);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ uniform float u_xcenter;
 uniform float u_visual;
 uniform vec4 u_camera;          // sin and cos of the yaw, centre x, centre y
 uniform vec4 u_visual_options;  // focal x, full yaw, tint, pass value
+uniform vec4 u_sky;             // mode (0 off), angle scale, frequency, height
+uniform vec4 u_sky_frame;       // projection centre x and y, focal, horizon shift
+uniform ivec4 u_sky_shape;      // rows, columns, rows a cell, high-definition picture
+uniform int u_sky_irregular;
+uniform float u_sky_focal_scale;
+uniform ivec2 u_sky_cells[96];
 noperspective centroid out vec2 v_uv;
 noperspective centroid out vec3 v_uvq;
 centroid out vec2 v_uvw;
@@ -43,6 +49,22 @@ flat out vec2 v_material_animation;
 flat out vec2 v_column_clip;
 out vec2 v_column_position;
 noperspective out float v_tint;
+noperspective out vec4 v_sky;
+flat out int v_sky_on;
+// The cell of the sky map holding texel t among those of `column` (every column for
+// -1), the one whose panorama row lies nearest `row`; -1 for none.
+int sky_cell(ivec2 t, int column, float row) {
+  int found = -1;
+  float best = 1e9;
+  for (int k = 0; k < u_sky_shape.x * u_sky_shape.y; ++k) {
+    if (column >= 0 && k % u_sky_shape.y != column) continue;
+    ivec2 c = u_sky_cells[k];
+    if (t.x < c.x || t.x >= c.x + 32 || t.y < c.y || t.y >= c.y + u_sky_shape.z) continue;
+    float d = abs(float((k / u_sky_shape.y) * u_sky_shape.z + t.y - c.y) - row);
+    if (d < best) { best = d; found = k; }
+  }
+  return found;
+}
 void main() {
   bool mirror = u_visual > 0.5;
   bool corrected = mirror && a_visual_flags > 0.5;
@@ -86,6 +108,34 @@ void main() {
     if (marks.w >= 0.125) limits.w += 1;
   }
   v_limits = limits;
+  // A sky tile of an 8-bit page samples the game's panorama in the widened picture
+  // (always an extended view, so irregular maps take part too); VRAM keeps its texels.
+  v_sky = vec4(0.0);
+  v_sky_on = 0;
+  int sky_tag = int(a_sky_column);
+  if (mirror && abs(sky_tag) >= 1 && v_depth == 1 && u_sky.x > 0.5 && u_sky_shape.x > 0) {
+    int column = abs(sky_tag) - 1;
+    ivec2 first = ivec2(v_tpage.x + (v_sampled.x >> 1), v_tpage.y + v_sampled.y);
+    float row = p.y - u_sky_frame.y + 120.0 + u_sky_frame.w;
+    int k = sky_cell(first, column, row);
+    if (k < 0 && u_sky_irregular == 0) k = sky_cell(first, -1, row);
+    if (k >= 0) {
+      ivec2 c = u_sky_cells[k];
+      float pu = float((k % u_sky_shape.y) * 64 + 2 * (first.x - c.x) + (v_sampled.x & 1)) + uv.x - float(v_sampled.x);
+      float pv = float((k / u_sky_shape.y) * u_sky_shape.z + first.y - c.y) + uv.y - float(v_sampled.y);
+      if (u_sky_shape.w != 0) {
+        float out_x = uv.x > 0.5 * float(v_sampled.x + v_sampled.z) ? 0.5 : -0.5;
+        p.x += out_x;
+        pu += out_x;
+      }
+      if (sky_tag < 0 && u_sky_frame.w > 0.0) {
+        p.y += u_sky_frame.w;
+        pv += u_sky_frame.w;
+      }
+      v_sky = vec4(pu, pv, p.x - u_sky_frame.x, p.y - u_sky_frame.y);
+      v_sky_on = 1;
+    }
+  }
   // The view's yaw turns corrected geometry about the centre column.
   float focal = u_visual_options.x;
   if (corrected && abs(u_camera.x) > 1e-7 && focal > 0.0) {

@@ -446,7 +446,11 @@ void main() {
   bool filtered = false;
   Filtered fc = Filtered(vec3(0.0), 0.0, 0.0);
   vec3 special;
-  if (tag < 0 && panel_picture(-tag - 1, uv, special)) {
+  if (v_sky_on != 0) {
+    fc = sky_sample(fmode, clut_row);
+    filtered = true;
+    texel = fc.weight < 0.5 ? 0u : 1u;
+  } else if (tag < 0 && panel_picture(-tag - 1, uv, special)) {
     texel = 1u;
     filtered = true;
     fc = Filtered(special, 0.0, 1.0);
