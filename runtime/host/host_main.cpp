@@ -12,6 +12,7 @@
 #include "core/report/report_paths.h"
 #include "devices/boot/preboot_host.h"
 #include "host/files/host_paths.h"
+#include "host/frame/host_frame.h"
 #include "host/files/player_folder.h"
 #include "host/host_helpers.h"
 #include "host/host_messages.h"
@@ -109,11 +110,16 @@ extern "C" int host_main(int argc, char** argv) {
     }
     host_shutdown_arm();
     host_keep_command_line(argc, argv);
-    install_crash_handlers();
+    // A stop is served between start-up's phases and at each host frame, never inside the
+    // handler: the run report written on the way out allocates, and a signal can land inside
+    // the allocator.
+    defer_stop_signals();
     preboot_set_host_ops(&kPrebootOps);
     int rc = -1;
-    for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices, startup_run})
+    for (int (*phase)(startup_state&) : {startup_configure, startup_media, startup_devices, startup_run}) {
         if ((rc = phase(s)) >= 0) break;
+        host_serve_stop_signal();
+    }
     host_teardown();
     return rc >= 0 ? rc : 0;
 }
