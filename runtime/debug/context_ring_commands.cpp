@@ -1,13 +1,16 @@
-// The core's context rings: interrupt deliveries with their entry and exit state, the
-// dispatch and stack-switch rings and the stores to the watched word 0x79D44. They are only read here.
+// The core's context rings: interrupt deliveries with their entry and exit state and the
+// exit totals by source, the dispatch and stack-switch rings, the stores to the watched
+// word 0x79D44 and the DMA controller's holds of the CPU. They are only read here.
 #include <algorithm>
 
 #include "core/bus/mem_guards.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/irq_delivery.h"
+#include "core/time/sched.h"
 #include "debug/debug_commands.h"
 #include "debug/debug_rings.h"
 #include "debug/debug_text.h"
+#include "devices/dma/dma.h"
 
 using namespace debug_detail;
 
@@ -50,6 +53,56 @@ void cmd_irqctx_ring(int32_t id, const char* request) {
               r->cdrom_dma_active, int32_t(r->dma_nesting), r->sr, r->istat, r->imask, r->slice_target, r->epc,
               r->exit_pc, r->exit_kind, r->returned, r->restored, r->r2_exit, r->r2_saved, r->r3_exit, r->r3_saved,
               r->r31_exit, r->r31_saved, r->unwinds, r->sp, r->forced_kind, ull(r->cycle_exit));
+        ++emitted;
+    }
+    t.add("],\"emitted\":%d}", emitted);
+    t.send();
+}
+
+void cmd_irq_exc_stats(int32_t id, const char*) {
+    static const char* const kSources[IRQ_EXIT_SOURCES] = {"vblank", "gpu",  "cdrom", "dma",  "tmr0",     "tmr1",
+                                                           "tmr2",   "sio0", "sio1",  "spu",  "lightpen", "sw"};
+    irq_exit_totals x{};
+    irq_exit_stats(&x);
+    ReplyText t(2048);
+    if (!t.ok()) return debug_reply_error(id, "oom");
+    t.add("{\"id\":%d,\"ok\":true,\"cycle\":%llu,\"frame\":%llu,\"deliveries\":%llu,\"exits\":%llu,"
+          "\"exc_cycles\":%llu,\"src\":{",
+          id, ull(sched_now()), ull(guest_frame()), ull(x.deliveries), ull(x.exits), ull(x.cycles));
+    for (int i = 0; i < IRQ_EXIT_SOURCES; ++i)
+        t.add("%s\"%s\":{\"n\":%llu,\"cyc\":%llu}", sep(i), kSources[i], ull(x.count[i]), ull(x.line_cycles[i]));
+    t.add("}}");
+    t.send();
+}
+
+void cmd_dma_hold_stats(int32_t id, const char*) {
+    dma_run_totals h{};
+    dma_trace_counters(&h, nullptr);
+    // A hold's words are the list words it walked; its steps the stepping rounds.
+    debug_reply("{\"id\":%d,\"ok\":true,\"frame\":%llu,\"count\":%llu,\"held_cycles\":%llu,\"host_us\":%llu,"
+                "\"words\":%llu,\"steps\":%llu,\"exc_count\":%llu,\"exc_held_cycles\":%llu,\"exc_host_us\":%llu}",
+                id, ull(guest_frame()), ull(h.runs), ull(h.cycles), ull(h.host_us), ull(h.steps), ull(h.loops),
+                ull(h.irq_runs), ull(h.irq_cycles), ull(h.irq_host_us));
+}
+
+void cmd_dma_hold_ring(int32_t id, const char* request) {
+    const FrameBounds frames = frame_bounds(request);
+    const int32_t count = std::clamp(debug_arg_int(request, "count", 256), 1, int32_t(DMA_RUN_RING));
+    const size_t stop = size_t(count) * 260 - 4;
+    dma_run_totals h{};
+    const dma_run_record* ring = nullptr;
+    dma_trace_counters(&h, &ring);
+    Listing w(id, count, 260, 256, h.runs, DMA_RUN_RING);
+    ReplyText& t = w.t;
+    if (!t.ok()) return debug_reply_error(id, "oom");
+    int emitted = 0;
+    for (uint64_t seq = w.first; seq < w.total && t.length() < stop; ++seq) {
+        const dma_run_record& r = ring[seq % DMA_RUN_RING];
+        if (!frames.holds(r.frame)) continue;
+        t.add("%s{\"seq\":%llu,\"cycle\":%llu,\"frame\":%u,\"held_cycles\":%u,\"words\":%u,\"steps\":%u,"
+              "\"host_us\":%u,\"kick_pc\":\"0x%08X\",\"madr\":\"0x%08X\",\"in_exc\":%u,\"still_active\":%u}",
+              sep(emitted), ull(r.run), ull(r.start_cycle), r.frame, r.cycles, r.steps, r.loops, r.host_us,
+              r.store_pc, r.madr2, unsigned(r.in_handler), unsigned(r.still_active));
         ++emitted;
     }
     t.add("],\"emitted\":%d}", emitted);

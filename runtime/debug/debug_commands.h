@@ -183,14 +183,20 @@ void cmd_thread_ctx_ring(int32_t id, const char* request);
 void cmd_guest_tty_dump(int32_t id, const char* request);
 void cmd_bioscall_dump(int32_t id, const char* request);
 
-// The interrupt, dispatch and stack context rings.
+// The interrupt, dispatch, stack and DMA hold context rings.
 void cmd_irqctx_ring(int32_t id, const char* request);
+void cmd_irq_exc_stats(int32_t id, const char* request);
+void cmd_dma_hold_stats(int32_t id, const char* request);
+void cmd_dma_hold_ring(int32_t id, const char* request);
 void cmd_disp_ring(int32_t id, const char* request);
 void cmd_sp_ring(int32_t id, const char* request);
 void cmd_d44_ring(int32_t id, const char* request);
 
-// Interrupt, timer, idle-skip and memory state.
+// Interrupt, timer, vblank, idle-skip, kernel watch and memory state.
 void cmd_irq_state(int32_t id, const char* request);
+void cmd_cycles_to_next_event(int32_t id, const char* request);
+void cmd_vblank_rate(int32_t id, const char* request);
+void cmd_kernel_bless(int32_t id, const char* request);
 void cmd_timers_state(int32_t id, const char* request);
 void cmd_idle_skip(int32_t id, const char* request);
 void cmd_mem_words(int32_t id, const char* request);
@@ -205,8 +211,13 @@ void cmd_host_span_ring(int32_t id, const char* request);
 void cmd_frame_wall_ring(int32_t id, const char* request);
 void cmd_host_profile(int32_t id, const char* request);
 
-// The guest cycle profile.
+// The guest cycle profile, the phase profile, the starvation ring and the feature switches.
 void cmd_gcp_ring(int32_t id, const char* request);
+void cmd_phase_profile(int32_t id, const char* request);
+void cmd_phase_hot(int32_t id, const char* request);
+void cmd_starv_ring(int32_t id, const char* request);
+void cmd_data_shards(int32_t id, const char* request);
+void cmd_vsync_query_hle(int32_t id, const char* request);
 
 // The thread-transition trace.
 void cmd_parity_dump(int32_t id, const char* request);

@@ -120,13 +120,13 @@ void cmd_c0_history(int32_t id, const char*) {
 }
 
 void cmd_capture_quads(int32_t id, const char*) {
-    gpu_quad_capture_arm();
+    gpu_capture_quads_start();
     debug_reply_ok(id);
 }
 
 void cmd_get_quads(int32_t id, const char*) {
     GpuQuadRecord quads[GPU_QUAD_CAPTURE_MAX];
-    const int count = gpu_quad_capture_take(quads);
+    const int count = gpu_capture_quads_take(quads);
     ReplyText t(8192);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"count\":%d,\"quads\":[", id, count);

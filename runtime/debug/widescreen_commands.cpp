@@ -13,6 +13,7 @@
 #include "debug/debug_text.h"
 #include "debug/picture_view.h"
 #include "devices/gte/gte_project.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
 
@@ -211,26 +212,26 @@ void cmd_ws_census(int32_t id, const char* request) {
     debug_arg_str(request, "action", action, sizeof action);
     if (!std::strcmp(action, "on") || !std::strcmp(action, "off")) {
         const int on = action[1] == 'n';
-        draw_census_set(on);
-        return (void)debug_reply("{\"id\":%d,\"ok\":true,\"on\":%d,\"seq\":%llu}", id, on,
-                                 (unsigned long long)draw_census_count());
+        gpu_census_enable(on);
+        return (void)debug_reply("{\"id\":%d,\"ok\":true,\"on\":%d,\"seq\":%llu}", id, gpu_census_on(),
+                                 (unsigned long long)gpu_census_count());
     }
     const int32_t start = debug_arg_int(request, "start", -1), end = debug_arg_int(request, "end", -1);
     if (start < 0 || end < 0) return debug_reply_error(id, "missing start/end (or action on|off)");
     char out[256] = "psx_census.csv";
     debug_arg_str(request, "out", out, sizeof out);
     int rows = 0;
-    if (draw_census_count() > 0) {
+    if (gpu_census_count() > 0) {
         const char* error = nullptr;
         FILE* file = debug_file_open(out, "wb", &error);
         if (!file) return debug_reply_error(id, error == kOutsideFolder ? error : "census dump: cannot open file");
-        rows = draw_census_write_rows(file, uint32_t(start), uint32_t(end));
+        rows = gpu_census_write_file(file, uint32_t(start), uint32_t(end));
         std::fclose(file);
     }
     char quoted[600];
     debug_json_escape(out, quoted, sizeof quoted);
     debug_reply("{\"id\":%d,\"ok\":true,\"rows\":%d,\"path\":\"%s\",\"seq\":%llu}", id, rows, quoted,
-                (unsigned long long)draw_census_count());
+                (unsigned long long)gpu_census_count());
 }
 
 void cmd_tesk_freshfix(int32_t id, const char* request) {

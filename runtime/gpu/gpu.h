@@ -32,6 +32,13 @@ void gpu_gp0_execute(uint32_t opcode);
 /* Returns the port to idle, dropping a partial command or transfer. */
 void gpu_gp0_abort(void);
 
+/* The y draw offsets of the current frame (GP0 0xE5): lowest, highest, how many. */
+typedef struct GpuOffsetYStats {
+    int32_t min, max;
+    uint32_t count;
+} GpuOffsetYStats;
+const GpuOffsetYStats* gpu_offset_y_stats(void);
+
 /* The 15-bit form of a 24-bit colour word. */
 uint16_t gpu_color15(uint32_t word);
 

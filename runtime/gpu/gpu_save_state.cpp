@@ -6,9 +6,13 @@
 
 #include <initializer_list>
 
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/wide/ws_backdrop.h"
+#include "gpu/wide/ws_model.h"
 #include "gpu/gpu_time.h"
 #include "gpu/renderer/renderer.h"
 
@@ -224,6 +228,8 @@ int gpu_save_state(uint8_t* buffer, uint32_t size) {
     Cursor writer;
     writer.out = buffer;
     writer.end = buffer + need;
+    // The saved VRAM holds the game's own pixels, not the HUD text overlay.
+    gpu_hud_text_overlay_restore();
     GpuState copy = gpu_state;
     uint32_t flags = encode_flags(copy), version = GPU_STATE_TAIL_VERSION;
     all_fields(writer, copy, flags, version);
@@ -239,7 +245,10 @@ int gpu_load_state(const uint8_t* buffer, uint32_t size) {
     GpuState loaded;
     if (!decode_section(buffer, size, loaded)) return 0;
     gpu_state = loaded;
+    gpu_display_changed();
     gpu_meta_reset();  // packet caches and ranges name RAM the load replaced
+    ws_reset_frame_markers();
+    ws_forget_list_state();
     gpu_time()->set_video_standard(loaded.pal);
     tell_renderer(loaded);
     return 1;

@@ -57,7 +57,7 @@ typedef struct GpuState {
     /* draw area and offset */
     int32_t area_x1, area_y1, area_x2, area_y2;
     int32_t offset_x, offset_y;
-    /* display */
+    /* display (writers call gpu_display_changed after a change) */
     int32_t display_x, display_y;
     int32_t hrange_x1, hrange_x2;
     int32_t vrange_y1, vrange_y2;

@@ -104,7 +104,7 @@ void host_apply_mod_display_aspect(bool enable) {
     const std::string& a = record.local_viewport_aspect;
     const int choice = a == "16:9" ? 1 : a == "21:9" ? 2 : a == "adaptive" ? 3 : a == "fixed" ? 4 : 0;
     if (!enable || !split_view() || choice == 0) {
-        record.native_wide = false;
+        record.native_wide = record.game_native_wide;
         gpu_set_native_wide(0, 0);
         return;
     }

@@ -24,6 +24,8 @@ struct host_display_record {
     bool adaptive = false;
     int32_t adaptive_limit_w = 0, adaptive_limit_h = 0;
     bool native_wide = false;
+    bool game_native_wide = false;  // the game description's, kept under a split view
+    bool mod_aspect = false;        // a mod chose the aspect
     bool handling_on = false;
     int last_mode = -1, last_w = 0, last_h = 0;  // -1: decide afresh
     int32_t wide_option_a = 0, wide_option_b = 0;

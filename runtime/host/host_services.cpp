@@ -9,9 +9,7 @@
 
 #include "config/settings/settings_reader.h"
 #include "config/settings/settings_writer.h"
-#include "core/dispatch/site_tables.h"
 #include "devices/gte/pgxp_options.h"
-#include "devices/input/mouse_capture.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
@@ -20,8 +18,11 @@
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/window_mode.h"
-#include "host/picture/frame_smoothing.h"
+#include "host/frame/front_end.h"
+#include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/gl_present.h"
+#include "renderer_gl/gl_settings.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ struct service_state {
     std::atomic<int32_t> pending{0};
     int32_t fullscreen = 0;
     int32_t saved_w = 0, saved_h = 0;
-    int32_t vsync = 1;
-    bool frame_generation = false;
-    int32_t interp_rate = 0, interp_method = 0;
+    bool frame_generation = false;  // the display-settings record's
+    int32_t interp_rate = 0, interp_method = 2;
     int32_t renderer = 1;
     bool render_thread = false, present_thread = false;
     int32_t request = 0, forced_request = 0;
@@ -47,12 +47,6 @@ struct service_state {
     std::atomic<bool> restart_pending{false};
     int (*live_scale)(int32_t) = nullptr;
     std::string settings_path;
-    int32_t mod_divisor = -1, mod_budget = -1;
-    int32_t load_multiplier = -1, load_frames = -1;
-    std::vector<void (*)(void)> hooks;
-    int (*fast_forward)(void) = nullptr;
-    int loads = 0;
-    bool entry_seen = false;
     int widescreen_sends = 0;
 } S;
 
@@ -63,6 +57,31 @@ bool opengl_active() { return host_display().opengl; }
 void set_current_aspect(int32_t n, int32_t d) {
     host_display().aspect_w = n;
     host_display().aspect_h = d;
+}
+
+// A new aspect reaches the renderer and the software path's logical presentation.
+void take_aspect(int32_t n, int32_t d) {
+    set_current_aspect(n, d);
+    gl_renderer_set_display_aspect(n, d);
+    host_front_end& f = host_front();
+    f.aspect_w = n;
+    f.aspect_h = d;
+    if (f.renderer) {
+        const int scale = host_display().scale > 0 ? host_display().scale : 1;
+        host_set_logical_size(f.renderer, int(n) * scale * 480 / int(d), scale * 480);
+    }
+}
+
+// A windowed window takes the aspect's shape at its width (640 at least), within the
+// usable display area.
+void fit_window_to_aspect(int32_t n, int32_t d) {
+    platform_sdl_window* window = host_front().window;
+    if (!window || host_window_modes().mode != 0) return;
+    int w = 0, h = 0;
+    platform_sdl_window_size(window, &w, &h);
+    if (w <= 0) return;
+    host_aspect_window_size(&w, &h, n, d);
+    platform_sdl_window_set_size(window, w, h);
 }
 
 }  // namespace
@@ -89,7 +108,12 @@ void host_services_set_display_state(int32_t fullscreen, int32_t renderer, bool 
     S.frame_generation = frame_generation;
     S.render_thread = render_thread;
     S.present_thread = present_thread;
-    S.vsync = vsync;
+    host_cadence().vsync = vsync;
+}
+
+void host_store_frame_interpolation(bool on, int32_t rate) {
+    host_cadence().interpolation = on;
+    S.interp_rate = rate;
 }
 
 void host_set_settings_path(const std::filesystem::path& path) { S.settings_path = path.string(); }
@@ -158,7 +182,9 @@ void host_apply_aspect_request(int window_w, int window_h) {
         return;
     }
     d.adaptive = false;
-    set_current_aspect(p >> 16, p & 0xFFFF);
+    const int32_t n = p >> 16, m = p & 0xFFFF;
+    take_aspect(n, m);
+    fit_window_to_aspect(n, m);
     host_apply_widescreen_state(false);
 }
 
@@ -178,7 +204,7 @@ void host_adaptive_aspect_update(int w, int h) {
         }
     }
     if (n == d.aspect_w && m == d.aspect_h) return;
-    set_current_aspect(n, m);
+    take_aspect(n, m);
     host_apply_widescreen_state(false);
 }
 
@@ -234,10 +260,11 @@ int host_set_window_size(int32_t width, int32_t height) {
     return 1;
 }
 
-int32_t host_vsync() { return S.vsync; }
+int32_t host_vsync() { return host_cadence().vsync; }
 int host_set_vsync(int32_t mode) {
     if (mode < -1 || mode > 1) return 0;
-    S.vsync = mode;
+    host_cadence().vsync = mode;
+    host_refresh_swap_interval();
     return 1;
 }
 
@@ -289,17 +316,33 @@ int host_set_internal_scale(int32_t scale) {
 }
 
 void host_frame_generation_get(int32_t* on, int32_t* rate, int32_t* method) {
-    if (on) *on = S.frame_generation;
+    int enabled = host_cadence().interpolation;
+    if (opengl_active()) gl_renderer_get_interp_status(&enabled, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (on) *on = enabled;
     if (rate) *rate = S.interp_rate;
     if (method) *method = S.interp_method;
 }
 
 int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method) {
     if ((rate != 0 && rate != -1 && (rate < 30 || rate > 1000)) || method < 0 || method > 2) return 0;
-    if (on && method == 2 && !pgxp_gpu_geometry_correction()) return 0;
     if (on && !opengl_active()) return 0;
+    if (on && method == 2 && !pgxp_gpu_geometry_correction()) return 0;
+    if (opengl_active()) {
+        const double hz = host_cadence().host_refresh_hz;
+        int old = 0, now = 0;
+        gl_renderer_get_interp_status(&old, nullptr, nullptr, nullptr, nullptr, nullptr);
+        gl_renderer_set_interpolation(on, hz, rate, method);
+        gl_renderer_get_interp_status(&now, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if ((now != 0) != (on != 0)) {
+            if ((now != 0) != (old != 0)) gl_renderer_set_interpolation(old, hz, S.interp_rate, S.interp_method);
+            host_cadence().interpolation = old != 0;
+            host_refresh_swap_interval();
+            return 0;
+        }
+        host_refresh_swap_interval();
+    }
     S.interp_method = method;
-    S.frame_generation = on != 0;
+    host_cadence().interpolation = on != 0;
     S.interp_rate = rate;
     return 1;
 }
@@ -367,99 +410,4 @@ int host_apply_display_settings(const HostDisplaySettings& in) {
     return bits;
 }
 
-// ---- mod-selected options ----
-
-int host_mod_set_display_aspect(uint32_t n, uint32_t d) {
-    if (n < 1 || n > 32767 || d < 1 || d > 32767 || n * 3 < d * 4) {
-        std::fprintf(stderr, "morvelant: mod rejected invalid display aspect %u:%u\n", n, d);
-        return 0;
-    }
-    set_current_aspect(int32_t(n), int32_t(d));
-    host_display().adaptive = false;
-    std::printf("morvelant: mod selected fixed display aspect %u:%u\n", n, d);
-    return 1;
-}
-
-int host_mod_set_adaptive_aspect(uint32_t n, uint32_t d) {
-    const bool fit = n == 0 && d == 0;
-    if (!fit && (n < 1 || n > 99 || d < 1 || d > 99 || n * 3 < d * 4)) {
-        std::fprintf(stderr, "morvelant: mod rejected invalid adaptive display aspect %u:%u\n", n, d);
-        return 0;
-    }
-    host_display_record& r = host_display();
-    r.adaptive = true;
-    r.adaptive_limit_w = int32_t(n);
-    r.adaptive_limit_h = int32_t(d);
-    if (fit)
-        std::printf("morvelant: mod selected adaptive display aspect (initial %d:%d, fit to window, no upper aspect "
-                    "limit)\n",
-                    int(r.aspect_w), int(r.aspect_h));
-    else
-        std::printf("morvelant: mod selected adaptive display aspect (initial %d:%d, range 4:3 through %u:%u)\n",
-                    int(r.aspect_w), int(r.aspect_h), n, d);
-    return 1;
-}
-
-int host_mod_set_disc_speed(uint32_t divisor, uint32_t budget) {
-    if (divisor > 1024 || (divisor == 0 && (budget < 1 || budget > 256))) {
-        std::fprintf(stderr, "morvelant: mod rejected disc speed (divisor %u, instant budget %u)\n", divisor, budget);
-        return 0;
-    }
-    S.mod_divisor = int32_t(divisor);
-    S.mod_budget = divisor == 0 ? int32_t(budget) : -1;
-    return 1;
-}
-
-int host_mod_set_load_acceleration(uint32_t multiplier, uint32_t frames) {
-    if (multiplier > 1024 || frames > 60) {
-        std::fprintf(stderr, "morvelant: mod rejected load acceleration (multiplier %u, release frames %u)\n",
-                     multiplier, frames);
-        return 0;
-    }
-    S.load_multiplier = int32_t(multiplier);
-    S.load_frames = int32_t(frames);
-    return 1;
-}
-
-void host_mod_disc_speed(int32_t* divisor, int32_t* budget) {
-    if (divisor) *divisor = S.mod_divisor;
-    if (budget) *budget = S.mod_budget;
-}
-
-// ---- notices and hooks ----
-
-// No on-screen notice exists here: the text is dropped.
-void host_notice(int, int, const char*) {}
-
-void host_add_settings_hook(void (*hook)(void)) {
-    if (hook) S.hooks.push_back(hook);
-}
-void host_run_settings_hooks() {
-    for (size_t i = 0; i < S.hooks.size(); ++i) S.hooks[i]();
-}
-void host_set_fast_forward_request(int (*predicate)(void)) { S.fast_forward = predicate; }
-int host_fast_forward_requested() { return S.fast_forward && S.fast_forward(); }
-
-int host_after_state_load_count() { return S.loads; }
 int host_widescreen_state_sends() { return S.widescreen_sends; }
-
-// The steps whose modules exist here: the count, the widescreen state once the game
-// is entered, the mouse, the present and pacing counters and the 24-bit hold.
-void host_after_state_load() {
-    ++S.loads;
-    if (!S.entry_seen && dispatch_game_entry_reached()) {
-        S.entry_seen = true;
-        host_apply_widescreen_state(true);
-    }
-    host_mouse_release();
-    host_reset_present_state();
-    host_smooth_60fps_reset();
-    gpu_depth24_hold_clear();
-}
-
-// The self-check's restore: counted, and the present counters reset as before.
-void host_after_selfcheck_load() {
-    ++S.loads;
-    host_reset_present_state();
-    host_smooth_60fps_reset();
-}

@@ -25,6 +25,8 @@ void host_services_set_startup_video(int32_t scale, int32_t forced_request, int3
 bool host_services_dynres_requested();
 void host_services_set_display_state(int32_t fullscreen, int32_t renderer, bool frame_generation, bool render_thread,
                                      bool present_thread, int32_t vsync);
+/* The frame interpolation start-up and session start put in place, unchecked. */
+void host_store_frame_interpolation(bool on, int32_t rate);
 void host_set_settings_path(const std::filesystem::path& path);
 const char* host_settings_path();
 

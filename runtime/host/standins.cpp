@@ -24,6 +24,7 @@ mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders) {
 bool vantorque_register_geometry_profile(const std::string&) { return true; }
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }
+void vantorque_state_loaded() {}
 bool vantorque_skip_intro_requested() { return host_env_switch("PSX_VANTORQUE_SKIP_INTRO") == 1; }
 bool vantorque_apply_start_settings(const user_settings& settings) {
     return settings.game.has_skip_intro && settings.game.skip_intro && !std::getenv("PSX_VANTORQUE_SKIP_INTRO");
@@ -31,6 +32,8 @@ bool vantorque_apply_start_settings(const user_settings& settings) {
 
 bool mods_prepare(std::string*) { return true; }
 bool mods_apply_plan(std::string*) { return true; }
+void mods_reapply_patches() {}
+void mods_shutdown() {}
 bool host_apply_mod_settings(bool) { return true; }
 fs::path mods_private_cache_disc() { return {}; }
 void mod_plugin_host_requests_get(plugin_host_requests* out) {

@@ -20,6 +20,8 @@ mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders);
 bool vantorque_register_geometry_profile(const std::string& disc_serial);
 void vantorque_apply_bindings(const user_settings& settings);
 bool vantorque_start_language_disc();
+/* The game layer's reset after a state load: nothing to reset without one. */
+void vantorque_state_loaded();
 /* The game layer's skip-intro request: PSX_VANTORQUE_SKIP_INTRO on. */
 bool vantorque_skip_intro_requested();
 /* The game layer's start settings; true when they ask to skip the intro (the settings'
@@ -30,6 +32,10 @@ bool vantorque_apply_start_settings(const user_settings& settings);
 bool mods_prepare(std::string* error);
 bool mods_apply_plan(std::string* error);
 bool host_apply_mod_settings(bool netplay);
+/* The mod plan's patches again after a state load; none without a mod runtime. */
+void mods_reapply_patches();
+/* The mod runtime's end when a run returns to the front end. */
+void mods_shutdown();
 /* The host requests the built-in feature plugins posted: none without a mod runtime. */
 struct plugin_host_requests;
 void mod_plugin_host_requests_get(plugin_host_requests* out);

@@ -4,6 +4,7 @@
 
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_utils.h"
 
 namespace {
@@ -34,8 +35,12 @@ void gl_aa_free_all(void) {
 
 extern "C" {
 
-void gl_renderer_set_downscale_averaging(int on) { averaging = on != 0; }
-void gl_renderer_set_edge_smoothing(int on) { smoothing = on != 0; }
+void gl_renderer_set_downscale_averaging(int on) {
+    if (gl_render_sync("gl_renderer_set_downscale_averaging")) averaging = on != 0;
+}
+void gl_renderer_set_edge_smoothing(int on) {
+    if (gl_render_sync("gl_renderer_set_edge_smoothing")) smoothing = on != 0;
+}
 
 void gl_aa_size(int slot, int* width, int* height) {
     *width = slot >= 0 && slot < 2 ? targets[slot].width : 0;

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_gl.h"
@@ -67,10 +66,19 @@ struct ShownLog {
     std::mutex lock;
     GlShownRecord ring[kShownRing];
     uint64_t write = 0, read = 0, lost = 0, generation = 0;
+    uint32_t next_index = 0;
     int enabled = 0;
     uint64_t base = 0, period = 0, start = 0;
 } shown_log;
 int shown_log_on = 0;
+
+void note_locked(const GlShownRecord& record) {
+    if (shown_log.write - shown_log.read >= kShownRing) {
+        ++shown_log.read;  // the oldest unread record is lost
+        ++shown_log.lost;
+    }
+    shown_log.ring[shown_log.write++ % kShownRing] = record;
+}
 
 // The replay script's lock stands in for the interpolation lock (no thread here).
 struct ShownScript {
@@ -80,12 +88,6 @@ struct ShownScript {
     uint64_t progress[4] = {};
     int64_t a = 0, b = 0;
 } script;
-
-struct Recording {
-    std::string directory;
-    int width = 0, left = 0, skip = 0;
-    uint64_t written = 0, skipped = 0;
-} recording;
 
 struct ShownCounts {
     std::mutex lock;
@@ -99,7 +101,7 @@ struct ShownCounts {
 extern "C" {
 
 int gl_renderer_fbo_peek(int x, int y, int w, int h, uint16_t* out) {
-    gl_render_sync("gl_renderer_fbo_peek");
+    if (!gl_render_sync("gl_renderer_fbo_peek")) return 0;
     if (!backend_live() || !out || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > GL_VRAM_W || y + h > GL_VRAM_H)
         return 0;
     flush_all();
@@ -111,7 +113,7 @@ int gl_renderer_fbo_peek(int x, int y, int w, int h, uint16_t* out) {
 }
 
 int gl_renderer_vram_diff(uint32_t* count, int* bounds, int* positions, uint16_t* values) {
-    gl_render_sync("gl_renderer_vram_diff");
+    if (!gl_render_sync("gl_renderer_vram_diff")) return 0;
     if (!backend_live() || !gl.vram) return 0;
     std::vector<uint16_t> native;
     try {
@@ -147,25 +149,25 @@ int gl_renderer_vram_diff(uint32_t* count, int* bounds, int* positions, uint16_t
 }
 
 void gl_renderer_flush_cpu_uploads(void) {
-    gl_render_sync("gl_renderer_flush_cpu_uploads");
+    if (!gl_render_sync("gl_renderer_flush_cpu_uploads")) return;
     if (gl.ready) flush_all();
 }
 
 void gl_renderer_sync_cpu(void) {
-    gl_render_sync("gl_renderer_sync_cpu");
+    if (!gl_render_sync("gl_renderer_sync_cpu")) return;
     gl_sync_cpu_vram();
 }
 
 // No per-frame timing history is kept: every kind reads zeros.
 int gl_renderer_perf_aggregate(int kind, double* out18) {
     (void)kind;
-    gl_render_sync("gl_renderer_perf_aggregate");
+    if (!gl_render_sync("gl_renderer_perf_aggregate")) return 0;
     if (out18) memset(out18, 0, 18 * sizeof(double));
     return 0;
 }
 
 unsigned gl_renderer_picture(const uint8_t* rgb, int width, int height) {
-    gl_render_sync("gl_renderer_picture");
+    if (!gl_render_sync("gl_renderer_picture")) return 0;
     if (!rgb || width < 1 || width > 4096 || height < 1 || height > 4096 || !gl_renderer_has_context()) return 0;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -182,12 +184,12 @@ unsigned gl_renderer_picture(const uint8_t* rgb, int width, int height) {
 }
 
 void gl_renderer_picture_free(unsigned texture) {
-    gl_render_sync("gl_renderer_picture_free");
+    if (!gl_render_sync("gl_renderer_picture_free")) return;
     if (texture && gl_renderer_has_context()) glDeleteTextures(1, &texture);
 }
 
 int gl_renderer_snap_shown(int width) {
-    gl_render_sync("gl_renderer_snap_shown");
+    if (!gl_render_sync("gl_renderer_snap_shown")) return 0;
     if (width < 64 || width > 3840) return 0;
     std::lock_guard<std::mutex> hold(snap.lock);
     if (snap.state == GL_SNAP_IDLE || snap.state == GL_SNAP_TAKEN) {
@@ -204,13 +206,13 @@ int gl_renderer_snap_shown(int width) {
 }
 
 void gl_renderer_snap_cancel(void) {
-    gl_render_sync("gl_renderer_snap_cancel");
+    if (!gl_render_sync("gl_renderer_snap_cancel")) return;
     std::lock_guard<std::mutex> hold(snap.lock);
     cancel_locked();
 }
 
 int gl_renderer_snap_taken(uint8_t* buffer, int length, int* width, int* height) {
-    gl_render_sync("gl_renderer_snap_taken");
+    if (!gl_render_sync("gl_renderer_snap_taken")) return 0;
     if (!buffer || !width || !height) return 0;
     std::lock_guard<std::mutex> hold(snap.lock);
     return take_locked(buffer, length, width, height);
@@ -274,6 +276,7 @@ void gl_renderer_shown_log_start(uint64_t base_cycle, uint64_t cycles_per_frame)
     {
         std::lock_guard<std::mutex> hold(shown_log.lock);
         shown_log.write = shown_log.read = shown_log.lost = 0;
+        shown_log.next_index = 0;
         ++shown_log.generation;
         shown_log.enabled = 1;
         shown_log.base = base_cycle;
@@ -292,12 +295,32 @@ void gl_renderer_shown_log_stop(void) {
 void gl_shown_log_note(const GlShownRecord* record) {
     if (!record || !__atomic_load_n(&shown_log_on, __ATOMIC_ACQUIRE)) return;
     std::lock_guard<std::mutex> hold(shown_log.lock);
-    if (!shown_log.enabled) return;
-    if (shown_log.write - shown_log.read >= kShownRing) {
-        ++shown_log.read;  // the oldest unread record is lost
-        ++shown_log.lost;
-    }
-    shown_log.ring[shown_log.write++ % kShownRing] = *record;
+    if (shown_log.enabled) note_locked(*record);
+}
+
+int gl_shown_log_append(int between, float fraction, int width, int height, uint64_t guest_cycle) {
+    if (!__atomic_load_n(&shown_log_on, __ATOMIC_ACQUIRE)) return -1;
+    const uint64_t now = platform_sdl_perf_counter(), frequency = platform_sdl_perf_frequency();
+    std::lock_guard<std::mutex> hold(shown_log.lock);
+    if (!shown_log.enabled) return -1;
+    const uint64_t ticks = now - shown_log.start;
+    const uint64_t us = frequency ? ticks / frequency * 1000000u + ticks % frequency * 1000000u / frequency : 0;
+    const uint32_t frame = guest_cycle > shown_log.base && shown_log.period
+                               ? (uint32_t)((guest_cycle - shown_log.base) / shown_log.period)
+                               : 0;
+    const uint32_t index = shown_log.next_index++;
+    const uint16_t w = width >= 1 && width <= 65535 ? (uint16_t)width : 0;
+    const uint16_t h = height >= 1 && height <= 65535 ? (uint16_t)height : 0;
+    GlShownRecord r{};
+    memcpy(r.bytes + 0, &index, 4);
+    memcpy(r.bytes + 4, &frame, 4);
+    memcpy(r.bytes + 8, &fraction, 4);
+    memcpy(r.bytes + 12, &w, 2);
+    memcpy(r.bytes + 14, &h, 2);
+    r.bytes[16] = between ? 1 : 0;
+    memcpy(r.bytes + 24, &us, 8);
+    note_locked(r);
+    return (int)index;
 }
 
 int gl_renderer_shown_log_take(GlShownRecord* records, int max, uint64_t* lost) {
@@ -333,29 +356,14 @@ void gl_renderer_shown_script_status(uint64_t* p0, uint64_t* p1, uint64_t* p2, u
     if (remaining) *remaining = (int)(script.records.size() - script.position);
 }
 
-int gl_renderer_record_shown(const char* directory, int skip, int count, int width) {
-    gl_render_sync("gl_renderer_record_shown");
-    if (!directory || !directory[0] || strlen(directory) >= 512 || count < 1 || count > 2000 || width < 160 ||
-        width > 3840 || recording.left > 0)
-        return 0;
-    recording.directory = directory;
-    recording.width = width;
-    recording.written = recording.skipped = 0;
-    recording.skip = skip <= 0 ? 0 : skip;
-    recording.left = count;
-    return 1;
-}
-
-int gl_shown_recording_left(void) { return recording.left; }
-
 void gl_renderer_set_shown_count(int on) {
-    gl_render_sync("gl_renderer_set_shown_count");
+    if (!gl_render_sync("gl_renderer_set_shown_count")) return;
     std::lock_guard<std::mutex> hold(counts.lock);
     counts.counting = on != 0;
 }
 
 void gl_renderer_shown_count_take(uint64_t* frames, uint64_t* interpolated, double* largest_gap_ms) {
-    gl_render_sync("gl_renderer_shown_count_take");
+    if (!gl_render_sync("gl_renderer_shown_count_take")) return;
     std::lock_guard<std::mutex> hold(counts.lock);
     if (frames) *frames = counts.frames;
     if (interpolated) *interpolated = counts.interpolated;

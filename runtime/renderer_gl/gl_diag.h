@@ -40,6 +40,9 @@ void gl_renderer_shown_log_stop(void);
 int gl_renderer_shown_log_take(GlShownRecord* records, int max, uint64_t* lost);
 /* The presenter notes a shown picture while the log is on. */
 void gl_shown_log_note(const GlShownRecord* record);
+/* A shown picture into the log (index, frame of the guest cycle, fraction, size,
+ * in-between flag, microseconds since the start): its index, -1 while the log is off. */
+int gl_shown_log_append(int between, float fraction, int width, int height, uint64_t guest_cycle);
 int gl_renderer_shown_script_set(const GlShownRecord* records, int count, int64_t a, int64_t b);
 void gl_renderer_shown_script_status(uint64_t* p0, uint64_t* p1, uint64_t* p2, uint64_t* p3, int* remaining);
 

@@ -8,6 +8,7 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/soft/sw_renderer.h"
 #include "gpu/transfer/vram_tracking.h"
+#include "platform/sdl/sdl_gl.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
@@ -22,6 +23,7 @@ namespace {
 struct UploadDiag {
     int on = -1;
     uint64_t flushes = 0, rects = 0, pixels = 0;
+    uint64_t convert_ticks = 0, upload_ticks = 0, draw_ticks = 0;
 };
 UploadDiag diag;
 
@@ -49,9 +51,16 @@ void convert_rows(const GlDirtyRect& r) {
     }
 }
 
+// Performance-counter ticks since `since`, for the totals (0 when not counting).
+uint64_t ticks_since(uint64_t since) { return diag.on > 0 ? platform_sdl_perf_counter() - since : 0; }
+uint64_t ticks_now() { return diag.on > 0 ? platform_sdl_perf_counter() : 0; }
+
 void upload_native(const GlDirtyRect& r) {
     const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+    const uint64_t t0 = ticks_now();
     convert_rows(r);
+    diag.convert_ticks += ticks_since(t0);
+    const uint64_t t1 = ticks_now();
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -70,6 +79,7 @@ void upload_native(const GlDirtyRect& r) {
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    diag.upload_ticks += ticks_since(t1);
     interp_frame_note_vram_write(r.x1, r.y1, w, h);
 }
 
@@ -125,6 +135,7 @@ extern "C" void gl_upload_pending_rects(void) {
         ++diag.flushes;
         diag.rects += (uint64_t)list.count;
     }
+    const uint64_t t0 = ticks_now();
     gl_use_copy_program(gl.native_color_tex, 0, gl.scale);
     glUniform2i(gl.copy.src_off, 0, 0);
     for (int i = 0; i < list.count; ++i) {
@@ -133,8 +144,16 @@ extern "C" void gl_upload_pending_rects(void) {
         gl_scissor_scaled(r.x1, r.y1, w, h);
         gl_copy_program_passes(r.x1, r.y1, w, h, upload_stencil);
     }
+    diag.draw_ticks += ticks_since(t0);
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+extern "C" void gl_upload_diag_reread_environment(void) { diag.on = -1; }
+
+extern "C" void gl_upload_totals(uint64_t out[6]) {
+    const uint64_t v[6] = {diag.flushes, diag.rects, diag.pixels, diag.convert_ticks, diag.upload_ticks, diag.draw_ticks};
+    memcpy(out, v, sizeof v);
 }
 
 extern "C" void gl_sync_cpu_vram(void) {

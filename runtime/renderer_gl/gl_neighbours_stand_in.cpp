@@ -1,18 +1,20 @@
-// The neighbours of the OpenGL back end in their plainest form: no render thread, no
-// frame interpolation, no probe lighting.
+// The neighbours of the OpenGL back end in their plainest form: no frame interpolation,
+// no probe lighting.
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/gl_utils.h"
+#include "renderer_gl/thread/render_thread.h"
 
 #define VT_STAND_IN __attribute__((weak))
 
 extern "C" {
 
-// The host's frame number and menu request come through the presenter's callback record.
-VT_STAND_IN uint64_t host_frame_number(void) { return gl_host_frame_number(); }
+// The host's frame number and menu request come through the presenter's callback record;
+// the render thread counts the frames it has finished instead of asking the host.
+VT_STAND_IN uint64_t host_frame_number(void) {
+    return gl_on_render_thread() ? render_thread_frame_number() : gl_host_frame_number();
+}
 VT_STAND_IN uint32_t host_menu_render_request(void) { return gl_host_menu_poll(); }
-VT_STAND_IN int render_thread_active(void) { return 0; }
-VT_STAND_IN int render_thread_is_current(void) { return 0; }
-VT_STAND_IN uint32_t render_thread_host_ui_bits(void) { return 0; }
 VT_STAND_IN void interp_frame_note_vram_write(int, int, int, int) {}
 VT_STAND_IN void interp_frame_reset(void) {}
 VT_STAND_IN void interp_frame_wait_idle(void) {}

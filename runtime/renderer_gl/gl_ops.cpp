@@ -11,9 +11,11 @@
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/gl_sky.h"
 #include "renderer_gl/gl_wide.h"
 
 GlBackend gl;
@@ -153,6 +155,7 @@ void flat_rect(int x, int y, int w, int h, uint16_t c, int semi) {
 void draw_rect(int x, int y, int w, int h, uint16_t c) {
     gl_command_run(GL_OP_DRAW);
     if (!gl.ready) return sw_renderer_draw_rect(x, y, w, h, c);
+    gl_prim_meta_drop_geometry();
     if (w <= 0 || h <= 0) return;
     const int semi = gl_semi_arg();
     if (!gl_wide_spans_display(x, w)) return flat_rect(x, y, w, h, c, semi);
@@ -282,7 +285,10 @@ void end_wide_target() {
 }
 void wide_fill_rows(int display_x, int y, int h, uint16_t value) {
     if (!gl.ready) return sw_renderer_wide_fill_rows(display_x, y, h, value);
-    gl_wide_fill_rows(display_x, y, h, value);
+    // The game layer answers the sky of the fill's colour word, height and row.
+    GlSkyState sky;
+    gl_sky_query(&sky, value, h, y);
+    gl_wide_fill_rows_sky(display_x, y, h, value, &sky);
 }
 void wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) {
     if (!gl.ready) return sw_renderer_wide_fill_bands(display_x, y, h, value, flags);
@@ -323,25 +329,25 @@ constexpr RendererOps gl_direct_ops = {
     .set_mask = set_mask,
     .set_texture_window = set_texture_window,
     .set_color = set_color,
-    .set_geometry_correction = nullptr,
-    .set_prim_class = nullptr,
-    .set_draw_band = nullptr,
+    .set_geometry_correction = gl_slot_set_geometry_correction,
+    .set_prim_class = gl_slot_set_prim_class,
+    .set_draw_band = gl_slot_set_draw_band,
     .set_sky_map = nullptr,
     .set_sky_texture = nullptr,
-    .set_sprite_depth = nullptr,
+    .set_sprite_depth = gl_slot_set_sprite_depth,
     .set_sky_period = nullptr,
-    .set_vertex_depths = nullptr,
-    .set_vertex_aux = nullptr,
-    .set_vertex_tags = nullptr,
-    .set_object_plane = nullptr,
-    .set_object_scale = nullptr,
-    .set_object_transform = nullptr,
-    .set_object_pose = nullptr,
-    .set_object_tilt = nullptr,
-    .set_vertex_positions = nullptr,
-    .set_view_tilt = nullptr,
-    .set_precise_xy = sw_renderer_set_precise_xy,
-    .set_perspective_w = nullptr,
+    .set_vertex_depths = gl_slot_set_vertex_depths,
+    .set_vertex_aux = gl_slot_set_vertex_aux,
+    .set_vertex_tags = gl_slot_set_vertex_tags,
+    .set_object_plane = gl_slot_set_object_plane,
+    .set_object_scale = gl_slot_set_object_scale,
+    .set_object_transform = gl_slot_set_object_transform,
+    .set_object_pose = gl_slot_set_object_pose,
+    .set_object_tilt = gl_slot_set_object_tilt,
+    .set_vertex_positions = gl_slot_set_vertex_positions,
+    .set_view_tilt = gl_slot_set_view_tilt,
+    .set_precise_xy = gl_slot_set_precise_xy,
+    .set_perspective_w = gl_slot_set_perspective_w,
     .set_dither = nullptr,
     .fill_rect = fill_rect,
     .copy_rect = copy_rect,
@@ -373,7 +379,7 @@ constexpr RendererOps gl_direct_ops = {
     .capture_copy_rect = nullptr,
     .render_wide_display = render_wide_display,
     .wide_dump_full = wide_dump_full,
-    .set_vertex_pairs = nullptr,
+    .set_vertex_pairs = gl_slot_set_vertex_pairs,
     .reserved_60 = nullptr,
     .note_vram_write = nullptr,
     .set_transfer_active = nullptr,
@@ -381,9 +387,9 @@ constexpr RendererOps gl_direct_ops = {
 };
 
 const RendererOps* gl_renderer_get_ops(void) {
-    // No render-thread proxy exists yet: the direct table serves whether or not a render
-    // thread is asked for. After a failed context the software table draws.
-    return gl_presenter.fell_back ? &sw_renderer_ops : &gl_direct_ops;
+    // After a failed context the software table draws.
+    if (gl_presenter.fell_back) return &sw_renderer_ops;
+    return render_thread_active() ? &gl_thread_ops : &gl_direct_ops;
 }
 
 void gl_renderer_register(void) { renderer_set_gl_provider(gl_renderer_get_ops); }

@@ -46,6 +46,10 @@ void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, i
 char* gl_add_depth_output(const char* source, int location, int with_ground);
 /* The depth-only fragment variant of the draw fragment source, or null. */
 char* gl_derive_depth_program_source(const char* fragment_source);
+/* The held-sprite variant: the ground test after the first line and the depth test
+ * with the alpha marks before the last brace; null when the source does not end in
+ * "}\n". */
+char* gl_derive_hold_program_source(const char* fragment_source);
 void gl_free_source(char* source);
 void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi);
 void gl_draw_flat_tri3(int x0, int y0, uint16_t c0, int x1, int y1, uint16_t c1, int x2, int y2, uint16_t c2, int semi);

@@ -11,6 +11,9 @@
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_depth_passes.h"
+#include "renderer_gl/gl_game_data.h"
+#include "renderer_gl/gl_sky.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_zones.h"
@@ -31,6 +34,21 @@ void locate_transform(GLuint program, const std::array<GLint*, 8>& out) {
     for (int i = 0; i < 8; ++i) *out[(size_t)i] = glGetUniformLocation(program, kNames[i]);
 }
 
+}  // namespace
+
+void gl_locate_draw_program(GlProgramDraw& d) {
+    locate_transform(d.program, {&d.shift, &d.xoff, &d.xhalf, &d.xscale, &d.xcenter, &d.visual, &d.camera,
+                                 &d.visual_options});
+    locate(d.program, {{&d.vram, "u_vram"},
+                       {&d.semipass, "u_semipass"},
+                       {&d.semimode, "u_semimode"},
+                       {&d.twin, "u_twin"},
+                       {&d.maskset, "u_maskset"},
+                       {&d.filter, "u_filter"}});
+}
+
+namespace {
+
 void locate_programs() {
     GlProgramUntextured& u = gl.untextured;
     locate_transform(u.program, {&u.shift, &u.xoff, &u.xhalf, &u.xscale, &u.xcenter, &u.visual, &u.camera,
@@ -45,22 +63,22 @@ void locate_programs() {
     gl.resolve_hr = glGetUniformLocation(gl.resolve, "u_hr");
     gl.resolve_scale = glGetUniformLocation(gl.resolve, "u_scale");
     gl.mask_discard_src = glGetUniformLocation(gl.mask_discard, "u_src");
-    GlProgramDraw& d = gl.draw;
-    locate_transform(d.program, {&d.shift, &d.xoff, &d.xhalf, &d.xscale, &d.xcenter, &d.visual, &d.camera,
-                                 &d.visual_options});
-    locate(d.program, {{&d.vram, "u_vram"},
-                       {&d.semipass, "u_semipass"},
-                       {&d.semimode, "u_semimode"},
-                       {&d.twin, "u_twin"},
-                       {&d.maskset, "u_maskset"},
-                       {&d.filter, "u_filter"}});
+    gl_locate_draw_program(gl.draw);
 }
 
 // The vertex source with its depth statements, or the plain one when the rewrite is
-// refused.
-GLuint build_with_depth(const char* vertex, int location, int with_ground, const char* fragment, int dual) {
+// refused. With `hold`, a rewritten draw program takes the held-sprite fragment
+// variant, falling back to the plain fragment source when that does not build.
+GLuint build_with_depth(const char* vertex, int location, int with_ground, const char* fragment, int dual,
+                        bool hold = false) {
     char* rewritten = gl_add_depth_output(vertex, location, with_ground);
-    const GLuint program = gl_build_program_vs_fs_dual(rewritten ? rewritten : vertex, fragment, dual);
+    GLuint program = 0;
+    if (rewritten && hold) {
+        char* held = gl_derive_hold_program_source(fragment);
+        if (held) program = gl_build_program_vs_fs_dual(rewritten, held, dual);
+        gl_free_source(held);
+    }
+    if (!program) program = gl_build_program_vs_fs_dual(rewritten ? rewritten : vertex, fragment, dual);
     gl_free_source(rewritten);
     return program;
 }
@@ -186,6 +204,7 @@ extern "C" int gl_init_draw_pipeline(void) {
     }
     locate_programs();
     initial_uniforms();
+    gl_mirror_program_adopt(build_with_depth(gl_shader_draw_vert, 12, 1, gl_shader_draw_mirror_frag, 1, true));
     make_vertex_arrays();
     glBindFramebuffer(GL_FRAMEBUFFER, gl.scaled_fbo);
     gl_cap_set(GL_SCISSOR_TEST, 0);
@@ -218,6 +237,9 @@ extern "C" int gl_init_draw_pipeline(void) {
 
 extern "C" void gl_release_draw_pipeline(void) {
     if (gl.ready) gl_wide_targets_free();
+    if (gl.ready) gl_game_pictures_release();
+    gl_mirror_program_release();
+    gl_sky_release();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

@@ -15,16 +15,21 @@
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
 #include "renderer_gl/gl_debug.h"
+#include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
+#include "renderer_gl/gl_ssao.h"
+#include "renderer_gl/gl_shown.h"
 #include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_shaders.h"
 #include "renderer_gl/gl_swap.h"
 #include "renderer_gl/gl_utils.h"
 #include "renderer_gl/gl_wide.h"
+#include "renderer_gl/thread/rth_custom.h"
+#include "renderer_gl/thread/rth_wire.h"
 
 GlPresenter gl_presenter;
 
@@ -83,15 +88,7 @@ void probe(int kind, const int* source, GlBox box) {
 
 GLuint link(GLuint vertex, const char* fragment) { return gl_link_program(vertex, fragment, 0); }
 
-// A present fragment program with present_sample inserted after its #version line.
-GLuint link_sampling(GLuint vertex, const char* fragment) {
-    const char* body = strchr(fragment, '\n');
-    if (!body) return 0;
-    std::string text(fragment, (size_t)(body + 1 - fragment));
-    text += gl_shader_present_sample_glsl;
-    text += body + 1;
-    return link(vertex, text.c_str());
-}
+GLuint link_sampling(GLuint vertex, const char* fragment) { return gl_present_link_sampling(vertex, fragment); }
 
 void delete_programs() {
     GlPresenter& p = gl_presenter;
@@ -99,6 +96,7 @@ void delete_programs() {
         if (*prog) glDeleteProgram(*prog);
         *prog = 0;
     }
+    gl_ssao_release();
     if (p.present_tex) glDeleteTextures(1, &p.present_tex);
     if (p.vao) glDeleteVertexArrays(1, &p.vao);
     p.present_tex = p.vao = 0;
@@ -116,6 +114,7 @@ bool build_programs() {
     p.present = link_sampling(vs, gl_shader_present_frag);
     p.mitchell = link(vs, gl_shader_mitchell_frag);
     p.aa = link_sampling(vs, gl_shader_aa_frag);
+    gl_ssao_build_programs(vs);
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     p.max_samples = samples;
@@ -125,6 +124,9 @@ bool build_programs() {
     glLineWidth(2.0f);
     p.max_line_width = glGetError() == GL_NO_ERROR && range[1] > 1 ? range[1] : 1.0f;
     glLineWidth(1.0f);
+    // The depth effects' switches, read once per context.
+    gl_depth_read_environment();
+    if (gl_ssao_programs_ready()) gl_ssao_read_environment();
     p.blend = link_sampling(vs, gl_shader_blend_frag);
     if (p.present && p.blend) {
         glGenVertexArrays(1, &p.vao);
@@ -144,6 +146,7 @@ void host_ui(int width, int height) {
 
 void swap_and_note(int width, int height) {
     host_ui(width, height);
+    gl_frame_shown(GL_SHOWN_FRAME, 1.0f);
     if (host.present_stamp) host.present_stamp(2);
     gl_swap_and_watch(&gl_swap_game, nullptr);
     ++swaps;
@@ -204,6 +207,15 @@ void gl_present_compose(GLuint texture, int tex_w, int tex_h, int x, int y, int 
 
 void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv) { draw_fullscreen(program, texture, uv); }
 
+GLuint gl_present_link_sampling(GLuint vertex, const char* fragment) {
+    const char* body = strchr(fragment, '\n');
+    if (!body) return 0;
+    std::string text(fragment, (size_t)(body + 1 - fragment));
+    text += gl_shader_present_sample_glsl;
+    text += body + 1;
+    return link(vertex, text.c_str());
+}
+
 extern "C" {
 
 void gl_renderer_set_host_callbacks(const GlHostCallbacks* callbacks) { host = callbacks ? *callbacks : GlHostCallbacks{}; }
@@ -232,7 +244,7 @@ uint64_t gl_present_swap_count(void) { return swaps; }
 static_assert(sizeof(ProbeRecord) == 36, "the probe record is read out as 36 bytes");
 
 int gl_renderer_pres_get(uint64_t index, void* out) {
-    gl_render_sync("gl_renderer_pres_get");
+    if (!gl_render_sync("gl_renderer_pres_get")) return 0;
     if (!out || index >= probe_count || probe_count - index > 4096) return 0;
     memcpy(out, &probes[index % 4096], sizeof(ProbeRecord));
     return 1;
@@ -241,7 +253,7 @@ int gl_renderer_pres_get(uint64_t index, void* out) {
 uint64_t gl_renderer_pres_count(void) { return probe_count; }
 
 int gl_renderer_coh_get(uint64_t index, void* out) {
-    gl_render_sync("gl_renderer_coh_get");
+    if (!gl_render_sync("gl_renderer_coh_get")) return 0;
     const uint64_t count = gl_coh_count();
     if (!out || index >= count || count - index > GL_COH_RING) return 0;
     static_assert(sizeof(GlCohEntry) == 16, "a coherency event is read out as 16 bytes");
@@ -252,6 +264,7 @@ int gl_renderer_coh_get(uint64_t index, void* out) {
 uint64_t gl_renderer_coh_count(void) { return gl_coh_count(); }
 
 int gl_renderer_init_context(platform_sdl_window* window) {
+    if (!gl_render_sync("gl_renderer_init_context")) return 0;
     GlPresenter& p = gl_presenter;
     p.window = window;
     p.upload_w = p.upload_h = 0;
@@ -293,6 +306,7 @@ int gl_renderer_init_context(platform_sdl_window* window) {
     if (ok) gl.scale_requested = gl.scale_requested > gl_renderer_max_scale() ? gl_renderer_max_scale() : gl.scale_requested;
     if (ok && gl_init_draw_pipeline()) {
         p.fell_back = false;
+        gl_shown_dump_from_environment();
         return 1;
     }
     printf("morvelant: GL pipeline init failed — falling back to software renderer\n");
@@ -306,6 +320,7 @@ int gl_renderer_init_context(platform_sdl_window* window) {
 }
 
 void gl_renderer_shutdown_context(void) {
+    render_thread_stop();
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
     gl_zones_reset();
@@ -319,6 +334,7 @@ void gl_renderer_shutdown_context(void) {
 }
 
 void gl_renderer_shutdown(void) {
+    render_thread_stop();
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
     // The CPU copy takes every GL write before the VRAM targets go.
@@ -365,6 +381,7 @@ GlBox gl_present_picture_box(GlBox box, int width, int height, int content_width
 }
 
 void gl_renderer_invalidate_history(void) {
+    if (rth::setter_queued(GL_OP_INVALIDATE_HISTORY)) return;
     gl_command_run(GL_OP_INVALIDATE_HISTORY);
     gl_presenter.forced = 8;
     gl_presenter.last_kind = -1;
@@ -372,11 +389,13 @@ void gl_renderer_invalidate_history(void) {
 }
 
 void gl_renderer_set_hidden_rows(int rows) {
+    if (rth::setter_queued(GL_OP_HIDDEN_ROWS, rows)) return;
     gl_command_run(GL_OP_HIDDEN_ROWS);
     gl_presenter.hidden_rows = rows > 0 ? rows : 0;
 }
 
 void gl_renderer_set_display_aspect(int n, int d) {
+    if (!gl_render_sync("gl_renderer_set_display_aspect")) return;
     if (n <= 0 || d <= 0) n = 4, d = 3;
     gl_presenter.aspect_n = n;
     gl_presenter.aspect_d = d;
@@ -385,7 +404,7 @@ void gl_renderer_set_display_aspect(int n, int d) {
 int gl_renderer_present(const uint32_t* pixels, int width, int height, int linear, int force_4_3, int content_width,
                         int mitchell, const int* crop) {
     GlPresenter& p = gl_presenter;
-    if (!p.context) return 0;
+    if (!gl_render_sync("gl_renderer_present") || !p.context) return 0;
     if (!pixels || width <= 0 || height <= 0) {
         gl_renderer_present_blank();
         return 0;
@@ -458,6 +477,7 @@ int gl_renderer_present(const uint32_t* pixels, int width, int height, int linea
 }
 
 void gl_renderer_present_blank(void) {
+    if (rth_queue_present(RTH_PRESENT_BLANK, nullptr, 0)) return;
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
     interp_frame_wait_idle();
@@ -472,6 +492,8 @@ void gl_renderer_present_blank(void) {
 }
 
 void gl_renderer_present_display(int x, int y, int w, int h, int linear, int force_4_3) {
+    const int args[6] = {x, y, w, h, linear, force_4_3};
+    if (rth_queue_present(RTH_PRESENT_DISPLAY, args, 6)) return;
     GlPresenter& p = gl_presenter;
     if (!p.context || !gl.ready) return;
     gl_flush_batches();
@@ -524,8 +546,14 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     gl_present_window_size(&ww, &wh);
     const GlBox box = box_for(ww, wh, 0);
     bind_window(ww, wh, !fills(box, ww, wh));
-    gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count, linear,
-                       box, 1);
+    gl_zone_begin(0, 6);
+    const bool shaded = gl_ssao_present(gl_wide_target_get(display_x), gl_wide_color_texture(slot), first, count,
+                                        linear, box);
+    gl_zone_end(0);
+    if (!shaded)
+        gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count,
+                           linear, box, 1);
+    gl_wide_mark_depth_bands(slot, first, count);
     const int source[4] = {display_x, y, gl.wide_width, height};
     probe(1, source, box);
     swap_and_note(ww, wh);
@@ -539,6 +567,8 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
 
 int gl_renderer_present_wide_or_display(int display_x, int y, int height, int linear, int width, int display_height,
                                         int force_4_3, int display_rect_x) {
+    const int args[8] = {display_x, y, height, linear, width, display_height, force_4_3, display_rect_x};
+    if (rth_queue_present(RTH_PRESENT_WIDE_OR_DISPLAY, args, 8)) return 1;
     if (gl_renderer_present_wide(display_x, y, height, linear)) return 1;
     gl_renderer_present_display(display_rect_x, y, width, display_height, linear, force_4_3);
     return 0;

@@ -31,6 +31,8 @@ extern GlPresenter gl_presenter;
 void gl_present_compose(GLuint texture, int tex_w, int tex_h, int x, int y, int w, int h, int linear, GlBox box,
                         int wide);
 void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv);
+/* A present fragment program with present_sample inserted after its #version line. */
+GLuint gl_present_link_sampling(GLuint vertex, const char* fragment);
 void gl_aa_free_all(void);
 extern "C" int gl_present_take_fault(int fault);
 extern "C" uint32_t gl_host_menu_poll(void);

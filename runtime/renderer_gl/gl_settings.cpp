@@ -6,13 +6,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present.h"
+#include "renderer_gl/gl_ssao.h"
 #include "renderer_gl/gl_swap.h"
 #include "renderer_gl/gl_wide.h"
+#include "renderer_gl/thread/rth_custom.h"
+#include "renderer_gl/thread/rth_wire.h"
 
 GlSettings gl_settings = [] {
     GlSettings s{};
@@ -20,7 +25,11 @@ GlSettings gl_settings = [] {
     s.ddgi_shadow_fill = 0.5f;
     s.sprite_depth_read = 1;
     s.anisotropy = 1;
+    s.gap_fill = 1;
     s.gap_width = 0.5f;
+    s.wide_fast = 1;
+    s.ssao_radius = 160.0f;
+    s.ssao_strength = 0.8f;
     s.mission = s.producer_mission = -1;
     s.arena_level = 1;
     s.arena_shape[1] = 1.0f;
@@ -49,28 +58,26 @@ void interp_reset() {
 }
 
 float store_clamped(float* field, const char* reason, float v, float hi) {
-    gl_render_sync(reason);
+    if (!gl_render_sync(reason)) return *field;
     return *field = v < 0.0f ? 0.0f : v > hi ? hi : v;
 }
 
 // Probe lighting is a stand-in that declares itself unavailable: its switches stay off.
 constexpr bool kProbeLightingAvailable = false;
 void ddgi_switch(int* flag, const char* reason, int on) {
-    gl_render_sync(reason);
+    if (!gl_render_sync(reason)) return;
     *flag = on && kProbeLightingAvailable;
+    gl_update_ssao_mode();
 }
 
-void set_flag(int* flag, const char* reason, int on) {
-    gl_render_sync(reason);
+bool set_flag(int* flag, const char* reason, int on) {
+    if (!gl_render_sync(reason)) return false;
     *flag = on != 0;
+    return true;
 }
 
 // The depth effects are idle unless one of them is on.
-bool depth_effects_idle() {
-    const GlSettings& s = gl_settings;
-    return !gl.geometry_correction ||
-           (!s.ssao && !s.gap_fill && !(s.gap_width > 0.0f) && !s.world_depth && !s.zbuffer_oracle);
-}
+bool depth_effects_idle() { return !gl_depth_consumer_on(); }
 
 void suspend(int* word, int on) {
     if (*word == (on != 0)) return;
@@ -81,13 +88,36 @@ void suspend(int* word, int on) {
     interp.suspended = now;
 }
 
-// The last queued suspend request of each requester: 0 none, 1 off, 2 on.
-int suspend_marker[2] = {0, 0};
-bool queue_suspend(int* marker, int on) {
-    const int want = on ? 2 : 1;
-    if (*marker == want) return false;
-    *marker = want;
-    return true;
+// The last queued suspend request of each requester: 0 none, 1 off, 2 on. The queue
+// form skips a request equal to the last one queued; the direct form on this thread
+// forgets it (the render thread running the command leaves it alone).
+std::atomic<int> suspend_marker[2];
+
+void request_suspend(int which, int on) {
+    const int opcode = which ? GL_OP_SUSPEND_INTERP_MENU : GL_OP_SUSPEND_INTERP;
+    const int caller = render_thread_caller();
+    if (caller == RTH_REFUSE) return;
+    if (caller == RTH_QUEUE) {
+        const int want = on ? 2 : 1;
+        if (suspend_marker[which].load() == want) return;
+        suspend_marker[which].store(want);
+        const int32_t word = on;
+        if (render_thread_push((uint16_t)opcode, 0, &word, 4)) return;
+    }
+    if (!render_thread_is_current()) suspend_marker[which].store(0);
+    int* word = which ? &interp.menu_word : &interp.host_word;
+    if (*word == (on != 0)) return;
+    gl_command_run(opcode);
+    suspend(word, on);
+}
+
+// A queued setting's gate: true when it went to the render thread (or was refused);
+// else its body runs here, noted as run.
+template <typename... A>
+bool queued(int opcode, A... a) {
+    if (rth::setter_queued((uint16_t)opcode, a...)) return true;
+    gl_command_run(opcode);
+    return false;
 }
 
 }  // namespace
@@ -96,7 +126,11 @@ extern "C" {
 
 void gl_command_run(int opcode) { executed[executed_count++ % 256] = (uint8_t)opcode; }
 
-void gl_render_sync(const char* reason) { sync_reason = reason ? reason : ""; }
+int gl_render_sync(const char* reason) {
+    if (!render_thread_sync_checked(reason)) return 0;
+    sync_reason = reason ? reason : "";
+    return 1;
+}
 const char* gl_render_last_sync_reason(void) { return sync_reason; }
 uint64_t gl_executed_opcode_count(void) { return executed_count; }
 int gl_executed_opcode(uint64_t i) { return i < executed_count && executed_count - i <= 256 ? executed[i % 256] : -1; }
@@ -128,21 +162,20 @@ float gl_renderer_set_ddgi_shadow_fill(float v) {
 }
 
 void gl_renderer_set_debug_messages(int on) {
-    set_flag(&gl_settings.debug_messages, "gl_renderer_set_debug_messages", on);
-    gl_renderer_set_debug_output(on);
+    if (set_flag(&gl_settings.debug_messages, "gl_renderer_set_debug_messages", on)) gl_renderer_set_debug_output(on);
 }
 
 void gl_renderer_set_full_yaw(int on) {
-    gl_render_sync("gl_renderer_set_full_yaw");
+    if (!gl_render_sync("gl_renderer_set_full_yaw")) return;
     if (gl.ready) gl_flush_batches();
     if ((on != 0) != (gl_settings.full_yaw != 0)) interp_reset();
     gl_settings.full_yaw = on != 0;
 }
 
 void gl_renderer_set_gap_fill(int on) {
-    gl_render_sync("gl_renderer_set_gap_fill");
+    if (!gl_render_sync("gl_renderer_set_gap_fill")) return;
     if (gl.ready) gl_flush_batches();
-    const float width = on ? 0.5f : 0.0f;
+    const float width = on ? gl_depth.crack_fill[1] : 0.0f;
     if ((on != 0) != (gl_settings.gap_fill != 0) || width != gl_settings.gap_width) interp_reset();
     if (on && depth_effects_idle()) gl_settings.depth_bands[0] = gl_settings.depth_bands[1] = ~0ull;
     gl_settings.gap_fill = on != 0;
@@ -150,7 +183,7 @@ void gl_renderer_set_gap_fill(int on) {
 }
 
 void gl_renderer_set_world_depth(int on) {
-    gl_render_sync("gl_renderer_set_world_depth");
+    if (!gl_render_sync("gl_renderer_set_world_depth")) return;
     if (gl.ready) gl_flush_batches();
     if ((on != 0) != (gl_settings.world_depth != 0)) interp_reset();
     if (on && depth_effects_idle()) gl_settings.depth_bands[0] = gl_settings.depth_bands[1] = ~0ull;
@@ -163,28 +196,35 @@ void gl_renderer_set_sample_shading(int on) {
 }
 void gl_renderer_set_smooth_fade(int on) { set_flag(&gl_settings.smooth_fade, "gl_renderer_set_smooth_fade", on); }
 void gl_renderer_set_sprite_depth_read(int on) {
-    set_flag(&gl_settings.sprite_depth_read, "gl_renderer_set_sprite_depth_read", on);
-    if (!on) printf("morvelant: a held sprite keeps the depth test: sprite_depth_read is off\n");
+    if (set_flag(&gl_settings.sprite_depth_read, "gl_renderer_set_sprite_depth_read", on) && !on)
+        printf("morvelant: a held sprite keeps the depth test: sprite_depth_read is off\n");
 }
-void gl_renderer_set_ssao(int on) { set_flag(&gl_settings.ssao, "gl_renderer_set_ssao", on); }
+void gl_renderer_set_ssao(int on) {
+    set_flag(&gl_settings.ssao, "gl_renderer_set_ssao", on);
+    gl_update_ssao_mode();
+}
 void gl_renderer_set_ssao_shape(float radius, float strength) {
-    gl_render_sync("gl_renderer_set_ssao_shape");
+    if (!gl_render_sync("gl_renderer_set_ssao_shape")) return;
     if (radius > 0.0f) gl_settings.ssao_radius = radius;
     if (strength >= 0.0f) gl_settings.ssao_strength = strength;
 }
 void gl_renderer_set_ssao_view(unsigned view) {
-    gl_render_sync("gl_renderer_set_ssao_view");
+    if (!gl_render_sync("gl_renderer_set_ssao_view")) return;
     gl_settings.ssao_view = view >= 1 && view <= 4 ? (int)view : 0;
+    gl_update_ssao_mode();
 }
-void gl_renderer_set_uv_view(int on) { set_flag(&gl_settings.uv_view, "gl_renderer_set_uv_view", on); }
+void gl_renderer_set_uv_view(int on) {
+    set_flag(&gl_settings.uv_view, "gl_renderer_set_uv_view", on);
+    gl_update_ssao_mode();
+}
 void gl_renderer_set_texture_lod(int on, int anisotropy) {
-    gl_render_sync("gl_renderer_set_texture_lod");
+    if (!gl_render_sync("gl_renderer_set_texture_lod")) return;
     gl_settings.texture_lod = on != 0;
     gl_settings.anisotropy = anisotropy <= 0 ? 1 : anisotropy > 16 ? 16 : anisotropy;
 }
 void gl_renderer_set_wide_fast(int on) { set_flag(&gl_settings.wide_fast, "gl_renderer_set_wide_fast", on); }
 void gl_renderer_set_ws_ablate(unsigned mode) {
-    gl_render_sync("gl_renderer_set_ws_ablate");
+    if (!gl_render_sync("gl_renderer_set_ws_ablate")) return;
     interp_reset();
     gl_settings.ws_ablate = mode < 4 ? mode : 0;
 }
@@ -195,7 +235,7 @@ void gl_renderer_set_zbuffer_oracle(int on) {
 // No interpolation thread exists, so every request ends disabled; the target is still
 // worked out as the thread would have taken it.
 void gl_renderer_set_interpolation(int on, double host_hz, double target_hz, int kind) {
-    gl_render_sync("gl_renderer_set_interpolation");
+    if (!gl_render_sync("gl_renderer_set_interpolation")) return;
     double target = target_hz < 0.0 ? -1.0 : target_hz;
     if (target != -1.0 && !(target >= 30.0)) target = host_hz;
     const bool can_run = on && (kind != 2 || gl.geometry_correction) && (target == -1.0 || target >= 30.0);
@@ -215,49 +255,41 @@ void gl_renderer_set_interpolation(int on, double host_hz, double target_hz, int
 }
 
 int gl_renderer_set_arena_enabled(int on) {
-    gl_command_run(GL_OP_ARENA_ENABLED);
+    if (queued(GL_OP_ARENA_ENABLED, on)) return on != 0;
     return gl_settings.arena_enabled = on != 0;
 }
 void gl_renderer_set_arena_distance(float distance) {
-    gl_command_run(GL_OP_ARENA_DISTANCE);
+    if (queued(GL_OP_ARENA_DISTANCE, distance)) return;
     gl_settings.arena_distance = distance;
 }
 void gl_renderer_set_arena_shape(int mode, float a, float b, float c) {
-    gl_command_run(GL_OP_ARENA_SHAPE);
+    if (queued(GL_OP_ARENA_SHAPE, mode, a, b, c)) return;
     gl_settings.arena_shape[0] = a;
     gl_settings.arena_mode = mode;
     gl_settings.arena_shape[1] = b <= 0.0f ? 1.0f : b;
     gl_settings.arena_shape[2] = c;
 }
 void gl_renderer_set_arena_level(int level) {
-    gl_command_run(GL_OP_ARENA_LEVEL);
+    if (queued(GL_OP_ARENA_LEVEL, level)) return;
     gl_settings.arena_level = level <= 0 ? 1 : level > 3 ? 3 : level;
 }
 void gl_renderer_set_arena_list(const int32_t* pairs, int count) {
+    if (rth_queue_arena_list(pairs, count)) return;
     gl_command_run(GL_OP_ARENA_LIST);
     count = !pairs || count < 0 ? 0 : count > 64 ? 64 : count;
     for (int i = 0; i < count * 2; ++i) gl_settings.arena_list[i] = pairs[i];
     gl_settings.arena_list_count = count;
 }
 void gl_renderer_set_arena_pair(float a, float b) {
-    gl_command_run(GL_OP_ARENA_PAIR);
+    if (queued(GL_OP_ARENA_PAIR, a, b)) return;
     gl_settings.arena_pair[0] = a;
     gl_settings.arena_pair[1] = b;
 }
-// A request equal to the one last queued queues nothing.
-void gl_renderer_suspend_interpolation(int on) {
-    if (!queue_suspend(&suspend_marker[0], on)) return;
-    gl_command_run(GL_OP_SUSPEND_INTERP);
-    suspend(&interp.host_word, on);
-}
-void gl_renderer_suspend_interpolation_menu(int on) {
-    if (!queue_suspend(&suspend_marker[1], on)) return;
-    gl_command_run(GL_OP_SUSPEND_INTERP_MENU);
-    suspend(&interp.menu_word, on);
-}
+void gl_renderer_suspend_interpolation(int on) { request_suspend(0, on); }
+void gl_renderer_suspend_interpolation_menu(int on) { request_suspend(1, on); }
 void gl_renderer_set_ddgi_mission(int mission) {
-    if (mission != gl_settings.producer_mission) gl_settings.producer_mission = mission;
-    gl_command_run(GL_OP_DDGI_MISSION);
+    if (!render_thread_is_current()) gl_settings.producer_mission = mission;
+    if (queued(GL_OP_DDGI_MISSION, mission)) return;
     if (mission == gl_settings.mission) return;
     {
         std::lock_guard<std::mutex> hold(interp.lock);
@@ -265,18 +297,20 @@ void gl_renderer_set_ddgi_mission(int mission) {
     }
     const char* v = getenv("PSX_DDGI");
     if (v) printf("morvelant: DDGI mission %d\n", mission);
+    gl_update_ssao_mode();
 }
 void gl_renderer_set_game_mode(int mode, int value) {
-    gl_settings.producer_game_mode = mode;
-    gl_command_run(GL_OP_GAME_MODE);
+    if (!render_thread_is_current()) gl_settings.producer_game_mode = mode;
+    if (queued(GL_OP_GAME_MODE, mode, value)) return;
     gl_settings.game_mode = mode;
     gl_settings.game_value = value;
 }
 void gl_renderer_set_lighting_values(int a, int b, int c, int d) {
-    gl_command_run(GL_OP_LIGHTING_VALUES);
+    if (queued(GL_OP_LIGHTING_VALUES, a, b, c, d)) return;
     gl_settings.lighting[0] = a, gl_settings.lighting[1] = b, gl_settings.lighting[2] = c, gl_settings.lighting[3] = d;
 }
 void gl_renderer_set_prim_source(const int32_t* three) {
+    if (rth_queue_prim_source(three)) return;
     gl_command_run(GL_OP_PRIM_SOURCE);
     gl_settings.prim_source_present = three != nullptr;
     for (int i = 0; i < 3; ++i) gl_settings.prim_source[i] = three ? three[i] : 0;

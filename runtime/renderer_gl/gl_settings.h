@@ -1,11 +1,11 @@
 /* The renderer's settings functions: setters the host, the menus, the game layer and
  * the debug commands call at any time, and their getters.
  *
- * This build has no render thread. The synchronised setters still name their reason to
- * the sync seam, and the queued setters still pass through the command seam with their
- * opcode; both run the assignment at once on the calling thread, which holds the
- * context. Probe lighting, frame interpolation and mission lighting are stand-ins:
- * probe lighting is unavailable, interpolation never starts. */
+ * Synchronised setters sync with their own name (while the render thread runs, the
+ * context comes to the caller) and assign; queued setters become commands with their
+ * opcode, run by the render thread in order with the draws around them (without it, at
+ * once). Probe lighting, frame interpolation and mission lighting are stand-ins: probe
+ * lighting is unavailable, interpolation never starts. */
 #ifndef MORVELANT_RENDERER_GL_SETTINGS_H
 #define MORVELANT_RENDERER_GL_SETTINGS_H
 #include <stdint.h>
@@ -22,9 +22,10 @@ enum {
     GL_OP_GAME_MODE = 65, GL_OP_LIGHTING_VALUES, GL_OP_PRIM_SOURCE
 };
 
-/* The seams: the last sync reason, and the opcodes run so far (a ring of 256). */
-void gl_render_sync(const char* reason);
-/* A queued setter's command: noted, then its body runs on the caller's thread. */
+/* The sync every synchronising function makes: 0 when the caller is a thread the render
+ * thread refuses (it must not go on). The last reason, and the commands run so far (a
+ * ring of 256 opcodes, noted where they run). */
+int gl_render_sync(const char* reason);
 void gl_command_run(int opcode);
 const char* gl_render_last_sync_reason(void);
 uint64_t gl_executed_opcode_count(void);

@@ -21,6 +21,19 @@ extern const char* const gl_shader_mitchell_frag;
 extern const char* const gl_shader_blend_frag;
 extern const char* const gl_shader_aa_frag;
 extern const char* const gl_shader_present_sample_glsl;
+extern const char* const gl_shader_draw_mirror_frag;
+extern const char* const gl_shader_draw_hold_glsl;
+extern const char* const gl_shader_draw_hold_tail_glsl;
+extern const char* const gl_shader_ssao_frag;
+extern const char* const gl_shader_shade_frag;
+extern const char* const gl_shader_sky_vert;
+extern const char* const gl_shader_sky_common_glsl;
+extern const char* const gl_shader_sky_panorama_frag;
+extern const char* const gl_shader_sky_cloud_frag;
+extern const char* const gl_shader_sky_smoke_vert;
+extern const char* const gl_shader_sky_smoke_frag;
+extern const char* const gl_shader_sky_terrain_vert;
+extern const char* const gl_shader_sky_terrain_frag;
 
 #ifdef __cplusplus
 }

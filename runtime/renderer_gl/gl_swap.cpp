@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/gl_settings.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ void gl_swap_watch_reset(void) {
 }
 
 int gl_renderer_set_swap_interval(int interval) {
+    if (!gl_render_sync("gl_renderer_set_swap_interval")) return 0;
     requested.exchange(interval);
     // Before the context exists the interval is only remembered; context creation applies it.
     return swap_window ? gl_swap_apply(&gl_swap_game, interval) : 1;

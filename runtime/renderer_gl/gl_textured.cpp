@@ -2,11 +2,20 @@
 // resolve before GL-drawn texels are sampled, and the batch break rules.
 #include <string.h>
 
+#include <algorithm>
+
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_depth_passes.h"
+#include "renderer_gl/gl_depth_rules.h"
+#include "renderer_gl/gl_game_data.h"
+#include "renderer_gl/gl_prim_meta.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_prim_state.h"
+#include "renderer_gl/gl_readouts.h"
 #include "renderer_gl/gl_renderer.h"
 
 namespace {
@@ -19,7 +28,17 @@ constexpr int kSignature = -1;
 struct Primitive {
     uint32_t page;
     int clut_x, clut_y, raw, semi;
-    int limits[4];
+    float limits[4];
+    // What the mirror draws: positions, depths and flags resolved from the metadata.
+    GlMirrorData mirror;
+    float visual_flags;
+    float material[2];
+    bool ground;
+    GlDepthBatch depth;  // world and hold flags, layer
+    bool computed_limits;  // a triangle's own bounds: they bind the mirror only
+    bool backdrop;         // the backdrop decision over its x coordinates
+    bool to_ordered;
+    int layer;
 };
 
 // Texel spans of a page for the colour depth, and of its CLUT.
@@ -56,7 +75,7 @@ GlTexturedKey key_for(const Primitive& p) {
     k.semi = (p.semi == 2 || gl.mask_check) ? p.semi : 4;
     k.mask_set = gl.mask_set;
     k.filter = gl.texture_filter;
-    k.backdrop = gpu_prim_is_backdrop();
+    k.backdrop = p.backdrop;
     k.window[0] = gl.window_mask_x;
     k.window[1] = gl.window_mask_y;
     k.window[2] = gl.window_offset_x;
@@ -88,11 +107,11 @@ int raw_bits(int raw) {
     else if (kSignature >= 0)
         bits |= kSignature << 2 | 2;
     else
-        bits |= gpu_prim_hud_hint() << 2;
+        bits |= gl_prim_hud_hint() << 2;
     return bits;
 }
 
-void put_vertex(float* v, const Primitive& p, int x, int y, float u, float tv, const float* rgb) {
+void put_vertex(float* v, const Primitive& p, int i, int x, int y, float u, float tv, const float* rgb) {
     memset(v, 0, GL_TEXTURED_FLOATS * sizeof(float));
     v[0] = (float)x;
     v[1] = (float)y;
@@ -105,13 +124,78 @@ void put_vertex(float* v, const Primitive& p, int x, int y, float u, float tv, c
     v[9] = (float)(((p.page >> 4) & 1) * 256);
     v[10] = (float)p.clut_x;
     v[11] = (float)p.clut_y;
-    v[12] = (float)page_depth(p.page);
+    v[12] = (float)(page_depth(p.page) + (p.computed_limits ? 4 : 0));
     v[13] = (float)raw_bits(p.raw);
-    for (int i = 0; i < 4; ++i) v[14 + i] = (float)p.limits[i];
+    for (int i = 0; i < 4; ++i) v[14 + i] = p.limits[i];
     v[18] = p.semi < 0 ? 0.0f : (float)(p.semi + 1);
-    v[19] = -1.0f;  // no corrected geometry: the mirror takes x from a_visual_pos
-    v[20] = (float)x;
-    v[21] = (float)y;
+    // Without corrected geometry the mirror takes only x from a_visual_pos.
+    const GlMirrorData& m = p.mirror;
+    const bool corrected = m.flags & GL_META_CORRECTED;
+    v[19] = p.visual_flags;
+    v[20] = corrected ? m.x[i] : (float)x;
+    v[21] = corrected ? m.y[i] : (float)y;
+    v[22] = m.q[i] > 0.0f ? 1.0f / m.q[i] : 0.0f;
+    v[23] = m.camz[i];
+    if (p.ground)
+        for (int k = 0; k < 3; ++k) v[24 + k] = m.ground[k];
+    v[27] = gl_prim_sky_tag();
+    v[28] = p.material[0];
+    v[29] = p.material[1];
+}
+
+// The mirror's share of a triangle: its resolved data, the turn-scaled depths, the
+// material tag and the depth-pass flags (steps of the polygon path before appending).
+void resolve_mirror(Primitive& p, const int* xs, const int* ys, const int* us, const int* vs, bool sprite) {
+    p.mirror = gl_resolve_mirror(xs, ys);
+    const float fx[3] = {(float)xs[0], (float)xs[1], (float)xs[2]};
+    p.backdrop = gl_backdrop_is_central(fx, 1, 3, 0);
+    GlMirrorData& m = p.mirror;
+    const bool corrected = m.flags & GL_META_CORRECTED, precise = m.flags & GL_META_PRECISE;
+    p.visual_flags = gl_mirror_visual_flags(m);
+    const GlYaw yaw = gl_current_yaw();
+    for (int i = 0; i < 3; ++i) m.camz[i] = gl_yaw_scale_depth(yaw, m.x[i], m.camz[i], corrected);
+    p.ground = gl.geometry_correction && m.ground[2] > 0.0f && m.flags == GL_META_CORRECTED;
+    p.material[0] = p.material[1] = 0.0f;
+    if (gl.wide_current >= 0 && !gl.window_mask_x && !gl.window_mask_y) {
+        const int tag = gl_scene_tile_class(gl_settings.game_mode, p.page, p.clut_x, p.clut_y, us, vs);
+        if (tag == 1 || tag == 2) {
+            p.material[0] = (float)(tag + ((gl_settings.game_value >> 16) << 2));
+            p.material[1] = tag == 1 ? (float)(gl_settings.game_value & 0xFFFF) : 0.0f;
+        } else if (tag) {
+            p.material[0] = (float)tag;
+        } else if (corrected) {
+            const int panel = gl_panel_tag(gl_settings.lighting, p.page, p.clut_x, p.clut_y, us, vs, m.tags);
+            if (panel && gl_builtin_tile_texture()) p.material[0] = (float)panel;
+        }
+    }
+    // Bounds a triangle samples; corrected geometry marks those one texel inside.
+    p.computed_limits = !sprite;
+    if (!sprite) {
+        int lim[4];
+        gl_uv_limits(xs, ys, us, vs, lim);
+        for (int k = 0; k < 4; ++k) p.limits[k] = (float)lim[k];
+        if (corrected) {
+            const int* t[2] = {us, vs};
+            for (int a = 0; a < 2; ++a) {
+                int lo = std::min({t[a][0], t[a][1], t[a][2]}), hi = std::max({t[a][0], t[a][1], t[a][2]});
+                if ((lo >> 8) != (hi >> 8)) lo = 0, hi = 255;
+                lo &= 255, hi &= 255;
+                if (lim[a] == lo + 1) p.limits[a] += 0.25f;
+                if (lim[a + 2] == hi - 1) p.limits[a + 2] += 0.25f;
+            }
+        }
+    }
+    int layer = m.depth_class == 2 ? 0 : (m.depth_class == 3 ? (gl_settings.zbuffer_oracle ? 0 : 1) : m.depth_class);
+    const bool consumer = gl_depth_consumer_on();
+    p.layer = layer;
+    p.to_ordered = layer != 0 && gl.geometry_correction && consumer;
+    p.depth = GlDepthBatch{};
+    p.depth.layer = p.to_ordered ? 0 : layer;
+    const float deep = (gl_depth.margin + 1.0f) * 16.0f + 0.01f;
+    p.depth.world = (gl_settings.world_depth || gl_settings.zbuffer_oracle) && precise && m.camz[0] > deep &&
+                    m.camz[1] > deep && m.camz[2] > deep;
+    p.depth.hold = p.ground && gl_depth.sprite_hold;
+    p.depth.fillers = (m.flags & GL_META_GROWN) != 0;
 }
 
 // Steps 1-6 of appending: flushes and breaks, then the vertices.
@@ -121,7 +205,13 @@ void append(const Primitive& p, const int* xs, const int* ys, const float* us, c
     gl_upload_pending_rects();
     resolve_sampled(p);
     gl_note_gpu_draw_bounds(xs, ys, 3, 0);
+    gl_note_textured_polygon();
     const GlTexturedKey key = key_for(p);
+    // The depth passes' flags part the batch (no break is counted for them).
+    const GlDepthBatch& b = gl_depth_batch;
+    if (gl.textured_count &&
+        ((!p.to_ordered && (p.depth.world != b.world || p.depth.hold != b.hold)) || p.depth.layer != b.layer))
+        gl_draw_textured_batch();
     if (gl.textured_count) {
         if (immediate(p)) {
             count_break_and_draw(GL_BREAK_IMMEDIATE);
@@ -130,16 +220,22 @@ void append(const Primitive& p, const int* xs, const int* ys, const float* us, c
             if (reason >= 0) count_break_and_draw(reason);
         }
     }
-    if (gl.textured_count + 3 > GL_BATCH_VERTICES) count_break_and_draw(GL_BREAK_CAPACITY);
+    if (gl.textured_count + 3 > GL_BATCH_VERTICES ||
+        (p.to_ordered && gl_ordered_count() + 3 > GL_BATCH_VERTICES))
+        count_break_and_draw(GL_BREAK_CAPACITY);
+    if (p.to_ordered && gl_ordered_count() + 3 > GL_BATCH_VERTICES) gl_flush_textured_batches();
     if (!gl.textured_count) {
         gl.textured_key = key;
         gl.textured_semi = false;
+        gl_depth_batch = p.depth;
     }
+    gl_depth_batch.fillers = gl_depth_batch.fillers || p.depth.fillers;
     gl.textured_semi = gl.textured_semi || p.semi >= 0;
+    float* first = &gl.textured[(size_t)gl.textured_count * GL_TEXTURED_FLOATS];
     for (int i = 0; i < 3; ++i)
-        put_vertex(&gl.textured[(size_t)(gl.textured_count + i) * GL_TEXTURED_FLOATS], p, xs[i], ys[i], us[i], vs[i],
-                   &colours[3 * i]);
+        put_vertex(first + (size_t)i * GL_TEXTURED_FLOATS, p, i, xs[i], ys[i], us[i], vs[i], &colours[3 * i]);
     gl.textured_count += 3;
+    if (p.to_ordered) gl_ordered_append(first, 3, p.layer);
     if (immediate(p)) gl_flush_textured_batches();
 }
 
@@ -153,7 +249,11 @@ void gl_flush_batches(void) {
 void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, const int* vs, const float* colours,
                                uint32_t page, int clut_x, int clut_y, int raw, int semi, const int* limits) {
     if (!gl.ready) return;
-    Primitive p{page, clut_x, clut_y, raw, semi, {0, 0, 255, 255}};
+    Primitive p{};
+    p.page = page, p.clut_x = clut_x, p.clut_y = clut_y, p.raw = raw, p.semi = semi;
+    if (limits)
+        for (int k = 0; k < 4; ++k) p.limits[k] = (float)limits[k];
+    resolve_mirror(p, xs, ys, us, vs, limits != nullptr);
     float fu[3], fv[3], steps[9];
     int m5[3][3];
     for (int i = 0; i < 3; ++i)
@@ -163,7 +263,6 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
             steps[3 * i + c] = (float)m5[c][i] + 0.5f;
         }
     if (limits) {
-        memcpy(p.limits, limits, sizeof p.limits);
         for (int i = 0; i < 3; ++i) fu[i] = (float)us[i], fv[i] = (float)vs[i];
     } else {
         // A triangle's texel coordinates round to the nearest texel at the pixel's own
@@ -192,7 +291,9 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
 
 void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
                            uint32_t page, int semi, int flip) {
-    if (!gl.ready || w <= 0 || h <= 0) return;
+    if (!gl.ready) return;
+    gl_prim_meta_take_sprite();
+    if (w <= 0 || h <= 0) return gl_prim_meta_end_sprite();
     const bool fx = flip & RENDERER_FLIP_X, fy = flip & RENDERER_FLIP_Y;
     const int eu = renderer_flip_end(u0, u1, fx), ev = renderer_flip_end(v0, v1, fy);
     int limits[4];
@@ -211,4 +312,5 @@ void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, i
     const int us2[3] = {b, a, b}, vs2[3] = {c, d, d};
     gl_draw_textured_triangle(xs1, ys1, us1, vs1, colours, page, clut_x, clut_y, gl.color_raw, semi, limits);
     gl_draw_textured_triangle(xs2, ys2, us2, vs2, colours, page, clut_x, clut_y, gl.color_raw, semi, limits);
+    gl_prim_meta_end_sprite();
 }

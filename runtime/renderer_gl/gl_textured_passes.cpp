@@ -4,6 +4,8 @@
 
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
+#include "renderer_gl/gl_depth_passes.h"
+#include "renderer_gl/gl_depth_rules.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_utils.h"
@@ -47,8 +49,10 @@ void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
         gl_cap_set(GL_BLEND, 0);
         if (key.mask_set || gl.mask_check)
             gl_stencil_mask_state(key.mask_set, 0);
-        else
+        else if (gl_hold_value() <= 0.0f && !gl_world_depth_reference())
             gl_cap_set(GL_STENCIL_TEST, 0);
+        else
+            gl_stencil_mask_state(key.mask_set, 1);
         pass(0, count);
         if (gl.mask_check) {
             // Bit 0 goes to 1 under the mask-bit texels that passed the check.
@@ -72,12 +76,12 @@ void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
     }
     glUniform1i(gl.draw.semimode, 4);
     blend_dual_source(0);
-    if (key.mask_set)
-        gl_stencil_mask_state(1, 0);
+    if (key.mask_set || gl_world_depth_reference())
+        gl_stencil_mask_state(1, !key.mask_set);
     else
         gl_cap_set(GL_STENCIL_TEST, 0);
     pass(0, count);
-    if (!key.mask_set) gl.stencil_in_step = false;
+    if (!key.mask_set && gl_hold_value() <= 0.0f) gl.stencil_in_step = false;
 }
 
 struct Passes {
@@ -89,6 +93,11 @@ struct Passes {
 void colour_passes_of(void* user) {
     const Passes* p = (const Passes*)user;
     colour_passes(p->key, p->any_semi, p->count);
+}
+
+void mirror_passes_of(void* user) {
+    const Passes* p = (const Passes*)user;
+    gl_mirror_textured(p->key, p->any_semi, p->count, colour_passes_of, user);
 }
 
 bool upload(int count) {
@@ -112,6 +121,7 @@ void gl_draw_textured_batch(void) {
     gl.textured_count = 0;
     ++gl.breaks[GL_BREAK_DRAWN];
     if (gl_context_lost()) return;
+    gl_cap_set(GL_DEPTH_CLAMP, 1);
     gl_drain_errors();
     if (gl_context_lost()) return;
     bind_textured_program(key);
@@ -123,9 +133,16 @@ void gl_draw_textured_batch(void) {
         }
     }
     Passes passes{key, any_semi, count};
-    gl_for_each_draw_target(gl.draw.xoff, gl.draw.xhalf, colour_passes_of, &passes);
+    // Under the widescreen fast path the native-width part comes from VRAM at present.
+    const int targets = gl.draw_targets;
+    if (!targets && !key.backdrop && gl_batch_in_native_area(count)) gl.draw_targets = 1;
+    gl_for_each_draw_target_split(gl.draw.xoff, gl.draw.xhalf, colour_passes_of, mirror_passes_of, &passes);
+    gl.draw_targets = targets;
     gl_reset_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void gl_flush_textured_batches(void) { gl_draw_textured_batch(); }
+void gl_flush_textured_batches(void) {
+    gl_draw_textured_batch();
+    if (gl_ordered_count()) gl_ordered_draw();
+}

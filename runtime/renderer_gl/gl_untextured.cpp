@@ -5,26 +5,30 @@
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_depth_passes.h"
+#include "renderer_gl/gl_depth_rules.h"
+#include "renderer_gl/gl_prim_meta.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_wide.h"
 
 namespace {
 
 // One vertex: a_pos, a_col (5-bit channels << 3, alpha the set-mask flag),
-// a_visual_flags, a_visual_pos, a_camz.
-void put_vertex(float* v, int x, int y, uint16_t c) {
+// a_visual_flags, a_visual_pos (the mirror position), a_camz.
+void put_vertex(float* v, int x, int y, uint16_t c, float flags, float mx, float my, float camz) {
     v[0] = (float)x;
     v[1] = (float)y;
     v[2] = (float)((c & 31) << 3) / 255.0f;
     v[3] = (float)(((c >> 5) & 31) << 3) / 255.0f;
     v[4] = (float)(((c >> 10) & 31) << 3) / 255.0f;
     v[5] = gl.mask_set ? 1.0f : 0.0f;
-    v[6] = 0.0f;
-    v[7] = (float)x;
-    v[8] = (float)y;
-    v[9] = 0.0f;
+    v[6] = flags;
+    v[7] = mx;
+    v[8] = my;
+    v[9] = camz;
 }
 
 // Target, blend, stencil and program of a canonical untextured draw.
@@ -49,10 +53,19 @@ void draw_arrays(void* user) {
     glDrawArrays(a->primitive, 0, a->count);
 }
 
+void draw_mirror(void* user) {
+    gl_mirror_untextured_begin(gl.batch_semi);
+    if (gl_settings.ws_ablate != 2) draw_arrays(user);
+    gl_mirror_untextured_end();
+}
+
 // The arrays drawn into every target the draws reach.
 void draw_everywhere(GLenum primitive, int count) {
     Arrays a{primitive, count};
-    gl_for_each_draw_target(gl.untextured.xoff, gl.untextured.xhalf, draw_arrays, &a);
+    const int targets = gl.draw_targets;
+    if (!targets && !gl_depth.backdrop_on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
+    gl_for_each_draw_target_split(gl.untextured.xoff, gl.untextured.xhalf, draw_arrays, draw_mirror, &a);
+    gl.draw_targets = targets;
 }
 
 }  // namespace
@@ -70,6 +83,20 @@ void gl_flush_untextured_batch(void) {
 
 void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi) {
     if (!gl.ready || count != (primitive == GL_TRIANGLES ? 3 : 2)) return;
+    float mx[3], my[3], camz[3] = {0, 0, 0}, flags = 0.0f;
+    for (int i = 0; i < count; ++i) mx[i] = (float)xs[i], my[i] = (float)ys[i];
+    if (primitive == GL_TRIANGLES) {
+        const GlMirrorData m = gl_resolve_mirror(xs, ys);
+        const bool corrected = m.flags & GL_META_CORRECTED;
+        const GlYaw yaw = gl_current_yaw();
+        flags = corrected ? 1.0f : 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            if (corrected) mx[i] = m.x[i], my[i] = m.y[i];
+            camz[i] = gl_yaw_scale_depth(yaw, mx[i], m.camz[i], corrected);
+        }
+    } else {
+        gl_prim_meta_drop_geometry();
+    }
     gl_flush_textured_batches();
     gl_upload_pending_rects();
     gl_note_gpu_draw_bounds(xs, ys, count, 0);
@@ -80,7 +107,8 @@ void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const ui
     gl.batch_semi = semi;
     gl.batch_mask_set = gl.mask_set;
     for (int i = 0; i < count; ++i)
-        put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i]);
+        put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], xs[i], ys[i], colours[i], flags,
+                   mx[i], my[i], camz[i]);
     gl.batch_count += count;
 }
 

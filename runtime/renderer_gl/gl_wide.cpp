@@ -1,19 +1,26 @@
 // The wide display targets and the mirror draws into them: while one is current every
 // draw reaches it too, placed at the margin, clipped by the wide clips.
 #include "renderer_gl/gl_wide.h"
-#include "renderer_gl/gl_settings.h"
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_cap_cache.h"
 #include "renderer_gl/gl_coherency.h"
+#include "renderer_gl/gl_depth_rules.h"
+#include "renderer_gl/gl_effect_neighbours.h"
+#include "renderer_gl/gl_prim_meta.h"
+#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/gl_sky.h"
+#include "renderer_gl/gl_zones.h"
 #include "renderer_gl/gl_neighbours.h"
 #include "renderer_gl/gl_passes.h"
 #include "renderer_gl/gl_paths.h"
 #include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_utils.h"
 
 namespace {
@@ -28,7 +35,7 @@ struct WideSlot {
     GLuint fbo = 0, color = 0, depth = 0;
     MsaaSurface msaa;
     int key = -1;
-    uint32_t reset_bands = 0, depth_bands = 0xFFFFFFFFu;
+    uint32_t reset_bands = 0;
 };
 WideSlot slots[GL_WIDE_SLOTS];
 uint64_t creations = 0;
@@ -36,6 +43,20 @@ int msaa_requested = 0, msaa_effective = 0;
 
 int pixels_w() { return gl.wide_width * gl.scale; }
 int pixels_h() { return GL_VRAM_H * gl.scale; }
+
+// A slot's 32 depth-clear bands within the settings record's 128 bits.
+uint32_t depth_bands(int slot) { return (uint32_t)(gl_settings.depth_bands[slot / 2] >> (32 * (slot % 2))); }
+void set_depth_bands(int slot, uint32_t bands) {
+    uint64_t& word = gl_settings.depth_bands[slot / 2];
+    const int shift = 32 * (slot % 2);
+    word = (word & ~(0xFFFFFFFFull << shift)) | (uint64_t)bands << shift;
+}
+
+uint32_t draw_area_bands() {
+    int first = gl.area_y1, count = gl.area_y2 - gl.area_y1 + 1;
+    gl_wide_clip_rows(&first, &count);
+    return gl_wide_bands(first, count);
+}
 
 void msaa_release(MsaaSurface& m) {
     if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
@@ -91,6 +112,7 @@ int make_slot(int display_x) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         w.key = display_x;
         w.reset_bands = 0;
+        set_depth_bands(i, 0xFFFFFFFFu);
         ++creations;
         return i;
     }
@@ -103,8 +125,9 @@ int slot_for(int display_x) {
     return found >= 0 ? found : make_slot(display_x);
 }
 
-// Clears columns x0..x1 (target pixels) of the rows of y..y+h-1 to a 15-bit value.
-void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value) {
+// Clears columns x0..x1 (target pixels) of the rows of y..y+h-1 to a 15-bit value;
+// with `depth` the depth too, and those rows' pending depth clears are done.
+void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value, bool depth = false) {
     const int s = gl.scale;
     const int first = y * s > 0 ? y * s : 0, end = s * (y + h < GL_VRAM_H ? y + h : GL_VRAM_H);
     if (end <= first || x1 <= x0) return;
@@ -117,7 +140,15 @@ void fill_columns(int slot, int y, int h, int x0, int x1, uint16_t value) {
                  (float)(((value >> 10) & 31) << 3) / 255.0f, 0.0f);
     glStencilMask(1);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        uint32_t covered = 0;
+        for (int b = (y + 15) / 16; b < (y + h) / 16 && b < 32; ++b) covered |= 1u << b;
+        set_depth_bands(slot, depth_bands(slot) & ~covered);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    if (depth) glDepthMask(GL_FALSE);
     gl_cap_set(GL_SCISSOR_TEST, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl_drawn_tiles_mark(0, first / s, GL_VRAM_W - 1, (end - 1) / s, 1);
@@ -157,9 +188,28 @@ void gl_wide_end(void) {
     gl.wide_current = -1;
 }
 
-void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value) {
+void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value) { gl_wide_fill_rows_sky(display_x, y, h, value, nullptr); }
+
+void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const GlSkyState* sky) {
+    if (gl_settings.ws_ablate == 1) return;
     const int slot = slot_for(display_x);
-    if (slot >= 0) fill_columns(slot, y, h, 0, pixels_w(), value);
+    if (slot < 0) return;
+    fill_columns(slot, y, h, 0, pixels_w(), value, gl_settings.world_depth && gl_depth_consumer_on());
+    interp_frame_note_wide_fill(slots[slot].fbo, y, h, value, sky);
+    // The sky goes over the cleared rows, behind all the frame draws next.
+    const int s = gl.scale, first = std::max(y, 0) * s, end = std::min(y + h, GL_VRAM_H) * s;
+    if (end <= first) return gl_sky_fill(GlSkyState{}, y, 0);
+    // The terrain samples VRAM: what the CPU wrote reaches the texture first.
+    if (sky && sky->word >= 0) gl_upload_pending_rects();
+    gl_mirror_zone_begin();
+    glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[slot].fbo));
+    glViewport(0, 0, pixels_w(), pixels_h());
+    gl_cap_set(GL_SCISSOR_TEST, 1);
+    glScissor(0, first, pixels_w(), end - first);
+    gl_sky_fill(sky ? *sky : GlSkyState{}, y, h);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_mirror_zone_end();
 }
 
 void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) {
@@ -191,10 +241,67 @@ int gl_wide_slot_of(GLuint framebuffer) {
 }
 
 GLuint gl_wide_color_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].color : 0; }
+GLuint gl_wide_depth_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].depth : 0; }
+GLuint gl_wide_msaa_depth_texture(int slot) {
+    return slot >= 0 && slot < GL_WIDE_SLOTS && slots[slot].msaa.fbo ? slots[slot].msaa.depth_tex : 0;
+}
 
-int gl_wide_rows_ready(int slot, int, int first, int count) {
+void gl_wide_mark_depth_bands(int slot, int first, int count) {
+    if (slot < 0 || slot >= GL_WIDE_SLOTS) return;
+    gl_wide_clip_rows(&first, &count);
+    set_depth_bands(slot, depth_bands(slot) | gl_wide_bands(first, count));
+}
+
+void gl_wide_clear_depth_bands(void) {
+    const int slot = gl.wide_current;
+    if (slot < 0 || !slots[slot].fbo || !gl_depth_consumer_on()) return;
+    const uint32_t due = depth_bands(slot) & draw_area_bands();
+    if (!due) return;
+    // The bound surface keeps its scissor; the bands clear across the whole width.
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const int s = gl.scale;
+    glDepthMask(GL_TRUE);
+    for (int n = 0; n < 32; ++n) {
+        if (!(due >> n & 1u)) continue;
+        glScissor(0, 16 * n * s, pixels_w(), 16 * s);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glScissor(box[0], box[1], box[2], box[3]);
+    glDepthMask(GL_FALSE);
+    set_depth_bands(slot, depth_bands(slot) & ~due);
+}
+
+bool gl_wide_reset_bits_in_draw_area(void) {
+    const int slot = gl.wide_current;
+    if (slot < 0) return true;
+    return (slots[slot].reset_bands & draw_area_bands()) != 0;
+}
+
+void gl_wide_add_reset_bands(void) {
+    if (gl.wide_current >= 0) slots[gl.wide_current].reset_bands |= draw_area_bands();
+}
+
+bool gl_wide_fast_copy(int slot, int display_x) {
+    const int native = gl.wide_width - 2 * gl.wide_margin;
+    if (!gl_settings.wide_fast || gl.geometry_correction || gl.wide_shift || native <= 0) return true;
+    if (slot < 0 || slot >= GL_WIDE_SLOTS || !slots[slot].fbo || slots[slot].msaa.fbo) return false;
+    if (!gl_drain_errors()) return false;
+    const int s = gl.scale, x = display_x * s, m = gl.wide_margin * s;
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.scaled_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, slots[slot].fbo);
+    glBlitFramebuffer(x, 0, x + native * s, pixels_h(), m, 0, m + native * s, pixels_h(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return gl_check_error_context_lost() != 0;
+}
+
+int gl_wide_rows_ready(int slot, int display_x, int first, int count) {
     if (slot < 0 || slot >= GL_WIDE_SLOTS || !slots[slot].fbo) return 0;
-    return gl_msaa_resolve_rows(slots[slot].fbo, first, count) && !gl_context_lost();
+    return gl_wide_fast_copy(slot, display_x) && gl_msaa_resolve_rows(slots[slot].fbo, first, count) &&
+           !gl_context_lost();
 }
 
 uint32_t gl_wide_bands(int first, int count) {
@@ -217,7 +324,8 @@ int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_o
     const int w = pixels_w(), h = pixels_h();
     if (slot < 0 || !out || capacity < w * h) return 0;
     gl_flush_batches();
-    if (!gl_msaa_resolve_rows(slots[slot].fbo, 0, GL_VRAM_H)) return 0;
+    gl_upload_pending_rects();
+    if (!gl_wide_rows_ready(slot, display_x, 0, GL_VRAM_H)) return 0;
     std::vector<uint8_t> rgba((size_t)w * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, slots[slot].fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -244,8 +352,14 @@ bool gl_wide_spans_display(int x, int w) {
 }
 
 void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), void* user) {
-    if (gl.draw_targets != 2) draw(user);
-    if (gl.draw_targets == 1 || gl.wide_current < 0 || !slots[gl.wide_current].fbo) return;
+    gl_for_each_draw_target_split(xoff, xhalf, draw, draw, user);
+}
+
+void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* user), void (*mirror)(void* user),
+                                   void* user) {
+    if (gl.draw_targets != 2) canon(user);
+    if (gl.draw_targets == 1 || gl.wide_current < 0 || !slots[gl.wide_current].fbo || gl_settings.ws_ablate == 1)
+        return;
     const int s = gl.scale;
     glBindFramebuffer(GL_FRAMEBUFFER, gl_msaa_surface(slots[gl.wide_current].fbo));
     // A viewport twice VRAM's width, placed so that VRAM column x lands on wide column
@@ -259,14 +373,29 @@ void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), 
     glScissor(x1, y1, x2 > x1 ? x2 - x1 : 0, y2 > y1 ? y2 - y1 : 0);
     glUniform1f(xoff, (float)GL_VRAM_W);
     glUniform1f(xhalf, (float)GL_VRAM_W);
-    draw(user);
+    const bool depth = gl_depth_consumer_on();
+    if (depth) {
+        gl_wide_clear_depth_bands();
+        gl_cap_set(GL_DEPTH_TEST, 1);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_FALSE);
+    }
+    mirror(user);
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        gl_cap_set(GL_DEPTH_TEST, 0);
+    }
     glUniform1f(xoff, 0.0f);
     glUniform1f(xhalf, 512.0f);
     gl_bind_vram_target(1);
 }
 
-void gl_renderer_set_multisampling(int samples) { msaa_requested = samples >= 2 ? samples : 0; }
-void gl_renderer_set_geometry_correction(int on) { gl.geometry_correction = on != 0; }
+void gl_renderer_set_multisampling(int samples) {
+    if (gl_render_sync("gl_renderer_set_multisampling")) msaa_requested = samples >= 2 ? samples : 0;
+}
+void gl_renderer_set_geometry_correction(int on) {
+    if (gl_render_sync("gl_renderer_set_geometry_correction")) gl_slot_set_geometry_correction(on);
+}
 int gl_msaa_samples(void) { return msaa_effective; }
 int gl_renderer_get_multisampling(void) { return msaa_requested; }
 

@@ -12,6 +12,9 @@ void gl_wide_set_width(int width, int margin);
 void gl_wide_begin(int display_x);
 void gl_wide_end(void);
 void gl_wide_fill_rows(int display_x, int y, int h, uint16_t value);
+/* The same with the frame's sky record (from gl_sky_query), drawn over the rows. */
+struct GlSkyState;
+void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const GlSkyState* sky);
 void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags);
 int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x);
 void gl_wide_targets_free(void);
@@ -44,6 +47,25 @@ int gl_presenter_max_samples(void);
 /* Runs `draw` for every target the next draws reach, each bound with its viewport,
  * scissor and the placement uniforms of `program` (u_xoff, u_xhalf locations). */
 void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), void* user);
+/* The same with the mirror's draw apart: `mirror` runs with the wide target bound, its
+ * pending depth bands cleared and, while a depth consumer is on, the depth test on
+ * (function always, writes off). */
+void gl_for_each_draw_target_split(GLint xoff, GLint xhalf, void (*canon)(void* user), void (*mirror)(void* user),
+                                   void* user);
+
+/* The depth halves of the wide targets. Depth-clear bands (bit n: rows 16n..16n+15 to
+ * be cleared before the next drawing) live four slots to the settings record's 128
+ * bits; reset bands mark where a layer pass may have left stencil bit 4. */
+GLuint gl_wide_depth_texture(int slot);
+/* The multisampled surface's depth texture; 0 without one (or with a renderbuffer). */
+GLuint gl_wide_msaa_depth_texture(int slot);
+void gl_wide_mark_depth_bands(int slot, int first, int count);
+void gl_wide_clear_depth_bands(void);
+bool gl_wide_reset_bits_in_draw_area(void);
+void gl_wide_add_reset_bands(void);
+/* The native-width area copied from the VRAM target under the widescreen fast path;
+ * true when nothing needed it or the copy went through. */
+bool gl_wide_fast_copy(int slot, int display_x);
 /* True while a rectangle of x, w covers the displayed width of the current wide target. */
 bool gl_wide_spans_display(int x, int w);
 

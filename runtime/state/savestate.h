@@ -54,6 +54,11 @@ int savestate_valid_resume_pc(uint32_t pc);
 typedef void (*savestate_notice_fn)(int is_load, int slot, int ok);
 void savestate_set_notice_hook(savestate_notice_fn hook);
 
+/* Called once the machine holds a loaded state or rewind snapshot, before the guest
+ * goes on (the host's after-load work); null: nobody. */
+typedef void (*savestate_after_load_fn)(void);
+void savestate_set_after_load_hook(savestate_after_load_fn hook);
+
 /* The slice's save-state entries (pending and service) filled in. */
 struct slice_hooks;
 void savestate_fill_slice_hooks(struct slice_hooks* hooks);

@@ -44,6 +44,7 @@ bool resume_candidate(uint32_t pc) {
 }
 
 savestate_notice_fn notice = nullptr;
+savestate_after_load_fn after_load_hook = nullptr;
 
 // A request that ended (done, failed or given up); the host is told of it.
 void finish(bool ok, bool load, int slot) {
@@ -197,6 +198,7 @@ bool serve_load(cpu_state* cpu) {
     sched_reset_after_restore(cpu);
     irq_reset_delivery_state();
     cdrom_arm_savestate_boost();
+    savestate_detail::after_load();
     finish(true, true, slot);
     requests.current_path = nullptr;
     // No texture pack runs to take a residency record back.
@@ -211,6 +213,10 @@ bool serve_load(cpu_state* cpu) {
 }
 
 }  // namespace
+
+void savestate_detail::after_load() {
+    if (after_load_hook) after_load_hook();
+}
 
 uint32_t savestate_detail::choose_resume_pc(const cpu_state* cpu, uint32_t hint) {
     const uint32_t candidates[] = {sched_forced_slice_kind() ? sched_forced_slice_pc() : 0u, hint, cpu->pc,
@@ -258,6 +264,7 @@ void savestate_status_json(char* buffer, size_t size) {
 }
 
 void savestate_set_notice_hook(savestate_notice_fn hook) { notice = hook; }
+void savestate_set_after_load_hook(savestate_after_load_fn hook) { after_load_hook = hook; }
 
 void savestate_fill_slice_hooks(slice_hooks* hooks) {
     hooks->save_pending = savestate_pending;

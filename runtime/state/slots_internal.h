@@ -40,6 +40,8 @@ void drop_requests();
 // The displayed picture at 128x96, 0xFFRRGGBB; false while the display is off.
 bool display_picture(uint32_t* pixels);
 uint32_t choose_resume_pc(const cpu_state* cpu, uint32_t hint);
+/* The after-load hook, when one is set. */
+void after_load();
 
 }  // namespace savestate_detail
 #endif

@@ -17,6 +17,9 @@
 #include "debug/frame_trace.h"
 #include "debug/picture_view.h"
 #include "debug_fixture.h"
+#include "gpu/gpu.h"
+#include "gpu/gpu_time.h"
+#include "gpu/meta/gpu_meta.h"
 #include "temp_dir.h"
 
 using debug_test::reply_of;
@@ -37,14 +40,12 @@ protected:
         debug_detail::renderer_commands_reset();
         swap_cadence_clear();
         present_timing_reset();
-        draw_census_reset();
         test_frame = 0;
         display_events_set_frame_clock([] { return test_frame; });
     }
     void TearDown() override {
         display_events_set_frame_clock(nullptr);
         display_event_ring_reset();
-        draw_census_reset();
         report_set_data_dir("");
     }
     vt_test::TempDir data;
@@ -323,13 +324,20 @@ TEST_F(PictureCommands, WidescreenKnobsDomeProbeAndCensus) {
 
     EXPECT_EQ(reply_of("ws_census", "\"start\":0,\"end\":9,\"out\":\"none.csv\"")["rows"], 0);
     EXPECT_FALSE(std::ifstream(data.path() + "/debug/none.csv").good()) << "no ring: nothing is opened";
-    for (uint32_t f = 0; f < 20; ++f) {
-        draw_census_record r{};
-        r.frame = f;
-        r.src_addr = 0x80100000 + f;
-        r.opcode = 0x28;
-        draw_census_note(&r);
+    // The census is the GPU's: a 16x16 tile a frame, each from its own packet.
+    static uint32_t census_frame;
+    GpuTimeServices clock = *gpu_time();
+    clock.frame_number = [] { return census_frame; };
+    gpu_set_time_services(&clock);
+    gpu_reset(0);
+    EXPECT_EQ(reply_of("ws_census", "\"action\":\"on\"")["on"], 1);
+    const uint64_t before = gpu_census_count();
+    for (census_frame = 0; census_frame < 20; ++census_frame) {
+        gpu_set_packet_source(0x80100000 + census_frame);
+        gpu_gp0_write(0x78000000u);
+        gpu_gp0_write(0);
     }
+    gpu_set_time_services(nullptr);
     EXPECT_EQ(reply_of("ws_census", "\"start\":10,\"end\":5,\"out\":\"empty.csv\"")["rows"], 0);
     std::ifstream empty(data.path() + "/debug/empty.csv");
     std::stringstream e;
@@ -337,12 +345,12 @@ TEST_F(PictureCommands, WidescreenKnobsDomeProbeAndCensus) {
     EXPECT_EQ(e.str(), "frame,src_addr,cam_x,cam_y,x,y,xmin,xmax,base_x,opcode,tagged\n");
     json c = reply_of("ws_census", "\"start\":3,\"end\":4,\"out\":\"c.csv\"");
     EXPECT_EQ(c["rows"], 2);
-    EXPECT_EQ(c["seq"], 20);
+    EXPECT_EQ(c["seq"], before + 20);
     std::ifstream rows(data.path() + "/debug/c.csv");
     std::string header, first;
     std::getline(rows, header);
     std::getline(rows, first);
-    EXPECT_EQ(first, "3,0x80100003,0,0,0,0,0,0,0,0x28,0");
+    EXPECT_EQ(first, "3,0x80100003,0,0,0,0,0,0,0,0x78,0");
     EXPECT_EQ(reply_of("ws_census", "\"start\":0,\"end\":1,\"out\":\"../c.csv\"")["error"],
               "path must stay inside the debug output folder");
     EXPECT_EQ(reply_of("ws_census", "\"action\":\"off\"")["on"], 0);

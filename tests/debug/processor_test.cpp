@@ -28,6 +28,7 @@ const DebugCommand kExtra[] = {{"echo_id", cmd_echo_id},
                                {"long_line", cmd_long_line},
                                {"nested", cmd_nested},
                                {kName63.c_str(), cmd_echo_id},
+                               {"absent", nullptr},
                                {nullptr, nullptr}};
 
 class Processor : public ::testing::Test {
@@ -55,7 +56,7 @@ TEST_F(Processor, RequestsBecomeNamesAndNumbers) {
         {"{\"cmd\":\"echo_id\"}", "{\"id\":0,\"ok\":true}\n"},
         {"{\"id\" : : \"9\", \"cmd\" :\"echo_id\"}", "{\"id\":9,\"ok\":true}\n"},
         {"{\"cmd\":\"ECHO_ID\",\"id\":2}", unknown(2)},
-        {"{\"cmd\":\"vblank_rate\",\"id\":3}", "{\"id\":3,\"ok\":false,\"error\":\"not available in this build\"}\n"},
+        {"{\"cmd\":\"absent\",\"id\":3}", "{\"id\":3,\"ok\":false,\"error\":\"not available in this build\"}\n"},
         {"", ""},
         {"{\"cmd\":\"synth_recurse\",\"id\":4}", ""},
     };
@@ -140,7 +141,10 @@ TEST_F(Processor, WithoutATransportNothingRuns) {
 TEST(CommandTable, HoldsEveryNameOnceInItsOrder) {
     ASSERT_EQ(debug_command_count(), 376u);
     std::set<std::string> names;
-    for (size_t i = 0; i < debug_command_count(); ++i) names.insert(debug_commands[i].name);
+    for (size_t i = 0; i < debug_command_count(); ++i) {
+        names.insert(debug_commands[i].name);
+        EXPECT_NE(debug_commands[i].handler, nullptr) << debug_commands[i].name;
+    }
     EXPECT_EQ(names.size(), 376u);
     EXPECT_STREQ(debug_commands[0].name, "phase_profile");
     EXPECT_STREQ(debug_commands[10].name, "ping");

@@ -27,88 +27,44 @@
 #include "png_read.h"
 #include "platform/socket.h"
 #include "platform/spawn.h"
+#include "program_client.h"
 #include "program_run.h"
 
 using startup_test::ProgramResult;
 using startup_test::Sandbox;
+using namespace debug_test;
 
 namespace {
-
-std::string guest_file(const char* name) { return std::string(VT_GUEST_DIR) + "/" + name; }
-
-// The disc that runs until its release word at 0x80000FA0 is written.
-std::string live_disc() { return guest_file("demo-live.cue"); }
-
-struct Answer {
-    int exit_code = -1;
-    std::string out;
-};
-
-Answer vt_debug(const Sandbox& box, int port, std::vector<std::string> args) {
-    args.insert(args.begin(), {VT_DEBUG_CLIENT, "--port", std::to_string(port)});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    char* envp[] = {nullptr};
-    const std::string out = box.root() + "/client.out", err = box.root() + "/client.err";
-    platform_spawn_request request{VT_DEBUG_CLIENT, argv.data(), envp, out.c_str(), err.c_str(), box.root().c_str()};
-    int pid = -1, sig = 0;
-    Answer a;
-    EXPECT_EQ(platform_spawn(&request, &pid), 0);
-    EXPECT_EQ(platform_spawn_wait(pid, &a.exit_code, &sig), 0);
-    a.out = vt_test::read_file(out);
-    return a;
-}
-
-// The port the program says it listens on (0 when it never said so within 30 s).
-int listening_port(const Sandbox& box, const char* tag) {
-    static const std::regex line("morvelant: debug server listening on 127\\.0\\.0\\.1:([0-9]+)\n");
-    for (int i = 0; i < 3000; ++i) {
-        std::smatch m;
-        const std::string out = vt_test::read_file(box.root() + "/" + tag + ".out");
-        if (std::regex_search(out, m, line)) return std::stoi(m[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-}
-
-nlohmann::json report(const Sandbox& box) {
-    return nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"), nullptr, false);
-}
-
-std::vector<std::string> live_run(const char* port = "0") {
-    return {"--headless", "--bios", guest_file("bootrom.rom"), "--disc", live_disc(), "--debug-port", port};
-}
 
 TEST(DebugProgram, BasicCommandsOnARunningDiscAndTheReleaseWordEndsTheRun) {
     Sandbox box;
     const int pid = box.start(live_run(), "run");
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
-    Answer ping = vt_debug(box, port, {"ping"});
+    Answer ping = debug_client(box, port, {"ping"});
     EXPECT_EQ(ping.exit_code, 0);
     EXPECT_EQ(ping.out.rfind("{\"id\":1,\"ok\":true,\"frame\":", 0), 0u) << ping.out;
-    const Answer regs = vt_debug(box, port, {"get_registers"});
+    const Answer regs = debug_client(box, port, {"get_registers"});
     EXPECT_EQ(regs.exit_code, 0);
     EXPECT_EQ(nlohmann::json::parse(regs.out, nullptr, false)["gpr"].size(), 32u) << regs.out;
     // The magic word, then a drawn frame: the demo clears its release word before its
     // first frame.
     std::string hex;
     for (int i = 0; i < 500 && !(hex.rfind("44454d4f", 0) == 0 && hex.substr(8) != "00000000"); ++i) {
-        const Answer a = vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=8"});
+        const Answer a = debug_client(box, port, {"read_ram", "addr=0x80000F80", "len=8"});
         ASSERT_EQ(a.exit_code, 0) << a.out;
         hex = nlohmann::json::parse(a.out, nullptr, false).value("hex", "");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(hex.substr(0, 8), "44454d4f");
-    const Answer magic = vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=4"});
+    const Answer magic = debug_client(box, port, {"read_ram", "addr=0x80000F80", "len=4"});
     EXPECT_NE(magic.out.find("\"hex\":\"44454d4f\""), std::string::npos) << magic.out;
-    EXPECT_EQ(vt_debug(box, port, {"no_such_command"}).exit_code, 1);
-    EXPECT_EQ(vt_debug(box, port, {"write_ram", "addr=0x80000FA0", "val=1"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"no_such_command"}).exit_code, 1);
+    EXPECT_EQ(debug_client(box, port, {"write_ram", "addr=0x80000FA0", "val=1"}).exit_code, 0);
     const ProgramResult r = box.wait(pid, "run");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("morvelant runtime: execution completed"), std::string::npos) << r.out;
-    EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 2);
+    EXPECT_EQ(debug_client(box, port, {"ping"}).exit_code, 2);
 }
 
 TEST(DebugProgram, DeviceCommandsOnARunningDisc) {
@@ -116,15 +72,15 @@ TEST(DebugProgram, DeviceCommandsOnARunningDisc) {
     const int pid = box.start(live_run(), "run");
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
-    const Answer gte = vt_debug(box, port, {"gte_state"});
+    const Answer gte = debug_client(box, port, {"gte_state"});
     EXPECT_EQ(gte.exit_code, 0) << gte.out;
     const nlohmann::json g = nlohmann::json::parse(gte.out, nullptr, false);
     EXPECT_EQ(g["gte_ctrl"].size(), 32u) << gte.out;
     EXPECT_EQ(g["gte_data"].size(), 32u) << gte.out;
-    const Answer cd = vt_debug(box, port, {"cdrom_state"});
+    const Answer cd = debug_client(box, port, {"cdrom_state"});
     EXPECT_EQ(cd.exit_code, 0) << cd.out;
     EXPECT_EQ(nlohmann::json::parse(cd.out, nullptr, false)["has_disc"], 1) << cd.out;
-    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
 
@@ -133,7 +89,7 @@ TEST(DebugProgram, QuitEndsTheRunInOrder) {
     const int pid = box.start(live_run(), "run");
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
-    const Answer quit = vt_debug(box, port, {"quit"});
+    const Answer quit = debug_client(box, port, {"quit"});
     EXPECT_EQ(quit.exit_code, 0);
     EXPECT_EQ(quit.out, "{\"id\":1,\"ok\":true}\n");
     const ProgramResult r = box.wait(pid, "run");
@@ -155,8 +111,8 @@ TEST(DebugProgram, TheFatalHaltStaysReachableUntilQuit) {
                        "live on port " + std::to_string(port)),
               std::string::npos)
         << err;
-    EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 0);
-    EXPECT_EQ(vt_debug(box, port, {"quit"}).out, "{\"id\":1,\"ok\":true}\n");
+    EXPECT_EQ(debug_client(box, port, {"ping"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"quit"}).out, "{\"id\":1,\"ok\":true}\n");
     const ProgramResult r = box.wait(pid, "run");
     EXPECT_EQ(r.exit_code, 1);
     const nlohmann::json rep = report(box);
@@ -220,34 +176,22 @@ TEST(DebugProgram, TheCommandLinePortWinsOverGameToml) {
     platform_socket_close(holder);
 }
 
-nlohmann::json answer_json(const Answer& a) { return nlohmann::json::parse(a.out, nullptr, false); }
-
-// Waits until the demo has drawn a frame (its release word area is set up first).
-void wait_for_drawn_frame(const Sandbox& box, int port) {
-    for (int i = 0; i < 500; ++i) {
-        const std::string hex = answer_json(vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=8"})).value("hex", "");
-        if (hex.rfind("44454d4f", 0) == 0 && hex.substr(8) != "00000000") return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ADD_FAILURE() << "the demo drew no frame";
-}
-
 TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
     Sandbox box;
     const int pid = box.start(live_run(), "run");
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port);
-    EXPECT_EQ(vt_debug(box, port, {"host_pause", "on=1"}).out, "{\"id\":1,\"ok\":true,\"depth\":1}\n");
+    EXPECT_EQ(debug_client(box, port, {"host_pause", "on=1"}).out, "{\"id\":1,\"ok\":true,\"depth\":1}\n");
     // The hold starts at the next vblank: wait for the frame to stand still first.
-    std::string held = vt_debug(box, port, {"frame"}).out, again;
-    for (int i = 0; i < 100 && (again = vt_debug(box, port, {"frame"}).out) != held; ++i) held = again;
+    std::string held = debug_client(box, port, {"frame"}).out, again;
+    for (int i = 0; i < 100 && (again = debug_client(box, port, {"frame"}).out) != held; ++i) held = again;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(vt_debug(box, port, {"frame"}).out, held);
-    EXPECT_EQ(answer_json(vt_debug(box, port, {"get_registers"}))["gpr"].size(), 32u);
-    EXPECT_EQ(vt_debug(box, port, {"read_ram", "addr=0x80000F80", "len=4"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"frame"}).out, held);
+    EXPECT_EQ(answer_json(debug_client(box, port, {"get_registers"}))["gpr"].size(), 32u);
+    EXPECT_EQ(debug_client(box, port, {"read_ram", "addr=0x80000F80", "len=4"}).exit_code, 0);
 
-    const Answer shot = vt_debug(box, port, {"screenshot_file", "path=shot.png"});
+    const Answer shot = debug_client(box, port, {"screenshot_file", "path=shot.png"});
     EXPECT_EQ(answer_json(shot)["path"], "shot.png") << shot.out;
     debug_test::Picture pic;
     ASSERT_TRUE(debug_test::read_png(box.user_dir() + "/debug/shot.png", &pic)) << shot.out;
@@ -258,34 +202,34 @@ TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
     struct stat folder {};
     ASSERT_EQ(stat((box.user_dir() + "/debug").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    EXPECT_EQ(vt_debug(box, port, {"dump_buffer", "path=vram.png"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"dump_buffer", "path=vram.png"}).exit_code, 0);
     ASSERT_TRUE(debug_test::read_png(box.user_dir() + "/debug/vram.png", &pic));
     EXPECT_EQ(pic.width, 512u);
     EXPECT_EQ(pic.height, 240u);
-    EXPECT_NE(vt_debug(box, port, {"vram_peek", "w=2"}).out.find("\"hex\":\"40004000\""), std::string::npos);
+    EXPECT_NE(debug_client(box, port, {"vram_peek", "w=2"}).out.find("\"hex\":\"40004000\""), std::string::npos);
 
     // Paths that would leave the folder: nothing is written anywhere.
     ASSERT_EQ(symlink(box.root().c_str(), (box.user_dir() + "/debug/out").c_str()), 0);
     const std::string outside = box.root() + "/x.png";
     for (const std::string path : {"../x.png", outside.c_str(), "a/../../x.png", "out/x.png", "out"}) {
-        const Answer a = vt_debug(box, port, {"screenshot_file", "path=" + path});
+        const Answer a = debug_client(box, port, {"screenshot_file", "path=" + path});
         EXPECT_EQ(answer_json(a)["error"], "path must stay inside the debug output folder") << path << a.out;
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_FALSE(std::filesystem::exists(box.user_dir() + "/x.png"));
 
-    EXPECT_EQ(answer_json(vt_debug(box, port, {"host_pause", "on=0"}))["depth"], 0);
+    EXPECT_EQ(answer_json(debug_client(box, port, {"host_pause", "on=0"}))["depth"], 0);
     std::string later = held;
     for (int i = 0; i < 500 && later == held; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        later = vt_debug(box, port, {"frame"}).out;
+        later = debug_client(box, port, {"frame"}).out;
     }
     EXPECT_NE(later, held);
-    EXPECT_EQ(vt_debug(box, port, {"step"}).out,
+    EXPECT_EQ(debug_client(box, port, {"step"}).out,
               "{\"id\":1,\"ok\":false,\"error\":\"step is removed; query a ring buffer over the window of interest "
               "instead of advancing N frames synchronously\"}\n");
-    EXPECT_EQ(vt_debug(box, port, {"ping"}).exit_code, 0);
-    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"ping"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
 
@@ -296,8 +240,8 @@ TEST(DebugProgram, QuitWhileHeld) {
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port);
-    EXPECT_EQ(answer_json(vt_debug(box, port, {"host_pause", "on=1"}))["depth"], 1);
-    EXPECT_EQ(vt_debug(box, port, {"quit"}).out, "{\"id\":1,\"ok\":true}\n");
+    EXPECT_EQ(answer_json(debug_client(box, port, {"host_pause", "on=1"}))["depth"], 1);
+    EXPECT_EQ(debug_client(box, port, {"quit"}).out, "{\"id\":1,\"ok\":true}\n");
     const ProgramResult r = box.wait(pid, "run");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(report(box)["exit_origin"], "tcp_quit");
@@ -312,11 +256,11 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     wait_for_drawn_frame(box, port);
     const std::string folder = box.user_dir() + "/debug";
 
-    const nlohmann::json dump = answer_json(vt_debug(box, port, {"dirty_insn_dump_file", "path=d.json"}));
+    const nlohmann::json dump = answer_json(debug_client(box, port, {"dirty_insn_dump_file", "path=d.json"}));
     EXPECT_EQ(dump["entries"], 0) << dump.dump();
     EXPECT_EQ(vt_test::read_file(folder + "/d.json"), "[]\n");
 
-    const nlohmann::json pages = answer_json(vt_debug(box, port, {"overlay_dump", "lo=0", "dir=pages"}));
+    const nlohmann::json pages = answer_json(debug_client(box, port, {"overlay_dump", "lo=0", "dir=pages"}));
     ASSERT_FALSE(pages["regions"].empty()) << pages.dump();
     for (const nlohmann::json& r : pages["regions"]) {
         const std::string file = r["file"];
@@ -328,11 +272,11 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
         EXPECT_EQ(r["crc32"], crc) << file;
         EXPECT_EQ(file, std::string(crc + 2) + ".bin");
     }
-    const Answer outside = vt_debug(box, port, {"overlay_dump", "dir=../pages"});
+    const Answer outside = debug_client(box, port, {"overlay_dump", "dir=../pages"});
     EXPECT_EQ(answer_json(outside)["error"], "path must stay inside the debug output folder") << outside.out;
     EXPECT_FALSE(std::filesystem::exists(box.user_dir() + "/pages"));
 
-    const nlohmann::json reads = answer_json(vt_debug(box, port, {"cd_read_log"}));
+    const nlohmann::json reads = answer_json(debug_client(box, port, {"cd_read_log"}));
     ASSERT_FALSE(reads["entries"].empty()) << reads.dump();
     bool program_loaded = false;
     for (const nlohmann::json& e : reads["entries"]) {
@@ -349,31 +293,31 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
         if (b == a + 2048) EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
     }
 
-    EXPECT_EQ(answer_json(vt_debug(box, port, {"cd_reinsert"}))["ok"], true);
-    const nlohmann::json tray = answer_json(vt_debug(box, port, {"disc_tray_log"}));
+    EXPECT_EQ(answer_json(debug_client(box, port, {"cd_reinsert"}))["ok"], true);
+    const nlohmann::json tray = answer_json(debug_client(box, port, {"disc_tray_log"}));
     ASSERT_FALSE(tray["events"].empty()) << tray.dump();
     EXPECT_EQ(tray["events"].back()["origin"], "debug_reinsert");
     EXPECT_EQ(tray["events"].back()["result"], "ok");
-    EXPECT_EQ(answer_json(vt_debug(box, port, {"disc_select", "n=1"}))["error"], "no multi-disc roster registered");
+    EXPECT_EQ(answer_json(debug_client(box, port, {"disc_select", "n=1"}))["error"], "no multi-disc roster registered");
 
-    const nlohmann::json mdec = answer_json(vt_debug(box, port, {"mdec_state"}));
+    const nlohmann::json mdec = answer_json(debug_client(box, port, {"mdec_state"}));
     for (const char* key : {"decode_macroblocks", "dma_in_words", "dma_out_words", "trace_total"})
         EXPECT_EQ(mdec[key], 0) << key;
-    EXPECT_EQ(answer_json(vt_debug(box, port, {"func_override"}))["count"], 0);
+    EXPECT_EQ(answer_json(debug_client(box, port, {"func_override"}))["count"], 0);
 
     // The demo runs in the interpreter: its counters and per-PC table are live.
     const nlohmann::json dirty =
-        answer_json(vt_debug(box, port, {"dirty_ram_stats", "lo=0x80010000", "hi=0x80200000"}));
+        answer_json(debug_client(box, port, {"dirty_ram_stats", "lo=0x80010000", "hi=0x80200000"}));
     EXPECT_GT(dirty["blocks_run"], 0) << dirty.dump();
     ASSERT_FALSE(dirty["per_pc"].empty()) << dirty.dump();
     for (const nlohmann::json& e : dirty["per_pc"]) {
         const uint32_t pc = uint32_t(std::stoul(e["pc"].get<std::string>(), nullptr, 16)) & 0x1FFFFFFF;
         EXPECT_TRUE(pc >= 0x10000 && pc < 0x200000) << e.dump();
     }
-    const nlohmann::json timing = answer_json(vt_debug(box, port, {"cdrom_timing_dump", "tail=8"}));
+    const nlohmann::json timing = answer_json(debug_client(box, port, {"cdrom_timing_dump", "tail=8"}));
     EXPECT_GT(timing["total"], 0) << timing.dump();
     EXPECT_FALSE(timing["entries"].empty()) << timing.dump();
-    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
 
@@ -388,12 +332,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port);
-    const auto ask = [&](std::vector<std::string> args) {
-        const Answer a = vt_debug(box, port, args);
-        const nlohmann::json j = answer_json(a);
-        EXPECT_FALSE(j.is_discarded()) << args[0] << ": " << a.out;
-        return j;
-    };
+    const auto ask = [&](std::vector<std::string> args) { return ask_json(box, port, args); };
 
     // Once the demo draws, every whole frame of the default window (not the first or the
     // newest, which may be cut) holds a vblank and a fill.
@@ -423,6 +362,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
     EXPECT_GT(ask({"gpu_timeline"})["total"].get<uint64_t>(), frozen_total);
 
     ask({"ws_dome_probe", "on=1", "thr=100"});
+    EXPECT_EQ(ask({"ws_census", "action=on"})["on"], 1);
     uint32_t first = 0, later = 0;
     for (int i = 0; i < 200 && first == 0; ++i) {
         const nlohmann::json p = ask({"ws_dome_probe"});
@@ -437,6 +377,9 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
     EXPECT_GT(later, first);
     EXPECT_EQ(ask({"ws_dome_probe"})["funcs"][0]["ra"].get<std::string>().rfind("0x8001", 0), 0u);
 
+    // The census counts from the command on; the demo's next draws fill it.
+    for (int i = 0; i < 200 && ask({"ws_census", "action=on"})["seq"].get<uint64_t>() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const nlohmann::json c = ask({"ws_census", "start=0", "end=100000", "out=c.csv"});
     ASSERT_GT(c["rows"].get<int>(), 0) << c.dump();
     const std::string csv = vt_test::read_file(box.user_dir() + "/debug/c.csv");
@@ -453,7 +396,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
     EXPECT_EQ(latency["summary"]["backend"], "software");
     EXPECT_GT(latency["summary"]["frames"].get<uint64_t>(), 0u) << "the host frame stamps headless too";
     EXPECT_EQ(ask({"frame_trace", "format=chrome"})["trace"], nlohmann::json::parse("{\"traceEvents\":[]}"));
-    EXPECT_EQ(vt_debug(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
 

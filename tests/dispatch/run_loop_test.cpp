@@ -4,6 +4,7 @@
 
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
+#include "core/dispatch/parity_trace.h"
 #include "core/dispatch/run_loop.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
@@ -81,6 +82,24 @@ TEST_F(ThreadTest, DeterministicSwitchUnwindsRunsTheTargetAndReturnsToTheCaller)
     EXPECT_EQ(ring_ops(), (std::vector<uint32_t>{1, kTcbA, 0, kTcbA, 1, kTcbB, 1, kTcbA}));
     EXPECT_EQ(mem_read32(kTcbA + 148), 0x404u);  // SR saved with the mode stack pushed
     EXPECT_EQ(cpu.cop0[COP0_SR], 0x401u);        // and popped again on restore
+}
+
+// While the thread-transition trace is armed, the deterministic switch is a "yield"
+// record naming the thread switched to, which is already the current one.
+TEST_F(ThreadTest, TheThreadTransitionTraceRecordsTheSwitch) {
+    parity_trace_configure(0, 0, 136, 0, nullptr, 0);
+    parity_trace_arm(1);
+    parity_trace_reset();
+    sched_run(&cpu);
+    std::vector<parity_record> records(16);
+    records.resize(parity_trace_copy(records.data(), 16));
+    parity_trace_arm(0);
+    parity_trace_reset();
+    std::vector<uint32_t> switches;
+    for (const parity_record& r : records)
+        if (r.kind == PARITY_YIELD) switches.insert(switches.end(), {r.target, r.cur_tcb});
+    EXPECT_EQ(switches, (std::vector<uint32_t>{kTcbB, kTcbB}));
+    EXPECT_STREQ(parity_kind_name(PARITY_YIELD), "yield");
 }
 
 TEST_F(ThreadTest, FiberModeRunsTheTargetOnItsOwnFiberAndComesBack) {

@@ -92,9 +92,30 @@ RendererOps make() {
 
 const RendererOps table = make();
 
+// The OpenGL-only slots too: per-primitive metadata, tilt and sky.
+RendererOps make_metadata() {
+    RendererOps t = make();
+    t.name = "recording-metadata";
+    t.set_prim_class = [](int c) { rec("set_prim_class", {c}); };
+    t.set_vertex_depths = [](int kind, float a, float b, float c) {
+        rec("set_vertex_depths", {kind, (long long)a, (long long)b, (long long)c});
+    };
+    t.set_vertex_tags = [](uint64_t a, uint64_t b, uint64_t c) {
+        rec("set_vertex_tags", {(long long)a, (long long)b, (long long)c});
+    };
+    t.set_precise_xy = [](int on, int x0, int y0, int x1, int y1, int x2, int y2) {
+        rec("set_precise_xy", {on, x0, y0, x1, y1, x2, y2});
+    };
+    t.set_object_tilt = [](float a, float b) { rec("set_object_tilt", {(long long)(a * 100), (long long)(b * 100)}); };
+    return t;
+}
+
+const RendererOps metadata_table = make_metadata();
+
 }  // namespace
 
 std::vector<std::string>& recorded_calls() { return calls; }
 const RendererOps* recording_ops() { return &table; }
+const RendererOps* recording_ops_with_metadata() { return &metadata_table; }
 
 }  // namespace gpu_test

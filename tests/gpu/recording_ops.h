@@ -11,6 +11,8 @@ namespace gpu_test {
 // The calls recorded since the last clear, e.g. "draw_line 0 0 10 10 31".
 std::vector<std::string>& recorded_calls();
 const RendererOps* recording_ops();
+// The same with the OpenGL-only metadata slots (class, depths, tags, precise xy, tilt).
+const RendererOps* recording_ops_with_metadata();
 
 // Vertex word of GP0 parameters.
 inline uint32_t vertex(int x, int y) {

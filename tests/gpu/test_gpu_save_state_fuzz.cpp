@@ -46,6 +46,7 @@ TEST_F(GpuMachine, MutatedSectionsAreRefusedWholeOrLoadConsistently) {
             s[at] = (rng() % 2) ? (uint8_t)(rng() % 4) : (uint8_t)rng();
         }
         gpu_state = start;
+        gpu_display_changed();
         const GpuState before = gpu_state;
         if (!gpu_load_state(s.data(), (uint32_t)s.size())) {
             ASSERT_EQ(memcmp(&before, &gpu_state, sizeof before), 0) << "round " << round;

@@ -199,7 +199,7 @@ bool admit(uint16_t, const uint8_t*) { return true; }
 TEST(NetplaySession, EndReturnsToTheLobbyOrExits) {
     const vt_test::ChildResult lobby = vt_test::run_in_child([] {
         netplay_session_reset_for_test();
-        static const netplay_transport t = {running, differed, admit};
+        static const netplay_transport t = {running, differed, admit, nullptr};
         netplay_set_transport(&t);
         netplay_set_front_end_return(true);
         if (netplay_pause_veto("host") != 1) std::exit(3);

@@ -1,10 +1,13 @@
 // Each session starts from the first session's frame values, refuses extended memory
-// cards in netplay and takes over the load acceleration a mod selected.
+// cards in netplay, takes over the load acceleration a mod selected and, in netplay,
+// the split view's aspect.
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "host/display_settings.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
+#include "host/host_services.h"
 #include "host/session/load_receipt.h"
 #include "host/session/session_start.h"
 
@@ -20,22 +23,23 @@ struct SessionStart : ::testing::Test {
 
 TEST_F(SessionStart, ALaterSessionStartsFromTheFirstSessionsFrameValues) {
     host_cadence().vsync = -1;
-    host_cadence().interpolation = true;
-    session_frame_current().interpolation_rate = 120;
+    host_store_frame_interpolation(true, 120);
     host_frame_state().auto_skip_fmv = true;
     const uint64_t first = host_game_session();
     ASSERT_TRUE(session_start(false, false, false));
     EXPECT_NE(host_game_session(), first);
 
     host_cadence().vsync = 0;
-    host_cadence().interpolation = false;
-    session_frame_current().interpolation_rate = 30;
+    host_store_frame_interpolation(false, 30);
     host_frame_state().auto_skip_fmv = false;
     host_frame_state().load_accel = true;
     ASSERT_TRUE(session_start(false, false, false));
     EXPECT_EQ(host_cadence().vsync, -1);
     EXPECT_TRUE(host_cadence().interpolation);
     EXPECT_EQ(session_frame_current().interpolation_rate, 120);
+    int32_t on = 0, rate = 0;
+    host_frame_generation_get(&on, &rate, nullptr);
+    EXPECT_EQ(on * 1000 + rate, 1120) << "the host services hold the restored values";
     EXPECT_TRUE(host_frame_state().auto_skip_fmv);
     EXPECT_FALSE(host_frame_state().load_accel);
     EXPECT_EQ(host_frame_state().release_frames, 6);
@@ -98,6 +102,27 @@ TEST_F(SessionStart, ModSelectedLoadAccelerationAndPlanErrors) {
         EXPECT_EQ(r.exit_code, c.exit_code) << c.out;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A netplay session takes the split view's aspect (a native-wide picture); an offline
+// one keeps the game's own picture, native-wide or not.
+TEST_F(SessionStart, TheSplitViewsAspectOnlyInNetplay) {
+    const struct {
+        bool netplay, game_wide, wide;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const auto& c : cases) {
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            host_display_record& d = host_display();
+            d.local_viewport = "vertical_split";
+            d.local_viewport_aspect = "21:9";
+            d.native_wide = d.game_native_wide = c.game_wide;
+            if (!session_start(c.netplay, false, false)) std::exit(1);
+            std::exit(d.native_wide ? 2 : 3);
+        });
+        const bool netplay = c.netplay;
+        EXPECT_EQ(r.exit_code, c.wide ? 2 : 3) << netplay << c.game_wide << r.err;
+        EXPECT_EQ(r.out, netplay ? "morvelant: mod selected fixed display aspect 21:9\n" : "");
     }
 }
 

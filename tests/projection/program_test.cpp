@@ -18,7 +18,7 @@ struct RunCase {
 
 const RunCase kRuns[] = {
     {"fov_scale 9 is refused", "[video]\nfov_scale = 9\n",
-     "morvelant: [video] fov_scale ignored (must be > 0 and <= 8); using 1.0 (faithful)\n"},
+     "morvelant: settings.toml [video] fov_scale 9 ignored (must be > 0 and <= 8)\n"},
     {"fov_scale 2 is taken", "[video]\nfov_scale = 2\n", nullptr},
     {"no settings file is no bad setting", nullptr, nullptr},
 };

@@ -8,9 +8,13 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "platform/sdl/sdl_gl.h"
+#include "platform/sdl/sdl_window.h"
 #include "renderer_gl/gl_backend.h"
+#include "renderer_gl/gl_present.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_utils.h"
+#include "renderer_gl/queue/render_queue.h"
+#include "renderer_gl/thread/render_thread.h"
 
 namespace gl_test {
 
@@ -59,11 +63,7 @@ std::vector<uint16_t> pattern(size_t n, uint16_t seed, bool with_mask) {
     return p;
 }
 
-Vram run_on(const RendererOps* ops, const std::function<void()>& steps) {
-    renderer_set_current(ops, ops == &sw_renderer_ops ? RENDERER_KIND_SOFTWARE : RENDERER_KIND_OPENGL);
-    gpu_reset(1);
-    gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u});
-    steps();
+Vram read_whole_vram() {
     gp0({0xC0000000u, xy(0, 0), xy(0, 0)});
     Vram out(1024 * 512);
     for (size_t i = 0; i < out.size(); i += 2) {
@@ -71,8 +71,89 @@ Vram run_on(const RendererOps* ops, const std::function<void()>& steps) {
         out[i] = (uint16_t)word;
         out[i + 1] = (uint16_t)(word >> 16);
     }
+    return out;
+}
+
+namespace {
+
+void whole_draw_area() { gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u}); }
+
+}  // namespace
+
+Vram run_on(const RendererOps* ops, const std::function<void()>& steps) {
+    renderer_set_current(ops, ops == &sw_renderer_ops ? RENDERER_KIND_SOFTWARE : RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    whole_draw_area();
+    steps();
+    Vram out = read_whole_vram();
     renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
     return out;
+}
+
+namespace {
+platform_sdl_window* presenter_window = nullptr;
+}  // namespace
+
+bool presenter_on(int w, int h, int scale, std::string* log) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    char error[256] = "";
+    static const bool video = platform_sdl_video_start(error, sizeof error) != 0;
+    if (!video) return false;
+    gl_renderer_shutdown_context();
+    if (gl_pipeline_ready()) gl_release_draw_pipeline();
+    if (presenter_window) platform_sdl_window_destroy(presenter_window);
+    platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
+    platform_sdl_gl_set_attributes(&attributes);
+    presenter_window = platform_sdl_window_create(
+        "present", w, h, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
+    if (!presenter_window) return false;
+    gl_direct_ops.set_scale(scale);
+    if (log) testing::internal::CaptureStdout();
+    const int ok = gl_renderer_init_context(presenter_window);
+    if (log) *log = testing::internal::GetCapturedStdout();
+    gl_renderer_invalidate_history();
+    return ok != 0;
+}
+
+bool render_thread_on(int w, int h) { return presenter_on(w, h, 1) && render_thread_begin(); }
+
+bool render_thread_begin() {
+    gl_renderer_register();
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    render_thread_set_enabled(1);
+    if (!render_thread_start(2)) return false;
+    return renderer_current() == &gl_thread_ops;
+}
+
+void render_thread_off() {
+    render_thread_stop();
+    renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+}
+
+Vram run_on_render_thread(const std::function<void()>& steps) {
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    render_thread_frame_boundary();
+    whole_draw_area();
+    steps();
+    return read_whole_vram();
+}
+
+void expect_alike_with_render_thread(const std::vector<NamedStream>& streams) {
+    ASSERT_TRUE(presenter_on(64, 64, 1));
+    gl_renderer_register();
+    std::vector<Vram> direct;
+    for (const NamedStream& s : streams) direct.push_back(run_on(gl_renderer_get_ops(), s.steps));
+    ASSERT_TRUE(render_thread_begin());
+    for (size_t i = 0; i < streams.size(); ++i) {
+        RenderThreadStats before, after;
+        render_thread_get_stats(&before);
+        EXPECT_EQ(vram_diff(direct[i], run_on_render_thread(streams[i].steps)), "") << streams[i].name;
+        render_thread_get_stats(&after);
+        EXPECT_GT(after.records_committed, before.records_committed) << streams[i].name << ": nothing was queued";
+    }
+    render_thread_off();
 }
 
 void GlTest::use_gl_renderer() {
@@ -96,5 +177,42 @@ std::string vram_diff(const Vram& want, const Vram& got) {
     if (total) text << total << " pixels differ\n";
     return text.str();
 }
+
+}  // namespace gl_test
+
+namespace gl_test {
+namespace {
+
+RendererOps metadata_ops;
+const RendererOps* metadata_base = nullptr;
+int metadata_open = 0;
+
+void gated_class(int c) {
+    if (metadata_open) metadata_base->set_prim_class(c);
+}
+void gated_depths(int kind, float a, float b, float c) {
+    if (metadata_open) metadata_base->set_vertex_depths(kind, a, b, c);
+}
+void gated_tags(uint64_t a, uint64_t b, uint64_t c) {
+    if (metadata_open) metadata_base->set_vertex_tags(a, b, c);
+}
+void gated_xy(int on, int x0, int y0, int x1, int y1, int x2, int y2) {
+    if (metadata_open) metadata_base->set_precise_xy(on, x0, y0, x1, y1, x2, y2);
+}
+
+}  // namespace
+
+const RendererOps* test_metadata_ops(const RendererOps* base) {
+    metadata_base = base;
+    metadata_ops = *base;
+    if (base->set_prim_class) metadata_ops.set_prim_class = gated_class;
+    if (base->set_vertex_depths) metadata_ops.set_vertex_depths = gated_depths;
+    if (base->set_vertex_tags) metadata_ops.set_vertex_tags = gated_tags;
+    if (base->set_precise_xy) metadata_ops.set_precise_xy = gated_xy;
+    return &metadata_ops;
+}
+
+TestMetadata::TestMetadata() { ++metadata_open; }
+TestMetadata::~TestMetadata() { --metadata_open; }
 
 }  // namespace gl_test

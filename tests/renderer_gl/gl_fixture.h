@@ -26,6 +26,8 @@ using Vram = std::vector<uint16_t>;
 // Resets the GPU with `ops` current and the whole VRAM as draw area, runs `steps`, and
 // reads the whole VRAM back through GP0 C0.
 Vram run_on(const RendererOps* ops, const std::function<void()>& steps);
+// The whole VRAM through GP0 C0, with whatever renderer is current.
+Vram read_whole_vram();
 void gp0(const std::vector<uint32_t>& words);
 // Uploads w x h pixels through GP0 A0.
 void upload(int x, int y, int w, int h, const std::vector<uint16_t>& pixels);
@@ -37,6 +39,33 @@ std::string vram_diff(const Vram& want, const Vram& got);
 // A fresh hidden window of w x h with the presenter's context on it, the pipeline at
 // `scale`; the captured start-up lines in `log` when asked.
 bool presenter_on(int w, int h, int scale, std::string* log = nullptr);
+
+// The render thread on the presenter's context of a fresh hidden window (the setting on,
+// so that frame boundaries keep it), the proxy table current; off stops it again.
+bool render_thread_on(int w = 64, int h = 64);
+// The same on the presenter context that exists (the GPU reset with the direct table).
+bool render_thread_begin();
+void render_thread_off();
+// As run_on, through the proxy table: after the GPU reset a frame boundary gives the
+// frame to the render thread; the read-back syncs.
+Vram run_on_render_thread(const std::function<void()>& steps);
+// Each named stream through the direct table on a fresh presenter context, then through
+// the render thread: the same VRAM after each.
+struct NamedStream {
+    std::string name;
+    std::function<void()> steps;
+};
+void expect_alike_with_render_thread(const std::vector<NamedStream>& streams);
+
+// A copy of `base` whose per-triangle metadata slots (class, depths, tags, precise xy)
+// take only what a test sets inside a TestMetadata scope: the GPU sends empty metadata
+// before every triangle it draws (no precise-geometry source runs in these tests), and
+// the test stands in for that source.
+const RendererOps* test_metadata_ops(const RendererOps* base);
+struct TestMetadata {
+    TestMetadata();
+    ~TestMetadata();
+};
 
 class GlTest : public ::testing::Test {
   protected:

@@ -27,30 +27,6 @@
 #include "xvfb.h"
 
 namespace gl_test {
-namespace {
-platform_sdl_window* window = nullptr;
-}  // namespace
-
-bool presenter_on(int w, int h, int scale, std::string* log) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    char error[256] = "";
-    static const bool video = platform_sdl_video_start(error, sizeof error) != 0;
-    if (!video) return false;
-    gl_renderer_shutdown_context();
-    if (gl_pipeline_ready()) gl_release_draw_pipeline();
-    if (window) platform_sdl_window_destroy(window);
-    platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
-    platform_sdl_gl_set_attributes(&attributes);
-    window = platform_sdl_window_create("present", w, h, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL,
-                                        error, sizeof error);
-    if (!window) return false;
-    gl_direct_ops.set_scale(scale);
-    if (log) testing::internal::CaptureStdout();
-    const int ok = gl_renderer_init_context(window);
-    if (log) *log = testing::internal::GetCapturedStdout();
-    gl_renderer_invalidate_history();
-    return ok != 0;
-}
 
 namespace {
 
@@ -132,14 +108,14 @@ TEST(GlPresent, TheGameContextMadeCurrentAgainUnderThePacerTakesIntervalZero) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     gl_swap_apply(&gl_swap_game, 1);
-    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    EXPECT_EQ(gl_context_make_current(gl_presenter.window, gl_presenter.context), 0);
     const size_t unarmed = intervals_set.size();
     for (int i = 0; i < 3; ++i) gl_swap_and_watch(&gl_swap_game, nullptr);
     EXPECT_TRUE(gl_swap_interval_held_off());
     intervals_set.clear();
-    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
-    EXPECT_EQ(gl_context_make_current(window, nullptr), 0);
-    EXPECT_EQ(gl_context_make_current(window, gl_presenter.context), 0);
+    EXPECT_EQ(gl_context_make_current(gl_presenter.window, gl_presenter.context), 0);
+    EXPECT_EQ(gl_context_make_current(gl_presenter.window, nullptr), 0);
+    EXPECT_EQ(gl_context_make_current(gl_presenter.window, gl_presenter.context), 0);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(intervals_set, std::vector<int>({0, 0})) << "once for each time the game context came back";

@@ -39,6 +39,32 @@ TEST(GlProgram, TheRealProgramCreatesTheContextAndPresentsThroughIt) {
     EXPECT_NE(r.out.find("morvelant: present cadence: "), std::string::npos) << r.out;
 }
 
+// The render thread in the real program: PSX_RENDER_THREAD=1 or the settings start it at
+// the first frame boundary, any other value leaves it off; either way the demo runs to
+// its end and the program stops the thread before the context goes.
+TEST(GlProgram, TheRenderThreadRunsWhenAskedFor) {
+    const struct {
+        const char* env;       // PSX_RENDER_THREAD; null: unset
+        const char* settings;  // settings.toml; empty: none
+        bool on;
+    } cases[] = {{"1", "", true}, {"2", "", false}, {nullptr, "[video]\nrender_thread = true\n", true}, {nullptr, "", false}};
+    for (const auto& c : cases) {
+        startup_test::Sandbox box;
+        box.env["SDL_VIDEODRIVER"] = "offscreen";
+        box.env["SDL_AUDIODRIVER"] = "dummy";
+        if (c.env) box.env["PSX_RENDER_THREAD"] = c.env;
+        if (*c.settings) box.write("user/settings.toml", c.settings);
+        const startup_test::ProgramResult r =
+            box.run({"--hidden-window", "--renderer", "opengl", "--bios", boot_rom(), "--game", guest_file("demo.toml"),
+                     "--disc", guest_file("demo.cue")});
+        const std::string name = std::string(c.env ? c.env : "unset") + " / " + c.settings;
+        EXPECT_EQ(r.exit_code, 0) << name << r.out << r.err;
+        EXPECT_EQ(r.out.find("morvelant: render thread on, 2 frames in flight at most\n") != std::string::npos, c.on)
+            << name << r.out;
+        EXPECT_EQ(r.err.find("renderer call from another thread"), std::string::npos) << name << r.err;
+    }
+}
+
 // The display presents of a run, wrapped: the 30th is read back from the window after
 // its swap and set against the software renderer's 1x picture of the VRAM it showed.
 struct Presents {

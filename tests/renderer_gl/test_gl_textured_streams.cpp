@@ -162,5 +162,12 @@ TEST_F(GlTest, TexturedStreamsAtHigherScales) {
     ASSERT_TRUE(gl_pipeline_at(1));
 }
 
+// Each case through the render thread leaves the VRAM of the direct run.
+TEST(GlTexturedStreamsThreaded, GiveTheVramOfTheDirectRun) {
+    std::vector<NamedStream> streams;
+    for (const TexturedCase& c : kCases) streams.push_back({c.name, [&c] { run_case(c); }});
+    expect_alike_with_render_thread(streams);
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -149,5 +149,15 @@ TEST_F(GlTest, HigherScalesGiveThe1xVram) {
     ASSERT_TRUE(gl_pipeline_at(1));
 }
 
+// Each case through the render thread leaves the VRAM of the direct run.
+TEST(GlVramStreamsThreaded, GiveTheVramOfTheDirectRun) {
+    std::vector<NamedStream> streams;
+    for (const StreamCase& c : kCases) streams.push_back({c.name, [&c] {
+                                                              c.steps();
+                                                              marker();
+                                                          }});
+    expect_alike_with_render_thread(streams);
+}
+
 }  // namespace
 }  // namespace gl_test

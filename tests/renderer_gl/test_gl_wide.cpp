@@ -11,6 +11,7 @@
 #include "gpu/soft/sw_renderer.h"
 #include "renderer_gl/gl_backend.h"
 #include "renderer_gl/gl_present.h"
+#include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_wide.h"
 
@@ -45,6 +46,9 @@ std::vector<uint32_t> dump(const RendererOps* ops, int* w, int* h) {
 }
 
 TEST_F(GlTest, WideTargetEqualsTheSoftwareWideBuffer) {
+    // The mirror draws themselves: the fast path would bring the native part from VRAM,
+    // uploaded rows included, which the software wide buffer never holds.
+    gl_renderer_set_wide_fast(0);
     for (int scale : {1, 2}) {
         ASSERT_TRUE(gl_pipeline_at(scale));
         int gw = 0, gh = 0, sw_w = 0, sw_h = 0;
@@ -71,6 +75,7 @@ TEST_F(GlTest, WideTargetEqualsTheSoftwareWideBuffer) {
                               << from_gl[i] << " software " << from_sw[i];
         EXPECT_EQ(bad, 0) << scale << "x";
     }
+    gl_renderer_set_wide_fast(1);
     ASSERT_TRUE(gl_pipeline_at(1));
 }
 

@@ -1,5 +1,6 @@
 // Timing zones fed by a timestamp reader of the test's own: nesting, the 'wait' zone,
-// pipeline rebuilds, the PSX_GL_ZONES report and the merged busy time.
+// pipeline rebuilds, the PSX_GL_ZONES report and the merged busy time; and once on GL's
+// own timestamp queries.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -9,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "gl_fixture.h"
+#include "gpu/gpu.h"
+#include "gpu/renderer/renderer.h"
+#include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_renderer.h"
 #include "renderer_gl/gl_settings.h"
 #include "renderer_gl/gl_zones.h"
 
@@ -164,6 +170,38 @@ TEST_F(GlZones, TheReportComesAfter600FramesWithOnlyTheKindsThatTookTime) {
     EXPECT_EQ(out.rfind("morvelant: gpu zones, ms a frame: game 600 frames canon=", 0), 0u) << out;
     EXPECT_EQ(out.find("mirror"), std::string::npos) << out;
     EXPECT_NE(out.find(" | between 0 frames\n"), std::string::npos) << out;
+}
+
+// GL's own timestamp queries on this context: zones around real drawing, harvested
+// eight frames later, give busy time and usable frames.
+TEST(GlZonesOnGl, RealTimestampsGiveBusyTime) {
+    ASSERT_TRUE(gl_test::gl_context_ready());
+    ASSERT_TRUE(gl_test::gl_pipeline_at(1));
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    gl_test::gp0({0xE3000000u, 0xE4000000u | 511u << 10 | 1023u, 0xE5000000u});
+    gl_zone_set_reader(nullptr);
+    gl_zones_reset();
+    gl_renderer_set_gpu_timing(1);
+    gl_zone_report(0);
+    (void)gl_renderer_gpu_busy_ms(nullptr);
+    for (int frame = 0; frame < 12; ++frame) {
+        gl_zone_begin(0, 0);
+        for (int i = 0; i < 20; ++i)
+            gl_test::gp0({0x30000000u | (uint32_t)(frame * 16 + i), gl_test::xy(0, 0), 0x00FF00u,
+                          gl_test::xy(1000, 20 * i), 0xFFu, gl_test::xy(0, 500)});
+        gl_flush_batches();
+        gl_zone_end(0);
+        gl_zone_report(0);
+    }
+    uint32_t usable = 0;
+    const double busy = gl_renderer_gpu_busy_ms(&usable);
+    EXPECT_GT(busy, 0.0);
+    EXPECT_GE(usable, 4u) << "frames harvested eight frames late";
+    EXPECT_EQ(gl_zone_dropped(0), 0u);
+    gl_renderer_set_gpu_timing(0);
+    gl_zones_reset();
+    renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
 }
 
 }  // namespace

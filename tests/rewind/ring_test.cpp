@@ -10,6 +10,7 @@
 #include "devices/mdec/mdec.h"
 #include "state/rewind/rewind.h"
 #include "state/rewind/rewind_ring.h"
+#include "state/savestate.h"
 #include "rewind_fixture.h"
 #include "state_machine.h"
 
@@ -85,7 +86,11 @@ TEST_F(Ring, RestoringTrimsTheRingAndTheNextKeyFollows) {
     EXPECT_EQ(rewind_snapshot_count(), 0);
 }
 
+int after_loads = 0;
+
 TEST_F(Ring, ALoadBringsTheMachineBack) {
+    after_loads = 0;
+    savestate_set_after_load_hook([] { ++after_loads; });
     ASSERT_EQ(next_capture(), 1u);
     const Snapshot before = snapshot();
     mem_ram()[0x1000] ^= 0xFF;
@@ -94,6 +99,8 @@ TEST_F(Ring, ALoadBringsTheMachineBack) {
     EXPECT_TRUE(snapshot() == before);
     EXPECT_EQ(keys(), (std::vector<uint32_t>{1}));
     EXPECT_FALSE(rewind_load(&cpu, 16));  // dropped by the restore
+    EXPECT_EQ(after_loads, 1) << "the host's after-load work follows the load that succeeded";
+    savestate_set_after_load_hook(nullptr);
 }
 
 TEST_F(Ring, OverlayIgnoresHeldButtonsAndRepeats) {

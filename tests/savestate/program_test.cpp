@@ -89,10 +89,13 @@ TEST(LoadSlotAtStart, ASlotSavedInProcessResumesToTheSameEnd) {
     ASSERT_TRUE(std::filesystem::exists(slot3_path(box)));
 
     box.env["PSX_LOAD_SLOT"] = "3";
+    box.env["PSX_POST_LOAD_PROBE"] = "1";
     const ProgramResult r = run_demo(box);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("savestate: LOADED slot 3 -> resuming pc=0x[0-9A-F]{8} ")))
         << r.out << r.err;
+    // The host's after-load work ran: it arms the probe.
+    EXPECT_NE(r.err.find("savestate: post_load_probe armed (300 vblanks;"), std::string::npos) << r.err;
     EXPECT_EQ(result_words(box), uninterrupted);
 }
 

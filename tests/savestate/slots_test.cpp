@@ -178,8 +178,13 @@ TEST_F(Slots, TheStatusReadsAsJson) {
 }
 
 // A missing slot file: the reject line, the failure line, the machine as it was.
+int after_loads = 0;
+void count_after_load() { ++after_loads; }
+
 TEST_F(Slots, ALoadOfAMissingSlotChangesNothing) {
     savestate_configure(dir.path().c_str(), kBios, kEntry, "scph1001", 0);
+    after_loads = 0;
+    savestate_set_after_load_hook(count_after_load);
     const std::vector<uint8_t> machine = capture(cpu);
     ASSERT_TRUE(savestate_request_load(3));
     ::testing::internal::CaptureStderr();
@@ -191,6 +196,8 @@ TEST_F(Slots, ALoadOfAMissingSlotChangesNothing) {
     EXPECT_EQ(status().generation, 1u);
     EXPECT_EQ(status().last_ok, 0);
     EXPECT_FALSE(savestate_pending());
+    EXPECT_EQ(after_loads, 0) << "no after-load work for a load that failed";
+    savestate_set_after_load_hook(nullptr);
 }
 
 // Slot files that pass the header check but not a section or the resume check: the
@@ -248,6 +255,8 @@ TEST_F(Slots, ASaveWritesTheSlotAndItsThumbnail) {
 TEST_F(Slots, ASaveAndALoadTogetherAreServedSaveFirst) {
     savestate_configure(dir.path().c_str(), kBios, kEntry, "scph1001", 0);
     const std::vector<uint8_t> machine = capture(cpu);
+    after_loads = 0;
+    savestate_set_after_load_hook(count_after_load);
     ASSERT_TRUE(savestate_request_save(5));
     ASSERT_TRUE(savestate_request_load(5));
     ::testing::internal::CaptureStderr();
@@ -263,6 +272,8 @@ TEST_F(Slots, ASaveAndALoadTogetherAreServedSaveFirst) {
     EXPECT_FALSE(savestate_pending());
     EXPECT_EQ(sched_run_state(), uint32_t(SCHED_RESTART)) << "the guest restarts at the restored pc";
     EXPECT_TRUE(capture(cpu) == machine);
+    EXPECT_EQ(after_loads, 1) << "the host's after-load work runs once per load";
+    savestate_set_after_load_hook(nullptr);
 }
 
 // No candidate pc is valid: deferred once, then after 2000 ms the save fails and the

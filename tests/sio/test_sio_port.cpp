@@ -7,6 +7,7 @@
 #include "child_process.h"
 #include "core/bus/io.h"
 #include "core/bus/irq.h"
+#include "core/time/event_ring.h"
 #include "devices/sio/pad.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_state.h"
@@ -20,6 +21,11 @@ constexpr uint16_t kSelected = SIO_CTRL_TXEN | SIO_CTRL_SELECT | SIO_CTRL_ACK_IR
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 bool line7() { return (irq_stat() & (1u << IRQ_SIO)) != 0; }
+
+bool newest_event(uint32_t kind, uint32_t device, uint32_t value) {
+    const event_ring_record* e = event_ring_total() ? event_ring_entry(event_ring_total() - 1) : nullptr;
+    return e && e->kind == kind && e->detail == device && e->aux == value;
+}
 
 class SioPort : public ::testing::Test {
 protected:
@@ -221,10 +227,12 @@ TEST(SioSyncRx, PadBytesAnswerAtOnceAndInterruptOnTime) {
         sio_write(kData, 0x01);
         failures += sio_rx() != 0xFF;
         failures += sio_next_event(kNone) != 1258u;
+        failures += !newest_event(EVENT_ENQ, EVENT_DEV_SIO, 1258);  // the ACK is queued
         sio_advance(1257);
         failures += line7();
         sio_advance(1);
         failures += !line7();
+        failures += !newest_event(EVENT_DEQ, EVENT_DEV_SIO, 0);  // and consumed
         sio_write(kCtrl, kSelected | SIO_CTRL_ACK);
         sio_write(kData, 0x42);
         failures += sio_rx() != 0x41;  // readable right after the TX write

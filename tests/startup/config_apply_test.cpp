@@ -53,6 +53,14 @@ const LineCase kLineCases[] = {
      "off unless the player enables the \"Fast Loading (host pacing)\" mod. Remove the key from game.toml.\n",
      ""},
     {"the game description is named", "", "", {}, "morvelant: loaded game config %T (Vantorque Demo, SLUS-99999)\n", ""},
+    {"the idle skip as the title gives it", "", "", {}, "morvelant: idle_skip disabled\n", "store-counter"},
+    {"the idle skip switches", "", "", {{"PSX_IDLE_SKIP", "1"}, {"PSX_IDLE_SKIP_EXT", "1"}},
+     "morvelant: idle_skip store-counter loops on (environment override), 0 audited site(s) -- none listed, so "
+     "nothing is skipped\n",
+     "idle_skip disabled"},
+    {"the title's JogCon force feedback", "\n[controller]\nexperimental_jogcon_force_feedback = true\n",
+     "[controller]\njogcon_force_feedback = false\n", {},
+     "morvelant: EXPERIMENTAL JogCon wheel force feedback off (player setting)\n", ""},
 };
 
 class StartupLines : public ::testing::TestWithParam<LineCase> {};

@@ -169,4 +169,18 @@ TEST(RegionalPrescan, ThisProgramsDiscIsSavedAndTheStartGoesOn) {
     for (const auto& e : fs::directory_iterator(p.box.root() + "/pkg")) EXPECT_NE(e.path().extension(), ".tmp");
 }
 
+// With a catalog the program's own game description beside it is the one; without it
+// the start ends.
+TEST(RegionalPrescan, ThisProgramsDiscNeedsTheGameDescriptionBesideIt) {
+    Package p;
+    const ProgramResult missing = p.box.run({"--headless", "--disc", guest_file("demo.cue")});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("\nMissing regional backend game.toml\n"), std::string::npos) << missing.err;
+    p.box.write("pkg/game.toml", vt_test::read_file(guest_file("demo.toml")));
+    const ProgramResult found = p.box.run({"--headless", "--bios", boot_rom(), "--disc", guest_file("demo.cue")});
+    EXPECT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_EQ(found.err.find("Missing regional backend"), std::string::npos) << found.err;
+    EXPECT_NE(found.out.find("/pkg/game.toml (Vantorque Demo, SLUS-99999)\n"), std::string::npos) << found.out;
+}
+
 }  // namespace

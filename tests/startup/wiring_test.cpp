@@ -1,6 +1,7 @@
 // What start-up hands to the running program: the game description's site tables and
-// guest timing, the interpreter's dispatch counters in the run report, and the audio
-// pump that keeps the SPU's output drained over a long run.
+// guest timing, the interpreter's dispatch counters in the run report, the drive and
+// movie decoder the host frame reads, and the audio pump that keeps the SPU's output
+// drained over a long run.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -186,6 +187,22 @@ TEST(GuestTiming, ConservativeSteppingSwitch) {
         EXPECT_EQ(c.exit_code, 0) << c.err;
         EXPECT_NE(c.err.find(std::string("stepped=") + value + "\n"), std::string::npos) << c.err;
     }
+}
+
+// The host frame's load and movie rules read the drive and the movie decoder.
+TEST(FrameNeighbours, TheDriveAndTheMovieDecoderAreWired) {
+    const vt_test::ChildResult c = run_phases_in_child({"--headless", "--bios", boot_rom()}, [](startup_state&) {
+        const host_frame_neighbours& n = host_frame_neighbours_in_use();
+        if (!n.drive_busy || !n.disc_recently_read || !n.mdec_decode_count || !n.seconds_since_mdec_decode ||
+            !n.xa_playing) {
+            std::fputs("unwired\n", stderr);
+            return;
+        }
+        std::fprintf(stderr, "busy=%d read=%d decodes=%u since=%g xa=%d\n", n.drive_busy(), n.disc_recently_read(),
+                     n.mdec_decode_count(), n.seconds_since_mdec_decode(), n.xa_playing());
+    });
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("busy=0 read=0 decodes=0 since=1e+09 xa=0\n"), std::string::npos) << c.err;
 }
 
 // The boot ROM reads the SPU status once a frame for `frames` frames; each catch-up of

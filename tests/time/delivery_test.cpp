@@ -5,6 +5,7 @@
 
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
+#include "core/time/event_ring.h"
 #include "time_fixture.h"
 
 namespace time_test {
@@ -221,6 +222,37 @@ TEST_F(DeliveryTest, SamePendingInterruptIsHeldFor8192Cycles) {
     sched_add_cycles(1);
     sched_checkpoint(&g.cpu, kTarget);
     EXPECT_EQ(FakeBackend::entered.size(), 2u);
+}
+
+// Each change of the gate's state goes to the event ring once; each exit adds to the
+// totals of the lines pending at its delivery, or to "sw" when none was.
+TEST_F(DeliveryTest, GateChangesAreEventsAndExitsAreCountedBySource) {
+    FakeBackend::script = [](cpu_state* cpu) {
+        sched_add_cycles(40);
+        return_from_exception(cpu);
+    };
+    const uint64_t from = event_ring_total();
+    raise_vblank_line();
+    for (int i = 0; i < 3; ++i) sched_checkpoint(&g.cpu, kTarget);  // delivered, then held twice
+    std::vector<uint32_t> gate;
+    for (uint64_t n = from; n < event_ring_total(); ++n)
+        if (const event_ring_record* r = event_ring_entry(n); r && r->kind == EVENT_IRQ_GATE) gate.push_back(r->aux);
+    EXPECT_EQ(gate, (std::vector<uint32_t>{IRQ_DELIVERY_DELIVERING, IRQ_DELIVERY_HELD}));
+
+    irq_acknowledge(0);
+    sched_add_cycles(IRQ_HOLD_SAME_PENDING);
+    g.cpu.cop0[COP0_SR] |= 0x100;     // software interrupt 0 enabled
+    g.cpu.cop0[COP0_CAUSE] |= 0x100;  // and requested
+    sched_checkpoint(&g.cpu, kTarget);
+    ASSERT_EQ(FakeBackend::entered.size(), 2u);
+    irq_exit_totals x{};
+    irq_exit_stats(&x);
+    EXPECT_EQ(x.deliveries, 2u);
+    EXPECT_EQ(x.exits, 2u);
+    EXPECT_EQ(x.count[IRQ_VBLANK], 1u);
+    EXPECT_EQ(x.count[IRQ_EXIT_SOURCES - 1], 1u) << "no enabled line pending: sw";
+    EXPECT_GE(x.line_cycles[IRQ_VBLANK], 40u);
+    EXPECT_EQ(x.cycles, x.line_cycles[IRQ_VBLANK] + x.line_cycles[IRQ_EXIT_SOURCES - 1]);
 }
 
 TEST_F(DeliveryTest, AcknowledgedInterruptHoldsOnly128Cycles) {

@@ -149,6 +149,12 @@ void wait_skip_set_switches(int32_t enabled, int32_t horizon, int32_t extra_hori
     W.extra = extra_horizon != 0;
 }
 
+void wait_skip_get_switches(int32_t* enabled, int32_t* horizon, int32_t* extra_horizon) {
+    *enabled = W.enabled;
+    *horizon = W.horizon;
+    *extra_horizon = W.extra;
+}
+
 void wait_skip_set_probes(int32_t (*cdrom_recent)(void), int32_t (*precise_running)(void)) {
     W.cdrom_recent = cdrom_recent;
     W.precise_running = precise_running;

@@ -37,6 +37,7 @@ void wait_skip_set_trigger(const wait_skip_trigger* trigger, int32_t any_site);
 /* Horizon (extra = 0) or extra-horizon site list; duplicates, 0 and entries past 48 are dropped. */
 void wait_skip_set_sites(int32_t extra, const uint32_t* sites, uint32_t count);
 void wait_skip_set_switches(int32_t enabled, int32_t horizon, int32_t extra_horizon);
+void wait_skip_get_switches(int32_t* enabled, int32_t* horizon, int32_t* extra_horizon);
 /* The CD-ROM's recent-reading answer (null: no reading) and whether a precise slice runs. */
 void wait_skip_set_probes(int32_t (*cdrom_recent)(void), int32_t (*precise_running)(void));
 void wait_skip_get_counters(wait_skip_counters* out);

@@ -174,11 +174,8 @@ int32_t hle_change_thread_escape(cpu_state* cpu, uint32_t target) {
     if (status == TCB_IN_USE || status == TCB_FREE) save_context_to_tcb(cpu, cur, cpu->r[31]);
     hle_set_current_tcb(cpu, target);
     R.return_tcb = cur;
-    R.switch_target = target;
-    R.restart_pc = 0;
-    R.state = SCHED_THREAD_SWITCH;
     if (R.hooks.thread_trace) R.hooks.thread_trace(cur, target);
-    escape_to_run();
+    sched_escape_to_switch(target);
 }
 
 int32_t hle_scheduler_enabled(void) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bus/mem.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 
@@ -134,6 +135,12 @@ void debug_parity_trace_transition(uint32_t kind, uint32_t pc, uint32_t ra, uint
         r.kind = PARITY_TRIGGER;
         P.frozen = 1;
     }
+}
+
+uint32_t parity_guest_word(void*, uint32_t addr) {
+    uint32_t word = 0;
+    mem_peek32(addr, &word);
+    return word;
 }
 
 const char* parity_kind_name(uint32_t kind) {

@@ -46,6 +46,8 @@ typedef uint32_t (*parity_word_reader)(void* context, uint32_t addr);
 void debug_parity_trace_transition(uint32_t kind, uint32_t pc, uint32_t ra, uint32_t sp, uint32_t target,
                                    parity_word_reader read, void* context);
 const char* parity_kind_name(uint32_t kind);
+/* The recorders' guest word reader: a bus read without side effects. */
+uint32_t parity_guest_word(void* context, uint32_t addr);
 
 void device_event_trace_arm(int32_t flag);
 int32_t device_event_trace_armed(void);

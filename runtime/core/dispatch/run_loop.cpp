@@ -5,6 +5,7 @@
 
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/parity_trace.h"
 #include "core/dispatch/run_loop_state.h"
 #include "core/interp/interp.h"
 #include "core/report/fault.h"
@@ -134,6 +135,9 @@ uint32_t sched_run_state(void) { return R.state; }
 uint32_t sched_switch_target(void) { return R.switch_target; }
 
 void sched_escape_to_switch(uint32_t tcb) {
+    if (parity_trace_armed_flag && R.cpu)
+        debug_parity_trace_transition(PARITY_YIELD, R.cpu->pc, R.cpu->r[31], R.cpu->r[29], tcb, parity_guest_word,
+                                      nullptr);
     R.switch_target = tcb;
     R.restart_pc = 0;
     R.state = SCHED_THREAD_SWITCH;

@@ -95,12 +95,6 @@ void note_stack(cpu_state* cpu, uint32_t pc) {
     E.last_sp = sp;
 }
 
-uint32_t peek_word(void*, uint32_t addr) {
-    uint32_t word = 0;
-    mem_peek32(addr, &word);
-    return word;
-}
-
 template <typename R>
 const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) {
     return seq < total && total - seq <= size ? &ring[seq % size] : nullptr;
@@ -121,7 +115,7 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     if (h.text_capture) h.text_capture(cpu, pc);
     if (h.thread_transition) h.thread_transition(cpu, pc);
     if (parity_trace_armed_flag)
-        debug_parity_trace_transition(PARITY_DISPATCH, cpu->pc, cpu->r[kRa], cpu->r[kSp], pc, peek_word, nullptr);
+        debug_parity_trace_transition(PARITY_DISPATCH, cpu->pc, cpu->r[kRa], cpu->r[kSp], pc, parity_guest_word, nullptr);
     if (h.outer_resumes) {
         const uint64_t n = h.outer_resumes();
         if (n != E.last_outer_resumes && h.bail_record) h.bail_record(current_func, cpu->r[kSp], pc, cpu->r[kRa]);

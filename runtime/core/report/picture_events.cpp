@@ -1,9 +1,6 @@
-// The display event ring, the dome probe and the census: plain stores on the guest
+// The display event ring and the dome probe: plain stores on the guest
 // thread, so no lock.
 #include "core/report/picture_events.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/time/sched.h"
 
@@ -22,9 +19,6 @@ DomeEntry dome[DOME_PROBE_ENTRIES];
 int dome_on;
 int32_t dome_threshold = 4000;
 
-draw_census_record* census;
-uint64_t census_count;
-int census_on = 1;
 
 }  // namespace
 
@@ -101,51 +95,6 @@ int dome_probe_read(uint32_t* addresses, uint32_t* counts, int32_t* largest, int
         ++n;
     }
     return n;
-}
-
-void draw_census_set(int on) { census_on = on ? 1 : 0; }
-int draw_census_on(void) { return census_on; }
-uint64_t draw_census_count(void) { return census_count; }
-
-void draw_census_note(const draw_census_record* record) {
-    if (!census_on) return;
-    if (!census) {
-        census = static_cast<draw_census_record*>(std::calloc(DRAW_CENSUS_RING, sizeof *census));
-        if (!census) return;
-    }
-    census[census_count & (DRAW_CENSUS_RING - 1)] = *record;
-    ++census_count;
-}
-
-int draw_census_write_rows(FILE* f, uint32_t start, uint32_t end) {
-    if (!census) return 0;
-    std::fputs("frame,src_addr,cam_x,cam_y,x,y,xmin,xmax,base_x,opcode,tagged\n", f);
-    int rows = 0;
-    const uint64_t first = census_count > DRAW_CENSUS_RING ? census_count - DRAW_CENSUS_RING : 0;
-    for (uint64_t i = first; i < census_count; ++i) {
-        const draw_census_record& r = census[i & (DRAW_CENSUS_RING - 1)];
-        if (r.frame < start || r.frame > end) continue;
-        std::fprintf(f, "%u,0x%08X,%d,%d,%d,%d,%d,%d,%d,0x%02X,%u\n", r.frame, r.src_addr, r.cam_x, r.cam_y, r.x, r.y,
-                     r.xmin, r.xmax, r.base_x, r.opcode, r.tagged);
-        ++rows;
-    }
-    return rows;
-}
-
-int draw_census_write_csv(uint32_t start, uint32_t end, const char* path) {
-    if (!census) return 0;
-    FILE* f = std::fopen(path, "w");
-    if (!f) return -1;
-    const int rows = draw_census_write_rows(f, start, end);
-    std::fclose(f);
-    return rows;
-}
-
-void draw_census_reset(void) {
-    std::free(census);
-    census = nullptr;
-    census_count = 0;
-    census_on = 1;
 }
 
 }  // extern "C"

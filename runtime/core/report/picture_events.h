@@ -1,10 +1,9 @@
 /* What reached the screen and when: the display event ring (GPU, DMA and host frame
- * events), the GTE dome probe and the drawing-command census. Fed from the hot paths on
- * the guest thread; read by the debug commands. */
+ * events) and the GTE dome probe. Fed from the hot paths on the guest thread; read by
+ * the debug commands. (The census of drawn primitives is the GPU's, gpu/meta.) */
 #ifndef MORVELANT_PICTURE_EVENTS_H
 #define MORVELANT_PICTURE_EVENTS_H
 #include <stdint.h>
-#include <stdio.h>
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -43,22 +42,6 @@ int32_t dome_probe_threshold(void);
 void dome_probe_note(uint32_t ra, int32_t depth);
 int dome_probe_read(uint32_t* addresses, uint32_t* counts, int32_t* largest, int capacity);
 
-/* The census of drawing commands (GP0 0x20 and above), allocated at its first record. */
-#define DRAW_CENSUS_RING 2097152u
-typedef struct draw_census_record {
-    uint32_t frame, src_addr;
-    int16_t cam_x, cam_y, x, y, xmin, xmax, base_x;
-    uint8_t opcode, tagged;
-} draw_census_record;
-void draw_census_set(int on);
-int draw_census_on(void);
-uint64_t draw_census_count(void);
-void draw_census_note(const draw_census_record* record);
-/* Rows written for frames start..end; -1 when the file cannot be opened, 0 without a ring. */
-int draw_census_write_csv(uint32_t start, uint32_t end, const char* path);
-/* The same into an open file (header and rows). */
-int draw_census_write_rows(FILE* file, uint32_t start, uint32_t end);
-void draw_census_reset(void);
 
 #ifdef __cplusplus
 }

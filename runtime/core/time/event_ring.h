@@ -13,6 +13,11 @@ enum event_ring_kind {
     EVENT_DMA_KICK = 5, EVENT_DMA_DONE = 6, EVENT_MODE = 7, EVENT_DMA_SCHED = 8,
     EVENT_ENQ = 9, EVENT_DEQ = 10,
 };
+/* Device numbers of the queue and dequeue events: DMA channels are 1 + channel. */
+enum event_ring_device {
+    EVENT_DEV_VBLANK = 16, EVENT_DEV_CDROM_COMMAND = 17, EVENT_DEV_CDROM_READ = 18, EVENT_DEV_CDROM_ANSWER = 19,
+    EVENT_DEV_TIMER0 = 24, EVENT_DEV_SIO = 28,
+};
 enum event_ring_mode { EVENT_MODE_STATIC = 1, EVENT_MODE_NATIVE_OVERLAY = 2, EVENT_MODE_INTERP = 3 };
 
 #define EVENT_RING_SIZE 65536u

@@ -109,11 +109,13 @@ void restore_registers(cpu_state* cpu, const Saved& saved, bool with_k0) {
     cpu->lo = saved.lo;
 }
 
+// An exit with no enabled line pending at entry counts under the last source ("sw").
 void add_handler_cycles(uint32_t pending_at_entry, uint64_t cycles) {
     S.handler_cycles += cycles;
-    if (!pending_at_entry) S.line_cycles[LINE_COUNT] += cycles;
+    const auto add = [cycles](int line) { S.line_cycles[line] += cycles, ++S.line_exits[line]; };
+    if (!(pending_at_entry & ((1u << LINE_COUNT) - 1))) add(LINE_COUNT);
     for (int line = 0; line < LINE_COUNT; ++line)
-        if (pending_at_entry & (1u << line)) S.line_cycles[line] += cycles;
+        if (pending_at_entry & (1u << line)) add(line);
 }
 
 // Runs the handler under this delivery's escape point. An exit with status 2 continues
@@ -399,6 +401,13 @@ const irq_ring_record* irq_ring_newest(void) {
 uint64_t irq_ring_total(void) { return S.ring_total; }
 const irq_ring_record* irq_ring_entry(uint64_t seq) {
     return seq < S.ring_total && S.ring_total - seq <= IRQ_RING_SIZE ? &ring[seq % IRQ_RING_SIZE] : nullptr;
+}
+
+void irq_exit_stats(irq_exit_totals* out) {
+    out->deliveries = S.ring_total;
+    out->exits = S.exits;
+    out->cycles = S.handler_cycles;
+    for (int i = 0; i <= LINE_COUNT; ++i) out->count[i] = S.line_exits[i], out->line_cycles[i] = S.line_cycles[i];
 }
 
 void irq_delivery_stats(uint64_t* slices, uint64_t* deliveries, uint64_t* vblank_deliveries,

@@ -79,6 +79,13 @@ const irq_ring_record* irq_ring_newest(void);
 /* The ring's lifetime total and record `seq` (null when not held). */
 uint64_t irq_ring_total(void);
 const irq_ring_record* irq_ring_entry(uint64_t seq);
+/* Handler exits by source: lines 0-10 of I_STAT & I_MASK at delivery, 11 when none was. */
+#define IRQ_EXIT_SOURCES 12
+typedef struct irq_exit_totals {
+    uint64_t deliveries, exits, cycles;
+    uint64_t count[IRQ_EXIT_SOURCES], line_cycles[IRQ_EXIT_SOURCES];
+} irq_exit_totals;
+void irq_exit_stats(irq_exit_totals* out);
 void irq_delivery_stats(uint64_t* slices, uint64_t* deliveries, uint64_t* vblank_deliveries,
                         uint64_t* cdrom_deliveries, uint64_t* exits, uint64_t* handler_entries);
 

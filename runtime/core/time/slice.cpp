@@ -6,6 +6,7 @@
 #include "core/bus/memlog.h"
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/run_loop.h"
+#include "core/time/event_ring.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice_state.h"
@@ -17,7 +18,11 @@ SliceState S;
 slice_hooks H;
 cpu_state* context;
 
-void set_state(uint16_t code) { S.state = code; }
+// Each change of the delivery state is an event: its low byte, the whole code as value.
+void set_state(uint16_t code) {
+    if (code != S.state) debug_event_ring_tap_value(EVENT_IRQ_GATE, code & 0xFF, code);
+    S.state = code;
+}
 
 void lower_nesting() {
     if (S.nesting > 0) --S.nesting;
@@ -83,7 +88,9 @@ void pending_work(cpu_state* cpu, bool branch_or_forced) {
     }
     run_deferred_switch(cpu);
     if (!S.in_handler) ++S.frame_slices;
-    S.istat_noted = irq_stat();
+    const uint32_t istat = irq_stat();
+    if (istat != S.istat_noted) debug_event_ring_tap_value(EVENT_ISTAT_CHANGE, 0, istat);
+    S.istat_noted = istat;
 }
 
 // Whether a pending interrupt may be delivered now; records why not.

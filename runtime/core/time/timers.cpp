@@ -4,6 +4,7 @@
 
 #include "core/bus/io.h"
 #include "core/bus/irq.h"
+#include "core/time/event_ring.h"
 #include "core/time/quiet_reads.h"
 #include "core/time/vblank.h"
 
@@ -54,6 +55,7 @@ void raise(uint32_t i) {
         t.mode |= TIMER_NO_IRQ_REQUEST;
     }
     if (!(t.mode & TIMER_IRQ_REPEAT)) t.mode &= ~(TIMER_IRQ_AT_TARGET | TIMER_IRQ_AT_MAX);
+    debug_event_ring_tap_value(EVENT_DEQ, EVENT_DEV_TIMER0 + i, t.counter);
 }
 
 void timer_step(uint32_t i, uint32_t ticks) {
@@ -168,6 +170,7 @@ void timer_write(uint32_t addr, uint32_t value) {
         t.counter = 0;
         t.toggle = 0;
         t.remainder = 0;
+        debug_event_ring_tap_value(EVENT_ENQ, EVENT_DEV_TIMER0 + i, t.target);
         break;
     case 8: t.target = uint16_t(value); break;
     default: break;

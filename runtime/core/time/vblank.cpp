@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/bus/irq.h"
+#include "core/time/event_ring.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -86,7 +87,10 @@ void vblank_check(void) {
             return;
         vb.frame_position -= vblank_cycles;
         slice_frame_reset();
-        irq_raise(IRQ_VBLANK, 16);
+        const uint64_t due = sched_now();
+        debug_event_ring_tap_value(EVENT_DEQ, EVENT_DEV_VBLANK, uint32_t(due));
+        debug_event_ring_tap_value(EVENT_ENQ, EVENT_DEV_VBLANK, uint32_t(due + vblank_cycles));
+        irq_raise(IRQ_VBLANK, 0);
         ++vb.vblanks;
         if (vb.gpu_hook) vb.gpu_hook();
         cycle_gate_poll();

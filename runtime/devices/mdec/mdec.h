@@ -42,6 +42,8 @@ int mdec_load_state(const uint8_t* buffer, uint32_t size);
 /* A colour decode finished at most n hundredths of a second of guest time ago. */
 int mdec_active_within(uint32_t n);
 uint32_t mdec_decode_count(void);
+/* Guest seconds since the last colour decode; 1e9 before the first. */
+double mdec_seconds_since_decode(void);
 
 /* Diagnostics: command word, expected and received halfwords, output length and read
  * position, depth, signed, bit-15, busy, reserved flag, both DMA enables, status

@@ -110,4 +110,11 @@ int mdec_active_within(uint32_t n) {
     return uint64_t(n) * MDEC_CYCLES_PER_CENTISECOND + MDEC_CYCLES_PER_CENTISECOND / 2 >= now - last;
 }
 
+double mdec_seconds_since_decode(void) {
+    const uint64_t now = sched_now();
+    const uint64_t last = mdec_st.last_color_decode;
+    if (last == MDEC_NO_DECODE || now < last) return 1e9;
+    return double(now - last) / (100.0 * MDEC_CYCLES_PER_CENTISECOND);
+}
+
 }  // extern "C"

@@ -3,6 +3,7 @@
 // later. Also the routing of each exchanged byte to the pad or the card.
 #include "core/bus/irq.h"
 #include "core/cpu/cpu_state.h"
+#include "core/time/event_ring.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_state.h"
 
@@ -14,6 +15,7 @@ void raise_line(int32_t tag) {
     sio.irq_count++;
     const uint32_t before = irq_stat();
     irq_raise(IRQ_SIO, tag);
+    debug_event_ring_tap_value(EVENT_DEQ, EVENT_DEV_SIO, uint32_t(tag));
     sio_trace_irq(before);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/bus/io.h"
 #include "core/time/debug_poll.h"
+#include "core/time/event_ring.h"
 #include "core/time/sched.h"
 #include "devices/sio/card_log.h"
 #include "devices/sio/sio.h"
@@ -68,6 +69,7 @@ void sync_rx_exchange(uint8_t byte) {
         sio.stat &= ~(SIO_STAT_ACK_LEVEL | SIO_STAT_TX_DONE | SIO_STAT_TX_READY);
         sio.ack_active = 1;
         sio.ack_remaining = SIO_SYNC_ACK_CYCLES;
+        debug_event_ring_tap_value(EVENT_ENQ, EVENT_DEV_SIO, SIO_SYNC_ACK_CYCLES);
         sio.ack_irq_pending = 1;
         sio.timing_active = 1;
         sio_note_ack_context(SIO_DEVICE_PAD);

@@ -28,6 +28,10 @@ uint32_t gpu_read_data(void);
 
 /* Geometry. */
 void gpu_display_info(GpuDisplayInfo* out);
+/* The same, without the copy: valid on this thread until the display mode changes. */
+const GpuDisplayInfo* gpu_display_geometry(void);
+/* Every writer of GpuState's display fields calls this after the change. */
+void gpu_display_changed(void);
 int gpu_display_width(void);
 /* The visible height of gpu_display_info. */
 int gpu_visible_height(void);

@@ -1,5 +1,8 @@
 // The displayed picture's geometry from the display mode and the two display ranges.
 #include "gpu/display/gpu_display.h"
+
+#include <atomic>
+
 #include "gpu/gpu_state.h"
 
 namespace {
@@ -30,12 +33,7 @@ VerticalRange vertical_range(const GpuState& g) {
     return r;
 }
 
-}  // namespace
-
-extern "C" {
-
-int gpu_display_width(void) {
-    const GpuState& g = gpu_state;
+int display_width(const GpuState& g) {
     static const int kWidths[4] = {256, 320, 512, 640}, kDividers[4] = {10, 8, 5, 4};
     int width = g.hres2 ? 368 : kWidths[g.hres1 & 3];
     const int divider = g.hres2 ? 7 : kDividers[g.hres1 & 3];
@@ -46,16 +44,14 @@ int gpu_display_width(void) {
     return min_int(width, 640);
 }
 
-void gpu_display_info(GpuDisplayInfo* out) {
-    if (!out) return;
-    const GpuState& g = gpu_state;
+GpuDisplayInfo compute_info(const GpuState& g) {
     const int scale = g.vres ? 2 : 1;
     const VerticalRange r = vertical_range(g);
     const int h = (r.usable ? r.lines : 240) * scale;
     GpuDisplayInfo info{};
     info.start_x = g.display_x;
     info.start_y = g.display_y;
-    info.width = gpu_display_width();
+    info.width = display_width(g);
     info.depth24 = g.depth24;
     info.display_off = g.display_off;
     if (!g.depth24) {
@@ -70,14 +66,44 @@ void gpu_display_info(GpuDisplayInfo* out) {
                                   : min_int(h, info.output_height - info.top_offset);
     }
     info.centre_offset = r.picture ? r.centre * scale : 0;
-    *out = info;
+    return info;
 }
 
-int gpu_visible_height(void) {
+// The handlers ask for the geometry per primitive, so it is worked out again only when
+// the display mode may have changed: every writer of the display fields bumps the
+// generation (per thread: the render thread asks too).
+std::atomic<uint32_t> generation{1};
+struct InfoCache {
+    uint32_t generation = 0;
     GpuDisplayInfo info;
-    gpu_display_info(&info);
-    return info.visible_height;
+};
+thread_local InfoCache cache;
+
+const GpuDisplayInfo& cached_info() {
+    InfoCache& c = cache;
+    const uint32_t now = generation.load(std::memory_order_relaxed);
+    if (c.generation != now) {
+        c.info = compute_info(gpu_state);
+        c.generation = now;
+    }
+    return c.info;
 }
+
+}  // namespace
+
+extern "C" {
+
+void gpu_display_changed(void) { generation.fetch_add(1, std::memory_order_relaxed); }
+
+int gpu_display_width(void) { return cached_info().width; }
+
+const GpuDisplayInfo* gpu_display_geometry(void) { return &cached_info(); }
+
+void gpu_display_info(GpuDisplayInfo* out) {
+    if (out) *out = cached_info();
+}
+
+int gpu_visible_height(void) { return cached_info().visible_height; }
 
 int gpu_recent_display_starts(int32_t out[4]) {
     const GpuState& g = gpu_state;

@@ -10,6 +10,7 @@ namespace {
 struct CaptureControl {
     int forced = 0, forced_value = 0;
     int site_changes = 0;
+    uint64_t site_total = 0;
 };
 CaptureControl control;
 
@@ -58,7 +59,12 @@ void gpu_capture_note_draw_area(int x, int y) {
     control.site_changes = 0;
 }
 
-void gpu_capture_note_site_change(void) { ++control.site_changes; }
+void gpu_capture_note_site_change(void) {
+    ++control.site_changes;
+    ++control.site_total;
+}
+
+uint64_t gpu_site_change_count(void) { return control.site_total; }
 
 void gpu_capture_force_frame_flag(int forced, int value) {
     control.forced = forced ? 1 : 0;
@@ -70,6 +76,16 @@ void gpu_set_frame_capture(int on) { gpu_state.capture_enabled = on ? 1 : 0; }
 int gpu_frame_capture_slot_kind(void) {
     const int i = shown_slot();
     return i < 0 ? 0 : gpu_state.capture[i].kind;
+}
+
+int gpu_capture_squeezed(void) {
+    const CaptureSlot& s = gpu_state.capture[gpu_state.capture_current & 1];
+    return s.valid && s.kind == 1;
+}
+
+void gpu_capture_mark_squeezed(void) {
+    CaptureSlot& s = gpu_state.capture[gpu_state.capture_current & 1];
+    if (s.valid) s.kind = 1;
 }
 
 int gpu_frame_capture_slot_state(void) {

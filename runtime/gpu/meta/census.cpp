@@ -58,10 +58,8 @@ void gpu_census_note(uint32_t opcode, int x, int y, int xmin, int xmax) {
     ++census.total;
 }
 
-int gpu_census_write(uint32_t first_frame, uint32_t last_frame, const char* path) {
-    if (!census.ring || census.total == 0) return 0;
-    FILE* f = fopen(path, "w");
-    if (!f) return -1;
+int gpu_census_write_file(FILE* f, uint32_t first_frame, uint32_t last_frame) {
+    if (!census.ring || !f) return 0;
     fputs("frame,src_addr,cam_x,cam_y,x,y,xmin,xmax,base_x,opcode,tagged\n", f);
     const uint64_t n = census.total < kRecords ? census.total : kRecords;
     int rows = 0;
@@ -72,6 +70,14 @@ int gpu_census_write(uint32_t first_frame, uint32_t last_frame, const char* path
                 r.xmin, r.xmax, r.base_x, r.opcode, r.tagged);
         ++rows;
     }
+    return rows;
+}
+
+int gpu_census_write(uint32_t first_frame, uint32_t last_frame, const char* path) {
+    if (!census.ring || census.total == 0) return 0;
+    FILE* f = fopen(path, "w");
+    if (!f) return -1;
+    const int rows = gpu_census_write_file(f, first_frame, last_frame);
     fclose(f);
     return rows;
 }

@@ -3,6 +3,7 @@
 #include "core/bus/mem.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/ws_model.h"
+#include "gpu/wide/ws_squash.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void gpu_set_hud_owner(uint32_t pointer_address, uint32_t window_length, int box
     owner.window = window_length;
     owner.boxes = box_count < 0 ? 0 : (box_count > 32 ? 32 : box_count);
     owner.armed = 0;
+    owner.newest = owner.previous = 0;
+    owner.known = owner.inside = 0;
 }
 
 void gpu_dma_list_reset(void) {
@@ -52,6 +55,7 @@ void gpu_dma_list_set_node(int32_t index) { owner.node = index; }
 
 uint32_t gpu_dma_list_finish(void) {
     owner.node = -1;
+    ws_squash_list_end();
     uint32_t value = 0;
     int num = 1, den = 1;
     ws_squash_ratio(&num, &den);
@@ -74,8 +78,14 @@ void gpu_arm_hud_box(int index) {
     if (index >= 0 && index < owner.boxes) owner.armed |= 1u << index;
 }
 
+void gpu_hud_boxes_draw_area_start(void) {
+    owner.inside = 0;
+    owner.armed = 0;
+}
+
 int32_t gpu_dma_list_node_counter(void) { return owner.node; }
 int gpu_dma_list_inside_owner(void) { return owner.inside; }
 uint32_t gpu_hud_boxes_armed(void) { return owner.armed; }
+int gpu_hud_owner_known(void) { return owner.known; }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #ifndef MORVELANT_GPU_META_H
 #define MORVELANT_GPU_META_H
 #include <stdint.h>
+#include <stdio.h>
 
 #include "core/cpu/cpu_state.h"
 #ifdef __cplusplus
@@ -43,25 +44,27 @@ uint32_t gpu_packet_hash(const uint32_t words[9]);
 int32_t gpu_prim_signature(void);
 int gpu_prim_tile_cell(uint32_t texpage, int clut_x, int clut_y, int u, int v);
 int gpu_prim_hud_hint(void);
+/* The HUD hint of a variable sprite of final size w x h; `scaled` when a HUD box or the
+ * HUD scale placed it, `bright` for a raw sprite or one with a channel of 64 or more. */
+int gpu_compute_hud_hint(int w, int h, int u, int v, int clut_x, int clut_y, int scaled, int bright);
 /* The variable-sprite handler publishes the sprite's HUD hint while it draws it. */
 void gpu_set_prim_hud_hint(int hint);
 
-/* The precise-geometry answers the GPU side asks for. Entries left null answer
- * "not found"; the game layer maps signatures (identity by default). */
-typedef struct GpuPreciseHooks {
-    /* 1 with the world x and z of the precise record shadowing the vertex word. */
-    int (*vertex_world)(uint32_t address, uint32_t value, int32_t* world_x, int32_t* world_z);
-    int32_t (*map_signature)(uint32_t key, uint32_t hash);
-} GpuPreciseHooks;
-void gpu_set_precise_hooks(const GpuPreciseHooks* hooks);
 
 /* Frame-capture slots. */
 void gpu_capture_note_draw_area(int x, int y);
 void gpu_capture_note_site_change(void);
+/* Site changes counted since start-up. */
+uint64_t gpu_site_change_count(void);
 void gpu_capture_force_frame_flag(int forced, int value);
 void gpu_set_frame_capture(int on);
 int gpu_frame_capture_slot_state(void);
 int gpu_frame_capture_slot_kind(void);
+/* The current slot is a squeezed 2D frame (valid, kind 1): its 2D elements squeeze
+ * about the screen centre. */
+int gpu_capture_squeezed(void);
+/* A HUD picture part in squeeze mode marks the current slot, when valid, squeezed. */
+void gpu_capture_mark_squeezed(void);
 /* A display-sized copy between slots carries the state (1); inside one clean slot 2;
  * else the destination's overlapped slots are marked drawn (0). */
 int gpu_track_vram_copy(int sx, int sy, int dx, int dy, int w, int h, int tw, int th);
@@ -70,6 +73,8 @@ int gpu_tracked_rect_containing(int x, int y, int w, int h, int tw, int th);
 /* Packet cache. check: the stored hash must still match the packet in RAM. */
 void gpu_packet_cache_record(uint32_t address, int32_t value, uint32_t hash, int check);
 int gpu_prim_cached_flat(void);
+/* 1 with the value of the current packet's valid entry (tag address, then source). */
+int gpu_packet_cache_value(int32_t* value);
 int gpu_prim_is_backdrop(void);
 void gpu_set_backdrop_debug_mode(int mode, uint32_t value, uint32_t lo, uint32_t hi);
 
@@ -78,18 +83,26 @@ void gpu_census_enable(int on);
 uint64_t gpu_census_count(void);
 int gpu_census_on(void);
 void gpu_census_note(uint32_t opcode, int x, int y, int xmin, int xmax);
+/* Rows of frames first..last as CSV (header first); 0 when the census never ran, -1
+ * when the file cannot be opened. */
 int gpu_census_write(uint32_t first_frame, uint32_t last_frame, const char* path);
+/* The same into an open file; the rows written. */
+int gpu_census_write_file(FILE* file, uint32_t first_frame, uint32_t last_frame);
 
-/* Owner tracking of the GPU list DMA (through the DMA controller's GPU port). */
+/* Owner tracking of the GPU list DMA (through the DMA controller's GPU port). Setting
+ * the owner forgets the owners seen and the armed boxes. */
 void gpu_set_hud_owner(uint32_t pointer_address, uint32_t window_length, int box_count);
 void gpu_dma_list_reset(void);
 void gpu_dma_list_node(uint32_t address, int skip);
 void gpu_dma_list_set_node(int32_t index);
 uint32_t gpu_dma_list_finish(void);
 void gpu_arm_hud_box(int index);
+/* GP0 0xE3: the inside flag and the armed-box set clear. */
+void gpu_hud_boxes_draw_area_start(void);
 int32_t gpu_dma_list_node_counter(void);
 int gpu_dma_list_inside_owner(void);
 uint32_t gpu_hud_boxes_armed(void);
+int gpu_hud_owner_known(void);
 
 /* The per-list sprite table: groups of variable sprites and the node-key index. */
 typedef struct GpuSpriteGroup {
@@ -105,6 +118,22 @@ const GpuSpriteGroup* gpu_sprite_group(uint32_t key);
 /* 1 with the texture half-word and kind of the sprite's joined groups (smallest kind);
  * empties the index entry. */
 int gpu_sprite_group_pick(uint32_t key, const uint32_t words[4], uint32_t* out_texture, int32_t* out_kind);
+/* The same, giving the joined groups' record of the smallest kind. */
+int gpu_sprite_group_pick_group(uint32_t key, const uint32_t words[4], GpuSpriteGroup* out);
+/* The variable sprite being drawn came from a group of kind 11. */
+void gpu_set_sprite_tagged(int on);
+int gpu_sprite_is_tagged(void);
+
+/* The squash ratio is not 1 and the frame is not 2D. */
+int gpu_meta_squash_active(void);
+
+/* The sprite cache of the sky sprites: recorded by the set-up hook with their side value;
+ * the lookup empties the entry of the current packet. While the variable-sprite handler
+ * publishes its own answer (answer >= 0) the lookup returns that. */
+void gpu_sprite_cache_record(uint32_t address, const uint32_t words[4], uint32_t frame, int32_t side);
+int gpu_sprite_cache_lookup(int32_t* value);
+void gpu_sprite_cache_publish(int answer, int32_t value);
+void gpu_sprite_cache_unpublish(void);
 
 /* Precision statistics of the precise vertex positions (64-bit counters). */
 enum { GPU_PRECISION_SNAPSHOT = 2248, GPU_PRECISION_HISTOGRAM_WORDS = 29 };
@@ -115,8 +144,20 @@ typedef struct GpuPrecisionTable {
     uint64_t depth[6], cells[10], error_size[5];
     uint64_t sum_dx, sum_dy, sum_max, sum_dx2, sum_dy2, sum_max2, largest, overflow;
     uint64_t textured_quads[8];
-    uint64_t reserved[76];
+    /* the vertex lookups of the polygon handlers */
+    uint64_t polygons, polygon_vertices, not_fetched, partial, partial_quads;
+    uint64_t by_type[3]; /* untextured, textured, quads */
+    uint64_t by_opcode[32];
+    uint64_t matched, mismatched, failures[11];
+    uint64_t reserved[23];
 } GpuPrecisionTable;
+/* One polygon's lookups: outcome per vertex 0 matched, -1 not matching, else the code. */
+typedef struct GpuLookupNote {
+    uint32_t opcode;
+    int count, fetched, partial;
+    int outcome[4];
+} GpuLookupNote;
+void gpu_precision_note_lookup(const GpuLookupNote* note);
 int gpu_precision_stats_enabled(void);
 void gpu_set_precision_stats(int on);
 /* xs, ys integer screen positions, precise_xs/ys 16.16, depths per vertex (or null). */
@@ -129,6 +170,8 @@ int gpu_precision_frame_eligible(void);
 void gpu_precision_vblank(void);
 /* min(size, 2248) bytes of the snapshot; returns the count. */
 uint32_t gpu_precision_stats_copy(void* buffer, uint32_t size);
+/* The three tables, their frame counters and flags to zero (geometry correction's switch). */
+void gpu_precision_stats_clear(void);
 
 /* Object records of the game's hooks, one per packet key and frame. */
 typedef struct GpuObjectRecord {
@@ -160,6 +203,17 @@ void gpu_object_set_light(uint32_t address, float a, float b, float c);
 /* Whether probe-lighting lamps are on (the renderer answers; none: off). */
 void gpu_set_object_lamps_query(int (*lamps_on)(void));
 void gpu_object_next_sequence(void);
+/* A facing sprite's corners {four y, left x, right x, angle, lean} from the record and a
+ * quad at (x, y), qw x qh; 0 when the record does not fit the quad or nothing turns. */
+int gpu_object_project(const GpuObjectRecord* record, double x, double y, double qw, double qh, double squash,
+                       double horizon, float out[8]);
+/* The projection scaled by the view scale about the horizon and the display centre, with
+ * the texel origin: the ten values of the renderer's object transform. */
+int gpu_object_transform(const GpuObjectRecord* record, int x, int y, int w, int h, int u, int v, double squash,
+                         float out[10]);
+/* The sprite's four edge offsets (left, right, top, bottom) from the record; 0 and zeros
+ * when one lies beyond 3 pixels across or a quarter of the height down. */
+int gpu_object_sprite_plane(const GpuObjectRecord* record, int x, int y, int w, int h, float out[4]);
 int gpu_object_list(uint32_t sequence, const uint32_t** keys);
 
 /* Clears the caches, ranges and slots' bookkeeping (GPU reset, state load). */

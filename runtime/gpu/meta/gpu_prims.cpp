@@ -4,9 +4,12 @@
 
 #include "core/bus/mem.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_coverage.h"
+#include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/meta_internal.h"
 #include "gpu/wide/ws_model.h"
+#include "gpu/wide/ws_squash.h"
 
 namespace {
 
@@ -15,15 +18,15 @@ uint32_t sprite_anchor = 0;
 
 int32_t sign11(uint32_t v) { return int32_t(v << 21) >> 21; }
 
-bool squash_active() {
+}  // namespace
+
+extern "C" {
+
+int gpu_meta_squash_active(void) {
     int num = 1, den = 1;
     ws_squash_ratio(&num, &den);
     return num != den && !ws_frame_is_2d(0);
 }
-
-}  // namespace
-
-extern "C" {
 
 void gpu_decode_vertex(uint32_t word, int32_t* x, int32_t* y) {
     *x = sign11(word & 0x7FF);
@@ -85,7 +88,7 @@ int ws_unsquash_x(int x, int round_up) {
 }
 
 void gpu_record_draw_packet(cpu_state* ctx, uint32_t address, int32_t value) {
-    if (!ctx || !ctx->read32 || !squash_active()) return;
+    if (!ctx || !ctx->read32 || !gpu_meta_squash_active()) return;
     uint32_t w[9];
     for (int i = 0; i < 9; ++i) w[i] = ctx->read32(address + 4u + 4u * uint32_t(i));
     gpu_packet_cache_record(address, value, gpu_packet_hash(w), 1);
@@ -100,6 +103,24 @@ void gpu_record_tagged_sprite(cpu_state* ctx, uint32_t, uint32_t, uint32_t) {
 }
 
 void gpu_set_prim_hud_hint(int hint) { hud_hint = hint; }
+
+int gpu_compute_hud_hint(int w, int h, int u, int v, int clut_x, int clut_y, int scaled, int bright) {
+    const WsHudText* t = ws_hud_text();
+    if (!t->stroke_set || clut_x != t->stroke[0] || clut_y != t->stroke[1]) return 0;
+    const GpuState& g = gpu_state;
+    auto page_is = [&](int32_t x, int32_t y) { return g.texpage_x * 64 == x && g.texpage_y * 256 == y; };
+    const int32_t* s = t->style;
+    const bool glyph = t->style_set && w == 8 && h == 11 && page_is(s[0], s[1]) && s[2] <= u &&
+                       u + 8 <= s[2] + s[4] && s[3] <= v && v + 11 <= s[3] + s[5];
+    int hint = glyph ? 1 << 16 : 0;
+    const int scale = gpu_hud_scale();
+    if (page_is(t->stroke[2], t->stroke[3]) && scaled && scale >= 50 && scale <= 99) {
+        const int step = 6400 / scale - 64;
+        hint |= step / 4;
+        if (bright) hint |= (step / 2) << 8;
+    }
+    return hint;
+}
 int gpu_prim_hud_hint(void) { return hud_hint; }
 
 void gpu_meta_note_draw(uint32_t opcode) {
@@ -116,7 +137,11 @@ void gpu_meta_reset(void) {
     gpu_meta_cache_reset();
     gpu_meta_capture_reset();
     gpu_meta_sprites_reset();
+    gpu_meta_sprite_cache_reset();
     gpu_meta_objects_reset();
+    gpu_hud_overlay_forget();
+    gpu_coverage_restart();
+    gpu_set_sprite_tagged(0);
     hud_hint = 0;
 }
 

@@ -20,6 +20,7 @@ int ws_unsquash_x(int x, int round_up);
 
 /* Packet recorders for the game's display-list hooks (reads through ctx->read32). */
 void gpu_record_draw_packet(cpu_state* ctx, uint32_t address, int32_t value);
+void gpu_record_sky_sprite(cpu_state* ctx, uint32_t address);
 void gpu_record_tagged_sprite(cpu_state* ctx, uint32_t a, uint32_t b, uint32_t c);
 void gpu_set_sprite_anchor_address(uint32_t address);
 

@@ -8,6 +8,8 @@ void gpu_meta_ranges_reset(void);
 void gpu_meta_cache_reset(void);
 void gpu_meta_capture_reset(void);
 void gpu_meta_sprites_reset(void);
+void gpu_meta_sprite_cache_reset(void);
+
 void gpu_meta_objects_reset(void);
 uint32_t gpu_meta_frame(void);
 }

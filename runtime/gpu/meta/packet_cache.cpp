@@ -76,7 +76,7 @@ void gpu_packet_cache_record(uint32_t address, int32_t value, uint32_t hash, int
     *slot = Entry{key, now, value, uint8_t(check ? 1 : 0), hash};
 }
 
-int gpu_prim_cached_flat(void) {
+int gpu_packet_cache_value(int32_t* value) {
     const uint32_t a = gpu_state.cmd_packet_address;
     if (a == 0xFFFFFFFFu) return 0;
     const uint32_t now = gpu_meta_frame();
@@ -90,10 +90,13 @@ int gpu_prim_cached_flat(void) {
             *e = Entry{};
             return 0;
         }
+        if (value) *value = e->value;
         return 1;
     }
     return 0;
 }
+
+int gpu_prim_cached_flat(void) { return gpu_packet_cache_value(nullptr); }
 
 void gpu_set_backdrop_debug_mode(int mode, uint32_t value, uint32_t lo, uint32_t hi) {
     backdrop.mode = mode;

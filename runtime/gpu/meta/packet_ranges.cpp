@@ -5,6 +5,7 @@
 #include "core/bus/mem.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_precise.h"
 #include "gpu/meta/gpu_prims.h"
 #include "gpu/meta/meta_internal.h"
 
@@ -19,7 +20,6 @@ struct Ranges {
     const GpuPacketRange* cached;
 };
 Ranges ranges;
-GpuPreciseHooks precise_hooks;
 
 int current_half() { return int(ranges.frame & 1); }
 
@@ -124,15 +124,14 @@ uint32_t gpu_packet_hash(const uint32_t words[9]) {
     return gpu_fnv1a_words(w, 9);
 }
 
-void gpu_set_precise_hooks(const GpuPreciseHooks* hooks) { precise_hooks = hooks ? *hooks : GpuPreciseHooks{}; }
-
 int32_t gpu_prim_signature(void) {
     const GpuState& g = gpu_state;
     const uint32_t key = gpu_packet_key();
     if (key == 0) return -1;
     const int n = g.cmd_capacity < 16 ? g.cmd_capacity : 16;
     const uint32_t h = gpu_fnv1a_words(g.cmd_words, n > 0 ? n : 0);
-    return precise_hooks.map_signature ? precise_hooks.map_signature(key, h) : int32_t(h);
+    const GpuPreciseHooks* hooks = gpu_precise_hooks();
+    return hooks->map_signature ? hooks->map_signature(key, h) : int32_t(h);
 }
 
 int gpu_prim_tile_cell(uint32_t texpage, int clut_x, int clut_y, int u, int v) {
@@ -152,8 +151,9 @@ int gpu_prim_tile_cell(uint32_t texpage, int clut_x, int clut_y, int u, int v) {
         const int tu = int(tw & 0xFF), tv = int((tw >> 8) & 0xFF);
         if (gpu_grid_cell(texpage, uint32_t(tu), uint32_t(tv)) != cell_g) return 0;
         int32_t wx = 0, wz = 0;
-        if (!precise_hooks.vertex_world ||
-            !precise_hooks.vertex_world(g.cmd_packet_address + 4u * uint32_t(vi), g.cmd_words[vi], &wx, &wz))
+        const GpuPreciseHooks* hooks = gpu_precise_hooks();
+        if (!hooks->vertex_world ||
+            !hooks->vertex_world(g.cmd_packet_address + 4u * uint32_t(vi), g.cmd_words[vi], &wx, &wz))
             continue;
         const int tx = gpu_grid_phase(wx, uint32_t(tu)), tz = gpu_grid_phase(wz, uint32_t(tv));
         if (tx < 0 || tz < 0) return 0;

@@ -3,6 +3,8 @@
 // eligible frame, and copied out as one 2248-byte snapshot.
 #include <string.h>
 
+#include <initializer_list>
+
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
@@ -104,6 +106,32 @@ void gpu_precision_note_triangle(int count, int64_t sum, int cls, int kind, cons
     note(stats.frame, count, sum, cls, kind, xs, ys, precise_xs, precise_ys, sx, sy, depths, stats.on);
 }
 
+void gpu_precision_note_lookup(const GpuLookupNote* n) {
+    const bool eligible = gpu_precision_frame_eligible();
+    for (GpuPrecisionTable* t : {&stats.running, &stats.frame}) {
+        if (t == &stats.frame && !eligible) break;
+        ++t->polygons;
+        ++t->by_type[(n->opcode & 0x04) ? 1 : 0];
+        if (n->opcode & 0x08) ++t->by_type[2];
+        ++t->by_opcode[n->opcode & 31];
+        if (!n->fetched) {
+            t->not_fetched += uint64_t(n->count);
+            continue;
+        }
+        t->polygon_vertices += uint64_t(n->count);
+        for (int i = 0; i < n->count && i < 4; ++i) {
+            const int o = n->outcome[i];
+            if (o == 0) ++t->matched;
+            else if (o < 0) ++t->mismatched;
+            else ++t->failures[o > 10 ? 10 : o];
+        }
+        if (n->partial) {
+            ++t->partial;
+            if (n->count == 4) ++t->partial_quads;
+        }
+    }
+}
+
 void gpu_precision_note_textured_quad(uint32_t opcode) {
     const int i = int(opcode & 3) + ((opcode & 0x10) ? 4 : 0);
     ++stats.running.textured_quads[i];
@@ -131,6 +159,12 @@ void gpu_precision_vblank(void) {
         ++stats.eligible_frames;
     }
     stats.frame = GpuPrecisionTable{};
+}
+
+void gpu_precision_stats_clear(void) {
+    const int on = stats.on;
+    stats = Stats{};
+    stats.on = on;
 }
 
 uint32_t gpu_precision_stats_copy(void* buffer, uint32_t size) {

@@ -24,6 +24,7 @@ struct Table {
     int finished;
 };
 Table table;
+int tagged = 0;
 
 Half& current() { return table.half[table.counter & 1]; }
 bool open_group(const Half& h) { return h.counter == table.counter && h.count >= 1 && h.count <= kGroups; }
@@ -116,6 +117,14 @@ const GpuSpriteGroup* gpu_sprite_group(uint32_t key) {
 }
 
 int gpu_sprite_group_pick(uint32_t key, const uint32_t words[4], uint32_t* out_texture, int32_t* out_kind) {
+    GpuSpriteGroup best;
+    if (!gpu_sprite_group_pick_group(key, words, &best)) return 0;
+    *out_texture = best.texture;
+    *out_kind = best.kind;
+    return 1;
+}
+
+int gpu_sprite_group_pick_group(uint32_t key, const uint32_t words[4], GpuSpriteGroup* out) {
     IndexEntry* p = key ? find(key) : nullptr;
     if (!p) return 0;
     const IndexEntry e = *p;
@@ -137,11 +146,16 @@ int gpu_sprite_group_pick(uint32_t key, const uint32_t words[4], uint32_t* out_t
     int best = e.group;
     for (int i = 0; i < h.count; ++i)
         if (in[i] && h.groups[i].kind < h.groups[best].kind) best = i;
-    *out_texture = h.groups[best].texture;
-    *out_kind = h.groups[best].kind;
+    *out = h.groups[best];
     return 1;
 }
 
-void gpu_meta_sprites_reset(void) { table = Table{}; }
+void gpu_set_sprite_tagged(int on) { tagged = on ? 1 : 0; }
+int gpu_sprite_is_tagged(void) { return tagged; }
+
+void gpu_meta_sprites_reset(void) {
+    table = Table{};
+    tagged = 0;
+}
 
 }  // extern "C"

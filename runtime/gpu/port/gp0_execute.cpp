@@ -3,6 +3,9 @@
 #include "core/report/picture_events.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/gpu_time.h"
+#include "gpu/meta/gpu_coverage.h"
+#include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
@@ -10,6 +13,8 @@
 #include "gpu/transfer/gpu_transfer.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_squash.h"
+#include "gpu/wide/ws_transforms.h"
 
 namespace {
 
@@ -29,12 +34,34 @@ void set_draw_mode(uint32_t word) {
     renderer_set_dither(g.dither);
 }
 
+// The y offsets of the frame: lowest, highest and how many were set.
+struct OffsetY {
+    uint32_t frame = 0xFFFFFFFFu;
+    GpuOffsetYStats stats{};
+};
+OffsetY offset_y;
+
+void note_offset_y(int32_t y) {
+    const uint32_t now = gpu_time()->frame_number();
+    GpuOffsetYStats& s = offset_y.stats;
+    if (now != offset_y.frame) {
+        offset_y.frame = now;
+        s = GpuOffsetYStats{y, y, 0};
+    }
+    if (y < s.min) s.min = y;
+    if (y > s.max) s.max = y;
+    ++s.count;
+}
+
 // A new draw area: split-view tracking, the renderer, then the wide target.
-void hand_draw_area() {
+void hand_draw_area(bool start) {
     const GpuState& g = gpu_state;
     ws_note_draw_area();
     renderer_set_draw_area(g.area_x1, g.area_y1, g.area_x2, g.area_y2);
+    if (start) gpu_hud_boxes_draw_area_start();
     ws_apply_wide_target();
+    if (start) gpu_hud_overlay_note_draw_area_start();
+    gpu_hud_text_overlay_check_draw_area();
 }
 
 void environment(uint32_t opcode, uint32_t word) {
@@ -48,20 +75,25 @@ void environment(uint32_t opcode, uint32_t word) {
     case 0xE3:
         g.area_x1 = (int32_t)(word & 0x3FF);
         g.area_y1 = (int32_t)((word >> 10) & 0x3FF);
-        debug_display_ring_push(DISPLAY_EV_DRAW_AREA, uint32_t(g.area_x1), uint32_t(g.area_y1));
+        hand_draw_area(true);
         gpu_capture_note_draw_area(g.area_x1, g.area_y1);
-        hand_draw_area();
+        debug_display_ring_push(DISPLAY_EV_DRAW_AREA, uint32_t(g.area_x1), uint32_t(g.area_y1));
         break;
     case 0xE4:
         g.area_x2 = (int32_t)(word & 0x3FF);
         g.area_y2 = (int32_t)((word >> 10) & 0x3FF);
-        hand_draw_area();
+        hand_draw_area(false);
         break;
-    case 0xE5:
-        g.offset_x = gpu_sign11(word);
-        g.offset_y = gpu_sign11(word >> 11);
-        renderer_set_draw_offset(g.offset_x, g.offset_y);
+    case 0xE5: {
+        const int32_t x = gpu_sign11(word), y = gpu_sign11(word >> 11);
+        const bool changed = x != g.offset_x || y != g.offset_y;
+        g.offset_x = x;
+        g.offset_y = y;
+        if (changed) gpu_coverage_dump_step();
+        note_offset_y(y);
+        renderer_set_draw_offset(x, y);
         break;
+    }
     case 0xE6:
         g.set_mask = (int32_t)(word & 1);
         g.check_mask = (int32_t)((word >> 1) & 1);
@@ -79,6 +111,16 @@ void line(uint32_t opcode) {
     int32_t xs[2] = {gpu_vertex_x(v0), gpu_vertex_x(v1)};
     int32_t ys[2] = {gpu_vertex_y(v0), gpu_vertex_y(v1)};
     if (abs32(xs[1] - xs[0]) >= 1024 || abs32(ys[1] - ys[0]) >= 512) return;
+    if (!shaded && xs[0] == xs[1] && ws_mode() != 0 && ws_is_split_divider(xs[0], ys[0] < ys[1] ? ys[0] : ys[1], xs[0] + 1, ys[0] < ys[1] ? ys[1] : ys[0], 0, 0)) {
+        renderer_end_wide_target();
+        renderer_set_semi_transparency((w[0] >> 25) & 1, g.semi_mode);
+        renderer_draw_line(xs[0] + g.offset_x, ys[0] + g.offset_y, xs[1] + g.offset_x, ys[1] + g.offset_y,
+                           gpu_color15(w[0]));
+        ws_apply_wide_target();
+        return;
+    }
+    ws_squash_vertices(xs, ys, 2);
+    ws_shift_vertices(xs, 2);
     for (int i = 0; i < 2; ++i) {
         xs[i] += g.offset_x;
         ys[i] += g.offset_y;
@@ -97,7 +139,6 @@ extern "C" {
 
 void gpu_gp0_execute(uint32_t opcode) {
     const uint32_t word = gpu_state.cmd_words[0];
-    if ((opcode & 0xFF) >= 0x20 && (opcode & 0xFF) < 0x80 && draw_census_on()) gpu_census_note(opcode & 0xFF);
     switch (opcode & 0xFF) {
     case 0x00 ... 0x01:
     case 0x03 ... 0x1E:
@@ -154,6 +195,8 @@ int gpu_prim_outside_draw_area(const int32_t* xs, const int32_t* ys, int n) {
     }
     return max_x < left || right < min_x || max_y < g.area_y1 || g.area_y2 < min_y;
 }
+
+const GpuOffsetYStats* gpu_offset_y_stats(void) { return &offset_y.stats; }
 
 int gpu_rect_outside_draw_area(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return 1;

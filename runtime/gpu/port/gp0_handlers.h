@@ -9,7 +9,11 @@ void gp0_rectangle(uint32_t opcode); /* 0x60-0x7F */
 int gp0_draw_mode_texpage(void);
 /* The rectangle flip of the draw mode as the renderer's flip bits. */
 int gp0_draw_mode_flip(void);
-/* One census record for the drawing command in cmd_words. */
-void gpu_census_note(uint32_t opcode);
+/* The one-pixel divider down the middle of a split view (screen x, y): drawn on the
+ * normal target; true when it was. */
+bool gp0_split_divider(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+/* A covering element (VRAM x) that holds the native-wide window reaches over the margins
+ * in mode 2. */
+void gp0_widen_over_margins(int32_t* x0, int32_t* x1);
 
 #endif

@@ -10,6 +10,7 @@
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_time.h"
+#include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_prims.h"
 #include "gpu/port/gpu_decode.h"
@@ -19,6 +20,8 @@
 #include "gpu/transfer/gpu_transfer_log.h"
 #include "gpu/transfer/vram_tracking.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_backdrop.h"
+#include "gpu/wide/ws_ring.h"
 #include "gpu/wide/ws_sites.h"
 
 GpuState gpu_state;
@@ -138,6 +141,20 @@ void count_class(uint32_t opcode) {
         ++g.count_transfer;
 }
 
+// A quad or sprite of a split view's ring item under the centre rule is drawn once per
+// half of the view. A plain rectangle is not: nothing moves its copies, and drawn twice in
+// one place a semi-transparent one would blend twice.
+bool replayed_centred(uint32_t opcode) {
+    const bool quad = (opcode >= 0x28 && opcode <= 0x2F) || (opcode >= 0x38 && opcode <= 0x3F);
+    const bool sprite = opcode >= 0x60 && opcode <= 0x7F && (opcode & 0x04);
+    if (!quad && !sprite) return false;
+    if (!ws_native_wide_enabled() || ws_mode() == 2 || !ws_split_view_active() || ws_ring.count == 0) return false;
+    const uint32_t a = gpu_state.cmd_packet_address;
+    if (a == 0xFFFFFFFFu || gpu_prim_cached_flat()) return false;
+    const WsRingItem* item = ws_ring_lookup();
+    return item && item->centre;
+}
+
 // Words the port can take as one parameter run starting with `first_word`.
 uint32_t parameter_run(uint32_t first_word) {
     const GpuState& g = gpu_state;
@@ -242,14 +259,30 @@ uint32_t gpu_gp0_write_packet(uint32_t address, const uint32_t* words, uint32_t 
 void gpu_gp0_dispatch(void) {
     const uint32_t opcode = gpu_state.cmd_words[0] >> 24;
     ++gpu_state.opcode_counts[opcode];
-    // Opaque primitives, and textured polygons and rectangles, settle the capture slot.
-    if (opcode >= 0x20 && opcode <= 0x7F) {
+    const bool draw = opcode >= 0x20 && opcode <= 0x7F;
+    if (draw) {
+        ws_primitive_begin();
+        // Variable sprites decide the overlay restore themselves.
+        if (opcode < 0x64 || opcode > 0x67) gpu_hud_overlay_first_draw();
+        // Opaque primitives, and textured polygons and rectangles, settle the capture slot.
         const bool is_line = opcode >= 0x40 && opcode <= 0x5F;
         if (!(opcode & 0x02) || ((opcode & 0x04) && !is_line)) settle_capture_slot();
         gpu_meta_note_draw(opcode);
+        ws_note_offscreen_polygon(opcode);
+        ws_backdrop_coverage(opcode);
     }
     count_class(opcode);
-    gpu_gp0_execute(opcode);
+    if (draw) ws_primitive_draw();
+    if (replayed_centred(opcode)) {
+        for (int pass = 0; pass < 2; ++pass) {
+            ws_ring_set_pass(pass);
+            gpu_gp0_execute(opcode);
+        }
+        ws_ring_set_pass(-1);
+    } else {
+        gpu_gp0_execute(opcode);
+    }
+    if (draw) ws_primitive_end();
 }
 
 void gpu_note_bad_command(int port, const char* what, uint32_t code, uint32_t word) {
@@ -287,7 +320,9 @@ void gpu_reset(int clear_vram) {
     renderer_set_draw_area(0, 0, 0, 0);
     renderer_set_draw_offset(0, 0);
     ws_reset_frame_markers();
+    ws_forget_list_state();
     gpu_reset_view_switches();
+    gpu_display_changed();
 }
 
 void gpu_init(void) {
@@ -299,10 +334,12 @@ void gpu_init(void) {
     gpu_transfer_logs_clear();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;
+    gpu_display_changed();
 }
 
 void gpu_set_video_standard(int pal) {
     gpu_state.pal_at_start = gpu_state.pal = pal ? 1 : 0;
+    gpu_display_changed();
     gpu_time()->set_video_standard(gpu_state.pal);
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "core/bus/irq.h"
+#include "core/time/event_ring.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_time.h"
@@ -148,6 +149,7 @@ void gpu_gp1_write(uint32_t word) {
         gpu_note_bad_command(1, "unknown", command, word);
         break;
     }
+    gpu_display_changed();
 }
 
 uint32_t gpu_status_word(void) {
@@ -173,6 +175,7 @@ uint32_t gpu_read_status(void) {
             ++gpu_control.poll_hacks_fired;
             g.odd_field ^= 1;
             irq_raise(IRQ_VBLANK, 0);
+            debug_event_ring_tap_value(EVENT_DEQ, EVENT_DEV_VBLANK, 0xFFFFFFFFu);
         }
     }
     return gpu_status_word();

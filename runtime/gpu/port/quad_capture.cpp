@@ -15,12 +15,12 @@ QuadCapture capture;
 
 extern "C" {
 
-void gpu_quad_capture_arm(void) {
+void gpu_capture_quads_start(void) {
     capture.armed = true;
     capture.count = 0;
 }
 
-int gpu_quad_capture_take(GpuQuadRecord* out) {
+int gpu_capture_quads_take(GpuQuadRecord* out) {
     capture.armed = false;
     if (out) std::memcpy(out, capture.records, sizeof(GpuQuadRecord) * size_t(capture.count));
     return capture.count;

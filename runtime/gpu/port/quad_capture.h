@@ -15,10 +15,10 @@ typedef struct GpuQuadRecord {
 } GpuQuadRecord;
 
 /* Arms the capture and drops what it held. */
-void gpu_quad_capture_arm(void);
+void gpu_capture_quads_start(void);
 /* Copies the held records (at most GPU_QUAD_CAPTURE_MAX) and disarms; the records stay
  * until the next arm. Returns their count. */
-int gpu_quad_capture_take(GpuQuadRecord* out);
+int gpu_capture_quads_take(GpuQuadRecord* out);
 /* The polygon path: one shaded quad that reaches drawing. */
 void gpu_quad_capture_note(const int32_t* xs, const int32_t* ys, const uint32_t* colors);
 

@@ -2,6 +2,10 @@
 // drawn once per piece, so a renderer can treat the parts outside the band apart.
 #include "gpu/renderer/renderer.h"
 
+#include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_precise.h"
+
 extern "C" {
 
 int gpu_band_pieces_for(int32_t band_lo, int32_t band_hi, int32_t offset_x, int32_t area_x1,
@@ -40,8 +44,15 @@ int gpu_band_pieces_for(int32_t band_lo, int32_t band_hi, int32_t offset_x, int3
     return n;
 }
 
-// Bands come from the precise vertex cache and the packet ranges, neither of which
-// this build has: every polygon is drawn unsplit.
-int gpu_polygon_band_pieces(const int32_t*, const int32_t*, int, GpuBandPiece*) { return 0; }
+// The band of the packet's range, while the precise vertex cache is on and the renderer
+// takes bands.
+int gpu_polygon_band_pieces(const int32_t xs[3], const int32_t sub_xs[3], int sub_flag, GpuBandPiece out[3]) {
+    if (!gpu_precise_cache_on() || !renderer_has_draw_band()) return 0;
+    const GpuPacketRange* r = gpu_prim_packet_range();
+    if (!r || r->band_hi < r->band_lo) return 0;
+    const GpuState& g = gpu_state;
+    return gpu_band_pieces_for(r->band_lo, r->band_hi, g.offset_x, g.area_x1, g.area_x2, xs, sub_xs, sub_flag,
+                               gpu_precise_perspective(), out);
+}
 
 }  // extern "C"

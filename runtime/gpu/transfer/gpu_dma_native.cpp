@@ -8,6 +8,8 @@
 #include "gpu/gpu_time.h"
 #include "gpu/transfer/gpu_dma.h"
 #include "gpu/transfer/gpu_dma_internal.h"
+#include "gpu/wide/ws_prewalk.h"
+#include "gpu/wide/ws_ring.h"
 
 namespace {
 
@@ -30,15 +32,15 @@ uint32_t dma_burst(gpu_dma_list* t, dma_burst_charge_fn charge) {
 }
 void dma_burst_forget(gpu_dma_list* t) { gpu_dma_drop_candidate(t); }
 void dma_reset(gpu_dma_list* t) { gpu_dma_reset(t); }
-// Owner tracking of the list being walked.
+// Owner tracking of the list being walked, and the auto UI ring's checks of its nodes.
 void list_finish() { gpu_dma_list_finish(); }
 void list_node(uint32_t address, uint32_t) { gpu_dma_list_node(address, 0); }
 void list_counter(uint32_t value) { gpu_dma_list_set_node(int32_t(value)); }
 
 const dma_gpu_port kPort = {
     dma_start, dma_advance, dma_cycles_left, dma_burst, dma_burst_forget, dma_reset,
-    list_finish, gpu_dma_list_reset, nullptr, gpu_set_packet_source, gpu_gp0_write_from_dma,
-    gpu_read_data, list_node, nullptr, nullptr, list_counter,
+    list_finish, gpu_dma_list_reset, gpu_coverage_frame_end, gpu_set_packet_source, gpu_gp0_write_from_dma,
+    gpu_read_data, ws_ring_check_tag, ws_ring_check_block, list_node, list_counter,
 };
 
 }  // namespace

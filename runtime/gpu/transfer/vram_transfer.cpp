@@ -7,6 +7,8 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_hud_overlay.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer.h"
 #include "gpu/transfer/gpu_transfer_internal.h"
@@ -79,6 +81,9 @@ void overwrite_slots(const Rect& r) {
     }
 }
 
+// The game's HUD picture upload, tested at its end instead of at its start.
+bool is_picture(const Rect& r) { return r.x == 320 && r.y == 0 && r.w == 160 && r.h == 240; }
+
 bool pixels_equal(int x, int y, const uint16_t* table) {
     for (int i = 0; i < 16; ++i)
         if (*vram_at(x + i, y) != table[i]) return false;
@@ -136,9 +141,10 @@ void gpu_gp0_fill(void) {
     const uint32_t* w = gpu_state.cmd_words;
     const Rect r = {(int)(w[1] & 0x3F0), (int)((w[1] >> 16) & 0x1FF),
                     (int)(((w[2] & 0x3FF) + 15) & ~15u), (int)((w[2] >> 16) & 0x1FF)};
-    debug_display_ring_push(DISPLAY_EV_FILL, uint32_t(r.y) << 16 | uint32_t(r.x), uint32_t(r.h) << 16 | uint32_t(r.w));
     settle_covered_slots(r);
+    gpu_hud_text_overlay_touch(r.x, r.y, r.w, r.h, 1);
     renderer_fill_rect(r.x, r.y, r.w, r.h, gpu_color15(w[0]));
+    debug_display_ring_push(DISPLAY_EV_FILL, uint32_t(r.y) << 16 | uint32_t(r.x), uint32_t(r.h) << 16 | uint32_t(r.w));
     ws_wide_fill(r.x, r.y, r.h, gpu_color15(w[0]));
 }
 
@@ -146,12 +152,30 @@ void gpu_gp0_copy(void) {
     const uint32_t* w = gpu_state.cmd_words;
     const Rect src = transfer_rect(w[1], w[3]);
     const Rect dst = transfer_rect(w[2], w[3]);
+    gpu_hud_text_overlay_touch(src.x, src.y, src.w, src.h, 0);
+    gpu_hud_text_overlay_touch(dst.x, dst.y, dst.w, dst.h, 1);
     renderer_copy_rect(src.x, src.y, dst.x, dst.y, src.w, src.h);
+    const int tw = gpu_display_width(), th = captured_height();
+    switch (gpu_track_vram_copy(src.x, src.y, dst.x, dst.y, src.w, src.h, tw, th)) {
+    case 1:
+        if (src.x + src.w <= GPU_VRAM_WIDTH && dst.x + src.w <= GPU_VRAM_WIDTH && src.y + src.h <= GPU_VRAM_HEIGHT &&
+            dst.y + src.h <= GPU_VRAM_HEIGHT)
+            renderer_capture_copy_rows(src.x, src.y, dst.x, dst.y, src.h);
+        break;
+    case 2: {
+        const int slot = gpu_tracked_rect_containing(dst.x, dst.y, src.w, src.h, tw, th);
+        if (slot >= 0)
+            renderer_capture_copy_rect(gpu_state.capture[slot].x, src.x, src.y, dst.x, dst.y, src.w, src.h);
+        break;
+    }
+    default: break;
+    }
 }
 
 void gpu_gp0_upload_start(void) {
     GpuState& g = gpu_state;
     const Rect r = transfer_rect(g.cmd_words[1], g.cmd_words[2]);
+    if (!is_picture(r)) gpu_hud_text_overlay_touch(r.x, r.y, r.w, r.h, 1);
     renderer_vram_transfer_begin(r.x, r.y, r.w, r.h);
     overwrite_slots(r);
     gpu_log_upload_start((uint16_t)r.x, (uint16_t)r.y, (uint16_t)r.w, (uint16_t)r.h);
@@ -181,6 +205,7 @@ void gpu_vram_upload_done(void) {
     renderer_vram_upload_end(r.x, r.y, r.w, r.h, staging);
     fix_palette(r);
     track_depth24_upload(r);
+    if (is_picture(r)) gpu_hud_text_overlay_picture_uploaded();
     g.gp0_mode = GP0_IDLE;
     g.upload_words_left = 0;
 }
@@ -190,6 +215,7 @@ void gpu_vram_upload_abandon(void) { renderer_set_transfer_active(0); }
 void gpu_gp0_download_start(void) {
     GpuState& g = gpu_state;
     const Rect r = transfer_rect(g.cmd_words[1], g.cmd_words[2]);
+    gpu_hud_text_overlay_touch(r.x, r.y, r.w, r.h, 0);
     gpu_log_download_start((uint16_t)r.x, (uint16_t)r.y, (uint16_t)r.w, (uint16_t)r.h);
     begin_transfer(r, g.download_x, g.download_y, g.download_w, g.download_h, g.download_col,
                    g.download_row);

@@ -2,10 +2,15 @@
 #include "gpu/wide/gpu_enhance.h"
 #include <cmath>
 #include <cstring>
+#include "devices/gte/pgxp_cpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_precise.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/ws_backdrop.h"
 #include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_internal.h"
+#include "gpu/wide/ws_ring.h"
 
 namespace {
 
@@ -13,6 +18,21 @@ struct ViewSwitches {
     double view_pitch = 0.0, horizon_y = 120.0, view_scale = 1.0, x_stretch = 1.0;
     int x_stretch_on = 0, geometry_correction = 0;
 } view;
+
+// Switches that survive resets and state loads.
+struct Enhancements {
+    int perspective_texturing = 0, facing_sprites = 0;
+    uint64_t geometry_counters[2] = {};
+    uint32_t perspective_triangles = 0;
+    int32_t sky_base = 0, sky_period = 0, sky_step = 0;
+    int32_t hud_left = 0, hud_right = 0;
+    int tilemap_fix = 0;
+    GpuTilemapGeometry tilemap{};
+} enh;
+
+void set_tracking() {
+    if (const auto set = gpu_precise_hooks()->set_tracking) set(view.geometry_correction, enh.perspective_texturing);
+}
 
 int gcd(int a, int b) {
     while (b) {
@@ -46,13 +66,85 @@ void gpu_set_widescreen_mode(int num, int den, int option_a, int option_b, int m
 }
 
 void gpu_set_geometry_correction(int on) {
+    enh.geometry_counters[0] = enh.geometry_counters[1] = 0;
     view.geometry_correction = on ? 1 : 0;
+    gpu_precision_stats_clear();
+    gpu_set_precise_cache(view.geometry_correction);
+    set_tracking();
     renderer_set_geometry_correction(view.geometry_correction);
     gpu_update_view_tilt();
     ws_apply_wide_target();
 }
 
 int gpu_geometry_correction(void) { return view.geometry_correction; }
+int gpu_geometry_correction_enabled(void) { return view.geometry_correction; }
+
+void gpu_geometry_counters(uint64_t* a, uint64_t* b) {
+    if (a) *a = enh.geometry_counters[0];
+    if (b) *b = enh.geometry_counters[1];
+}
+
+void gpu_count_geometry_polygon(int precise) { ++enh.geometry_counters[precise ? 0 : 1]; }
+
+void gpu_set_perspective_texturing(int on) {
+    enh.perspective_triangles = 0;
+    enh.perspective_texturing = on ? 1 : 0;
+    renderer_set_perspective_w(0, 0.0f, 0.0f, 0.0f);
+    set_tracking();
+    gpu_update_gte_precision();
+}
+
+int gpu_perspective_texturing_enabled(void) { return enh.perspective_texturing; }
+uint32_t gpu_frame_polygon_count(void) { return enh.perspective_triangles; }
+
+void gpu_count_perspective_triangle(void) {
+    if (enh.perspective_triangles != 0xFFFFFFFFu) ++enh.perspective_triangles;
+}
+
+int gpu_precise_projection_wanted(void) {
+    return enh.perspective_texturing || gpu_precise_cache_on() || ws_model.precise_nclip ||
+           ws_model.projection_correction;
+}
+
+void gpu_update_gte_precision(void) { pgxp_precise_enable(gpu_precise_projection_wanted()); }
+
+int gpu_projection_correction_active(void) { return 0; }
+void gpu_set_facing_sprites(int on) { enh.facing_sprites = on ? 1 : 0; }
+int gpu_facing_sprites_enabled(void) { return enh.facing_sprites; }
+
+int gpu_set_sky_sprite_depth(int32_t base, int32_t period, int32_t step) {
+    enh.sky_base = base;
+    enh.sky_period = period > 0 ? period : 0;
+    enh.sky_step = step > 0 ? step : 0;
+    return enh.sky_step;
+}
+
+void gpu_sky_sprite_depth(int32_t* base, int32_t* period, int32_t* step) {
+    if (base) *base = enh.sky_base;
+    if (period) *period = enh.sky_period;
+    if (step) *step = enh.sky_step;
+}
+
+int gpu_set_hud_side_bounds(int32_t left, int32_t right) {
+    enh.hud_left = left;
+    enh.hud_right = right;
+    return left < right;
+}
+
+int gpu_hud_side_bounds(int32_t* left, int32_t* right) {
+    if (left) *left = enh.hud_left;
+    if (right) *right = enh.hud_right;
+    return enh.hud_left < enh.hud_right;
+}
+
+void gpu_set_tilemap_geometry(uint32_t records, uint32_t buffers, uint32_t count_address, uint32_t stride_address,
+                              int32_t width, int32_t layers, int32_t record_stride, int32_t extra) {
+    enh.tilemap = GpuTilemapGeometry{records, buffers, count_address, stride_address, width, layers, record_stride, extra};
+}
+
+const GpuTilemapGeometry* gpu_tilemap_geometry(void) { return &enh.tilemap; }
+void gpu_set_tilemap_fix(int on) { enh.tilemap_fix = on ? 1 : 0; }
+int gpu_tilemap_fix_enabled(void) { return enh.tilemap_fix; }
 
 void gpu_set_x_stretch(int on) { view.x_stretch_on = on && view.x_stretch != 1.0; }
 int gpu_x_stretch_on(void) { return view.x_stretch_on; }
@@ -163,7 +255,25 @@ void gpu_widescreen_status(WidescreenStatus* out) {
     st.last_ovh_frame = s.mark_ovh;
     st.auto_ui.configured = s.auto_ui;
     st.auto_ui.in_place = s.auto_ui_in_place;
-    st.auto_ui.ot_rank = -1;
+    const WsRing& ring = ws_ring;
+    st.auto_ui.dense = ring.dense;
+    st.auto_ui.ot_rank = ring.rank == WS_RING_NO_RANK ? -1 : int32_t(ring.rank);
+    st.auto_ui.candidates = ring.candidates;
+    st.auto_ui.transforms = ring.transforms;
+    st.ovh_prims = ws_offscreen_previous_count();
+    const WsBackdropResult& b = *ws_backdrop_result();
+    st.backdrop.eval_frame = b.eval_frame;
+    st.backdrop.rects = b.rects;
+    st.backdrop.full = b.full;
+    st.backdrop.short_ = b.short_;
+    st.backdrop.x[0] = b.x[0];
+    st.backdrop.x[1] = b.x[1];
+    st.backdrop.canon_pct = b.canon_pct;
+    st.backdrop.left_pct = b.left_pct;
+    st.backdrop.right_pct = b.right_pct;
+    st.backdrop.last_short = b.last_short;
+    st.backdrop.evaluations = b.evaluations;
+    st.backdrop.short_frames = b.short_frames;
     ws_hook_counters(&st);
     *out = st;
 }

@@ -11,6 +11,38 @@ extern "C" {
 void gpu_set_widescreen_mode(int num, int den, int option_a, int option_b, int mode);
 void gpu_set_geometry_correction(int on);
 int gpu_geometry_correction(void);
+int gpu_geometry_correction_enabled(void);
+/* Polygons drawn with precise positions (a) and without (b) since the switch. */
+void gpu_geometry_counters(uint64_t* a, uint64_t* b);
+void gpu_count_geometry_polygon(int precise);
+void gpu_set_perspective_texturing(int on);
+int gpu_perspective_texturing_enabled(void);
+/* Triangles sent with perspective w since the switch (saturating). */
+uint32_t gpu_frame_polygon_count(void);
+void gpu_count_perspective_triangle(void);
+/* Precise projection runs while perspective texturing, the precise vertex cache,
+ * precise nclip or projection correction is on. */
+int gpu_precise_projection_wanted(void);
+void gpu_update_gte_precision(void);
+int gpu_projection_correction_active(void);
+void gpu_set_facing_sprites(int on);
+int gpu_facing_sprites_enabled(void);
+/* The sky sprites' depth: period and step at least 0; returns the step. */
+int gpu_set_sky_sprite_depth(int32_t base, int32_t period, int32_t step);
+void gpu_sky_sprite_depth(int32_t* base, int32_t* period, int32_t* step);
+/* The HUD side bounds of the sky sprites; 1 when left < right. */
+int gpu_set_hud_side_bounds(int32_t left, int32_t right);
+int gpu_hud_side_bounds(int32_t* left, int32_t* right);
+/* The tile-map census geometry of the game description. */
+typedef struct GpuTilemapGeometry {
+    uint32_t records, buffers, count_address, stride_address;
+    int32_t width, layers, record_stride, extra;
+} GpuTilemapGeometry;
+void gpu_set_tilemap_geometry(uint32_t records, uint32_t buffers, uint32_t count_address, uint32_t stride_address,
+                              int32_t width, int32_t layers, int32_t record_stride, int32_t extra);
+const GpuTilemapGeometry* gpu_tilemap_geometry(void);
+void gpu_set_tilemap_fix(int on);
+int gpu_tilemap_fix_enabled(void);
 void gpu_set_x_stretch(int on);
 int gpu_x_stretch_on(void);
 double gpu_x_stretch(void);

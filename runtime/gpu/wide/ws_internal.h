@@ -19,7 +19,7 @@ struct WsModel {
     int nw_backdrop = 0, nw_flat_backdrop = 0, nw_phase_backdrop = 0, nw_textured_edges = 0,
         nw_textured_edge_scale = 0, nw_hud_corners = 0, hud_corner_override = 0;
     uint32_t nw_left_hud_lo = 0, nw_left_hud_hi = 0;
-    int clear_reveal = 0, wide_sprites = 0, hud_scale = 100, auto_ui = 0, auto_ui_in_place = 0;
+    int clear_reveal = 0, wide_sprites = 0, hud_scale = 100, auto_ui = 0, auto_ui_in_place = 0, hud_squash = 0;
     int frame_hint = -1;  // -1: none given
     // frame counter and markers
     uint32_t frame = 0;
@@ -38,6 +38,15 @@ struct WsModel {
 };
 
 extern WsModel ws_model;
+
+// The mode-2 geometry of the current display, worked out from one display lookup: the
+// native-wide split (native, its base and extra) or the plain width and its extra.
+struct WsGeometry {
+    int native;
+    int base, extra;  // extra: the split's, else the mode-2 extra of the plain width
+    int plain;        // the display width, 320 when unknown
+};
+WsGeometry ws_geometry();
 
 // Test helper: forget the once-read environment switches.
 void ws_forget_switches();

@@ -1,6 +1,7 @@
 // How interpreted guest code meets the widescreen site lists: per instruction kind, the
 // lists in their order, the first match deciding the widened outcome.
 #include "core/dispatch/wide_site_hooks.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_sites.h"
 #include "gpu/wide/ws_site_records.h"
@@ -142,6 +143,36 @@ int32_t before(const uint32_t* r, uint32_t pc, uint32_t w, uint32_t* value) {
     }
 }
 
+// What the instruction yields unwidened (a branch: 1 when taken); false for kinds no
+// site widens.
+bool unwidened(const uint32_t* r, uint32_t w, uint32_t* out) {
+    const uint32_t s = r[rs_of(w)], t = r[rt_of(w)], imm = uint32_t(simm(w));
+    switch (w >> 26) {
+    case 0:
+        switch (w & 63) {
+        case 33: *out = s + t; return true;
+        case 34: case 35: *out = s - t; return true;
+        case 36: *out = s & t; return true;
+        case 37: *out = s | t; return true;
+        case 42: *out = int32_t(s) < int32_t(t); return true;
+        case 43: *out = s < t; return true;
+        default: return false;
+        }
+    case 1: *out = rt_of(w) == 0 ? int32_t(s) < 0 : int32_t(s) >= 0; return rt_of(w) <= 1;
+    case 4: *out = s == t; return true;
+    case 5: *out = s != t; return true;
+    case 6: *out = int32_t(s) <= 0; return true;
+    case 7: *out = int32_t(s) > 0; return true;
+    case 8: case 9: *out = s + imm; return true;
+    case 10: *out = int32_t(s) < int32_t(imm); return true;
+    case 11: *out = s < imm; return true;
+    case 13: *out = s | (w & 0xFFFFu); return true;
+    case 15: *out = w << 16; return true;
+    case 41: *out = t & 0xFFFFu; return true;
+    default: return false;
+    }
+}
+
 uint32_t after_load(uint32_t pc, uint32_t w, uint32_t v) {
     if ((w >> 26) == 35) {
         if (ws_is_viewport_width_site(pc)) return uint32_t(ws_viewport_width(int32_t(v)));
@@ -154,12 +185,29 @@ uint32_t after_load(uint32_t pc, uint32_t w, uint32_t v) {
     return (w >> 26) == 37 ? widened & 0xFFFFu : widened;
 }
 
+// A site whose widened outcome differs from the unwidened one counts as a site change
+// for the frame-capture slots.
+int32_t before_counted(const uint32_t* r, uint32_t pc, uint32_t w, uint32_t* value) {
+    const int32_t kind = before(r, pc, w, value);
+    uint32_t plain = 0;
+    if (kind == kPlain || !unwidened(r, w, &plain)) return kind;
+    const uint32_t got = (w >> 26) == 41 ? *value & 0xFFFFu : *value;
+    if (got != plain) gpu_capture_note_site_change();
+    return kind;
+}
+
+uint32_t after_load_counted(uint32_t pc, uint32_t w, uint32_t v) {
+    const uint32_t out = after_load(pc, w, v);
+    if (out != v) gpu_capture_note_site_change();
+    return out;
+}
+
 int32_t match_pair(const uint32_t* words, int32_t count) { return ws_site_match_pair(words, count); }
 int32_t screen_x_window(const uint32_t* words, int32_t count, int32_t index) {
     return ws_screen_x_window(words, count, index);
 }
 
-const wide_site_hooks kHooks = {before, after_load, match_pair, screen_x_window};
+const wide_site_hooks kHooks = {before_counted, after_load_counted, match_pair, screen_x_window};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_backdrop.h"
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
@@ -32,17 +33,20 @@ bool value_in(const WsValueSet& set, uint32_t word) {
 }
 
 
-int plain_width() {
-    GpuDisplayInfo info;
-    gpu_display_info(&info);
-    return info.width > 0 ? info.width : 320;
-}
+// The mode-2 extra outside native-wide for display width w. Asked several times per
+// primitive: the last answer is kept (a division each time showed in the profile).
+struct ExtraMemo {
+    int w = -1, mode = -1, num = 0, den = 0, extra = 0;
+};
+ExtraMemo extra_memo;
 
-// The mode-2 extra outside native-wide for display width w.
 int mode2_extra(int w) {
     const WsModel& s = ws_model;
-    if (s.mode != 2 || !wider_aspect()) return 0;
-    return ((3 * s.num - 4 * s.den) * w + 4 * s.den) / (8 * s.den);
+    ExtraMemo& m = extra_memo;
+    if (m.w == w && m.mode == s.mode && m.num == s.num && m.den == s.den) return m.extra;
+    m = ExtraMemo{w, s.mode, s.num, s.den, 0};
+    if (s.mode == 2 && wider_aspect()) m.extra = ((3 * s.num - 4 * s.den) * w + 4 * s.den) / (8 * s.den);
+    return m.extra;
 }
 
 bool capture_slot_active() {
@@ -73,7 +77,67 @@ bool movie_or_24bit() {
     return gpu_state.depth24 || s.movie_answer;
 }
 
+// The answers kept while one primitive draws.
+struct PrimitiveMemo {
+    bool open = false, open_2d = false, have_2d = false, have_geometry = false;
+    int is_2d = 0;
+    WsGeometry geometry{};
+};
+PrimitiveMemo memo;
+
+WsGeometry compute_geometry() {
+    const WsModel& s = ws_model;
+    const GpuDisplayInfo& info = *gpu_display_geometry();
+    const int w = info.width;
+    WsGeometry g{0, 0, 0, w > 0 ? w : 320};
+    const bool usable = !info.display_off && !info.depth24 && w > 1 && !(w & 1) && info.visible_height != 0;
+    if (s.nw_on && s.mode == 2 && wider_aspect() && ws_split_view_active() && usable) {
+        const int b = w / 2;
+        const int wide = (3 * s.num * w + 2 * s.den) / (4 * s.den);
+        const int e = ((wide > b ? wide : b) - b) / 2;
+        if (e > 0) return WsGeometry{1, b, e, g.plain};
+    }
+    g.extra = mode2_extra(g.plain);
+    return g;
+}
+
+int compute_frame_is_2d(int from_capture) {
+    WsModel& s = ws_model;
+    if (s.mode == 0) return 0;
+    if (from_capture ? capture_value(1) >= 0 : capture_slot_active()) return 0;
+    if (!ws_game_mode(from_capture)) {
+        s.latch = 0;
+        return 1;
+    }
+    const bool skip = (ws_split_view_active() && s.split_native) || ws_force_2d() || s.gte_game_mode;
+    if (!skip) {
+        const uint32_t g = s.frame;
+        const bool overlay = since(s.mark_3d) <= 6 && since(s.mark512) <= 2;
+        if (ws_backdrop_short_twice() && !overlay) return 1;
+        if (g < s.last_eval_frame) s.latch = 0;
+        s.last_eval_frame = g;
+        if (since(s.mark_3d) <= 6) {
+            s.latch = 1;
+            s.latch_time = g;
+        }
+        if (s.latch && since(s.mark48) <= 2) s.latch_time = g;
+        if (s.latch && g - s.latch_time > 6) s.latch = 0;
+        if (!s.latch) return 1;
+    }
+    return movie_or_24bit() ? 1 : 0;
+}
+
 }  // namespace
+
+WsGeometry ws_geometry() {
+    PrimitiveMemo& m = memo;
+    if (!m.open) return compute_geometry();
+    if (!m.have_geometry) {
+        m.geometry = compute_geometry();
+        m.have_geometry = true;
+    }
+    return m.geometry;
+}
 
 void ws_forget_switches() {
     frustum_cached = -1;
@@ -100,31 +164,21 @@ void ws_squash_ratio(int* num, int* den) {
 uint32_t ws_frame(void) { return ws_model.frame; }
 
 int ws_native_wide_geometry(int* base, int* extra) {
-    const WsModel& s = ws_model;
-    if (!s.nw_on || s.mode != 2 || !wider_aspect() || !ws_split_view_active()) return 0;
-    GpuDisplayInfo info;
-    gpu_display_info(&info);
-    const int w = info.width;
-    if (info.display_off || info.depth24 || w <= 1 || (w & 1) || info.visible_height == 0) return 0;
-    const int b = w / 2;
-    const int wide = (3 * s.num * w + 2 * s.den) / (4 * s.den);
-    const int e = ((wide > b ? wide : b) - b) / 2;
-    if (e <= 0) return 0;
-    if (base) *base = b;
-    if (extra) *extra = e;
+    const WsGeometry g = ws_geometry();
+    if (!g.native) return 0;
+    if (base) *base = g.base;
+    if (extra) *extra = g.extra;
     return 1;
 }
 
 int ws_display_width(void) {
-    int b = 0;
-    if (ws_native_wide_geometry(&b, nullptr)) return b;
-    return plain_width();
+    const WsGeometry g = ws_geometry();
+    return g.native ? g.base : g.plain;
 }
 
 int ws_half_width(void) {
-    int b = 0;
-    if (ws_native_wide_geometry(&b, nullptr)) return b < 64 ? 160 : b / 2;
-    const int w = gpu_display_width();
+    const WsGeometry g = ws_geometry();
+    const int w = g.native ? g.base : g.plain;
     return w < 64 ? 160 : w / 2;
 }
 
@@ -134,23 +188,21 @@ int ws_display_x(void) {
     return gpu_state.display_x + (ws_model.nw_variant ? b : 0);
 }
 
-int ws_wide_extra(void) {
-    int e = 0;
-    if (ws_native_wide_geometry(nullptr, &e)) return e;
-    return mode2_extra(plain_width());
-}
+int ws_wide_extra(void) { return ws_geometry().extra; }
 
 int ws_wide_extra_if_wide(void) { return ws_model.mode == 2 && !ws_frame_is_2d(0) ? ws_wide_extra() : 0; }
 
 int ws_native_wide_extra(void) { return 2 * ws_wide_extra_if_wide(); }
 
 int ws_wide_width(void) {
-    int b = 0, e = 0;
-    if (ws_native_wide_geometry(&b, &e)) return b + 2 * e;
-    return plain_width() + 2 * ws_wide_extra_if_wide();
+    const WsGeometry g = ws_geometry();
+    if (g.native) return g.base + 2 * g.extra;
+    return g.plain + 2 * ws_wide_extra_if_wide();
 }
 
 int ws_native_wide_on(void) { return ws_model.mode == 2 && !ws_frame_is_2d(0); }
+
+int ws_native_wide_enabled(void) { return ws_model.nw_on; }
 
 int ws_margin(void) {
     const WsModel& s = ws_model;
@@ -178,8 +230,7 @@ int ws_activation_margin(void) {
 int ws_draw_area_on_display(int* x) {
     const GpuState& g = gpu_state;
     if (ws_model.mode != 2 || ws_frame_is_2d(0) || g.display_off || g.depth24) return 0;
-    GpuDisplayInfo info;
-    gpu_display_info(&info);
+    const GpuDisplayInfo& info = *gpu_display_geometry();
     const int x0 = info.start_x, y0 = info.start_y;
     if (g.area_x2 < x0 || g.area_x1 > x0 + info.width - 1) return 0;
     if (g.area_y2 < y0 || g.area_y1 > y0 + info.visible_height - 1) return 0;
@@ -224,8 +275,7 @@ int ws_split_view_active(void) {
 void ws_note_draw_area(void) {
     WsModel& s = ws_model;
     const GpuState& g = gpu_state;
-    GpuDisplayInfo info;
-    gpu_display_info(&info);
+    const GpuDisplayInfo& info = *gpu_display_geometry();
     const int w = info.width, x0 = info.start_x, h = info.visible_height;
     if (info.display_off || info.depth24 || w < 256 || (w & 1) || h < 128) return;
     if (x0 + w > 1024 || info.start_y + h > 512) return;
@@ -268,29 +318,18 @@ int ws_game_mode(int from_capture) {
 }
 
 int ws_frame_is_2d(int from_capture) {
-    WsModel& s = ws_model;
-    if (s.mode == 0) return 0;
-    if (from_capture ? capture_value(1) >= 0 : capture_slot_active()) return 0;
-    if (!ws_game_mode(from_capture)) {
-        s.latch = 0;
-        return 1;
+    PrimitiveMemo& m = memo;
+    if (from_capture || !m.open_2d) return compute_frame_is_2d(from_capture);
+    if (!m.have_2d) {
+        m.is_2d = compute_frame_is_2d(0);
+        m.have_2d = true;
     }
-    const bool skip = (ws_split_view_active() && s.split_native) || ws_force_2d() || s.gte_game_mode;
-    if (!skip) {
-        // The backdrop evaluation is not part of this build: it never reports short frames.
-        const uint32_t g = s.frame;
-        if (g < s.last_eval_frame) s.latch = 0;
-        s.last_eval_frame = g;
-        if (since(s.mark_3d) <= 6) {
-            s.latch = 1;
-            s.latch_time = g;
-        }
-        if (s.latch && since(s.mark48) <= 2) s.latch_time = g;
-        if (s.latch && g - s.latch_time > 6) s.latch = 0;
-        if (!s.latch) return 1;
-    }
-    return movie_or_24bit() ? 1 : 0;
+    return m.is_2d;
 }
+
+void ws_primitive_begin(void) { memo = PrimitiveMemo{true}; }
+void ws_primitive_draw(void) { memo.open_2d = memo.open; }
+void ws_primitive_end(void) { memo = PrimitiveMemo{}; }
 
 double ws_sprite_scale(void) {
     const WsModel& s = ws_model;
@@ -340,14 +379,14 @@ void ws_apply_wide_target(void) {
             renderer_set_wide_source(0, 0, 0, 0);
             renderer_end_wide_target();
         } else {
-            renderer_set_wide_width(plain_width(), 0);
+            renderer_set_wide_width(ws_geometry().plain, 0);
         }
         return;
     }
-    int b = 0, e = 0;
-    const bool nw = ws_native_wide_geometry(&b, &e);
-    if (!nw) e = ws_wide_extra();
-    renderer_set_wide_width(nw ? b + 2 * e : plain_width() + 2 * e, e);
+    const WsGeometry geo = ws_geometry();
+    const bool nw = geo.native != 0;
+    const int b = geo.base, e = geo.extra;
+    renderer_set_wide_width(nw ? b + 2 * e : geo.plain + 2 * e, e);
     int x = 0;
     if (nw && ws_native_wide_source_x(&x)) {
         if (g.area_x2 >= x && g.area_x1 <= x + b - 1) {

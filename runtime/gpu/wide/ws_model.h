@@ -50,6 +50,8 @@ int ws_wide_extra_if_wide(void);
 int ws_native_wide_extra(void);
 int ws_wide_width(void);
 int ws_native_wide_on(void);
+/* The native-wide switch itself (ws_native_wide_on also needs mode 2 and a 3D frame). */
+int ws_native_wide_enabled(void);
 /* 1 when native-wide geometry is in force; base width and extra when given. */
 int ws_native_wide_geometry(int* base, int* extra);
 /* 1 with the VRAM x of the native-wide source when native-wide geometry is in force. */
@@ -60,6 +62,12 @@ void ws_wide_fill(int x, int y, int h, uint16_t colour);
 int ws_draw_area_on_display(int* x);
 void ws_view_record(WsViewRecord* record);
 int ws_frame_is_2d(int from_capture);
+/* Around one draw primitive: the display geometry holds from its dispatch on, the
+ * frame's 2D answer once its handler runs (the hooks before it may change the answer),
+ * so each is worked out once for it. */
+void ws_primitive_begin(void);
+void ws_primitive_draw(void);
+void ws_primitive_end(void);
 int ws_game_mode(int from_capture);
 int ws_frustum_mode(void);
 int ws_force_2d(void);

@@ -1,4 +1,5 @@
 // The widescreen model's switches, from start-up, the host and the debug commands.
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
@@ -31,11 +32,17 @@ void gpu_set_hud_scale(int percent) { ws_model.hud_scale = percent < 50 ? 50 : (
 int gpu_hud_scale(void) { return ws_model.hud_scale; }
 void gpu_set_wide_sprites(int on) { ws_model.wide_sprites = on ? 1 : 0; }
 void ws_set_frame_hint(int is_2d) { ws_model.frame_hint = is_2d ? 1 : 0; }
-void gpu_set_projection_correction(int on) { ws_model.projection_correction = on ? 1 : 0; }
-void ws_set_precise_nclip(int on) { ws_model.precise_nclip = on ? 1 : 0; }
+void gpu_set_projection_correction(int on) {
+    ws_model.projection_correction = on ? 1 : 0;
+    gpu_update_gte_precision();
+}
 
-// Perspective texturing and the precise vertex cache are not part of this build.
-int ws_precise_projection_wanted(void) { return ws_model.precise_nclip || ws_model.projection_correction; }
+void ws_set_precise_nclip(int on) {
+    ws_model.precise_nclip = on ? 1 : 0;
+    gpu_update_gte_precision();
+}
+
+int ws_precise_projection_wanted(void) { return gpu_precise_projection_wanted(); }
 
 void ws_set_full_2d(int on) { ws_model.full_2d = on ? 1 : 0; }
 void ws_set_gte_game_mode(int on) { ws_model.gte_game_mode = on ? 1 : 0; }
@@ -73,7 +80,6 @@ void ws_set_nw_left_hud_range(uint32_t lo, uint32_t hi) {
 }
 
 void ws_set_hud_corner_override(int on) { ws_model.hud_corner_override = on ? 1 : 0; }
-void ws_set_auto_ui(int on) { ws_model.auto_ui = on ? 1 : 0; }
 void ws_set_auto_ui_in_place(int on) { ws_model.auto_ui_in_place = on ? 1 : 0; }
 
 }  // extern "C"

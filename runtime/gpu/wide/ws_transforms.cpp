@@ -6,12 +6,19 @@
 
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
 namespace {
 
-bool wide_2d_frame_off() { return ws_model.mode == 2 && !ws_frame_is_2d(0) && ws_wide_extra() > 0; }
+// The mode-2 extra while the frame is not 2D (0 otherwise), with the display width.
+int wide_extra_in_3d(int* width) {
+    if (ws_model.mode != 2 || ws_frame_is_2d(0)) return 0;
+    const WsGeometry g = ws_geometry();
+    *width = g.native ? g.base : g.plain;
+    return g.extra > 0 ? g.extra : 0;
+}
 
 void span(const int32_t x[], int count, int32_t* lo, int32_t* hi) {
     *lo = *hi = x[0];
@@ -28,20 +35,15 @@ int32_t stretch_x(int32_t x, int w, int e) {
     return int32_t(c + (n + (n >= 0 ? w / 2 : -(w / 2))) / w);
 }
 
-bool capture_active() {
-    const GpuState& g = gpu_state;
-    return g.capture_enabled && g.capture_current >= 0 && g.capture_current <= 1 &&
-           g.capture[g.capture_current].valid;
-}
 
 }  // namespace
 
 extern "C" {
 
 int ws_stretch_fullscreen_quad(int32_t x[4], const int32_t y[4]) {
-    if (!ws_model.nw_backdrop || !wide_2d_frame_off()) return 0;
-    const int w = ws_display_width(), e = ws_wide_extra();
-    if (w <= 0) return 0;
+    int w = 0;
+    const int e = ws_model.nw_backdrop ? wide_extra_in_3d(&w) : 0;
+    if (e <= 0 || w <= 0) return 0;
     int32_t left, right, top, bottom;
     span(x, 4, &left, &right);
     span(y, 4, &top, &bottom);
@@ -56,8 +58,9 @@ int ws_stretch_fullscreen_quad(int32_t x[4], const int32_t y[4]) {
 }
 
 int ws_stretch_backdrop_span(int32_t* x, int32_t* width) {
-    if (!wide_2d_frame_off() || *width <= 0) return 0;
-    const int w = ws_display_width(), e = ws_wide_extra();
+    int w = 0;
+    const int e = wide_extra_in_3d(&w);
+    if (e <= 0 || *width <= 0) return 0;
     const int32_t left = stretch_x(*x, w, e), right = stretch_x(*x + *width, w, e);
     *x = left;
     *width = right - left;
@@ -71,9 +74,10 @@ int ws_in_left_hud_range(void) {
 }
 
 int ws_hud_shift(int x_min, int width) {
-    if (!wide_2d_frame_off()) return 0;
     if (!ws_in_left_hud_range() && !ws_model.nw_hud_corners) return 0;
-    const int w = ws_display_width(), e = ws_wide_extra();
+    int w = 0;
+    const int e = wide_extra_in_3d(&w);
+    if (e <= 0) return 0;
     const int g = 6 * x_min + 3 * width;
     if (g < 2 * w) return -e;
     if (g > 4 * w) return e;
@@ -96,7 +100,7 @@ void ws_squash_about_centre(int32_t x[], int count, int den, int num) {
 
 void ws_shift_vertices(int32_t x[], int count) {
     if (count <= 0) return;
-    if (capture_active()) {
+    if (gpu_capture_squeezed()) {
         ws_squash_about_centre(x, count, ws_model.sq_den, ws_model.sq_num);
         return;
     }

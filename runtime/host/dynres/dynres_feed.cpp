@@ -1,5 +1,7 @@
 #include "host/dynres/dynres_feed.h"
 
+#include "host/frame/host_pacing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,13 @@ void dynres_render_thread_sample(double now, double budget, double interval, dou
     follow(level);
     trace_line(now, "render_thread", budget, interval, render, queue_wait, unstable, level,
                dynres_cost_controller().c.last_reason);
+}
+
+void dynres_settle(double seconds) {
+    if (!status.enabled) return;
+    const double now = double(host_time_ms()) / 1e3;  // the host frame's clock
+    if (status.render_thread) dynres_cost_hold(now, seconds);
+    else dynres_gpu_hold(now, seconds);
 }
 
 int host_dynres_force(int level) {

@@ -38,6 +38,8 @@ void dynres_host_frame(double now, double budget, const char* unstable);
 /* One render-thread frame of the render-cost controller. */
 void dynres_render_thread_sample(double now, double budget, double interval, double frames, double render,
                                  double queue_wait, double dropped, const char* unstable);
+/* No level change for `seconds` from now (a state load settles first). */
+void dynres_settle(double seconds);
 /* The debug force: -1 while off, else the level in force after it. */
 int host_dynres_force(int level);
 /* Turns dynamic resolution off and closes the trace (tests, teardown). */

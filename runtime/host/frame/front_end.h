@@ -24,6 +24,9 @@ int host_open_front_end(const front_end_request& request);
 
 /* The initial window size for the aspect: width in (0 chooses), height out. */
 void host_default_window_size(int* width, int* height, int aspect_w, int aspect_h);
+/* A windowed window's size for a new aspect n:d: its width (640 at least), within the
+ * usable width and the usable height's share; the height follows the aspect. */
+void host_aspect_window_size(int* width, int* height, int n, int d);
 /* The usable bounds the window size rule reads; tests give their own. */
 struct host_usable_bounds {
     bool (*read)(int* width, int* height);

@@ -1,6 +1,8 @@
 #include "host/session/load_receipt.h"
 #include "host/frame/host_frame.h"
 
+#include "host/netplay/netplay_session.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -243,6 +245,7 @@ void host_reset_present_state() {
 void on_host_vblank() {
     frame_wall_record(uint32_t(vblank_count()), uint32_t(interp_get_counters().insns_run), 0);
     overrides = pad_override_block{};
+    if (!sched_exit_requested()) netplay_frame_barrier(-1);  // a session holds the frame for the peer
     host_video_standard_pacing();
     run_host_frame();
     post_load_probe_step(state.load_accel, state.presented);

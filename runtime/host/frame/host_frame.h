@@ -98,6 +98,9 @@ struct host_frame_record {
     int polled_pads = 2;
     /* Columns blacked out at the right of a 24-bit picture (the runtime defaults'). */
     int depth24_margin = 8;
+    /* The OpenGL renderer shows a 16-bit display straight from its VRAM (off: the host
+     * composes it, PSX_GL_FORCE_CPU_PRESENT). */
+    bool gl_gpu_present = true;
 };
 host_frame_record& host_frame_state();
 

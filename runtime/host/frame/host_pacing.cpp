@@ -26,6 +26,10 @@ uint64_t host_time_ms() {
     return f ? uint64_t((unsigned __int128)clock_in_use.now() * 1000u / f) : 0;
 }
 
+void host_sleep_ms(uint32_t ms) {
+    if (clock_in_use.sleep_us) clock_in_use.sleep_us(ms * 1000u);
+}
+
 uint64_t host_paced_wait(uint64_t deadline, uint64_t frequency, uint64_t step) {
     if (!deadline || !frequency || !step) return 0;
     const uint64_t start = host_perf_now();

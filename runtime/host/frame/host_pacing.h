@@ -16,6 +16,8 @@ uint64_t host_perf_now();
 uint64_t host_perf_frequency();
 /* Milliseconds of the counter. */
 uint64_t host_time_ms();
+/* A sleep of about that many milliseconds on the clock in use. */
+void host_sleep_ms(uint32_t ms);
 
 /* 0 when an argument is 0 or the deadline passed; else waits until the counter reaches
  * the deadline (one further than a step away is pulled in to now + step) and returns the

@@ -118,7 +118,7 @@ void host_present_frame() {
     present_ring_record(direct ? PRESENT_DIRECT : PRESENT_COMPOSED, width, picture_height, width);
     debug_display_ring_push(DISPLAY_EV_PRESENT, 3, uint32_t(info.start_y) << 16 | uint32_t(info.start_x));
     const bool gl = host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL;
-    if (gl && !info.depth24 && host_gl().present_display) {
+    if (gl && !info.depth24 && host_frame_state().gl_gpu_present && host_gl().present_display) {
         host_gl().present_display(info.start_x, info.start_y, width, visible, host_front().linear_filter, direct);
         return;
     }

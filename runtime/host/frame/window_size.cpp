@@ -1,5 +1,6 @@
 // The default window size and the GL attributes the window is made with.
 #include <algorithm>
+#include <cstdint>
 
 #include "host/frame/front_end.h"
 #include "platform/sdl/sdl_display.h"
@@ -35,6 +36,16 @@ void host_default_window_size(int* width, int* height, int a, int b) {
     }
     if (width) *width = w;
     if (height) *height = w * b / a;
+}
+
+void host_aspect_window_size(int* width, int* height, int n, int d) {
+    if (n <= 0 || d <= 0) n = 4, d = 3;
+    int w = std::max(width ? *width : 0, 640);
+    int uw = 0, uh = 0;
+    if (usable_source.read && usable_source.read(&uw, &uh) && uw > 0 && uh > 0)
+        w = std::min({w, uw, int(int64_t(uh) * n / d)});
+    if (width) *width = w;
+    if (height) *height = int(int64_t(w) * d / n);
 }
 
 void host_set_gl_attributes() {

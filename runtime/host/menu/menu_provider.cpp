@@ -1,4 +1,3 @@
-#include "host/session/load_receipt.h"
 #include "host/menu/menu_provider.h"
 
 #include <cstdio>
@@ -127,7 +126,6 @@ void host_slot_notice(int is_load, int slot, int ok) {
     if (hooks.notice) hooks.notice(text, 2000);
     if (!ok) return;
     if (is_load) {
-        post_load_probe_arm();
         host_mouse_release();
         host_hold_off_arm(&host_input_guard(), host_menu_input().now_ms());
         host_input_arm_suppression();  // the pad poll holds the guest's pads back

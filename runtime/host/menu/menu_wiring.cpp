@@ -8,6 +8,7 @@
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
 #include "host/menu/savestate_menu_host.h"
+#include "host/netplay/netplay_session.h"
 #include "devices/input/host_keymap.h"
 #include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
@@ -31,6 +32,9 @@ const char* hotkey_text(int hotkey) {
     static char text[64];
     return host_keymap_describe(hotkey, text, sizeof text);
 }
+
+// The in-game menu's "front end" action: start-up reads the flag once the scheduler returns.
+void return_to_front_end() { netplay_set_front_end_return(true); }
 
 template <typename F>
 void fill(F*& entry, F* value) {
@@ -66,5 +70,8 @@ void host_menu_start(const char* argv0, const char* title) {
     const host_front_end& front = host_front();
     if (front.headless || !front.window) host_menu_attach(nullptr, HOST_MENU_MODE_NONE);
     else host_menu_attach(front.window, front.gl_context ? HOST_MENU_MODE_OPENGL : HOST_MENU_MODE_SDL2D);
+    ingame_menu_neighbours menu{};
+    menu.set_front_end_return = return_to_front_end;
+    host_set_ingame_menu_neighbours(&menu);
     init_ingame_menu(argv0, title);
 }

@@ -13,7 +13,7 @@ namespace {
 bool no_session() { return false; }
 bool boots_same() { return false; }
 bool never_admitted(uint16_t, const uint8_t*) { return false; }
-const netplay_transport kNoTransport = {no_session, boots_same, never_admitted};
+const netplay_transport kNoTransport = {no_session, boots_same, never_admitted, nullptr};
 const netplay_transport* transport = &kNoTransport;
 
 bool front_end_return = false;
@@ -25,6 +25,7 @@ bool swap_held = false;
 }  // namespace
 
 void netplay_set_transport(const netplay_transport* t) { transport = t ? t : &kNoTransport; }
+const netplay_transport& netplay_transport_in_use() { return *transport; }
 bool netplay_session_running() { return transport->session_running(); }
 
 int netplay_session_begin(const NetplayConfig&) { return -1; }
@@ -38,6 +39,7 @@ std::string netplay_start_failed_report(int status, const NetplayConfig& c) {
 }
 
 void netplay_set_front_end_return(bool on) { front_end_return = on; }
+bool netplay_front_end_return() { return front_end_return; }
 const std::string& netplay_end_reason() { return end_reason; }
 
 void netplay_end(const char* reason) {
@@ -77,14 +79,6 @@ uint32_t netplay_admit_stall_ms() {
     return uint32_t(admit_stall);
 }
 
-void netplay_frame_barrier(int32_t pad_word) {
-    if (!transport->session_running()) return;
-    const uint16_t buttons = pad_word < 0 ? 0xFFFFu : uint16_t(pad_word);
-    const uint8_t axes[4] = {128, 128, 128, 128};
-    while (transport->session_running() && !transport->submit_and_admit(buttons, axes)) {
-    }
-}
-
 int netplay_pause_veto(const char*) { return transport->session_running() ? 1 : 0; }
 
 void netplay_swap_hold() {
@@ -107,4 +101,5 @@ void netplay_session_reset_for_test() {
     front_end_return = false;
     end_reason.clear();
     transport = &kNoTransport;
+    netplay_barrier_reset_for_test();
 }

@@ -21,7 +21,8 @@ void post_load_probe_arm();
 /* At the end of each host frame (also one that ends early). */
 void post_load_probe_step(bool accelerating, bool presented);
 
-/* What the probe reads per step; tests replace it. Null puts back the built-in one. */
+/* What the probe reads per step; tests replace it. Null puts back the built-in one. The
+   switch is read again at the next arm. */
 struct post_load_probe_source {
     uint64_t (*gp0_words)(void);  // running total
 };

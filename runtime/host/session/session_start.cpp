@@ -2,8 +2,14 @@
 
 #include <cstdio>
 
+#include "core/dispatch/site_tables.h"
+#include "core/time/sched.h"
+#include "devices/gte/pgxp_options.h"
+#include "gpu/wide/ws_model.h"
+#include "host/display_settings.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
+#include "host/host_services.h"
 #include "host/session/load_receipt.h"
 
 namespace {
@@ -14,8 +20,14 @@ session_frame_values base;
 bool first_session_done = false;
 session_plan_arm_fn plan_arm = nullptr;
 
+// What step 3 puts back when start-up asks to keep it.
+struct kept_values {
+    bool interpolation = false;
+    int rate = 0;
+};
+
 // Step 1: the host and enhancement features back to their base state.
-void reset_host_features(bool* saved_interp, int* saved_rate) {
+void reset_host_features(kept_values* kept) {
     // The plan armed below selects again (the extended memory-card pair among them).
     selections = session_mod_selections{};
     host_frame_record& f = host_frame_state();
@@ -23,15 +35,19 @@ void reset_host_features(bool* saved_interp, int* saved_rate) {
     f.load_speed = 0;
     f.release_frames = 6;
     f.turbo_loads = false;
-    *saved_interp = frame_values.interpolation;
-    *saved_rate = frame_values.interpolation_rate;
+    int32_t on = 0, rate = 0;
+    host_frame_generation_get(&on, &rate, nullptr);
+    *kept = kept_values{on != 0, rate};
 }
 
 // Step 2: the first session records the base values, later ones restore them.
 void frame_base_values() {
     session_frame_values& v = frame_values;
+    int32_t on = 0, rate = 0;
+    host_frame_generation_get(&on, &rate, nullptr);
     v.vsync = host_cadence().vsync;
-    v.interpolation = host_cadence().interpolation;
+    v.interpolation = on != 0;
+    v.interpolation_rate = rate;
     v.movie_skip = host_frame_state().auto_skip_fmv;
     if (!first_session_done) {
         base = v;
@@ -40,8 +56,31 @@ void frame_base_values() {
     }
     v = base;
     host_cadence().vsync = v.vsync;
-    host_cadence().interpolation = v.interpolation;
+    host_store_frame_interpolation(v.interpolation, v.interpolation_rate);
     host_frame_state().auto_skip_fmv = v.movie_skip;
+}
+
+// Step 3: what a mod or the previous session turned on of the enhancements goes off; a
+// mod-selected aspect is forgotten (its adaptive view with it) unless start-up keeps it.
+void enhancement_base_values(const kept_values& kept, bool keep_frame_settings, bool keep_aspect) {
+    host_display_record& d = host_display();
+    if (d.mod_aspect && !keep_aspect) {
+        d.adaptive = false;
+        d.adaptive_limit_w = 16, d.adaptive_limit_h = 9;
+        d.mod_aspect = false;
+    }
+    gpu_set_projection_correction(0);
+    clamp_table_enable(0);
+    immediate_selector_clear();
+    cycle_gate_release(0);
+    pgxp_gpu_set_geometry_correction(0);
+    pgxp_gpu_set_perspective_texturing(0);
+    pgxp_clear_plugin_request();
+    if (keep_frame_settings) {
+        host_store_frame_interpolation(kept.interpolation, kept.rate);
+        frame_values.interpolation = kept.interpolation;
+        frame_values.interpolation_rate = kept.rate;
+    }
 }
 
 void take_mod_load_acceleration() {
@@ -65,17 +104,14 @@ session_mod_selections& session_mod_selected() { return selections; }
 session_frame_values& session_frame_current() { return frame_values; }
 void session_set_plan_arm(session_plan_arm_fn arm) { plan_arm = arm; }
 
-bool session_start(bool netplay, bool keep_frame_settings, bool /*keep_aspect*/) {
+bool session_start(bool netplay, bool keep_frame_settings, bool keep_aspect) {
     host_game_session_advance();
-    bool saved_interp = false;
-    int saved_rate = 0;
-    reset_host_features(&saved_interp, &saved_rate);
+    kept_values kept;
+    reset_host_features(&kept);
     frame_base_values();
-    if (keep_frame_settings) {
-        frame_values.interpolation = saved_interp;
-        frame_values.interpolation_rate = saved_rate;
-        host_cadence().interpolation = saved_interp;
-    }
+    enhancement_base_values(kept, keep_frame_settings, keep_aspect);
+    host_display().netplay_option_switch = false;  // no mod plan has options here
+    immediate_selector_reset(netplay ? 1 : 0);
     const char* error = nullptr;
     if (plan_arm && !plan_arm(&error)) {
         std::fprintf(stderr, "morvelant: %s\n", error ? error : "mod plan failed");
@@ -85,6 +121,7 @@ bool session_start(bool netplay, bool keep_frame_settings, bool /*keep_aspect*/)
         std::fputs("morvelant: selected mod uses extended memory cards, which are unsupported in netplay\n", stderr);
         return false;
     }
+    host_apply_mod_display_aspect(netplay);
     take_mod_load_acceleration();
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include "config/game/game_config.h"
 #include "host/display_settings.h"
+#include "host/frame/present_cadence.h"
+#include "host/host_services.h"
 #include "host/startup/startup_state.h"
 
 namespace {
@@ -96,12 +98,26 @@ void apply_player_values(startup_state& s) {
     r.adaptive = adaptive;
     r.adaptive_limit_w = offer.adaptive_view ? 32 : offer.ultrawide ? 21 : 16;
     r.adaptive_limit_h = 9;
-    r.native_wide = s.game && s.game->native_wide;
+    r.native_wide = r.game_native_wide = s.game && s.game->native_wide;
+    // The title's values where the player set none.
+    if (s.game) {
+        const runtime_defaults& rt = s.game->runtime;
+        if (!u.has_low_latency_input) u.low_latency_input = rt.low_latency_input;
+        if (!u.has_render_thread) u.render_thread = rt.render_thread;
+        if (!u.has_present_thread) u.present_thread = rt.present_thread;
+        if (!u.has_frame_generation) u.frame_generation = rt.frame_generation;
+        if (!u.has_vsync) u.vsync = rt.vsync;
+        if (!u.has_frame_interpolation) u.frame_interpolation = rt.frame_interpolation && offer.frame_interpolation;
+        if (!u.has_frame_interpolation_fps) u.frame_interpolation_fps = int32_t(rt.frame_interpolation_fps);
+    }
     int v = 0;
     if (env_int("PSX_LOW_LATENCY_INPUT", &v)) u.low_latency_input = v != 0;
     if (env_int("PSX_VSYNC", &v)) u.vsync = v;
     if (env_int("PSX_FRAME_INTERPOLATION", &v)) u.frame_interpolation = v != 0;
     if (env_int("PSX_FRAME_INTERPOLATION_FPS", &v) && (v == 0 || (v >= 30 && v <= 1000)))
         u.frame_interpolation_fps = v;
+    // The process-wide values the sessions start from.
+    host_cadence().vsync = u.vsync;
+    host_store_frame_interpolation(u.frame_interpolation, u.frame_interpolation_fps);
     std::fflush(stdout);
 }

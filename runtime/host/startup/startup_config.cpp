@@ -1,13 +1,17 @@
 // Start-up, configuration phase: the command line, game.toml, settings.toml and the
 // writable-state folder.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <system_error>
 
 #include "config/game/game_toml.h"
 #include "config/settings/settings_reader.h"
+#include "host/display_settings.h"
 #include "host/files/host_paths.h"
+#include "host/frame/host_frame.h"
 #include "host/host_messages.h"
 #include "host/host_services.h"
 #include "host/regional/regional_catalog.h"
@@ -22,14 +26,24 @@ void read_netplay_environment(netplay_options* net) {
     netplay_config_from_env(net, false);
 }
 
-fs::path choose_game_toml(const startup_state& s) {
+// False when the regional catalog lists profiles and this back end has no game.toml.
+bool choose_game_toml(const startup_state& s, fs::path* out) {
     if (s.opt.has_game) {
         const fs::path given(s.opt.game_path);
-        if (given.is_absolute()) return given;
-        const fs::path found = host_find_beside_program(s.opt.game_path, s.argv0);
-        return found.empty() ? given : found;
+        const fs::path found = given.is_absolute() ? fs::path() : host_find_beside_program(s.opt.game_path, s.argv0);
+        *out = found.empty() ? given : found;
+        return true;
     }
-    return host_find_beside_program("game.toml", s.argv0);
+    if (!regional_profiles().empty()) {
+        fs::path folder = host_exe_dir(s.argv0);
+        for (const RegionalProfile& p : regional_profiles())
+            if (regional_is_this_backend(p)) folder = p.backend.parent_path();
+        std::error_code ec;
+        *out = folder / "game.toml";
+        return fs::is_regular_file(*out, ec);
+    }
+    *out = host_find_beside_program("game.toml", s.argv0);
+    return true;
 }
 
 // The game description's values that the start-up itself consumes.
@@ -43,16 +57,32 @@ void apply_game(startup_state& s) {
     s.bios_hle_keep_intro = g.runtime.bios_hle_keep_intro;
     s.boot_skip_request = g.runtime.fast_boot;
     if (g.runtime.has_debug_port && s.opt.debug_port < 0) s.opt.debug_port = g.runtime.debug_port;
+    s.language = g.runtime.language;
+    if (const char* v = std::getenv("PSX_LANG"); v && *v) s.language = v;
+    host_display_record& d = host_display();
+    d.local_viewport = g.local_viewport;
+    d.local_viewport_aspect = g.local_viewport_aspect;
+    d.local_viewport_renderer = g.local_viewport_renderer;
+    host_frame_record& f = host_frame_state();
+    f.auto_skip_fmv = g.runtime.auto_skip_fmv;
+    f.fmv_total_table = uint32_t(g.runtime.fmv_skip_total_table);
+    f.fmv_movie_id = uint32_t(g.runtime.fmv_skip_movie_id);
+    if (g.runtime.fmv_skip_end_total) f.fmv_end_total = uint16_t(g.runtime.fmv_skip_end_total);
+    f.fmv_no_xa = g.runtime.fmv_skip_no_xa;
+    f.fmv_no_xa_hold = g.runtime.fmv_skip_no_xa_hold;
+    if (host_env_switch("PSX_GL_FORCE_CPU_PRESENT") == 1) f.gl_gpu_present = false;
 }
 
 void apply_settings(startup_state& s) {
     const user_settings& u = s.settings;
     report_unusable_settings(u, s.data_dir / "settings.toml");
     if (u.has_bios_path && !u.bios_path.empty() && !s.opt.bios_given) {
-        s.opt.bios_path = u.bios_path.string();
+        s.opt.bios_path = host_resolve_path(host_exe_dir(s.argv0), u.bios_path).string();
         s.opt.bios_given = true;
     }
-    if (u.has_disc_selected) s.selected_disc = u.disc_selected;
+    // The selected disc stays within the game's list.
+    if (u.has_disc_selected && s.game && !s.game->discs.empty())
+        s.selected_disc = std::min(int(s.game->discs.size()), std::max(1, int(u.disc_selected)));
     if (u.has_memcard_dir) s.writable_dir = host_resolve_data_path(u.memcard_dir, s.argv0);
     if (u.has_card1) s.card1 = host_resolve_data_path(u.card1, s.argv0);
     if (u.has_card2) s.card2 = host_resolve_data_path(u.card2, s.argv0);
@@ -81,7 +111,10 @@ int startup_configure(startup_state& s) {
     apply_run_mode_switches(&s.opt);
     host_set_run_mode(s.opt.headless, s.opt.hidden_window);
 
-    s.game_toml = choose_game_toml(s);
+    if (!choose_game_toml(s, &s.game_toml)) {
+        std::fputs("Missing regional backend game.toml\n", stderr);
+        return 1;
+    }
     if (!s.game_toml.empty()) {
         try {
             s.game = std::make_unique<game_config>(load_game_toml(s.game_toml.string()));

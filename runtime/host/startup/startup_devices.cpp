@@ -30,16 +30,19 @@
 #include "debug/debug_server.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
+#include "devices/cdrom/cdaudio.h"
 #include "devices/cdrom/cdrom.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
 #include "devices/gte/gte_project.h"
+#include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
 #include "devices/gte/pgxp_options.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/transfer/gpu_transfer_log.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "host/netplay/netplay_startup.h"
 #include "host/session/load_receipt.h"
 #include "host/frame/front_end.h"
@@ -84,7 +87,8 @@ int choose_renderer(startup_state& s) {
     }
     const bool plain_headless = s.opt.headless && !s.opt.headless_opengl;
     const int selected = plain_headless ? 0 : kind;
-    host_install_gl_renderer();
+    const bool game_asks = s.game && s.game->runtime.render_thread;
+    host_install_gl_renderer(s.settings.has_render_thread ? s.settings.render_thread : game_asks);
     gpu_select_renderer(selected);
     const char* suffix = s.opt.headless_opengl ? " (hidden context)" : plain_headless && kind != 0 ? " (headless)" : "";
     std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(selected), suffix);
@@ -100,8 +104,9 @@ void apply_precise_geometry(const startup_state& s) {
     if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
     pgxp_option_inputs in{};
     const pgxp_options o = pgxp_apply_options(&ps, s.opt.netplay, &in);
-    pgxp_gpu_set_geometry_correction(o.geometry_correction);
-    pgxp_gpu_set_perspective_texturing(o.perspective_texturing && o.geometry_correction);
+    // Through the GPU: it turns the precise vertex cache and the GTE's tracking on.
+    gpu_set_geometry_correction(o.geometry_correction);
+    gpu_set_perspective_texturing(o.perspective_texturing && o.geometry_correction);
     pgxp_print_summary(&o, in.plugin, 0);
 }
 
@@ -140,9 +145,19 @@ void wire_idle_skip(const startup_state& s) {
     idle_skip_configure(rt && rt->idle_skip, rt && rt->idle_skip_store_counters);
     idle_skip_set_writer(mem_write32);
     idle_skip_set_store_words(&mem_tracking.active, &mem_tracking.addr, &mem_tracking.value);
-    if (rt)
-        idle_skip_set_sites(rt->idle_skip_store_counter_sites.data(),
-                            uint32_t(rt->idle_skip_store_counter_sites.size()));
+    if (rt) {
+        const size_t listed = rt->idle_skip_store_counter_sites.size();
+        idle_skip_set_sites(rt->idle_skip_store_counter_sites.data(), uint32_t(listed));
+        const bool on = sched_idle_skip_enabled() != 0;
+        std::printf("morvelant: idle_skip %s%s\n", on ? "enabled" : "disabled",
+                    std::getenv("PSX_IDLE_SKIP") ? " (environment override)" : "");
+        const char* ext = std::getenv("PSX_IDLE_SKIP_EXT");
+        const bool store_counters = ext ? ext[0] == '1' : rt->idle_skip_store_counters;
+        if (on && store_counters)
+            std::printf("morvelant: idle_skip store-counter loops on%s, %zu audited site(s)%s\n",
+                        ext ? " (environment override)" : "", listed,
+                        listed ? "" : " -- none listed, so nothing is skipped");
+    }
     sched_set_restore_hook(drop_idle_candidate);
     memlog_install();
     idle_skip_set_guards(precise_slice_running, memlog_active);
@@ -160,6 +175,21 @@ void wire_wait_skip(const startup_state& s) {
     wait_skip_set_trigger(&t, g.event_horizon_any);
     wait_skip_set_sites(0, g.event_horizon_sites.data(), uint32_t(g.event_horizon_sites.size()));
     wait_skip_set_sites(1, g.event_horizon_extra_sites.data(), uint32_t(g.event_horizon_extra_sites.size()));
+}
+
+// What the host frame's load and movie rules read of the drive and the movie decoder.
+bool drive_busy() { return cdrom_data_reading() != 0; }
+bool disc_recently_read() { return cdrom_recent_activity() || cdrom_boost_active(); }
+bool xa_playing() { return cdaudio_state_record()->xa_streaming != 0; }
+
+void wire_drive_neighbours() {
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    n.drive_busy = drive_busy;
+    n.disc_recently_read = disc_recently_read;
+    n.mdec_decode_count = mdec_decode_count;
+    n.seconds_since_mdec_decode = mdec_seconds_since_decode;
+    n.xa_playing = xa_playing;
+    host_set_frame_neighbours(&n);
 }
 
 // The mounted disc's region chooses the video standard; without a disc it is NTSC.
@@ -193,6 +223,7 @@ int open_front_end(const startup_state& s) {
     host_set_muted(s.settings.has_muted && s.settings.muted);
     host_set_mute_in_background(s.settings.game.has_mute_in_background && s.settings.game.mute_in_background);
     const int rc = host_open_front_end(r);
+    if (rc < 0) host_apply_display_filters();
     host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
     host_set_fmv_config_path(s.game_toml.string());
     dynres_init(host_services_dynres_requested() || host_resolution().dynamic_resolution);
@@ -227,6 +258,7 @@ void configure_save_states(const startup_state& s) {
                         0);
     // No mod runtime: no content plan, which counts as verified.
     savestate_set_mods_token("");
+    savestate_set_after_load_hook(host_after_state_load);
 }
 
 // The player's rewind settings, then the switch and its overrides.
@@ -240,12 +272,19 @@ void start_rewind() {
     rewind_init(bios, entry);
 }
 
-// The [video] fov_scale setting, read once at start-up, then its switch. A missing settings file is no
-// bad setting, and one that is not a plain file (a pipe) is not read a second time.
+// The field of view: the game description's, then the player's setting when it is in
+// range, then its switch; each value out of range is named.
 double read_fov_setting(const startup_state& s) {
-    const std::filesystem::path path = s.data_dir / "settings.toml";
+    double fov = 1.0;
     std::error_code ec;
-    double fov = std::filesystem::is_regular_file(path, ec) ? gte_read_fov_scale(path.string().c_str()) : 1.0;
+    if (s.game && std::filesystem::is_regular_file(s.game_toml, ec))
+        fov = gte_read_fov_scale(s.game_toml.string().c_str());
+    if (s.settings.has_fov_scale) {
+        if (fov_scale_valid(s.settings.fov_scale)) fov = s.settings.fov_scale;
+        else
+            std::fprintf(stderr, "morvelant: settings.toml [video] fov_scale %g ignored (must be > 0 and <= 8)\n",
+                         s.settings.fov_scale);
+    }
     if (const char* v = std::getenv("PSX_GTE_FOV_SCALE")) {
         double given = 0.0;
         if (parse_fov_scale(v, &given)) fov = given;
@@ -302,6 +341,7 @@ int startup_devices(startup_state& s) {
     host_menu_start(s.argv0, s.opt.window_title.c_str());
     startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
+    wire_drive_neighbours();
     // Without an output (headless, no device) the pump drains and drops.
     irq_set_audio_pump(audio_pump_service);
     spu_set_output_gate(host_spu_output_discard);

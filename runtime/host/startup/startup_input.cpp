@@ -41,8 +41,18 @@ void apply_input_switches(const startup_state& s) {
     host_input_flags& f = *host_input_flags_record();
     // The game layer turns the stick buttons off at program start.
     host_set_sticks_analog_only(1);
-    bool ffb = s.game && s.game->runtime.experimental_jogcon_force_feedback;
-    if (s.settings.has_jogcon_force_feedback) ffb = s.settings.jogcon_force_feedback;
+    const bool title_ffb = s.game && s.game->runtime.experimental_jogcon_force_feedback;
+    if (title_ffb)
+        std::printf("morvelant: EXPERIMENTAL JogCon force feedback on by the title's default (wheels only; the player "
+                    "setting overrides)\n");
+    bool ffb = title_ffb;
+    if (s.settings.has_jogcon_force_feedback) {
+        ffb = s.settings.jogcon_force_feedback;
+        if (!ffb) host_input_stop_haptics();
+        if (ffb != title_ffb)
+            std::printf("morvelant: EXPERIMENTAL JogCon wheel force feedback %s (player setting)\n",
+                        ffb ? "on" : "off");
+    }
     f.jogcon_ffb_enabled = ffb ? 1 : 0;
     f.jogcon_ffb_invert = s.game && s.game->runtime.experimental_jogcon_force_feedback_invert ? 1 : 0;
     if (s.game && s.game->runtime.has_anti_deadzone)
@@ -72,13 +82,39 @@ void startup_hotkeys(const startup_state& s) {
 
 }  // namespace
 
+pad_slot_choice startup_pad_choice(const game_config* game, const user_settings& u) {
+    pad_slot_choice c;
+    const runtime_defaults* rt = game ? &game->runtime : nullptr;
+    c.players = game ? (game->players >= 2 ? 2 : 1) : 1;
+    int32_t deadzone = 3277;
+    if (rt && rt->has_deadzone) deadzone = int32_t(rt->deadzone);
+    if (u.has_deadzone) deadzone = u.deadzone;
+    for (int k = 0; k < 2; ++k) {
+        const bool game_device = rt && (k == 0 ? rt->has_p1_device : rt->has_p2_device);
+        c.device[k] = u.pad_device[k];
+        if (!u.has_pad_device[k] && game_device) c.device[k] = k == 0 ? rt->p1_device : rt->p2_device;
+        const int32_t game_mode = rt ? int32_t(k == 0 ? rt->p1_mode : rt->p2_mode) : 1;
+        // A title that locks its pad modes keeps its own over the player's.
+        c.mode[k] = u.has_pad_mode[k] && !(rt && rt->lock_mode) ? u.pad_mode[k] : game_mode;
+        c.deadzone[k] = u.has_pad_deadzone[k] ? u.pad_deadzone[k] : deadzone;
+    }
+    c.multitap_analog = rt && rt->has_multitap_analog ? rt->multitap_analog : true;
+    if (u.has_multitap_analog) c.multitap_analog = u.multitap_analog;
+    if (rt && rt->lock_mode && c.mode[0] == 2 && c.mode[1] == 2) c.multitap_analog = false;
+    return c;
+}
+
 void startup_host_input(const startup_state& s, bool with_window) {
     startup_hotkeys(s);
     host_pad_slot* slots = host_pad_slots();
+    const pad_slot_choice c = startup_pad_choice(s.game.get(), s.settings);
     for (int k = 0; k < 2; ++k) {
-        parse_controller_mode(&slots[k], s.settings.pad_device[k].c_str(), s.settings.pad_mode[k]);
-        slots[k].deadzone = s.settings.has_pad_deadzone[k] ? s.settings.pad_deadzone[k] : s.settings.deadzone;
+        parse_controller_mode(&slots[k], c.device[k].c_str(), c.mode[k]);
+        slots[k].deadzone = c.deadzone[k];
     }
+    host_input_settings_record()->pad_count = c.players;
+    host_set_polled_pad_count(c.players);
+    sio_set_multitap_analog(c.multitap_analog ? 1u : 0u);
     apply_input_switches(s);
     host_input_plug_ports();
     // A headless run starts no SDL: its pads stay released.

@@ -5,6 +5,9 @@
 #include "core/report/fault.h"
 #include "core/time/slice.h"
 #include "host/files/exit_trace.h"
+#include "host/host_teardown.h"
+#include "host/netplay/netplay_session.h"
+#include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
 
@@ -13,7 +16,13 @@ int startup_run(startup_state& s) {
     hle_scheduler_announce();
     std::fflush(stdout);
 
-    sched_run(&s.cpu);
+    // A run that is to go back to the front end and already asked to stop never starts.
+    if (!(sched_exit_requested() && netplay_front_end_return())) sched_run(&s.cpu);
+    if (sched_exit_requested() && netplay_front_end_return()) {
+        host_teardown();
+        mods_shutdown();
+        return 0;
+    }
 
     write_exit_trace(&s.cpu);
     uint32_t result = 0;

@@ -15,6 +15,8 @@
 #include "host/host_services.h"
 #include "host/mod_enhancements.h"
 #include "host/startup/startup_state.h"
+#include "renderer_gl/gl_present.h"
+#include "renderer_gl/gl_settings.h"
 
 namespace {
 
@@ -116,6 +118,8 @@ void configure_video(startup_state& s, int renderer_kind) {
     if (const char* v = std::getenv("PSX_TEXTURE_FILTER")) filter = std::atoi(v);
     d.texture_filter = filter;
     renderer_set_texture_filter(int(filter));
+    if (s.game && s.game->nw_full_mirror) gl_renderer_set_wide_fast(0);
+    gl_renderer_set_display_aspect(int(d.aspect_w), int(d.aspect_h));
     report_aspect(s, d);
     d.screen_model = rt ? int32_t(rt->crt_filter) : 0;
     gpu_set_screen_model(int(d.screen_model));

@@ -155,6 +155,7 @@ int rewind_load(cpu_state* cpu, uint32_t key) {
     sched_reset_after_restore(cpu);
     irq_reset_delivery_state();
     cdrom_arm_savestate_boost();
+    savestate_detail::after_load();
     return 1;
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t kBase = 0x40000;
 constexpr int kPackets = 2048, kWords = 10;  // node header and a 9-word textured quad
-constexpr int kRounds = 200;
+constexpr int kRounds = 40, kRepeats = 9;
 
 int no_movie(uint32_t) { return 0; }
 uint32_t vertex(int x, int y) { return uint32_t(y & 0x7FF) << 16 | uint32_t(x & 0x7FF); }
@@ -91,12 +91,25 @@ double polygons_per_second(bool wide, bool fill) {
     return double(kRounds) * kPackets / s;
 }
 
+double best(double a, double b) { return a > b ? a : b; }
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "wide" runs only the wide GP0 side, for a profiler.
+    if (argc > 1 && !strcmp(argv[1], "wide")) {
+        for (int i = 0; i < kRepeats; ++i) polygons_per_second(true, false);
+        return 0;
+    }
     polygons_per_second(false, false);  // warm the caches
-    const double plain = polygons_per_second(false, false), wide = polygons_per_second(true, false);
-    const double plain_fill = polygons_per_second(false, true), wide_fill = polygons_per_second(true, true);
+    // The runs alternate and each rate is its best, so that a busy machine slows both.
+    double plain = 0, wide = 0, plain_fill = 0, wide_fill = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        plain = best(plain, polygons_per_second(false, false));
+        wide = best(wide, polygons_per_second(true, false));
+        plain_fill = best(plain_fill, polygons_per_second(false, true));
+        wide_fill = best(wide_fill, polygons_per_second(true, true));
+    }
     const double ratio = wide / plain;
     printf("GP0 side: 4:3 %.0f polygons/s, 16:9 mode 2 with full caches %.0f polygons/s, ratio %.3f\n", plain, wide,
            ratio);

@@ -1,13 +1,17 @@
 # The demo program and the demo disc: SYSTEM.CNF and the program, as an ISO 9660 volume
 # packed into a BIN/CUE pair, with its game description. demo-live is the same program
 # built with DEMO_LIVE: it runs until pad 1's START, its release word or its frame limit.
-# SERIAL names the program file that SYSTEM.CNF boots (SLUS_999.99 when not given).
+# SERIAL names the program file that SYSTEM.CNF boots (SLUS_999.99 when not given);
+# SOURCE another program than demo.c (it may use demo.h).
 function(demo_disc name)
-  cmake_parse_arguments(ARG "" "SERIAL" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;SOURCE" "" ${ARGN})
   if(NOT ARG_SERIAL)
     set(ARG_SERIAL SLUS_999.99)
   endif()
-  guest_exe(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/demo.c ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../common/kcalls.S)
+  if(NOT ARG_SOURCE)
+    set(ARG_SOURCE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/demo.c)
+  endif()
+  guest_exe(${name} ${ARG_SOURCE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../common/kcalls.S)
   target_include_directories(${name}.elf PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   target_compile_definitions(${name}.elf PRIVATE ${ARG_UNPARSED_ARGUMENTS})
   set(root ${CMAKE_BINARY_DIR}/${name}_disc_root)
@@ -36,6 +40,8 @@ endfunction()
 
 demo_disc(demo)
 demo_disc(demo-live DEMO_LIVE)
+# Its symbols: the debug tests look for the frame step's address.
+guest_symbols(demo-live)
 # The long form, 1,200 frames, for save states, rewind and the self-check.
 demo_disc(demo_long DEMO_FRAMES=1200)
 # A second disc of the long demo under another serial, for disc changes.

@@ -1,18 +1,24 @@
 // bench_gl_renderer: a GP0-heavy frame drawn repeatedly by the software renderer and by
-// the GL back end at 1x, 2x and 4x, in frames a second. A program, not a test.
+// the GL back end at 1x, 2x and 4x, in frames a second; then the program's frame (the
+// frame's words, a present into a hidden window, the frame boundary) at 1x with and
+// without the render thread, best of five. A program, not a test.
 #include <epoxy/gl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "gl_fixture.h"
 #include "gl_textures.h"
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
 #include "renderer_gl/gl_paths.h"
+#include "renderer_gl/gl_present.h"
 #include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/thread/render_thread.h"
 
 using namespace gl_test;
 
@@ -75,6 +81,46 @@ double frames_per_second(const RendererOps* ops, int scale, const std::vector<ui
     return frames / seconds;
 }
 
+// The guest's share of a frame: the interpreter's few milliseconds, as plain arithmetic.
+uint32_t guest_time() {
+    static volatile uint32_t sink = 0;
+    uint32_t v = sink;
+    for (int i = 0; i < 4000000; ++i) v = v * 1664525u + 1013904223u;
+    sink = v;
+    return v;
+}
+
+// Frames a second of the program's frame (the guest's time, the frame's words, a
+// present into a hidden 320 x 240 window, the frame boundary).
+double presented_frames_per_second(bool threaded, const std::vector<uint32_t>& frame) {
+    if (!presenter_on(320, 240, 1)) return 0.0;
+    gl_renderer_register();
+    renderer_set_current(gl_renderer_get_ops(), RENDERER_KIND_OPENGL);
+    gpu_reset(1);
+    if (threaded && !render_thread_begin()) return 0.0;
+    gpu_gp1_write(0x08000001u);  // 320 wide, 15-bit
+    gp0({0xE3000000u, 0xE4000000u | 239u << 10 | 319u, 0xE5000000u});
+    gp0(texture_words());
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            guest_time();
+            gp0(frame);
+            gl_renderer_present_display(0, 0, 320, 240, 0, 0);
+            render_thread_frame_boundary();
+        }
+        // Everything drawn is counted: the render thread's backlog too.
+        render_thread_sync("bench");
+        glFinish();
+    };
+    run(5);
+    const int frames = 60;
+    const auto start = std::chrono::steady_clock::now();
+    run(frames);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    render_thread_off();
+    return frames / seconds;
+}
+
 }  // namespace
 
 int main() {
@@ -90,5 +136,15 @@ int main() {
         printf("opengl %dx: %.1f frames/s\n", scale, gl);
         printf("opengl/software %dx: %.2f\n", scale, soft > 0 ? gl / soft : 0.0);
     }
+    double direct = 0.0, threaded = 0.0;
+    render_thread_set_enabled(0);
+    for (int i = 0; i < 5; ++i) {
+        direct = std::max(direct, presented_frames_per_second(false, frame));
+        render_thread_set_enabled(1);
+        threaded = std::max(threaded, presented_frames_per_second(true, frame));
+        render_thread_set_enabled(0);
+    }
+    printf("render thread 1x: %.1f frames/s\n", threaded);
+    printf("threaded/direct 1x: %.2f\n", direct > 0 ? threaded / direct : 0.0);
     return 0;
 }

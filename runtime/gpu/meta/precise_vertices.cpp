@@ -1,0 +1,199 @@
+// The precise lookup of a polygon's vertices, perspective w, and the metadata slots sent
+// before each of its triangles. The scratch is rewritten for every polygon.
+#include "gpu/meta/gpu_precise.h"
+
+#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp_vertex.h"
+#include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_prims.h"
+#include "gpu/renderer/probe_lighting_services.h"
+#include "gpu/renderer/renderer.h"
+#include "gpu/wide/gpu_enhance.h"
+
+namespace {
+
+constexpr uint32_t kNoPacket = 0xFFFFFFFFu;
+
+struct Scratch {
+    int32_t px[4], py[4];  // precise 16.16 of the records
+    uint16_t depth[4], raw[4];
+    uint64_t tag[4];
+    int32_t pair_x[4], pair_y[4];
+    bool perspective, fallback, pairs;
+};
+Scratch scratch;
+int band_index = -1;
+int cache_on = 0;
+
+// The GTE's memory shadow.
+int shadow_vertex(uint32_t address, uint32_t value, GpuPreciseRecord* out) {
+    int32_t x = 0, y = 0;
+    uint16_t z = 0;
+    pgxp_vertex_info info;
+    const int code = pgxp_vertex_lookup_full(address, value, &x, &y, &z, nullptr, &info);
+    if (code != PGXP_FOUND) return code;
+    *out = GpuPreciseRecord{x, y, uint16_t(info.has_depth ? info.depth : 0), 0, 0, info.source};
+    return 0;
+}
+int shadow_depth(uint32_t address, uint32_t value, uint16_t* depth) { return pgxp_vertex_depth(address, value, depth); }
+void shadow_tracking(int geometry, int perspective) {
+    pgxp_gpu_set_geometry_correction(geometry);
+    pgxp_gpu_set_perspective_texturing(perspective);
+}
+
+const GpuPreciseHooks kShadow = {nullptr, nullptr, shadow_vertex, shadow_depth, nullptr, nullptr, shadow_tracking};
+GpuPreciseHooks hooks = kShadow;
+
+uint32_t word_address(int index) { return gpu_state.cmd_packet_address + 4u * uint32_t(index); }
+
+void send_empty() {
+    renderer_set_prim_class(0);
+    renderer_set_vertex_depths(0, 0.0f, 0.0f, 0.0f);
+    renderer_set_vertex_tags(0, 0, 0);
+    renderer_set_vertex_aux(0.0f, 0.0f, 0.0f);
+    renderer_set_precise_xy(0, 0, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+void gpu_set_precise_hooks(const GpuPreciseHooks* h) { hooks = h ? *h : kShadow; }
+const GpuPreciseHooks* gpu_precise_hooks(void) { return &hooks; }
+void gpu_set_precise_cache(int on) { cache_on = on ? 1 : 0; }
+int gpu_precise_cache_on(void) { return cache_on && hooks.word_vertex; }
+void gpu_set_band_index(int index) { band_index = index; }
+int gpu_band_index(void) { return band_index; }
+int gpu_precise_perspective(void) { return scratch.perspective; }
+
+int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* x, const int32_t* y, int32_t* x16_out,
+                         int32_t* y16_out) {
+    Scratch& s = scratch;
+    s = Scratch{};
+    if (!gpu_precise_cache_on() || count < 3 || count > 4) return 0;
+    const GpuState& g = gpu_state;
+    GpuLookupNote note{g.cmd_words[0] >> 24, count, g.cmd_packet_address != kNoPacket, 0, {}};
+    if (!note.fetched) {
+        gpu_precision_note_lookup(&note);
+        return 0;
+    }
+    const bool flat_depth = !hooks.sprite_depth_switch || hooks.sprite_depth_switch();
+    int matched = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t word = g.cmd_words[words[i]];
+        GpuPreciseRecord r{};
+        const int code = hooks.word_vertex(word_address(words[i]), word, &r);
+        if (code != 0) {
+            note.outcome[i] = code;
+            continue;
+        }
+        int32_t dx, dy;
+        gpu_decode_vertex(word, &dx, &dy);
+        if (!r.is_2d && ((r.x16 >> 16) != dx || (r.y16 >> 16) != dy)) {
+            note.outcome[i] = -1;
+            continue;
+        }
+        ++matched;
+        s.px[i] = r.x16;
+        s.py[i] = r.y16;
+        s.depth[i] = r.is_2d && flat_depth ? 0 : r.depth;
+        s.raw[i] = r.depth;
+        s.tag[i] = r.tag;
+        s.pair_x[i] = 1;  // marks the vertex found until the pairs are written
+    }
+    note.partial = matched > 0 && matched < count && drawn > 0;
+    gpu_precision_note_lookup(&note);
+    if (drawn <= 0) return 0;
+    if (matched == count) {
+        uint32_t addresses[4];
+        for (int i = 0; i < count; ++i) {
+            int32_t dx, dy;
+            gpu_decode_vertex(g.cmd_words[words[i]], &dx, &dy);
+            x16_out[i] = int32_t(int64_t(x[i] - dx) * 65536 + s.px[i]);
+            y16_out[i] = int32_t(int64_t(y[i] - dy) * 65536 + s.py[i]);
+            addresses[i] = word_address(words[i]);
+            s.pair_x[i] = 0;
+        }
+        ddgi_note_pose_polygon(addresses, count);
+        return 1;
+    }
+    if (matched == 0) return 0;
+    s.fallback = true;
+    for (int i = 0; i < count; ++i) {
+        const bool found = s.pair_x[i] != 0;
+        s.pair_x[i] = found ? s.px[i] : x[i] * 65536;
+        s.pair_y[i] = found ? s.py[i] : y[i] * 65536;
+        s.pairs = s.pairs || found;
+    }
+    return 0;
+}
+
+int gpu_perspective_w(int enabled, const int* words, int count, float* w_out) {
+    if (!enabled || !gpu_perspective_texturing_enabled() || gpu_state.cmd_packet_address == kNoPacket ||
+        count < 3 || count > 4)
+        return 0;
+    float w[4];
+    float largest = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        uint16_t z = scratch.depth[i];
+        if (scratch.perspective && hooks.vertex_depth &&
+            hooks.vertex_depth(word_address(words[i]), gpu_state.cmd_words[words[i]], &z) != 0)
+            z = 0;
+        if (z == 0) return 0;
+        w[i] = 1.0f / float(z);
+        largest = w[i] > largest ? w[i] : largest;
+    }
+    if (largest <= 0.0f) return 0;
+    for (int i = 0; i < count; ++i) w_out[i] = w[i] / largest;
+    return 1;
+}
+
+void gpu_emit_vertex_metadata(int found, const int32_t* x16, const int32_t* y16, int a, int b, int c) {
+    const Scratch& s = scratch;
+    if (gpu_precise_cache_on() && found) {
+        renderer_set_prim_class(1);
+        if (s.perspective) {
+            renderer_set_prim_class(2);
+        } else if (band_index >= 1) {
+            renderer_set_prim_class(band_index + 2);
+        } else if (band_index < 0) {
+            const GpuPacketRange* r = gpu_prim_packet_range();
+            if (r && r->band_hi < r->band_lo) renderer_set_prim_class(3);
+        }
+        const bool all = s.depth[a] && s.depth[b] && s.depth[c];
+        renderer_set_vertex_depths(all ? 1 : 2, s.depth[a], s.depth[b], s.depth[c]);
+        renderer_set_vertex_tags(s.tag[a], s.tag[b], s.tag[c]);
+        renderer_set_vertex_aux(s.raw[a], s.raw[b], s.raw[c]);
+        renderer_set_precise_xy(1, x16[a], y16[a], x16[b], y16[b], x16[c], y16[c]);
+        return;
+    }
+    send_empty();
+    if (!gpu_precise_cache_on()) return;
+    if (s.pairs)
+        renderer_set_vertex_pairs(s.pair_x[a], s.pair_y[a], s.pair_x[b], s.pair_y[b], s.pair_x[c], s.pair_y[c]);
+    if (s.fallback) {
+        renderer_set_vertex_depths(2, s.depth[a], s.depth[b], s.depth[c]);
+        renderer_set_vertex_aux(s.depth[a], s.depth[b], s.depth[c]);
+    }
+}
+
+void gpu_prim_colour_blend(uint32_t colour, int blend_enabled, int semi_flag) {
+    renderer_set_color(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF), blend_enabled ? 0 : 1);
+    renderer_set_semi_transparency(semi_flag, gpu_state.semi_mode);
+}
+
+int gpu_precise_word_position(int index, int32_t* x16, int32_t* y16) {
+    if (!gpu_precise_cache_on() || gpu_state.cmd_packet_address == kNoPacket) return 0;
+    GpuPreciseRecord r{};
+    if (hooks.word_vertex(word_address(index), gpu_state.cmd_words[index], &r) != 0) return 0;
+    *x16 = r.x16;
+    *y16 = r.y16;
+    return 1;
+}
+
+void gpu_count_sprite_precision(int all_found) {
+    if (hooks.count_sprite_precision) hooks.count_sprite_precision(all_found);
+}
+
+}  // extern "C"
