@@ -21,6 +21,7 @@ constexpr size_t kSlot0 = kCdf2 + 20;
 constexpr size_t kSlotBytes = CDROM_SECTOR_BYTES + 8;
 constexpr size_t kReadMsf = 4807;  // the read position: minute, second, frame
 constexpr size_t kReadDelay = kReadMsf + 14;
+constexpr size_t kCddaCountdown = kReadDelay + 4 + 3 + 12;  // after the filter bytes and play, track, LBA
 
 void put32(Bytes& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = uint8_t(v >> (8 * i));
@@ -208,6 +209,7 @@ TEST_F(CdromSection, RefusedSectionsLeaveTheControllerAsItWas) {
         // A read's countdown that counting down would overflow.
         {"read delay INT32_MIN", kReadDelay, 0x80000000u, false},
         {"read delay 2^28 + 1", kReadDelay, (1u << 28) + 1, false},
+        {"CD audio countdown INT32_MIN", kCddaCountdown, 0x80000000u, false},
     };
     auto expect_refused = [](const Bytes& s, const char* what) {
         const cdrom_state before = cdrom;

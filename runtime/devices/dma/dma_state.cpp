@@ -90,7 +90,8 @@ int dma_check_state(const uint8_t* buffer, uint32_t size) {
     get io{state_reader{buffer + LIST_OFFSET}};
     gpu_dma_list l;
     list_fields(io, l);
-    return l.node_words >= l.words_sent && l.state <= 3;
+    // The node counter starts at 0xFFFFFFFF and counts the nodes of one list.
+    return l.node_words >= l.words_sent && l.state <= 3 && uint32_t(l.node_counter + 1) <= DMA_LIST_NODE_LIMIT;
 }
 
 int dma_load_state(const uint8_t* buffer, uint32_t size) {
