@@ -44,7 +44,15 @@ function(vt_test name)
     add_dependencies(test_${name} guest_fixtures)
     target_compile_definitions(test_${name} PRIVATE VT_GUEST_DIR="${VT_GUEST_DIR}")
   endif()
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+  # Sanitized programs run a few times slower: their tests get three times the time, and
+  # listing them the time a loaded machine needs.
+  set(timeout 300)
+  set(discovery 5)
+  if(VT_SANITIZE OR VT_FUZZ)
+    set(timeout 900)
+    set(discovery 120)
+  endif()
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES TIMEOUT 300 LABELS ${name})
+                       PROPERTIES TIMEOUT ${timeout} LABELS ${name})
 endfunction()

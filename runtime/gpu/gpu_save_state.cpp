@@ -144,6 +144,8 @@ bool port_fits(const GpuState& g) {
     if (!in(g.cmd_count, 0, 16) || !in(g.cmd_capacity, 0, 16) || !in(g.poly_phase, 0, 3) ||
         !is_bit(g.poly_semi))
         return false;
+    // A polyline's last vertex is an 11-bit coordinate plus the drawing offset.
+    if (!in(g.poly_prev_x, -2048, 2046) || !in(g.poly_prev_y, -2048, 2046)) return false;
     if (g.gp0_mode == GP0_COLLECTING &&
         (g.cmd_capacity != gpu_gp0_command_length(g.cmd_words[0] >> 24) || g.cmd_count < 1 ||
          g.cmd_count >= g.cmd_capacity))

@@ -92,7 +92,8 @@ const preboot_host_ops kPrebootOps = {host_report_error, host_warning_box, expec
 }  // namespace
 
 extern "C" int host_main(int argc, char** argv) {
-    startup_state s;
+    // Kept past the return: the run report written at exit reads the guest context in it.
+    static startup_state s;
     s.argc = argc;
     s.argv = argv;
     s.argv0 = argc > 0 && argv[0] ? argv[0] : "";

@@ -19,6 +19,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t kCdf2 = CDROM_STATE_BASE_SIZE;
 constexpr size_t kSlot0 = kCdf2 + 20;
 constexpr size_t kSlotBytes = CDROM_SECTOR_BYTES + 8;
+constexpr size_t kReadMsf = 4807;  // the read position: minute, second, frame
+constexpr size_t kReadDelay = kReadMsf + 14;
+constexpr size_t kCddaCountdown = kReadDelay + 4 + 3 + 12;  // after the filter bytes and play, track, LBA
 
 void put32(Bytes& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = uint8_t(v >> (8 * i));
@@ -198,6 +201,15 @@ TEST_F(CdromSection, RefusedSectionsLeaveTheControllerAsItWas) {
         {"len 2341", kSlot0 + CDROM_SECTOR_BYTES + 4, 2341, false},
         {"a bad CDF3 byte", CDROM_STATE_CDF2_SIZE + 3, 0x34, true},
         {"setloc_pending 2", CDROM_STATE_CDF2_SIZE + 4, 2, true},
+        // Read positions whose LBA overflows its arithmetic.
+        {"read minute 5632269", kReadMsf, 5632269, false},
+        {"read minute -1", kReadMsf, 0xFFFFFFFFu, false},
+        {"read second 256", kReadMsf + 4, 256, false},
+        {"read frame 0x7FFFFFFF", kReadMsf + 8, 0x7FFFFFFFu, false},
+        // A read's countdown that counting down would overflow.
+        {"read delay INT32_MIN", kReadDelay, 0x80000000u, false},
+        {"read delay 2^28 + 1", kReadDelay, (1u << 28) + 1, false},
+        {"CD audio countdown INT32_MIN", kCddaCountdown, 0x80000000u, false},
     };
     auto expect_refused = [](const Bytes& s, const char* what) {
         const cdrom_state before = cdrom;

@@ -11,7 +11,8 @@ bool fuzz_cdrom_section(const uint8_t* data, size_t size) {
     static const SectionOps ops{
         [] { return bytes_of(cdrom, *cdaudio_state_record()); },
         cdrom_validate_state, cdrom_load_state,
-        [] { return section_of(cdrom_state_size, cdrom_save_state); }};
+        [] { return section_of(cdrom_state_size, cdrom_save_state); },
+        [] { pass_time(); }};
     return section_properties_hold(ops, data, size);
 }
 

@@ -12,7 +12,8 @@ bool fuzz_sio_section(const uint8_t* data, size_t size) {
     static const SectionOps ops{
         [] { return bytes_of(sio); },
         sio_state_size_check, sio_load_state_checked,
-        [] { return section_of(sio_state_size, sio_save_state); }};
+        [] { return section_of(sio_state_size, sio_save_state); },
+        [] { pass_time(); }};
     return section_properties_hold(ops, data, size);
 }
 

@@ -8,12 +8,14 @@
 bool fuzz_spu_cd_ring(const uint8_t* data, size_t size) {
     using namespace section_test;
     static const auto ring = [] { return section_of(spu_cd_ring_state_size, spu_cd_ring_state_write); };
-    static const SectionOps ops{ring, spu_cd_ring_state_check, spu_cd_ring_state_load, ring};
+    static const SectionOps ops{ring, spu_cd_ring_state_check, spu_cd_ring_state_load, ring, [] { pass_time(); }};
     return section_properties_hold(ops, data, size);
 }
 
 #ifndef VT_FUZZ_NAMED_ENTRIES
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = (spu_reset(), true);
+    (void)ready;
     if (!fuzz_spu_cd_ring(data, size)) __builtin_trap();
     return 0;
 }

@@ -15,7 +15,8 @@ bool fuzz_spu_section(const uint8_t* data, size_t size) {
             if (loaded) spu_state_after_load();
             return loaded;
         },
-        [] { return section_of(spu_state_size, spu_state_write); }};
+        [] { return section_of(spu_state_size, spu_state_write); },
+        [] { pass_time(); }};
     return section_properties_hold(ops, data, size);
 }
 

@@ -10,16 +10,21 @@
 #include "core/bus/irq.h"
 #include "core/time/sched.h"
 #include "devices/cdrom/cdrom.h"
+#include "devices/dma/dma.h"
+#include "devices/mdec/mdec.h"
 #include "devices/sio/pad.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_diag.h"
 #include "devices/spu/spu.h"
+#include "fuzz_corpus.h"
 #include "guest_clock.h"
 
 bool fuzz_sio_section(const uint8_t* data, size_t size);
 bool fuzz_cdrom_section(const uint8_t* data, size_t size);
 bool fuzz_spu_section(const uint8_t* data, size_t size);
 bool fuzz_spu_cd_ring(const uint8_t* data, size_t size);
+bool fuzz_dma_section(const uint8_t* data, size_t size);
+bool fuzz_mdec_section(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -88,6 +93,54 @@ TEST_F(SectionFuzz, CdInputRing) {
     spu_cd_ring_state_write(seed.data());
     drive(fuzz_spu_cd_ring, [](const uint8_t* d, size_t n) { return spu_cd_ring_state_check(d, uint32_t(n)) != 0; },
           seed, {0, 3, 4, 8}, 2000, 21);
+}
+
+TEST_F(SectionFuzz, Dma) {
+    dma_reset();
+    // The ordering-table clear half done: a channel running, its progress, an enable.
+    dma_write(DMA_REG_DPCR, 0x0FFFFFFF);
+    dma_write(DMA_REG_DICR, 0x00FF8000);
+    dma_write(DMA_REG_BASE + 16 * DMA_CH_OTC, 0x1000);
+    dma_write(DMA_REG_BASE + 16 * DMA_CH_OTC + 4, 64);
+    dma_write(DMA_REG_BASE + 16 * DMA_CH_OTC + 8, DMA_CHCR_START | DMA_CHCR_TRIGGER | DMA_CHCR_STEP_BACK);
+    Bytes seed(dma_state_size());
+    dma_save_state(seed.data());
+    drive(fuzz_dma_section, [](const uint8_t* d, size_t n) { return dma_check_state(d, uint32_t(n)) != 0; }, seed,
+          {252}, 1500, 12);
+}
+
+TEST_F(SectionFuzz, Mdec) {
+    mdec_init();
+    // A colour decode collecting its parameters, two of them in.
+    mdec_data_write(0x30000010);
+    mdec_data_write(0x00070007);
+    mdec_data_write(0x00080008);
+    Bytes seed(mdec_state_size());
+    mdec_save_state(seed.data());
+    drive(fuzz_mdec_section, [](const uint8_t* d, size_t n) { return mdec_check_state(d, uint32_t(n)) != 0; },
+          seed, {MDEC_STATE_HEADER, MDEC_STATE_HEADER + 2}, 1500, 15);
+}
+
+// The fuzzers' seeds and every input they found, with the devices as the fuzz programs
+// start them.
+TEST_F(SectionFuzz, SeedCorporaHoldTheProperties) {
+    sio_init();
+    sio_pad_init(2);
+    cdrom_reset(nullptr);
+    spu_reset();
+    dma_reset();
+    mdec_init();
+    const struct {
+        const char* corpus;
+        Entry entry;
+    } targets[] = {{"sio_section", fuzz_sio_section}, {"cdrom_section", fuzz_cdrom_section},
+                   {"spu_section", fuzz_spu_section}, {"spu_cd_ring", fuzz_spu_cd_ring},
+                   {"dma_section", fuzz_dma_section}, {"mdec_section", fuzz_mdec_section}};
+    for (const auto& t : targets) {
+        const auto seeds = vt_test::fuzz_corpus(t.corpus);
+        EXPECT_FALSE(seeds.empty()) << t.corpus;
+        for (const auto& [name, bytes] : seeds) EXPECT_TRUE(t.entry(bytes.data(), bytes.size())) << t.corpus << "/" << name;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // What every section loader keeps, for the fuzz entries: the check and the load agree; a
 // refused section leaves the device byte for byte as it was; a loaded one leaves a device
-// whose own section loads back to the same bytes.
+// whose own section loads back to the same bytes, and then goes on running.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "core/time/sched.h"
 
 namespace section_test {
 
@@ -16,7 +18,15 @@ struct SectionOps {
     std::function<Bytes()> device;  // the device's records as bytes
     std::function<int(const uint8_t*, uint32_t)> check, load;
     std::function<Bytes()> save;
+    std::function<void()> go_on;  // after a load: what the machine does next (may be empty)
 };
+
+// Guest time passes through the catch-up, which steps every device the way an I/O
+// access would: a few SPU samples, a few thousand DMA words.
+inline void pass_time(uint32_t cycles = 4096) {
+    sched_add_cycles(cycles);
+    sched_flush_before_io();
+}
 
 // Records as bytes, one after the other.
 template <typename... T>
@@ -44,7 +54,9 @@ inline bool section_properties_hold(const SectionOps& ops, const uint8_t* data, 
     if (!loaded) return ops.device() == before;
     const Bytes once = ops.save();
     if (!ops.load(once.data(), uint32_t(once.size()))) return false;
-    return ops.save() == once;
+    if (ops.save() != once) return false;
+    if (ops.go_on) ops.go_on();
+    return true;
 }
 
 }  // namespace section_test

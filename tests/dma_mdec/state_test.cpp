@@ -86,6 +86,13 @@ TEST_F(DmaState, CorruptedSectionsAreRefusedWithoutAChange) {
         {"one byte long", 254, 0, 0},
         {"list state above 3", 253, 147, 4},
         {"words sent above the node's word count", 253, 146 + 4 + 4 * 4, 33},
+        // Transfers no start begins, which would run on for billions of words.
+        {"more words left than the transfer had", 253, 92 + 2 + 4, 0xFFFFFF00u},
+        {"a transfer longer than a start takes", 253, 92 + 2, DMA_MAX_WORDS + 1},
+        {"CD-ROM words left above its total", 253, 92 + 2 * 18 + 2 + 4, 1},
+        // A list node counter past the nodes a list walks: counting on would overflow.
+        {"list node counter 0x7FFFFFFF", 253, 146 + 4 + 4 * 9, 0x7FFFFFFFu},
+        {"list node counter at the node limit", 253, 146 + 4 + 4 * 9, DMA_LIST_NODE_LIMIT},
     };
     // Apply a different, valid state first, so a partial load would show.
     dma_reset();

@@ -14,6 +14,7 @@ bool fuzz_psx_exe(const uint8_t* data, size_t size);
 bool fuzz_game_toml(const uint8_t* data, size_t size);
 bool fuzz_settings_toml(const uint8_t* data, size_t size);
 bool fuzz_wide_sites(const uint8_t* data, size_t size);
+bool fuzz_game_options(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -31,6 +32,7 @@ const Target kTargets[] = {
     {"game_toml", fuzz_game_toml},
     {"settings_toml", fuzz_settings_toml},
     {"wide_sites", fuzz_wide_sites},
+    {"game_options", fuzz_game_options},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

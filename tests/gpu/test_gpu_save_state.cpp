@@ -128,6 +128,8 @@ const BadSection kBad[] = {
     {"command count over 16", 208, 4, 17},
     {"command capacity over 16", 212, 4, 40},
     {"polyline phase 4", 240, 4, 4},
+    {"polyline x far past a vertex plus the offset", 226, 4, 0x80000000u},
+    {"polyline y 2047", 230, 4, 2047},
     {"upload x 1024", 244, 2, 1024},
     {"running upload of width 0", 248, 2, 0},
     {"upload height over 512", 250, 2, 513},

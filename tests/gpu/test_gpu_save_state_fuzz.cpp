@@ -7,8 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "fuzz_corpus.h"
 #include "gpu/gpu_save_state.h"
 #include "gpu_machine.h"
+
+bool fuzz_gpu_section(const uint8_t* data, size_t size);
 
 namespace gpu_test {
 namespace {
@@ -59,6 +62,13 @@ TEST_F(GpuMachine, MutatedSectionsAreRefusedWholeOrLoadConsistently) {
         ASSERT_TRUE(gpu_gp0_idle()) << "round " << round;
     }
     EXPECT_GT(accepted, kRounds / 10);
+}
+
+// The fuzzer's seeds and every input it found.
+TEST_F(GpuMachine, SeedCorpusHoldsTheFuzzEntrysProperties) {
+    const auto seeds = vt_test::fuzz_corpus("gpu_section");
+    EXPECT_FALSE(seeds.empty());
+    for (const auto& [name, bytes] : seeds) EXPECT_TRUE(fuzz_gpu_section(bytes.data(), bytes.size())) << name;
 }
 
 }  // namespace

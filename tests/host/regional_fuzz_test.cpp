@@ -1,8 +1,13 @@
 // The regional files' fuzz entry over seeds and their mutations.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "../fuzz/fuzz_folder.h"
+#include "fuzz_corpus.h"
+#include "host/regional/regional_catalog.h"
 
 bool fuzz_regional_files(const uint8_t* data, size_t size);
 
@@ -24,6 +29,27 @@ TEST(RegionalFiles, FuzzEntryOverMutatedSeeds) {
             ASSERT_TRUE(fuzz_regional_files(reinterpret_cast<const uint8_t*>(m.data()), m.size()));
             ASSERT_TRUE(fuzz_regional_files(reinterpret_cast<const uint8_t*>(m.data()), i));
         }
+    }
+}
+
+// The fuzzer's seeds and every input it found.
+TEST(RegionalFiles, SeedCorpusHoldsTheFuzzEntrysProperties) {
+    const auto seeds = vt_test::fuzz_corpus("regional_files");
+    EXPECT_FALSE(seeds.empty());
+    for (const auto& [name, bytes] : seeds) EXPECT_TRUE(fuzz_regional_files(bytes.data(), bytes.size())) << name;
+}
+
+// A literal string holding bytes that are not UTF-8 made the TOML library read past its
+// buffer: the catalog refuses such text before parsing it.
+TEST(RegionalFiles, ACatalogThatIsNotUtf8IsRefusedBeforeItIsParsed) {
+    const std::string text = "'\xFFz'";
+    const auto path = fuzz_support::write_input("regional-launch.toml", reinterpret_cast<const uint8_t*>(text.data()),
+                                                text.size());
+    try {
+        regional_catalog_parse(path);
+        FAIL() << "taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("not UTF-8 text (byte 1)"), std::string::npos) << e.what();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "fuzz_corpus.h"
 #include "input_env.h"
 
 bool fuzz_input_files(const uint8_t* data, size_t size);
@@ -40,6 +41,16 @@ TEST(InputFuzz, MutatedFilesKeepTheTablesSound) {
         }
     }
     ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+}
+
+// The fuzzer's seeds and every input it found (a line that starts with a NUL byte).
+TEST(InputFuzz, SeedCorpusKeepsTheTablesSound) {
+    input_test::use_dummy_video();
+    const auto seeds = vt_test::fuzz_corpus("input_files");
+    EXPECT_FALSE(seeds.empty());
+    ::testing::internal::CaptureStderr();
+    for (const auto& [name, bytes] : seeds) EXPECT_TRUE(fuzz_input_files(bytes.data(), bytes.size())) << name;
     ::testing::internal::GetCapturedStderr();
 }
 

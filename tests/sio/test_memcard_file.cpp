@@ -14,7 +14,10 @@
 #include "card_image.h"
 #include "child_process.h"
 #include "devices/sio/memcard.h"
+#include "fuzz_corpus.h"
 #include "temp_dir.h"
+
+bool fuzz_memcard_image(const uint8_t* data, size_t size);
 
 namespace fs = std::filesystem;
 
@@ -250,6 +253,13 @@ TEST(MemcardFile, MakeDirsCreatesEveryFolderOfAPath) {
     ASSERT_EQ(child.exit_code, 0);
     EXPECT_TRUE(fs::is_directory(dir.path() + "/C:\\games/cards"));
     EXPECT_FALSE(fs::exists(dir.path() + "/C:"));
+}
+
+// The fuzzer's seeds and every input it found.
+TEST(MemcardFile, SeedCorpusHoldsTheFuzzEntrysProperties) {
+    const auto seeds = vt_test::fuzz_corpus("memcard_image");
+    EXPECT_FALSE(seeds.empty());
+    for (const auto& [name, bytes] : seeds) EXPECT_TRUE(fuzz_memcard_image(bytes.data(), bytes.size())) << name;
 }
 
 }  // namespace

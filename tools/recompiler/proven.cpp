@@ -54,7 +54,8 @@ struct TrampolineWords {
 std::set<uint32_t> proven_entries(const GuestImage& image, const Program& program) {
     std::set<uint32_t> raw;
     TrampolineWords tramp;
-    for (const auto& [entry, f] : program.functions) {
+    for (const auto& entry : program.functions) {
+        const auto& f = entry.second;  // a named reference: clang 14 cannot capture a structured binding
         scan_function(image, f, [&](const ScanStep& s) {
             const RegConsts& k = s.before;
             const uint32_t w = s.word;

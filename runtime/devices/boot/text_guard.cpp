@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/bus/code_pages.h"
+#include "core/bus/mem.h"
 #include "devices/disc/iso9660.h"
 
 namespace fs = std::filesystem;
@@ -26,12 +27,18 @@ constexpr uint64_t kExeMax = kHeader + (8u << 20);
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// Hands a copy of bytes to the memory bus, which keeps it.
+// The copy the memory bus reads; the one it replaces is freed once the bus has the new one.
+uint8_t* held_copy = nullptr;
+
+// Hands a copy of bytes to the memory bus, which reads it until the guard is armed again.
 void hand_over(uint32_t physical, const uint8_t* bytes, uint32_t length) {
+    if (!length || physical >= mem_ram_size()) return;  // the bus would not take it
     auto* copy = static_cast<uint8_t*>(std::malloc(length));
     if (!copy) return;
     std::memcpy(copy, bytes, length);
     mem_set_reference_image(physical, copy, length);
+    std::free(held_copy);
+    held_copy = copy;
 }
 
 bool arm_from_local(const std::string& program, uint32_t load, uint32_t text_size, uint32_t physical) {

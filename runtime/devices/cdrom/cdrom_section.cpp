@@ -12,6 +12,11 @@ constexpr uint32_t kMagicCdf2 = 0x32464443;  // "CDF2"
 constexpr uint32_t kMagicCdf3 = 0x33464443;  // "CDF3"
 constexpr int32_t kFifoBytes = 16;
 constexpr uint32_t kMostHeldDelivery = 501;
+// A read's or a CD audio play's countdown: beyond about eight seconds of guest time
+// either way no seek or sector takes, and counting it down would overflow.
+constexpr int32_t kMostCountdown = 1 << 28;
+
+bool countdown(int32_t cycles) { return cycles >= -kMostCountdown && cycles <= kMostCountdown; }
 
 // What the section stores in another form than the records: due times as cycles left,
 // the FIFO's unread flag, the last sector's frame, and the extensions' tags.
@@ -108,12 +113,20 @@ wire wire_of_now(const cdrom_state& s) {
 
 bool fifo_count(int32_t n) { return n >= 0 && n <= kFifoBytes; }
 
+// A read position the drive can reach: a Setloc's BCD bytes, then frames counted on.
+// Beyond these the position's LBA does not fit its arithmetic.
+bool read_position(const int32_t msf[3]) {
+    return msf[0] >= 0 && msf[0] <= 0xFFFF && msf[1] >= 0 && msf[1] <= 0xFF && msf[2] >= 0 && msf[2] <= 0xFF;
+}
+
 // Everything the controller could not hold: the extensions' tags and ring bounds, FIFO
-// counts its 16-byte FIFOs cannot take, and a last sector longer than its copy (the
-// diagnostics read that many bytes of it).
-bool values_valid(int level, const cdrom_state& s, const wire& w) {
+// counts its 16-byte FIFOs cannot take, a last sector longer than its copy (the
+// diagnostics read that many bytes of it), a read position no disc has and a read's or
+// a play's countdown no drive sets.
+bool values_valid(int level, const cdrom_state& s, const cdaudio_state& a, const wire& w) {
     if (!fifo_count(s.param_count) || !fifo_count(s.response_read) || !fifo_count(s.response_count) ||
-        !fifo_count(s.queued_count) || s.last_sector.size > CDROM_SECTOR_BYTES)
+        !fifo_count(s.queued_count) || s.last_sector.size > CDROM_SECTOR_BYTES || !read_position(s.read_msf) ||
+        !countdown(s.read_delay) || !countdown(a.cdda_countdown))
         return false;
     if (level == 0) return true;
     if (w.cdf2 != kMagicCdf2 || uint32_t(s.ring_read) >= CDROM_RING_SLOTS ||
@@ -140,7 +153,7 @@ bool parse(const uint8_t* data, uint32_t size, cdrom_state& s, cdaudio_state& a)
     wire w{};
     state_cursor io = state_cursor::reading(data, size);
     fields(io, level, s, a, w);
-    if (!io.at_end() || !values_valid(level, s, w)) return false;
+    if (!io.at_end() || !values_valid(level, s, a, w)) return false;
 
     const uint64_t now = cdrom_now();
     cdrom_fifo& f = s.fifo;

@@ -27,6 +27,8 @@ enum {
 #define DMA_STATE_SIZE 253u
 /* Longest transfer a start accepts, in words (a GPU list is exempt). */
 #define DMA_MAX_WORDS 0x80000u
+/* Nodes one GPU list transfer walks at most. */
+#define DMA_LIST_NODE_LIMIT 0x40000u
 
 typedef struct dma_channel {
     uint32_t madr;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t NODE_LIMIT = 0x40000;
 constexpr uint32_t LIST_END = 0x00FFFFFFu;
 
 uint64_t list_cycles_since_start() { return sched_now() - dma_st.stats.list_start_cycle; }
@@ -124,7 +123,7 @@ void list_start() {
             op_done(nullptr, 0);   // no engine to walk it: an empty list
             return;
         }
-        dma_gpu.dma_start(&dma_st.list, start, NODE_LIMIT);
+        dma_gpu.dma_start(&dma_st.list, start, DMA_LIST_NODE_LIMIT);
         if (dma_host.display_push) dma_host.display_push(4, start, 0);
         dma_event_tap(8, DMA_CH_GPU, c.chcr);
     }

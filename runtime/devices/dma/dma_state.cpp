@@ -5,6 +5,7 @@
 
 namespace {
 
+constexpr uint32_t PROGRESS_OFFSET = 92;
 constexpr uint32_t LIST_OFFSET = 146;
 
 struct put {
@@ -37,6 +38,16 @@ void list_fields(IO& io, L& l) {
     io.u32(l.node_counter);
 }
 
+template <class IO, class P>
+void progress_fields(IO& io, P& p) {
+    io.u8(p.active);
+    io.u8(p.started);
+    io.u32(p.total);
+    io.u32(p.remaining);
+    io.u32(p.credit);
+    io.u32(p.start_addr);
+}
+
 template <class IO, class S>
 void section_fields(IO& io, S& s) {
     for (auto& c : s.ch) {
@@ -46,14 +57,7 @@ void section_fields(IO& io, S& s) {
     }
     io.u32(s.dpcr);
     io.u32(s.dicr);
-    for (auto& p : s.prog) {
-        io.u8(p.active);
-        io.u8(p.started);
-        io.u32(p.total);
-        io.u32(p.remaining);
-        io.u32(p.credit);
-        io.u32(p.start_addr);
-    }
+    for (auto& p : s.prog) progress_fields(io, p);
     list_fields(io, s.list);
     for (auto& d : s.delay) {
         io.u8(d.pending);
@@ -75,10 +79,19 @@ void dma_save_state(uint8_t* buffer) {
 
 int dma_check_state(const uint8_t* buffer, uint32_t size) {
     if (!buffer || size != DMA_STATE_SIZE) return 0;
+    // A transfer no start could have begun (more words left than it had, or more than a
+    // start takes) would run on for billions of words.
+    get progress{state_reader{buffer + PROGRESS_OFFSET}};
+    for (int i = 0; i < DMA_PROGRESS_RECORDS; ++i) {
+        dma_progress p;
+        progress_fields(progress, p);
+        if (p.remaining > p.total || p.total > DMA_MAX_WORDS) return 0;
+    }
     get io{state_reader{buffer + LIST_OFFSET}};
     gpu_dma_list l;
     list_fields(io, l);
-    return l.node_words >= l.words_sent && l.state <= 3;
+    // The node counter starts at 0xFFFFFFFF and counts the nodes of one list.
+    return l.node_words >= l.words_sent && l.state <= 3 && uint32_t(l.node_counter + 1) <= DMA_LIST_NODE_LIMIT;
 }
 
 int dma_load_state(const uint8_t* buffer, uint32_t size) {

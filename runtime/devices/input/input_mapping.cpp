@@ -120,7 +120,8 @@ void parse_file(FILE* f, const std::string& path) {
     int number = 0;
     while (std::fgets(buf, sizeof buf, f)) {
         line += buf;
-        if (line.back() != '\n' && !std::feof(f)) continue;  // long line: keep reading it
+        // A long line: keep reading it. A line starting with a NUL reads as empty.
+        if (!line.empty() && line.back() != '\n' && !std::feof(f)) continue;
         std::string_view text = line;
         text = trim(text.substr(0, text.find_first_of(";#")));
         const std::string current(text);

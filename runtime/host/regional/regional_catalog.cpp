@@ -10,6 +10,7 @@
 
 #include <toml.hpp>
 
+#include "config/toml_read.h"
 #include "devices/boot/disc_fingerprint.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/disc/disc_mount.h"
@@ -85,7 +86,7 @@ void load_regional_catalog(const char* argv0) {
 void regional_catalog_parse(const fs::path& file) {
     cat.folder = fs::weakly_canonical(file.parent_path());
     cat.profiles.clear();
-    const toml::value root = toml::parse(cat.folder / file.filename());
+    const toml::value root = toml_read_file(cat.folder / file.filename());
     cat.locked = root.is_table() && root.contains("disc_selection_locked") &&
                  root.at("disc_selection_locked").is_boolean() && root.at("disc_selection_locked").as_boolean();
     const toml::array& list = toml::find<toml::array>(root, "profile");

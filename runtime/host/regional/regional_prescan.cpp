@@ -8,6 +8,7 @@
 
 #include <toml.hpp>
 
+#include "config/toml_read.h"
 #include "host/regional/regional_catalog.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ std::string selection_disc() {
     std::error_code ec;
     if (!fs::exists(record, ec)) return {};
     try {
-        const toml::value root = toml::parse(record);
+        const toml::value root = toml_read_file(record);
         return toml::find<std::string>(root, "disc");
     } catch (const std::exception&) {
         std::fputs("Ignoring unreadable European selection record\n", stderr);
