@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../guest/recomp_cases/recomp_cases.h"
+#include "core/accel/wait_skip.h"
 #include "core/time/sched.h"
 #include "devices/gte/gte.h"
 #include "headless_machine.h"
@@ -17,6 +18,7 @@ namespace {
 
 cpu_state machine_cpu;
 uint64_t crossings;
+void (*test_devices)();
 
 }  // namespace
 
@@ -30,11 +32,15 @@ cpu_state& reset_machine(const std::string& rom, const bios_backend* native) {
     bios_backend_select(native ? native : bios_interp_backend());
     vt_test::install_run_hooks();
     dispatch_hooks h = *dispatch_get_hooks();
+    wait_skip_fill_dispatch_hooks(&h);  // as start-up fills it: idle until a trigger is set
     h.segment_crossing = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { ++crossings; };
     dispatch_set_hooks(&h);
     crossings = 0;
+    if (test_devices) test_devices();
     return machine_cpu;
 }
+
+void machine_set_devices(void (*attach)()) { test_devices = attach; }
 
 GuestRun run_to_end(cpu_state& cpu) {
     const uint64_t insns = interp_get_counters().insns_run;
@@ -63,11 +69,17 @@ uint32_t ram_word(const GuestRun& r, uint32_t addr) {
 
 std::string difference(const GuestRun& a, const GuestRun& b) {
     if (a.cycles != b.cycles) return "cycles " + std::to_string(a.cycles) + " vs " + std::to_string(b.cycles);
+    return state_difference(a, b, true);
+}
+
+std::string state_difference(const GuestRun& a, const GuestRun& b, bool stamps) {
     for (int i = 0; i < 32; ++i)
         if (a.cpu.r[i] != b.cpu.r[i]) return "r" + std::to_string(i);
     if (std::memcmp(&a.cpu, &b.cpu, offsetof(cpu_state, read32)) != 0) return "pc, hi, lo, COP0 or GTE registers";
-    if (std::memcmp(&a.cpu.mult_ready_cycle, &b.cpu.mult_ready_cycle,
-                    sizeof(cpu_state) - offsetof(cpu_state, mult_ready_cycle)) != 0)
+    const size_t from = stamps ? offsetof(cpu_state, mult_ready_cycle) : offsetof(cpu_state, load_pending);
+    const size_t to = stamps ? sizeof(cpu_state) : offsetof(cpu_state, last_access_cycles);
+    if (std::memcmp(reinterpret_cast<const char*>(&a.cpu) + from, reinterpret_cast<const char*>(&b.cpu) + from,
+                    to - from) != 0)
         return "timing fields of the CPU record";
     for (size_t i = 0; i < a.ram.size(); ++i)
         if (a.ram[i] != b.ram[i]) return "RAM at offset " + std::to_string(i);

@@ -29,6 +29,8 @@ extern "C" const bios_backend vt_cdread_plain_backend;
 // hooks at `hooked` and the instruction hook at `hook_site`; and with the precise checks.
 extern "C" const game_tables vt_gamecases_game_tables;
 extern "C" const game_tables vt_gamecases_cps_game_tables;
+// The vsync wait program, its query routine a function of its own.
+extern "C" const game_tables vt_vsyncwait_game_tables;
 
 struct GuestRun {
     cpu_state cpu;
@@ -46,6 +48,9 @@ struct GuestRun {
 uint32_t ram_word(const GuestRun& r, uint32_t addr);
 // The first difference of two runs, or "" when the whole guest state agrees.
 std::string difference(const GuestRun& a, const GuestRun& b);
+// The same but for the time: the cycle count, and with `stamps` false the CPU record's
+// cycle stamps (the multiplier's and the GTE's ready cycles, the last access's cycles).
+std::string state_difference(const GuestRun& a, const GuestRun& b, bool stamps);
 
 // The whole text of a file (a generated C file read back).
 std::string text_of(const char* path);
@@ -56,6 +61,8 @@ uint32_t guest_symbol(const std::string& list, const std::string& name);
 
 // The machine's CPU record, reset with `rom` on `native` (null: the interpreter).
 cpu_state& reset_machine(const std::string& rom, const bios_backend* native);
+// Devices of a test's own that each reset registers after the core's (null: none).
+void machine_set_devices(void (*attach)());
 // Runs from the CPU record's pc to the end.
 GuestRun run_to_end(cpu_state& cpu);
 // A word of guest RAM written directly (as a loader or a test does).

@@ -70,7 +70,8 @@ void run_routine(cpu_state* cpu) {
         case kAddiu: r[rt] = addr; break;
         case kAndi: r[rt] = r[rs] & (w & 0xFFFF); break;
         default:
-            if ((w & 63) == 0x23) r[(w >> 11) & 31] = r[rs] - r[rt];  // subu; jr needs nothing
+            if ((w & 63) == 0x23) r[(w >> 11) & 31] = r[rs] - r[rt];  // subu
+            else cpu->pc = r[rs];  // jr ra: the dispatcher goes on at the caller, after the slot
             break;
         }
     }
