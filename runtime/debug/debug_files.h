@@ -5,7 +5,9 @@
 
 namespace debug_detail {
 
-inline constexpr const char* kOutsideFolder = "path must stay inside the debug output folder";
+// One array, so callers may tell the refusal by its address: copies of a text literal
+// need not share one (the address sanitizer keeps them apart).
+inline constexpr char kOutsideFolder[] = "path must stay inside the debug output folder";
 
 // Null when the given path may be used, else kOutsideFolder.
 const char* debug_path_refusal(const char* given);
