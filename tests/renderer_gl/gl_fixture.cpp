@@ -18,6 +18,9 @@
 
 namespace gl_test {
 
+platform_sdl_window* test_window = nullptr;
+platform_sdl_gl_context* test_context = nullptr;
+
 bool gl_context_ready() {
     static const bool ready = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -25,10 +28,11 @@ bool gl_context_ready() {
         if (!platform_sdl_video_start(error, sizeof error)) return false;
         platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
         platform_sdl_gl_set_attributes(&attributes);
-        platform_sdl_window* window = platform_sdl_window_create(
+        test_window = platform_sdl_window_create(
             "renderer_gl", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
-        if (!window) return false;
-        if (!platform_sdl_gl_context_create(window, error, sizeof error)) return false;
+        if (!test_window) return false;
+        test_context = platform_sdl_gl_context_create(test_window, error, sizeof error);
+        if (!test_context) return false;
         return gl_load_entry_points() != 0;
     }();
     return ready;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gpu/renderer/renderer_ops.h"
+#include "platform/sdl/sdl_gl.h"
 
 namespace gl_test {
 
@@ -18,6 +19,9 @@ inline uint32_t xy(int x, int y) { return (uint32_t)(y & 0xFFFF) << 16 | (uint32
 
 // True once the context exists and is current (made on first use).
 bool gl_context_ready();
+// Its hidden window and the context: they last as long as the test program.
+extern platform_sdl_window* test_window;
+extern platform_sdl_gl_context* test_context;
 // The back end's pipeline built afresh at `scale`; false without a context.
 bool gl_pipeline_at(int scale);
 
