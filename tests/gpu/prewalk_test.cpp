@@ -67,6 +67,35 @@ protected:
         ws_ring_json(buffer, sizeof buffer);
         return buffer;
     }
+    // Native-wide in squash mode with both halves of a split view drawn last frame.
+    static void enter_split_view() {
+        gpu_set_native_wide(1, 0);
+        for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
+                                  Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
+            for (uint32_t w : half) gpu_gp0_write(w);
+        ws_end_frame();
+        game_frame();
+        gpu_gp0_write(0xE3000000u);
+    }
+    // A list of one packet after an empty node, walked at the frame's end: the packet's node,
+    // which the ring must hold as one centred item.
+    static void walk_centred(const Words& packet, uint32_t* node) {
+        ListBuilder list;
+        list.empty();
+        *node = list.add(packet);
+        gpu_coverage_frame_end(list.write());
+        ASSERT_EQ(ws_ring.count, 1u);
+        ASSERT_EQ(ws_ring.items[0].centre, 1);
+    }
+    // The packet of a list node replayed through GP0: the left x of each draw it makes.
+    static std::vector<int> drawn_x(uint32_t node, size_t words) {
+        recorded_calls().clear();
+        gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(words));
+        std::vector<int> xs;
+        for (const std::string& c : recorded_calls())
+            if (c.rfind("draw_", 0) == 0) xs.push_back(std::stoi(c.substr(c.find(' ') + 1)));
+        return xs;
+    }
 };
 
 TEST_F(Prewalk, SquashRatioOneOnlyResets) {
@@ -178,81 +207,33 @@ TEST_F(Prewalk, AChangedBlockEmptiesTheRing) {
 // spans the centre is drawn once per half, each copy squeezed about the centre and moved
 // to its half's middle.
 TEST_F(Prewalk, ACentredQuadOfASplitViewIsDrawnOncePerHalf) {
-    gpu_set_native_wide(1, 0);
-    for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
-                              Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
-        for (uint32_t w : half) gpu_gp0_write(w);
-    ws_end_frame();
-    game_frame();
-    gpu_gp0_write(0xE3000000u);
+    enter_split_view();
     ASSERT_TRUE(ws_split_view_active());
-    ListBuilder list;
-    list.empty();
     const Words quad = {0x2C808080u, vertex(140, 100), 0, vertex(180, 100), 0, vertex(140, 120), 0, vertex(180, 120), 0};
-    const uint32_t node = list.add(quad);
-    gpu_coverage_frame_end(list.write());
-    ASSERT_EQ(ws_ring.count, 1u);
-    ASSERT_EQ(ws_ring.items[0].centre, 1);
-    // The left x of each draw.
-    const auto drawn_x = [&] {
-        recorded_calls().clear();
-        gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(quad.size()));
-        std::vector<int> xs;
-        for (const std::string& c : recorded_calls())
-            if (c.rfind("draw_", 0) == 0) xs.push_back(std::stoi(c.substr(c.find(' ') + 1)));
-        return xs;
-    };
+    uint32_t node = 0;
+    ASSERT_NO_FATAL_FAILURE(walk_centred(quad, &node));
     // Squeezed about 160 to 145..175, then by -80 and +80.
-    EXPECT_EQ(drawn_x(), (std::vector<int>{65, 225}));
+    EXPECT_EQ(drawn_x(node, quad.size()), (std::vector<int>{65, 225}));
     gpu_set_native_wide(0, 0);
-    EXPECT_EQ(drawn_x(), (std::vector<int>{145})) << "without native-wide it is drawn once";
+    EXPECT_EQ(drawn_x(node, quad.size()), (std::vector<int>{145})) << "without native-wide it is drawn once";
 }
 
 TEST_F(Prewalk, ACentredRectangleOfASplitViewGoesToEachHalf) {
-    gpu_set_native_wide(1, 0);
-    for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
-                              Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
-        for (uint32_t w : half) gpu_gp0_write(w);
-    ws_end_frame();
-    game_frame();
-    gpu_gp0_write(0xE3000000u);
+    enter_split_view();
     ASSERT_TRUE(ws_split_view_active());
-    ListBuilder list;
-    list.empty();
     const Words rect = {0x64808080u, vertex(140, 100), 0, vertex(40, 20)};
-    const uint32_t node = list.add(rect);
-    gpu_coverage_frame_end(list.write());
-    ASSERT_EQ(ws_ring.count, 1u);
-    ASSERT_EQ(ws_ring.items[0].centre, 1);
-    recorded_calls().clear();
-    gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(rect.size()));
-    std::vector<int> xs;
-    for (const std::string& c : recorded_calls())
-        if (c.rfind("draw_", 0) == 0) xs.push_back(std::stoi(c.substr(c.find(' ') + 1)));
+    uint32_t node = 0;
+    ASSERT_NO_FATAL_FAILURE(walk_centred(rect, &node));
     // Squeezed about 160 to 145, then by -80 and +80, as a quad's copies are.
-    EXPECT_EQ(xs, (std::vector<int>{65, 225}));
+    EXPECT_EQ(drawn_x(node, rect.size()), (std::vector<int>{65, 225}));
 }
 
 TEST_F(Prewalk, ACentredPlainRectangleIsDrawnOnce) {
-    gpu_set_native_wide(1, 0);
-    for (const Words& half : {Words{0xE4000000u | 239u << 10 | 159u, 0xE3000000u},
-                              Words{0xE4000000u | 239u << 10 | 319u, 0xE3000000u | 160u}})
-        for (uint32_t w : half) gpu_gp0_write(w);
-    ws_end_frame();
-    game_frame();
-    gpu_gp0_write(0xE3000000u);
-    ListBuilder list;
-    list.empty();
+    enter_split_view();
     const Words rect = {0x62808080u, vertex(140, 100), vertex(40, 20)};
-    const uint32_t node = list.add(rect);
-    gpu_coverage_frame_end(list.write());
-    ASSERT_EQ(ws_ring.count, 1u);
-    ASSERT_EQ(ws_ring.items[0].centre, 1);
-    recorded_calls().clear();
-    gpu_gp0_write_packet(node + 4, (const uint32_t*)(mem_ram() + node + 4), uint32_t(rect.size()));
-    int draws = 0;
-    for (const std::string& c : recorded_calls()) draws += c.rfind("draw_", 0) == 0;
-    EXPECT_EQ(draws, 1) << "a semi-transparent rectangle drawn twice in place would blend twice";
+    uint32_t node = 0;
+    ASSERT_NO_FATAL_FAILURE(walk_centred(rect, &node));
+    EXPECT_EQ(drawn_x(node, rect.size()).size(), 1u) << "a semi-transparent rectangle drawn twice in place would blend twice";
 }
 
 }  // namespace
