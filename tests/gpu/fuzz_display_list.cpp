@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kBase = 0x80000u, kWindow = 0x10000u;
+constexpr uint32_t kBase = 0x80000u, kWindow = 0x10000u, kNodeBudget = 128;
 
 bool ring_sound() {
     const WsRing& r = ws_ring;
@@ -41,7 +41,11 @@ bool fuzz_display_list(const uint8_t* data, size_t size) {
     memcpy(mem_ram() + kBase, data + 4, size - 4 < kWindow ? size - 4 : kWindow);
     const uint32_t start = kBase + (first & (kWindow - 4));
     const GpuCoverageStart snapshot{0, 0, 319, 239, 0, 0, start};
+    // A looping list runs the walk to its node limit, a fill at each node: a few loops
+    // show what the walk does with them, and bound an input's time.
+    gpu_coverage_set_node_limit(kNodeBudget);
     gpu_coverage_build(&snapshot);
+    gpu_coverage_set_node_limit(0);
     gpu_coverage_frame_end(start);
     return ring_sound();
 }

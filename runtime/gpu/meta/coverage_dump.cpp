@@ -23,6 +23,7 @@ struct Coverage {
     uint32_t builder_count = 0;
     int folder_read = 0;
     char folder[512] = "";
+    uint32_t node_limit = kNodeLimit;
 };
 Coverage cov;
 
@@ -102,6 +103,8 @@ const char* gpu_coverage_folder(void) {
 
 void gpu_coverage_forget_folder(void) { cov.folder_read = 0; }
 
+void gpu_coverage_set_node_limit(uint32_t nodes) { cov.node_limit = nodes ? nodes : kNodeLimit; }
+
 void gpu_coverage_build(const GpuCoverageStart* s) {
     GpuCoverageClip area{s->area_x1, s->area_y1, s->area_x2, s->area_y2};
     int32_t ox = s->offset_x, oy = s->offset_y;
@@ -114,7 +117,7 @@ void gpu_coverage_build(const GpuCoverageStart* s) {
     }
     uint32_t words[255];
     uint32_t address = mem_dma_word_offset(s->start);
-    for (uint32_t nodes = 0; nodes < kNodeLimit; ++nodes) {
+    for (uint32_t nodes = 0; nodes < cov.node_limit; ++nodes) {
         const uint32_t header = mem_read32(address);
         const uint32_t n = header >> 24;
         node_words(address, n, words);

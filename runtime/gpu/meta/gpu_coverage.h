@@ -43,6 +43,9 @@ typedef struct GpuCoverageStart {
 /* The folder of PSX_COVERAGE_DUMP (read once; empty counts as unset), or null. */
 const char* gpu_coverage_folder(void);
 void gpu_coverage_build(const GpuCoverageStart* start);
+/* The most nodes a build follows: the DMA's own limit (0x40000), or fewer for a fuzzing
+ * harness, whose looping lists would each fill a triangle that many times; 0 restores it. */
+void gpu_coverage_set_node_limit(uint32_t nodes);
 /* GP0 0xE5 with a changed offset: writes the map when one was built, then restarts. */
 void gpu_coverage_dump_step(void);
 uint32_t gpu_coverage_dump_count(void);
