@@ -18,6 +18,11 @@ void* platform_dynlib_symbol(platform_dynlib* lib, const char* name);
 /* Unloads the library; null is accepted. */
 void platform_dynlib_close(platform_dynlib* lib);
 
+/* Keeps the EGL and DRI driver libraries loaded to the program's end. The windowing layer
+ * unloads them at shutdown while the driver's start-up allocations are still held, which
+ * the leak checker then counts as leaks of a library it can no longer name. */
+void platform_dynlib_keep_gl_driver(void);
+
 #ifdef __cplusplus
 }
 #endif

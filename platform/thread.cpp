@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <new>
@@ -16,9 +17,12 @@ struct platform_thread {
 
 namespace {
 
+std::atomic<void (*)(void)> end_hook{nullptr};
+
 void* thread_main(void* raw) {
     auto* t = static_cast<platform_thread*>(raw);
     t->fn(t->arg);
+    if (void (*hook)(void) = end_hook.load()) hook();
     return nullptr;
 }
 
@@ -42,6 +46,8 @@ platform_thread* platform_thread_start(platform_thread_fn fn, void* arg, int* er
     }
     return t;
 }
+
+void platform_thread_set_end_hook(void (*hook)(void)) { end_hook.store(hook); }
 
 void platform_thread_join(platform_thread* thread) {
     if (!thread) return;

@@ -19,6 +19,10 @@ void platform_thread_join(platform_thread* thread);
 /* Lets the thread end on its own; the handle is freed. */
 void platform_thread_detach(platform_thread* thread);
 
+/* Called by every thread started here as it ends, after its entry returns: one hook, for
+ * a library that keeps per-thread state of its own and frees it only on request. */
+void platform_thread_set_end_hook(void (*hook)(void));
+
 /* The calling thread leaves the stop signals (SIGINT, SIGTERM, SIGHUP) to the others,
  * so that their handlers never run on a helper thread that the exit path joins. */
 void platform_thread_block_stop_signals(void);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/dynlib.h"
+
 struct platform_sdl_gl_context {
   SDL_GLContext sdl;
 };
@@ -52,6 +54,7 @@ platform_sdl_gl_context* platform_sdl_gl_context_create(platform_sdl_window* win
       std::snprintf(error, error_size, "%s", window ? SDL_GetError() : "no window");
     return nullptr;
   }
+  platform_dynlib_keep_gl_driver();
   return new platform_sdl_gl_context{sdl};
 }
 

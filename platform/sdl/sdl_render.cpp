@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/dynlib.h"
+
 struct platform_sdl_renderer {
   SDL_Renderer* sdl;
   int vsync;
@@ -38,6 +40,7 @@ platform_sdl_renderer* platform_sdl_renderer_create(platform_sdl_window* window,
     copy_error(error, error_size);
     return nullptr;
   }
+  platform_dynlib_keep_gl_driver();  // SDL's renderer may draw through OpenGL
   return new platform_sdl_renderer{r, vsync ? 1 : 0};
 }
 

@@ -4,12 +4,16 @@
 
 #include <cstdio>
 
+#include "platform/thread.h"
+
 int platform_sdl_subsystem_start(uint32_t flag, int* starts, char* error, size_t error_size) {
   if (SDL_InitSubSystem(flag) != 0) {
     if (error && error_size) std::snprintf(error, error_size, "%s", SDL_GetError());
     return 0;
   }
   ++*starts;
+  // SDL frees its per-thread state (the error text) only on threads it started itself.
+  platform_thread_set_end_hook(SDL_TLSCleanup);
   return 1;
 }
 

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "platform/dynlib.h"
+#include "platform/sdl/sdl_subsystem.h"
+
 struct platform_sdl_window {
   SDL_Window* sdl;
 };
@@ -19,21 +22,10 @@ void copy_error(char* error, size_t error_size) {
 }  // namespace
 
 int platform_sdl_video_start(char* error, size_t error_size) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    copy_error(error, error_size);
-    return 0;
-  }
-  ++video_starts;
-  return 1;
+  return platform_sdl_subsystem_start(SDL_INIT_VIDEO, &video_starts, error, error_size);
 }
 
-void platform_sdl_video_stop(void) {
-  if (video_starts == 0) return;
-  --video_starts;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The last subsystem out takes SDL's own state with it.
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-}
+void platform_sdl_video_stop(void) { platform_sdl_subsystem_stop(SDL_INIT_VIDEO, &video_starts); }
 
 const char* platform_sdl_video_driver(void) {
   const char* name = video_starts ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -55,6 +47,7 @@ platform_sdl_window* platform_sdl_window_create(const char* title, int width, in
     copy_error(error, error_size);
     return nullptr;
   }
+  if (flags & PLATFORM_SDL_WINDOW_OPENGL) platform_dynlib_keep_gl_driver();
   return new platform_sdl_window{sdl};
 }
 
