@@ -323,8 +323,16 @@ private:
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
             line(end);
-            if (op_of(w) == 2 && unwinds(a)) line("vt_unwind(cpu, " + hex(target) + "); return; }");
-            else line(leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
+            if (op_of(w) == 2 && unwinds(a)) {
+                line("vt_unwind(cpu, " + hex(target) + "); return; }");
+                return true;
+            }
+            const std::string exit = leave(a, hex(target));
+            const std::string cp = exit + checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
+            if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8))
+                line(cp + "if (game_call_direct(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) +
+                     ")) goto " + label(a + 8) + "; return; }");
+            else line(cp + "cpu->pc = " + hex(target) + "; return; }");
             return true;
         }
         // JR, JALR: the target is read before the link and the slot.

@@ -6,8 +6,10 @@
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
 #include "core/cpu/cpu_timing.h"
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/report/fault.h"
 #include "core/time/irq_delivery.h"
@@ -28,6 +30,7 @@ struct DispatchState {
     uint32_t count;
     bios_hle_fn hle;
     int32_t return_pending;
+    uint32_t return_pc;  // the innermost loop's
     bios_return_counters counters;
 };
 
@@ -94,9 +97,14 @@ void run_row(cpu_state* cpu, uint32_t pc, const bios_dispatch_row* row) {
     ++static_hits;
 }
 
+void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
+
 // Steps f to h for one pc.
 void run_pc(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
-    if (must_interpret(pc, low29(pc)) && interpret_at(cpu, pc, return_pc)) return;
+    if (must_interpret(pc, low29(pc))) {
+        game_direct_offer(pc);
+        if (interpret_at(cpu, pc, return_pc)) return;
+    }
     const uint32_t k = bios_dispatch_key(pc);
     const bios_dispatch_row* row = bios_dispatch_find(k);
     if (row && is_kernel_key(k) && hooks.kernel_entry_intact && !hooks.kernel_entry_intact(k)) row = nullptr;
@@ -108,7 +116,10 @@ void run_pc(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
 
 extern "C" {
 
-void dispatch_set_hooks(const dispatch_hooks* h) { hooks = h ? *h : dispatch_hooks{}; }
+void dispatch_set_hooks(const dispatch_hooks* h) {
+    hooks = h ? *h : dispatch_hooks{};
+    game_direct_forget();
+}
 const dispatch_hooks* dispatch_get_hooks(void) { return &hooks; }
 
 void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* rows, uint32_t count) {
@@ -174,7 +185,38 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
     return 0;
 }
 
+int32_t bios_dispatch_direct(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+    const uint32_t phys = low29(pc);
+    // Steps that would do more than run the code at pc, and the loop's end checks.
+    if (!dispatch_depth || D.return_pending || pc == D.return_pc || irq_exit_mark() || interp_counts_entry(pc))
+        return 0;
+    if ((hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed()) || D.hle || hooks.mod_bios_override) return 0;
+    if (phys == 0xA0 || phys == 0xB0 || phys == 0xC0 || (game_entry_reached() && bios_dispatch_in_shell_ram(phys)))
+        return 0;
+    const uint64_t epoch = hooks.code_epoch ? *hooks.code_epoch : 0;
+    if (hooks.function_entry) hooks.function_entry(cpu, pc);
+    cpu->pc = 0;
+    // The entry hook may have changed the code: the loop's own road from here.
+    if (!hooks.code_epoch || (*hooks.code_epoch != epoch && game_direct_row(pc) != row)) {
+        run_pc(cpu, pc, D.return_pc);
+        return 2;
+    }
+    game_entry_check(cpu, pc);
+    return game_native_prepare(cpu, pc, row) ? 1 : 2;
+}
+
 void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
+    const uint32_t outer_return = D.return_pc;
+    D.return_pc = return_pc;
+    dispatch_loop(cpu, pc, return_pc);
+    D.return_pc = outer_return;
+}
+
+}  // extern "C"
+
+namespace {
+
+void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     const bool outer = dispatch_depth == 0;
     ++dispatch_depth;
     const uint32_t saved_sp = cpu->r[29];
@@ -240,6 +282,10 @@ void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     }
 }
 
+}  // namespace
+
+extern "C" {
+
 void bios_call(cpu_state* cpu, uint32_t pc) { bios_dispatch(cpu, pc, 0); }
 void bios_call_until(cpu_state* cpu, uint32_t pc, uint32_t return_pc) { bios_dispatch(cpu, pc, return_pc); }
 
@@ -261,6 +307,7 @@ bios_return_counters bios_return_stats(void) { return D.counters; }
 
 void bios_dispatch_reset(void) {
     D.return_pending = 0;
+    D.return_pc = 0;
     D.counters = bios_return_counters{};
     dispatch_depth = 0;
     static_hits = 0;

@@ -18,6 +18,12 @@ void bios_call(cpu_state* cpu, uint32_t pc);
 void bios_call_until(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
 void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
 
+/* The loop's steps for pc when compiled game code calls or returns straight into the
+ * compiled code at pc (row: game_direct_row(pc)): 0 when pc must go through the loop
+ * itself (nothing was done), 1 when the code is to run now, 2 when a step took pc over
+ * (pc says where the guest goes on). */
+int32_t bios_dispatch_direct(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row);
+
 /* The table and descriptor the loop uses (the backend registry sets them on
  * selection; null rows with count 0 = nothing native). */
 void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* rows, uint32_t count);

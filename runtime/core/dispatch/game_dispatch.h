@@ -32,6 +32,13 @@ void game_dispatch_use(const game_tables* tables);
 
 /* 1 when native code ran; 0 leaves pc untouched and the caller interprets. */
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc);
+/* The row whose compiled code the dispatcher would run at pc (within the compiled
+ * extent, the code there unchanged by both of the dispatcher's checks), else null. */
+const game_dispatch_row* game_direct_row(uint32_t pc);
+void game_direct_forget(void);
+/* The native entry's steps before row's code runs at pc: the checkpoint, the resume
+ * label, the wait skip. 0 when the skip took pc over. */
+int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row);
 /* 1 when the tables in use hold compiled game code at all. */
 int32_t game_code_present(void);
 /* Bumped whenever game tables are taken up: answers that read the tables go stale. */

@@ -95,6 +95,20 @@ void note_stack(cpu_state* cpu, uint32_t pc) {
     E.last_sp = sp;
 }
 
+// The dispatch ring's record of an entry and the stack ring's of a stack change.
+void note_entry(cpu_state* cpu, uint32_t pc) {
+    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
+    note_stack(cpu, pc);
+}
+
+// Whether an entry at pc does no more than fill the two rings.
+inline bool rings_only(uint32_t pc) {
+    const site_entry_hooks& h = E.hooks;
+    if (h.mod_plan_apply || h.text_capture || h.thread_transition || h.outer_resumes || parity_trace_armed_flag) return false;
+    if ((!E.reached && E.target) || E.freeze_target || (pc & kPhysMask) < 64) return false;
+    return E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count);
+}
+
 template <typename R>
 const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) {
     return seq < total && total - seq <= size ? &ring[seq % size] : nullptr;
@@ -109,9 +123,12 @@ const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
 
 void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     const site_entry_hooks& h = E.hooks;
+    if (rings_only(pc)) {
+        note_entry(cpu, pc);
+        return;
+    }
     if (h.mod_plan_apply) h.mod_plan_apply(cpu, pc);
-    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
-    note_stack(cpu, pc);
+    note_entry(cpu, pc);
     if (h.text_capture) h.text_capture(cpu, pc);
     if (h.thread_transition) h.thread_transition(cpu, pc);
     if (parity_trace_armed_flag)
