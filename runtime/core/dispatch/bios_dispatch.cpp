@@ -123,6 +123,7 @@ void dispatch_set_hooks(const dispatch_hooks* h) {
 const dispatch_hooks* dispatch_get_hooks(void) { return &hooks; }
 
 void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* rows, uint32_t count) {
+    game_direct_forget();
     D.desc = desc;
     D.rows = rows;
     D.count = rows ? count : 0;
@@ -185,25 +186,12 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
     return 0;
 }
 
-int32_t bios_dispatch_direct(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
-    const uint32_t phys = low29(pc);
-    // Steps that would do more than run the code at pc, and the loop's end checks.
-    if (!dispatch_depth || D.return_pending || pc == D.return_pc || irq_exit_mark() || interp_counts_entry(pc))
-        return 0;
-    if ((hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed()) || D.hle || hooks.mod_bios_override) return 0;
-    if (phys == 0xA0 || phys == 0xB0 || phys == 0xC0 || (game_entry_reached() && bios_dispatch_in_shell_ram(phys)))
-        return 0;
-    const uint64_t epoch = hooks.code_epoch ? *hooks.code_epoch : 0;
-    if (hooks.function_entry) hooks.function_entry(cpu, pc);
-    cpu->pc = 0;
-    // The entry hook may have changed the code: the loop's own road from here.
-    if (!hooks.code_epoch || (*hooks.code_epoch != epoch && game_direct_row(pc) != row)) {
-        run_pc(cpu, pc, D.return_pc);
-        return 2;
-    }
-    game_entry_check(cpu, pc);
-    return game_native_prepare(cpu, pc, row) ? 1 : 2;
+int32_t bios_dispatch_direct_open(uint32_t pc) {
+    return dispatch_depth && !D.return_pending && pc != D.return_pc && !irq_exit_mark() && !D.hle &&
+           !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed());
 }
+
+void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc) { run_pc(cpu, pc, D.return_pc); }
 
 void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     const uint32_t outer_return = D.return_pc;

@@ -1,9 +1,11 @@
 // Direct calls between compiled game functions, with the dispatcher's steps for the
-// callee's entry and for the return address taken on the way (bios_dispatch_direct).
+// callee's entry and for the return address taken on the way.
 #include "core/dispatch/direct_call.h"
 
 #include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/time/debug_poll.h"
 
@@ -12,6 +14,25 @@ namespace {
 game_direct_frames F;
 uint32_t offered;
 game_direct_counts counts;
+
+// The dispatcher loop's steps for pc, which it would take right after the code before:
+// 0 when pc must go through the loop itself (nothing was done), 1 when the compiled code
+// at pc (row) is to run now, 2 when a step took pc over (pc says where the guest goes on).
+inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+    if (!bios_dispatch_direct_open(pc)) return 0;
+    const dispatch_hooks* h = dispatch_get_hooks();
+    const uint64_t epoch = *h->code_epoch;  // game_direct_row found one
+    if (h->function_entry) h->function_entry(cpu, pc);
+    cpu->pc = 0;
+    // The entry hook may have changed the code: the loop's own road from here.
+    if (*h->code_epoch != epoch && game_direct_row(pc) != row) {
+        bios_dispatch_run_at(cpu, pc);
+        return 2;
+    }
+    // What the interpreter's entry does before it runs the native code.
+    game_entry_check(cpu, pc);
+    return game_native_prepare(cpu, pc, row) ? 1 : 2;
+}
 
 }  // namespace
 
@@ -40,7 +61,7 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
     }
     const game_dispatch_row* to = game_direct_row(target);
     if (!to) return 0;
-    const int32_t in = bios_dispatch_direct(cpu, target, to);
+    const int32_t in = enter(cpu, target, to);
     if (in != 1) {
         if (!in) cpu->pc = target;
         return 0;
@@ -54,7 +75,7 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
     if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
     const game_dispatch_row* back = game_direct_row(ret);
     if (!back || back->fn != self || back->resume_pc != ret) return 0;
-    const int32_t out = bios_dispatch_direct(cpu, ret, back);
+    const int32_t out = enter(cpu, ret, back);
     if (out == 1) {
         cpu->pc = 0;
         return 1;

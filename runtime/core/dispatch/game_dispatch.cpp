@@ -4,6 +4,7 @@
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
 
@@ -61,6 +62,9 @@ const GameDispatch& tables() {
     return G;
 }
 
+// game_direct_row's answer worked out and remembered.
+__attribute__((noinline)) const game_dispatch_row* direct_verdict(uint32_t pc, uint64_t epoch);
+
 const game_dispatch_row* find_row(uint32_t pc) {
     const GameDispatch& g = tables();
     if ((pc & 3) || !g.t.index_count) return nullptr;
@@ -85,6 +89,19 @@ const game_dispatch_row* unchanged_row(uint32_t pc) {
     if (!row || !row->range_count) return nullptr;
     if (check && !check(&G.t.ranges[row->range_index], row->range_count, pc)) return nullptr;
     v = Verified{pc, row, epoch, reinterpret_cast<const void*>(check)};
+    return row;
+}
+
+const game_dispatch_row* direct_verdict(uint32_t pc, uint64_t epoch) {
+    const dispatch_hooks* h = dispatch_get_hooks();
+    const game_dispatch_row* row = nullptr;
+    // With the code unchanged the dispatcher always takes pc to the interpreter's entry,
+    // which runs the native code unless it counts entries there.
+    const uint32_t phys = pc & 0x1FFFFFFF;
+    if (game_code_in_range(pc) && phys != 0xA0 && phys != 0xB0 && phys != 0xC0 && !interp_counts_entry(pc) &&
+        (!h->code_unchanged || h->code_unchanged(pc)))
+        row = unchanged_row(pc);
+    direct_verdicts[(pc >> 2) & 63] = DirectVerdict{pc, epoch, game_tables_generation, row};
     return row;
 }
 
@@ -128,24 +145,12 @@ int32_t game_code_unchanged_any(uint32_t pc) {
     return !h->ranges_unchanged || h->ranges_unchanged(&G.t.ranges[row->range_index], row->range_count);
 }
 
-int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
-    // sched_checkpoint_dispatch, its checkpoint's quiet test inline.
-    if (!sched_is_last_yield(pc) && !sched_quiet_checkpoint(cpu)) sched_checkpoint(cpu, pc);
-    cpu->pc = row->resume_pc;
-    const dispatch_hooks* h = dispatch_get_hooks();
-    return !(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc));
-}
-
 const game_dispatch_row* game_direct_row(uint32_t pc) {
     const uint64_t* epoch = dispatch_get_hooks()->code_epoch;
     if (!epoch) return nullptr;
-    DirectVerdict& v = direct_verdicts[(pc >> 2) & 63];
+    const DirectVerdict& v = direct_verdicts[(pc >> 2) & 63];
     if (v.pc == pc && v.epoch == *epoch && v.tables == game_tables_generation) return v.row;
-    const dispatch_hooks* h = dispatch_get_hooks();
-    const game_dispatch_row* row = nullptr;
-    if (game_code_in_range(pc) && (!h->code_unchanged || h->code_unchanged(pc))) row = unchanged_row(pc);
-    v = DirectVerdict{pc, *epoch, game_tables_generation, row};
-    return row;
+    return direct_verdict(pc, *epoch);
 }
 
 void game_direct_forget(void) {

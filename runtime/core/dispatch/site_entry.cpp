@@ -95,10 +95,9 @@ void note_stack(cpu_state* cpu, uint32_t pc) {
     E.last_sp = sp;
 }
 
-// The dispatch ring's record of an entry and the stack ring's of a stack change.
-void note_entry(cpu_state* cpu, uint32_t pc) {
+// The dispatch ring's record of an entry.
+inline void note_dispatch(cpu_state* cpu, uint32_t pc) {
     E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
-    note_stack(cpu, pc);
 }
 
 // Whether an entry at pc does no more than fill the two rings.
@@ -109,26 +108,12 @@ inline bool rings_only(uint32_t pc) {
     return E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count);
 }
 
-template <typename R>
-const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) {
-    return seq < total && total - seq <= size ? &ring[seq % size] : nullptr;
-}
-
-}  // namespace
-
-extern "C" {
-
-void site_tables_set_entry_hooks(const site_entry_hooks* hooks) { E.hooks = hooks ? *hooks : site_entry_hooks{}; }
-const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
-
-void function_entry_hook(cpu_state* cpu, uint32_t pc) {
+// Every entry step, in order.
+__attribute__((noinline)) void entry_in_full(cpu_state* cpu, uint32_t pc) {
     const site_entry_hooks& h = E.hooks;
-    if (rings_only(pc)) {
-        note_entry(cpu, pc);
-        return;
-    }
     if (h.mod_plan_apply) h.mod_plan_apply(cpu, pc);
-    note_entry(cpu, pc);
+    note_dispatch(cpu, pc);
+    note_stack(cpu, pc);
     if (h.text_capture) h.text_capture(cpu, pc);
     if (h.thread_transition) h.thread_transition(cpu, pc);
     if (parity_trace_armed_flag)
@@ -150,6 +135,29 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     if (slot >= fn_ring.size()) fn_ring.resize(slot + 1);
     fn_ring[slot] = rec;
     ++E.fn_total;
+}
+
+template <typename R>
+const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) {
+    return seq < total && total - seq <= size ? &ring[seq % size] : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+void site_tables_set_entry_hooks(const site_entry_hooks* hooks) { E.hooks = hooks ? *hooks : site_entry_hooks{}; }
+const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
+
+void function_entry_hook(cpu_state* cpu, uint32_t pc) {
+    // The common entry fills the dispatch ring and nothing else.
+    const uint32_t sp = cpu->r[kSp];
+    if (rings_only(pc) && ((sp >> 16) == (E.last_sp >> 16) || !E.last_sp)) {
+        note_dispatch(cpu, pc);
+        E.last_sp = sp;
+        return;
+    }
+    entry_in_full(cpu, pc);
 }
 
 void game_entry_check(cpu_state*, uint32_t pc) {
