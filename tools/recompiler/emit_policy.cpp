@@ -53,8 +53,10 @@ std::string chain_call(const EmitPolicy& policy, uint32_t a) {
 }
 
 bool direct_call(const EmitPolicy& policy, uint32_t target) {
-    return policy.game && policy.chain && policy.chain->count(target);
+    return direct_call(policy) && policy.chain->count(target);
 }
+
+bool direct_call(const EmitPolicy& policy) { return policy.game && policy.chain; }
 
 std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }
 
