@@ -15,9 +15,41 @@ game_direct_frames F;
 uint32_t offered;
 game_direct_counts counts;
 
+// Where the dispatcher would run compiled code (a null row: it would not): pc within the
+// compiled extent, the code there unchanged by both of its checks.
+struct Verdict {
+    uint32_t pc;
+    uint64_t epoch;
+    uint32_t tables;
+    const game_dispatch_row* row;
+};
+Verdict verdicts[64];
+
+__attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
+    const dispatch_hooks* h = dispatch_get_hooks();
+    const game_dispatch_row* row = nullptr;
+    // With the code unchanged the dispatcher always takes pc to the interpreter's entry,
+    // which runs the native code unless it counts entries there.
+    const uint32_t phys = pc & 0x1FFFFFFF;
+    if (game_code_in_range(pc) && phys != 0xA0 && phys != 0xB0 && phys != 0xC0 && !interp_counts_entry(pc) &&
+        (!h->code_unchanged || h->code_unchanged(pc)))
+        row = game_unchanged_row(pc);
+    verdicts[(pc >> 2) & 63] = Verdict{pc, epoch, game_tables_generation, row};
+    return row;
+}
+
+inline const game_dispatch_row* row_at(uint32_t pc) {
+    const uint64_t* epoch = dispatch_get_hooks()->code_epoch;
+    if (!epoch) return nullptr;
+    const Verdict& v = verdicts[(pc >> 2) & 63];
+    if (v.pc == pc && v.epoch == *epoch && v.tables == game_tables_generation) return v.row;
+    return work_out_row(pc, *epoch);
+}
+
 // The dispatcher loop's steps for pc, which it would take right after the code before:
 // 0 when pc must go through the loop itself (nothing was done), 1 when the compiled code
-// at pc (row) is to run now, 2 when a step took pc over (pc says where the guest goes on).
+// at pc (row: row_at(pc)) is to run now, 2 when a step took pc over (pc says where the
+// guest goes on).
 inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
     if (!bios_dispatch_direct_open(pc)) return 0;
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -25,7 +57,7 @@ inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) 
     if (h->function_entry) h->function_entry(cpu, pc);
     cpu->pc = 0;
     // The entry hook may have changed the code: the loop's own road from here.
-    if (*h->code_epoch != epoch && game_direct_row(pc) != row) {
+    if (*h->code_epoch != epoch && row_at(pc) != row) {
         bios_dispatch_run_at(cpu, pc);
         return 2;
     }
@@ -46,6 +78,10 @@ int32_t game_direct_take(uint32_t pc) {
     return taken;
 }
 
+void game_direct_forget(void) {
+    for (Verdict& v : verdicts) v = Verdict{};
+}
+
 game_direct_counts game_direct_stats(void) { return counts; }
 
 game_direct_frames game_direct_save(void) { return F; }
@@ -59,7 +95,7 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
         ++counts.too_deep;
         return 0;
     }
-    const game_dispatch_row* to = game_direct_row(target);
+    const game_dispatch_row* to = row_at(target);
     if (!to) return 0;
     const int32_t in = enter(cpu, target, to);
     if (in != 1) {
@@ -73,7 +109,7 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
     // As the native entry's exit polls.
     debug_poll();
     if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
-    const game_dispatch_row* back = game_direct_row(ret);
+    const game_dispatch_row* back = row_at(ret);
     if (!back || back->fn != self || back->resume_pc != ret) return 0;
     const int32_t out = enter(cpu, ret, back);
     if (out == 1) {

@@ -23,6 +23,10 @@ extern "C" {
  * self must return with pc where the guest goes on (target when nothing ran). */
 int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
 
+/* Direct calls remember, per code epoch and game tables, where the dispatcher would run
+ * compiled code; new tables, descriptors or dispatch hooks make them forget. */
+void game_direct_forget(void);
+
 /* Calls made directly, and calls declined for the depth bound, since start-up. */
 typedef struct game_direct_counts {
     uint64_t direct, too_deep;

@@ -4,7 +4,6 @@
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/site_tables.h"
-#include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
 
@@ -30,16 +29,6 @@ struct Verified {
 };
 Verified verified[64];
 
-// game_direct_row's answers (a null row included), per code epoch and tables; new
-// dispatch hooks forget them.
-struct DirectVerdict {
-    uint32_t pc;
-    uint64_t epoch;
-    uint32_t tables;
-    const game_dispatch_row* row;
-};
-DirectVerdict direct_verdicts[64];
-
 void adopt(const game_tables& t) {
     ++game_tables_generation;
     G = GameDispatch{};
@@ -61,9 +50,6 @@ const GameDispatch& tables() {
     if (!ready) adopt(game_tables_compiled_in());
     return G;
 }
-
-// game_direct_row's answer worked out and remembered.
-__attribute__((noinline)) const game_dispatch_row* direct_verdict(uint32_t pc, uint64_t epoch);
 
 const game_dispatch_row* find_row(uint32_t pc) {
     const GameDispatch& g = tables();
@@ -89,19 +75,6 @@ const game_dispatch_row* unchanged_row(uint32_t pc) {
     if (!row || !row->range_count) return nullptr;
     if (check && !check(&G.t.ranges[row->range_index], row->range_count, pc)) return nullptr;
     v = Verified{pc, row, epoch, reinterpret_cast<const void*>(check)};
-    return row;
-}
-
-const game_dispatch_row* direct_verdict(uint32_t pc, uint64_t epoch) {
-    const dispatch_hooks* h = dispatch_get_hooks();
-    const game_dispatch_row* row = nullptr;
-    // With the code unchanged the dispatcher always takes pc to the interpreter's entry,
-    // which runs the native code unless it counts entries there.
-    const uint32_t phys = pc & 0x1FFFFFFF;
-    if (game_code_in_range(pc) && phys != 0xA0 && phys != 0xB0 && phys != 0xC0 && !interp_counts_entry(pc) &&
-        (!h->code_unchanged || h->code_unchanged(pc)))
-        row = unchanged_row(pc);
-    direct_verdicts[(pc >> 2) & 63] = DirectVerdict{pc, epoch, game_tables_generation, row};
     return row;
 }
 
@@ -145,17 +118,7 @@ int32_t game_code_unchanged_any(uint32_t pc) {
     return !h->ranges_unchanged || h->ranges_unchanged(&G.t.ranges[row->range_index], row->range_count);
 }
 
-const game_dispatch_row* game_direct_row(uint32_t pc) {
-    const uint64_t* epoch = dispatch_get_hooks()->code_epoch;
-    if (!epoch) return nullptr;
-    const DirectVerdict& v = direct_verdicts[(pc >> 2) & 63];
-    if (v.pc == pc && v.epoch == *epoch && v.tables == game_tables_generation) return v.row;
-    return direct_verdict(pc, *epoch);
-}
-
-void game_direct_forget(void) {
-    for (DirectVerdict& v : direct_verdicts) v = DirectVerdict{};
-}
+const game_dispatch_row* game_unchanged_row(uint32_t pc) { return unchanged_row(pc); }
 
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
     const int32_t direct = game_direct_take(pc);

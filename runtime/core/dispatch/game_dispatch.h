@@ -35,10 +35,8 @@ void game_dispatch_use(const game_tables* tables);
 
 /* 1 when native code ran; 0 leaves pc untouched and the caller interprets. */
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc);
-/* The row whose compiled code the dispatcher would run at pc (within the compiled
- * extent, the code there unchanged by both of the dispatcher's checks), else null. */
-const game_dispatch_row* game_direct_row(uint32_t pc);
-void game_direct_forget(void);
+/* The row at pc when its code is unchanged (the native entry's check), else null. */
+const game_dispatch_row* game_unchanged_row(uint32_t pc);
 /* 1 when the tables in use hold compiled game code at all. */
 int32_t game_code_present(void);
 /* Bumped whenever game tables are taken up: answers that read the tables go stale. */
