@@ -8,6 +8,7 @@
 
 #include "files.h"
 #include "platform/spawn.h"
+#include "sanitizer_env.h"
 
 namespace debug_test {
 
@@ -18,9 +19,12 @@ Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std:
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    char* envp[] = {nullptr};
+    std::vector<std::string> env_text = vt_test::sanitizer_options();
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string out = box.root() + "/client.out", err = box.root() + "/client.err";
-    platform_spawn_request request{VT_DEBUG_CLIENT, argv.data(), envp, out.c_str(), err.c_str(), box.root().c_str()};
+    platform_spawn_request request{VT_DEBUG_CLIENT, argv.data(), envp.data(), out.c_str(), err.c_str(), box.root().c_str()};
     int pid = -1, sig = 0;
     Answer a;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);

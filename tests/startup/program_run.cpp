@@ -10,6 +10,7 @@
 #include "host/files/host_paths.h"
 #include "host/startup/startup_state.h"
 #include "platform/spawn.h"
+#include "sanitizer_env.h"
 
 namespace startup_test {
 
@@ -25,6 +26,8 @@ int Sandbox::start(const std::vector<std::string>& args, const std::string& tag)
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<std::string> env_text;
     for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    for (const std::string& option : vt_test::sanitizer_options())
+        if (!env.count(option.substr(0, option.find('=')))) env_text.push_back(option);
     std::vector<char*> argv, envp;
     for (std::string& a : argv_text) argv.push_back(a.data());
     for (std::string& e : env_text) envp.push_back(e.data());

@@ -18,6 +18,7 @@
 
 #include "core/bus/mem.h"
 #include "files.h"
+#include "sanitizer_env.h"
 #include "host/frame/host_frame.h"
 #include "host/startup/startup_state.h"
 #include "platform/spawn.h"
@@ -99,6 +100,7 @@ int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* ou
     args.insert(args.begin(), VT_XWIN_PROBE);
     std::vector<std::string> env_text;
     for (const auto& [k, v] : box.env) env_text.push_back(k + "=" + v);
+    for (const std::string& option : vt_test::sanitizer_options()) env_text.push_back(option);
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     for (std::string& e : env_text) envp.push_back(e.data());

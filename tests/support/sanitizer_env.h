@@ -1,0 +1,18 @@
+// The sanitizers' option variables of the test's own environment ("ASAN_OPTIONS=..."),
+// for a child started with an environment of its own: its reports then go where the
+// test's go (scripts/test --sanitize: one log folder) and follow the same suppressions.
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vt_test {
+
+inline std::vector<std::string> sanitizer_options() {
+    std::vector<std::string> out;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) out.push_back(std::string(name) + "=" + value);
+    return out;
+}
+
+}  // namespace vt_test
