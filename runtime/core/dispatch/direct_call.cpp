@@ -24,7 +24,8 @@ struct Verdict {
     const game_dispatch_row* row;
 };
 Verdict verdicts[64];
-// The dispatch hooks' code epoch, taken again whenever the hooks change.
+// The dispatch hooks and their code epoch, taken again whenever the hooks change.
+const dispatch_hooks* hooks_at;
 const uint64_t* epoch_at;
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
@@ -54,7 +55,7 @@ inline const game_dispatch_row* row_at(uint32_t pc) {
 // guest goes on).
 inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
     if (!bios_dispatch_direct_open(pc)) return 0;
-    const dispatch_hooks* h = dispatch_get_hooks();
+    const dispatch_hooks* h = hooks_at;  // set with epoch_at, which row_at found
     // The common entry only fills the dispatch ring: it changes no code and has nothing
     // left for the game-entry check.
     if (h->function_entry != function_entry_hook || !function_entry_plain(cpu, pc)) {
@@ -70,7 +71,7 @@ inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) 
         game_entry_check(cpu, pc);
     }
     cpu->pc = 0;
-    return game_native_prepare(cpu, pc, row) ? 1 : 2;
+    return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ int32_t game_direct_take(uint32_t pc) {
 
 void game_direct_forget(void) {
     for (Verdict& v : verdicts) v = Verdict{};
-    epoch_at = dispatch_get_hooks()->code_epoch;
+    hooks_at = dispatch_get_hooks();
+    epoch_at = hooks_at->code_epoch;
 }
 
 game_direct_counts game_direct_stats(void) { return counts; }
