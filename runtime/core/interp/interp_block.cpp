@@ -10,6 +10,7 @@
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_step.h"
 #include "core/time/irq_delivery.h"
@@ -231,8 +232,16 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
     for (;;) {
+        uint32_t word = interp_fetch(phys(cur));
+        if (!game && page_ok && plain_kind(cpu, word)) {
+            const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n));
+            if (run) {
+                n += run;
+                word = interp_fetch(phys(cur));
+            }
+        }
         uint32_t next = cur + 4;
-        const int32_t redirected = step_inline(cpu, cur, interp_fetch(phys(cur)), &next);
+        const int32_t redirected = step_inline(cpu, cur, word, &next);
         if (I.abort_flag) {
             I.abort_flag = false;
             interp_load_delay_flush(cpu);
