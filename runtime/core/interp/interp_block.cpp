@@ -233,7 +233,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     bool page_ok = interpretable_page(cur);
     for (;;) {
         uint32_t word = interp_fetch(phys(cur));
-        if (!game && page_ok && plain_kind(cpu, word)) {
+        if (!game && page_ok && plain_kind(cpu, word, plain_op(word))) {
             const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n));
             if (run) {
                 n += run;

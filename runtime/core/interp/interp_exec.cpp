@@ -143,7 +143,7 @@ namespace {
 // Every slot starts as the word 0's.
 struct DecodedStart {
     DecodedStart() {
-        for (DecodedWord& d : decoded_words) d = DecodedWord{0, insn_named_regs(0)};
+        for (DecodedWord& d : decoded_words) d = decode_word(0);
     }
 } decoded_start;
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "core/cpu/guest_access.h"
 #include "core/interp/interp_state.h"
-#include "core/interp/interp_step.h"
 
 using namespace interp_detail;
 
@@ -51,40 +50,71 @@ inline void plain_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
     if (rt) cpu->r[rt] = v;
 }
 
+// instr_step_inline under plain modes: the one-cycle charge without its mode tests, and
+// the pending-load tail left out where it would write back what is there.
+inline void plain_step(cpu_state* cpu, uint32_t named) {
+    uint8_t* overlap = &cpu->load_pending[cpu->load_consume_reg];
+    if (*overlap) {
+        --*overlap;
+    } else {
+        sched_state_t* s = &sched_state;
+        if (!s->deferred) {
+            const uint64_t ahead = s->deadline > s->counter ? s->deadline - s->counter : 1;
+            s->deferred_limit = ahead < SCHED_DEFERRED_MAX ? uint32_t(ahead) : SCHED_DEFERRED_MAX;
+        }
+        if (s->deferred + 1 < s->deferred_limit) ++s->deferred;
+        else sched_add_cycles_slow(1);
+    }
+    for (uint32_t m = named & ~1u; m; m &= m - 1) cpu->load_pending[__builtin_ctz(m)] = 0;
+    const uint8_t last = uint8_t(cpu->last_access_cycles);
+    if (cpu->pending_reg == CPU_NO_REG && cpu->prev_load_reg == CPU_NO_REG && cpu->load_pending[CPU_NO_REG] == last)
+        return;
+    const uint8_t next = cpu->pending_reg;
+    cpu->load_pending[next] = last;
+    cpu->prev_load_reg = next;
+    cpu->load_consume_reg |= next & 31;
+    cpu->pending_reg = CPU_NO_REG;
+}
+
 }  // namespace
 
 namespace interp_detail {
 
 __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget) {
-    uint32_t cur = *pc;
-    const uint32_t p = phys(cur);
-    if (p < kKernelEnd || p >= 0x800000 || (cur & 3) || !plain_modes()) return 0;
+    const uint32_t first = *pc, p = phys(first);
+    if (p < kKernelEnd || p >= 0x800000 || (first & 3) || !plain_modes()) return 0;
+    // The page's last word and the one before `ret` run in the block loop (its page and
+    // return tests); at most `budget` before either.
+    uint32_t stop = first | 0xFFC;
+    if (ret - 4 - first < stop - first) stop = ret - 4;
+    if (budget < (stop - first) >> 2) stop = first + (budget << 2);
     const uint8_t* ram = mem_fast_path.ram;
     const uint32_t mask = mem_fast_path.ram_mask;
     uint32_t* r = cpu->r;
-    uint32_t count = 0;
     uint64_t deadline = sched_state.deadline;
-    // The page's last word and the one before `ret` run in the block loop (its page and
-    // return tests).
-    for (; count < budget && (cur & 0xFFC) != 0xFFC && cur + 4 != ret; cur += 4, ++count) {
+    uint32_t cur = first;
+    for (; cur != stop; cur += 4) {
         const uint32_t off = phys(cur) & mask;
         uint32_t w;
         std::memcpy(&w, ram + off, 4);
         const uint32_t op = w >> 26;
-        if (!plain_kind(cpu, w)) break;
+        const uint32_t regs = named_regs_of(w);
+        if (!plain_kind(cpu, w, regs & 1)) break;
         const bool memory = op >= 32;
         note_executed(off);
-        icache_fetch_inline(cpu, cur);
-        if (memory) {
-            if (op <= 38) {
-                plain_load(cpu, cur, w, op);
-            } else {
-                instr_step_inline(cpu, named_regs_of(w));
-                exec_store(cpu, cur, w, op);
-            }
-            r[0] = 0;
+        // A miss charges its cycles (a catch-up may run): the step then looks at the modes.
+        bool plain = true;
+        if (icache_tags[(cur >> 2) & 1023u] != cur) {
+            icache_fetch(cpu, cur);
+            plain = plain_modes();
+        }
+        if (op > 38) {
+            plain ? plain_step(cpu, regs) : instr_step_inline(cpu, regs);
+            exec_store(cpu, cur, w, op);
+        } else if (memory) {
+            plain_load(cpu, cur, w, op);
         } else {
-            instr_step_inline(cpu, named_regs_of(w));
+            plain ? plain_step(cpu, regs) : instr_step_inline(cpu, regs);
             const uint32_t rt = (w >> 16) & 31, s = r[(w >> 21) & 31];
             uint32_t v = 0;
             if (op == 0) {
@@ -97,17 +127,17 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32
                 if (rt) r[rt] = v;
             }
         }
+        r[0] = 0;
         ++I.c.insns_run;
         // The bus or a catch-up ran (it moves the deadline): what they set is looked at again.
-        if ((memory || sched_state.deadline != deadline) && !plain_modes()) {
+        if ((memory || !plain || sched_state.deadline != deadline) && !plain_modes()) {
             cur += 4;
-            ++count;
             break;
         }
         deadline = sched_state.deadline;
     }
     *pc = cur;
-    return count;
+    return (cur - first) >> 2;
 }
 
 }  // namespace interp_detail

@@ -5,27 +5,23 @@
 
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/guest_access.h"
+#include "core/interp/interp_step.h"
 
 namespace interp_detail {
 
-// Whether run_plain runs `w`: SPECIAL shifts and ALU functions, the immediate ALU
-// instructions and LUI, and loads and stores that reach plain RAM aligned (so they
-// neither fault nor reach a device).
-inline bool plain_kind(const cpu_state* cpu, uint32_t w) {
+// Whether run_plain runs `w`, a plain kind when `plain` (plain_op): for loads and stores
+// when the access reaches plain RAM aligned (so it neither faults nor reaches a device).
+inline bool plain_kind(const cpu_state* cpu, uint32_t w, bool plain) {
     const uint32_t op = w >> 26;
-    if (op == 0) {
-        const uint32_t f = w & 63;
-        return !(f == 1 || f == 5 || (f >= 8 && f < 32) || (f > 39 && f != 42 && f != 43));
-    }
-    if (op < 32) return op >= 8 && op <= 15;
+    if (!plain) return false;
+    if (op < 32) return true;
     const uint32_t a = cpu->r[(w >> 21) & 31] + uint32_t(int32_t(int16_t(w & 0xFFFF)));
     uint32_t width, off;
     switch (op) {
     case 32: case 36: case 40: width = 1; break;
     case 33: case 37: case 41: width = 2; break;
     case 35: case 43: width = 4; break;
-    case 34: case 38: case 42: case 46: return guest_fast_offset(a & ~3u, 4, &off);  // the merges
-    default: return false;
+    default: return guest_fast_offset(a & ~3u, 4, &off);  // the merges
     }
     return !(a & (width - 1)) && guest_fast_offset(a, width, &off);
 }
