@@ -232,12 +232,12 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
     for (;;) {
-        uint32_t word = interp_fetch(phys(cur));
+        uint32_t word = fetch_word(phys(cur));
         if (!game && page_ok && plain_kind(cpu, word, plain_op(word))) {
             const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n));
             if (run) {
                 n += run;
-                word = interp_fetch(phys(cur));
+                word = fetch_word(phys(cur));
             }
         }
         uint32_t next = cur + 4;

@@ -44,7 +44,7 @@ bool is_control_transfer(uint32_t w) {
 // 0 the slot ran, 1 aborted, 2 it raised an exception (pc holds the vector).
 int delay_slot(cpu_state* cpu, uint32_t branch_pc) {
     const uint32_t slot_pc = branch_pc + 4;
-    const uint32_t word = interp_fetch(phys(slot_pc));
+    const uint32_t word = fetch_word(phys(slot_pc));
     if (is_control_transfer(word)) {
         set_abort(slot_pc, word, "control-transfer in delay slot");
         return 1;
