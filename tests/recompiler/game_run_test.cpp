@@ -12,6 +12,7 @@
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/game_cases/game_cases.h"
 #include "core/bus/code_pages.h"
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/precise.h"
@@ -48,6 +49,16 @@ uint32_t switch_result() {
         x = k < 8 ? results[k] : x + k;
     }
     return x;
+}
+
+uint32_t deep_result() {
+    uint32_t s = 0;
+    for (uint32_t i = 0; i < 40; ++i) {
+        uint32_t v = 1;
+        for (uint32_t n = 1; n <= 60 + 4 * i; ++n) v = v * 3 + n;
+        s += v;
+    }
+    return s;
 }
 
 struct Case {
@@ -93,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_smc", 3, 32, false},
                                            Case{"case_irq", 1, 1, true},
                                            Case{"case_irq", 2, 20, true},
-                                           Case{"case_timing", 3, 0x02020202, true}),
+                                           Case{"case_timing", 3, 0x02020202, true},
+                                           Case{"case_deep", 0, deep_result(), true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });
@@ -112,6 +124,17 @@ TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
     // The entry point clears the first 16 bytes of RAM; nothing else differs.
     EXPECT_EQ(out(booted, 1), out(marked, 1));
     EXPECT_EQ(booted.cycles, marked.cycles);
+}
+
+// Calls of compiled functions go straight into them, up to the host's depth bound; deeper
+// ones take the dispatcher's road (the table above checks that both end alike).
+TEST(GameCode, CompiledCallsRunStraightIntoTheirCalleesUpToTheDepthBound) {
+    const game_direct_counts before = game_direct_stats();
+    const GuestRun deep = run_case(vt_gamecases_game_tables, "case_deep");
+    ASSERT_EQ(deep.state, uint32_t(SCHED_COMPLETED));
+    const game_direct_counts after = game_direct_stats();
+    EXPECT_GT(after.direct - before.direct, 40u * 60);
+    EXPECT_GT(after.too_deep - before.too_deep, 40u);
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

@@ -95,7 +95,8 @@ public:
         head << game_top(policy_, f_.entry);
         head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    " << checkpoint(policy_) << "(cpu, jt);\n    switch (jt) {\n";
+            out_ << "jr_dispatch:\n    " << checkpoint(policy_) << "(cpu, jt);\n" << (switch_used_ ? "jr_switch:\n" : "")
+                 << "    switch (jt) {\n";
             out_ << "    case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
             for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": goto " << label(l) << ";\n";
             out_ << "    default: cpu->pc = jt; return;\n    }\n";
@@ -323,8 +324,16 @@ private:
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
             line(end);
-            if (op_of(w) == 2 && unwinds(a)) line("vt_unwind(cpu, " + hex(target) + "); return; }");
-            else line(leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); cpu->pc = " + hex(target) + "; return; }");
+            if (op_of(w) == 2 && unwinds(a)) {
+                line("vt_unwind(cpu, " + hex(target) + "); return; }");
+                return true;
+            }
+            const std::string exit = leave(a, hex(target));
+            const std::string cp = exit + checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
+            if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8))
+                line(cp + "if (game_call_direct(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) +
+                     ")) goto " + label(a + 8) + "; return; }");
+            else line(cp + "cpu->pc = " + hex(target) + "; return; }");
             return true;
         }
         // JR, JALR: the target is read before the link and the slot.
@@ -342,8 +351,18 @@ private:
             line("vt_unwind(cpu, jt); return; }");
             return true;
         }
-        line(leave(a, "jt"));
+        const std::string exit = leave(a, "jt");
+        line(exit);
         jumps_ = true;
+        // A call through a register to code outside this function goes straight to it.
+        if (exit.empty() && fn_of(w) == 9 && rd_of(w) == 31 && direct_call(policy_) && f_.labels.count(a + 8)) {
+            switch_used_ = true;
+            const uint32_t lo = *f_.insns.begin();
+            line(checkpoint(policy_) + "(cpu, jt); if (jt - " + hex(lo) + " < " + hex(policy_.end - lo) +
+                 ") goto jr_switch; if (game_call_direct(cpu, jt, " + hex(a + 8) + ", " + fn_name(f_.entry) + ")) goto " +
+                 label(a + 8) + "; return; }");
+            return true;
+        }
         line("goto jr_dispatch; }");
         return true;
     }
@@ -356,6 +375,7 @@ private:
     bool delayed_ = false;
     bool check_align_ = false;
     bool jumps_ = false;    // a register jump goes through jr_dispatch
+    bool switch_used_ = false;  // a register call goes to jr_switch, past the checkpoint
     bool unwinds_ = false;  // a register jump is an unwind site
     std::set<uint32_t> skip_;
     std::ostringstream out_;

@@ -52,6 +52,12 @@ std::string chain_call(const EmitPolicy& policy, uint32_t a) {
            "; return; }";
 }
 
+bool direct_call(const EmitPolicy& policy, uint32_t target) {
+    return direct_call(policy) && policy.chain->count(target);
+}
+
+bool direct_call(const EmitPolicy& policy) { return policy.game && policy.chain; }
+
 std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }
 
 std::string site_hooks(const EmitPolicy& policy, const GuestImage& image, std::initializer_list<uint32_t> sites) {

@@ -57,6 +57,11 @@ std::string game_top(const EmitPolicy& policy, uint32_t entry);
 std::string block_check(const EmitPolicy& policy, const GuestImage& image, const Function& f, uint32_t a);
 // The statement that goes on at a outside the function by calling the next one directly.
 std::string chain_call(const EmitPolicy& policy, uint32_t a);
+// Whether a call of target may go straight to its translated function (the runtime's
+// game_call_direct decides at each call whether it does).
+bool direct_call(const EmitPolicy& policy, uint32_t target);
+// The same for a call whose target is known only when it runs.
+bool direct_call(const EmitPolicy& policy);
 // The branch checkpoint routine.
 std::string checkpoint(const EmitPolicy& policy);
 // The hook calls after the instructions at `sites`, in that order (a delay slot's before

@@ -6,8 +6,10 @@
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
 #include "core/cpu/cpu_timing.h"
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/report/fault.h"
 #include "core/time/irq_delivery.h"
@@ -28,6 +30,7 @@ struct DispatchState {
     uint32_t count;
     bios_hle_fn hle;
     int32_t return_pending;
+    uint32_t return_pc;  // the innermost loop's
     bios_return_counters counters;
 };
 
@@ -94,9 +97,14 @@ void run_row(cpu_state* cpu, uint32_t pc, const bios_dispatch_row* row) {
     ++static_hits;
 }
 
+void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
+
 // Steps f to h for one pc.
 void run_pc(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
-    if (must_interpret(pc, low29(pc)) && interpret_at(cpu, pc, return_pc)) return;
+    if (must_interpret(pc, low29(pc))) {
+        game_direct_offer(pc);
+        if (interpret_at(cpu, pc, return_pc)) return;
+    }
     const uint32_t k = bios_dispatch_key(pc);
     const bios_dispatch_row* row = bios_dispatch_find(k);
     if (row && is_kernel_key(k) && hooks.kernel_entry_intact && !hooks.kernel_entry_intact(k)) row = nullptr;
@@ -108,10 +116,14 @@ void run_pc(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
 
 extern "C" {
 
-void dispatch_set_hooks(const dispatch_hooks* h) { hooks = h ? *h : dispatch_hooks{}; }
+void dispatch_set_hooks(const dispatch_hooks* h) {
+    hooks = h ? *h : dispatch_hooks{};
+    game_direct_forget();
+}
 const dispatch_hooks* dispatch_get_hooks(void) { return &hooks; }
 
 void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* rows, uint32_t count) {
+    game_direct_forget();
     D.desc = desc;
     D.rows = rows;
     D.count = rows ? count : 0;
@@ -174,7 +186,25 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
     return 0;
 }
 
+int32_t bios_dispatch_direct_open(uint32_t pc) {
+    return dispatch_depth && !D.return_pending && pc != D.return_pc && !irq_exit_mark() && !D.hle &&
+           !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed());
+}
+
+void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc) { run_pc(cpu, pc, D.return_pc); }
+
 void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
+    const uint32_t outer_return = D.return_pc;
+    D.return_pc = return_pc;
+    dispatch_loop(cpu, pc, return_pc);
+    D.return_pc = outer_return;
+}
+
+}  // extern "C"
+
+namespace {
+
+void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     const bool outer = dispatch_depth == 0;
     ++dispatch_depth;
     const uint32_t saved_sp = cpu->r[29];
@@ -240,6 +270,10 @@ void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     }
 }
 
+}  // namespace
+
+extern "C" {
+
 void bios_call(cpu_state* cpu, uint32_t pc) { bios_dispatch(cpu, pc, 0); }
 void bios_call_until(cpu_state* cpu, uint32_t pc, uint32_t return_pc) { bios_dispatch(cpu, pc, return_pc); }
 
@@ -261,6 +295,7 @@ bios_return_counters bios_return_stats(void) { return D.counters; }
 
 void bios_dispatch_reset(void) {
     D.return_pending = 0;
+    D.return_pc = 0;
     D.counters = bios_return_counters{};
     dispatch_depth = 0;
     static_hits = 0;

@@ -18,6 +18,13 @@ void bios_call(cpu_state* cpu, uint32_t pc);
 void bios_call_until(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
 void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
 
+/* For direct calls of compiled game code (direct_call.h): whether the loop would come to
+ * pc's native entry with nothing else to do on the way (its end checks after the code
+ * before, no handler hook that could take pc); the loop's steps for pc after its entry
+ * hook, with the innermost loop's return pc. */
+int32_t bios_dispatch_direct_open(uint32_t pc);
+void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc);
+
 /* The table and descriptor the loop uses (the backend registry sets them on
  * selection; null rows with count 0 = nothing native). */
 void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* rows, uint32_t count);

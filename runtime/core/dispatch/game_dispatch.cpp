@@ -1,9 +1,11 @@
 // Row lookup through the dense index, the code-unchanged guard and the hook switch.
 #include "core/dispatch/game_dispatch.h"
 
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
+#include "core/time/slice_quiet.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ void adopt(const game_tables& t) {
     ++game_tables_generation;
     G = GameDispatch{};
     for (Verified& v : verified) v = Verified{};
+    game_direct_forget();
     G.t = t;
     uint32_t lo = UINT32_MAX, hi = 0;
     for (uint32_t i = 0; i < t.range_count; ++i) {
@@ -115,13 +118,19 @@ int32_t game_code_unchanged_any(uint32_t pc) {
     return !h->ranges_unchanged || h->ranges_unchanged(&G.t.ranges[row->range_index], row->range_count);
 }
 
+const game_dispatch_row* game_unchanged_row(uint32_t pc) { return unchanged_row(pc); }
+
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
+    const int32_t direct = game_direct_take(pc);
     const game_dispatch_row* row = unchanged_row(pc);
     if (!row) return 0;
-    sched_checkpoint_dispatch(cpu, pc);
-    cpu->pc = row->resume_pc;
-    const dispatch_hooks* h = dispatch_get_hooks();
-    if (!(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc))) row->fn(cpu);
+    if (game_native_prepare(cpu, pc, row)) {
+        // Only code the dispatcher entered may call on directly.
+        const game_direct_frames outer = game_direct_save();
+        game_direct_restore(game_direct_frames{direct, outer.depth});
+        row->fn(cpu);
+        game_direct_restore(outer);
+    }
     return 1;
 }
 

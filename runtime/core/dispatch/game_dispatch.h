@@ -6,7 +6,10 @@
 #include <stdint.h>
 
 #include "core/cpu/cpu_state.h"
+#include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/dispatch_tables.h"
+#include "core/time/sched.h"
+#include "core/time/slice_quiet.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +35,8 @@ void game_dispatch_use(const game_tables* tables);
 
 /* 1 when native code ran; 0 leaves pc untouched and the caller interprets. */
 int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc);
+/* The row at pc when its code is unchanged (the native entry's check), else null. */
+const game_dispatch_row* game_unchanged_row(uint32_t pc);
 /* 1 when the tables in use hold compiled game code at all. */
 int32_t game_code_present(void);
 /* Bumped whenever game tables are taken up: answers that read the tables go stale. */
@@ -42,6 +47,15 @@ int32_t game_has_row(uint32_t pc);
 int32_t game_code_unchanged(uint32_t pc);
 int32_t game_code_unchanged_any(uint32_t pc);
 void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word);
+
+/* The native entry's steps before row's code runs at pc: the checkpoint (its quiet test
+ * inline), the resume label, the wait skip. 0 when the skip took pc over. */
+static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+    const dispatch_hooks* h = dispatch_get_hooks();
+    if (!sched_is_last_yield(pc) && !sched_quiet_checkpoint(cpu)) sched_checkpoint(cpu, pc);
+    cpu->pc = row->resume_pc;
+    return !(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc));
+}
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/dispatch/backend.h"
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/run_loop_state.h"
 #include "core/report/fault.h"
 #include "core/time/irq_delivery.h"
@@ -60,8 +61,11 @@ FiberSlot* alloc_slot() {
     fatal_crash("BIOS thread fiber table full");
 }
 
+// Each fiber's native frames keep their own direct-call state.
 void switch_to(psx_fiber* fiber) {
+    const game_direct_frames frames = game_direct_save();
     psx_fiber_switch(fiber);
+    game_direct_restore(frames);
     take_pending_unwind();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/parity_trace.h"
 #include "core/dispatch/run_loop_state.h"
 #include "core/interp/interp.h"
@@ -49,6 +50,7 @@ void reset_after_unwind() {
     interp_after_unwind();
     if (R.hooks.after_unwind) R.hooks.after_unwind();
     dispatch_depth = 0;
+    game_direct_restore(game_direct_frames{});
     sched_state.catch_up = 0;
     sched_state.deferred = 0;
 }
@@ -154,7 +156,9 @@ void run_loop_install_slice_hooks(const slice_hooks* extra) {
     h.escape_to_switch = sched_escape_to_switch;
     h.current_fiber = [] { return static_cast<void*>(psx_fiber_current()); };
     h.switch_to_fiber = [](void* fiber) {
+        const game_direct_frames frames = game_direct_save();
         psx_fiber_switch(static_cast<psx_fiber*>(fiber));
+        game_direct_restore(frames);
         take_pending_unwind();
     };
     h.clear_bios_call_return = bios_clear_return_pending;

@@ -39,6 +39,7 @@ struct EntryState {
     uint32_t target_count;
     uint32_t freeze_target;
     fntrace_snapshot snapshot;
+    bool plain;  // refresh_plain's answer
 };
 EntryState E;
 std::vector<fntrace_record> fn_ring;
@@ -95,22 +96,28 @@ void note_stack(cpu_state* cpu, uint32_t pc) {
     E.last_sp = sp;
 }
 
-template <typename R>
-const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) {
-    return seq < total && total - seq <= size ? &ring[seq % size] : nullptr;
+// The dispatch ring's record of an entry.
+inline void note_dispatch(cpu_state* cpu, uint32_t pc) {
+    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
 }
 
-}  // namespace
+// Whether an entry does no more than fill the rings as far as this record says: worked
+// out again by every change of a field it reads.
+void refresh_plain() {
+    const site_entry_hooks& h = E.hooks;
+    E.plain = !h.mod_plan_apply && !h.text_capture && !h.thread_transition && !h.outer_resumes &&
+              (E.reached || !E.target) && !E.freeze_target &&
+              (E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count));
+}
 
-extern "C" {
+// Whether an entry at pc does no more than fill the two rings.
+inline bool rings_only(uint32_t pc) { return E.plain && !parity_trace_armed_flag && (pc & kPhysMask) >= 64; }
 
-void site_tables_set_entry_hooks(const site_entry_hooks* hooks) { E.hooks = hooks ? *hooks : site_entry_hooks{}; }
-const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
-
-void function_entry_hook(cpu_state* cpu, uint32_t pc) {
+// Every entry step, in order.
+void entry_steps(cpu_state* cpu, uint32_t pc) {
     const site_entry_hooks& h = E.hooks;
     if (h.mod_plan_apply) h.mod_plan_apply(cpu, pc);
-    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
+    note_dispatch(cpu, pc);
     note_stack(cpu, pc);
     if (h.text_capture) h.text_capture(cpu, pc);
     if (h.thread_transition) h.thread_transition(cpu, pc);
@@ -135,11 +142,43 @@ void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     ++E.fn_total;
 }
 
+__attribute__((noinline)) void entry_in_full(cpu_state* cpu, uint32_t pc) {
+    entry_steps(cpu, pc);
+    refresh_plain();
+}
+
+template <typename R>
+const R* ring_entry(const R* ring, uint64_t size, uint64_t total, uint64_t seq) {
+    return seq < total && total - seq <= size ? &ring[seq % size] : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+void site_tables_set_entry_hooks(const site_entry_hooks* hooks) {
+    E.hooks = hooks ? *hooks : site_entry_hooks{};
+    refresh_plain();
+}
+const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
+
+void function_entry_hook(cpu_state* cpu, uint32_t pc) {
+    // The common entry fills the dispatch ring and nothing else.
+    const uint32_t sp = cpu->r[kSp];
+    if (rings_only(pc) && ((sp >> 16) == (E.last_sp >> 16) || !E.last_sp)) {
+        note_dispatch(cpu, pc);
+        E.last_sp = sp;
+        return;
+    }
+    entry_in_full(cpu, pc);
+}
+
 void game_entry_check(cpu_state*, uint32_t pc) {
     if (E.reached || !E.target) return;
     const bool at_target = (pc & kPhysMask) == E.target;
     if (!at_target && !(mem_reference_present() && game_code_in_range(pc) && game_code_unchanged(pc))) return;
     E.reached = true;
+    refresh_plain();
     mem_game_entry_reached();
     if (E.hooks.cdrom_latch_divisor) E.hooks.cdrom_latch_divisor();
     if (E.hooks.deferred_savestate) E.hooks.deferred_savestate();
@@ -150,10 +189,14 @@ int32_t dispatch_game_entry_reached(void) { return E.reached; }
 void game_entry_set_target(uint32_t pc) {
     E.target = pc & kPhysMask;
     E.reached = false;
+    refresh_plain();
     mem_hook_table.game_entry_reached = dispatch_game_entry_reached;
 }
 
-void game_entry_restore(int32_t reached) { E.reached = reached != 0; }
+void game_entry_restore(int32_t reached) {
+    E.reached = reached != 0;
+    refresh_plain();
+}
 void dispatch_set_game_entry_reached(int32_t reached) { game_entry_restore(reached); }
 
 uint64_t trace_cycle_now(void) { return sched_now(); }
@@ -174,12 +217,16 @@ const fntrace_record* fntrace_entry(uint64_t seq) {
 }
 int32_t fntrace_frozen(void) { return E.frozen; }
 
-void fntrace_set_frozen(int32_t frozen) { E.frozen = frozen != 0; }
+void fntrace_set_frozen(int32_t frozen) {
+    E.frozen = frozen != 0;
+    refresh_plain();
+}
 
 void fntrace_set_targets(const uint32_t* pcs, uint32_t count, int32_t all) {
     fntrace_arm(0);
     for (uint32_t i = 0; pcs && i < count; ++i) fntrace_arm(pcs[i]);
     E.trace_all_command = all != 0;
+    refresh_plain();
 }
 
 uint32_t fntrace_arm(uint32_t target) {
@@ -193,6 +240,7 @@ uint32_t fntrace_arm(uint32_t target) {
         for (uint32_t i = 0; i < E.target_count; ++i) present = present || E.targets[i] == target;
         if (!present && E.target_count < FNTRACE_TARGETS_MAX) E.targets[E.target_count++] = target;
     }
+    refresh_plain();
     return E.target_count;
 }
 
@@ -204,6 +252,7 @@ void fntrace_set_freeze_target(uint32_t target) {
     E.freeze_target = target;
     E.frozen = false;
     E.snapshot.valid = 0;
+    refresh_plain();
 }
 uint32_t fntrace_freeze_target(void) { return E.freeze_target; }
 const fntrace_snapshot* fntrace_freeze_snapshot(void) { return &E.snapshot; }
@@ -224,6 +273,7 @@ void site_tables_reset(void) {
     E.snapshot = fntrace_snapshot{};
     fn_ring.clear();
     E.hooks = hooks;
+    refresh_plain();
 }
 
 }  // extern "C"

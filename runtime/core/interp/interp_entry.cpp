@@ -6,6 +6,7 @@
 
 #include "core/cpu/guest_access.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp_entry.h"
 #include "core/interp/interp_state.h"
 #include "core/report/fault.h"
 #include "core/time/debug_poll.h"
@@ -106,6 +107,9 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     periodic_slice(cpu);
     return 1;
 }
+
+int32_t interp_counts_entry(uint32_t pc) { return pc == 0x8001A954u || pc == 0x80046264u; }
+int32_t interp_periodic_slice_due(void) { return I.c.insns_run - I.last_slice_mark >= INTERP_PERIODIC_SLICE; }
 
 int32_t dispatch_exec_kind(void) { return I.exec_kind; }
 int32_t interp_exec_subkind(void) { return I.exec_subkind; }

@@ -12,6 +12,10 @@ extern "C" {
 /* Runs guest code from pc (until return_pc, 0 = none). 1 when it ran, with the
  * context's pc set to the next pc to dispatch (0 = none); 0 when it could not. */
 int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
+/* What interpret_at does besides running the code, for direct calls of compiled code to
+ * decline: counting the entry at pc; the periodic slice at its exit now. */
+int32_t interp_counts_entry(uint32_t pc);
+int32_t interp_periodic_slice_due(void);
 
 #ifdef __cplusplus
 }

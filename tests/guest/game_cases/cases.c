@@ -170,6 +170,25 @@ void case_timing(void) {
     REG32(I_MASK) = 0;
 }
 
+/* Calls nested far deeper than compiled code calls straight on the host stack, with root
+ * counter 2 interrupting at every depth. */
+__attribute__((noipa)) unsigned nest(unsigned n) {
+    if (!n) return 1;
+    unsigned r = nest(n - 1);
+    __asm__ volatile("" : "+r"(r)); /* kept a real call, not turned into a loop */
+    return r * 3 + n;
+}
+
+void case_deep(void) {
+    guest_start_timer2(0x200, 0x40);
+    set_sr(0x00400401);
+    unsigned s = 0;
+    for (unsigned i = 0; i < 40; ++i) s += nest(60 + 4 * i);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    OUT[0] = s;
+}
+
 int main(void) {
     ((case_fn)REG32(GAME_SELECT))();
     return 0;

@@ -1,10 +1,11 @@
 /* What generated game code calls beyond recomp_rt.h: the game checkpoint, the guard of
- * direct calls into the next function, the precise block check, the mod entry hooks and
+ * direct calls into the next function, direct calls of known functions, the precise block check, the mod entry hooks and
  * the widescreen site hooks. */
 #ifndef VT_RECOMP_GAME_RT_H
 #define VT_RECOMP_GAME_RT_H
 #include "recomp_rt.h"
 
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/wide_site_hooks.h"
 #include "core/time/precise.h"

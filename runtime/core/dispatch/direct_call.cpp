@@ -1,0 +1,123 @@
+// Direct calls between compiled game functions, with the dispatcher's steps for the
+// callee's entry and for the return address taken on the way.
+#include "core/dispatch/direct_call.h"
+
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp_entry.h"
+#include "core/time/debug_poll.h"
+
+namespace {
+
+game_direct_frames F;
+uint32_t offered;
+game_direct_counts counts;
+
+// Where the dispatcher would run compiled code (a null row: it would not): pc within the
+// compiled extent, the code there unchanged by both of its checks.
+struct Verdict {
+    uint32_t pc;
+    uint64_t epoch;
+    uint32_t tables;
+    const game_dispatch_row* row;
+};
+Verdict verdicts[64];
+
+__attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
+    const dispatch_hooks* h = dispatch_get_hooks();
+    const game_dispatch_row* row = nullptr;
+    // With the code unchanged the dispatcher always takes pc to the interpreter's entry,
+    // which runs the native code unless it counts entries there.
+    const uint32_t phys = pc & 0x1FFFFFFF;
+    if (game_code_in_range(pc) && phys != 0xA0 && phys != 0xB0 && phys != 0xC0 && !interp_counts_entry(pc) &&
+        (!h->code_unchanged || h->code_unchanged(pc)))
+        row = game_unchanged_row(pc);
+    verdicts[(pc >> 2) & 63] = Verdict{pc, epoch, game_tables_generation, row};
+    return row;
+}
+
+inline const game_dispatch_row* row_at(uint32_t pc) {
+    const uint64_t* epoch = dispatch_get_hooks()->code_epoch;
+    if (!epoch) return nullptr;
+    const Verdict& v = verdicts[(pc >> 2) & 63];
+    if (v.pc == pc && v.epoch == *epoch && v.tables == game_tables_generation) return v.row;
+    return work_out_row(pc, *epoch);
+}
+
+// The dispatcher loop's steps for pc, which it would take right after the code before:
+// 0 when pc must go through the loop itself (nothing was done), 1 when the compiled code
+// at pc (row: row_at(pc)) is to run now, 2 when a step took pc over (pc says where the
+// guest goes on).
+inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+    if (!bios_dispatch_direct_open(pc)) return 0;
+    const dispatch_hooks* h = dispatch_get_hooks();
+    const uint64_t epoch = *h->code_epoch;  // game_direct_row found one
+    if (h->function_entry) h->function_entry(cpu, pc);
+    cpu->pc = 0;
+    // The entry hook may have changed the code: the loop's own road from here.
+    if (*h->code_epoch != epoch && row_at(pc) != row) {
+        bios_dispatch_run_at(cpu, pc);
+        return 2;
+    }
+    // What the interpreter's entry does before it runs the native code.
+    game_entry_check(cpu, pc);
+    return game_native_prepare(cpu, pc, row) ? 1 : 2;
+}
+
+}  // namespace
+
+extern "C" {
+
+void game_direct_offer(uint32_t pc) { offered = pc; }
+
+int32_t game_direct_take(uint32_t pc) {
+    const bool taken = offered == pc && pc;
+    offered = 0;
+    return taken;
+}
+
+void game_direct_forget(void) {
+    for (Verdict& v : verdicts) v = Verdict{};
+}
+
+game_direct_counts game_direct_stats(void) { return counts; }
+
+game_direct_frames game_direct_save(void) { return F; }
+void game_direct_restore(game_direct_frames frames) { F = frames; }
+
+int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
+    cpu->pc = target;
+    // The caller's exit would have taken the interpreter's periodic slice here.
+    if (!F.allowed || interp_periodic_slice_due()) return 0;
+    if (F.depth >= GAME_DIRECT_DEPTH) {
+        ++counts.too_deep;
+        return 0;
+    }
+    const game_dispatch_row* to = row_at(target);
+    if (!to) return 0;
+    const int32_t in = enter(cpu, target, to);
+    if (in != 1) {
+        if (!in) cpu->pc = target;
+        return 0;
+    }
+    ++counts.direct;
+    ++F.depth;
+    to->fn(cpu);
+    --F.depth;
+    // As the native entry's exit polls.
+    debug_poll();
+    if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
+    const game_dispatch_row* back = row_at(ret);
+    if (!back || back->fn != self || back->resume_pc != ret) return 0;
+    const int32_t out = enter(cpu, ret, back);
+    if (out == 1) {
+        cpu->pc = 0;
+        return 1;
+    }
+    if (!out) cpu->pc = ret;
+    return 0;
+}
+
+}  // extern "C"

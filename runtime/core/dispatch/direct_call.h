@@ -1,0 +1,54 @@
+/* Direct calls between compiled game functions: a `jal` to a known compiled function
+ * runs the callee on the host stack and, when it comes back, goes on in the caller,
+ * doing on the way exactly the dispatcher's steps for the callee's entry and for the
+ * return address. Whenever one of those steps would do anything but run the compiled
+ * code there, the call takes the dispatcher's road instead. */
+#ifndef MORVELANT_DIRECT_CALL_H
+#define MORVELANT_DIRECT_CALL_H
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/dispatch_tables.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Nested direct calls held on one host stack at most: deeper ones (and recursion past
+ * it) go through the dispatcher. */
+#define GAME_DIRECT_DEPTH 32
+
+/* The call of target from the compiled function `self` returning to ret (a label of
+ * self): 1 when it came back to ret and self goes on there natively (pc 0); 0 when
+ * self must return with pc where the guest goes on (target when nothing ran). */
+int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
+
+/* Direct calls remember, per code epoch and game tables, where the dispatcher would run
+ * compiled code; new tables, descriptors or dispatch hooks make them forget. */
+void game_direct_forget(void);
+
+/* Calls made directly, and calls declined for the depth bound, since start-up. */
+typedef struct game_direct_counts {
+    uint64_t direct, too_deep;
+} game_direct_counts;
+game_direct_counts game_direct_stats(void);
+
+/* Where compiled code may call directly: the dispatcher names the pc it hands to the
+ * native entry, which takes the name; compiled code entered by any other road (a call
+ * from interpreted code) leaves every call to the dispatcher. */
+void game_direct_offer(uint32_t pc);
+int32_t game_direct_take(uint32_t pc);
+
+/* The state of the running native frames: per host stack, kept across fiber switches,
+ * dropped when the run loop unwinds. */
+typedef struct game_direct_frames {
+    int32_t allowed;
+    uint32_t depth;
+} game_direct_frames;
+game_direct_frames game_direct_save(void);
+void game_direct_restore(game_direct_frames frames);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
