@@ -26,6 +26,11 @@ TEST_F(CdromTest, EventRingWrapsAndKeepsSequenceNumbers) {
     EXPECT_EQ(ring[0].w, 1);
     cdrom_event_ring_clear();
     EXPECT_EQ(cdrom_event_ring(nullptr), 0u);
+    // After a clear the sequence starts again: the live record is the new one.
+    read(0);
+    ASSERT_EQ(cdrom_event_ring(&ring), 1u);
+    EXPECT_EQ(ring[0].seq, 0u);
+    EXPECT_EQ(ring[0].kind, 'R');
 }
 
 TEST_F(CdromTest, EventRingRecordsTheAnswerCycle) {

@@ -127,7 +127,8 @@ TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
 }
 
 // Calls of compiled functions go straight into them, up to the host's depth bound; deeper
-// ones take the dispatcher's road (the table above checks that both end alike).
+// ones take the dispatcher's road (the table above checks that both end alike). Each
+// still leaves the dispatch ring the callee's entry, in time order.
 TEST(GameCode, CompiledCallsRunStraightIntoTheirCalleesUpToTheDepthBound) {
     const game_direct_counts before = game_direct_stats();
     const GuestRun deep = run_case(vt_gamecases_game_tables, "case_deep");
@@ -135,6 +136,10 @@ TEST(GameCode, CompiledCallsRunStraightIntoTheirCalleesUpToTheDepthBound) {
     const game_direct_counts after = game_direct_stats();
     EXPECT_GT(after.direct - before.direct, 40u * 60);
     EXPECT_GT(after.too_deep - before.too_deep, 40u);
+    const uint64_t ring_after = dispatch_ring_total();
+    EXPECT_GT(ring_after, after.direct - before.direct);  // the run started the ring
+    for (uint64_t seq = ring_after - DISPATCH_RING_SIZE + 1; seq < ring_after; ++seq)
+        EXPECT_LE(dispatch_ring_entry(seq - 1)->cycle, dispatch_ring_entry(seq)->cycle) << seq;
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

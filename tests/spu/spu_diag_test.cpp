@@ -128,6 +128,12 @@ TEST_F(SpuDiag, VoiceEventRing) {
     spu_event_ring_clear();
     EXPECT_EQ(spu_event_count(), 0u);
     EXPECT_EQ(spu_event_ring_read(e.data(), 3), 0u);
+    // The entries of before the clear are never read again.
+    spu_event_record(SPU_EVENT_REPEAT, 3, 9);
+    ASSERT_EQ(spu_event_ring_read(e.data(), 3), 1u);
+    EXPECT_EQ(e[0].value, 9u);
+    EXPECT_EQ(e[0].voice, 3);
+    EXPECT_EQ(e[0].sequence, 0u);
 }
 
 TEST_F(SpuDiag, VoiceEventsCarryTheGuestFrame) {

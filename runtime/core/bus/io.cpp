@@ -72,7 +72,7 @@ bool quiet_read(uint32_t word, uint32_t* value) {
     // The count is peeked from the root counters only while they are the routed device.
     const bool count = !istat && !imask && timers(word) && (word & 0xF) == 0 &&
                        io.devices[IO_DEV_TIMERS].read == timer_read;
-    if (!(istat || imask || count) || !sched_quiet_before_read()) return false;
+    if (!(istat || imask || count) || !sched_quiet_before_read_inline()) return false;
     if (count && !timers_peek_count((word - TIMERS_BASE) >> 4, sched_cycles_since_catch_up(), value))
         return false;
     ++io.counters.accesses;
@@ -120,6 +120,12 @@ uint64_t io_access_count(void) { return io.counters.accesses; }
 void io_set_cpu_context(cpu_state* cpu) { io.cpu = cpu; }
 
 uint32_t io_read32(uint32_t a) {
+    // The poll of a wait loop, first: I_STAT while nothing is due.
+    if (a == kIStat && sched_quiet_before_read_inline()) {
+        ++io.counters.accesses;
+        sio_update();
+        return irq_stat();
+    }
     uint32_t quiet;
     if (quiet_read(a, &quiet)) return quiet;
     enter();

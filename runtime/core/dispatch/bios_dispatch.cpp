@@ -31,6 +31,7 @@ struct DispatchState {
     bios_hle_fn hle;
     int32_t return_pending;
     uint32_t return_pc;  // the innermost loop's
+    bool no_takers;      // no HLE hook, no mod override or pc hooks that could take a pc
     bios_return_counters counters;
 };
 
@@ -47,6 +48,8 @@ bool is_kernel_key(uint32_t k) {
 bool is_shell_key(uint32_t k) {
     return D.desc && D.desc->shell_size && k - (kRomBase + D.desc->shell_rom_off) < D.desc->shell_size;
 }
+
+bool nothing_takes_pcs() { return !D.hle && !hooks.mod_bios_override && !hooks.mod_pc_hooks_armed; }
 
 bool game_entry_reached() { return mem_hook_table.game_entry_reached && mem_hook_table.game_entry_reached(); }
 
@@ -118,6 +121,7 @@ extern "C" {
 
 void dispatch_set_hooks(const dispatch_hooks* h) {
     hooks = h ? *h : dispatch_hooks{};
+    D.no_takers = nothing_takes_pcs();
     game_direct_forget();
 }
 const dispatch_hooks* dispatch_get_hooks(void) { return &hooks; }
@@ -129,7 +133,10 @@ void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* row
     D.count = rows ? count : 0;
 }
 
-void bios_dispatch_set_hle_hook(bios_hle_fn hook) { D.hle = hook; }
+void bios_dispatch_set_hle_hook(bios_hle_fn hook) {
+    D.hle = hook;
+    D.no_takers = nothing_takes_pcs();
+}
 
 int32_t bios_dispatch_in_shell_ram(uint32_t phys) {
     return D.desc && D.desc->shell_size && D.desc->shell_entry_phys &&
@@ -187,8 +194,8 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
 }
 
 int32_t bios_dispatch_direct_open(uint32_t pc) {
-    return dispatch_depth && !D.return_pending && pc != D.return_pc && !irq_exit_mark() && !D.hle &&
-           !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed());
+    if (!dispatch_depth || D.return_pending || pc == D.return_pc || irq_exit_mark()) return 0;
+    return D.no_takers || (!D.hle && !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed()));
 }
 
 void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc) { run_pc(cpu, pc, D.return_pc); }

@@ -16,14 +16,17 @@ uint32_t offered;
 game_direct_counts counts;
 
 // Where the dispatcher would run compiled code (a null row: it would not): pc within the
-// compiled extent, the code there unchanged by both of its checks.
+// compiled extent, the code there unchanged by both of its checks. New game tables and
+// dispatch hooks clear them (game_direct_forget), so the code epoch alone dates one.
 struct Verdict {
     uint32_t pc;
     uint64_t epoch;
-    uint32_t tables;
     const game_dispatch_row* row;
 };
 Verdict verdicts[64];
+// The dispatch hooks and their code epoch, taken again whenever the hooks change.
+const dispatch_hooks* hooks_at;
+const uint64_t* epoch_at;
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -34,15 +37,15 @@ __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uin
     if (game_code_in_range(pc) && phys != 0xA0 && phys != 0xB0 && phys != 0xC0 && !interp_counts_entry(pc) &&
         (!h->code_unchanged || h->code_unchanged(pc)))
         row = game_unchanged_row(pc);
-    verdicts[(pc >> 2) & 63] = Verdict{pc, epoch, game_tables_generation, row};
+    verdicts[(pc >> 2) & 63] = Verdict{pc, epoch, row};
     return row;
 }
 
 inline const game_dispatch_row* row_at(uint32_t pc) {
-    const uint64_t* epoch = dispatch_get_hooks()->code_epoch;
+    const uint64_t* epoch = epoch_at;
     if (!epoch) return nullptr;
     const Verdict& v = verdicts[(pc >> 2) & 63];
-    if (v.pc == pc && v.epoch == *epoch && v.tables == game_tables_generation) return v.row;
+    if (v.pc == pc && v.epoch == *epoch) return v.row;
     return work_out_row(pc, *epoch);
 }
 
@@ -52,18 +55,23 @@ inline const game_dispatch_row* row_at(uint32_t pc) {
 // guest goes on).
 inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
     if (!bios_dispatch_direct_open(pc)) return 0;
-    const dispatch_hooks* h = dispatch_get_hooks();
-    const uint64_t epoch = *h->code_epoch;  // game_direct_row found one
-    if (h->function_entry) h->function_entry(cpu, pc);
-    cpu->pc = 0;
-    // The entry hook may have changed the code: the loop's own road from here.
-    if (*h->code_epoch != epoch && row_at(pc) != row) {
-        bios_dispatch_run_at(cpu, pc);
-        return 2;
+    const dispatch_hooks* h = hooks_at;  // set with epoch_at, which row_at found
+    // The common entry only fills the dispatch ring: it changes no code and has nothing
+    // left for the game-entry check.
+    if (h->function_entry != function_entry_hook || !function_entry_plain(cpu, pc)) {
+        const uint64_t epoch = *epoch_at;  // row_at found a row
+        if (h->function_entry) h->function_entry(cpu, pc);
+        cpu->pc = 0;
+        // The entry hook may have changed the code: the loop's own road from here.
+        if (*epoch_at != epoch && row_at(pc) != row) {
+            bios_dispatch_run_at(cpu, pc);
+            return 2;
+        }
+        // What the interpreter's entry does before it runs the native code.
+        game_entry_check(cpu, pc);
     }
-    // What the interpreter's entry does before it runs the native code.
-    game_entry_check(cpu, pc);
-    return game_native_prepare(cpu, pc, row) ? 1 : 2;
+    cpu->pc = 0;
+    return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
 }
 
 }  // namespace
@@ -80,6 +88,8 @@ int32_t game_direct_take(uint32_t pc) {
 
 void game_direct_forget(void) {
     for (Verdict& v : verdicts) v = Verdict{};
+    hooks_at = dispatch_get_hooks();
+    epoch_at = hooks_at->code_epoch;
 }
 
 game_direct_counts game_direct_stats(void) { return counts; }

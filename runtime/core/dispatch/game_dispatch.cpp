@@ -124,7 +124,7 @@ int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
     const int32_t direct = game_direct_take(pc);
     const game_dispatch_row* row = unchanged_row(pc);
     if (!row) return 0;
-    if (game_native_prepare(cpu, pc, row)) {
+    if (game_native_prepare(cpu, pc, row, dispatch_get_hooks())) {
         // Only code the dispatcher entered may call on directly.
         const game_direct_frames outer = game_direct_save();
         game_direct_restore(game_direct_frames{direct, outer.depth});

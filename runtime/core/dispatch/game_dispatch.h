@@ -49,9 +49,10 @@ int32_t game_code_unchanged_any(uint32_t pc);
 void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word);
 
 /* The native entry's steps before row's code runs at pc: the checkpoint (its quiet test
- * inline), the resume label, the wait skip. 0 when the skip took pc over. */
-static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
-    const dispatch_hooks* h = dispatch_get_hooks();
+ * inline), the resume label, the wait skip (h: the dispatch hooks). 0 when the skip took
+ * pc over. */
+static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
+                                          const dispatch_hooks* h) {
     if (!sched_is_last_yield(pc) && !sched_quiet_checkpoint(cpu)) sched_checkpoint(cpu, pc);
     cpu->pc = row->resume_pc;
     return !(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc));

@@ -162,15 +162,18 @@ void site_tables_set_entry_hooks(const site_entry_hooks* hooks) {
 }
 const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
 
-void function_entry_hook(cpu_state* cpu, uint32_t pc) {
-    // The common entry fills the dispatch ring and nothing else.
+int32_t function_entry_plain(cpu_state* cpu, uint32_t pc) {
+    // The common entry fills the dispatch ring and nothing else; the plain record says
+    // the game's entry was reached or is not looked for.
     const uint32_t sp = cpu->r[kSp];
-    if (rings_only(pc) && ((sp >> 16) == (E.last_sp >> 16) || !E.last_sp)) {
-        note_dispatch(cpu, pc);
-        E.last_sp = sp;
-        return;
-    }
-    entry_in_full(cpu, pc);
+    if (!rings_only(pc) || ((sp >> 16) != (E.last_sp >> 16) && E.last_sp)) return 0;
+    note_dispatch(cpu, pc);
+    E.last_sp = sp;
+    return 1;
+}
+
+void function_entry_hook(cpu_state* cpu, uint32_t pc) {
+    if (!function_entry_plain(cpu, pc)) entry_in_full(cpu, pc);
 }
 
 void game_entry_check(cpu_state*, uint32_t pc) {

@@ -66,6 +66,9 @@ int32_t immediate_selector_idle(void);
 
 void function_entry_hook(cpu_state* cpu, uint32_t pc);
 void game_entry_check(cpu_state* cpu, uint32_t pc);
+/* Both of them at pc where together they only fill the dispatch ring: 1 when done so,
+ * 0 when neither did anything. */
+int32_t function_entry_plain(cpu_state* cpu, uint32_t pc);
 int32_t dispatch_game_entry_reached(void);
 void game_entry_set_target(uint32_t pc);
 void game_entry_restore(int32_t reached);

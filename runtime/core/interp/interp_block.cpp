@@ -10,6 +10,7 @@
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_step.h"
 #include "core/time/irq_delivery.h"
@@ -89,6 +90,30 @@ bool interpretable_page(uint32_t pc) {
     if (in_rom(phys(pc))) return !bios_dispatch_find(bios_dispatch_key(pc));
     return mem_page_needs_interp(pc);
 }
+
+// The verdict of interpretable_page for the RAM page a block's branches last went to,
+// while nothing it reads has changed (the code pages' epoch moves with the dirty pages
+// and the image window, the game tables have a generation, the RAM size its mask; the
+// switches are read once).
+struct PageVerdict {
+    uint32_t page = ~0u, tables = 0, mask = 0;
+    uint64_t epoch = 0;
+    bool interpretable = false;
+
+    bool of(uint32_t pc) {
+        if (phys(pc) >= 0x800000) return interpretable_page(pc);
+        const uint64_t now = mem_code_epoch();
+        if ((pc >> 12) != page || now != epoch || game_tables_generation != tables ||
+            mem_fast_path.ram_mask != mask) {
+            interpretable = interpretable_page(pc);
+            page = pc >> 12;
+            epoch = now;
+            tables = game_tables_generation;
+            mask = mem_fast_path.ram_mask;
+        }
+        return interpretable;
+    }
+};
 
 uint32_t ram_of(uint32_t p) { return p < 0x800000 ? p & mem_ram_mask() : p; }
 
@@ -230,9 +255,18 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint32_t cur = pc;
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
+    PageVerdict branch_page;
     for (;;) {
+        uint32_t word = fetch_word(phys(cur));
+        if (!game && page_ok && plain_kind(cpu, word, plain_op(word))) {
+            const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n));
+            if (run) {
+                n += run;
+                word = fetch_word(phys(cur));
+            }
+        }
         uint32_t next = cur + 4;
-        const int32_t redirected = step_inline(cpu, cur, interp_fetch(phys(cur)), &next);
+        const int32_t redirected = step_inline(cpu, cur, word, &next);
         if (I.abort_flag) {
             I.abort_flag = false;
             interp_load_delay_flush(cpu);
@@ -255,7 +289,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
             if (target && interp_exit_check(cpu, target, INTERP_SLICE_BRANCH)) break;
             const uint32_t tp = phys(target);
             if (kernel_entry || target == 0 || target == ret || (tp < 0x800000 && ram_of(tp) < kKernelEnd) ||
-                !interpretable_page(target)) {
+                !branch_page.of(target)) {
                 I.last_exit_target = target;
                 break;
             }

@@ -12,6 +12,7 @@
 #include "core/dispatch/site_tables.h"
 #include "core/interp/callret_watch.h"
 #include "core/dispatch/wide_site_hooks.h"
+#include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_step.h"
 #include "core/interp/interp_track.h"
@@ -44,10 +45,17 @@ bool is_control_transfer(uint32_t w) {
 // 0 the slot ran, 1 aborted, 2 it raised an exception (pc holds the vector).
 int delay_slot(cpu_state* cpu, uint32_t branch_pc) {
     const uint32_t slot_pc = branch_pc + 4;
-    const uint32_t word = interp_fetch(phys(slot_pc));
+    const uint32_t word = fetch_word(phys(slot_pc));
     if (is_control_transfer(word)) {
         set_abort(slot_pc, word, "control-transfer in delay slot");
         return 1;
+    }
+    // A plain slot in plain code cannot fault: it needs no slot context.
+    const uint32_t p = phys(slot_pc);
+    if (p >= kKernelEnd && p < 0x800000 && plain_kind(cpu, word, plain_op(word)) && plain_modes()) {
+        plain_one(cpu, slot_pc, word, named_regs_of(word), p & mem_fast_path.ram_mask);
+        ++I.c.insns_run;
+        return 0;
     }
     const SlotContext saved = I.slot;
     I.slot = SlotContext{true, false, branch_pc};
@@ -143,7 +151,7 @@ namespace {
 // Every slot starts as the word 0's.
 struct DecodedStart {
     DecodedStart() {
-        for (DecodedWord& d : decoded_words) d = DecodedWord{0, insn_named_regs(0)};
+        for (DecodedWord& d : decoded_words) d = decode_word(0);
     }
 } decoded_start;
 }  // namespace

@@ -2,6 +2,9 @@
 #ifndef MORVELANT_INTERP_STATE_H
 #define MORVELANT_INTERP_STATE_H
 #include <cstdint>
+#include <cstring>
+
+#include "core/bus/mem_hooks.h"
 
 #include "core/interp/interp.h"
 
@@ -65,6 +68,14 @@ struct InterpState {
 
 extern InterpState I;
 extern InterpBlockProfile profile[INTERP_PROFILE_SIZE];
+
+// interp_fetch with its RAM case inline: the word at physical p.
+inline uint32_t fetch_word(uint32_t p) {
+    if (p >= 0x800000) return interp_fetch(p);
+    uint32_t w;
+    std::memcpy(&w, mem_fast_path.ram + (p & mem_fast_path.ram_mask & ~3u), 4);
+    return w;
+}
 
 // Coverage and entry bitmaps (one bit per RAM word).
 void note_executed_first(uint32_t ram_offset);

@@ -22,15 +22,29 @@
 
 namespace interp_detail {
 
+// The kinds a run of plain code may take (interp_plain): SPECIAL shifts and ALU
+// functions, the immediate ALU instructions and LUI, loads and stores.
+INTERP_HOT bool plain_op(uint32_t w) {
+    const uint32_t op = w >> 26;
+    if (op == 0) {
+        const uint32_t f = w & 63;
+        return !(f == 1 || f == 5 || (f >= 8 && f < 32) || (f > 39 && f != 42 && f != 43));
+    }
+    if (op >= 32) return op != 39 && op != 44 && op != 45 && op <= 46;
+    return op >= 8 && op <= 15;
+}
+
 // The named registers of recent words, by a hash of the word (a word decodes alike
-// wherever it is).
+// wherever it is). Bit 0, register 0's, which the timing step never looks at, says
+// whether the word is of a plain kind.
 struct DecodedWord {
     uint32_t word, regs;
 };
+INTERP_HOT DecodedWord decode_word(uint32_t w) { return DecodedWord{w, (insn_named_regs(w) & ~1u) | plain_op(w)}; }
 extern DecodedWord decoded_words[1024];
 INTERP_HOT uint32_t named_regs_of(uint32_t w) {
     DecodedWord& d = decoded_words[(w ^ (w >> 10) ^ (w >> 20)) & 1023];
-    if (d.word != w) d = DecodedWord{w, insn_named_regs(w)};
+    if (d.word != w) d = decode_word(w);
     return d.regs;
 }
 

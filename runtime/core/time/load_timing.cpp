@@ -75,7 +75,8 @@ uint32_t region_wait(uint32_t phys, uint32_t width) {
 }
 
 // mem_access_timing once the switches are read.
-void access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base, uint32_t rt) {
+inline __attribute__((always_inline)) void access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base,
+                                                        uint32_t rt) {
     cpu->load_pending[cpu->load_consume_reg] = 0;
     cpu->load_consume_reg = 0;
     if (in(phys, 0x1F800000, 0x1F8003FF)) {  // scratchpad: no wait
@@ -91,6 +92,18 @@ void access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t base,
     cpu->pending_reg = uint8_t(rt);
     if (phys < 0x800000 && lt.poll_proof > 0 && !sched_state.replay_pass)
         add_scaled_cycles(uint32_t(lt.poll_proof));
+}
+
+// mem_load_delay, inline in the delayed reads (a poll's load takes it every time).
+inline __attribute__((always_inline)) void load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt,
+                                                      uint32_t src_mask) {
+    read_switches();
+    if (!lt.load_delay) return;
+    // An instruction's step, except that a load pending for the same register hands
+    // its overlap to none (register 0).
+    if (cpu->pending_reg == rt) cpu->pending_reg = 0;
+    instr_step_inline(cpu, src_mask);
+    access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
 }
 
 }  // namespace
@@ -118,27 +131,21 @@ void mem_access_timing(cpu_state* cpu, uint32_t phys, uint32_t width, uint32_t b
 }
 
 void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t src_mask) {
-    read_switches();
-    if (!lt.load_delay) return;
-    // An instruction's step, except that a load pending for the same register hands
-    // its overlap to none (register 0).
-    if (cpu->pending_reg == rt) cpu->pending_reg = 0;
-    instr_step_inline(cpu, src_mask);
-    access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
+    load_delay(cpu, addr, width, rt, src_mask);
 }
 
 uint32_t mem_read8_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    mem_load_delay(cpu, addr, 1, rt, src_mask);
+    load_delay(cpu, addr, 1, rt, src_mask);
     return cpu->read8(addr);
 }
 
 uint32_t mem_read16_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    mem_load_delay(cpu, addr, 2, rt, src_mask);
+    load_delay(cpu, addr, 2, rt, src_mask);
     return cpu->read16(addr);
 }
 
 uint32_t mem_read32_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    mem_load_delay(cpu, addr, 4, rt, src_mask);
+    load_delay(cpu, addr, 4, rt, src_mask);
     return cpu->read32(addr);
 }
 

@@ -5,12 +5,20 @@
 #ifndef MORVELANT_QUIET_READS_H
 #define MORVELANT_QUIET_READS_H
 #include <stdint.h>
+
+#include "core/time/sched.h"
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Folds the deferred cycles; 1 when nothing is due (no catch-up, stepping or replay). */
 int32_t sched_quiet_before_read(void);
+/* The same inline: only a deferred word to fold goes out of line. */
+static inline int32_t sched_quiet_before_read_inline(void) {
+    const sched_state_t* s = &sched_state;
+    if (s->deferred) sched_fold_deferred();
+    return !(s->catch_up | s->stepped | s->replay_pass) && s->counter < s->deadline;
+}
 /* Cycles the counter is ahead of the devices (since the last catch-up). */
 uint32_t sched_cycles_since_catch_up(void);
 /* After an I/O write: the deadline comes down to the next event where the write armed

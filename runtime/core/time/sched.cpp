@@ -194,10 +194,7 @@ void sched_set_next_deadline(void) {
         s.deadline = s.probe_boundary;
 }
 
-int32_t sched_quiet_before_read(void) {
-    sched_fold_deferred();
-    return !s.catch_up && !s.stepped && !s.replay_pass && s.counter < s.deadline;
-}
+int32_t sched_quiet_before_read(void) { return sched_quiet_before_read_inline(); }
 
 uint32_t sched_cycles_since_catch_up(void) {
     const uint64_t ahead = s.counter - s.last_catch_up;

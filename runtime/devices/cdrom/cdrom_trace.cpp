@@ -24,10 +24,9 @@ struct Ring {
         if (out) *out = rec;
         return count;
     }
-    void clear() {
-        std::memset(rec, 0, sizeof rec);
-        count = 0;
-    }
+    // Readers take only the records written since, by their sequence numbers: the
+    // records stay as they are (a reset does not touch the ring's pages).
+    void clear() { count = 0; }
     // The record of seq while it is still in its slot.
     T* live(uint64_t seq) {
         if (seq == CDROM_NO_RECORD || seq >= count || count - seq > N) return nullptr;

@@ -51,8 +51,9 @@ uint32_t spu_event_ring_read(spu_event* destination, uint32_t n) {
 
 uint64_t spu_event_count(void) { return ev.total; }
 
+// Readers take only the entries written since (each written whole): the ring's pages are
+// never cleared, so a reset does not touch its megabytes.
 void spu_event_ring_clear(void) {
-    std::memset(ev.ring, 0, sizeof ev.ring);
     ev.index = 0;
     ev.total = 0;
 }

@@ -1,0 +1,48 @@
+// Runs of plain code: RAM code above the kernel, taken a stretch at a time while its
+// instructions are the kinds that go straight on (ALU, shifts, LUI, aligned RAM loads and
+// stores). Each takes the steps the block loop's common step gives it (coverage bit,
+// cache line, timing, the instruction), without what cannot apply there: no late load
+// lands in such code, no extras run, the modes were looked at once.
+#include "core/interp/interp_plain.h"
+
+#include <cstring>
+
+#include "core/cpu/guest_access.h"
+#include "core/interp/interp_state.h"
+
+using namespace interp_detail;
+
+namespace interp_detail {
+
+__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget) {
+    const uint32_t first = *pc, p = phys(first);
+    if (p < kKernelEnd || p >= 0x800000 || (first & 3) || !plain_modes()) return 0;
+    // The page's last word and the one before `ret` run in the block loop (its page and
+    // return tests); at most `budget` before either.
+    uint32_t stop = first | 0xFFC;
+    if (ret - 4 - first < stop - first) stop = ret - 4;
+    if (budget < (stop - first) >> 2) stop = first + (budget << 2);
+    const uint8_t* ram = mem_fast_path.ram;
+    const uint32_t mask = mem_fast_path.ram_mask;
+    uint64_t deadline = sched_state.deadline;
+    uint32_t cur = first;
+    for (; cur != stop; cur += 4) {
+        const uint32_t off = phys(cur) & mask;
+        uint32_t w;
+        std::memcpy(&w, ram + off, 4);
+        const uint32_t regs = named_regs_of(w);
+        if (!plain_kind(cpu, w, regs & 1)) break;
+        const bool called_out = plain_one(cpu, cur, w, regs, off);
+        ++I.c.insns_run;
+        // The bus or a catch-up ran (it moves the deadline): what they set is looked at again.
+        if ((called_out || sched_state.deadline != deadline) && !plain_modes()) {
+            cur += 4;
+            break;
+        }
+        deadline = sched_state.deadline;
+    }
+    *pc = cur;
+    return (cur - first) >> 2;
+}
+
+}  // namespace interp_detail

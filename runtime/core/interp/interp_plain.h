@@ -1,0 +1,136 @@
+// Runs of plain code inside the block loop (interp_plain.cpp).
+#ifndef MORVELANT_INTERP_PLAIN_H
+#define MORVELANT_INTERP_PLAIN_H
+#include <cstdint>
+
+#include "core/cpu/cpu_state.h"
+#include "core/cpu/guest_access.h"
+#include "core/interp/interp_state.h"
+#include "core/interp/interp_step.h"
+
+namespace interp_detail {
+
+// Whether run_plain runs `w`, a plain kind when `plain` (plain_op): for loads and stores
+// when the access reaches plain RAM aligned (so it neither faults nor reaches a device).
+inline bool plain_kind(const cpu_state* cpu, uint32_t w, bool plain) {
+    const uint32_t op = w >> 26;
+    if (!plain) return false;
+    if (op < 32) return true;
+    const uint32_t a = cpu->r[(w >> 21) & 31] + uint32_t(int32_t(int16_t(w & 0xFFFF)));
+    uint32_t width, off;
+    switch (op) {
+    case 32: case 36: case 40: width = 1; break;
+    case 33: case 37: case 41: width = 2; break;
+    case 35: case 43: width = 4; break;
+    default: return guest_fast_offset(a & ~3u, 4, &off);  // the merges
+    }
+    return !(a & (width - 1)) && guest_fast_offset(a, width, &off);
+}
+
+// The modes under which such an instruction takes no step but its own: no extras, no
+// late load pending, no abort, the charge unscaled and neither stepped, replayed nor
+// inside a catch-up.
+INTERP_HOT bool plain_modes() {
+    const sched_state_t& s = sched_state;
+    return !(interp_extras | uint32_t(I.load.pending) | uint32_t(I.abort_flag) | uint32_t(s.replay_pass) |
+             uint32_t(s.stepped) | uint32_t(s.catch_up)) &&
+           s.scale == SCHED_SCALE_ONE;
+}
+
+// A load plain_access allowed: the RAM path of exec_load with its timing inline.
+INTERP_HOT void plain_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
+    const uint32_t a = cpu->r[(w >> 21) & 31] + uint32_t(int32_t(int16_t(w & 0xFFFF)));
+    const uint32_t rt = (w >> 16) & 31, mask = 1u << ((w >> 21) & 31);
+    const uint32_t off = (a & 0x1FFFFFFFu) & mem_fast_path.ram_mask;
+    uint32_t v;
+    switch (op) {
+    case 32: case 36:
+        ram_load_delay_inline(cpu, a, 1, rt, mask);
+        v = guest_fast_load(off, 1);
+        v = op == 32 ? uint32_t(int32_t(int8_t(v))) : v;
+        break;
+    case 33: case 37:
+        ram_load_delay_inline(cpu, a, 2, rt, mask);
+        v = guest_fast_load(off, 2);
+        v = op == 33 ? uint32_t(int32_t(int16_t(v))) : v;
+        break;
+    case 35:
+        ram_load_delay_inline(cpu, a, 4, rt, mask);
+        v = guest_fast_load(off, 4);
+        break;
+    default: exec_load(cpu, pc, w, op); return;  // the merges
+    }
+    if (rt) cpu->r[rt] = v;
+}
+
+// instr_step_inline under plain modes: the one-cycle charge without its mode tests, and
+// the pending-load tail left out where it would write back what is there.
+INTERP_HOT void plain_step(cpu_state* cpu, uint32_t named) {
+    uint8_t* overlap = &cpu->load_pending[cpu->load_consume_reg];
+    if (*overlap) {
+        --*overlap;
+    } else {
+        sched_state_t* s = &sched_state;
+        if (!s->deferred) {
+            const uint64_t ahead = s->deadline > s->counter ? s->deadline - s->counter : 1;
+            s->deferred_limit = ahead < SCHED_DEFERRED_MAX ? uint32_t(ahead) : SCHED_DEFERRED_MAX;
+        }
+        if (s->deferred + 1 < s->deferred_limit) ++s->deferred;
+        else sched_add_cycles_slow(1);
+    }
+    for (uint32_t m = named & ~1u; m; m &= m - 1) cpu->load_pending[__builtin_ctz(m)] = 0;
+    const uint8_t last = uint8_t(cpu->last_access_cycles);
+    if (cpu->pending_reg == CPU_NO_REG && cpu->prev_load_reg == CPU_NO_REG && cpu->load_pending[CPU_NO_REG] == last)
+        return;
+    const uint8_t next = cpu->pending_reg;
+    cpu->load_pending[next] = last;
+    cpu->prev_load_reg = next;
+    cpu->load_consume_reg |= next & 31;
+    cpu->pending_reg = CPU_NO_REG;
+}
+
+// One instruction plain_kind allowed, at pc (RAM offset `off`, decoded registers `regs`)
+// under plain modes: its coverage bit, cache line, timing and the instruction. True when
+// it went out of line in a way that may have changed the modes (the bus, a cache miss).
+INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs, uint32_t off) {
+    const uint32_t op = w >> 26;
+    const bool memory = op >= 32;
+    uint32_t* r = cpu->r;
+    note_executed(off);
+    // A miss charges its cycles (a catch-up may run): the step then looks at the modes.
+    bool plain = true;
+    if (icache_tags[(pc >> 2) & 1023u] != pc) {
+        icache_fetch(cpu, pc);
+        plain = plain_modes();
+    }
+    if (op > 38) {
+        plain ? plain_step(cpu, regs) : instr_step_inline(cpu, regs);
+        exec_store(cpu, pc, w, op);
+    } else if (memory) {
+        plain_load(cpu, pc, w, op);
+    } else {
+        plain ? plain_step(cpu, regs) : instr_step_inline(cpu, regs);
+        const uint32_t rt = (w >> 16) & 31, s = r[(w >> 21) & 31];
+        uint32_t v = 0;
+        if (op == 0) {
+            insn_special_value(w, s, r[rt], &v);
+            const uint32_t rd = (w >> 11) & 31;
+            if (rd) r[rd] = v;
+        } else {
+            if (op == 15) v = (w & 0xFFFF) << 16;
+            else insn_immediate_value(w, s, &v);
+            if (rt) r[rt] = v;
+        }
+    }
+    r[0] = 0;
+    return memory || !plain;
+}
+
+// From *pc on, the instructions of plain RAM code above the kernel that go straight on,
+// while the modes allow it: at most `budget`, never the page's last word nor the one
+// whose next is `ret`. Stops before the first other one, with *pc at it; returns the
+// count run (each counted in the run counters).
+uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget);
+
+}  // namespace interp_detail
+#endif

@@ -1,0 +1,36 @@
+// The interpreter's runs of plain code against its one-instruction step: the benchmark
+// workloads (loads and stores over a table; calls and a jump table; GP0 words and an
+// I_STAT poll through vblanks) end with the same guest state, cycle for cycle, when every
+// instruction takes the step with its per-instruction extras instead.
+#include <gtest/gtest.h>
+
+#include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "machine.h"
+
+using namespace recomp_test;
+
+namespace {
+
+const GameExe& bench_exe() {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("bench_loads.exe"));
+    return exe;
+}
+
+TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
+    const game_tables none{};
+    for (const char* workload : {"bench_alu", "bench_calls", "bench_frames"}) {
+        const uint32_t entry = guest_symbol("bench_loads.sym", workload);
+        ASSERT_NE(entry, 0u) << workload;
+        const GuestRun plain = run_exe(bench_exe(), none, entry);
+        // A tracking bit with nothing tracked: every instruction takes the extras' step.
+        interp_extras_note(INTERP_EXTRA_TRACK, 1);
+        const GuestRun stepped = run_exe(bench_exe(), none, entry);
+        interp_extras_note(INTERP_EXTRA_TRACK, 0);
+        EXPECT_EQ(difference(plain, stepped), "") << workload;
+        EXPECT_EQ(plain.interpreted, stepped.interpreted) << workload;
+        EXPECT_GT(plain.interpreted, 1000000u) << workload;
+    }
+}
+
+}  // namespace
