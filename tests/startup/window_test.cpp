@@ -129,6 +129,10 @@ TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     box.env["DISPLAY"] = x.display();
     box.env["XAUTHORITY"] = x.auth();
     box.env["SDL_AUDIODRIVER"] = "dummy";
+    // Mesa's GLX driver leaks a record it cannot be made to keep loaded to the end (the
+    // leak checker's own stop then crashes): leaks go unchecked here, memory errors not.
+    if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
+        box.env["ASAN_OPTIONS"] = asan;
     const std::string title = "vt-xwin-" + std::to_string(getpid());
     std::vector<std::string> args = {"--renderer", "software", "--window-title", title};
     for (const std::string& a : demo_live_args()) args.push_back(a);

@@ -15,4 +15,12 @@ inline std::vector<std::string> sanitizer_options() {
     return out;
 }
 
+// The test's ASAN_OPTIONS with the leak check off ("" outside an ASan run), for a child
+// whose only leaks lie in a library unloaded before the check runs: with no name to
+// suppress them by, they would fail every run.
+inline std::string asan_options_without_leak_check() {
+    const char* value = std::getenv("ASAN_OPTIONS");
+    return value ? std::string(value) + ":detect_leaks=0" : std::string();
+}
+
 }  // namespace vt_test
