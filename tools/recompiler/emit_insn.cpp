@@ -79,9 +79,9 @@ std::string store(uint32_t pc, uint32_t w, bool check_align) {
     const std::string fault = "{ report_address_error(cpu, a, " + p + "); return; } ";
     std::string s = "{ const uint32_t a = " + a + "; ";
     switch (op_of(w)) {
-    case 40: return s + "last_store_pc = " + p + "; cpu->write8(a, " + v + " & 0xFFu); }";
-    case 41: return s + (check_align ? "if (a & 1) " + fault : "") + "last_store_pc = " + p + "; cpu->write16(a, " + v + " & 0xFFFFu); }";
-    case 43: return s + (check_align ? "if (a & 3) " + fault : "") + "last_store_pc = " + p + "; cpu->write32(a, " + v + "); }";
+    case 40: return s + "last_store_pc = " + p + "; vt_store(cpu, a, " + v + " & 0xFFu, 1); }";
+    case 41: return s + (check_align ? "if (a & 1) " + fault : "") + "last_store_pc = " + p + "; vt_store(cpu, a, " + v + " & 0xFFFFu, 2); }";
+    case 43: return s + (check_align ? "if (a & 3) " + fault : "") + "last_store_pc = " + p + "; vt_store(cpu, a, " + v + ", 4); }";
     case 42: return s + "last_store_pc = " + p + "; guest_swl(cpu, a, " + v + "); }";
     default: return s + "last_store_pc = " + p + "; guest_swr(cpu, a, " + v + "); }";
     }

@@ -8,6 +8,7 @@
 #include "core/bus/code_pages_state.h"
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
+#include "core/bus/mem_store_fast.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
 
@@ -199,6 +200,24 @@ void code_store(uint32_t off, uint32_t width) {
     note_code_store(off, width);
 }
 
+// The pages whose stores code_store may act on: every store to the kernel's and to
+// native pages, those inside the reference image on its pages (and on the page before
+// it, where a word can start). A store elsewhere skips the hook.
+void refresh_code_marks() {
+    mem_store_quiet& q = mem_store_quiet_hooks;
+    const uint32_t lo = P.ref_start < 3 ? 0 : P.ref_start - 3;
+    for (uint32_t p = 0; p < MEM_CODE_MARK_PAGES; ++p) {
+        const uint32_t start = p << 12;
+        const bool in_ref = P.ref && start < P.ref_end && start + 0x1000 > lo;
+        q.code_marks[p] = start < kKernelEnd || P.native.test(p) ? MEM_CODE_MARK_ALL
+                          : in_ref                               ? MEM_CODE_MARK_RANGE
+                                                                 : MEM_CODE_MARK_NONE;
+    }
+    q.range_start = P.ref ? P.ref_start : 0;
+    q.range_end = P.ref ? P.ref_end : 0;
+    q.code_hook = code_store;
+}
+
 void bios_load_reset() {
     std::memset(&P.dirty, 0, sizeof P.dirty);
     std::memset(&P.touched, 0, sizeof P.touched);
@@ -209,6 +228,7 @@ void bios_load_reset() {
     P.diverged_count = 0;
     generation_changed();
     kernel_check_reload();
+    refresh_code_marks();
 }
 
 }  // namespace
@@ -279,6 +299,7 @@ void mem_set_reference_image(uint32_t start, const uint8_t* bytes, uint32_t coun
     P.diverged_count = 0;
     P.failed_checks = 0;
     P.mismatch = mem_mismatch_record{};
+    refresh_code_marks();
 }
 
 void mem_refresh_reference_image(uint32_t offset, const uint8_t* bytes, uint32_t count) {
@@ -357,6 +378,7 @@ mem_mismatch_record mem_last_mismatch(void) { return P.mismatch; }
 void mem_mark_native_pages(uint32_t start, uint32_t length) {
     if (!length || start >= mem_ram_size()) return;
     mark_pages(P.native, start, length);
+    refresh_code_marks();
 }
 
 uint32_t mem_native_page_writes(uint32_t start, uint32_t length) {
@@ -405,6 +427,7 @@ void mem_game_entry_reached(void) {
 void code_pages_install(void) {
     mem_hook_table.code_store = code_store;
     mem_hook_table.bios_load_reset = bios_load_reset;
+    refresh_code_marks();
 }
 
 void code_pages_fill_dispatch_hooks(dispatch_hooks* h) {

@@ -29,6 +29,8 @@ int32_t dma_nesting;
 mem_store_tracking mem_tracking;
 mem_fast_state mem_fast_path = {state.ram, 0x1FFFFFu, MEM_LOG_OFF, 0};
 mem_hooks mem_hook_table;
+mem_store_state mem_store_path;
+mem_store_quiet mem_store_quiet_hooks;
 
 }  // extern "C"
 
@@ -62,9 +64,9 @@ inline bool access_logged() {
 }
 
 inline void set_last_word(uint8_t region, uint32_t addr) {
-    state.last_word_valid = 1;
-    state.last_word_region = region;
-    state.last_word_addr = addr;
+    mem_store_path.last_word_valid = 1;
+    mem_store_path.last_word_region = region;
+    mem_store_path.last_word_addr = addr;
 }
 
 uint32_t io_read(uint32_t phys, uint32_t width) {
@@ -136,7 +138,7 @@ void isolated_store(uint32_t addr, uint32_t value, uint32_t width) {
 
 void store_inner(uint32_t addr, uint32_t value, uint32_t width) {
     value &= width_mask(width);
-    ++state.stores;
+    ++mem_store_path.stores;
     if (mem_tracking.active) {
         if (width == 4) {
             mem_tracking.addr = addr;
@@ -145,8 +147,8 @@ void store_inner(uint32_t addr, uint32_t value, uint32_t width) {
             mem_tracking.addr = 0xFFFFFFFFu;
         }
     }
-    const bool dma_or_host = dma_nesting > 0 || state.host_nesting > 0;
-    if (state.sr && (*state.sr & MEM_SR_ISOLATE_CACHE) && !dma_or_host)
+    const bool dma_or_host = dma_nesting > 0 || mem_store_path.host_nesting > 0;
+    if (mem_store_path.sr && (*mem_store_path.sr & MEM_SR_ISOLATE_CACHE) && !dma_or_host)
         return isolated_store(addr, value, width);
     if (addr >= kKseg2) {
         if (width == 4 && addr == MEM_CACHE_CONTROL_ADDR) state.cache_control = value;
@@ -189,42 +191,10 @@ void store_inner(uint32_t addr, uint32_t value, uint32_t width) {
 }
 
 // The common guest store, to main RAM with nothing watching, in few steps: the effects of
-// bus_store's road through store_inner and ram_store, its hooks included. False, with
-// nothing done, when anything asks for that road: an observer, the access log or a
-// replay, DMA or a host store, the isolated cache, a guarded word, the watched word, a
-// parity watch, or a store that wraps.
+// bus_store's road through store_inner and ram_store, its hooks included (those that would
+// do nothing skipped). False, with nothing done, when anything asks for that road.
 inline bool plain_ram_store(uint32_t addr, uint32_t value, uint32_t width) {
-    const mem_hooks& h = mem_hook_table;
-    const uint32_t phys = addr & kPhysMask;
-    if (addr >= kKseg2 || phys >= MEM_RAM_BUFFER_SIZE || state.observer ||
-        (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting | state.host_nesting) != 0 ||
-        parity_trace_armed_flag || (state.sr && (*state.sr & MEM_SR_ISOLATE_CACHE)))
-        return false;
-    const uint32_t mask = mem_fast_path.ram_mask, off = phys & mask;
-    if (off > mask - (width - 1)) return false;
-    value &= width_mask(width);
-    if (width == 4 && (off == MEM_DIAG_WATCH_OFFSET || (h.game_entry_reached && (off < 16 || value == 0x2000u))))
-        return false;
-    ++state.stores;
-    if (mem_tracking.active) {
-        mem_tracking.addr = width == 4 ? addr : 0xFFFFFFFFu;
-        if (width == 4) mem_tracking.value = value;
-    }
-    if (h.precise_store) h.precise_store(MEM_REGION_RAM, off, width, 0);
-    if (h.trace_store) h.trace_store(off, width, value);
-    if (h.code_store) h.code_store(off, width);
-    uint8_t* at = state.ram + off;
-    if (width == 4) {
-        std::memcpy(at, &value, 4);
-        if (off < 0x200000u && (off & 3) == 0) set_last_word(MEM_REGION_RAM, off);
-        else mem_clear_last_word_store();
-    } else if (width == 2) {
-        const uint16_t v = uint16_t(value);
-        std::memcpy(at, &v, 2);
-    } else {
-        *at = uint8_t(value);
-    }
-    return true;
+    return mem_store_fast(addr, value & width_mask(width), width);
 }
 
 inline uint32_t bus_read(uint32_t addr, uint32_t width) {
@@ -234,7 +204,7 @@ inline uint32_t bus_read(uint32_t addr, uint32_t width) {
 
 inline void bus_store(uint32_t addr, uint32_t value, uint32_t width) {
     if (plain_ram_store(addr, value, width)) return;
-    if (state.observer) state.observer(addr, value);
+    if (mem_store_path.observer) mem_store_path.observer(addr, value);
     if (width == 4) mem_clear_last_word_store();
     if (__builtin_expect(access_logged(), 0)) {
         mem_hook_table.access_log(addr, value, width, 1);
@@ -244,9 +214,9 @@ inline void bus_store(uint32_t addr, uint32_t value, uint32_t width) {
 }
 
 inline void host_store(uint32_t addr, uint32_t value, uint32_t width) {
-    ++state.host_nesting;
+    ++mem_store_path.host_nesting;
     bus_store(addr, value, width);
-    --state.host_nesting;
+    --mem_store_path.host_nesting;
 }
 
 // The word address inside mod area A with 4 bytes to spare stays; else the RAM offset.
@@ -267,6 +237,13 @@ void mem_write8(uint32_t a, uint32_t v) { bus_store(a, v, 1); }
 void mem_write16(uint32_t a, uint32_t v) { bus_store(a, v, 2); }
 void mem_write32(uint32_t a, uint32_t v) { bus_store(a, v, 4); }
 int32_t mem_store_plain(uint32_t a, uint32_t v, uint32_t width) { return plain_ram_store(a, v, width); }
+void mem_store_hooked(uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
+    const mem_hooks& h = mem_hook_table;
+    if (h.precise_store) h.precise_store(MEM_REGION_RAM, off, width, 0);
+    if (h.trace_store) h.trace_store(off, width, value);
+    if (h.code_store) h.code_store(off, width);
+    mem_store_commit(addr, off, value, width);
+}
 void mem_host_write8(uint32_t a, uint32_t v) { host_store(a, v, 1); }
 void mem_host_write16(uint32_t a, uint32_t v) { host_store(a, v, 2); }
 void mem_host_write32(uint32_t a, uint32_t v) { host_store(a, v, 4); }
@@ -317,23 +294,23 @@ uint32_t mem_dma_word_offset(uint32_t addr) { return word_offset(addr & 0xFFFFFC
 uint32_t mem_cache_control(void) { return state.cache_control; }
 void mem_set_cache_control(uint32_t value) { state.cache_control = value; }
 
-void mem_set_sr_pointer(const uint32_t* sr) { state.sr = sr; }
-uint32_t mem_sr_value(void) { return state.sr ? *state.sr : 0; }
+void mem_set_sr_pointer(const uint32_t* sr) { mem_store_path.sr = sr; }
+uint32_t mem_sr_value(void) { return mem_store_path.sr ? *mem_store_path.sr : 0; }
 
-void mem_set_store_observer(mem_store_observer_fn observer) { state.observer = observer; }
+void mem_set_store_observer(mem_store_observer_fn observer) { mem_store_path.observer = observer; }
 
-uint64_t mem_store_count(void) { return state.stores; }
+uint64_t mem_store_count(void) { return mem_store_path.stores; }
 uint64_t mem_kseg2_ignored_reads(void) { return state.kseg2_reads; }
 uint64_t mem_kseg2_ignored_stores(void) { return state.kseg2_stores; }
 
 uint32_t mem_last_word_store(uint32_t* addr) {
-    if (addr) *addr = state.last_word_addr;
-    return uint32_t(state.last_word_valid) << 8 | state.last_word_region;
+    if (addr) *addr = mem_store_path.last_word_addr;
+    return uint32_t(mem_store_path.last_word_valid) << 8 | mem_store_path.last_word_region;
 }
 
 void mem_clear_last_word_store(void) {
-    state.last_word_valid = 0;
-    state.last_word_region = 0;
+    mem_store_path.last_word_valid = 0;
+    mem_store_path.last_word_region = 0;
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include "core/bus/mem.h"
 #include "core/bus/mem_mod.h"
+#include "core/bus/mem_store_fast.h"
 
 namespace morvelant::mem {
 
@@ -20,15 +21,8 @@ struct MemState {
     bool request_8mb;
     uint32_t bios_checksum;
     uint32_t cache_control;
-    const uint32_t* sr;
-    mem_store_observer_fn observer;
-    int32_t host_nesting;
-    uint64_t stores;
     uint64_t kseg2_reads;
     uint64_t kseg2_stores;
-    uint32_t last_word_addr;
-    uint8_t last_word_valid;
-    uint8_t last_word_region;
 };
 extern MemState state;
 

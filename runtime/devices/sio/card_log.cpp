@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bus/mem_hooks.h"
+#include "core/bus/mem_store_fast.h"
 #include "core/cpu/cpu_state.h"
 #include "core/time/sched.h"
 
@@ -28,6 +29,12 @@ struct DataWrites {
 DataWrites writes;
 
 void store_trace(uint32_t offset, uint32_t width, uint32_t value) { debug_card_match_trace(offset, value, width); }
+
+// Unarmed, the trace does nothing: stores may skip it.
+void set_armed(bool armed) {
+    writes.pending.armed = armed;
+    mem_store_quiet_hooks.trace_hook = armed ? nullptr : store_trace;
+}
 
 }  // namespace
 
@@ -62,7 +69,7 @@ void card_data_arm(uint8_t byte, uint32_t card_state, uint8_t data_index, uint8_
     writes.pending.card_state = card_state;
     writes.pending.data_index = data_index;
     writes.pending.slot = slot;
-    writes.pending.armed = true;
+    set_armed(true);
 }
 
 int debug_card_match_trace(uint32_t address, uint32_t value, uint32_t width) {
@@ -80,7 +87,7 @@ int debug_card_match_trace(uint32_t address, uint32_t value, uint32_t width) {
     r.slot = writes.pending.slot;
     writes.index = (writes.index + 1) % CARD_DATA_WRITE_RING;
     ++writes.count;
-    writes.pending.armed = false;
+    set_armed(false);
     return 1;
 }
 
@@ -91,8 +98,14 @@ uint32_t card_data_writes_view(const card_data_write** ring, uint64_t* count, ui
     return writes.count < CARD_DATA_WRITE_RING ? uint32_t(writes.count) : CARD_DATA_WRITE_RING;
 }
 
-void card_data_write_reset(void) { writes = DataWrites{}; }
+void card_data_write_reset(void) {
+    writes = DataWrites{};
+    set_armed(false);
+}
 
-void card_log_install(void) { mem_hook_table.trace_store = store_trace; }
+void card_log_install(void) {
+    mem_hook_table.trace_store = store_trace;
+    set_armed(writes.pending.armed);
+}
 
 }  // extern "C"

@@ -14,7 +14,7 @@
 
 /* Branch, call and jump checkpoint of game code: the deferred cycles flushed, then the
  * slice unless the inline test finds it quiet. */
-static inline void vt_cpg(cpu_state* cpu, uint32_t target) {
+VT_RUN_INLINE void vt_cpg(cpu_state* cpu, uint32_t target) {
     if (sched_state.deferred) sched_flush_deferred();
     if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
 }

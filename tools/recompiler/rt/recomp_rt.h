@@ -9,6 +9,7 @@
 
 #include "core/bios/bios_cd_read.h"
 #include "core/bus/code_pages.h"
+#include "core/bus/mem_store_fast.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/guest_access.h"
@@ -142,10 +143,19 @@ VT_RUN_INLINE void vt_rstore(cpu_state* cpu, int* fast, const timed_run_point* b
     if (was) {
         const mem_write_fn fn = width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8;
         const mem_write_fn plain = width == 4 ? mem_write32 : width == 2 ? mem_write16 : mem_write8;
-        if (fn == plain && mem_store_plain(addr, value, width)) return;
+        if (fn == plain && mem_store_fast(addr, value, width)) return;
     }
     *fast = 0;
     vt_rstore_slow(cpu, was, bail, pc, regs, addr, value, width);
+}
+
+/* A store outside a timed run: plain RAM inline while the context's callback is the
+ * bus's own, else the callback. */
+VT_RUN_INLINE void vt_store(cpu_state* cpu, uint32_t addr, uint32_t value, uint32_t width) {
+    const mem_write_fn fn = width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8;
+    const mem_write_fn plain = width == 4 ? mem_write32 : width == 2 ? mem_write16 : mem_write8;
+    if (fn == plain && mem_store_fast(addr, value, width)) return;
+    fn(addr, value);
 }
 
 static inline uint32_t vt_lwl(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask) {
