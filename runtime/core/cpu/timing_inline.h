@@ -22,14 +22,11 @@ static inline void icache_fetch_inline(cpu_state* cpu, uint32_t pc) {
     if (icache_tags[(pc >> 2) & 1023u] != pc) icache_fetch(cpu, pc);
 }
 
-/* One unscaled cycle into the deferred word while it stays below its limit; the rest
- * (scale, modes, the deadline in reach) through sched_charge_single_cycle. */
-static inline void charge_one_inline(void) {
+/* One cycle into the deferred word while it stays below its limit, the deadline in reach
+ * through sched_add_cycles_slow; for a caller that knows the charge unscaled and neither
+ * stepped, replayed nor inside a catch-up. */
+static inline void charge_one_plain_inline(void) {
     sched_state_t* s = &sched_state;
-    if (s->scale != SCHED_SCALE_ONE || (s->replay_pass | s->stepped | s->catch_up)) {
-        sched_charge_single_cycle();
-        return;
-    }
     if (!s->deferred) {
         const uint64_t ahead = s->deadline > s->counter ? s->deadline - s->counter : 1;
         s->deferred_limit = ahead < SCHED_DEFERRED_MAX ? (uint32_t)ahead : SCHED_DEFERRED_MAX;
@@ -39,6 +36,17 @@ static inline void charge_one_inline(void) {
         return;
     }
     ++s->deferred;
+}
+
+/* One cycle, the other modes (scale, stepping, replay, catch-up) through
+ * sched_charge_single_cycle. */
+static inline void charge_one_inline(void) {
+    const sched_state_t* s = &sched_state;
+    if (s->scale != SCHED_SCALE_ONE || (s->replay_pass | s->stepped | s->catch_up)) {
+        sched_charge_single_cycle();
+        return;
+    }
+    charge_one_plain_inline();
 }
 
 static inline void instr_step_inline(cpu_state* cpu, uint32_t read_reg_mask) {

@@ -67,17 +67,8 @@ INTERP_HOT void plain_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op)
 // the pending-load tail left out where it would write back what is there.
 INTERP_HOT void plain_step(cpu_state* cpu, uint32_t named) {
     uint8_t* overlap = &cpu->load_pending[cpu->load_consume_reg];
-    if (*overlap) {
-        --*overlap;
-    } else {
-        sched_state_t* s = &sched_state;
-        if (!s->deferred) {
-            const uint64_t ahead = s->deadline > s->counter ? s->deadline - s->counter : 1;
-            s->deferred_limit = ahead < SCHED_DEFERRED_MAX ? uint32_t(ahead) : SCHED_DEFERRED_MAX;
-        }
-        if (s->deferred + 1 < s->deferred_limit) ++s->deferred;
-        else sched_add_cycles_slow(1);
-    }
+    if (*overlap) --*overlap;
+    else charge_one_plain_inline();
     for (uint32_t m = named & ~1u; m; m &= m - 1) cpu->load_pending[__builtin_ctz(m)] = 0;
     const uint8_t last = uint8_t(cpu->last_access_cycles);
     if (cpu->pending_reg == CPU_NO_REG && cpu->prev_load_reg == CPU_NO_REG && cpu->load_pending[CPU_NO_REG] == last)

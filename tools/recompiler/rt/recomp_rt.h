@@ -137,25 +137,29 @@ VT_RUN_INLINE uint32_t vt_rload(cpu_state* cpu, int* fast, const timed_run_point
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
 }
 
+/* The context's store callback of that width. */
+VT_RUN_INLINE mem_write_fn vt_store_fn(const cpu_state* cpu, uint32_t width) {
+    return width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8;
+}
+
+/* Plain RAM inline while the context's callback is the bus's own: 0 with nothing done
+ * when the store must take the callback. */
+VT_RUN_INLINE int vt_store_inline(const cpu_state* cpu, uint32_t addr, uint32_t value, uint32_t width) {
+    const mem_write_fn plain = width == 4 ? mem_write32 : width == 2 ? mem_write16 : mem_write8;
+    return vt_store_fn(cpu, width) == plain && mem_store_fast(addr, value, width);
+}
+
 VT_RUN_INLINE void vt_rstore(cpu_state* cpu, int* fast, const timed_run_point* bail, uint32_t pc, uint32_t regs,
                               uint32_t addr, uint32_t value, uint32_t width) {
     const int was = *fast;
-    if (was) {
-        const mem_write_fn fn = width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8;
-        const mem_write_fn plain = width == 4 ? mem_write32 : width == 2 ? mem_write16 : mem_write8;
-        if (fn == plain && mem_store_fast(addr, value, width)) return;
-    }
+    if (was && vt_store_inline(cpu, addr, value, width)) return;
     *fast = 0;
     vt_rstore_slow(cpu, was, bail, pc, regs, addr, value, width);
 }
 
-/* A store outside a timed run: plain RAM inline while the context's callback is the
- * bus's own, else the callback. */
+/* A store outside a timed run: plain RAM inline, else the callback. */
 VT_RUN_INLINE void vt_store(cpu_state* cpu, uint32_t addr, uint32_t value, uint32_t width) {
-    const mem_write_fn fn = width == 4 ? cpu->write32 : width == 2 ? cpu->write16 : cpu->write8;
-    const mem_write_fn plain = width == 4 ? mem_write32 : width == 2 ? mem_write16 : mem_write8;
-    if (fn == plain && mem_store_fast(addr, value, width)) return;
-    fn(addr, value);
+    if (!vt_store_inline(cpu, addr, value, width)) vt_store_fn(cpu, width)(addr, value);
 }
 
 static inline uint32_t vt_lwl(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask) {
