@@ -1,8 +1,10 @@
 // Instruction cache, MULT/DIV latency, GTE busy time, the per-instruction step and
 // load timing.
 #include <cstdio>
+#include <functional>
 
 #include "core/bus/mem.h"
+#include "core/cpu/timing_inline.h"
 #include "time_fixture.h"
 
 namespace time_test {
@@ -138,6 +140,39 @@ TEST_F(CpuTimingTest, ReplaySeesTheCacheAsItWasWhenRecordingBegan) {
     EXPECT_EQ(icache_end_replay(), 1);
     EXPECT_EQ(icache_entry(0x80010004), 0x80010004u) << "live table back";
     EXPECT_EQ(icache_abort_replay(), 0);
+}
+
+// Generated code reuses a cache-line test while the tags' epoch stands: every road that
+// changes a tag must move it, and a hit must not.
+TEST_F(CpuTimingTest, EveryChangeOfTheTagsMovesTheirEpoch) {
+    const uint32_t isolated_tag_test = (1u << 11) | 4;
+    uint32_t tags[1024];
+    const struct {
+        const char* name;
+        bool changes;
+        std::function<void()> step;
+    } steps[] = {
+        {"miss", true, [&] { icache_fetch(&g.cpu, 0x80010000); }},
+        {"hit", false, [&] { icache_fetch(&g.cpu, 0x80010000); }},
+        {"uncached fetch", false, [&] { icache_fetch(&g.cpu, 0xA0010000); }},
+        {"tag-test store", true, [&] { icache_isolated_store(isolated_tag_test, 0x80010000, 0x5); }},
+        {"invalidating store", true, [&] { icache_isolated_store((1u << 11) | 1, 0x80010000, 0); }},
+        {"store not isolated", false, [&] { icache_isolated_store(1, 0x80010000, 0); }},
+        {"record", false, [&] { icache_begin_record(); }},
+        {"replay", true, [&] { icache_begin_replay(); }},
+        {"end of replay", true, [&] { icache_end_replay(); }},
+        {"record again", false, [&] { icache_begin_record(); }},
+        {"replay again", true, [&] { icache_begin_replay(); }},
+        {"aborted replay", true, [&] { icache_abort_replay(); }},
+        {"tags read", false, [&] { icache_tags_read(tags); }},
+        {"tags written", true, [&] { icache_tags_write(tags); }},
+        {"reset", true, [&] { icache_reset(); }},
+    };
+    for (const auto& s : steps) {
+        const uint64_t before = icache_epoch;
+        s.step();
+        EXPECT_EQ(icache_epoch != before, s.changes) << s.name;
+    }
 }
 
 TEST_F(CpuTimingTest, MultWaitChargesWhatIsLeftExceptTheLastCycle) {

@@ -182,6 +182,7 @@ private:
         for (size_t r = 0; r < plan_.runs.size(); ++r) {
             const Run& run = plan_.runs[r];
             records_ << "static uint8_t " << bails_name(run) << ";\n";
+            records_ << "static uint64_t E" << bails_name(run).substr(1) << ";\n";
             for (size_t i = 0; i < run.pcs.size(); ++i) {
                 const uint32_t w = word(run.pcs[i]);
                 // A load's and a store's points, and a register jump's (its address error).

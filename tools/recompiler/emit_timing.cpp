@@ -171,14 +171,17 @@ std::string run_point_record(const RunPoint& p, const std::string& bails) {
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails) {
     std::string g = "vt_run_warm(&" + bails + ") && vt_run_ok(cpu, " + std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
                     (t.has_loads ? "1" : "0") + ")";
-    // The cache lines the run fetches from, each checked once.
+    // The cache lines the run fetches from, each checked once, unless they were all seen
+    // loaded while the tags stood as they stand.
+    const std::string seen = "E" + bails.substr(1);
+    g += " && (vt_lines_known(&" + seen + ")";
     for (size_t i = 0; i < pcs.size();) {
         size_t n = 1;
         while (i + n < pcs.size() && pcs[i + n] == pcs[i] + 4 * n && ((pcs[i + n] ^ pcs[i]) & ~0xFu) == 0) ++n;
-        g += " && vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
+        g += std::string(i ? " && " : " || (") + "vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
         i += n;
     }
-    return g;
+    return g + " && vt_lines_seen(&" + seen + ")))";
 }
 
 }  // namespace recomp

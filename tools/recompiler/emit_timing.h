@@ -66,7 +66,8 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
 std::string run_point_statements(const RunPoint& p, const std::string& bails);
 std::string run_point_record(const RunPoint& p, const std::string& bails);
 
-// The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`.
+// The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`; it
+// dates its cache-line test in the record named as `bails` with E for C.
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails);
 
 // Shorter runs cost more in their guard than their steps would.

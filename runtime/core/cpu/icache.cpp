@@ -21,6 +21,7 @@ IcacheState ic;
 
 void invalidate_all() {
     for (uint32_t& e : icache_tags) e = 1;  // matches no word-aligned pc
+    ++icache_epoch;
 }
 
 uint32_t line_base(uint32_t addr) { return ((addr >> 2) & (kEntries - 1)) & ~3u; }
@@ -30,6 +31,7 @@ uint32_t line_base(uint32_t addr) { return ((addr >> 2) & (kEntries - 1)) & ~3u;
 extern "C" {
 
 uint32_t icache_tags[kEntries];
+uint64_t icache_epoch = 1;
 
 void icache_reset(void) {
     invalidate_all();
@@ -52,6 +54,7 @@ void icache_fetch(cpu_state* cpu, uint32_t pc) {
     const uint32_t line = pc & ~0xFu, base = index & ~3u, word = index & 3;
     for (uint32_t i = 0; i < 4; ++i) icache_tags[base + i] = line | (i << 2) | kNotLoaded;
     for (uint32_t i = word; i < 4; ++i) icache_tags[base + i] &= ~kNotLoaded;
+    ++icache_epoch;
     add_scaled_cycles(3 + (4 - word));
 }
 
@@ -63,6 +66,7 @@ void icache_isolated_store(uint32_t control, uint32_t addr, uint32_t value) {
     const uint32_t line = addr & ~0xFu, base = line_base(addr);
     for (uint32_t i = 0; i < 4; ++i)
         icache_tags[base + i] = line | (i << 2) | (((valid >> i) & 1) ? 0 : kNotLoaded);
+    ++icache_epoch;
 }
 
 int32_t icache_begin_record(void) {
@@ -76,6 +80,7 @@ int32_t icache_begin_replay(void) {
     if (ic.snapshot != 1) return 0;
     std::memcpy(ic.live, icache_tags, sizeof icache_tags);
     std::memcpy(icache_tags, ic.record, sizeof icache_tags);
+    ++icache_epoch;
     ic.snapshot = 2;
     return 1;
 }
@@ -83,6 +88,7 @@ int32_t icache_begin_replay(void) {
 int32_t icache_end_replay(void) {
     const int32_t was = ic.snapshot;
     if (was == 2) std::memcpy(icache_tags, ic.live, sizeof icache_tags);
+    ++icache_epoch;
     ic.snapshot = 0;
     return was == 2;
 }
@@ -90,6 +96,7 @@ int32_t icache_end_replay(void) {
 int32_t icache_abort_replay(void) {
     if (ic.snapshot != 2) return 0;
     std::memcpy(icache_tags, ic.live, sizeof icache_tags);
+    ++icache_epoch;
     ic.snapshot = 0;
     return 1;
 }
@@ -97,6 +104,9 @@ int32_t icache_abort_replay(void) {
 uint32_t icache_entry(uint32_t pc) { return icache_tags[(pc >> 2) & (kEntries - 1)]; }
 
 void icache_tags_read(uint32_t out[1024]) { std::memcpy(out, icache_tags, sizeof icache_tags); }
-void icache_tags_write(const uint32_t in[1024]) { std::memcpy(icache_tags, in, sizeof icache_tags); }
+void icache_tags_write(const uint32_t in[1024]) {
+    std::memcpy(icache_tags, in, sizeof icache_tags);
+    ++icache_epoch;
+}
 
 }  // extern "C"

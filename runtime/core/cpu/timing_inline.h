@@ -16,6 +16,9 @@ extern "C" {
 
 /* The instruction cache's tags, one per word (icache.cpp). */
 extern uint32_t icache_tags[1024];
+/* Bumped by every change of the tags (never 0), so an answer read from them can be
+ * dated and reused while they stay as they were. */
+extern uint64_t icache_epoch;
 
 /* A hit changes nothing, whatever the mode: only a miss goes out of line. */
 static inline void icache_fetch_inline(cpu_state* cpu, uint32_t pc) {

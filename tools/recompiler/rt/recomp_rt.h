@@ -102,6 +102,14 @@ VT_RUN_INLINE int vt_line(uint32_t pc, uint32_t n) {
     return 1;
 }
 
+/* A run's lines were last seen loaded while the tags stood as they stand now (seen: the
+ * tags' epoch of that test), or they are now, which dates the answer. */
+VT_RUN_INLINE int vt_lines_known(const uint64_t* seen) { return *seen == icache_epoch; }
+VT_RUN_INLINE int vt_lines_seen(uint64_t* seen) {
+    *seen = icache_epoch;
+    return 1;
+}
+
 VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
     sched_state_t* s = &sched_state;
     s->counter += s->deferred + cycles;
