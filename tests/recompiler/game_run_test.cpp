@@ -13,9 +13,11 @@
 #include "../guest/game_cases/game_cases.h"
 #include "core/bus/code_pages.h"
 #include "core/dispatch/direct_call.h"
+#include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/precise.h"
+#include "core/time/slice.h"
 #include "machine.h"
 #include "mods/mod_entry.h"
 
@@ -140,6 +142,43 @@ TEST(GameCode, CompiledCallsRunStraightIntoTheirCalleesUpToTheDepthBound) {
     EXPECT_GT(ring_after, after.direct - before.direct);  // the run started the ring
     for (uint64_t seq = ring_after - DISPATCH_RING_SIZE + 1; seq < ring_after; ++seq)
         EXPECT_LE(dispatch_ring_entry(seq - 1)->cycle, dispatch_ring_entry(seq)->cycle) << seq;
+}
+
+// A direct call takes the dispatcher's steps on its way in and out, the slices its
+// checkpoints count among them: with every call left to the dispatcher (a pc hook armed
+// that takes none) the run counts the same slices, to the service period's counter.
+TEST(GameCode, DirectCallsCountTheSlicesOfTheDispatchersRoad) {
+    struct Counted {
+        GuestRun run;
+        uint64_t slices = 0, direct = 0;
+        uint32_t slice_counter = 0;
+    };
+    const auto count = [](const char* name, bool direct) {
+        if (!direct)
+            machine_set_devices([] {
+                dispatch_hooks h = *dispatch_get_hooks();
+                h.mod_pc_hooks_armed = [] { return int32_t(1); };
+                dispatch_set_hooks(&h);
+            });
+        Counted c;
+        const uint64_t calls = game_direct_stats().direct;
+        c.run = run_case(vt_gamecases_game_tables, name);
+        c.direct = game_direct_stats().direct - calls;
+        sched_slice_stats(&c.slices, nullptr, &c.slice_counter, nullptr, nullptr, nullptr);
+        machine_set_devices(nullptr);
+        return c;
+    };
+    for (const char* name : {"case_calls", "case_switch", "case_deep"}) {
+        const Counted direct = count(name, true), loop = count(name, false);
+        ASSERT_EQ(direct.run.state, uint32_t(SCHED_COMPLETED)) << name;
+        ASSERT_EQ(loop.run.state, uint32_t(SCHED_COMPLETED)) << name;
+        EXPECT_GT(direct.direct, 0u) << name;
+        EXPECT_EQ(loop.direct, 0u) << name;
+        EXPECT_EQ(direct.run.cycles, loop.run.cycles) << name;
+        EXPECT_EQ(direct.run.ram, loop.run.ram) << name;
+        EXPECT_EQ(direct.slices, loop.slices) << name;
+        EXPECT_EQ(direct.slice_counter, loop.slice_counter) << name;
+    }
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

@@ -331,10 +331,13 @@ private:
             }
             const std::string exit = leave(a, hex(target));
             const std::string cp = exit + checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
-            if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8))
-                line(cp + "if (game_call_direct(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) +
-                     ")) goto " + label(a + 8) + "; return; }");
-            else line(cp + "cpu->pc = " + hex(target) + "; return; }");
+            if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8)) {
+                line("if (vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ")) goto " +
+                     label(a + 8) + ";");
+                line("return; }");
+            } else {
+                line(cp + "cpu->pc = " + hex(target) + "; return; }");
+            }
             return true;
         }
         // JR, JALR: the target is read before the link and the slot.

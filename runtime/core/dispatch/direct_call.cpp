@@ -8,6 +8,8 @@
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/time/debug_poll.h"
+#include "core/time/sched.h"
+#include "core/time/slice_quiet.h"
 
 namespace {
 
@@ -74,6 +76,10 @@ inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) 
     return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
 }
 
+// The callee's native code from its entry steps on, then the steps for the return
+// address: 1 when the caller goes on natively at ret.
+int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self);
+
 }  // namespace
 
 extern "C" {
@@ -112,6 +118,38 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
         if (!in) cpu->pc = target;
         return 0;
     }
+    return run_and_return(cpu, to, ret, self);
+}
+
+int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
+    // What the road below would find at the callee's entry, tested before the call's
+    // own checkpoint is counted (it changes none of it): the common entry hook, the
+    // checkpoint there not skipped as the last yield's.
+    const game_dispatch_row* to = nullptr;
+    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && (to = row_at(target)) &&
+        hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open(target) &&
+        !sched_is_last_yield(target)) {
+        sched_quiet_count();
+        cpu->pc = target;
+        if (function_entry_plain(cpu, target)) {
+            sched_quiet_count();
+            cpu->pc = to->resume_pc;
+            // The native entry's last step: the wait skip may take pc over.
+            const dispatch_hooks* h = hooks_at;
+            if (h->horizon_wait_skip && h->horizon_wait_skip(cpu, target)) return 0;
+            return run_and_return(cpu, to, ret, self);
+        }
+        return game_call_direct(cpu, target, ret, self);
+    }
+    sched_quiet_count();
+    return game_call_direct(cpu, target, ret, self);
+}
+
+}  // extern "C"
+
+namespace {
+
+int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self) {
     ++counts.direct;
     ++F.depth;
     to->fn(cpu);
@@ -130,4 +168,4 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
     return 0;
 }
 
-}  // extern "C"
+}  // namespace

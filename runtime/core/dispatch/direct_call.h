@@ -23,6 +23,10 @@ extern "C" {
  * self must return with pc where the guest goes on (target when nothing ran). */
 int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
 
+/* game_call_direct after the call's checkpoint, for a caller that found that checkpoint
+ * and the callee entry's both quiet (sched_quiet_ahead of 2) and has counted neither. */
+int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
+
 /* Direct calls remember, per code epoch and game tables, where the dispatcher would run
  * compiled code; new tables, descriptors or dispatch hooks make them forget. */
 void game_direct_forget(void);

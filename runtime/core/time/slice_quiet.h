@@ -32,19 +32,33 @@ typedef struct slice_quiet_view {
 } slice_quiet_view;
 extern const slice_quiet_view slice_quiet;
 
-static inline int sched_quiet_checkpoint(const cpu_state* cpu) {
+/* Whether the next n checkpoints, with nothing run between them, would all be quiet
+ * (n a small constant); nothing is counted. */
+static inline int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
     const sched_state_t* t = &sched_state;
     const slice_quiet_view* q = &slice_quiet;
     int32_t (*pending)(void);
-    if ((t->catch_up | (int32_t)t->deferred | t->idle_skip | *q->in_handler | (int32_t)*q->switch_deferred) != 0 ||
-        ((*q->slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1)) == 0)
+    uint32_t i;
+    if ((t->catch_up | (int32_t)t->deferred | t->idle_skip | *q->in_handler | (int32_t)*q->switch_deferred) != 0)
         return 0;
+    for (i = 1; i <= n; ++i)
+        if (((*q->slice_counter + i) & (SLICE_SERVICE_PERIOD - 1)) == 0) return 0;
     if ((cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) || irq_pending_lines) return 0;
     pending = *q->save_pending;
-    if (pending && pending()) return 0;
+    return !(pending && pending());
+}
+
+/* One quiet checkpoint's count, as sched_run_slice would count its slice. */
+static inline void sched_quiet_count(void) {
+    const slice_quiet_view* q = &slice_quiet;
     ++*q->slices;
     ++*q->slice_counter;
     if (*q->nesting > 0) --*q->nesting;
+}
+
+static inline int sched_quiet_checkpoint(const cpu_state* cpu) {
+    if (!sched_quiet_ahead(cpu, 1)) return 0;
+    sched_quiet_count();
     return 1;
 }
 
