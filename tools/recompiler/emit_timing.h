@@ -71,7 +71,7 @@ std::string run_point_record(const RunPoint& p, const std::string& bails);
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails);
 
 // Shorter runs cost more in their guard than their steps would.
-constexpr size_t kMinRun = 3;
+constexpr size_t kMinRun = 2;
 
 // Adds the run of `pcs` (words `words`, `slot` marking delay slots) to the plan, cut
 // where the timing needs a field no guard vouches for (never between a branch and its
