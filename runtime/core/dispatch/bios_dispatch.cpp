@@ -29,9 +29,6 @@ struct DispatchState {
     const bios_dispatch_row* rows;
     uint32_t count;
     bios_hle_fn hle;
-    int32_t return_pending;
-    uint32_t return_pc;  // the innermost loop's
-    bool no_takers;      // no HLE hook, no mod override or pc hooks that could take a pc
     bios_return_counters counters;
 };
 
@@ -121,7 +118,7 @@ extern "C" {
 
 void dispatch_set_hooks(const dispatch_hooks* h) {
     hooks = h ? *h : dispatch_hooks{};
-    D.no_takers = nothing_takes_pcs();
+    bios_direct.no_takers = nothing_takes_pcs();
     game_direct_forget();
 }
 const dispatch_hooks* dispatch_get_hooks(void) { return &hooks; }
@@ -135,7 +132,7 @@ void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* row
 
 void bios_dispatch_set_hle_hook(bios_hle_fn hook) {
     D.hle = hook;
-    D.no_takers = nothing_takes_pcs();
+    bios_direct.no_takers = nothing_takes_pcs();
 }
 
 int32_t bios_dispatch_in_shell_ram(uint32_t phys) {
@@ -193,18 +190,21 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
     return 0;
 }
 
-int32_t bios_dispatch_direct_open(uint32_t pc) {
-    if (!dispatch_depth || D.return_pending || pc == D.return_pc || irq_exit_mark()) return 0;
-    return D.no_takers || (!D.hle && !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed()));
+bios_direct_state bios_direct;
+
+int32_t bios_dispatch_takers_idle(void) {
+    return !D.hle && !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed());
 }
 
-void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc) { run_pc(cpu, pc, D.return_pc); }
+int32_t bios_dispatch_direct_open(uint32_t pc) { return bios_dispatch_direct_open_inline(pc); }
+
+void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc) { run_pc(cpu, pc, bios_direct.return_pc); }
 
 void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
-    const uint32_t outer_return = D.return_pc;
-    D.return_pc = return_pc;
+    const uint32_t outer_return = bios_direct.return_pc;
+    bios_direct.return_pc = return_pc;
     dispatch_loop(cpu, pc, return_pc);
-    D.return_pc = outer_return;
+    bios_direct.return_pc = outer_return;
 }
 
 }  // extern "C"
@@ -223,14 +223,14 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
 
         const uint32_t next = cpu->pc;
         bool finish = false;
-        if (D.return_pending) {
+        if (bios_direct.return_pending) {
             if (return_pc && next == return_pc && cpu->r[29] == saved_sp) {
                 ++D.counters.matched;
-                D.return_pending = 0;
+                bios_direct.return_pending = 0;
                 finish = true;
             } else if (outer) {
                 ++D.counters.resumed_outer;
-                D.return_pending = 0;
+                bios_direct.return_pending = 0;
                 pc = next;
                 continue;
             } else {
@@ -254,7 +254,7 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
             finish = true;
         } else {
             ++D.counters.set;
-            D.return_pending = 1;
+            bios_direct.return_pending = 1;
             pc = cpu->r[31];
             cpu->pc = pc;
             if (!outer) {
@@ -262,7 +262,7 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
                 return;
             }
             ++D.counters.resumed_outer;
-            D.return_pending = 0;
+            bios_direct.return_pending = 0;
             continue;
         }
         if (finish) {
@@ -284,25 +284,25 @@ extern "C" {
 void bios_call(cpu_state* cpu, uint32_t pc) { bios_dispatch(cpu, pc, 0); }
 void bios_call_until(cpu_state* cpu, uint32_t pc, uint32_t return_pc) { bios_dispatch(cpu, pc, return_pc); }
 
-int32_t bios_return_pending(void) { return D.return_pending; }
+int32_t bios_return_pending(void) { return bios_direct.return_pending; }
 
 int32_t bios_clear_return_pending(void) {
-    if (!D.return_pending) return 0;
-    D.return_pending = 0;
+    if (!bios_direct.return_pending) return 0;
+    bios_direct.return_pending = 0;
     ++D.counters.cleared_by_delivery;
     return 1;
 }
 
 void bios_set_return_pending(int32_t flag) {
-    if (flag && !D.return_pending) ++D.counters.set;
-    D.return_pending = flag != 0;
+    if (flag && !bios_direct.return_pending) ++D.counters.set;
+    bios_direct.return_pending = flag != 0;
 }
 
 bios_return_counters bios_return_stats(void) { return D.counters; }
 
 void bios_dispatch_reset(void) {
-    D.return_pending = 0;
-    D.return_pc = 0;
+    bios_direct.return_pending = 0;
+    bios_direct.return_pc = 0;
     D.counters = bios_return_counters{};
     dispatch_depth = 0;
     static_hits = 0;

@@ -7,6 +7,7 @@
 
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/dispatch_tables.h"
+#include "core/time/irq_delivery.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -24,6 +25,21 @@ void bios_dispatch(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
  * hook, with the innermost loop's return pc. */
 int32_t bios_dispatch_direct_open(uint32_t pc);
 void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc);
+
+/* The loop's words the open check reads first (the loop keeps them), and the check
+ * inline with its rarer half out of line. */
+typedef struct bios_direct_state {
+    int32_t return_pending;
+    uint32_t return_pc; /* the innermost loop's */
+    int32_t no_takers;  /* no HLE hook, no mod override or pc hooks that could take a pc */
+} bios_direct_state;
+extern bios_direct_state bios_direct;
+int32_t bios_dispatch_takers_idle(void);
+static inline int32_t bios_dispatch_direct_open_inline(uint32_t pc) {
+    const bios_direct_state* b = &bios_direct;
+    if (!dispatch_depth || b->return_pending || pc == b->return_pc || irq_exit_mark()) return 0;
+    return b->no_takers || bios_dispatch_takers_idle();
+}
 
 /* The table and descriptor the loop uses (the backend registry sets them on
  * selection; null rows with count 0 = nothing native). */

@@ -4,6 +4,7 @@
 
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/entry_plain.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
@@ -56,11 +57,11 @@ inline const game_dispatch_row* row_at(uint32_t pc) {
 // at pc (row: row_at(pc)) is to run now, 2 when a step took pc over (pc says where the
 // guest goes on).
 inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
-    if (!bios_dispatch_direct_open(pc)) return 0;
+    if (!bios_dispatch_direct_open_inline(pc)) return 0;
     const dispatch_hooks* h = hooks_at;  // set with epoch_at, which row_at found
     // The common entry only fills the dispatch ring: it changes no code and has nothing
     // left for the game-entry check.
-    if (h->function_entry != function_entry_hook || !function_entry_plain(cpu, pc)) {
+    if (h->function_entry != function_entry_hook || !function_entry_plain_inline(cpu, pc)) {
         const uint64_t epoch = *epoch_at;  // row_at found a row
         if (h->function_entry) h->function_entry(cpu, pc);
         cpu->pc = 0;
@@ -127,11 +128,11 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
     // checkpoint there not skipped as the last yield's.
     const game_dispatch_row* to = nullptr;
     if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && (to = row_at(target)) &&
-        hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open(target) &&
+        hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open_inline(target) &&
         !sched_is_last_yield(target)) {
         sched_quiet_count();
         cpu->pc = target;
-        if (function_entry_plain(cpu, target)) {
+        if (function_entry_plain_inline(cpu, target)) {
             sched_quiet_count();
             cpu->pc = to->resume_pc;
             // The native entry's last step: the wait skip may take pc over.

@@ -6,6 +6,7 @@
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
+#include "core/dispatch/entry_plain.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/parity_trace.h"
 #include "core/dispatch/site_tables.h"
@@ -25,11 +26,8 @@ struct EntryState {
     site_entry_hooks hooks;
     uint32_t target;
     bool reached;
-    dispatch_ring_record dispatch_ring[DISPATCH_RING_SIZE];
-    uint64_t dispatch_total;
     stack_ring_record stack_ring[STACK_RING_SIZE];
     uint64_t stack_total;
-    uint32_t last_sp;
     uint64_t last_outer_resumes;
     uint64_t fn_total;
     bool frozen;
@@ -39,7 +37,6 @@ struct EntryState {
     uint32_t target_count;
     uint32_t freeze_target;
     fntrace_snapshot snapshot;
-    bool plain;  // refresh_plain's answer
 };
 EntryState E;
 std::vector<fntrace_record> fn_ring;
@@ -87,31 +84,28 @@ uint32_t thread_word(cpu_state* cpu) {
 
 void note_stack(cpu_state* cpu, uint32_t pc) {
     const uint32_t sp = cpu->r[kSp];
-    if ((sp >> 16) != (E.last_sp >> 16) && E.last_sp) {
+    if ((sp >> 16) != (entry_plain.last_sp >> 16) && entry_plain.last_sp) {
         stack_ring_record& r = E.stack_ring[E.stack_total % STACK_RING_SIZE];
-        r = stack_ring_record{E.stack_total, sched_now(), E.last_sp, sp, pc, cpu->r[kRa], thread_word(cpu),
+        r = stack_ring_record{E.stack_total, sched_now(), entry_plain.last_sp, sp, pc, cpu->r[kRa], thread_word(cpu),
                               uint32_t(vblank_count())};
         ++E.stack_total;
     }
-    E.last_sp = sp;
+    entry_plain.last_sp = sp;
 }
 
 // The dispatch ring's record of an entry.
 inline void note_dispatch(cpu_state* cpu, uint32_t pc) {
-    E.dispatch_ring[E.dispatch_total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
+    entry_plain.ring[entry_plain.total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
 }
 
 // Whether an entry does no more than fill the rings as far as this record says: worked
 // out again by every change of a field it reads.
 void refresh_plain() {
     const site_entry_hooks& h = E.hooks;
-    E.plain = !h.mod_plan_apply && !h.text_capture && !h.thread_transition && !h.outer_resumes &&
-              (E.reached || !E.target) && !E.freeze_target &&
-              (E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count));
+    entry_plain.plain = !h.mod_plan_apply && !h.text_capture && !h.thread_transition && !h.outer_resumes &&
+                        (E.reached || !E.target) && !E.freeze_target &&
+                        (E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count));
 }
-
-// Whether an entry at pc does no more than fill the two rings.
-inline bool rings_only(uint32_t pc) { return E.plain && !parity_trace_armed_flag && (pc & kPhysMask) >= 64; }
 
 // Every entry step, in order.
 void entry_steps(cpu_state* cpu, uint32_t pc) {
@@ -162,15 +156,9 @@ void site_tables_set_entry_hooks(const site_entry_hooks* hooks) {
 }
 const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
 
-int32_t function_entry_plain(cpu_state* cpu, uint32_t pc) {
-    // The common entry fills the dispatch ring and nothing else; the plain record says
-    // the game's entry was reached or is not looked for.
-    const uint32_t sp = cpu->r[kSp];
-    if (!rings_only(pc) || ((sp >> 16) != (E.last_sp >> 16) && E.last_sp)) return 0;
-    note_dispatch(cpu, pc);
-    E.last_sp = sp;
-    return 1;
-}
+entry_plain_state entry_plain;
+
+int32_t function_entry_plain(cpu_state* cpu, uint32_t pc) { return function_entry_plain_inline(cpu, pc); }
 
 void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     if (!function_entry_plain(cpu, pc)) entry_in_full(cpu, pc);
@@ -205,9 +193,9 @@ void dispatch_set_game_entry_reached(int32_t reached) { game_entry_restore(reach
 uint64_t trace_cycle_now(void) { return sched_now(); }
 uint32_t guest_frame_number(void) { return uint32_t(vblank_count()); }
 
-uint64_t dispatch_ring_total(void) { return E.dispatch_total; }
+uint64_t dispatch_ring_total(void) { return entry_plain.total; }
 const dispatch_ring_record* dispatch_ring_entry(uint64_t seq) {
-    return ring_entry(E.dispatch_ring, DISPATCH_RING_SIZE, E.dispatch_total, seq);
+    return ring_entry(entry_plain.ring, DISPATCH_RING_SIZE, entry_plain.total, seq);
 }
 uint64_t stack_ring_total(void) { return E.stack_total; }
 const stack_ring_record* stack_ring_entry(uint64_t seq) {
@@ -265,8 +253,8 @@ void site_tables_reset(void) {
     const site_entry_hooks hooks = E.hooks;
     E.target = 0;
     E.reached = false;
-    E.dispatch_total = E.stack_total = E.fn_total = 0;
-    E.last_sp = 0;
+    entry_plain.total = E.stack_total = E.fn_total = 0;
+    entry_plain.last_sp = 0;
     E.last_outer_resumes = 0;
     E.frozen = false;
     E.trace_all = -1;

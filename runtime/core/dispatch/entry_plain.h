@@ -1,0 +1,46 @@
+/* The common function entry's plain form, inline for the direct calls: while nothing but
+ * the dispatch ring would see the entry (no entry hook, trace, freeze or parity watch,
+ * the game's entry reached or not looked for) and the stack stays in its 64 KiB page,
+ * an entry is one ring record. The site-entry module keeps this record. */
+#ifndef MORVELANT_ENTRY_PLAIN_H
+#define MORVELANT_ENTRY_PLAIN_H
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/parity_trace.h"
+#include "core/dispatch/site_tables.h"
+#include "core/time/sched.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct entry_plain_state {
+    dispatch_ring_record ring[DISPATCH_RING_SIZE];
+    uint64_t total;   /* entries recorded */
+    uint32_t last_sp; /* the stack pointer at the last entry (0: none yet) */
+    int32_t plain;    /* nothing but the rings sees an entry (its setters keep it) */
+} entry_plain_state;
+extern entry_plain_state entry_plain;
+
+/* The entry at pc as one ring record: 0 with nothing done when it needs more. */
+static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
+    entry_plain_state* e = &entry_plain;
+    const uint32_t sp = cpu->r[29];
+    dispatch_ring_record* r;
+    if (!e->plain || parity_trace_armed_flag || (pc & 0x1FFFFFFFu) < 64 ||
+        ((sp >> 16) != (e->last_sp >> 16) && e->last_sp))
+        return 0;
+    r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
+    r->cycle = sched_now_inline();
+    r->pc = pc;
+    r->ra = cpu->r[31];
+    r->sp = sp;
+    e->last_sp = sp;
+    return 1;
+}
+
+#ifdef __cplusplus
+}
+#endif
+#endif
