@@ -129,7 +129,7 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
     const game_dispatch_row* to = nullptr;
     if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && (to = row_at(target)) &&
         hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open_inline(target) &&
-        !sched_is_last_yield(target)) {
+        !sched_last_yield_inline(target)) {
         sched_quiet_count();
         cpu->pc = target;
         if (function_entry_plain_inline(cpu, target)) {

@@ -53,7 +53,7 @@ void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word);
  * pc over. */
 static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
                                           const dispatch_hooks* h) {
-    if (!sched_is_last_yield(pc) && !sched_quiet_checkpoint(cpu)) sched_checkpoint(cpu, pc);
+    if (!sched_last_yield_inline(pc) && !sched_quiet_checkpoint(cpu)) sched_checkpoint(cpu, pc);
     cpu->pc = row->resume_pc;
     return !(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc));
 }

@@ -64,7 +64,7 @@ void* current_fiber() { return H.current_fiber ? H.current_fiber() : nullptr; }
 // Leaves the handler with a status: through the handler fiber when another fiber
 // runs, else to the innermost delivery's escape point.
 void leave_with(int32_t status) {
-    if (!S.in_handler || !S.escape) return;
+    if (!slice_quiet.in_handler || !S.escape) return;
     if (S.handler_fiber && H.switch_to_fiber && current_fiber() != S.handler_fiber) {
         S.handler_status = status;
         H.switch_to_fiber(S.handler_fiber);
@@ -158,13 +158,13 @@ void irq_deliver(cpu_state* cpu) {
     rec->vblank_pending = pending & 1;
     rec->dma_nesting = uint32_t(dma_nesting);
 
-    const int32_t was_in_handler = S.in_handler;
+    const int32_t was_in_handler = slice_quiet.in_handler;
     ++S.depth;
     const uint32_t istat_entry = irq_stat();
     Saved saved;
     saved.sr = cpu->cop0[COP0_SR];
     cpu->cop0[COP0_CAUSE] &= ~0x7Cu;  // exception code 0: interrupt
-    S.in_handler = 1;
+    slice_quiet.in_handler = 1;
     irq_handler_active = 1;
     irq_update_cause();
     uint32_t& sr = cpu->cop0[COP0_SR];
@@ -229,7 +229,7 @@ void irq_deliver(cpu_state* cpu) {
     if (epc == SLICE_EXC_SENTINEL && same_thread && left) {
         m = true;
         const bool resume = H.resume_at_pc_allowed && H.resume_at_pc_allowed();
-        cpu->pc = resume ? (S.slice_pc ? S.slice_pc : S.last_pc) : 0;
+        cpu->pc = resume ? (S.slice_pc ? S.slice_pc : slice_quiet.last_pc) : 0;
     }
     const bool restore = kind == 3 || m;
     rec->exit_pc = cpu->pc;
@@ -253,7 +253,7 @@ void irq_deliver(cpu_state* cpu) {
     S.exit_mark = 0;
     S.exit_kind = 0;
     if (!(sr & 1)) sr = (sr & ~0x3Fu) | ((sr >> 2) & 0xF);  // the handler did not return itself
-    S.in_handler = was_in_handler;
+    slice_quiet.in_handler = was_in_handler;
     irq_handler_active = was_in_handler;
     --S.depth;
 
@@ -285,7 +285,7 @@ void irq_deliver(cpu_state* cpu) {
 }
 
 void irq_mark_forced_exit(void) {
-    if (!S.in_handler) return;
+    if (!slice_quiet.in_handler) return;
     S.exit_mark = 1;
     if (S.exit_kind != 3) S.exit_kind = 1;
 }
@@ -294,7 +294,7 @@ void irq_unwind_forced_exit(void) { leave_with(2); }
 void irq_leave_handler(void) { leave_with(1); }
 
 void irq_check_marked_exit(cpu_state* cpu) {
-    if (!S.exit_mark || !S.in_handler || cpu->pc == SLICE_EXC_SENTINEL) return;
+    if (!S.exit_mark || !slice_quiet.in_handler || cpu->pc == SLICE_EXC_SENTINEL) return;
     if (S.handler_fiber && current_fiber() != S.handler_fiber) return;
     S.exit_mark = 0;
     if (S.exit_kind == 3) S.exit_kind = 1;
@@ -315,7 +315,7 @@ int32_t irq_would_deliver(void) {
         return value;
     };
     if (sched_state.catch_up) return answer(STEPPING, 0);
-    if (S.switch_deferred) return answer(DEFERRED, 1);
+    if (slice_quiet.switch_deferred) return answer(DEFERRED, 1);
     const uint32_t sr = context ? context->cop0[COP0_SR] : mem_sr_value();
     const uint32_t soft = context ? sr & context->cop0[COP0_CAUSE] & 0x300 : 0;
     if (!(irq_stat() & irq_mask()) && !soft) return answer(NOTHING, 0);
@@ -325,7 +325,7 @@ int32_t irq_would_deliver(void) {
         return answer(DISABLED, 0);
     }
     if ((S.hold_until && sched_now() < S.hold_until) ||
-        (S.in_handler && (S.depth >= 2 || S.exit_mark || S.exit_kind))) {
+        (slice_quiet.in_handler && (S.depth >= 2 || S.exit_mark || S.exit_kind))) {
         debug_event_ring_tap_value(EVENT_IRQ_GATE, HELD_OR_BLOCKED, uint32_t(S.depth));
         return answer(HELD_OR_BLOCKED, 0);
     }
@@ -336,7 +336,7 @@ void irq_set_exit_kind(int32_t kind) { S.exit_kind = kind; }
 void irq_clear_exit_mark(void) { S.exit_mark = 0; }
 
 void irq_reset_delivery_state(void) {
-    S.in_handler = 0;
+    slice_quiet.in_handler = 0;
     irq_handler_active = 0;
     S.depth = 0;
     S.state = IRQ_DELIVERY_IDLE;
@@ -346,12 +346,12 @@ void irq_reset_delivery_state(void) {
     S.escape = nullptr;
     S.handler_fiber = nullptr;
     S.handler_status = 0;
-    S.switch_deferred = false;
+    slice_quiet.switch_deferred = false;
     S.switch_old = S.switch_new = 0;
     S.forced_pc = 0;
     S.forced_kind = 0;
-    S.nesting = 0;
-    S.slice_counter = 0;
+    slice_quiet.nesting = 0;
+    slice_quiet.slice_counter = 0;
     S.pending_counter = 0;
     S.frame_slices = 0;
     S.branch_slice = 0;
@@ -363,6 +363,7 @@ void irq_reset_delivery_state(void) {
 
 void irq_init_delivery_state(void) {
     S = SliceState{};
+    slice_quiet = slice_quiet_state{0, false, 0, 0, 0, 0, UINT64_MAX, slice_quiet.save_pending};
     irq_handler_active = 0;
     irq_reset_registers();
     vblank_reset();
@@ -385,7 +386,7 @@ void irq_delivery_trace_print(const char* tag) {
     std::fflush(stderr);
 }
 
-int32_t irq_in_handler(void) { return S.in_handler; }
+int32_t irq_in_handler(void) { return slice_quiet.in_handler; }
 int32_t irq_delivery_depth(void) { return S.depth; }
 uint32_t irq_delivery_state(void) { return S.state; }
 uint32_t irq_epc_copy(void) { return S.epc_copy; }
@@ -412,7 +413,7 @@ void irq_exit_stats(irq_exit_totals* out) {
 
 void irq_delivery_stats(uint64_t* slices, uint64_t* deliveries, uint64_t* vblank_deliveries,
                         uint64_t* cdrom_deliveries, uint64_t* exits, uint64_t* handler_entries) {
-    if (slices) *slices = S.slices;
+    if (slices) *slices = slice_quiet.slices;
     if (deliveries) *deliveries = S.deliveries;
     if (vblank_deliveries) *vblank_deliveries = S.vblank_deliveries;
     if (cdrom_deliveries) *cdrom_deliveries = S.cdrom_deliveries;

@@ -48,16 +48,16 @@ uint32_t slice_target() { return S.forced_pc ? S.forced_pc : S.slice_pc; }
 // The deferred thread switch: saves the current thread at last pc and unwinds to the
 // run loop, which resumes the new one.
 void run_deferred_switch(cpu_state* cpu) {
-    if (!S.switch_deferred || S.in_handler || !hle_on()) return;
+    if (!slice_quiet.switch_deferred || slice_quiet.in_handler || !hle_on()) return;
     if (!S.switch_old || !S.switch_new || hle_current_tcb(cpu) != S.switch_old) {
-        S.switch_deferred = false;
+        slice_quiet.switch_deferred = false;
         return;
     }
-    if (S.forced_kind || !S.last_pc || !pc_aligned(S.last_pc) || !sched_pc_dispatchable(S.last_pc))
+    if (S.forced_kind || !slice_quiet.last_pc || !pc_aligned(slice_quiet.last_pc) || !sched_pc_dispatchable(slice_quiet.last_pc))
         return;
     const uint32_t old_tcb = S.switch_old, new_tcb = S.switch_new;
-    S.switch_deferred = false;
-    if (H.save_context_to_tcb) H.save_context_to_tcb(cpu, old_tcb, S.last_pc);
+    slice_quiet.switch_deferred = false;
+    if (H.save_context_to_tcb) H.save_context_to_tcb(cpu, old_tcb, slice_quiet.last_pc);
     hle_set_current_tcb(cpu, new_tcb);
     S.slice_pc = 0;
     if (H.exec_kind) *H.exec_kind = 0;
@@ -66,25 +66,25 @@ void run_deferred_switch(cpu_state* cpu) {
 
 // Steps 6 and 7 once a slice looks at a pending interrupt or a deferred switch.
 void pending_work(cpu_state* cpu, bool branch_or_forced) {
-    S.last_pc = slice_target();
-    S.last_yield_cycle = sched_now();
-    ++S.nesting;
+    slice_quiet.last_pc = slice_target();
+    slice_quiet.last_yield_cycle = sched_now();
+    ++slice_quiet.nesting;
     ++S.pending_counter;
     const bool periodic = S.pending_counter % kServicePeriod == 0;
-    if (!S.in_handler && !S.switch_deferred && hw_pending()) {
-        if (periodic || save_pending()) safe_point_services(cpu, S.last_pc, branch_or_forced);
+    if (!slice_quiet.in_handler && !slice_quiet.switch_deferred && hw_pending()) {
+        if (periodic || save_pending()) safe_point_services(cpu, slice_quiet.last_pc, branch_or_forced);
         return;
     }
-    if (periodic && H.debug_service) H.debug_service(cpu, S.last_pc);
+    if (periodic && H.debug_service) H.debug_service(cpu, slice_quiet.last_pc);
     vblank_check();
-    if (!hw_pending() && !soft_pending(cpu) && H.idle_skip_tick) H.idle_skip_tick(cpu, S.last_pc);
-    if (!S.in_handler) {
-        if (branch_or_forced && H.savestate_service) H.savestate_service(cpu, S.last_pc);
-        if (H.selfcheck_service) H.selfcheck_service(cpu, S.last_pc);
-        if (H.rewind_service) H.rewind_service(cpu, S.last_pc);
+    if (!hw_pending() && !soft_pending(cpu) && H.idle_skip_tick) H.idle_skip_tick(cpu, slice_quiet.last_pc);
+    if (!slice_quiet.in_handler) {
+        if (branch_or_forced && H.savestate_service) H.savestate_service(cpu, slice_quiet.last_pc);
+        if (H.selfcheck_service) H.selfcheck_service(cpu, slice_quiet.last_pc);
+        if (H.rewind_service) H.rewind_service(cpu, slice_quiet.last_pc);
     }
     run_deferred_switch(cpu);
-    if (!S.in_handler) ++S.frame_slices;
+    if (!slice_quiet.in_handler) ++S.frame_slices;
     const uint32_t istat = irq_stat();
     if (istat != S.istat_noted) debug_event_ring_tap_value(EVENT_ISTAT_CHANGE, 0, istat);
     S.istat_noted = istat;
@@ -98,7 +98,7 @@ bool delivery_gate(cpu_state* cpu) {
         set_state(IRQ_DELIVERY_IDLE);
         return false;
     }
-    if (S.in_handler) {
+    if (slice_quiet.in_handler) {
         const bool allowed = S.depth < 2 && !S.exit_mark && !S.exit_kind && (sr & 1);
         if (!allowed) {
             if (S.depth >= 2) ++S.refused_depth;
@@ -126,8 +126,8 @@ bool delivery_gate(cpu_state* cpu) {
 }
 
 void counted_services(cpu_state* cpu, uint32_t pc, bool branch_or_forced) {
-    ++S.slice_counter;
-    if (S.slice_counter % kServicePeriod == 0 || save_pending())
+    ++slice_quiet.slice_counter;
+    if (slice_quiet.slice_counter % kServicePeriod == 0 || save_pending())
         safe_point_services(cpu, pc, branch_or_forced);
 }
 
@@ -135,12 +135,14 @@ void counted_services(cpu_state* cpu, uint32_t pc, bool branch_or_forced) {
 
 extern "C" {
 
-const slice_quiet_view slice_quiet = {&S.in_handler, &S.switch_deferred, &S.slice_counter,
-                                      &S.slices,     &S.nesting,         &H.save_pending};
+slice_quiet_state slice_quiet = {0, false, 0, 0, 0, 0, UINT64_MAX, nullptr};
 
-void slice_set_hooks(const slice_hooks* hooks) { H = hooks ? *hooks : slice_hooks{}; }
+void slice_set_hooks(const slice_hooks* hooks) {
+    H = hooks ? *hooks : slice_hooks{};
+    slice_quiet.save_pending = H.save_pending;
+}
 void slice_set_context(cpu_state* cpu) { context = cpu; }
-void slice_reset_after_unwind(void) { S.nesting = 0; }
+void slice_reset_after_unwind(void) { slice_quiet.nesting = 0; }
 
 void sched_run_slice(cpu_state* cpu) {
     const bool branch_or_forced = S.branch_slice || S.forced_pc;
@@ -148,27 +150,27 @@ void sched_run_slice(cpu_state* cpu) {
     if (sched_state.catch_up) return;
     memlog_slice_tick();
     sched_flush_deferred();
-    if (branch_or_forced && !S.in_handler && save_pending() && H.savestate_service)
+    if (branch_or_forced && !slice_quiet.in_handler && save_pending() && H.savestate_service)
         H.savestate_service(cpu, slice_target());
-    ++S.slices;
+    ++slice_quiet.slices;
 
     const uint32_t sr = cpu->cop0[COP0_SR];
-    if (hw_pending() && (sr & 0x401) != 0x401 && !S.in_handler && !S.switch_deferred) {
+    if (hw_pending() && (sr & 0x401) != 0x401 && !slice_quiet.in_handler && !slice_quiet.switch_deferred) {
         counted_services(cpu, S.slice_pc, branch_or_forced);
         return lower_nesting();
     }
-    if (!hw_pending() && !soft_pending(cpu) && !S.switch_deferred && !S.in_handler) {
+    if (!hw_pending() && !soft_pending(cpu) && !slice_quiet.switch_deferred && !slice_quiet.in_handler) {
         if (sched_idle_skip_enabled() > 0) {
-            S.last_pc = slice_target();
-            S.last_yield_cycle = sched_now();
-            if (H.idle_skip_tick) H.idle_skip_tick(cpu, S.last_pc);
+            slice_quiet.last_pc = slice_target();
+            slice_quiet.last_yield_cycle = sched_now();
+            if (H.idle_skip_tick) H.idle_skip_tick(cpu, slice_quiet.last_pc);
         }
         if (!hw_pending() && !soft_pending(cpu)) {
             counted_services(cpu, S.slice_pc, branch_or_forced);
             return lower_nesting();
         }
     }
-    if (S.in_handler && !(cpu->cop0[COP0_SR] & 1)) return lower_nesting();
+    if (slice_quiet.in_handler && !(cpu->cop0[COP0_SR] & 1)) return lower_nesting();
 
     pending_work(cpu, branch_or_forced);
     if (delivery_gate(cpu)) irq_deliver(cpu);
@@ -191,26 +193,26 @@ void sched_set_forced_slice(uint32_t pc, int32_t kind) {
 
 uint32_t sched_forced_slice_pc(void) { return S.forced_pc; }
 int32_t sched_forced_slice_kind(void) { return S.forced_kind; }
-uint32_t sched_last_pc(void) { return S.last_pc; }
-uint32_t sched_slice_counter(void) { return S.slice_counter; }
-int32_t sched_slice_nesting(void) { return S.nesting; }
-void sched_slice_nesting_adjust(int32_t delta) { S.nesting += delta; }
+uint32_t sched_last_pc(void) { return slice_quiet.last_pc; }
+uint32_t sched_slice_counter(void) { return slice_quiet.slice_counter; }
+int32_t sched_slice_nesting(void) { return slice_quiet.nesting; }
+void sched_slice_nesting_adjust(int32_t delta) { slice_quiet.nesting += delta; }
 uint32_t slice_frame_count(void) { return S.frame_slices; }
 void slice_frame_reset(void) { S.frame_slices = 0; }
 
 void sched_defer_switch(uint32_t old_tcb, uint32_t new_tcb) {
-    S.switch_deferred = true;
+    slice_quiet.switch_deferred = true;
     S.switch_old = old_tcb;
     S.switch_new = new_tcb;
 }
 
-int32_t sched_switch_deferred(void) { return S.switch_deferred; }
+int32_t sched_switch_deferred(void) { return slice_quiet.switch_deferred; }
 
 int32_t savestate_point_allowed(uint32_t pc) {
     if (H.hook_running && H.hook_running()) return 0;
     if (!S.forced_pc) return 1;
     const int32_t k = S.forced_kind;
-    return !S.in_handler && !(H.overlay_unit_depth && H.overlay_unit_depth()) && dispatch_depth <= 1 &&
+    return !slice_quiet.in_handler && !(H.overlay_unit_depth && H.overlay_unit_depth()) && dispatch_depth <= 1 &&
            pc && pc_aligned(pc) && low29(pc) == low29(S.forced_pc) &&
            (k == 1 || k == 2 || k == 3 || k == 4 || k == 6);
 }

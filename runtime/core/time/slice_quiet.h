@@ -21,39 +21,43 @@ typedef _Bool slice_flag;
 /* Every this many slices run the safe-point services. */
 #define SLICE_SERVICE_PERIOD 16384u
 
-/* The fields of the slice record the test reads and counts. */
-typedef struct slice_quiet_view {
-    const int32_t* in_handler;
-    const slice_flag* switch_deferred;
-    uint32_t* slice_counter;
-    uint64_t* slices;
-    int32_t* nesting;
-    int32_t (*const* save_pending)(void);
-} slice_quiet_view;
-extern const slice_quiet_view slice_quiet;
+/* The fields of the slice record the quiet test reads and counts, and the last yield's
+ * place (the slice module keeps them here, C-visible). */
+typedef struct slice_quiet_state {
+    int32_t in_handler;
+    slice_flag switch_deferred;
+    uint32_t slice_counter;
+    uint64_t slices;
+    int32_t nesting;
+    uint32_t last_pc;
+    uint64_t last_yield_cycle; /* UINT64_MAX: none yet */
+    int32_t (*save_pending)(void); /* the slice hooks' own */
+} slice_quiet_state;
+extern slice_quiet_state slice_quiet;
 
-/* Whether the next n checkpoints, with nothing run between them, would all be quiet
- * (n a small constant); nothing is counted. */
+/* The checkpoint at pc comes right after a slice that yielded there, at this cycle. */
+static inline int sched_last_yield_inline(uint32_t pc) {
+    return sched_now_inline() == slice_quiet.last_yield_cycle && ((pc ^ slice_quiet.last_pc) & 0x1FFFFFFFu) == 0;
+}
+
 static inline int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
     const sched_state_t* t = &sched_state;
-    const slice_quiet_view* q = &slice_quiet;
-    int32_t (*pending)(void);
+    const slice_quiet_state* q = &slice_quiet;
     uint32_t i;
-    if ((t->catch_up | (int32_t)t->deferred | t->idle_skip | *q->in_handler | (int32_t)*q->switch_deferred) != 0)
+    if ((t->catch_up | (int32_t)t->deferred | t->idle_skip | q->in_handler | (int32_t)q->switch_deferred) != 0)
         return 0;
     for (i = 1; i <= n; ++i)
-        if (((*q->slice_counter + i) & (SLICE_SERVICE_PERIOD - 1)) == 0) return 0;
+        if (((q->slice_counter + i) & (SLICE_SERVICE_PERIOD - 1)) == 0) return 0;
     if ((cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) || irq_pending_lines) return 0;
-    pending = *q->save_pending;
-    return !(pending && pending());
+    return !(q->save_pending && q->save_pending());
 }
 
 /* One quiet checkpoint's count, as sched_run_slice would count its slice. */
 static inline void sched_quiet_count(void) {
-    const slice_quiet_view* q = &slice_quiet;
-    ++*q->slices;
-    ++*q->slice_counter;
-    if (*q->nesting > 0) --*q->nesting;
+    slice_quiet_state* q = &slice_quiet;
+    ++q->slices;
+    ++q->slice_counter;
+    if (q->nesting > 0) --q->nesting;
 }
 
 static inline int sched_quiet_checkpoint(const cpu_state* cpu) {

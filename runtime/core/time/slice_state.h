@@ -18,26 +18,20 @@ static_assert((kServicePeriod & (kServicePeriod - 1)) == 0, "a power of two");
 struct SliceState {
     // Checkpoints and the yield test.
     uint32_t slice_pc;
-    uint32_t last_pc;
     int32_t branch_slice;
     uint32_t last_yield_pc;
-    uint64_t last_yield_cycle = UINT64_MAX;  // none yet
     uint64_t snap_cycle, snap_stores, snap_io;
-    uint32_t slice_counter;
-    uint64_t slices, skips;
+    uint64_t skips;
     int32_t idle_armed;
     uint64_t audited_mask;
     // Forced slices and the slice itself.
     uint32_t forced_pc;
     int32_t forced_kind;
-    int32_t nesting;
     uint64_t pending_counter;
     uint32_t frame_slices;
     uint32_t istat_noted;
-    bool switch_deferred;
     uint32_t switch_old, switch_new;
     // Delivery.
-    int32_t in_handler;
     int32_t depth;
     uint64_t hold_until;
     uint16_t state;
@@ -67,7 +61,7 @@ inline bool save_pending() { return H.save_pending && H.save_pending(); }
 inline bool hle_on() { return H.hle_scheduler_enabled && H.hle_scheduler_enabled(); }
 void set_state(uint16_t code);
 inline void lower_nesting() {
-    if (S.nesting > 0) --S.nesting;
+    if (slice_quiet.nesting > 0) --slice_quiet.nesting;
 }
 
 }  // namespace slice_detail
