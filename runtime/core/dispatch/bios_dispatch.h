@@ -7,7 +7,7 @@
 
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/dispatch_tables.h"
-#include "core/time/irq_delivery.h"
+#include "core/time/slice_quiet.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,7 +37,7 @@ extern bios_direct_state bios_direct;
 int32_t bios_dispatch_takers_idle(void);
 static inline int32_t bios_dispatch_direct_open_inline(uint32_t pc) {
     const bios_direct_state* b = &bios_direct;
-    if (!dispatch_depth || b->return_pending || pc == b->return_pc || irq_exit_mark()) return 0;
+    if (!dispatch_depth || b->return_pending || pc == b->return_pc || slice_quiet.exit_mark) return 0;
     return b->no_takers || bios_dispatch_takers_idle();
 }
 

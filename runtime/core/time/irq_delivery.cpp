@@ -169,7 +169,7 @@ void irq_deliver(cpu_state* cpu) {
     irq_update_cause();
     uint32_t& sr = cpu->cop0[COP0_SR];
     sr = (sr & ~0x3Fu) | ((sr & 0xF) << 2);
-    S.exit_mark = 0;
+    slice_quiet.exit_mark = 0;
 
     const uint32_t epc = choose_epc(cpu);
     cpu->cop0[COP0_EPC] = epc;
@@ -250,7 +250,7 @@ void irq_deliver(cpu_state* cpu) {
         restore_registers(cpu, saved, !keep_k0);
     }
 
-    S.exit_mark = 0;
+    slice_quiet.exit_mark = 0;
     S.exit_kind = 0;
     if (!(sr & 1)) sr = (sr & ~0x3Fu) | ((sr >> 2) & 0xF);  // the handler did not return itself
     slice_quiet.in_handler = was_in_handler;
@@ -286,7 +286,7 @@ void irq_deliver(cpu_state* cpu) {
 
 void irq_mark_forced_exit(void) {
     if (!slice_quiet.in_handler) return;
-    S.exit_mark = 1;
+    slice_quiet.exit_mark = 1;
     if (S.exit_kind != 3) S.exit_kind = 1;
 }
 
@@ -294,9 +294,9 @@ void irq_unwind_forced_exit(void) { leave_with(2); }
 void irq_leave_handler(void) { leave_with(1); }
 
 void irq_check_marked_exit(cpu_state* cpu) {
-    if (!S.exit_mark || !slice_quiet.in_handler || cpu->pc == SLICE_EXC_SENTINEL) return;
+    if (!slice_quiet.exit_mark || !slice_quiet.in_handler || cpu->pc == SLICE_EXC_SENTINEL) return;
     if (S.handler_fiber && current_fiber() != S.handler_fiber) return;
-    S.exit_mark = 0;
+    slice_quiet.exit_mark = 0;
     if (S.exit_kind == 3) S.exit_kind = 1;
     leave_with(1);
 }
@@ -325,7 +325,7 @@ int32_t irq_would_deliver(void) {
         return answer(DISABLED, 0);
     }
     if ((S.hold_until && sched_now() < S.hold_until) ||
-        (slice_quiet.in_handler && (S.depth >= 2 || S.exit_mark || S.exit_kind))) {
+        (slice_quiet.in_handler && (S.depth >= 2 || slice_quiet.exit_mark || S.exit_kind))) {
         debug_event_ring_tap_value(EVENT_IRQ_GATE, HELD_OR_BLOCKED, uint32_t(S.depth));
         return answer(HELD_OR_BLOCKED, 0);
     }
@@ -333,7 +333,7 @@ int32_t irq_would_deliver(void) {
 }
 
 void irq_set_exit_kind(int32_t kind) { S.exit_kind = kind; }
-void irq_clear_exit_mark(void) { S.exit_mark = 0; }
+void irq_clear_exit_mark(void) { slice_quiet.exit_mark = 0; }
 
 void irq_reset_delivery_state(void) {
     slice_quiet.in_handler = 0;
@@ -341,7 +341,7 @@ void irq_reset_delivery_state(void) {
     S.depth = 0;
     S.state = IRQ_DELIVERY_IDLE;
     S.hold_until = 0;
-    S.exit_mark = 0;
+    slice_quiet.exit_mark = 0;
     S.exit_kind = 0;
     S.escape = nullptr;
     S.handler_fiber = nullptr;
@@ -363,7 +363,7 @@ void irq_reset_delivery_state(void) {
 
 void irq_init_delivery_state(void) {
     S = SliceState{};
-    slice_quiet = slice_quiet_state{0, false, 0, 0, 0, 0, UINT64_MAX, slice_quiet.save_pending};
+    slice_quiet = slice_quiet_state{0, false, 0, 0, 0, 0, UINT64_MAX, slice_quiet.save_pending, 0};
     irq_handler_active = 0;
     irq_reset_registers();
     vblank_reset();
@@ -391,7 +391,7 @@ int32_t irq_delivery_depth(void) { return S.depth; }
 uint32_t irq_delivery_state(void) { return S.state; }
 uint32_t irq_epc_copy(void) { return S.epc_copy; }
 int32_t irq_exit_kind(void) { return S.exit_kind; }
-int32_t irq_exit_mark(void) { return S.exit_mark; }
+int32_t irq_exit_mark(void) { return slice_quiet.exit_mark; }
 uint64_t irq_hold_until(void) { return S.hold_until; }
 uint64_t irq_handler_entries(void) { return S.handler_entries; }
 

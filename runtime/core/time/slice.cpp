@@ -99,10 +99,10 @@ bool delivery_gate(cpu_state* cpu) {
         return false;
     }
     if (slice_quiet.in_handler) {
-        const bool allowed = S.depth < 2 && !S.exit_mark && !S.exit_kind && (sr & 1);
+        const bool allowed = S.depth < 2 && !slice_quiet.exit_mark && !S.exit_kind && (sr & 1);
         if (!allowed) {
             if (S.depth >= 2) ++S.refused_depth;
-            else if (S.exit_mark) ++S.refused_mark;
+            else if (slice_quiet.exit_mark) ++S.refused_mark;
             else if (S.exit_kind) ++S.refused_kind;
             else ++S.refused_disabled;
             set_state(IRQ_DELIVERY_BLOCKED_IN_HANDLER);
@@ -135,7 +135,7 @@ void counted_services(cpu_state* cpu, uint32_t pc, bool branch_or_forced) {
 
 extern "C" {
 
-slice_quiet_state slice_quiet = {0, false, 0, 0, 0, 0, UINT64_MAX, nullptr};
+slice_quiet_state slice_quiet = {0, false, 0, 0, 0, 0, UINT64_MAX, nullptr, 0};
 
 void slice_set_hooks(const slice_hooks* hooks) {
     H = hooks ? *hooks : slice_hooks{};

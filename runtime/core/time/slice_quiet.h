@@ -32,6 +32,7 @@ typedef struct slice_quiet_state {
     uint32_t last_pc;
     uint64_t last_yield_cycle; /* UINT64_MAX: none yet */
     int32_t (*save_pending)(void); /* the slice hooks' own */
+    int32_t exit_mark;             /* irq_exit_mark's answer */
 } slice_quiet_state;
 extern slice_quiet_state slice_quiet;
 

@@ -35,7 +35,7 @@ struct SliceState {
     int32_t depth;
     uint64_t hold_until;
     uint16_t state;
-    int32_t exit_mark, exit_kind;
+    int32_t exit_kind;
     uint32_t epc_copy;
     void* handler_fiber;
     int32_t handler_status;
