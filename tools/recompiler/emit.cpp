@@ -198,7 +198,7 @@ private:
             plan_irq_load(r);
         }
     }
-    // The run's load that may poll I_STAT or I_MASK and its second timing.
+    // The run's load that may poll a quiet I/O register and its second timing.
     void plan_irq_load(size_t r) {
         const Run& run = plan_.runs[r];
         std::vector<uint32_t> words;
@@ -397,7 +397,7 @@ private:
     std::ostringstream out_;
     RunPlan plan_;
     std::map<std::pair<size_t, uint32_t>, RunSite> sites_;  // by (run, pc): the point records of a run's loads, stores and register jumps
-    std::map<size_t, IrqLoad> irq_loads_;  // by run: the timing with its load polling I_STAT or I_MASK
+    std::map<size_t, IrqLoad> irq_loads_;  // by run: the timing with its load polling a quiet register
     std::ostringstream records_;
 };
 

@@ -10,7 +10,7 @@ namespace recomp {
 struct IrqLoad;
 struct RunSite {
     std::string bail;
-    const IrqLoad* irq = nullptr;  // the run's timing with this load polling I_STAT or I_MASK
+    const IrqLoad* irq = nullptr;  // the run's timing with this load polling a quiet register
 };
 
 std::string hex(uint32_t v);

@@ -10,14 +10,19 @@ namespace {
 // Points of a run where its fast form can end: loads, stores and register jumps.
 bool leaves_fast_form(uint32_t w) { return is_load(w) || op_of(w) >= 40 || is_jump_reg(w); }
 
-bool names_irq_register(uint32_t w) { return is_load(w) && (w & 0xFFF8u) == 0x1070u && (op_of(w) & 3) != 2; }
+// From the I/O base: I_STAT or I_MASK, or a root counter's count (not by bytes).
+bool names_quiet_register(uint32_t w) {
+    if (!is_load(w) || (op_of(w) & 3) == 2) return false;
+    const uint32_t off = w & 0xFFFFu;
+    return (off & 0xFFF8u) == 0x1070u || ((off == 0x1100u || off == 0x1110u || off == 0x1120u) && (op_of(w) & 3) != 0);
+}
 
 }  // namespace
 
 std::optional<IrqLoad> irq_load_of(const std::vector<uint32_t>& words, const RunTiming& ram) {
     size_t i = words.size();
     while (i > 0 && !leaves_fast_form(words[i - 1])) --i;
-    if (i == 0 || !names_irq_register(words[i - 1])) return std::nullopt;
+    if (i == 0 || !names_quiet_register(words[i - 1])) return std::nullopt;
     IrqLoad load;
     load.index = i - 1;
     RunTiming t;

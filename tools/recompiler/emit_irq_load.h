@@ -1,7 +1,7 @@
-// Timed runs of a poll loop: a load that may read I_STAT or I_MASK gets a second timing
-// of its run, with that load reaching the register, so the run can stay in its fast
-// form across the poll (the register's answer needs no device catch-up while nothing
-// is due, which the run's guard already vouches for).
+// Timed runs of a poll loop: a load that may read I_STAT, I_MASK or a root counter's
+// count gets a second timing of its run, with that load reaching the register, so the
+// run can stay in its fast form across the poll (the register's answer needs no device
+// catch-up while nothing is due, which the run's guard already vouches for).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -18,8 +18,8 @@ struct IrqLoad {
     RunPoint end;         // the run's end then
 };
 
-// The run's load that may poll an interrupt register (its offset names I_STAT or I_MASK
-// from the I/O base), when it is the run's last point that can leave the fast form and
+// The run's load that may poll such a register (its offset names one from the I/O base),
+// when it is the run's last point that can leave the fast form and
 // the run then charges no more cycles than its guard tests.
 std::optional<IrqLoad> irq_load_of(const std::vector<uint32_t>& words, const RunTiming& ram);
 

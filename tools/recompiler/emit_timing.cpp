@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kNoReg = 32;
 constexpr int kRamAccess = 5;  // last_access_cycles of a main-RAM load (3 wait cycles, base 2)
-constexpr int kIrqAccess = 3;  // of an I_STAT or I_MASK load (1 wait cycle, base 2)
+constexpr int kIrqAccess = 3;  // of an I_STAT, I_MASK or root counter load (1 wait cycle, base 2)
 constexpr int kEntryLast = -2; // a counter holding the run's entry last_access_cycles
 
 // The fields as the steps change them, mirroring instr_step_inline and

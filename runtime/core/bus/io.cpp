@@ -143,6 +143,16 @@ uint32_t io_read_irq_quiet(uint32_t word) {
     return irq_stat();
 }
 
+int32_t io_read_count_ahead(uint32_t word, uint32_t ahead, uint32_t* value) {
+    if (io.devices[IO_DEV_TIMERS].read != timer_read) return 0;
+    const sched_state_t& s = sched_state;
+    const uint64_t since = s.counter + s.deferred + ahead - s.last_catch_up;
+    if (!timers_peek_count((word - TIMERS_BASE) >> 4, since > UINT32_MAX ? UINT32_MAX : uint32_t(since), value))
+        return 0;
+    ++io.counters.accesses;
+    return 1;
+}
+
 uint32_t io_read32(uint32_t a) {
     uint32_t quiet;
     if (io_read_quiet(a, 4, &quiet)) return quiet;

@@ -67,6 +67,11 @@ int32_t io_read_quiet(uint32_t phys, uint32_t width, uint32_t* value);
 /* The word of I_STAT or I_MASK (`word`, physical) for a caller that knows nothing is
  * due: the access counted and, for I_STAT, the serial port brought up to date. */
 uint32_t io_read_irq_quiet(uint32_t word);
+/* Root counter's count register `word` (physical, aligned) read `ahead` cycles after the
+ * time as it stands, for a caller that knows nothing is due by then: 1, the access counted
+ * and *value when those cycles since the counter's last step reach neither its target nor
+ * its wrap, else 0 with nothing done. */
+int32_t io_read_count_ahead(uint32_t word, uint32_t ahead, uint32_t* value);
 /* Byte and halfword reads return the lane zero-extended. */
 uint32_t io_read8(uint32_t phys);
 uint32_t io_read16(uint32_t phys);

@@ -1,7 +1,7 @@
-/* The polled interrupt registers, I_STAT and I_MASK, read through the bus's own
- * callbacks while nothing logs accesses: generated code's timed runs answer such a load
- * in their fast form (the run's guard saw nothing due within the run). C, for gcc and
- * tcc alike. */
+/* The polled registers, I_STAT, I_MASK and the root counters' counts, read through the
+ * bus's own callbacks while nothing logs accesses: generated code's timed runs answer such
+ * a load in their fast form (the run's guard saw nothing due within the run). C, for gcc
+ * and tcc alike. */
 #ifndef MORVELANT_IO_QUIET_H
 #define MORVELANT_IO_QUIET_H
 #include <stdint.h>
@@ -38,6 +38,13 @@ static inline int io_own_read(const cpu_state* cpu, uint32_t width) {
  * the context's own bus callback, with the I/O waits plain (1 wait cycle). */
 static inline int io_irq_load(const cpu_state* cpu, uint32_t addr, uint32_t width) {
     return addr < 0xC0000000u && (addr & 0x1FFFFFF8u) == 0x1F801070u && !(addr & (width - 1)) &&
+           load_timing_plain_io && io_own_read(cpu, width);
+}
+
+/* Whether the load reads a root counter's count (a word or its low halfword) the same way. */
+static inline int io_count_load(const cpu_state* cpu, uint32_t addr, uint32_t width) {
+    const uint32_t phys = addr & 0x1FFFFFFFu;
+    return addr < 0xC0000000u && phys - 0x1F801100u <= 0x20u && !(phys & 0xFu) && width != 1 &&
            load_timing_plain_io && io_own_read(cpu, width);
 }
 

@@ -205,8 +205,8 @@ void case_deep(void) {
         (s) = (s) * 3 + polls;                                      \
     }
 
-/* Poll loops on I_STAT and I_MASK of every width with root counter 2's events falling
- * inside their runs at every offset: taken as interrupts, then, with interrupts off in
+/* Poll loops on I_STAT and I_MASK of every width, and on the root counters' counts, with
+ * root counter 2's events falling inside their runs at every offset: taken as interrupts, then, with interrupts off in
  * the CPU, waited for on I_STAT and acknowledged, as a vblank wait does. */
 void case_poll(void) {
     unsigned s = 0;
@@ -218,6 +218,11 @@ void case_poll(void) {
     POLL_UNTIL((unsigned)(signed char)REG8(I_STAT + 3), 36, s);
     POLL_UNTIL(REG32(I_MASK), 40, s);
     POLL_UNTIL((unsigned)(short)REG16(I_MASK + 2), 44, s);
+    POLL_UNTIL(REG32(0x1F801120), 50, s); /* counter 2: its target inside the runs */
+    REG32(0x1F801118) = 0x51;   /* counter 1 resets at a target it raises nothing at */
+    REG32(0x1F801114) = 0x0008;
+    POLL_UNTIL(REG16(0x1F801110), 54, s);
+    POLL_UNTIL((unsigned)(short)REG16(0x1F801100), 58, s);
     set_sr(0x00400000);
     WAIT_LINE(REG32(I_STAT), 0x40, 6, s);
     WAIT_LINE(REG16(I_STAT), 0x40, 6, s);
