@@ -48,18 +48,19 @@ static inline int io_count_load(const cpu_state* cpu, uint32_t addr, uint32_t wi
            load_timing_plain_io && io_own_read(cpu, width);
 }
 
-/* That load's value, for a caller that knows nothing is due (io_read_irq_quiet). */
+/* An I_STAT or I_MASK load's value, for a caller that knows nothing is due. */
 static inline uint32_t io_irq_load_value(uint32_t addr, uint32_t width) {
-    const uint32_t word = io_read_irq_quiet((addr & 0x1FFFFFFCu));
+    const uint32_t word = io_read_irq_quiet(addr & 0x1FFFFFFCu);
     if (width == 4) return word;
     if (width == 2) return (word >> (addr & 2 ? 16 : 0)) & 0xFFFFu;
     return (word >> (8 * (addr & 3))) & 0xFFu;
 }
 
-/* mem_read8/16/32_delayed of such a load, inline: 1 and *value, else 0 with nothing
- * done. The register is answered at once while nothing is due after the load's charge. */
+/* mem_read8/16/32_delayed of an I_STAT or I_MASK load, inline: 1 and *value, else 0
+ * with nothing done. The register is answered at once while nothing is due after the
+ * load's charge. */
 IO_QUIET_INLINE int io_irq_load_delayed(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt,
-                                      uint32_t src_mask, uint32_t* value) {
+                                        uint32_t src_mask, uint32_t* value) {
     if (!io_irq_load(cpu, addr, width)) return 0;
     plain_load_delay_inline(cpu, rt, src_mask, 3u);
     /* the charge may have run due events */
