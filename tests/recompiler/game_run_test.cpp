@@ -16,6 +16,7 @@
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
+#include "core/time/load_timing.h"
 #include "core/time/precise.h"
 #include "core/time/slice.h"
 #include "machine.h"
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_irq", 1, 1, true},
                                            Case{"case_irq", 2, 20, true},
                                            Case{"case_timing", 3, 0x02020202, true},
-                                           Case{"case_deep", 0, deep_result(), true}),
+                                           Case{"case_deep", 0, deep_result(), true},
+                                           Case{"case_poll", 1, 1, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });
@@ -115,6 +117,18 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
 // A build without native game code interprets the game's text also where no store marked
 // it and once its entry point is reached: the interrupt handler's returns into it are
 // entries of the interpreter, and the case ends as with its pages marked.
+// Without the I/O waits a poll's load costs other cycles than the timing its run worked
+// out for the interrupt registers: the run must leave its fast form there.
+TEST(GameCode, PollsWithoutTheIoWaitsEndLikeTheInterpretedRun) {
+    load_timing_configure(1, 0, 0);
+    const GuestRun interp = run_case(hooks_only(vt_gamecases_game_tables), "case_poll");
+    const GuestRun native = run_case(vt_gamecases_game_tables, "case_poll");
+    load_timing_configure(1, 1, 0);
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(out(native, 1), 1u);
+    EXPECT_EQ(difference(interp, native), "");
+}
+
 TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
     const game_tables none = hooks_only(vt_gamecases_game_tables);
     const GuestRun marked = run_game(none, game_symbol("case_irq"));

@@ -7,6 +7,7 @@
 
 #include "core/hash/checksum.h"
 #include "emit_insn.h"
+#include "emit_irq_load.h"
 #include "emit_timing.h"
 #include "emit_wide.h"
 #include "kernel_emit.h"
@@ -77,13 +78,15 @@ public:
             }
             const RunSite* run = run_site(a);
             if (run && plan_.at.at(a).second == 0)
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a))) + ";");
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a))) + ";" +
+                     irq_guard(plan_.at.at(a).first));
             if (!insn(a)) return "";
         }
         std::ostringstream head;
         head << records_.str() << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         if (!plan_.runs.empty()) head << "    int sf = 0;\n";
+        if (!irq_loads_.empty()) head << "    int " << kIrqFlag << " = 0;\n";
         if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << cd_read_step(policy_, image_, f_);
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
@@ -193,8 +196,19 @@ private:
                          << run_point_record(run.timing.before[at], bails_name(run)) << ";\n";
                 sites_[{r, run.pcs[i]}] = RunSite{name};
             }
+            plan_irq_load(r);
         }
     }
+    // The run's load that may poll a quiet I/O register and its second timing.
+    void plan_irq_load(size_t r) {
+        const Run& run = plan_.runs[r];
+        std::vector<uint32_t> words;
+        for (uint32_t a : run.pcs) words.push_back(word(a));
+        const auto irq = irq_load_of(words, run.timing);
+        if (!irq) return;
+        sites_[{r, run.pcs[irq->index]}].irq = &(irq_loads_[r] = *irq);
+    }
+    std::string irq_guard(size_t r) const { return irq_loads_.count(r) ? std::string(" ") + kIrqFlag + " = 0;" : ""; }
     const Run& run_of(uint32_t a) const { return plan_.runs[plan_.at.at(a).first]; }
     std::string bails_name(const Run& run) const { return "C_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]); }
     // The run site of the instruction at a (a slot: `in_run` of its branch), or null.
@@ -212,6 +226,8 @@ private:
         const size_t i = plan_.at.at(a).second;
         const size_t last = is_control(word(a)) ? i + 1 : i;
         if (last + 1 != run.pcs.size()) return "";
+        const auto irq = irq_loads_.find(plan_.at.at(a).first);
+        if (irq != irq_loads_.end()) return irq_run_end(irq->second, run.timing.end, bails_name(run));
         return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run)) + " }";
     }
 
@@ -385,6 +401,7 @@ private:
     std::ostringstream out_;
     RunPlan plan_;
     std::map<std::pair<size_t, uint32_t>, RunSite> sites_;  // by (run, pc): the point records of a run's loads, stores and register jumps
+    std::map<size_t, IrqLoad> irq_loads_;  // by run: the timing with its load polling a quiet register
     std::ostringstream records_;
 };
 

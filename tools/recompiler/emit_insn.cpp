@@ -1,5 +1,7 @@
 #include "emit_insn.h"
 
+#include "emit_irq_load.h"
+
 #include <cstdio>
 
 #include "mips.h"
@@ -120,6 +122,7 @@ std::string address_expr(uint32_t w) { return reg(rs_of(w)) + " + " + hex(simm(w
 std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunSite* run) {
     const std::string p = hex(pc), rt = std::to_string(rt_of(w));
     const std::string mask = hex(1u << rs_of(w));
+    if (run && run->irq) return irq_load_value(*run->irq, pc, w, a, run->bail);
     // In a run the load takes the run's fast form and its bail record.
     const std::string load = run ? "vt_rload" : "vt_load";
     const std::string args = (run ? "(cpu, &sf, &" + run->bail + ", " : "(cpu, ") + p + ", " + a + ", " + rt + ", " + mask;

@@ -7,8 +7,10 @@ namespace recomp {
 
 // An instruction inside a timed run: its step is taken only once the run has left its
 // fast form; a load or store leaves it at the record `bail` unless it reaches plain RAM.
+struct IrqLoad;
 struct RunSite {
     std::string bail;
+    const IrqLoad* irq = nullptr;  // the run's timing with this load polling a quiet register
 };
 
 std::string hex(uint32_t v);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kNoReg = 32;
 constexpr int kRamAccess = 5;  // last_access_cycles of a main-RAM load (3 wait cycles, base 2)
+constexpr int kIrqAccess = 3;  // of an I_STAT, I_MASK or root counter load (1 wait cycle, base 2)
 constexpr int kEntryLast = -2; // a counter holding the run's entry last_access_cycles
 
 // The fields as the steps change them, mirroring instr_step_inline and
@@ -48,13 +49,13 @@ struct Sim {
         pending = kNoReg;
         return true;
     }
-    bool load(uint32_t rt, uint32_t src_mask) {
+    bool load(uint32_t rt, uint32_t src_mask, int access = kRamAccess) {
         if (pending == int(rt)) pending = 0;
         if (!step(src_mask)) return false;
         if (consume >= 0) lp[consume] = 0;  // the entry's is 0 already
         consume = 0;
-        last = kRamAccess;
-        cycles += kRamAccess + (prev == kNoReg ? 2 : 0);
+        last = access;
+        cycles += uint32_t(access) + (prev == kNoReg ? 2 : 0);
         pending = int(rt);
         return true;
     }
@@ -99,7 +100,7 @@ bool run_capable(uint32_t w) {
     }
 }
 
-bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop) {
+bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, size_t irq_load) {
     Sim s;
     out->before.clear();
     out->has_loads = false;
@@ -107,7 +108,8 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop) 
         const uint32_t w = words[i];
         const Sim saved = s;
         out->before.push_back(s.point());
-        const bool ok = is_load(w) ? s.load(rt_of(w), 1u << rs_of(w)) : s.step(named_regs(w));
+        const bool ok = is_load(w) ? s.load(rt_of(w), 1u << rs_of(w), i == irq_load ? kIrqAccess : kRamAccess)
+                                   : s.step(named_regs(w));
         if (!ok) {
             s = saved;
             out->before.pop_back();

@@ -40,8 +40,10 @@ bool run_capable(uint32_t w);
 
 // The timing of the words `words` (in order, a control transfer followed by its slot)
 // from an accepted entry state; false when some step needs a field the guard cannot
-// vouch for (the run must end before the word at index *stop then).
-bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop);
+// vouch for (the run must end before the word at index *stop then). The load at index
+// `irq_load` reaches an I/O register of one wait cycle (I_STAT, I_MASK, a root counter),
+// every other one main RAM.
+bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, size_t irq_load = SIZE_MAX);
 
 // The timed runs of a function: `insns` its instruction addresses in order, `word` and
 // `capable` (the word may sit in a run there: no hook, no site, timing of its own) per

@@ -75,13 +75,8 @@ bool quiet_read(uint32_t word, uint32_t* value) {
     if (!(istat || imask || count) || !sched_quiet_before_read_inline()) return false;
     if (count && !timers_peek_count((word - TIMERS_BASE) >> 4, sched_cycles_since_catch_up(), value))
         return false;
-    ++io.counters.accesses;
-    if (istat) {
-        sio_update();
-        *value = irq_stat();
-    } else if (imask) {
-        *value = irq_mask();
-    }
+    if (istat || imask) *value = io_read_irq_quiet(word);
+    else ++io.counters.accesses;
     return true;
 }
 
@@ -119,15 +114,48 @@ io_counters io_get_counters(void) { return io.counters; }
 uint64_t io_access_count(void) { return io.counters.accesses; }
 void io_set_cpu_context(cpu_state* cpu) { io.cpu = cpu; }
 
-uint32_t io_read32(uint32_t a) {
-    // The poll of a wait loop, first: I_STAT while nothing is due.
-    if (a == kIStat && sched_quiet_before_read_inline()) {
-        ++io.counters.accesses;
-        sio_update();
-        return irq_stat();
+int32_t io_read_quiet(uint32_t a, uint32_t width, uint32_t* value) {
+    if (width == 4) {
+        // The poll of a wait loop, first: I_STAT while nothing is due.
+        if (a == kIStat && sched_quiet_before_read_inline()) {
+            *value = io_read_irq_quiet(a);
+            return 1;
+        }
+        return quiet_read(a, value);
     }
+    uint32_t quiet, shift;
+    if (width == 2) {
+        if (timers(a) && (a & 0xF)) return 0;
+        shift = a & 2 ? 16 : 0;
+    } else {
+        if (!in(a, kIStat, kIMask + 3)) return 0;
+        shift = 8 * (a & 3);
+    }
+    if (!quiet_read(a & ~3u, &quiet)) return 0;
+    *value = (quiet >> shift) & (width == 2 ? 0xFFFFu : 0xFFu);
+    return 1;
+}
+
+uint32_t io_read_irq_quiet(uint32_t word) {
+    ++io.counters.accesses;
+    if (word == kIMask) return irq_mask();
+    sio_update();
+    return irq_stat();
+}
+
+int32_t io_read_count_ahead(uint32_t word, uint32_t ahead, uint32_t* value) {
+    if (io.devices[IO_DEV_TIMERS].read != timer_read) return 0;
+    const sched_state_t& s = sched_state;
+    const uint64_t since = s.counter + s.deferred + ahead - s.last_catch_up;
+    if (!timers_peek_count((word - TIMERS_BASE) >> 4, since > UINT32_MAX ? UINT32_MAX : uint32_t(since), value))
+        return 0;
+    ++io.counters.accesses;
+    return 1;
+}
+
+uint32_t io_read32(uint32_t a) {
     uint32_t quiet;
-    if (quiet_read(a, &quiet)) return quiet;
+    if (io_read_quiet(a, 4, &quiet)) return quiet;
     enter();
     if (in(a, 0x1F801000u, 0x1F80103Cu)) return mem_control_word(a);
     if (sio(a)) return dev_read(IO_DEV_SIO, a);
@@ -150,7 +178,7 @@ uint32_t io_read32(uint32_t a) {
 uint32_t io_read16(uint32_t a) {
     const uint32_t shift = a & 2 ? 16 : 0;
     uint32_t quiet;
-    if ((!timers(a) || !(a & 0xF)) && quiet_read(a & ~3u, &quiet)) return (quiet >> shift) & 0xFFFFu;
+    if (io_read_quiet(a, 2, &quiet)) return quiet;
     enter();
     if (mem_control(a)) return (mem_control_word(a) >> shift) & 0xFFFFu;
     if (in(a, kRamSize, kRamSize + 3)) return (io.regs.ram_size >> shift) & 0xFFFFu;
@@ -170,7 +198,7 @@ uint32_t io_read16(uint32_t a) {
 uint32_t io_read8(uint32_t a) {
     const uint32_t shift = 8 * (a & 3);
     uint32_t quiet;
-    if (in(a, kIStat, kIMask + 3) && quiet_read(a & ~3u, &quiet)) return (quiet >> shift) & 0xFFu;
+    if (io_read_quiet(a, 1, &quiet)) return quiet;
     enter();
     if (mem_control(a)) return (mem_control_word(a) >> shift) & 0xFFu;
     if (in(a, kRamSize, kRamSize + 3)) return (io.regs.ram_size >> shift) & 0xFFu;

@@ -60,6 +60,18 @@ uint64_t io_access_count(void);
 struct cpu_state;
 void io_set_cpu_context(struct cpu_state* cpu);
 
+/* A register read that needs no device catch-up while nothing is due (I_STAT, I_MASK,
+ * a root counter's count; see quiet_reads.h), counted as an access: 1 and *value (the
+ * lane zero-extended), else 0 with nothing done. */
+int32_t io_read_quiet(uint32_t phys, uint32_t width, uint32_t* value);
+/* The word of I_STAT or I_MASK (`word`, physical) for a caller that knows nothing is
+ * due: the access counted and, for I_STAT, the serial port brought up to date. */
+uint32_t io_read_irq_quiet(uint32_t word);
+/* Root counter's count register `word` (physical, aligned) read `ahead` cycles after the
+ * time as it stands, for a caller that knows nothing is due by then: 1, the access counted
+ * and *value when those cycles since the counter's last step reach neither its target nor
+ * its wrap, else 0 with nothing done. */
+int32_t io_read_count_ahead(uint32_t word, uint32_t ahead, uint32_t* value);
 /* Byte and halfword reads return the lane zero-extended. */
 uint32_t io_read8(uint32_t phys);
 uint32_t io_read16(uint32_t phys);

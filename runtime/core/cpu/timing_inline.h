@@ -74,27 +74,33 @@ static inline void instr_step_inline(cpu_state* cpu, uint32_t read_reg_mask) {
     cpu->pending_reg = CPU_NO_REG;
 }
 
-/* mem_load_delay of a main-RAM load (3 wait cycles, base 2) while the load timing is
- * plain, inline; anything else goes out of line. */
-static inline void ram_load_delay_inline(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt,
-                                         uint32_t src_mask) {
+/* mem_load_delay while the load timing is plain, of an access of `access` cycles (its
+ * region's wait plus the base 2). */
+static inline void plain_load_delay_inline(cpu_state* cpu, uint32_t rt, uint32_t src_mask, uint32_t access) {
     uint32_t charge;
-    if (!load_timing_plain_ram) {
-        mem_load_delay(cpu, addr, width, rt, src_mask);
-        return;
-    }
     /* The step before the access is an instruction's, except that a load pending for
      * the same register hands its overlap to none (register 0). */
     if (cpu->pending_reg == rt) cpu->pending_reg = 0;
     instr_step_inline(cpu, src_mask);
-    /* mem_access_timing of the RAM access */
+    /* mem_access_timing of the access */
     cpu->load_pending[cpu->load_consume_reg] = 0;
     cpu->load_consume_reg = 0;
-    cpu->last_access_cycles = 5;
-    charge = 5u + (cpu->prev_load_reg == CPU_NO_REG ? 2u : 0u);
+    cpu->last_access_cycles = access;
+    charge = access + (cpu->prev_load_reg == CPU_NO_REG ? 2u : 0u);
     if (sched_state.scale == SCHED_SCALE_ONE) sched_add_cycles(charge);
     else add_scaled_cycles(charge);
     cpu->pending_reg = (uint8_t)rt;
+}
+
+/* mem_load_delay of a main-RAM load (3 wait cycles, base 2) while the load timing is
+ * plain, inline; anything else goes out of line. */
+static inline void ram_load_delay_inline(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt,
+                                         uint32_t src_mask) {
+    if (!load_timing_plain_ram) {
+        mem_load_delay(cpu, addr, width, rt, src_mask);
+        return;
+    }
+    plain_load_delay_inline(cpu, rt, src_mask, 5u);
 }
 
 #ifdef __cplusplus

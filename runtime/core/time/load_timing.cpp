@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/bus/io_quiet.h"
 #include "core/cpu/timing_inline.h"
 #include "core/time/sched.h"
 
@@ -15,7 +16,10 @@ struct LoadTimingState {
 };
 LoadTimingState lt;
 
-void note_plain() { load_timing_plain_ram = lt.read && lt.load_delay && lt.poll_proof <= 0; }
+void note_plain() {
+    load_timing_plain_ram = lt.read && lt.load_delay && lt.poll_proof <= 0;
+    load_timing_plain_io = load_timing_plain_ram && lt.mmio_wait;
+}
 
 void read_switches() {
     if (lt.read) return;
@@ -58,7 +62,7 @@ constexpr IoWaits io_waits() {
 }
 constexpr IoWaits kIoWaits = io_waits();
 
-uint32_t io_wait(uint32_t phys, uint32_t width) {
+inline __attribute__((always_inline)) uint32_t io_wait(uint32_t phys, uint32_t width) {
     switch (kIoWaits.kind[(phys - kIoLo) >> 2]) {
     case kSpuWait: return width == 4 ? 36 : 16;
     case kCdromWait: return 6 * width;
@@ -68,7 +72,7 @@ uint32_t io_wait(uint32_t phys, uint32_t width) {
 }
 
 // mem_region_wait once the switches are read.
-uint32_t region_wait(uint32_t phys, uint32_t width) {
+inline __attribute__((always_inline)) uint32_t region_wait(uint32_t phys, uint32_t width) {
     if (phys < 0x800000) return 3;
     if (in(phys, kIoLo, kIoHi)) return lt.mmio_wait ? io_wait(phys, width) : 0;
     return 0;
@@ -106,11 +110,22 @@ inline __attribute__((always_inline)) void load_delay(cpu_state* cpu, uint32_t a
     access_timing(cpu, addr & 0x1FFFFFFF, width, 2, rt);
 }
 
+// The load-delay step, then the read through the context's callback of the width; a
+// poll of I_STAT or I_MASK takes both inline.
+inline __attribute__((always_inline)) uint32_t delayed_read(cpu_state* cpu, uint32_t addr, uint32_t width,
+                                                            uint32_t rt, uint32_t src_mask) {
+    uint32_t value;
+    if (io_irq_load_delayed(cpu, addr, width, rt, src_mask, &value)) return value;
+    load_delay(cpu, addr, width, rt, src_mask);
+    return io_context_read(cpu, width)(addr);
+}
+
 }  // namespace
 
 extern "C" {
 
 int32_t load_timing_plain_ram = 0;
+int32_t load_timing_plain_io = 0;
 
 void load_timing_configure(int32_t load_delay, int32_t mmio_wait, int32_t poll_proof) {
     lt.read = true;
@@ -135,18 +150,15 @@ void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, 
 }
 
 uint32_t mem_read8_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    load_delay(cpu, addr, 1, rt, src_mask);
-    return cpu->read8(addr);
+    return delayed_read(cpu, addr, 1, rt, src_mask);
 }
 
 uint32_t mem_read16_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    load_delay(cpu, addr, 2, rt, src_mask);
-    return cpu->read16(addr);
+    return delayed_read(cpu, addr, 2, rt, src_mask);
 }
 
 uint32_t mem_read32_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {
-    load_delay(cpu, addr, 4, rt, src_mask);
-    return cpu->read32(addr);
+    return delayed_read(cpu, addr, 4, rt, src_mask);
 }
 
 void mem_load_delay_word(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask) {

@@ -13,6 +13,9 @@ extern "C" {
 /* Non-zero once the switches are read with the load delay on and no poll proof: a RAM
  * load's step is then the plain one generated code takes inline (vt_ram_load_delay). */
 extern int32_t load_timing_plain_ram;
+/* The same with the I/O waits on: a one-wait register's load is then that step with
+ * its access of 3 cycles (1 wait, base 2). */
+extern int32_t load_timing_plain_io;
 
 void mem_load_delay(cpu_state* cpu, uint32_t addr, uint32_t width, uint32_t rt, uint32_t src_mask);
 uint32_t mem_read8_delayed(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_t src_mask);

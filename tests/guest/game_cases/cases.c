@@ -189,6 +189,49 @@ void case_deep(void) {
     OUT[0] = s;
 }
 
+/* One poll of the register `reg` (volatile, read after the RAM word) and its count. */
+#define POLL_UNTIL(reg, count, s)                                   \
+    for (;;) {                                                      \
+        const unsigned t = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);   \
+        (s) += (reg) ^ t;                                           \
+        if (t >= (count)) break;                                    \
+    }
+/* Waits for root counter 2's line on I_STAT and acknowledges it, `n` times. */
+#define WAIT_LINE(reg, bit, n, s)                                   \
+    for (unsigned k = 0; k < (n); ++k) {                            \
+        unsigned polls = 0;                                         \
+        while (!((reg) & (bit))) ++polls;                           \
+        REG32(I_STAT) = ~0x40u;                                     \
+        (s) = (s) * 3 + polls;                                      \
+    }
+
+/* Poll loops on I_STAT and I_MASK of every width, and on the root counters' counts, with
+ * root counter 2's events falling inside their runs at every offset: taken as interrupts, then, with interrupts off in
+ * the CPU, waited for on I_STAT and acknowledged, as a vblank wait does. */
+void case_poll(void) {
+    unsigned s = 0;
+    guest_start_timer2(0x1E3, 0x40);
+    set_sr(0x00400401);
+    POLL_UNTIL(REG32(I_STAT), 12, s);
+    POLL_UNTIL(REG16(I_STAT), 22, s);
+    POLL_UNTIL(REG8(I_STAT), 32, s);
+    POLL_UNTIL((unsigned)(signed char)REG8(I_STAT + 3), 36, s);
+    POLL_UNTIL(REG32(I_MASK), 40, s);
+    POLL_UNTIL((unsigned)(short)REG16(I_MASK + 2), 44, s);
+    POLL_UNTIL(REG32(0x1F801120), 50, s); /* counter 2: its target inside the runs */
+    REG32(0x1F801118) = 0x51;   /* counter 1 resets at a target it raises nothing at */
+    REG32(0x1F801114) = 0x0008;
+    POLL_UNTIL(REG16(0x1F801110), 54, s);
+    POLL_UNTIL((unsigned)(short)REG16(0x1F801100), 58, s);
+    set_sr(0x00400000);
+    WAIT_LINE(REG32(I_STAT), 0x40, 6, s);
+    WAIT_LINE(REG16(I_STAT), 0x40, 6, s);
+    WAIT_LINE(REG8(I_STAT), 0x40, 6, s);
+    REG32(I_MASK) = 0;
+    OUT[0] = s;
+    OUT[1] = 1;
+}
+
 int main(void) {
     ((case_fn)REG32(GAME_SELECT))();
     return 0;

@@ -9,6 +9,7 @@
 
 #include "core/bios/bios_cd_read.h"
 #include "core/bus/code_pages.h"
+#include "core/bus/io_quiet.h"
 #include "core/bus/mem_store_fast.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
@@ -140,6 +141,32 @@ VT_RUN_INLINE uint32_t vt_rload(cpu_state* cpu, int* fast, const timed_run_point
                                  uint32_t rt, uint32_t src_mask, uint32_t width) {
     uint32_t off;
     const int was = *fast;
+    if (was && guest_fast_offset(addr, width, &off)) return guest_fast_load(off, width);
+    *fast = 0;
+    return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
+}
+
+/* A run's load that may poll I_STAT, I_MASK or a root counter's count: the recompiler
+ * also worked out the run's timing with this load reaching such a register (`io_cycles`
+ * charged through it). The register is answered in the fast form at the time the
+ * per-instruction steps would read it, those cycles charged, and *io tells the run's end
+ * to take that timing. */
+VT_RUN_INLINE uint32_t vt_rload_io(cpu_state* cpu, int* fast, int* io, const timed_run_point* bail,
+                                   uint32_t io_cycles, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask,
+                                   uint32_t width) {
+    uint32_t off, count;
+    const int was = *fast;
+    if (was && io_irq_load(cpu, addr, width)) {
+        *io = 1;
+        vt_run_charge(io_cycles);
+        return io_irq_load_value(addr, width);
+    }
+    /* a count that stepping the counter would change takes the full read */
+    if (was && io_count_load(cpu, addr, width) && io_read_count_ahead(addr & 0x1FFFFFFFu, io_cycles, &count)) {
+        *io = 1;
+        vt_run_charge(io_cycles);
+        return width == 4 ? count : count & 0xFFFFu;
+    }
     if (was && guest_fast_offset(addr, width, &off)) return guest_fast_load(off, width);
     *fast = 0;
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
