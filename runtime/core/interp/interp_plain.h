@@ -120,8 +120,9 @@ INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs
 // From *pc on, the instructions of plain RAM code above the kernel that go straight on,
 // while the modes allow it: at most `budget`, never the page's last word nor the one
 // whose next is `ret`. Stops before the first other one, with *pc at it; returns the
-// count run (each counted in the run counters).
-uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget);
+// count run (each counted in the run counters). *branched when a decoded run took its
+// closing branch and slot too (cpu->pc is where it went; the count has the branch).
+uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, bool* branched);
 
 }  // namespace interp_detail
 #endif
