@@ -126,3 +126,36 @@ rewrite:
     sw      $v0, 0($a0)
     jr      $ra
     sw      $v1, 4($a0)
+
+# A run entered with the same register pending from a device load and from a RAM load
+# by turns: the counter it meets holds the last access's cycles of either, and runs out
+# before the register is read or not.
+    .globl mixed_last
+mixed_last:
+    li      $t9, 200
+    move    $v0, $zero
+    lui     $t8, 0x1F80
+    ori     $t7, $t8, 0x1100
+    addiu   $t6, $a0, 32
+    sw      $t9, 0($t6)
+1:  andi    $t0, $t9, 1
+    beqz    $t0, 2f
+    nop
+    b       3f
+    lw      $t1, 0($t7)
+2:  b       3f
+    lw      $t1, 0($t6)
+3:  addu    $v0, $v0, $t9
+    sll     $t2, $v0, 1
+    xor     $v0, $v0, $t2
+    addiu   $t4, $t4, 1
+    sll     $t5, $t4, 2
+    addu    $v0, $v0, $t5
+    addu    $v0, $v0, $t1
+    lw      $t3, 0($t7)
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    addu    $v0, $v0, $t3
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $t1, 4($a0)
