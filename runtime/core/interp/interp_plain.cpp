@@ -36,7 +36,7 @@ INTERP_HOT bool plain_exact(cpu_state* cpu, uint32_t* cur, uint64_t* deadline) {
 
 }  // namespace
 
-__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, bool* branched) {
+__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing) {
     const uint32_t first = *pc, p = phys(first);
     if (p < kKernelEnd || p >= 0x800000 || (first & 3) || !plain_modes()) return 0;
     // The page's last word and the one before `ret` run in the block loop (its page and
@@ -53,8 +53,9 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32
             RunEnd how;
             cur += 4 * run_decoded(cpu, cur, stop, &how);
             if (how == kRunOther) break;  // the block loop's word
-            if (how == kRunBranched) {
-                *branched = true;
+            if (how == kRunBranched || how == kRunCall) {
+                *closing = how;
+                if (how == kRunBranched) cur -= 4;  // at the branch (a call's count ends before its JAL)
                 break;
             }
             if (how == kRunMore) continue;

@@ -28,7 +28,7 @@ enum Kind : uint8_t {
     kAddi, kSlti, kSltiu, kAndi, kOri, kXori, kLui,
     kLb, kLbu, kLh, kLhu, kLw,  // loads from here
     kSb, kSh, kSw,              // stores from here
-    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr,  // a run's last but one, its slot last
+    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
@@ -98,8 +98,9 @@ bool decode_insn(uint32_t w, Insn* x) {
     return true;
 }
 
-// A branch or jump that ends a run with its slot: the conditional branches, J and JR
-// (no link, no call). imm: the target, or none for JR.
+// A branch or jump that ends a run with its slot: the conditional branches, J, JR
+// without a link and JAL (whose call the block loop makes). imm: the target, or none
+// for JR.
 bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
     const uint32_t op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31;
     *x = Insn{kNop, 0, uint8_t(rs), uint8_t(rt), pc + 4 + (uint32_t(int32_t(int16_t(w & 0xFFFF))) << 2)};
@@ -109,7 +110,10 @@ bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
         if (rt > 1) return false;
         x->kind = rt ? kBgez : kBltz;
         return true;
-    case 2: x->kind = kJ, x->imm = ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2); return true;
+    case 2: case 3:
+        x->kind = op == 2 ? kJ : kJal;
+        x->imm = ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2);
+        return true;
     case 4: x->kind = kBeq; return true;
     case 5: x->kind = kBne; return true;
     case 6: x->kind = kBlez; return rt == 0;
@@ -387,6 +391,22 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         case kBltz: taken = int32_t(s) < 0; break;
         case kBgez: taken = int32_t(s) >= 0; break;
         case kJ: break;
+        case kJal: {
+            // The link is written before the slot runs, which may read it.
+            const uint32_t ra = r[31];
+            r[31] = pc + 4 * i + 8;
+            if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+                r[31] = ra;
+                goto leave;
+            }
+            cpu->pc = target;
+            apply_end(cpu, e);
+            note_run(e);
+            // The call is the block loop's, and so is the JAL's count after it.
+            I.c.insns_run += n - 1;
+            *how = kRunCall;
+            return n - 2;
+        }
         default:
             target = s;
             if (target & 3) goto leave;  // the address error is the exact step's

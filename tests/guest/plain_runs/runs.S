@@ -159,3 +159,34 @@ mixed_last:
     sw      $v0, 0($a0)
     jr      $ra
     sw      $t1, 4($a0)
+
+# Runs closed by JALs whose slots read the link each has just written (the other's
+# until then), and by the callee's JR.
+    .globl link_slot
+link_slot:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    li      $t9, 300
+    move    $v0, $zero
+1:  addiu   $t0, $t9, 5
+    xor     $v0, $v0, $t0
+    sll     $t1, $v0, 2
+    jal     2f
+    addu    $t3, $ra, $t1
+    xor     $t4, $t3, $v0
+    addu    $v0, $v0, $t4
+    sll     $t1, $v0, 1
+    jal     2f
+    addu    $t3, $ra, $t1
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    sw      $v0, 0($a0)
+    lw      $ra, 4($sp)
+    addiu   $sp, $sp, 8
+    jr      $ra
+    sw      $t3, 4($a0)
+2:  srl     $t2, $t3, 3
+    xor     $v0, $v0, $t2
+    jr      $ra
+    addu    $v0, $v0, $t3
