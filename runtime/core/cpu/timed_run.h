@@ -8,7 +8,6 @@
 #include <stdint.h>
 
 #include "core/cpu/cpu_state.h"
-#include "core/time/sched.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,23 +27,8 @@ typedef struct timed_run_point {
  * only once per TIMED_RUN_RETRY passes (an I/O poll loop reads a device every time). */
 enum { TIMED_RUN_COLD = 4, TIMED_RUN_RETRY = 64 };
 
-/* Charges the point's cycles (the deferred word with them) and writes its fields. The
- * run's guard saw no deadline within the run, so nothing falls due. */
-static inline void timed_run_apply(cpu_state* cpu, const timed_run_point* p) {
-    sched_state_t* s = &sched_state;
-    uint32_t i;
-    s->counter += s->deferred + p->cycles;
-    s->deferred = 0;
-    s->deferred_limit = 0;
-    if (p->lp32_entry_last) cpu->load_pending[32] = (uint8_t)cpu->last_access_cycles;
-    for (i = 0; i < p->count; ++i) cpu->load_pending[p->regs[i]] = p->values[i];
-    if (p->consume >= 0) cpu->load_consume_reg = (uint8_t)p->consume;
-    if (p->prev >= 0) cpu->prev_load_reg = (uint8_t)p->prev;
-    if (p->last >= 0) cpu->last_access_cycles = (uint32_t)p->last;
-    cpu->pending_reg = (uint8_t)p->pending;
-}
-
-/* timed_run_apply, counting the leave. */
+/* Charges the point's cycles (the deferred word with them), writes its fields and counts
+ * the leave. The run's guard saw no deadline within the run, so nothing falls due. */
 void timed_run_leave(cpu_state* cpu, const timed_run_point* point);
 
 #ifdef __cplusplus
