@@ -1,7 +1,8 @@
 // The interpreter's runs of plain code against its one-instruction step: the benchmark
 // workloads (loads and stores over a table; calls and a jump table; GP0 words and an
 // I_STAT poll through vblanks) end with the same guest state, cycle for cycle, when every
-// instruction takes the step with its per-instruction extras instead.
+// instruction takes the step with its per-instruction extras instead; and so do the
+// cases where a decoded run's fast form must stop or refuse.
 #include <gtest/gtest.h>
 
 #include "core/dispatch/site_tables.h"
@@ -30,6 +31,26 @@ TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
         EXPECT_EQ(difference(plain, stepped), "") << workload;
         EXPECT_EQ(plain.interpreted, stepped.interpreted) << workload;
         EXPECT_GT(plain.interpreted, 1000000u) << workload;
+    }
+}
+
+// Each case against the extras' step: runs entered with a load's counter pending (from a
+// device load and a RAM load by turns too), devices, the scratchpad and I_STAT met inside
+// runs, code rewritten inside a run and between its passes, a JAL's slot reading its link,
+// and all of them with root counter interrupts falling inside runs.
+TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    const game_tables none{};
+    for (const char* name : {"after_loads", "with_io", "rewrite", "mixed_last", "link_slot", "under_irqs"}) {
+        const uint32_t entry = guest_symbol("plain_runs.sym", name);
+        ASSERT_NE(entry, 0u) << name;
+        const GuestRun plain = run_exe(exe, none, entry);
+        interp_extras_note(INTERP_EXTRA_TRACK, 1);
+        const GuestRun stepped = run_exe(exe, none, entry);
+        interp_extras_note(INTERP_EXTRA_TRACK, 0);
+        EXPECT_EQ(difference(plain, stepped), "") << name;
+        EXPECT_EQ(plain.interpreted, stepped.interpreted) << name;
+        EXPECT_NE(ram_word(plain, 0x80001000), 0u) << name;
     }
 }
 

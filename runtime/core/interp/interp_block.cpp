@@ -258,15 +258,20 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     PageVerdict branch_page;
     for (;;) {
         uint32_t word = fetch_word(phys(cur));
+        RunEnd closing = kRunNone;
         if (!game && page_ok && plain_kind(cpu, word, plain_op(word))) {
-            const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n));
+            const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n), &closing);
             if (run) {
                 n += run;
                 word = fetch_word(phys(cur));
             }
         }
         uint32_t next = cur + 4;
-        const int32_t redirected = step_inline(cpu, cur, word, &next);
+        // A run that took its branch leaves what the branch's step would have; one that
+        // took a JAL's link and slot leaves its call to be made.
+        const int32_t redirected = closing == kRunBranched ? 1
+                                   : closing == kRunCall   ? call_from_interp(cpu, cur, cpu->pc, true, &next)
+                                                           : step_inline(cpu, cur, word, &next);
         if (I.abort_flag) {
             I.abort_flag = false;
             interp_load_delay_flush(cpu);
@@ -280,8 +285,10 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
             cpu->pc = 0;
             return 1;
         }
-        ++I.c.insns_run;
-        ++n;
+        if (closing != kRunBranched) {
+            ++I.c.insns_run;
+            ++n;
+        }
         if (redirected) {
             if (bios_return_pending()) break;
             if (irq_exit_mark()) irq_check_marked_exit(cpu);

@@ -8,13 +8,35 @@
 #include <cstring>
 
 #include "core/cpu/guest_access.h"
+#include "core/interp/interp_runs.h"
 #include "core/interp/interp_state.h"
 
 using namespace interp_detail;
 
 namespace interp_detail {
 
-__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget) {
+namespace {
+
+// The instruction at *cur by the one-instruction road: false when the stretch stops
+// before it (not of a plain kind) or after it (the modes changed); *cur past what ran.
+INTERP_HOT bool plain_exact(cpu_state* cpu, uint32_t* cur, uint64_t* deadline) {
+    const uint32_t off = phys(*cur) & mem_fast_path.ram_mask;
+    uint32_t w;
+    std::memcpy(&w, mem_fast_path.ram + off, 4);
+    const uint32_t regs = named_regs_of(w);
+    if (!plain_kind(cpu, w, regs & 1)) return false;
+    const bool called_out = plain_one(cpu, *cur, w, regs, off);
+    ++I.c.insns_run;
+    *cur += 4;
+    // The bus or a catch-up ran (it moves the deadline): what they set is looked at again.
+    if ((called_out || sched_state.deadline != *deadline) && !plain_modes()) return false;
+    *deadline = sched_state.deadline;
+    return true;
+}
+
+}  // namespace
+
+__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing) {
     const uint32_t first = *pc, p = phys(first);
     if (p < kKernelEnd || p >= 0x800000 || (first & 3) || !plain_modes()) return 0;
     // The page's last word and the one before `ret` run in the block loop (its page and
@@ -22,24 +44,25 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32
     uint32_t stop = first | 0xFFC;
     if (ret - 4 - first < stop - first) stop = ret - 4;
     if (budget < (stop - first) >> 2) stop = first + (budget << 2);
-    const uint8_t* ram = mem_fast_path.ram;
-    const uint32_t mask = mem_fast_path.ram_mask;
     uint64_t deadline = sched_state.deadline;
-    uint32_t cur = first;
-    for (; cur != stop; cur += 4) {
-        const uint32_t off = phys(cur) & mask;
-        uint32_t w;
-        std::memcpy(&w, ram + off, 4);
-        const uint32_t regs = named_regs_of(w);
-        if (!plain_kind(cpu, w, regs & 1)) break;
-        const bool called_out = plain_one(cpu, cur, w, regs, off);
-        ++I.c.insns_run;
-        // The bus or a catch-up ran (it moves the deadline): what they set is looked at again.
-        if ((called_out || sched_state.deadline != deadline) && !plain_modes()) {
-            cur += 4;
-            break;
+    uint32_t cur = first, tries = 2;
+    while (cur != stop) {
+        // Decoded runs where they start; a refusal is tried again a step on (a load just
+        // before leaves its counter pending for a step or more), twice.
+        if (tries && !run_none(cur)) {
+            RunEnd how;
+            cur += 4 * run_decoded(cpu, cur, stop, &how);
+            if (how == kRunOther) break;  // the block loop's word
+            if (how == kRunBranched || how == kRunCall) {
+                *closing = how;
+                if (how == kRunBranched) cur -= 4;  // at the branch (a call's count ends before its JAL)
+                break;
+            }
+            if (how == kRunMore) continue;
+            if (how != kRunNone) --tries;
+            if (cur == stop) break;
         }
-        deadline = sched_state.deadline;
+        if (!plain_exact(cpu, &cur, &deadline)) break;
     }
     *pc = cur;
     return (cur - first) >> 2;

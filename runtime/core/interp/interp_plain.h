@@ -6,6 +6,7 @@
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/guest_access.h"
 #include "core/interp/interp_state.h"
+#include "core/interp/interp_runs.h"
 #include "core/interp/interp_step.h"
 
 namespace interp_detail {
@@ -120,8 +121,11 @@ INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs
 // From *pc on, the instructions of plain RAM code above the kernel that go straight on,
 // while the modes allow it: at most `budget`, never the page's last word nor the one
 // whose next is `ret`. Stops before the first other one, with *pc at it; returns the
-// count run (each counted in the run counters).
-uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget);
+// count run (each counted in the run counters). *closing kRunBranched when a decoded run
+// took its closing branch and slot too (cpu->pc is where it went; the count has the
+// branch), kRunCall when it took a JAL's link and slot (cpu->pc the callee; the count and
+// the counters lack the JAL, which the call is still to follow); *pc is then at either.
+uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing);
 
 }  // namespace interp_detail
 #endif

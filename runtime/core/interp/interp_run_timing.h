@@ -1,0 +1,93 @@
+// A decoded run's timing worked out once: the load-delay fields and cycles the steps
+// (plain_step, ram_load_delay_inline) leave from the entry state the run was decoded
+// in. The run holds for an entry that agrees with it where the steps read it: the pending
+// register, the counter index, the last access's cycles where a step passes them on, and
+// each counter read before the run writes it (the guard compares those).
+#ifndef MORVELANT_INTERP_RUN_TIMING_H
+#define MORVELANT_INTERP_RUN_TIMING_H
+#include <cstdint>
+
+#include "core/cpu/cpu_state.h"
+
+namespace interp_detail {
+
+struct RunEntry {
+    uint8_t pending, consume;
+    bool uses_last;
+    uint32_t last;
+    uint8_t reads;                    // counters read before written
+    uint8_t read_reg[4], read_value[4];
+};
+
+struct RunTimingSim {
+    static constexpr int kNoReg = CPU_NO_REG;
+    static constexpr uint32_t kRamAccess = 5;  // last_access_cycles of a main-RAM load
+    static constexpr int16_t kEntryLast = -2;   // the "no register" counter: the entry's last cycles
+    const uint8_t* entry_lp;
+    int pending, consume, prev = -1;
+    uint32_t last;
+    bool last_known = false;
+    int16_t lp[33];  // -1: the entry's, unread; slot 32 may hold kEntryLast
+    uint32_t cycles = 0;
+    RunEntry entry{};
+
+    explicit RunTimingSim(const cpu_state* cpu)
+        : entry_lp(cpu->load_pending), pending(cpu->pending_reg), consume(cpu->load_consume_reg),
+          last(cpu->last_access_cycles) {
+        for (int16_t& v : lp) v = -1;
+        entry.pending = uint8_t(pending);
+        entry.consume = uint8_t(consume);
+        entry.last = last;
+    }
+    // The counter at k; the entry's is guarded from its first read on.
+    bool counter(int k, int* v) {
+        if (lp[k] < 0) {
+            if (entry.reads == 4) return false;
+            entry.read_reg[entry.reads] = uint8_t(k);
+            entry.read_value[entry.reads++] = entry_lp[k];
+            lp[k] = entry_lp[k];  // written back as it is
+        }
+        *v = lp[k];
+        return true;
+    }
+    bool step(uint32_t named) {
+        int v;
+        if (!counter(consume, &v)) return false;
+        if (v > 0) lp[consume] = int16_t(v - 1);  // this instruction overlaps the load
+        else ++cycles;
+        for (uint32_t m = named & ~1u; m; m &= m - 1) lp[__builtin_ctz(m)] = 0;
+        const int next = pending;
+        // "No register" takes the entry's last cycles as they are; another one is guarded.
+        if (last_known) lp[next] = int16_t(uint8_t(last));
+        else if (next == kNoReg) lp[next] = kEntryLast;
+        else entry.uses_last = true, lp[next] = int16_t(uint8_t(last));
+        prev = next;
+        consume |= next & 31;
+        pending = kNoReg;
+        return true;
+    }
+    bool load(uint32_t rt, uint32_t src_mask) {
+        if (pending == int(rt)) pending = 0;
+        if (!step(src_mask)) return false;
+        lp[consume] = 0;
+        consume = 0;
+        last = kRamAccess;
+        last_known = true;
+        cycles += kRamAccess + (prev == kNoReg ? 2 : 0);
+        pending = int(rt);
+        return true;
+    }
+};
+
+// The entry state agrees with the one a run was decoded in, where its steps read it.
+inline bool run_entry_holds(const cpu_state* cpu, const RunEntry& e) {
+    if (cpu->pending_reg != e.pending || cpu->load_consume_reg != e.consume ||
+        (e.uses_last && cpu->last_access_cycles != e.last))
+        return false;
+    for (uint32_t i = 0; i < e.reads; ++i)
+        if (cpu->load_pending[e.read_reg[i]] != e.read_value[i]) return false;
+    return true;
+}
+
+}  // namespace interp_detail
+#endif

@@ -1,0 +1,439 @@
+// Decoded runs: a straight stretch of plain RAM code (ALU, shifts, LUI, aligned RAM
+// loads and stores), decoded once and kept with its words, so a store into it or a new
+// image drops it. Its timing is worked out once (interp_run_timing.h) and charged at its
+// end under a guard: nothing pending, its cache lines loaded, no deadline within it. A
+// load or store that does not reach plain RAM, or a store into the run itself, stops the
+// fast form there: the steps before it are taken then, from the state the run found.
+#include "core/interp/interp_runs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/bus/mem_store_fast.h"
+#include "core/cpu/guest_access.h"
+#include "core/interp/interp_plain.h"
+#include "core/interp/interp_run_timing.h"
+#include "core/time/sched.h"
+#include "core/interp/interp_state.h"
+#include "core/interp/interp_step.h"
+
+using namespace interp_detail;
+
+namespace {
+
+constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16;
+
+enum Kind : uint8_t {
+    kNop, kSll, kSrl, kSra, kSllv, kSrlv, kSrav, kAdd, kSub, kAnd, kOr, kXor, kNor, kSlt, kSltu,
+    kAddi, kSlti, kSltiu, kAndi, kOri, kXori, kLui,
+    kLb, kLbu, kLh, kLhu, kLw,  // loads from here
+    kSb, kSh, kSw,              // stores from here
+    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
+};
+constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
+constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
+
+struct Insn {
+    uint8_t kind, d, s, t;  // d: the register written (rd, or rt of immediates and loads)
+    uint32_t imm;           // shift amount, extended immediate or LUI's value
+};
+
+struct Run {
+    uint32_t pc = 0, off = 0;
+    uint32_t n = 0;        // instructions in the run; 0: none starts here
+    uint32_t checked = 0;  // words the verdict read, compared at each lookup
+    bool loads = false, stores = false;
+    bool other_next = false;  // the word after it is of no plain kind
+    bool branch = false;      // it ends with a branch and its slot
+    uint8_t refusals = 0;     // by its guard in a row
+    uint8_t redecodes = 0;    // for another entry state, since its words were read
+    RunEntry entry{};
+    // The end: cycles, fields, and the counters as masks over load_pending (33 used),
+    // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
+    uint32_t cycles = 0, last = 0;
+    uint8_t pending = 0, consume = 0, prev = 0;
+    bool last_known = false, lp32_entry_last = false;
+    uint8_t keep[40], value[40];
+    uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
+    Insn ins[kMaxRun];
+};
+
+Run runs[kRunSlots];
+
+bool decode_insn(uint32_t w, Insn* x) {
+    const uint32_t op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31, rd = (w >> 11) & 31;
+    const uint32_t simm = uint32_t(int32_t(int16_t(w & 0xFFFF))), zimm = w & 0xFFFF;
+    *x = Insn{kNop, uint8_t(rd), uint8_t(rs), uint8_t(rt), (w >> 6) & 31};
+    if (op == 0) {
+        static const uint8_t kSpecial[64] = {
+            kSll, 0, kSrl, kSra, kSllv, 0, kSrlv, kSrav, 0, 0, 0, 0, 0, 0, 0, 0,
+            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+            kAdd, kAdd, kSub, kSub, kAnd, kOr, kXor, kNor, 0, 0, kSlt, kSltu, 0, 0, 0, 0,
+        };
+        const uint32_t f = w & 63;
+        if (!plain_op(w) || (!kSpecial[f] && f != 0)) return false;
+        x->kind = rd ? kSpecial[f] : uint8_t(kNop);
+        return true;
+    }
+    x->d = uint8_t(rt);
+    switch (op) {
+    case 8: case 9: x->kind = kAddi, x->imm = simm; break;
+    case 10: x->kind = kSlti, x->imm = simm; break;
+    case 11: x->kind = kSltiu, x->imm = simm; break;
+    case 12: x->kind = kAndi, x->imm = zimm; break;
+    case 13: x->kind = kOri, x->imm = zimm; break;
+    case 14: x->kind = kXori, x->imm = zimm; break;
+    case 15: x->kind = kLui, x->imm = zimm << 16; break;
+    case 32: x->kind = kLb, x->imm = simm; return true;
+    case 33: x->kind = kLh, x->imm = simm; return true;
+    case 35: x->kind = kLw, x->imm = simm; return true;
+    case 36: x->kind = kLbu, x->imm = simm; return true;
+    case 37: x->kind = kLhu, x->imm = simm; return true;
+    case 40: x->kind = kSb, x->imm = simm; return true;
+    case 41: x->kind = kSh, x->imm = simm; return true;
+    case 43: x->kind = kSw, x->imm = simm; return true;
+    default: return false;  // the merging loads and stores, and what is not plain
+    }
+    if (!rt) x->kind = kNop;
+    return true;
+}
+
+// A branch or jump that ends a run with its slot: the conditional branches, J, JR
+// without a link and JAL (whose call the block loop makes). imm: the target, or none
+// for JR.
+bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
+    const uint32_t op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31;
+    *x = Insn{kNop, 0, uint8_t(rs), uint8_t(rt), pc + 4 + (uint32_t(int32_t(int16_t(w & 0xFFFF))) << 2)};
+    switch (op) {
+    case 0: x->kind = kJr; return (w & 0x1FFFFF) == 8;  // JR without other fields
+    case 1:
+        if (rt > 1) return false;
+        x->kind = rt ? kBgez : kBltz;
+        return true;
+    case 2: case 3:
+        x->kind = op == 2 ? kJ : kJal;
+        x->imm = ((pc + 4) & 0xF0000000u) | ((w & 0x3FFFFFF) << 2);
+        return true;
+    case 4: x->kind = kBeq; return true;
+    case 5: x->kind = kBne; return true;
+    case 6: x->kind = kBlez; return rt == 0;
+    case 7: x->kind = kBgtz; return rt == 0;
+    default: return false;
+    }
+}
+
+// The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
+// and at most `most` instructions, its timing from the entry state in cpu.
+void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
+    e.pc = pc;
+    e.off = off;
+    e.n = 0;
+    e.loads = e.stores = false;
+    const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
+    const uint8_t* ram = mem_fast_path.ram + off;
+    RunTimingSim sim(cpu);
+    uint32_t i = 0;
+    bool branch = false;
+    for (; i < limit && !branch; ++i) {
+        uint32_t w;
+        std::memcpy(&w, ram + 4 * i, 4);
+        e.words[i] = w;
+        Insn x;
+        if (!decode_insn(w, &x)) {
+            // A branch with a plain slot before the page's last word ends the run.
+            if (i + 1 >= limit || !decode_branch(w, pc + 4 * i, &x)) break;
+            uint32_t slot;
+            std::memcpy(&slot, ram + 4 * (i + 1), 4);
+            Insn y;
+            const RunTimingSim before = sim;
+            if (!decode_insn(slot, &y) || !sim.step(insn_named_regs(w)) ||
+                !(is_load(y.kind) ? sim.load(y.d, 1u << y.s) : sim.step(insn_named_regs(slot)))) {
+                sim = before;
+                break;
+            }
+            e.words[i + 1] = slot;
+            e.ins[i] = x;
+            e.ins[i + 1] = y;
+            e.loads |= is_load(y.kind);
+            e.stores |= y.kind >= kSb && y.kind < kBeq;
+            branch = true;
+            ++i;
+            continue;
+        }
+        const RunTimingSim before = sim;
+        if (!(is_load(x.kind) ? sim.load(x.d, 1u << x.s) : sim.step(insn_named_regs(w)))) {
+            sim = before;
+            break;
+        }
+        e.ins[i] = x;
+        e.loads |= is_load(x.kind);
+        e.stores |= x.kind >= kSb;
+    }
+    e.branch = branch;
+    e.checked = i < limit && !branch ? i + 1 : i;
+    e.other_next = i < limit && !branch && !plain_op(e.words[i]);
+    // No run here: its pc is noted for run_plain, which takes exact steps there unasked
+    // (a stale note costs only the fast form).
+    run_none_at[run_slot(pc)] = i < kMinRun ? pc : 0;
+    if (i < kMinRun) return;
+    e.n = i;
+    e.entry = sim.entry;
+    e.cycles = sim.cycles;
+    e.pending = uint8_t(sim.pending);
+    e.consume = uint8_t(sim.consume);
+    e.prev = uint8_t(sim.prev);
+    e.last = sim.last;
+    e.last_known = sim.last_known;
+    e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
+    for (uint32_t k = 0; k < 33; ++k) {
+        e.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;
+        e.value[k] = sim.lp[k] < 0 ? 0 : uint8_t(sim.lp[k]);
+    }
+    for (uint32_t k = 0; k < i; ++k) e.tags[k] = pc + 4 * k;
+}
+
+// The n words at a and b agree.
+INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
+    uint64_t diff = 0;
+    uint32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + 4 * i, 8);
+        diff |= x ^ y;
+    }
+    if (i < n) {
+        uint32_t y;
+        std::memcpy(&y, b + 4 * i, 4);
+        diff |= a[i] ^ y;
+    }
+    return !diff;
+}
+
+// The end's fields and cycles, as the steps would have left them.
+INTERP_HOT void apply_end(cpu_state* cpu, const Run& e) {
+    sched_state_t& s = sched_state;
+    s.counter += s.deferred + e.cycles;
+    s.deferred = 0;
+    s.deferred_limit = 0;
+    uint8_t* lp = cpu->load_pending;
+    for (uint32_t i = 0; i < 32; i += 8) {
+        uint64_t v, k, x;
+        std::memcpy(&v, lp + i, 8);
+        std::memcpy(&k, e.keep + i, 8);
+        std::memcpy(&x, e.value + i, 8);
+        v = (v & k) | x;
+        std::memcpy(lp + i, &v, 8);
+    }
+    lp[32] = e.lp32_entry_last ? uint8_t(cpu->last_access_cycles) : e.keep[32] ? lp[32] : e.value[32];
+    cpu->load_consume_reg = e.consume;
+    cpu->prev_load_reg = e.prev;
+    if (e.last_known) cpu->last_access_cycles = e.last;
+    cpu->pending_reg = e.pending;
+}
+
+// The run's words are as decoded.
+inline bool unchanged(const Run& e, uint32_t off) { return same_words(e.words, mem_fast_path.ram + off, e.checked); }
+
+// Every word of the run holds its cache line's tag.
+inline bool lines_loaded(const Run& e, uint32_t pc) {
+    return same_words(e.tags, reinterpret_cast<const uint8_t*>(&icache_tags[(pc >> 2) & 1023u]), e.n);
+}
+
+// The rest of the guard: its loads' timing plain and no deadline within it.
+inline bool timing_holds(const Run& e) {
+    const sched_state_t& s = sched_state;
+    return (!e.loads || load_timing_plain_ram) && s.counter + s.deferred + e.cycles < s.deadline;
+}
+
+// Loads and stores may take plain RAM at all (what guest_fast_offset and the plain store
+// look at beside the address, which nothing inside a run changes).
+inline bool memory_plain(const cpu_state* cpu, const Run& e) {
+    if (!(e.loads | e.stores)) return true;
+    if ((mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting) != 0 || !mem_fast_path.ram) return false;
+    return !e.stores || (cpu->write8 == mem_write8 && cpu->write16 == mem_write16 && cpu->write32 == mem_write32);
+}
+
+// An aligned load of `width` at a that guest_fast_offset allows, into r[d] (register 0
+// stays 0: only loads may name it here, other kinds writing it are decoded as none).
+INTERP_HOT bool load(uint32_t a, uint32_t width, bool sign, uint32_t* r, uint32_t d) {
+    const uint32_t p = a & 0x1FFFFFFFu, mask = mem_fast_path.ram_mask, off = p & mask;
+    if ((a & (width - 1)) || a >= 0xC0000000u || p >= MEM_RAM_BUFFER_SIZE || off > mask - (width - 1)) return false;
+    const uint32_t w = guest_fast_load(off, width);
+    r[d] = !sign ? w : width == 1 ? uint32_t(int32_t(int8_t(w))) : uint32_t(int32_t(int16_t(w)));
+    r[0] = 0;
+    return true;
+}
+
+// The store the bus would make by its plain path with no hook acting, outside the run.
+INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
+    uint32_t off;
+    if ((a & (width - 1)) || !mem_store_plain_ok(a, v, width, &off) || !mem_store_hooks_quiet(off, width) ||
+        (off < e.off + 4 * e.n && off + width > e.off))
+        return false;
+    mem_store_commit(a, off, v, width);
+    return true;
+}
+
+// One instruction of the run at pc (not a branch): false, with nothing done, where the
+// fast form cannot take it.
+INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
+    const uint32_t s = r[x.s], t = r[x.t];
+    switch (x.kind) {
+    case kNop: break;
+    case kSll: r[x.d] = t << x.imm; break;
+    case kSrl: r[x.d] = t >> x.imm; break;
+    case kSra: r[x.d] = uint32_t(int32_t(t) >> x.imm); break;
+    case kSllv: r[x.d] = t << (s & 31); break;
+    case kSrlv: r[x.d] = t >> (s & 31); break;
+    case kSrav: r[x.d] = uint32_t(int32_t(t) >> (s & 31)); break;
+    case kAdd: r[x.d] = s + t; break;  // ADD as ADDU, as the one-instruction step
+    case kSub: r[x.d] = s - t; break;
+    case kAnd: r[x.d] = s & t; break;
+    case kOr: r[x.d] = s | t; break;
+    case kXor: r[x.d] = s ^ t; break;
+    case kNor: r[x.d] = ~(s | t); break;
+    case kSlt: r[x.d] = int32_t(s) < int32_t(t); break;
+    case kSltu: r[x.d] = s < t; break;
+    case kAddi: r[x.d] = s + x.imm; break;
+    case kSlti: r[x.d] = int32_t(s) < int32_t(x.imm); break;
+    case kSltiu: r[x.d] = s < x.imm; break;
+    case kAndi: r[x.d] = s & x.imm; break;
+    case kOri: r[x.d] = s | x.imm; break;
+    case kXori: r[x.d] = s ^ x.imm; break;
+    case kLui: r[x.d] = x.imm; break;
+    case kLb: return load(s + x.imm, 1, true, r, x.d);
+    case kLbu: return load(s + x.imm, 1, false, r, x.d);
+    case kLh: return load(s + x.imm, 2, true, r, x.d);
+    case kLhu: return load(s + x.imm, 2, false, r, x.d);
+    case kLw: return load(s + x.imm, 4, false, r, x.d);
+    default: {
+        const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
+        if (!store(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
+        last_store_pc = pc;
+        break;
+    }
+    }
+    return true;
+}
+
+// The steps the exact road takes for the run's first k instructions, from the state the
+// run found (its cache lines loaded, nothing due within it).
+void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
+    for (uint32_t i = 0; i < k; ++i) {
+        const Insn& x = e.ins[i];
+        note_executed(e.off + 4 * i);
+        if (is_load(x.kind)) {
+            const uint32_t width = x.kind == kLw ? 4 : x.kind >= kLh ? 2 : 1;
+            ram_load_delay_inline(cpu, 0, width, x.d, 1u << x.s);
+        } else {
+            plain_step(cpu, named_regs_of(e.words[i]));
+        }
+    }
+}
+
+inline void note_run(const Run& e) {
+    const uint32_t bit = e.off >> 2, k = bit >> 5, sh = bit & 31;
+    const uint64_t want = ((uint64_t(1) << e.n) - 1) << sh;
+    uint64_t have = executed_words[k];
+    if (sh + e.n > 32) have |= uint64_t(executed_words[k + 1]) << 32;
+    if ((have & want) == want) return;
+    for (uint32_t i = 0; i < e.n; ++i) note_executed(e.off + 4 * i);
+}
+
+}  // namespace
+
+namespace interp_detail {
+
+uint32_t run_none_at[kRunSlots];
+
+__attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how) {
+    const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
+    Run& e = runs[run_slot(pc)];
+    if (e.pc != pc || e.off != off || !unchanged(e, off)) {
+        e.refusals = e.redecodes = 0;
+        decode(e, cpu, pc, off, kMaxRun);
+    } else if (e.n && !run_entry_holds(cpu, e.entry)) {
+        // Entered from another state: worked out again for it, up to a bound (a run
+        // entered from states that take turns is left to the exact steps).
+        decode(e, cpu, pc, off, kMaxRun);
+        if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;
+    }
+    const uint32_t n = e.n;
+    *how = kRunNone;
+    if (!n || stop - pc < 4 * n) return 0;
+    *how = kRunRefused;
+    if (!timing_holds(e) || !lines_loaded(e, pc) || !memory_plain(cpu, e)) {
+        // One its guard keeps refusing (a load always pending as it starts) is noted as
+        // none, so the exact steps take it unasked until it is decoded again.
+        if (++e.refusals >= kColdRefusals) run_none_at[run_slot(pc)] = pc;
+        return 0;
+    }
+    e.refusals = 0;
+    uint32_t* __restrict r = cpu->r;
+    uint32_t i = 0;
+    for (; i < n; ++i) {
+        const Insn x = e.ins[i];
+        if (!is_branch(x.kind)) {
+            if (!exec_one(e, x, r, pc + 4 * i)) goto leave;
+            continue;
+        }
+        // The branch reads its registers before its slot runs; a slot the fast form
+        // cannot take leaves both to the exact steps.
+        const uint32_t s = r[x.s], t = r[x.t];
+        bool taken = true;
+        uint32_t target = x.imm;
+        switch (x.kind) {
+        case kBeq: taken = s == t; break;
+        case kBne: taken = s != t; break;
+        case kBlez: taken = int32_t(s) <= 0; break;
+        case kBgtz: taken = int32_t(s) > 0; break;
+        case kBltz: taken = int32_t(s) < 0; break;
+        case kBgez: taken = int32_t(s) >= 0; break;
+        case kJ: break;
+        case kJal: {
+            // The link is written before the slot runs, which may read it.
+            const uint32_t ra = r[31];
+            r[31] = pc + 4 * i + 8;
+            if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+                r[31] = ra;
+                goto leave;
+            }
+            cpu->pc = target;
+            apply_end(cpu, e);
+            note_run(e);
+            // The call is the block loop's, and so is the JAL's count after it.
+            I.c.insns_run += n - 1;
+            *how = kRunCall;
+            return n - 2;
+        }
+        default:
+            target = s;
+            if (target & 3) goto leave;  // the address error is the exact step's
+            break;
+        }
+        if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) goto leave;
+        cpu->pc = taken ? target : pc + 4 * i + 8;
+        apply_end(cpu, e);
+        note_run(e);
+        I.c.insns_run += n;
+        *how = kRunBranched;
+        return n - 1;  // the slot is its branch's
+    }
+    apply_end(cpu, e);
+    note_run(e);
+    I.c.insns_run += n;
+    *how = e.other_next ? kRunOther : kRunMore;
+    return n;
+leave:
+    // A run that meets a device or its own code there is cut short at that point: the
+    // exact step takes the instruction, and the next run starts after it.
+    // The cut is worked out from the entry state, which the fast form has not touched.
+    decode(e, cpu, pc, off, i);
+    steps_before(cpu, e, i);
+    I.c.insns_run += i;
+    *how = i ? kRunLeft : kRunRefused;
+    return i;
+}
+
+}  // namespace interp_detail

@@ -1,0 +1,31 @@
+// Decoded runs of plain code (interp_runs.cpp, its timing in interp_run_timing.h).
+#ifndef MORVELANT_INTERP_RUNS_H
+#define MORVELANT_INTERP_RUNS_H
+#include <cstdint>
+
+#include "core/cpu/cpu_state.h"
+
+namespace interp_detail {
+
+// How a decoded run ended: at its end with a word of no plain kind next, or one that
+// may start another run, or with its branch and slot (cpu->pc set: the block loop's
+// step after a branch is next), or with a JAL's link and slot (cpu->pc the callee: the
+// block loop makes the call and counts the JAL); at an instruction the fast form cannot take (the steps before
+// it taken exactly: that one is the exact step's, and the run is cut there from now on);
+// refused by its guard (the exact step may take the next one and try again); or none
+// decoded there (exact steps from here).
+enum RunEnd { kRunOther, kRunMore, kRunBranched, kRunCall, kRunLeft, kRunRefused, kRunNone };
+
+// The slot of the run at pc, and the pcs known to start none.
+constexpr uint32_t kRunSlots = 512;
+inline uint32_t run_slot(uint32_t pc) { return (pc >> 2) & (kRunSlots - 1); }
+extern uint32_t run_none_at[kRunSlots];
+inline bool run_none(uint32_t pc) { return run_none_at[run_slot(pc)] == pc; }
+
+// The decoded run at pc in its fast form, for run_plain under plain modes, ending
+// before `stop`: the count run (a branch's slot not counted, as the block loop counts;
+// a JAL not either).
+uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how);
+
+}  // namespace interp_detail
+#endif

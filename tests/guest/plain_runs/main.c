@@ -1,0 +1,32 @@
+/* The cases of the decoded runs: each writes its result words from OUT and returns. */
+#include "bootrom.h"
+#include "guest.h"
+
+#define SELECT 0x80000F80 /* address of the case to run, written by the test */
+#define OUT ((volatile unsigned*)0x80001000)
+
+typedef void (*case_fn)(volatile unsigned* out);
+extern void after_loads(volatile unsigned* out);
+extern void with_io(volatile unsigned* out);
+extern void rewrite(volatile unsigned* out);
+
+static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
+
+/* The runs with root counter 2 interrupting at an odd period, so its events fall inside
+ * them at every offset; the boot ROM's handler counts them. */
+void under_irqs(volatile unsigned* out) {
+    guest_start_timer2(0x137, 0x40);
+    set_sr(0x00400401);
+    while (REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) < 150) {
+        after_loads(out + 8);
+        with_io(out + 16);
+    }
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    out[0] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
+}
+
+int main(void) {
+    ((case_fn)REG32(SELECT))(OUT);
+    return 0;
+}

@@ -1,0 +1,192 @@
+# Straight-line stretches of plain code for the interpreter's decoded runs. a0: the
+# case's output words.
+    .set noreorder
+    .text
+
+# Runs entered with a load pending (loaded in the branch's slot, or two before the
+# branch, its counter still running), values used one, two and more steps on, loads
+# back to back and into register 0.
+    .globl after_loads
+after_loads:
+    li      $t9, 300
+    move    $v0, $zero
+    move    $t4, $zero
+    addiu   $t8, $a0, 64
+    li      $t0, 0x12345678
+    sw      $t0, 0($t8)
+    li      $t0, 0x9ABCDEF1
+    sw      $t0, 4($t8)
+    sw      $t9, 8($t8)
+    sw      $t8, 12($t8)
+    move    $t1, $zero
+1:  addu    $v0, $v0, $t1
+    sll     $t2, $v0, 3
+    xor     $v0, $v0, $t2
+    lw      $t3, 4($t8)
+    addiu   $t4, $t4, 1
+    addu    $v0, $v0, $t3
+    lw      $t5, 8($t8)
+    lw      $t6, 12($t8)
+    addu    $v0, $v0, $t5
+    srl     $t7, $v0, 5
+    subu    $v0, $v0, $t6
+    lw      $zero, 0($t8)
+    sw      $v0, 16($t8)
+    lbu     $t0, 17($t8)
+    lh      $t2, 18($t8)
+    addu    $v0, $v0, $t0
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    lw      $t1, 0($t8)
+    li      $t9, 300
+2:  addiu   $t0, $t0, 3
+    xor     $t2, $t2, $t0
+    sra     $t3, $t2, 2
+    addu    $v0, $v0, $t3
+    slt     $t5, $t3, $v0
+    sltiu   $t6, $t3, 0x400
+    or      $v0, $v0, $t5
+    nor     $t7, $v0, $t6
+    lw      $t1, 0($t8)
+    addiu   $t9, $t9, -1
+    bnez    $t9, 2b
+    addu    $v0, $v0, $t7
+    sw      $v0, 0($a0)
+    sw      $t4, 4($a0)
+    jr      $ra
+    sw      $t1, 8($a0)
+
+# Runs meeting the root counter's count, the scratchpad and I_STAT in their middle: the
+# count read says how many cycles the steps before it charged.
+    .globl with_io
+with_io:
+    li      $t9, 200
+    move    $v0, $zero
+    lui     $t8, 0x1F80
+    ori     $t7, $t8, 0x1100
+    addiu   $t6, $a0, 32
+1:  addiu   $v0, $v0, 7
+    sll     $t0, $v0, 2
+    lw      $t1, 0($t7)
+    addu    $v0, $v0, $t1
+    xor     $t2, $v0, $t0
+    sw      $t2, 0($t8)
+    srl     $t3, $t2, 3
+    lw      $t4, 0($t8)
+    addu    $v0, $v0, $t4
+    sw      $v0, 0($t6)
+    lhu     $t5, 0($t7)
+    addu    $v0, $v0, $t5
+    lw      $t0, 0($t6)
+    andi    $t1, $v0, 0xFF
+    lbu     $t2, 0x70($t7)
+    sh      $t1, 4($t8)
+    addu    $v0, $v0, $t2
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    xor     $v0, $v0, $t3
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $t0, 4($a0)
+
+# Code rewritten inside a run (a store into a word the run has yet to reach) and between
+# a run's passes (a store in another block's slot): each pass runs the word as it is then.
+    .globl rewrite
+rewrite:
+    li      $t9, 200
+    move    $v0, $zero
+    move    $t0, $zero
+    la      $t8, 2f
+    la      $t7, 4f
+    li      $t5, 0x24420003
+    li      $t4, 0x24420003 ^ 0x24420001
+1:  addiu   $t0, $t0, 1
+    xor     $t1, $t0, $v0
+    sw      $t5, 0($t8)
+    addu    $v0, $v0, $t1
+    srl     $t2, $v0, 1
+2:  addiu   $v0, $v0, 1
+    addu    $v0, $v0, $t2
+    xor     $t5, $t5, $t4
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    li      $t9, 200
+    li      $t6, 0x24630005
+    li      $t4, 0x24630005 ^ 0x24630009
+3:  addiu   $v1, $v1, 1
+    sll     $t1, $v1, 2
+    xor     $v0, $v0, $t1
+4:  addiu   $v1, $v1, 5
+    addu    $v0, $v0, $v1
+    xor     $t6, $t6, $t4
+    addiu   $t9, $t9, -1
+    bnez    $t9, 3b
+    sw      $t6, 0($t7)
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $v1, 4($a0)
+
+# A run entered with the same register pending from a device load and from a RAM load
+# by turns: the counter it meets holds the last access's cycles of either, and runs out
+# before the register is read or not.
+    .globl mixed_last
+mixed_last:
+    li      $t9, 200
+    move    $v0, $zero
+    lui     $t8, 0x1F80
+    ori     $t7, $t8, 0x1100
+    addiu   $t6, $a0, 32
+    sw      $t9, 0($t6)
+1:  andi    $t0, $t9, 1
+    beqz    $t0, 2f
+    nop
+    b       3f
+    lw      $t1, 0($t7)
+2:  b       3f
+    lw      $t1, 0($t6)
+3:  addu    $v0, $v0, $t9
+    sll     $t2, $v0, 1
+    xor     $v0, $v0, $t2
+    addiu   $t4, $t4, 1
+    sll     $t5, $t4, 2
+    addu    $v0, $v0, $t5
+    addu    $v0, $v0, $t1
+    lw      $t3, 0($t7)
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    addu    $v0, $v0, $t3
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $t1, 4($a0)
+
+# Runs closed by JALs whose slots read the link each has just written (the other's
+# until then), and by the callee's JR.
+    .globl link_slot
+link_slot:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    li      $t9, 300
+    move    $v0, $zero
+1:  addiu   $t0, $t9, 5
+    xor     $v0, $v0, $t0
+    sll     $t1, $v0, 2
+    jal     2f
+    addu    $t3, $ra, $t1
+    xor     $t4, $t3, $v0
+    addu    $v0, $v0, $t4
+    sll     $t1, $v0, 1
+    jal     2f
+    addu    $t3, $ra, $t1
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    sw      $v0, 0($a0)
+    lw      $ra, 4($sp)
+    addiu   $sp, $sp, 8
+    jr      $ra
+    sw      $t3, 4($a0)
+2:  srl     $t2, $t3, 3
+    xor     $v0, $v0, $t2
+    jr      $ra
+    addu    $v0, $v0, $t3
