@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "core/bus/io.h"
+#include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
 #include "core/cpu/cpu_state.h"
@@ -48,9 +49,23 @@ static inline int io_count_load(const cpu_state* cpu, uint32_t addr, uint32_t wi
            load_timing_plain_io && io_own_read(cpu, width);
 }
 
+/* The serial port brought up to date before an I_STAT read: its update, unless its
+ * armed word says the update would do nothing. */
+static inline void io_sio_update_quiet(void) {
+    if (*io_quiet_state.sio_armed) io_quiet_state.sio_update(0);
+}
+
+/* io_read_irq_quiet inline. */
+static inline uint32_t io_irq_word_quiet(uint32_t word) {
+    ++io_quiet_state.accesses;
+    if (word == 0x1F801074u) return irq_regs.mask;
+    io_sio_update_quiet();
+    return irq_regs.stat;
+}
+
 /* An I_STAT or I_MASK load's value, for a caller that knows nothing is due. */
 static inline uint32_t io_irq_load_value(uint32_t addr, uint32_t width) {
-    const uint32_t word = io_read_irq_quiet(addr & 0x1FFFFFFCu);
+    const uint32_t word = io_irq_word_quiet(addr & 0x1FFFFFFCu);
     if (width == 4) return word;
     if (width == 2) return (word >> (addr & 2 ? 16 : 0)) & 0xFFFFu;
     return (word >> (8 * (addr & 3))) & 0xFFu;
