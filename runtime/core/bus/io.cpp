@@ -226,6 +226,15 @@ uint32_t io_read8(uint32_t a) {
 }
 
 void io_write32(uint32_t a, uint32_t v) {
+    if (a == kGp0) {
+        // A GP0 word arms no event of the catch-up (the GPU is not one of its devices).
+        sched_flush_before_gp0();
+        ++io_quiet_state.accesses;
+        if (io.devices[IO_DEV_GPU].set_packet_source)
+            io.devices[IO_DEV_GPU].set_packet_source(gp0_source());
+        dev_write(IO_DEV_GPU, a, v);
+        return;
+    }
     enter();
     if (in(a, 0x1F801000u, 0x1F80103Cu)) mem_control_word(a) = v;
     else if (sio(a)) dev_write(IO_DEV_SIO, a, v);
@@ -235,16 +244,11 @@ void io_write32(uint32_t a, uint32_t v) {
     else if (dma(a)) dev_write(IO_DEV_DMA, a, v);
     else if (timers(a)) dev_write(IO_DEV_TIMERS, a, v);
     else if (cdrom(a)) dev_write(IO_DEV_CDROM, a, v);
-    else if (a == kGp0) {
-        if (io.devices[IO_DEV_GPU].set_packet_source)
-            io.devices[IO_DEV_GPU].set_packet_source(gp0_source());
-        dev_write(IO_DEV_GPU, a, v);
-    } else if (a == kGp1) dev_write(IO_DEV_GPU, a, v);
+    else if (a == kGp1) dev_write(IO_DEV_GPU, a, v);
     else if (a == 0x1F801820u || a == 0x1F801824u) dev_write(IO_DEV_MDEC, a, v);
     else if (spu(a)) dev_write(IO_DEV_SPU, a, v);
     else if (!expansion2(a)) unmapped_write();
-    // A GP0 word arms no event of the catch-up (the GPU is not one of its devices).
-    if (a != kGp0) sched_note_io_write();
+    sched_note_io_write();
 }
 
 void io_write16(uint32_t a, uint32_t v) {
