@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "core/bus/io.h"
+#include "core/bus/io_quiet.h"
 #include "core/bus/irq.h"
 #include "core/time/event_ring.h"
 #include "devices/sio/pad.h"
@@ -186,6 +187,40 @@ TEST_F(SioPort, ShiftEndBeforeAckEndOnTheSameCycle) {
     EXPECT_EQ(sio_stat() & 0x0280, 0x0280u);
     EXPECT_TRUE(line7());
     EXPECT_EQ(sio_next_event(kNone), kNone);
+}
+
+// A loaded state's access countdown runs down one I_STAT read at a time, by every road
+// a read takes, the inline quiet ones (which skip the port's update while nothing is
+// pending) included; I_MASK reads leave it.
+TEST_F(SioPort, LoadedCountdownRunsDownAtEveryIStatRead) {
+    constexpr uint32_t kIStat = 0x1F801070, kIMask = 0x1F801074;
+    using Read = uint32_t (*)();
+    const struct {
+        const char* road;
+        Read read;
+    } roads[] = {
+        {"word", [] { return io_read32(kIStat); }},
+        {"halfword", [] { return io_read16(kIStat); }},
+        {"byte", [] { return io_read8(kIStat); }},
+        {"quiet word", [] { return io_read_irq_quiet(kIStat); }},
+        {"inline load", [] { return io_irq_load_value(kIStat, 4); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        sio_test::power_on();
+        for (int i = 0; i < 3; ++i) r.read();
+        EXPECT_FALSE(line7()) << "nothing pending: nothing to count down";
+        sio.sio_irq_pending = 1;
+        sio.sio_irq_countdown = 2;
+        io_read32(kIMask);
+        io_read_irq_quiet(kIMask);
+        r.read();
+        EXPECT_FALSE(line7());
+        EXPECT_EQ(sio.sio_irq_countdown, 1);
+        r.read();
+        EXPECT_TRUE(line7());
+        EXPECT_EQ(sio.sio_irq_pending, 0u);
+    }
 }
 
 // (A reset during a card command, which counts an abort, is with the card tests.)

@@ -2,6 +2,8 @@
 // first brings the devices up to the current cycle and is counted.
 #include "core/bus/io.h"
 
+#include "core/bus/io_quiet.h"
+
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/bus/mem_guards.h"
@@ -30,6 +32,9 @@ constexpr uint32_t kIStat = 0x1F801070u;
 constexpr uint32_t kIMask = 0x1F801074u;
 constexpr uint32_t kRamSize = 0x1F801060u;
 
+// The serial port's armed word while it has not named one of its own.
+constexpr uint32_t kArmed = 1, kNotArmed = 0;
+
 inline bool in(uint32_t a, uint32_t lo, uint32_t hi) { return a - lo <= hi - lo; }
 
 inline bool mem_control(uint32_t a) { return in(a, 0x1F801000u, 0x1F80103Fu); }
@@ -57,13 +62,11 @@ void dev_write_lanes(io_device d, uint32_t addr, uint32_t e, uint32_t m) {
 void dma_write_masked(uint32_t addr, uint32_t e, uint32_t m) {
     if (io.devices[IO_DEV_DMA].write_masked) io.devices[IO_DEV_DMA].write_masked(addr & ~3u, e, m);
 }
-void sio_update() {
-    if (io.devices[IO_DEV_SIO].update) io.devices[IO_DEV_SIO].update(0);
-}
+void sio_update() { io_sio_update_quiet(); }
 
 void enter() {
     sched_flush_before_io();
-    ++io.counters.accesses;
+    ++io_quiet_state.accesses;
 }
 // I_STAT, I_MASK and a root counter's count (`word` aligned) while nothing is due:
 // answered without catching the devices up.
@@ -76,7 +79,7 @@ bool quiet_read(uint32_t word, uint32_t* value) {
     if (count && !timers_peek_count((word - TIMERS_BASE) >> 4, sched_cycles_since_catch_up(), value))
         return false;
     if (istat || imask) *value = io_read_irq_quiet(word);
-    else ++io.counters.accesses;
+    else ++io_quiet_state.accesses;
     return true;
 }
 
@@ -102,16 +105,29 @@ uint32_t gp0_source() {
 
 extern "C" {
 
+io_quiet_record io_quiet_state = {0, nullptr, &kNotArmed};
+
 void io_register_device(io_device dev, const io_device_ops* ops) {
     io.devices[dev] = ops ? *ops : io_device_ops{};
+    if (dev != IO_DEV_SIO) return;
+    io_quiet_state.sio_update = io.devices[dev].update;
+    io_quiet_state.sio_armed = io_quiet_state.sio_update ? &kArmed : &kNotArmed;
+}
+
+void io_set_sio_update_armed(const uint32_t* armed) {
+    if (io_quiet_state.sio_update && armed) io_quiet_state.sio_armed = armed;
 }
 
 const io_device_ops* io_device_table(io_device dev) { return &io.devices[dev]; }
 
 io_registers* io_regs(void) { return &io.regs; }
 void io_reset_registers(void) { io.regs = io_registers{}; }
-io_counters io_get_counters(void) { return io.counters; }
-uint64_t io_access_count(void) { return io.counters.accesses; }
+io_counters io_get_counters(void) {
+    io_counters c = io.counters;
+    c.accesses = io_quiet_state.accesses;
+    return c;
+}
+uint64_t io_access_count(void) { return io_quiet_state.accesses; }
 void io_set_cpu_context(cpu_state* cpu) { io.cpu = cpu; }
 
 int32_t io_read_quiet(uint32_t a, uint32_t width, uint32_t* value) {
@@ -136,12 +152,7 @@ int32_t io_read_quiet(uint32_t a, uint32_t width, uint32_t* value) {
     return 1;
 }
 
-uint32_t io_read_irq_quiet(uint32_t word) {
-    ++io.counters.accesses;
-    if (word == kIMask) return irq_mask();
-    sio_update();
-    return irq_stat();
-}
+uint32_t io_read_irq_quiet(uint32_t word) { return io_irq_word_quiet(word); }
 
 int32_t io_read_count_ahead(uint32_t word, uint32_t ahead, uint32_t* value) {
     if (io.devices[IO_DEV_TIMERS].read != timer_read) return 0;
@@ -149,7 +160,7 @@ int32_t io_read_count_ahead(uint32_t word, uint32_t ahead, uint32_t* value) {
     const uint64_t since = s.counter + s.deferred + ahead - s.last_catch_up;
     if (!timers_peek_count((word - TIMERS_BASE) >> 4, since > UINT32_MAX ? UINT32_MAX : uint32_t(since), value))
         return 0;
-    ++io.counters.accesses;
+    ++io_quiet_state.accesses;
     return 1;
 }
 
@@ -215,6 +226,15 @@ uint32_t io_read8(uint32_t a) {
 }
 
 void io_write32(uint32_t a, uint32_t v) {
+    if (a == kGp0) {
+        // A GP0 word arms no event of the catch-up (the GPU is not one of its devices).
+        sched_flush_before_gp0();
+        ++io_quiet_state.accesses;
+        if (io.devices[IO_DEV_GPU].set_packet_source)
+            io.devices[IO_DEV_GPU].set_packet_source(gp0_source());
+        dev_write(IO_DEV_GPU, a, v);
+        return;
+    }
     enter();
     if (in(a, 0x1F801000u, 0x1F80103Cu)) mem_control_word(a) = v;
     else if (sio(a)) dev_write(IO_DEV_SIO, a, v);
@@ -224,16 +244,11 @@ void io_write32(uint32_t a, uint32_t v) {
     else if (dma(a)) dev_write(IO_DEV_DMA, a, v);
     else if (timers(a)) dev_write(IO_DEV_TIMERS, a, v);
     else if (cdrom(a)) dev_write(IO_DEV_CDROM, a, v);
-    else if (a == kGp0) {
-        if (io.devices[IO_DEV_GPU].set_packet_source)
-            io.devices[IO_DEV_GPU].set_packet_source(gp0_source());
-        dev_write(IO_DEV_GPU, a, v);
-    } else if (a == kGp1) dev_write(IO_DEV_GPU, a, v);
+    else if (a == kGp1) dev_write(IO_DEV_GPU, a, v);
     else if (a == 0x1F801820u || a == 0x1F801824u) dev_write(IO_DEV_MDEC, a, v);
     else if (spu(a)) dev_write(IO_DEV_SPU, a, v);
     else if (!expansion2(a)) unmapped_write();
-    // A GP0 word arms no event of the catch-up (the GPU is not one of its devices).
-    if (a != kGp0) sched_note_io_write();
+    sched_note_io_write();
 }
 
 void io_write16(uint32_t a, uint32_t v) {

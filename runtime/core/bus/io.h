@@ -37,6 +37,11 @@ typedef struct io_device_ops {
 /* Copies the table; passing null unregisters the device. */
 void io_register_device(io_device dev, const io_device_ops* ops);
 
+/* Serial port, optional, after its registration: while the word `armed` names is 0,
+ * its update(0) would do nothing, and the reads of I_STAT skip it. A registration of the
+ * serial port forgets it. */
+void io_set_sio_update_armed(const uint32_t* armed);
+
 /* The table registered for `dev` (all null when none is). */
 const io_device_ops* io_device_table(io_device dev);
 
@@ -47,6 +52,16 @@ typedef struct io_registers {
 } io_registers;
 io_registers* io_regs(void);
 void io_reset_registers(void);
+
+/* What the inline quiet reads (io_quiet.h) take of the routing: the count of routed
+ * accesses and the serial port's update, called while the word `sio_armed` names is
+ * not 0 (never null: a constant 1 for an update without an armed word, 0 for none). */
+typedef struct io_quiet_record {
+    uint64_t accesses;
+    void (*sio_update)(int32_t cycles);
+    const uint32_t* sio_armed;
+} io_quiet_record;
+extern io_quiet_record io_quiet_state;
 
 typedef struct io_counters {
     uint64_t accesses;        /* every routed access (the yield test reads it) */

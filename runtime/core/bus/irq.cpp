@@ -13,8 +13,6 @@ constexpr uint32_t kCausePending = 0x400u;
 constexpr uint32_t kSioBit = 1u << IRQ_SIO;
 
 struct IrqState {
-    uint32_t stat;
-    uint32_t mask;
     uint32_t* cause;
     uint64_t vblank_acks;
     uint64_t vblank_polled_acks;  // outside every interrupt handler
@@ -29,16 +27,17 @@ extern "C" {
 
 int32_t irq_handler_active;
 uint32_t irq_pending_lines;
+irq_registers irq_regs;
 
 void irq_update_cause(void) {
-    irq_pending_lines = irq.stat & irq.mask;
+    irq_pending_lines = irq_regs.stat & irq_regs.mask;
     if (!irq.cause) return;
-    if (irq.stat & irq.mask & IRQ_LINES_MASK) *irq.cause |= kCausePending;
+    if (irq_regs.stat & irq_regs.mask & IRQ_LINES_MASK) *irq.cause |= kCausePending;
     else *irq.cause &= ~kCausePending;
 }
 
 void irq_raise(uint32_t line, int32_t source) {
-    irq.stat |= 1u << line;
+    irq_regs.stat |= 1u << line;
     irq_update_cause();
     debug_event_ring_tap_value(EVENT_ISTAT_RAISE, line, uint32_t(source));
     if (device_event_trace_armed_flag) debug_irq_parity_note(line, uint32_t(source));
@@ -49,13 +48,13 @@ void irq_set_cause_pointer(uint32_t* cause) {
     irq_update_cause();
 }
 
-uint32_t irq_stat(void) { return irq.stat; }
-uint32_t irq_mask(void) { return irq.mask; }
+uint32_t irq_stat(void) { return irq_regs.stat; }
+uint32_t irq_mask(void) { return irq_regs.mask; }
 
 void irq_acknowledge(uint32_t keep) {
-    const uint32_t old = irq.stat;
-    irq.stat &= keep;
-    if ((old & 1u) && !(irq.stat & 1u)) {
+    const uint32_t old = irq_regs.stat;
+    irq_regs.stat &= keep;
+    if ((old & 1u) && !(irq_regs.stat & 1u)) {
         ++irq.vblank_acks;
         if (!irq_handler_active) ++irq.vblank_polled_acks;
     }
@@ -66,35 +65,35 @@ uint64_t irq_vblank_acks(void) { return irq.vblank_acks; }
 uint64_t irq_vblank_polled_acks(void) { return irq.vblank_polled_acks; }
 
 void irq_write_mask(uint32_t value, uint32_t lanes, uint8_t width_bits) {
-    const uint32_t old = irq.mask;
-    irq.mask = ((value & lanes) | (old & ~lanes)) & IRQ_LINES_MASK;
+    const uint32_t old = irq_regs.mask;
+    irq_regs.mask = ((value & lanes) | (old & ~lanes)) & IRQ_LINES_MASK;
     irq_mask_trace_counts& c = irq.trace_counts;
     irq_mask_trace_entry& e = irq.trace[c.index];
     e.old_mask = old;
-    e.new_mask = irq.mask;
+    e.new_mask = irq_regs.mask;
     e.func = current_func;
     e.store_pc = last_store_pc;
     e.width_bits = width_bits;
-    e.sio_enabled = !(old & kSioBit) && (irq.mask & kSioBit);
-    e.sio_disabled = (old & kSioBit) && !(irq.mask & kSioBit);
+    e.sio_enabled = !(old & kSioBit) && (irq_regs.mask & kSioBit);
+    e.sio_disabled = (old & kSioBit) && !(irq_regs.mask & kSioBit);
     e.in_handler = irq_handler_active != 0;
     ++c.writes;
     c.enables += e.sio_enabled;
     c.disables += e.sio_disabled;
     c.index = (c.index + 1) % IRQ_MASK_TRACE_SIZE;
-    if (const auto notify = io_device_table(IO_DEV_SIO)->mask_changed) notify(old, irq.mask);
+    if (const auto notify = io_device_table(IO_DEV_SIO)->mask_changed) notify(old, irq_regs.mask);
     irq_update_cause();
 }
 
 void irq_reset_registers(void) {
-    irq.stat = 0;
-    irq.mask = 0;
+    irq_regs.stat = 0;
+    irq_regs.mask = 0;
     irq_update_cause();
 }
 
 void irq_restore_registers(uint32_t stat, uint32_t mask) {
-    irq.stat = stat;
-    irq.mask = mask & IRQ_LINES_MASK;
+    irq_regs.stat = stat;
+    irq_regs.mask = mask & IRQ_LINES_MASK;
     irq_update_cause();
 }
 

@@ -36,6 +36,14 @@ uint64_t irq_vblank_polled_acks(void);
 /* Save-state restore of both registers (I_MASK keeps bits 0-10 only). */
 void irq_restore_registers(uint32_t stat, uint32_t mask);
 
+/* I_STAT and I_MASK as they stand, for inline readers (io_quiet.h); changed only
+ * through the calls above. */
+typedef struct irq_registers {
+    uint32_t stat;
+    uint32_t mask;
+} irq_registers;
+extern irq_registers irq_regs;
+
 /* I_STAT & I_MASK, kept with CAUSE bit 10 (every change of either recomputes both). */
 extern uint32_t irq_pending_lines;
 

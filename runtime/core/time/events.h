@@ -12,6 +12,10 @@ extern "C" {
  * vblank check once more. */
 void events_step(uint32_t cycles, bool trailing_check);
 
+/* Whether the devices as they stand would pass no event in the next `cycles` cycles
+ * (next_event_bound above them) and no DMA transfer is under way. */
+int32_t events_none_within(uint32_t cycles);
+
 #ifdef __cplusplus
 }
 #endif

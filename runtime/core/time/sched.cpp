@@ -69,6 +69,20 @@ void probe_tick(uint64_t target) {
     }
 }
 
+// Whether the catch-up before a GP0 word can wait: it would step the devices past no
+// event, with no DMA transfer to take GPU words (the devices are asked at their own
+// time, as the catch-up asks them), and nothing watches the catch-ups themselves.
+bool gp0_catch_up_waits() {
+    if ((s.catch_up | s.stepped | s.replay_pass | s.count_catch_ups) || s.probe_period) return false;
+    const uint64_t ahead = s.counter - s.last_catch_up;
+    if (s.counter >= s.deadline || ahead >= UINT32_MAX || !vblank_serial_stamp_current()) return false;
+    const uint64_t now = s.counter;
+    s.counter = s.last_catch_up;
+    const bool none = events_none_within(uint32_t(ahead));
+    s.counter = now;
+    return none;
+}
+
 // Cycles from where the devices stand to where the next catch-up must run.
 uint32_t deadline_span() {
     const uint32_t bound = next_event_bound();
@@ -137,6 +151,12 @@ void sched_flush_before_io(void) {
     sched_fold_deferred();
     if (s.counter != s.last_catch_up) sched_run_due_events();
     else sched_set_next_deadline();
+}
+
+void sched_flush_before_gp0(void) {
+    sched_fold_deferred();
+    if (s.counter != s.last_catch_up && gp0_catch_up_waits()) return;
+    sched_flush_before_io();
 }
 
 void sched_charge_single_cycle(void) {

@@ -101,6 +101,11 @@ uint64_t sched_now(void);
 static inline uint64_t sched_now_inline(void) { return sched_state.counter + sched_state.deferred; }
 /* Every I/O access calls this first: devices are caught up to the exact cycle. */
 void sched_flush_before_io(void);
+/* The same before a GP0 word: the GPU is none of the catch-up's devices and reads only
+ * the time of theirs, so while stepping them to now would pass no event and no DMA
+ * transfer runs, their catch-up waits for the next access or deadline, which steps the
+ * same cycles. */
+void sched_flush_before_gp0(void);
 /* The deferred path of the load-delay model and the interpreter. */
 void sched_add_deferred(uint32_t cycles);
 /* Adds the deferred cycles now. */

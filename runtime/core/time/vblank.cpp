@@ -58,6 +58,10 @@ void vblank_stamp_serial_activity(void) {
     vb.serial_stamp = sched_now();
 }
 
+int32_t vblank_serial_stamp_current(void) {
+    return !sio().byte_count || sio().byte_count() == vb.serial_bytes_seen;
+}
+
 void vblank_reset(void) {
     vb.frame_position = 0;
     vb.vblanks = 0;

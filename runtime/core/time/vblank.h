@@ -30,6 +30,9 @@ uint64_t vblank_count(void);
  * the serial activity stamp (after a restore). */
 void vblank_reset(void);
 void vblank_stamp_serial_activity(void);
+/* Whether the serial byte count is the one last stamped (a vblank check would stamp
+ * nothing new). */
+int32_t vblank_serial_stamp_current(void);
 
 /* The GPU's vblank routine, called once per raised vblank (null: none installed). */
 void vblank_set_hook(void (*hook)(void));

@@ -190,6 +190,9 @@ void sio_init(void) {
     static const io_device_ops io_ops = {sio_read, sio_write, nullptr, nullptr, sio_update,
                                          sio_note_imask_change};
     io_register_device(IO_DEV_SIO, &io_ops);
+    // update(0) only counts down an access countdown, which a pending interrupt of a
+    // loaded state brings.
+    io_set_sio_update_armed(&sio.sio_irq_pending);
     sched_device_ops sched_ops{};
     sched_ops.next_event = sio_next_event;
     sched_ops.advance = sio_advance;
