@@ -118,14 +118,46 @@ INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs
     return memory || !plain;
 }
 
+// The verdict of the block loop's page test (interp_block.cpp) for the RAM page its
+// branches last went to, while nothing it reads has changed (the code pages' epoch moves
+// with the dirty pages and the image window, the game tables have a generation, the RAM
+// size its mask; the switches are read once).
+struct PageVerdict {
+    uint32_t page = ~0u, tables = 0, mask = 0;
+    uint64_t epoch = 0;
+    bool interpretable = false;
+    bool of(uint32_t pc);
+};
+
+// What the block loop's road after a taken branch reads of its block, and the count it
+// has run so far.
+struct BlockRoad {
+    uint32_t ret;
+    bool kernel_entry, game;
+    uint64_t n;
+    PageVerdict page;
+};
+
+// Whether that road would go on to target as far as can be told before its checkpoint
+// (nothing pending to return, no handler exit marked, a target the block keeps).
+bool may_follow(uint32_t target, BlockRoad& road);
+// The road itself from the checkpoint on: false when the block ends there.
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road);
+
+// A branch or jump word where a decoded run may start (with its slot), unless none does.
+inline bool run_may_start(uint32_t w, uint32_t pc) { return ((w >> 26) - 1 < 7 || (w & 0xFC1FFFFF) == 8) && !run_none(pc); }
+
 // From *pc on, the instructions of plain RAM code above the kernel that go straight on,
-// while the modes allow it: at most `budget`, never the page's last word nor the one
-// whose next is `ret`. Stops before the first other one, with *pc at it; returns the
-// count run (each counted in the run counters). *closing kRunBranched when a decoded run
-// took its closing branch and slot too (cpu->pc is where it went; the count has the
-// branch), kRunCall when it took a JAL's link and slot (cpu->pc the callee; the count and
-// the counters lack the JAL, which the call is still to follow); *pc is then at either.
-uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing);
+// while the modes allow it: never the page's last word nor the one whose next is
+// road.ret, and never past the block's guard. Stops before the first other one, with *pc
+// at it; returns the count run for the block (each counted in the run counters).
+// *closing kRunBranched when a decoded run took its closing branch and slot too (cpu->pc
+// is where it went; the count has the branch), kRunCall when it took a JAL's link and
+// slot (cpu->pc the callee; the count and the counters lack the JAL, which the call is
+// still to follow); *pc is then at either. A taken branch the block loop would follow
+// on, it follows itself (its checkpoint included) and goes on at the target: kRunFollowed
+// when it stops right there, kRunExit when the road ended the block.
+uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing);
 
 }  // namespace interp_detail
 #endif

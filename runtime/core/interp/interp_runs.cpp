@@ -174,8 +174,10 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
     e.other_next = i < limit && !branch && !plain_op(e.words[i]);
     // No run here: its pc is noted for run_plain, which takes exact steps there unasked
     // (a stale note costs only the fast form).
-    run_none_at[run_slot(pc)] = i < kMinRun ? pc : 0;
-    if (i < kMinRun) return;
+    // A branch with its slot alone is one too: its step is the costly kind.
+    const bool none = i < kMinRun && !(branch && i == 2);
+    run_none_at[run_slot(pc)] = none ? pc : 0;
+    if (none) return;
     e.n = i;
     e.entry = sim.entry;
     e.cycles = sim.cycles;
