@@ -144,8 +144,12 @@ bool may_follow(uint32_t target, BlockRoad& road);
 // The road itself from the checkpoint on: false when the block ends there.
 bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road);
 
-// A branch or jump word where a decoded run may start (with its slot), unless none does.
-inline bool run_may_start(uint32_t w, uint32_t pc) { return ((w >> 26) - 1 < 7 || (w & 0xFC1FFFFF) == 8) && !run_none(pc); }
+// A word of no plain kind where a decoded run may start all the same: a branch or jump
+// (with its slot), or a load (of the interrupt registers) where none was found wanting.
+inline bool run_may_start(uint32_t w, uint32_t pc) {
+    const uint32_t op = w >> 26;
+    return (op - 1 < 7 || (w & 0xFC1FFFFF) == 8 || (op >= 32 && op <= 37 && op != 34)) && !run_none(pc);
+}
 
 // From *pc on, the instructions of plain RAM code above the kernel that go straight on,
 // while the modes allow it: never the page's last word nor the one whose next is

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/bus/io_quiet.h"
 #include "core/bus/mem_store_fast.h"
 #include "core/cpu/guest_access.h"
 #include "core/interp/interp_plain.h"
@@ -21,17 +22,19 @@ using namespace interp_detail;
 
 namespace {
 
-constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16;
+constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16, kIrqTurns = 8;
 
 enum Kind : uint8_t {
     kNop, kSll, kSrl, kSra, kSllv, kSrlv, kSrav, kAdd, kSub, kAnd, kOr, kXor, kNor, kSlt, kSltu,
     kAddi, kSlti, kSltiu, kAndi, kOri, kXori, kLui,
     kLb, kLbu, kLh, kLhu, kLw,  // loads from here
+    kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
     kSb, kSh, kSw,              // stores from here
     kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
+constexpr uint32_t load_width(uint8_t k) { return k == kLw ? 4 : k >= kLh ? 2 : 1; }
 
 struct Insn {
     uint8_t kind, d, s, t;  // d: the register written (rd, or rt of immediates and loads)
@@ -47,6 +50,8 @@ struct Run {
     bool branch = false;      // it ends with a branch and its slot
     uint8_t refusals = 0;     // by its guard in a row
     uint8_t redecodes = 0;    // for another entry state, since its words were read
+    uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
+    uint8_t irq_turns = 0;    // changes of those bits, since its words were read
     RunEntry entry{};
     // The end: cycles, fields, and the counters as masks over load_pending (33 used),
     // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
@@ -55,6 +60,7 @@ struct Run {
     bool last_known = false, lp32_entry_last = false;
     uint8_t keep[40], value[40];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
+    uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
     Insn ins[kMaxRun];
 };
 
@@ -122,6 +128,14 @@ bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
     }
 }
 
+// The timing step of x, the run's k-th instruction (word w): loads the run found reading
+// the interrupt registers take their kind and the I/O access's 3 cycles.
+bool sim_insn(RunTimingSim& sim, const Run& e, Insn& x, uint32_t w, uint32_t k) {
+    if (!is_load(x.kind)) return sim.step(insn_named_regs(w));
+    if (e.irq >> k & 1) x.t = x.kind, x.kind = kIrq;
+    return sim.load(x.d, 1u << x.s, x.kind == kIrq ? 3u : RunTimingSim::kRamAccess);
+}
+
 // The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
 // and at most `most` instructions, its timing from the entry state in cpu.
 void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
@@ -146,11 +160,16 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
             std::memcpy(&slot, ram + 4 * (i + 1), 4);
             Insn y;
             const RunTimingSim before = sim;
-            if (!decode_insn(slot, &y) || !sim.step(insn_named_regs(w)) ||
-                !(is_load(y.kind) ? sim.load(y.d, 1u << y.s) : sim.step(insn_named_regs(slot)))) {
+            if (!decode_insn(slot, &y) || !sim.step(insn_named_regs(w))) {
                 sim = before;
                 break;
             }
+            e.upto[i] = sim.cycles;
+            if (!sim_insn(sim, e, y, slot, i + 1)) {
+                sim = before;
+                break;
+            }
+            e.upto[i + 1] = sim.cycles;
             e.words[i + 1] = slot;
             e.ins[i] = x;
             e.ins[i + 1] = y;
@@ -161,10 +180,11 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
             continue;
         }
         const RunTimingSim before = sim;
-        if (!(is_load(x.kind) ? sim.load(x.d, 1u << x.s) : sim.step(insn_named_regs(w)))) {
+        if (!sim_insn(sim, e, x, w, i)) {
             sim = before;
             break;
         }
+        e.upto[i] = sim.cycles;
         e.ins[i] = x;
         e.loads |= is_load(x.kind);
         e.stores |= x.kind >= kSb;
@@ -213,9 +233,9 @@ INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
 }
 
 // The end's fields and cycles, as the steps would have left them.
-INTERP_HOT void apply_end(cpu_state* cpu, const Run& e) {
+INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     sched_state_t& s = sched_state;
-    s.counter += s.deferred + e.cycles;
+    s.counter += s.deferred + (e.cycles - charged);
     s.deferred = 0;
     s.deferred_limit = 0;
     uint8_t* lp = cpu->load_pending;
@@ -277,9 +297,34 @@ INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     return true;
 }
 
+// The cycles a pass of the fast form charged ahead of its end, and the counter before.
+struct Charge {
+    cpu_state* cpu;
+    uint32_t charged = 0;
+    uint64_t counter = 0;
+    uint32_t deferred = 0, limit = 0;
+};
+
+// A load of I_STAT or I_MASK as the step makes it while nothing is due: its read finds
+// the counter charged up to the load's end.
+INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, uint32_t k, Charge& c) {
+    const uint32_t width = load_width(x.t);
+    if (!io_irq_load(c.cpu, a, width)) return false;
+    sched_state_t& s = sched_state;
+    if (!c.charged) c.counter = s.counter, c.deferred = s.deferred, c.limit = s.deferred_limit;
+    s.counter += s.deferred + (e.upto[k] - c.charged);
+    s.deferred = 0;
+    s.deferred_limit = 0;
+    c.charged = e.upto[k];
+    const uint32_t v = io_irq_load_value(a, width);
+    r[x.d] = x.t == kLb ? uint32_t(int32_t(int8_t(v))) : x.t == kLh ? uint32_t(int32_t(int16_t(v))) : v;
+    r[0] = 0;
+    return true;
+}
+
 // One instruction of the run at pc (not a branch): false, with nothing done, where the
 // fast form cannot take it.
-INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
+INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc, Charge& c) {
     const uint32_t s = r[x.s], t = r[x.t];
     switch (x.kind) {
     case kNop: break;
@@ -309,6 +354,7 @@ INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uin
     case kLh: return load(s + x.imm, 2, true, r, x.d);
     case kLhu: return load(s + x.imm, 2, false, r, x.d);
     case kLw: return load(s + x.imm, 4, false, r, x.d);
+    case kIrq: return irq_load(e, x, r, s + x.imm, (pc - e.pc) >> 2, c);
     default: {
         const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
         if (!store(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
@@ -325,9 +371,10 @@ void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
     for (uint32_t i = 0; i < k; ++i) {
         const Insn& x = e.ins[i];
         note_executed(e.off + 4 * i);
-        if (is_load(x.kind)) {
-            const uint32_t width = x.kind == kLw ? 4 : x.kind >= kLh ? 2 : 1;
-            ram_load_delay_inline(cpu, 0, width, x.d, 1u << x.s);
+        if (x.kind == kIrq) {
+            plain_load_delay_inline(cpu, x.d, 1u << x.s, 3u);
+        } else if (is_load(x.kind)) {
+            ram_load_delay_inline(cpu, 0, load_width(x.kind), x.d, 1u << x.s);
         } else {
             plain_step(cpu, named_regs_of(e.words[i]));
         }
@@ -353,7 +400,8 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
     Run& e = runs[run_slot(pc)];
     if (e.pc != pc || e.off != off || !unchanged(e, off)) {
-        e.refusals = e.redecodes = 0;
+        e.refusals = e.redecodes = e.irq_turns = 0;
+        e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
     } else if (e.n && !run_entry_holds(cpu, e.entry)) {
         // Entered from another state: worked out again for it, up to a bound (a run
@@ -372,12 +420,13 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         return 0;
     }
     e.refusals = 0;
+    Charge c{cpu};
     uint32_t* __restrict r = cpu->r;
     uint32_t i = 0;
     for (; i < n; ++i) {
         const Insn x = e.ins[i];
         if (!is_branch(x.kind)) {
-            if (!exec_one(e, x, r, pc + 4 * i)) goto leave;
+            if (!exec_one(e, x, r, pc + 4 * i, c)) goto leave;
             continue;
         }
         // The branch reads its registers before its slot runs; a slot the fast form
@@ -397,12 +446,12 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
             // The link is written before the slot runs, which may read it.
             const uint32_t ra = r[31];
             r[31] = pc + 4 * i + 8;
-            if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+            if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4, c)) {
                 r[31] = ra;
                 goto leave;
             }
             cpu->pc = target;
-            apply_end(cpu, e);
+            apply_end(cpu, e, c.charged);
             note_run(e);
             // The call is the block loop's, and so is the JAL's count after it.
             I.c.insns_run += n - 1;
@@ -414,24 +463,42 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
             if (target & 3) goto leave;  // the address error is the exact step's
             break;
         }
-        if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) goto leave;
+        if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4, c)) goto leave;
         cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end(cpu, e);
+        apply_end(cpu, e, c.charged);
         note_run(e);
         I.c.insns_run += n;
         *how = kRunBranched;
         return n - 1;  // the slot is its branch's
     }
-    apply_end(cpu, e);
+    apply_end(cpu, e, c.charged);
     note_run(e);
     I.c.insns_run += n;
     *how = e.other_next ? kRunOther : kRunMore;
     return n;
 leave:
     // A run that meets a device or its own code there is cut short at that point: the
-    // exact step takes the instruction, and the next run starts after it.
-    // The cut is worked out from the entry state, which the fast form has not touched.
-    decode(e, cpu, pc, off, i);
+    // exact step takes the instruction, and the next run starts after it. A load found
+    // reading the interrupt registers, or no longer, turns its kind for the next passes
+    // (a bounded number of times), the run going on past it while it reads them.
+    // The cut is worked out from the entry state, which the fast form has not touched
+    // but for the cycles it charged, taken back.
+    if (c.charged) {
+        sched_state.counter = c.counter;
+        sched_state.deferred = c.deferred;
+        sched_state.deferred_limit = c.limit;
+    }
+    uint32_t most = i;
+    if (const Insn x = e.ins[i]; is_load(x.kind)) {
+        const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
+        const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
+        if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
+            e.irq ^= 1u << i;
+            ++e.irq_turns;
+        }
+        if (irq && (e.irq >> i & 1)) most = kMaxRun;
+    }
+    decode(e, cpu, pc, off, most);
     steps_before(cpu, e, i);
     I.c.insns_run += i;
     *how = i ? kRunLeft : kRunRefused;
