@@ -134,16 +134,13 @@ bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
 
 namespace interp_detail {
 
-bool PageVerdict::of(uint32_t pc) {
+bool PageVerdict::anew(uint32_t pc) {
     if (phys(pc) >= 0x800000) return interpretable_page(pc);
-    const uint64_t now = mem_code_epoch();
-    if ((pc >> 12) != page || now != epoch || game_tables_generation != tables || mem_fast_path.ram_mask != mask) {
-        interpretable = interpretable_page(pc);
-        page = pc >> 12;
-        epoch = now;
-        tables = game_tables_generation;
-        mask = mem_fast_path.ram_mask;
-    }
+    epoch = mem_code_epoch();
+    interpretable = interpretable_page(pc);
+    page = pc >> 12;
+    tables = game_tables_generation;
+    mask = mem_fast_path.ram_mask;
     return interpretable;
 }
 

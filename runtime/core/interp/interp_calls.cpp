@@ -17,6 +17,7 @@ using namespace interp_detail;
 namespace {
 
 constexpr uint32_t kSp = 29, kRa = 31;
+constexpr uint32_t kFrameCounted = 0x8001A954u;  // its entries are counted per frame
 
 // Runs f with the sub-kind "native function called from interpreted code".
 template <typename F>
@@ -31,6 +32,16 @@ void as_native_call(F f) {
 
 namespace interp_detail {
 
+// A callee the interpreter follows into inline (JALR's word there is looked at later).
+inline bool callee_inline(uint32_t target, bool jal) {
+    return interp_target_interpretable(target) && (!jal || interp_insn_valid(interp_fetch(phys(target))));
+}
+
+bool jal_goes_inline(uint32_t target) {
+    if (I.follow_calls || mem_fast_path.replay_active) return true;
+    return target != kFrameCounted && !game_code_unchanged(target) && callee_inline(target, true);
+}
+
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
     // A precise slice or a replay must see every instruction of the callee.
     if (I.follow_calls || mem_fast_path.replay_active) {
@@ -44,9 +55,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
         if (interp_return_check(cpu, ret, saved_sp)) return 1;
         return interp_resume_after_call(cpu, ret, next);
     }
-    const bool inline_ok = interp_target_interpretable(target) &&
-                           (!jal || interp_insn_valid(interp_fetch(phys(target))));
-    if (!inline_ok) return interp_call_through_backend(cpu, target, ret, next);
+    if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
     cpu->pc = target;
     return 1;
 }
@@ -66,7 +75,7 @@ int32_t interp_target_interpretable(uint32_t pc) {
 }
 
 int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
-    if (target == 0x8001A954u) tick_frame_counter(0);
+    if (target == kFrameCounted) tick_frame_counter(0);
     if (!game_code_unchanged(target)) return 0;
     int32_t handled = 0;
     ++I.native_depth;

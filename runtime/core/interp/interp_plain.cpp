@@ -73,9 +73,15 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t
 __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing) {
     const auto budget = [&](uint32_t count) { return uint32_t(INTERP_GUARD_LIMIT - 1 - (road.n + count)); };
     uint32_t count = stretch(cpu, pc, road.ret, budget(0), closing);
-    while (*closing == kRunBranched) {
+    while (*closing == kRunBranched || *closing == kRunCall) {
         const uint32_t target = cpu->pc;
         if (!may_follow(target, road)) break;
+        if (*closing == kRunCall) {
+            // A call the block loop would make a jump: the JAL counted as it counts it.
+            if (!jal_goes_inline(target)) break;
+            ++I.c.insns_run;
+            ++count;
+        }
         if (!follow(cpu, target, road)) {
             *closing = kRunExit;
             break;

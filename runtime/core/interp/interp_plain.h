@@ -3,8 +3,10 @@
 #define MORVELANT_INTERP_PLAIN_H
 #include <cstdint>
 
+#include "core/bus/code_pages.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/guest_access.h"
+#include "core/dispatch/game_dispatch.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_runs.h"
 #include "core/interp/interp_step.h"
@@ -126,7 +128,13 @@ struct PageVerdict {
     uint32_t page = ~0u, tables = 0, mask = 0;
     uint64_t epoch = 0;
     bool interpretable = false;
-    bool of(uint32_t pc);
+    bool of(uint32_t pc) {
+        if (phys(pc) < 0x800000 && (pc >> 12) == page && mem_code_epoch() == epoch &&
+            game_tables_generation == tables && mem_fast_path.ram_mask == mask)
+            return interpretable;
+        return anew(pc);
+    }
+    bool anew(uint32_t pc);
 };
 
 // What the block loop's road after a taken branch reads of its block, and the count it
@@ -158,9 +166,10 @@ inline bool run_may_start(uint32_t w, uint32_t pc) {
 // *closing kRunBranched when a decoded run took its closing branch and slot too (cpu->pc
 // is where it went; the count has the branch), kRunCall when it took a JAL's link and
 // slot (cpu->pc the callee; the count and the counters lack the JAL, which the call is
-// still to follow); *pc is then at either. A taken branch the block loop would follow
-// on, it follows itself (its checkpoint included) and goes on at the target: kRunFollowed
-// when it stops right there, kRunExit when the road ended the block.
+// still to follow); *pc is then at either. A taken branch, or a call the block loop
+// makes a jump, that the block loop would follow on, it follows itself (its checkpoint
+// included) and goes on at the target: kRunFollowed when it stops right there, kRunExit
+// when the road ended the block.
 uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing);
 
 }  // namespace interp_detail
