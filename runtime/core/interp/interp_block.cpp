@@ -144,21 +144,27 @@ bool PageVerdict::anew(uint32_t pc) {
     return interpretable;
 }
 
-// The target tests of follow, which read nothing the checkpoint before them may change
-// but the page's verdict (looked at again there).
-inline bool target_kept(uint32_t target, BlockRoad& road) {
-    const uint32_t tp = phys(target);
-    return !road.kernel_entry && target != 0 && target != road.ret && !(tp < 0x800000 && ram_of(tp) < kKernelEnd) &&
-           road.page.of(target);
+// interp_exit_check, and whether its checkpoint was quiet: no slice ran and nothing was
+// charged, so what was read before it stands.
+int32_t exit_check(cpu_state* cpu, uint32_t target, int32_t kind, bool* quiet) {
+    I.last_slice_mark = I.c.insns_run;
+    *quiet = sched_is_last_yield(target);
+    if (!*quiet) {
+        const bool nothing_deferred = sched_state.deferred == 0;
+        if (sched_slice_if_quiet(cpu)) *quiet = nothing_deferred;
+        else forced_slice(cpu, target, kind);
+    }
+    if (bios_return_pending()) return 1;
+    if (cpu->pc == 0) cpu->pc = target;
+    if (phys(cpu->pc) != phys(target)) return 1;
+    cpu->pc = target;
+    return 0;
 }
 
-bool may_follow(uint32_t target, BlockRoad& road) {
-    return !road.game && !bios_return_pending() && !irq_exit_mark() && target_kept(target, road);
-}
-
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road) {
-    if (target && interp_exit_check(cpu, target, INTERP_SLICE_BRANCH)) return false;
-    if (!target_kept(target, road)) {
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
+    bool quiet = false;
+    if (target && exit_check(cpu, target, INTERP_SLICE_BRANCH, &quiet)) return false;
+    if (!(kept && quiet) && !target_kept(target, road)) {
         I.last_exit_target = target;
         return false;
     }
@@ -212,13 +218,8 @@ void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind) {
 extern "C" {
 
 int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
-    I.last_slice_mark = I.c.insns_run;
-    if (!sched_is_last_yield(target) && !sched_slice_if_quiet(cpu)) forced_slice(cpu, target, kind);
-    if (bios_return_pending()) return 1;
-    if (cpu->pc == 0) cpu->pc = target;
-    if (phys(cpu->pc) != phys(target)) return 1;
-    cpu->pc = target;
-    return 0;
+    bool quiet;
+    return exit_check(cpu, target, kind, &quiet);
 }
 
 int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
@@ -309,7 +310,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
                 if (bios_return_pending()) break;
                 if (irq_exit_mark()) irq_check_marked_exit(cpu);
                 const uint32_t target = cpu->pc;
-                if (!follow(cpu, target, road)) break;
+                if (!follow(cpu, target, road, false)) break;
                 cur = target;
                 page_ok = true;
             } else {

@@ -82,7 +82,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
             ++I.c.insns_run;
             ++count;
         }
-        if (!follow(cpu, target, road)) {
+        if (!follow(cpu, target, road, true)) {
             *closing = kRunExit;
             break;
         }

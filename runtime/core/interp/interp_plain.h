@@ -6,10 +6,12 @@
 #include "core/bus/code_pages.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/guest_access.h"
+#include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_runs.h"
 #include "core/interp/interp_step.h"
+#include "core/time/slice_quiet.h"
 
 namespace interp_detail {
 
@@ -146,11 +148,22 @@ struct BlockRoad {
     PageVerdict page;
 };
 
+// The target tests of follow, which read nothing the checkpoint before them may change
+// but the page's verdict (looked at again there).
+inline bool target_kept(uint32_t target, BlockRoad& road) {
+    const uint32_t tp = phys(target);
+    return !road.kernel_entry && target != 0 && target != road.ret &&
+           !(tp < 0x800000 && (tp & mem_fast_path.ram_mask) < kKernelEnd) && road.page.of(target);
+}
+
 // Whether that road would go on to target as far as can be told before its checkpoint
 // (nothing pending to return, no handler exit marked, a target the block keeps).
-bool may_follow(uint32_t target, BlockRoad& road);
-// The road itself from the checkpoint on: false when the block ends there.
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road);
+inline bool may_follow(uint32_t target, BlockRoad& road) {
+    return !road.game && !bios_direct.return_pending && !slice_quiet.exit_mark && target_kept(target, road);
+}
+// The road itself from the checkpoint on: false when the block ends there. `kept`: the
+// target's tests passed just before (may_follow), which a quiet checkpoint leaves as they were.
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept);
 
 // A word of no plain kind where a decoded run may start all the same: a branch or jump
 // (with its slot), or a load (of the interrupt registers) where none was found wanting.

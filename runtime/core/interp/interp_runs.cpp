@@ -297,17 +297,20 @@ INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     return true;
 }
 
-// The cycles a pass of the fast form charged ahead of its end, and the counter before.
+// The cycles a pass of the fast form charged ahead of its end, and the counter before
+// (one pass at a time: kept aside from the pass's registers).
 struct Charge {
     cpu_state* cpu;
-    uint32_t charged = 0;
-    uint64_t counter = 0;
-    uint32_t deferred = 0, limit = 0;
+    uint32_t charged;
+    uint64_t counter;
+    uint32_t deferred, limit;
 };
+Charge pass;
 
 // A load of I_STAT or I_MASK as the step makes it while nothing is due: its read finds
 // the counter charged up to the load's end.
-INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, uint32_t k, Charge& c) {
+INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, uint32_t k) {
+    Charge& c = pass;
     const uint32_t width = load_width(x.t);
     if (!io_irq_load(c.cpu, a, width)) return false;
     sched_state_t& s = sched_state;
@@ -324,7 +327,9 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
 
 // One instruction of the run at pc (not a branch): false, with nothing done, where the
 // fast form cannot take it.
-INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc, Charge& c) {
+// Irq: the run has loads of the interrupt registers (else its kinds lack them).
+template <bool Irq>
+INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
     const uint32_t s = r[x.s], t = r[x.t];
     switch (x.kind) {
     case kNop: break;
@@ -354,7 +359,9 @@ INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uin
     case kLh: return load(s + x.imm, 2, true, r, x.d);
     case kLhu: return load(s + x.imm, 2, false, r, x.d);
     case kLw: return load(s + x.imm, 4, false, r, x.d);
-    case kIrq: return irq_load(e, x, r, s + x.imm, (pc - e.pc) >> 2, c);
+    case kIrq:
+        if constexpr (Irq) return irq_load(e, x, r, s + x.imm, (pc - e.pc) >> 2);
+        return false;
     default: {
         const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
         if (!store(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
@@ -390,6 +397,71 @@ inline void note_run(const Run& e) {
     for (uint32_t i = 0; i < e.n; ++i) note_executed(e.off + 4 * i);
 }
 
+// One pass of the fast form over the run: true with *got the count run_decoded returns,
+// else false where it must leave (at the *got-th instruction, nothing done there).
+template <bool Irq>
+INTERP_HOT bool pass_over(cpu_state* cpu, const Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+    if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
+    const uint32_t n = e.n;
+    uint32_t* __restrict r = cpu->r;
+    uint32_t i = 0;
+    const uint32_t body = e.branch ? n - 2 : n;
+    for (; i < body; ++i)
+        if (!exec_one<Irq>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
+    if (!e.branch) {
+        apply_end(cpu, e, Irq ? pass.charged : 0);
+        note_run(e);
+        I.c.insns_run += n;
+        *how = e.other_next ? kRunOther : kRunMore;
+        return *got = n, true;
+    }
+    {
+        // The branch reads its registers before its slot runs; a slot the fast form
+        // cannot take leaves both to the exact steps.
+        const Insn x = e.ins[i];
+        const uint32_t s = r[x.s], t = r[x.t];
+        bool taken = true;
+        uint32_t target = x.imm;
+        switch (x.kind) {
+        case kBeq: taken = s == t; break;
+        case kBne: taken = s != t; break;
+        case kBlez: taken = int32_t(s) <= 0; break;
+        case kBgtz: taken = int32_t(s) > 0; break;
+        case kBltz: taken = int32_t(s) < 0; break;
+        case kBgez: taken = int32_t(s) >= 0; break;
+        case kJ: break;
+        case kJal: {
+            // The link is written before the slot runs, which may read it.
+            const uint32_t ra = r[31];
+            r[31] = pc + 4 * i + 8;
+            if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+                r[31] = ra;
+                return *got = i, false;
+            }
+            cpu->pc = target;
+            apply_end(cpu, e, Irq ? pass.charged : 0);
+            note_run(e);
+            // The call is the block loop's, and so is the JAL's count after it.
+            I.c.insns_run += n - 1;
+            *how = kRunCall;
+            return *got = n - 2, true;
+        }
+        default:
+            target = s;
+            if (target & 3) return *got = i, false;  // the address error is the exact step's
+            break;
+        }
+        if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
+        cpu->pc = taken ? target : pc + 4 * i + 8;
+        apply_end(cpu, e, Irq ? pass.charged : 0);
+        note_run(e);
+        I.c.insns_run += n;
+        *how = kRunBranched;
+        return *got = n - 1, true;  // the slot is its branch's
+    }
+}
+
+
 }  // namespace
 
 namespace interp_detail {
@@ -420,73 +492,20 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         return 0;
     }
     e.refusals = 0;
-    Charge c{cpu};
-    uint32_t* __restrict r = cpu->r;
-    uint32_t i = 0;
-    for (; i < n; ++i) {
-        const Insn x = e.ins[i];
-        if (!is_branch(x.kind)) {
-            if (!exec_one(e, x, r, pc + 4 * i, c)) goto leave;
-            continue;
-        }
-        // The branch reads its registers before its slot runs; a slot the fast form
-        // cannot take leaves both to the exact steps.
-        const uint32_t s = r[x.s], t = r[x.t];
-        bool taken = true;
-        uint32_t target = x.imm;
-        switch (x.kind) {
-        case kBeq: taken = s == t; break;
-        case kBne: taken = s != t; break;
-        case kBlez: taken = int32_t(s) <= 0; break;
-        case kBgtz: taken = int32_t(s) > 0; break;
-        case kBltz: taken = int32_t(s) < 0; break;
-        case kBgez: taken = int32_t(s) >= 0; break;
-        case kJ: break;
-        case kJal: {
-            // The link is written before the slot runs, which may read it.
-            const uint32_t ra = r[31];
-            r[31] = pc + 4 * i + 8;
-            if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4, c)) {
-                r[31] = ra;
-                goto leave;
-            }
-            cpu->pc = target;
-            apply_end(cpu, e, c.charged);
-            note_run(e);
-            // The call is the block loop's, and so is the JAL's count after it.
-            I.c.insns_run += n - 1;
-            *how = kRunCall;
-            return n - 2;
-        }
-        default:
-            target = s;
-            if (target & 3) goto leave;  // the address error is the exact step's
-            break;
-        }
-        if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4, c)) goto leave;
-        cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end(cpu, e, c.charged);
-        note_run(e);
-        I.c.insns_run += n;
-        *how = kRunBranched;
-        return n - 1;  // the slot is its branch's
-    }
-    apply_end(cpu, e, c.charged);
-    note_run(e);
-    I.c.insns_run += n;
-    *how = e.other_next ? kRunOther : kRunMore;
-    return n;
-leave:
+    uint32_t got;
+    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) return got;
+    const uint32_t i = got;
+    uint32_t* const r = cpu->r;
     // A run that meets a device or its own code there is cut short at that point: the
     // exact step takes the instruction, and the next run starts after it. A load found
     // reading the interrupt registers, or no longer, turns its kind for the next passes
     // (a bounded number of times), the run going on past it while it reads them.
     // The cut is worked out from the entry state, which the fast form has not touched
     // but for the cycles it charged, taken back.
-    if (c.charged) {
-        sched_state.counter = c.counter;
-        sched_state.deferred = c.deferred;
-        sched_state.deferred_limit = c.limit;
+    if (e.irq && pass.charged) {
+        sched_state.counter = pass.counter;
+        sched_state.deferred = pass.deferred;
+        sched_state.deferred_limit = pass.limit;
     }
     uint32_t most = i;
     if (const Insn x = e.ins[i]; is_load(x.kind)) {
