@@ -229,3 +229,31 @@ irq_polls:
     sw      $v0, 0($a0)
     jr      $ra
     sw      $v1, 4($a0)
+
+# Runs whose branches and calls go on to runs on other pages: a jump across, a loop back,
+# and a call there whose callee is a branch with its slot alone, as is the return.
+    .globl far_hops
+far_hops:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    li      $t9, 200
+    move    $v0, $zero
+1:  addiu   $v0, $v0, 3
+    xor     $v0, $v0, $t9
+    j       2f
+    sll     $t1, $v0, 1
+3:  jr      $ra
+    addu    $v0, $v0, $t9
+    .balign 4096
+2:  addu    $v0, $v0, $t1
+    srl     $t2, $v0, 2
+    jal     3b
+    xor     $v0, $v0, $t2
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    sll     $t3, $v0, 3
+    sw      $v0, 0($a0)
+    sw      $t3, 4($a0)
+    lw      $ra, 4($sp)
+    jr      $ra
+    addiu   $sp, $sp, 8
