@@ -178,6 +178,7 @@ bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
 }
 
 uint32_t executed_words[kRamWords / 32];
+uint32_t executed_clears;
 
 void note_executed_first(uint32_t off) {
     const uint32_t bit = off >> 2, m = 1u << (bit & 31);
@@ -196,6 +197,7 @@ void note_entered(uint32_t pc, uint32_t off) {
 }
 
 void bitmaps_clear() {
+    ++executed_clears;
     b_written.clear(B);
     executed_written.clear(executed_words);
 }

@@ -52,6 +52,7 @@ struct Run {
     uint8_t redecodes = 0;    // for another entry state, since its words were read
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
     uint8_t irq_turns = 0;    // changes of those bits, since its words were read
+    uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
     RunEntry entry{};
     // The end: cycles, fields, and the counters as masks over load_pending (33 used),
     // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
@@ -142,6 +143,7 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
     e.pc = pc;
     e.off = off;
     e.n = 0;
+    e.noted = 0;
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
     const uint8_t* ram = mem_fast_path.ram + off;
@@ -388,7 +390,9 @@ void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
     }
 }
 
-inline void note_run(const Run& e) {
+inline void note_run(Run& e) {
+    if (e.noted == executed_clears + 1) return;
+    e.noted = executed_clears + 1;
     const uint32_t bit = e.off >> 2, k = bit >> 5, sh = bit & 31;
     const uint64_t want = ((uint64_t(1) << e.n) - 1) << sh;
     uint64_t have = executed_words[k];
@@ -400,7 +404,7 @@ inline void note_run(const Run& e) {
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
 template <bool Irq>
-INTERP_HOT bool pass_over(cpu_state* cpu, const Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     const uint32_t n = e.n;
     uint32_t* __restrict r = cpu->r;

@@ -80,6 +80,7 @@ inline uint32_t fetch_word(uint32_t p) {
 // Coverage and entry bitmaps (one bit per RAM word).
 void note_executed_first(uint32_t ram_offset);
 extern uint32_t executed_words[kRamWords / 32];
+extern uint32_t executed_clears;  // times bitmaps_clear cleared them
 // Inline: after its first time a word only tests its bit.
 inline void note_executed(uint32_t off) {
     if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
