@@ -16,6 +16,7 @@
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/slice_quiet.h"
 
 using namespace interp_detail;
 
@@ -148,7 +149,7 @@ bool PageVerdict::anew(uint32_t pc) {
 // charged, so what was read before it stands.
 int32_t exit_check(cpu_state* cpu, uint32_t target, int32_t kind, bool* quiet) {
     I.last_slice_mark = I.c.insns_run;
-    *quiet = sched_is_last_yield(target);
+    *quiet = sched_last_yield_inline(target);
     if (!*quiet) {
         const bool nothing_deferred = sched_state.deferred == 0;
         if (sched_slice_if_quiet(cpu)) *quiet = nothing_deferred;

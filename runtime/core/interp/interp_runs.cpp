@@ -220,11 +220,18 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
 INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
     uint64_t diff = 0;
     uint32_t i = 0;
-    for (; i + 2 <= n; i += 2) {
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x[2], y[2];
+        std::memcpy(x, a + i, 16);
+        std::memcpy(y, b + 4 * i, 16);
+        diff |= (x[0] ^ y[0]) | (x[1] ^ y[1]);
+    }
+    if (i + 2 <= n) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
         std::memcpy(&y, b + 4 * i, 8);
         diff |= x ^ y;
+        i += 2;
     }
     if (i < n) {
         uint32_t y;
