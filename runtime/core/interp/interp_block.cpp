@@ -16,6 +16,7 @@
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/slice_quiet.h"
 
 using namespace interp_detail;
 
@@ -91,30 +92,6 @@ bool interpretable_page(uint32_t pc) {
     return mem_page_needs_interp(pc);
 }
 
-// The verdict of interpretable_page for the RAM page a block's branches last went to,
-// while nothing it reads has changed (the code pages' epoch moves with the dirty pages
-// and the image window, the game tables have a generation, the RAM size its mask; the
-// switches are read once).
-struct PageVerdict {
-    uint32_t page = ~0u, tables = 0, mask = 0;
-    uint64_t epoch = 0;
-    bool interpretable = false;
-
-    bool of(uint32_t pc) {
-        if (phys(pc) >= 0x800000) return interpretable_page(pc);
-        const uint64_t now = mem_code_epoch();
-        if ((pc >> 12) != page || now != epoch || game_tables_generation != tables ||
-            mem_fast_path.ram_mask != mask) {
-            interpretable = interpretable_page(pc);
-            page = pc >> 12;
-            epoch = now;
-            tables = game_tables_generation;
-            mask = mem_fast_path.ram_mask;
-        }
-        return interpretable;
-    }
-};
-
 uint32_t ram_of(uint32_t p) { return p < 0x800000 ? p & mem_ram_mask() : p; }
 
 bool refuse_entry(uint32_t pc, uint32_t p, bool game) {
@@ -158,7 +135,51 @@ bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
 
 namespace interp_detail {
 
+bool PageVerdict::anew(uint32_t pc) {
+    if (phys(pc) >= 0x800000) return interpretable_page(pc);
+    epoch = mem_code_epoch();
+    interpretable = interpretable_page(pc);
+    page = pc >> 12;
+    tables = game_tables_generation;
+    mask = mem_fast_path.ram_mask;
+    return interpretable;
+}
+
+// interp_exit_check, and whether its checkpoint was quiet: no slice ran and nothing was
+// charged, so what was read before it stands.
+int32_t exit_check(cpu_state* cpu, uint32_t target, int32_t kind, bool* quiet) {
+    I.last_slice_mark = I.c.insns_run;
+    *quiet = sched_last_yield_inline(target);
+    if (!*quiet) {
+        const bool nothing_deferred = sched_state.deferred == 0;
+        if (sched_slice_if_quiet(cpu)) *quiet = nothing_deferred;
+        else forced_slice(cpu, target, kind);
+    }
+    if (bios_return_pending()) return 1;
+    if (cpu->pc == 0) cpu->pc = target;
+    if (phys(cpu->pc) != phys(target)) return 1;
+    cpu->pc = target;
+    return 0;
+}
+
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
+    bool quiet = false;
+    if (target && exit_check(cpu, target, INTERP_SLICE_BRANCH, &quiet)) return false;
+    if (!(kept && quiet) && !target_kept(target, road)) {
+        I.last_exit_target = target;
+        return false;
+    }
+    if (road.game && run_native(cpu, target)) {
+        ++I.c.native_handoffs;
+        return false;
+    }
+    // The boot's jump into the game stays in this loop: its entry is seen here.
+    game_entry_check(cpu, target);
+    return true;
+}
+
 uint32_t executed_words[kRamWords / 32];
+uint32_t executed_clears;
 
 void note_executed_first(uint32_t off) {
     const uint32_t bit = off >> 2, m = 1u << (bit & 31);
@@ -177,6 +198,7 @@ void note_entered(uint32_t pc, uint32_t off) {
 }
 
 void bitmaps_clear() {
+    ++executed_clears;
     b_written.clear(B);
     executed_written.clear(executed_words);
 }
@@ -199,13 +221,8 @@ void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind) {
 extern "C" {
 
 int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
-    I.last_slice_mark = I.c.insns_run;
-    if (!sched_is_last_yield(target) && !sched_slice_if_quiet(cpu)) forced_slice(cpu, target, kind);
-    if (bios_return_pending()) return 1;
-    if (cpu->pc == 0) cpu->pc = target;
-    if (phys(cpu->pc) != phys(target)) return 1;
-    cpu->pc = target;
-    return 0;
+    bool quiet;
+    return exit_check(cpu, target, kind, &quiet);
 }
 
 int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
@@ -255,84 +272,76 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint32_t cur = pc;
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
-    PageVerdict branch_page;
+    BlockRoad road{ret, kernel_entry, game, 0, {}};
     for (;;) {
         uint32_t word = fetch_word(phys(cur));
         RunEnd closing = kRunNone;
-        if (!game && page_ok && plain_kind(cpu, word, plain_op(word))) {
-            const uint32_t run = run_plain(cpu, &cur, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - n), &closing);
-            if (run) {
-                n += run;
-                word = fetch_word(phys(cur));
-            }
+        if (!game && page_ok && (plain_kind(cpu, word, plain_op(word)) || run_may_start(word, cur))) {
+            const uint32_t at = cur;
+            road.n = n;
+            n += run_plain(cpu, &cur, road, &closing);
+            if (cur != at) word = fetch_word(phys(cur));
+            if (closing == kRunExit) break;
         }
-        uint32_t next = cur + 4;
-        // A run that took its branch leaves what the branch's step would have; one that
-        // took a JAL's link and slot leaves its call to be made.
-        const int32_t redirected = closing == kRunBranched ? 1
-                                   : closing == kRunCall   ? call_from_interp(cpu, cur, cpu->pc, true, &next)
-                                                           : step_inline(cpu, cur, word, &next);
-        if (I.abort_flag) {
-            I.abort_flag = false;
-            interp_load_delay_flush(cpu);
-            if (n == 0) return 0;
-            ++I.c.midblock;
-            interp_abort_record& a = I.abort_rec;
-            a.entry = pc;
-            a.entry_ra = cpu->r[31];
-            a.entry_sp = cpu->r[29];
-            a.entry_insns = n;
-            cpu->pc = 0;
-            return 1;
-        }
-        if (closing != kRunBranched) {
-            ++I.c.insns_run;
-            ++n;
-        }
-        if (redirected) {
-            if (bios_return_pending()) break;
-            if (irq_exit_mark()) irq_check_marked_exit(cpu);
-            const uint32_t target = cpu->pc;
-            if (target && interp_exit_check(cpu, target, INTERP_SLICE_BRANCH)) break;
-            const uint32_t tp = phys(target);
-            if (kernel_entry || target == 0 || target == ret || (tp < 0x800000 && ram_of(tp) < kKernelEnd) ||
-                !branch_page.of(target)) {
-                I.last_exit_target = target;
-                break;
-            }
-            if (game && run_native(cpu, target)) {
-                ++I.c.native_handoffs;
-                break;
-            }
-            // The boot's jump into the game stays in this loop: its entry is seen here.
-            game_entry_check(cpu, target);
-            cur = target;
+        if (closing == kRunFollowed) {
             page_ok = true;
         } else {
-            if (game && run_native(cpu, next)) {
-                ++I.c.native_handoffs;
-                break;
+            uint32_t next = cur + 4;
+            // A run that took its branch leaves what the branch's step would have; one that
+            // took a JAL's link and slot leaves its call to be made.
+            const int32_t redirected = closing == kRunBranched ? 1
+                                       : closing == kRunCall   ? call_from_interp(cpu, cur, cpu->pc, true, &next)
+                                                               : step_inline(cpu, cur, word, &next);
+            if (I.abort_flag) {
+                I.abort_flag = false;
+                interp_load_delay_flush(cpu);
+                if (n == 0) return 0;
+                ++I.c.midblock;
+                interp_abort_record& a = I.abort_rec;
+                a.entry = pc;
+                a.entry_ra = cpu->r[31];
+                a.entry_sp = cpu->r[29];
+                a.entry_insns = n;
+                cpu->pc = 0;
+                return 1;
             }
-            if (next == ret) {
-                cpu->pc = next;
-                interp_exit_check(cpu, next, INTERP_SLICE_RETURN);
-                break;
+            if (closing != kRunBranched) {
+                ++I.c.insns_run;
+                ++n;
             }
-            if (!I.load.pending && phys(next) < kKernelEnd && kernel_is_patch_range_end(next) &&
-                kernel_entry_intact(phys(next))) {
-                cpu->pc = next;
-                ++I.c.native_handoffs;
-                break;
-            }
-            if ((next >> 12) != (cur >> 12) || !page_ok) {
-                page_ok = interpretable_page(next);
-                if (!page_ok && (!game_code_in_range(next) || game_code_unchanged(next))) {
-                    cpu->pc = next;
-                    interp_exit_check(cpu, next, INTERP_SLICE_LEAVE);
+            if (redirected) {
+                if (bios_return_pending()) break;
+                if (irq_exit_mark()) irq_check_marked_exit(cpu);
+                const uint32_t target = cpu->pc;
+                if (!follow(cpu, target, road, false)) break;
+                cur = target;
+                page_ok = true;
+            } else {
+                if (game && run_native(cpu, next)) {
+                    ++I.c.native_handoffs;
                     break;
                 }
+                if (next == ret) {
+                    cpu->pc = next;
+                    interp_exit_check(cpu, next, INTERP_SLICE_RETURN);
+                    break;
+                }
+                if (!I.load.pending && phys(next) < kKernelEnd && kernel_is_patch_range_end(next) &&
+                    kernel_entry_intact(phys(next))) {
+                    cpu->pc = next;
+                    ++I.c.native_handoffs;
+                    break;
+                }
+                if ((next >> 12) != (cur >> 12) || !page_ok) {
+                    page_ok = interpretable_page(next);
+                    if (!page_ok && (!game_code_in_range(next) || game_code_unchanged(next))) {
+                        cpu->pc = next;
+                        interp_exit_check(cpu, next, INTERP_SLICE_LEAVE);
+                        break;
+                    }
+                }
+                cur = next;
             }
-            cur = next;
         }
         if (n >= INTERP_GUARD_LIMIT) {
             ++I.c.guard_yields;

@@ -17,6 +17,7 @@ using namespace interp_detail;
 namespace {
 
 constexpr uint32_t kSp = 29, kRa = 31;
+constexpr uint32_t kFrameCounted = 0x8001A954u;  // its entries are counted per frame
 
 // Runs f with the sub-kind "native function called from interpreted code".
 template <typename F>
@@ -31,6 +32,39 @@ void as_native_call(F f) {
 
 namespace interp_detail {
 
+// A callee the interpreter follows into inline (JALR's word there is looked at later).
+inline bool callee_inline(uint32_t target, bool jal) {
+    return interp_target_interpretable(target) && (!jal || interp_insn_valid(interp_fetch(phys(target))));
+}
+
+// The verdict of jal_goes_inline past its switches and the callee's word, for a callee,
+// while what it reads stands (the code pages' epoch: the dirty pages, the image window
+// and the ranges' checks; the game tables' generation; the RAM size).
+namespace {
+struct CallVerdict {
+    uint32_t target = 0, tables = 0, mask = 0;
+    uint64_t epoch = 0;
+    bool inline_ok = false;
+};
+CallVerdict call_verdicts[64];
+}  // namespace
+
+bool jal_goes_inline(uint32_t target) {
+    if (I.follow_calls || mem_fast_path.replay_active) return true;
+    if (target == kFrameCounted) return false;
+    CallVerdict& v = call_verdicts[(target >> 2) & 63];
+    const uint64_t epoch = mem_code_epoch();
+    if (v.target != target || v.epoch != epoch || v.tables != game_tables_generation ||
+        v.mask != mem_fast_path.ram_mask) {
+        v.target = target;
+        v.epoch = epoch;
+        v.tables = game_tables_generation;
+        v.mask = mem_fast_path.ram_mask;
+        v.inline_ok = !game_code_unchanged(target) && interp_target_interpretable(target);
+    }
+    return v.inline_ok && interp_insn_valid(interp_fetch(phys(target)));
+}
+
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
     // A precise slice or a replay must see every instruction of the callee.
     if (I.follow_calls || mem_fast_path.replay_active) {
@@ -44,9 +78,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
         if (interp_return_check(cpu, ret, saved_sp)) return 1;
         return interp_resume_after_call(cpu, ret, next);
     }
-    const bool inline_ok = interp_target_interpretable(target) &&
-                           (!jal || interp_insn_valid(interp_fetch(phys(target))));
-    if (!inline_ok) return interp_call_through_backend(cpu, target, ret, next);
+    if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
     cpu->pc = target;
     return 1;
 }
@@ -66,7 +98,7 @@ int32_t interp_target_interpretable(uint32_t pc) {
 }
 
 int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
-    if (target == 0x8001A954u) tick_frame_counter(0);
+    if (target == kFrameCounted) tick_frame_counter(0);
     if (!game_code_unchanged(target)) return 0;
     int32_t handled = 0;
     ++I.native_depth;

@@ -34,9 +34,9 @@ INTERP_HOT bool plain_exact(cpu_state* cpu, uint32_t* cur, uint64_t* deadline) {
     return true;
 }
 
-}  // namespace
-
-__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing) {
+// One stretch from *pc, as far as `budget` and `ret` allow (run_plain's, less its
+// following of branches).
+INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing) {
     const uint32_t first = *pc, p = phys(first);
     if (p < kKernelEnd || p >= 0x800000 || (first & 3) || !plain_modes()) return 0;
     // The page's last word and the one before `ret` run in the block loop (its page and
@@ -66,6 +66,37 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32
     }
     *pc = cur;
     return (cur - first) >> 2;
+}
+
+}  // namespace
+
+__attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing) {
+    const auto budget = [&](uint32_t count) { return uint32_t(INTERP_GUARD_LIMIT - 1 - (road.n + count)); };
+    uint32_t count = stretch(cpu, pc, road.ret, budget(0), closing);
+    while (*closing == kRunBranched || *closing == kRunCall) {
+        const uint32_t target = cpu->pc;
+        if (!may_follow(target, road)) break;
+        if (*closing == kRunCall) {
+            // A call the block loop would make a jump: the JAL counted as it counts it.
+            if (!jal_goes_inline(target)) break;
+            ++I.c.insns_run;
+            ++count;
+        }
+        if (!follow(cpu, target, road, true)) {
+            *closing = kRunExit;
+            break;
+        }
+        // On as the block loop's next round: its guard, then a stretch where the word at
+        // the target may start one, else the block loop's step there.
+        *pc = target;
+        *closing = kRunFollowed;
+        if (road.n + count >= INTERP_GUARD_LIMIT) break;
+        *closing = kRunNone;
+        const uint32_t w = fetch_word(phys(target));
+        if (!plain_kind(cpu, w, plain_op(w)) && !run_may_start(w, target)) break;
+        count += stretch(cpu, pc, road.ret, budget(count), closing);
+    }
+    return count;
 }
 
 }  // namespace interp_detail

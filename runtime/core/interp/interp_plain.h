@@ -3,11 +3,15 @@
 #define MORVELANT_INTERP_PLAIN_H
 #include <cstdint>
 
+#include "core/bus/code_pages.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/guest_access.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/game_dispatch.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_runs.h"
 #include "core/interp/interp_step.h"
+#include "core/time/slice_quiet.h"
 
 namespace interp_detail {
 
@@ -118,14 +122,68 @@ INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs
     return memory || !plain;
 }
 
+// The verdict of the block loop's page test (interp_block.cpp) for the RAM page its
+// branches last went to, while nothing it reads has changed (the code pages' epoch moves
+// with the dirty pages and the image window, the game tables have a generation, the RAM
+// size its mask; the switches are read once).
+struct PageVerdict {
+    uint32_t page = ~0u, tables = 0, mask = 0;
+    uint64_t epoch = 0;
+    bool interpretable = false;
+    bool of(uint32_t pc) {
+        if (phys(pc) < 0x800000 && (pc >> 12) == page && mem_code_epoch() == epoch &&
+            game_tables_generation == tables && mem_fast_path.ram_mask == mask)
+            return interpretable;
+        return anew(pc);
+    }
+    bool anew(uint32_t pc);
+};
+
+// What the block loop's road after a taken branch reads of its block, and the count it
+// has run so far.
+struct BlockRoad {
+    uint32_t ret;
+    bool kernel_entry, game;
+    uint64_t n;
+    PageVerdict page;
+};
+
+// The target tests of follow, which read nothing the checkpoint before them may change
+// but the page's verdict (looked at again there).
+inline bool target_kept(uint32_t target, BlockRoad& road) {
+    const uint32_t tp = phys(target);
+    return !road.kernel_entry && target != 0 && target != road.ret &&
+           !(tp < 0x800000 && (tp & mem_fast_path.ram_mask) < kKernelEnd) && road.page.of(target);
+}
+
+// Whether that road would go on to target as far as can be told before its checkpoint
+// (nothing pending to return, no handler exit marked, a target the block keeps).
+inline bool may_follow(uint32_t target, BlockRoad& road) {
+    return !road.game && !bios_direct.return_pending && !slice_quiet.exit_mark && target_kept(target, road);
+}
+// The road itself from the checkpoint on: false when the block ends there. `kept`: the
+// target's tests passed just before (may_follow), which a quiet checkpoint leaves as they were.
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept);
+
+// A word of no plain kind where a decoded run may start all the same: a branch or jump
+// (with its slot), or a load (of the interrupt registers) where none was found wanting.
+inline bool run_may_start(uint32_t w, uint32_t pc) {
+    const uint32_t op = w >> 26;
+    return (op - 1 < 7 || (w & 0xFC1FFFFF) == 8 || (op >= 32 && op <= 37 && op != 34)) && !run_none(pc);
+}
+
 // From *pc on, the instructions of plain RAM code above the kernel that go straight on,
-// while the modes allow it: at most `budget`, never the page's last word nor the one
-// whose next is `ret`. Stops before the first other one, with *pc at it; returns the
-// count run (each counted in the run counters). *closing kRunBranched when a decoded run
-// took its closing branch and slot too (cpu->pc is where it went; the count has the
-// branch), kRunCall when it took a JAL's link and slot (cpu->pc the callee; the count and
-// the counters lack the JAL, which the call is still to follow); *pc is then at either.
-uint32_t run_plain(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing);
+// while the modes allow it: never the page's last word nor the one whose next is
+// road.ret, and never past the block's guard. Stops before the first other one, with *pc
+// at it; returns the count run for the block (each counted in the run counters).
+// *closing kRunBranched when a decoded run took its closing branch and slot too (cpu->pc
+// is where it went; the count has the branch), kRunCall when it took a JAL's link and
+// slot (cpu->pc the callee; the count and the counters lack the JAL, which the call is
+// still to follow); *pc is then at either. A taken branch, or a call the block loop
+// makes a jump, that the block loop would follow on, it follows itself (its checkpoint
+// included) and goes on at the target: kRunFollowed when it stops right there, kRunExit
+// when the road ended the block.
+uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing);
 
 }  // namespace interp_detail
 #endif

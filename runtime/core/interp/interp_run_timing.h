@@ -66,14 +66,15 @@ struct RunTimingSim {
         pending = kNoReg;
         return true;
     }
-    bool load(uint32_t rt, uint32_t src_mask) {
+    // A load whose access takes `access` cycles (a main-RAM one's, or 3 for I_STAT).
+    bool load(uint32_t rt, uint32_t src_mask, uint32_t access = kRamAccess) {
         if (pending == int(rt)) pending = 0;
         if (!step(src_mask)) return false;
         lp[consume] = 0;
         consume = 0;
-        last = kRamAccess;
+        last = access;
         last_known = true;
-        cycles += kRamAccess + (prev == kNoReg ? 2 : 0);
+        cycles += access + (prev == kNoReg ? 2 : 0);
         pending = int(rt);
         return true;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/bus/io_quiet.h"
 #include "core/bus/mem_store_fast.h"
 #include "core/cpu/guest_access.h"
 #include "core/interp/interp_plain.h"
@@ -21,17 +22,19 @@ using namespace interp_detail;
 
 namespace {
 
-constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16;
+constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16, kIrqTurns = 8;
 
 enum Kind : uint8_t {
     kNop, kSll, kSrl, kSra, kSllv, kSrlv, kSrav, kAdd, kSub, kAnd, kOr, kXor, kNor, kSlt, kSltu,
     kAddi, kSlti, kSltiu, kAndi, kOri, kXori, kLui,
     kLb, kLbu, kLh, kLhu, kLw,  // loads from here
+    kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
     kSb, kSh, kSw,              // stores from here
     kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
+constexpr uint32_t load_width(uint8_t k) { return k == kLw ? 4 : k >= kLh ? 2 : 1; }
 
 struct Insn {
     uint8_t kind, d, s, t;  // d: the register written (rd, or rt of immediates and loads)
@@ -47,6 +50,9 @@ struct Run {
     bool branch = false;      // it ends with a branch and its slot
     uint8_t refusals = 0;     // by its guard in a row
     uint8_t redecodes = 0;    // for another entry state, since its words were read
+    uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
+    uint8_t irq_turns = 0;    // changes of those bits, since its words were read
+    uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
     RunEntry entry{};
     // The end: cycles, fields, and the counters as masks over load_pending (33 used),
     // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
@@ -55,6 +61,7 @@ struct Run {
     bool last_known = false, lp32_entry_last = false;
     uint8_t keep[40], value[40];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
+    uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
     Insn ins[kMaxRun];
 };
 
@@ -122,12 +129,21 @@ bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
     }
 }
 
+// The timing step of x, the run's k-th instruction (word w): loads the run found reading
+// the interrupt registers take their kind and the I/O access's 3 cycles.
+bool sim_insn(RunTimingSim& sim, const Run& e, Insn& x, uint32_t w, uint32_t k) {
+    if (!is_load(x.kind)) return sim.step(insn_named_regs(w));
+    if (e.irq >> k & 1) x.t = x.kind, x.kind = kIrq;
+    return sim.load(x.d, 1u << x.s, x.kind == kIrq ? 3u : RunTimingSim::kRamAccess);
+}
+
 // The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
 // and at most `most` instructions, its timing from the entry state in cpu.
 void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
     e.pc = pc;
     e.off = off;
     e.n = 0;
+    e.noted = 0;
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
     const uint8_t* ram = mem_fast_path.ram + off;
@@ -146,11 +162,16 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
             std::memcpy(&slot, ram + 4 * (i + 1), 4);
             Insn y;
             const RunTimingSim before = sim;
-            if (!decode_insn(slot, &y) || !sim.step(insn_named_regs(w)) ||
-                !(is_load(y.kind) ? sim.load(y.d, 1u << y.s) : sim.step(insn_named_regs(slot)))) {
+            if (!decode_insn(slot, &y) || !sim.step(insn_named_regs(w))) {
                 sim = before;
                 break;
             }
+            e.upto[i] = sim.cycles;
+            if (!sim_insn(sim, e, y, slot, i + 1)) {
+                sim = before;
+                break;
+            }
+            e.upto[i + 1] = sim.cycles;
             e.words[i + 1] = slot;
             e.ins[i] = x;
             e.ins[i + 1] = y;
@@ -161,10 +182,11 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
             continue;
         }
         const RunTimingSim before = sim;
-        if (!(is_load(x.kind) ? sim.load(x.d, 1u << x.s) : sim.step(insn_named_regs(w)))) {
+        if (!sim_insn(sim, e, x, w, i)) {
             sim = before;
             break;
         }
+        e.upto[i] = sim.cycles;
         e.ins[i] = x;
         e.loads |= is_load(x.kind);
         e.stores |= x.kind >= kSb;
@@ -174,8 +196,10 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
     e.other_next = i < limit && !branch && !plain_op(e.words[i]);
     // No run here: its pc is noted for run_plain, which takes exact steps there unasked
     // (a stale note costs only the fast form).
-    run_none_at[run_slot(pc)] = i < kMinRun ? pc : 0;
-    if (i < kMinRun) return;
+    // A branch with its slot alone is one too: its step is the costly kind.
+    const bool none = i < kMinRun && !(branch && i == 2);
+    run_none_at[run_slot(pc)] = none ? pc : 0;
+    if (none) return;
     e.n = i;
     e.entry = sim.entry;
     e.cycles = sim.cycles;
@@ -196,11 +220,18 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
 INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
     uint64_t diff = 0;
     uint32_t i = 0;
-    for (; i + 2 <= n; i += 2) {
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x[2], y[2];
+        std::memcpy(x, a + i, 16);
+        std::memcpy(y, b + 4 * i, 16);
+        diff |= (x[0] ^ y[0]) | (x[1] ^ y[1]);
+    }
+    if (i + 2 <= n) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
         std::memcpy(&y, b + 4 * i, 8);
         diff |= x ^ y;
+        i += 2;
     }
     if (i < n) {
         uint32_t y;
@@ -211,9 +242,9 @@ INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
 }
 
 // The end's fields and cycles, as the steps would have left them.
-INTERP_HOT void apply_end(cpu_state* cpu, const Run& e) {
+INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     sched_state_t& s = sched_state;
-    s.counter += s.deferred + e.cycles;
+    s.counter += s.deferred + (e.cycles - charged);
     s.deferred = 0;
     s.deferred_limit = 0;
     uint8_t* lp = cpu->load_pending;
@@ -275,8 +306,38 @@ INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     return true;
 }
 
+// The cycles a pass of the fast form charged ahead of its end, and the counter before
+// (one pass at a time: kept aside from the pass's registers).
+struct Charge {
+    cpu_state* cpu;
+    uint32_t charged;
+    uint64_t counter;
+    uint32_t deferred, limit;
+};
+Charge pass;
+
+// A load of I_STAT or I_MASK as the step makes it while nothing is due: its read finds
+// the counter charged up to the load's end.
+INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, uint32_t k) {
+    Charge& c = pass;
+    const uint32_t width = load_width(x.t);
+    if (!io_irq_load(c.cpu, a, width)) return false;
+    sched_state_t& s = sched_state;
+    if (!c.charged) c.counter = s.counter, c.deferred = s.deferred, c.limit = s.deferred_limit;
+    s.counter += s.deferred + (e.upto[k] - c.charged);
+    s.deferred = 0;
+    s.deferred_limit = 0;
+    c.charged = e.upto[k];
+    const uint32_t v = io_irq_load_value(a, width);
+    r[x.d] = x.t == kLb ? uint32_t(int32_t(int8_t(v))) : x.t == kLh ? uint32_t(int32_t(int16_t(v))) : v;
+    r[0] = 0;
+    return true;
+}
+
 // One instruction of the run at pc (not a branch): false, with nothing done, where the
 // fast form cannot take it.
+// Irq: the run has loads of the interrupt registers (else its kinds lack them).
+template <bool Irq>
 INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
     const uint32_t s = r[x.s], t = r[x.t];
     switch (x.kind) {
@@ -307,6 +368,9 @@ INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uin
     case kLh: return load(s + x.imm, 2, true, r, x.d);
     case kLhu: return load(s + x.imm, 2, false, r, x.d);
     case kLw: return load(s + x.imm, 4, false, r, x.d);
+    case kIrq:
+        if constexpr (Irq) return irq_load(e, x, r, s + x.imm, (pc - e.pc) >> 2);
+        return false;
     default: {
         const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
         if (!store(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
@@ -323,16 +387,19 @@ void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
     for (uint32_t i = 0; i < k; ++i) {
         const Insn& x = e.ins[i];
         note_executed(e.off + 4 * i);
-        if (is_load(x.kind)) {
-            const uint32_t width = x.kind == kLw ? 4 : x.kind >= kLh ? 2 : 1;
-            ram_load_delay_inline(cpu, 0, width, x.d, 1u << x.s);
+        if (x.kind == kIrq) {
+            plain_load_delay_inline(cpu, x.d, 1u << x.s, 3u);
+        } else if (is_load(x.kind)) {
+            ram_load_delay_inline(cpu, 0, load_width(x.kind), x.d, 1u << x.s);
         } else {
             plain_step(cpu, named_regs_of(e.words[i]));
         }
     }
 }
 
-inline void note_run(const Run& e) {
+inline void note_run(Run& e) {
+    if (e.noted == executed_clears + 1) return;
+    e.noted = executed_clears + 1;
     const uint32_t bit = e.off >> 2, k = bit >> 5, sh = bit & 31;
     const uint64_t want = ((uint64_t(1) << e.n) - 1) << sh;
     uint64_t have = executed_words[k];
@@ -340,6 +407,71 @@ inline void note_run(const Run& e) {
     if ((have & want) == want) return;
     for (uint32_t i = 0; i < e.n; ++i) note_executed(e.off + 4 * i);
 }
+
+// One pass of the fast form over the run: true with *got the count run_decoded returns,
+// else false where it must leave (at the *got-th instruction, nothing done there).
+template <bool Irq>
+INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+    if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
+    const uint32_t n = e.n;
+    uint32_t* __restrict r = cpu->r;
+    uint32_t i = 0;
+    const uint32_t body = e.branch ? n - 2 : n;
+    for (; i < body; ++i)
+        if (!exec_one<Irq>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
+    if (!e.branch) {
+        apply_end(cpu, e, Irq ? pass.charged : 0);
+        note_run(e);
+        I.c.insns_run += n;
+        *how = e.other_next ? kRunOther : kRunMore;
+        return *got = n, true;
+    }
+    {
+        // The branch reads its registers before its slot runs; a slot the fast form
+        // cannot take leaves both to the exact steps.
+        const Insn x = e.ins[i];
+        const uint32_t s = r[x.s], t = r[x.t];
+        bool taken = true;
+        uint32_t target = x.imm;
+        switch (x.kind) {
+        case kBeq: taken = s == t; break;
+        case kBne: taken = s != t; break;
+        case kBlez: taken = int32_t(s) <= 0; break;
+        case kBgtz: taken = int32_t(s) > 0; break;
+        case kBltz: taken = int32_t(s) < 0; break;
+        case kBgez: taken = int32_t(s) >= 0; break;
+        case kJ: break;
+        case kJal: {
+            // The link is written before the slot runs, which may read it.
+            const uint32_t ra = r[31];
+            r[31] = pc + 4 * i + 8;
+            if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+                r[31] = ra;
+                return *got = i, false;
+            }
+            cpu->pc = target;
+            apply_end(cpu, e, Irq ? pass.charged : 0);
+            note_run(e);
+            // The call is the block loop's, and so is the JAL's count after it.
+            I.c.insns_run += n - 1;
+            *how = kRunCall;
+            return *got = n - 2, true;
+        }
+        default:
+            target = s;
+            if (target & 3) return *got = i, false;  // the address error is the exact step's
+            break;
+        }
+        if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
+        cpu->pc = taken ? target : pc + 4 * i + 8;
+        apply_end(cpu, e, Irq ? pass.charged : 0);
+        note_run(e);
+        I.c.insns_run += n;
+        *how = kRunBranched;
+        return *got = n - 1, true;  // the slot is its branch's
+    }
+}
+
 
 }  // namespace
 
@@ -351,7 +483,8 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
     Run& e = runs[run_slot(pc)];
     if (e.pc != pc || e.off != off || !unchanged(e, off)) {
-        e.refusals = e.redecodes = 0;
+        e.refusals = e.redecodes = e.irq_turns = 0;
+        e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
     } else if (e.n && !run_entry_holds(cpu, e.entry)) {
         // Entered from another state: worked out again for it, up to a bound (a run
@@ -370,66 +503,32 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         return 0;
     }
     e.refusals = 0;
-    uint32_t* __restrict r = cpu->r;
-    uint32_t i = 0;
-    for (; i < n; ++i) {
-        const Insn x = e.ins[i];
-        if (!is_branch(x.kind)) {
-            if (!exec_one(e, x, r, pc + 4 * i)) goto leave;
-            continue;
-        }
-        // The branch reads its registers before its slot runs; a slot the fast form
-        // cannot take leaves both to the exact steps.
-        const uint32_t s = r[x.s], t = r[x.t];
-        bool taken = true;
-        uint32_t target = x.imm;
-        switch (x.kind) {
-        case kBeq: taken = s == t; break;
-        case kBne: taken = s != t; break;
-        case kBlez: taken = int32_t(s) <= 0; break;
-        case kBgtz: taken = int32_t(s) > 0; break;
-        case kBltz: taken = int32_t(s) < 0; break;
-        case kBgez: taken = int32_t(s) >= 0; break;
-        case kJ: break;
-        case kJal: {
-            // The link is written before the slot runs, which may read it.
-            const uint32_t ra = r[31];
-            r[31] = pc + 4 * i + 8;
-            if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
-                r[31] = ra;
-                goto leave;
-            }
-            cpu->pc = target;
-            apply_end(cpu, e);
-            note_run(e);
-            // The call is the block loop's, and so is the JAL's count after it.
-            I.c.insns_run += n - 1;
-            *how = kRunCall;
-            return n - 2;
-        }
-        default:
-            target = s;
-            if (target & 3) goto leave;  // the address error is the exact step's
-            break;
-        }
-        if (!exec_one(e, e.ins[i + 1], r, pc + 4 * i + 4)) goto leave;
-        cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end(cpu, e);
-        note_run(e);
-        I.c.insns_run += n;
-        *how = kRunBranched;
-        return n - 1;  // the slot is its branch's
-    }
-    apply_end(cpu, e);
-    note_run(e);
-    I.c.insns_run += n;
-    *how = e.other_next ? kRunOther : kRunMore;
-    return n;
-leave:
+    uint32_t got;
+    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) return got;
+    const uint32_t i = got;
+    uint32_t* const r = cpu->r;
     // A run that meets a device or its own code there is cut short at that point: the
-    // exact step takes the instruction, and the next run starts after it.
-    // The cut is worked out from the entry state, which the fast form has not touched.
-    decode(e, cpu, pc, off, i);
+    // exact step takes the instruction, and the next run starts after it. A load found
+    // reading the interrupt registers, or no longer, turns its kind for the next passes
+    // (a bounded number of times), the run going on past it while it reads them.
+    // The cut is worked out from the entry state, which the fast form has not touched
+    // but for the cycles it charged, taken back.
+    if (e.irq && pass.charged) {
+        sched_state.counter = pass.counter;
+        sched_state.deferred = pass.deferred;
+        sched_state.deferred_limit = pass.limit;
+    }
+    uint32_t most = i;
+    if (const Insn x = e.ins[i]; is_load(x.kind)) {
+        const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
+        const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
+        if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
+            e.irq ^= 1u << i;
+            ++e.irq_turns;
+        }
+        if (irq && (e.irq >> i & 1)) most = kMaxRun;
+    }
+    decode(e, cpu, pc, off, most);
     steps_before(cpu, e, i);
     I.c.insns_run += i;
     *how = i ? kRunLeft : kRunRefused;

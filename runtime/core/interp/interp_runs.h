@@ -14,7 +14,9 @@ namespace interp_detail {
 // it taken exactly: that one is the exact step's, and the run is cut there from now on);
 // refused by its guard (the exact step may take the next one and try again); or none
 // decoded there (exact steps from here).
-enum RunEnd { kRunOther, kRunMore, kRunBranched, kRunCall, kRunLeft, kRunRefused, kRunNone };
+// run_plain's own ends after it followed a taken branch itself: on at its target (the
+// block loop's guard test next), or the block ended there (the block loop stops).
+enum RunEnd { kRunOther, kRunMore, kRunBranched, kRunCall, kRunLeft, kRunRefused, kRunNone, kRunFollowed, kRunExit };
 
 // The slot of the run at pc, and the pcs known to start none.
 constexpr uint32_t kRunSlots = 512;

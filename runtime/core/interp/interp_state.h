@@ -80,6 +80,7 @@ inline uint32_t fetch_word(uint32_t p) {
 // Coverage and entry bitmaps (one bit per RAM word).
 void note_executed_first(uint32_t ram_offset);
 extern uint32_t executed_words[kRamWords / 32];
+extern uint32_t executed_clears;  // times bitmaps_clear cleared them
 // Inline: after its first time a word only tests its bit.
 inline void note_executed(uint32_t off) {
     if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
@@ -108,6 +109,9 @@ int32_t exec_cop2(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 // Calls made by interpreted code (JAL, JALR with rd 31); result as interp_step.
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
                          uint32_t* next_pc);
+
+// Whether call_from_interp makes a JAL to target a jump into it, with nothing else done.
+bool jal_goes_inline(uint32_t target);
 
 // Runs the scheduler slice with the forced slice pc and kind set, restoring both.
 void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind);

@@ -9,8 +9,16 @@ typedef void (*case_fn)(volatile unsigned* out);
 extern void after_loads(volatile unsigned* out);
 extern void with_io(volatile unsigned* out);
 extern void rewrite(volatile unsigned* out);
+extern void irq_polls(volatile unsigned* out);
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
+
+/* The polls with root counter 2's bit raised at an odd period and nothing delivered. */
+void polls(volatile unsigned* out) {
+    guest_start_timer2(0x1D3, 0);
+    irq_polls(out);
+    REG32(TIMER2_MODE) = 0;
+}
 
 /* The runs with root counter 2 interrupting at an odd period, so its events fall inside
  * them at every offset; the boot ROM's handler counts them. */

@@ -190,3 +190,70 @@ link_slot:
     xor     $v0, $v0, $t2
     jr      $ra
     addu    $v0, $v0, $t3
+
+# I_STAT read inside runs with root counter 2 raising its bit as they go (interrupts
+# off): a poll starting its run, halfword and byte reads in a run's middle, and one load
+# whose address takes turns between I_STAT and RAM, pass by pass.
+    .globl irq_polls
+irq_polls:
+    lui     $t8, 0x1F80
+    ori     $t8, $t8, 0x1070
+    addiu   $t6, $a0, 48
+    sw      $t6, 0($t6)
+    li      $t9, 60
+    move    $v0, $zero
+    move    $v1, $zero
+1:  lw      $t0, 0($t8)
+    addiu   $v0, $v0, 1
+    andi    $t0, $t0, 0x40
+    beqz    $t0, 1b
+    addu    $v1, $v1, $v0
+    li      $t0, ~0x40
+    sw      $t0, 0($t8)
+    addiu   $v0, $v0, 3
+    lhu     $t1, 0($t8)
+    xor     $v1, $v1, $v0
+    lbu     $t2, 0($t8)
+    andi    $t3, $t9, 1
+    subu    $t3, $zero, $t3
+    xor     $t4, $t8, $t6
+    and     $t4, $t4, $t3
+    xor     $t4, $t4, $t6
+    lw      $t5, 0($t4)
+    addu    $v1, $v1, $t1
+    sll     $t2, $t2, 4
+    addu    $v1, $v1, $t2
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    addu    $v0, $v0, $t5
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $v1, 4($a0)
+
+# Runs whose branches and calls go on to runs on other pages: a jump across, a loop back,
+# and a call there whose callee is a branch with its slot alone, as is the return.
+    .globl far_hops
+far_hops:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    li      $t9, 200
+    move    $v0, $zero
+1:  addiu   $v0, $v0, 3
+    xor     $v0, $v0, $t9
+    j       2f
+    sll     $t1, $v0, 1
+3:  jr      $ra
+    addu    $v0, $v0, $t9
+    .balign 4096
+2:  addu    $v0, $v0, $t1
+    srl     $t2, $v0, 2
+    jal     3b
+    xor     $v0, $v0, $t2
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    sll     $t3, $v0, 3
+    sw      $v0, 0($a0)
+    sw      $t3, 4($a0)
+    lw      $ra, 4($sp)
+    jr      $ra
+    addiu   $sp, $sp, 8
