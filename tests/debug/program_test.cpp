@@ -183,9 +183,13 @@ TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port);
     EXPECT_EQ(debug_client(box, port, {"host_pause", "on=1"}).out, "{\"id\":1,\"ok\":true,\"depth\":1}\n");
-    // The hold starts at the next vblank: wait for the frame to stand still first.
+    // The hold starts at the next vblank: wait for the frame to stand still first, over
+    // more than a frame's time (two quick reads can fall inside one frame).
     std::string held = debug_client(box, port, {"frame"}).out, again;
-    for (int i = 0; i < 100 && (again = debug_client(box, port, {"frame"}).out) != held; ++i) held = again;
+    for (int i = 0; i < 50; ++i, held = again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if ((again = debug_client(box, port, {"frame"}).out) == held) break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(debug_client(box, port, {"frame"}).out, held);
     EXPECT_EQ(answer_json(debug_client(box, port, {"get_registers"}))["gpr"].size(), 32u);
