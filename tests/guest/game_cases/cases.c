@@ -232,6 +232,49 @@ void case_poll(void) {
     OUT[1] = 1;
 }
 
+/* Loops of one timed run each that go on in the fast form from their branch back: over
+ * RAM words with loads and stores, over loads alone, and over the scratchpad, whose
+ * stores leave the fast form; with root counter 2 interrupting often (its events fall
+ * in the passes) and then seldom. */
+static unsigned loop_words[256];
+__attribute__((noinline)) static unsigned loop_mix(unsigned rounds) {
+    unsigned s = 1;
+    for (unsigned round = 0; round < rounds; ++round)
+        for (unsigned i = 0; i < 256; ++i) {
+            const unsigned w = loop_words[i] ^ (loop_words[(i + 3) & 255] >> 2);
+            s += w + (s << 1);
+            loop_words[i] = w + round;
+        }
+    return s;
+}
+__attribute__((noinline)) static unsigned loop_sum(unsigned n) {
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) s = (s << 1) + loop_words[i & 255] + (s >> 7);
+    return s;
+}
+__attribute__((noinline)) static unsigned loop_pad(unsigned n) {
+    volatile unsigned* pad = (volatile unsigned*)0x1F800000;
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        pad[i & 63] = s;
+        s += i ^ (s >> 3);
+    }
+    return s;
+}
+
+void case_loop_runs(void) {
+    for (unsigned i = 0; i < 256; ++i) loop_words[i] = i * 2654435761u;
+    guest_start_timer2(0x1C7, 0x40);
+    set_sr(0x00400401);
+    OUT[0] = loop_mix(30);
+    OUT[1] = loop_sum(5000);
+    OUT[2] = loop_pad(3000);
+    guest_start_timer2(0x4000, 0x40);
+    OUT[3] = loop_mix(10);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+}
+
 int main(void) {
     ((case_fn)REG32(GAME_SELECT))();
     return 0;
