@@ -381,8 +381,10 @@ private:
             const std::string exit = leave(a, hex(target));
             const std::string cp = exit + checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
             if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8)) {
-                line("if (vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ")) goto " +
-                     label(a + 8) + ";");
+                const std::string site = "K_" + hexname(f_.entry) + "_" + hexname(a);
+                records_ << "static game_call_site " << site << ";\n";
+                line("if (vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" + site +
+                     ")) goto " + label(a + 8) + ";");
                 line("return; }");
             } else {
                 line(cp + "cpu->pc = " + hex(target) + "; return; }");

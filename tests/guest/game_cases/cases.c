@@ -15,6 +15,7 @@ extern void gte_forms(volatile unsigned* out);
 extern unsigned fall_first(unsigned x);
 extern unsigned fall_second(unsigned x);
 extern unsigned smc_value(void);
+extern unsigned smc_again(void);
 extern unsigned hook_site(unsigned x);
 extern unsigned irq_caller(unsigned x);
 extern void timed_forms(volatile unsigned* out, unsigned passes);
@@ -136,6 +137,16 @@ void case_smc(void) {
     OUT[2] = fall_first(5);
     REG32((unsigned)fall_second) = 0x00041080; /* sll v0, a0, 2 */
     OUT[3] = fall_first(5);
+}
+
+/* One call site calling a function before and after each rewrite of its code: every call
+ * runs the code as it stands. */
+void case_smc_site(void) {
+    volatile unsigned n = 3;
+    for (unsigned i = 0; i < n; ++i) {
+        OUT[i] = smc_again();
+        REG32((unsigned)smc_again) = 0x24020000u | (30 + i); /* addiu v0, zero, 30 + i */
+    }
 }
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }

@@ -36,9 +36,10 @@ VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int co
 
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the
  * callee entry's would both be quiet, the call takes them in one test. */
-VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
+VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
+                              game_call_site* site) {
     if (sched_state.deferred) sched_flush_deferred();
-    if (sched_quiet_ahead(cpu, 2)) return game_call_quiet(cpu, target, ret, self);
+    if (sched_quiet_ahead(cpu, 2)) return game_call_quiet(cpu, target, ret, self, site);
     if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);
 }
