@@ -44,6 +44,19 @@ uint32_t calls_result() {
     return x;
 }
 
+uint32_t loop_runs_result() {
+    uint32_t words[256];
+    for (uint32_t i = 0; i < 256; ++i) words[i] = i * 2654435761u;
+    uint32_t s = 1;
+    for (uint32_t round = 0; round < 30; ++round)
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t w = words[i] ^ (words[(i + 3) & 255] >> 2);
+            s += w + (s << 1);
+            words[i] = w + round;
+        }
+    return s;
+}
+
 uint32_t switch_result() {
     uint32_t x = 9;
     for (uint32_t i = 0; i < 50; ++i) {
@@ -105,11 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_fall", 0, 16, false},
                                            Case{"case_fall", 1, 10, false},
                                            Case{"case_smc", 3, 32, false},
+                                           Case{"case_smc_site", 1, 30, false},
+                                           Case{"case_smc_site", 2, 31, false},
                                            Case{"case_irq", 1, 1, true},
                                            Case{"case_irq", 2, 20, true},
                                            Case{"case_timing", 3, 0x02020202, true},
                                            Case{"case_deep", 0, deep_result(), true},
-                                           Case{"case_poll", 1, 1, true}),
+                                           Case{"case_poll", 1, 1, true},
+                                           Case{"case_loop_runs", 0, loop_runs_result(), true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });

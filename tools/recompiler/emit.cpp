@@ -77,9 +77,11 @@ public:
                 line(block_check(policy_, image_, f_, a));
             }
             const RunSite* run = run_site(a);
-            if (run && plan_.at.at(a).second == 0)
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a))) + ";" +
-                     irq_guard(plan_.at.at(a).first));
+            if (run && plan_.at.at(a).second == 0) {
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a))) +
+                     ";" + irq_guard(plan_.at.at(a).first));
+                if (loops(plan_.at.at(a).first)) out_ << "LF_" << hexname(a) << ":\n";
+            }
             if (!insn(a)) return "";
         }
         std::ostringstream head;
@@ -208,6 +210,36 @@ private:
         if (!irq) return;
         sites_[{r, run.pcs[irq->index]}].irq = &(irq_loads_[r] = *irq);
     }
+    // A run that ends in a branch back to its own start (no interrupt-register load, no
+    // handler exit there): the branch goes on in the fast form while it holds.
+    bool loops(size_t r) const {
+        const Run& run = plan_.runs[r];
+        if (run.pcs.size() < 3 || irq_loads_.count(r)) return false;
+        const uint32_t a = run.pcs[run.pcs.size() - 2], w = word(a);
+        return is_cond_branch(w) && branch_target(a, w) == run.pcs[0] && !exits_.count(a) && !rfe_exits_.count(a);
+    }
+    // The branch back of a looping run (its end at a), else "".
+    std::string loop_back(uint32_t a) const {
+        const auto in = plan_.at.find(a);
+        if (in == plan_.at.end() || !loops(in->second.first)) return "";
+        const Run& run = plan_.runs[in->second.first];
+        if (run.pcs[run.pcs.size() - 2] != a) return "";
+        const std::string need = memory_once(run) ? "VT_RUN_MEM" : "VT_RUN_FAST";
+        return "if ((sf & " + need + ") && vt_loop_again(cpu, &sf, " + std::to_string(run.timing.end.cycles) + "u, " +
+               (run.timing.reads_counter0 ? "1" : "0") + ")) goto LF_" + hexname(run.pcs[0]) + "; ";
+    }
+    // A looping run whose loads and stores save more on the memory test taken once than
+    // it costs: a store, or two loads.
+    bool memory_once(const Run& run) const {
+        if (!loops(size_t(&run - plan_.runs.data()))) return false;
+        int loads = 0;
+        for (uint32_t a : run.pcs) {
+            const uint32_t w = word(a);
+            if (is_load(w)) ++loads;
+            else if (op_of(w) >= 40 && op_of(w) <= 43) return true;
+        }
+        return loads >= 2;
+    }
     std::string irq_guard(size_t r) const { return irq_loads_.count(r) ? std::string(" ") + kIrqFlag + " = 0;" : ""; }
     const Run& run_of(uint32_t a) const { return plan_.runs[plan_.at.at(a).first]; }
     std::string bails_name(const Run& run) const { return "C_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]); }
@@ -328,7 +360,8 @@ private:
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
             line(end);
-            line("if (c) { " + leave(a, hex(target)) + checkpoint(policy_) + "(cpu, " + hex(target) + "); " + go(target) + " }");
+            line("if (c) { " + leave(a, hex(target)) + loop_back(a) + checkpoint(policy_) + "(cpu, " + hex(target) + "); " +
+                 go(target) + " }");
             line(leave(a, hex(fall)) + checkpoint(policy_) + "(cpu, " + hex(fall) + "); " + go(fall) + " }");
             return true;
         }
@@ -348,8 +381,10 @@ private:
             const std::string exit = leave(a, hex(target));
             const std::string cp = exit + checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
             if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8)) {
-                line("if (vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ")) goto " +
-                     label(a + 8) + ";");
+                const std::string site = "K_" + hexname(f_.entry) + "_" + hexname(a);
+                records_ << "static game_call_site " << site << ";\n";
+                line("if (vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" + site +
+                     ")) goto " + label(a + 8) + ";");
                 line("return; }");
             } else {
                 line(cp + "cpu->pc = " + hex(target) + "; return; }");

@@ -170,7 +170,7 @@ std::string run_point_record(const RunPoint& p, const std::string& bails) {
            std::to_string(p.counters.size()) + ", {" + regs + "}, {" + values + "}, &" + bails + "}";
 }
 
-std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails) {
+std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory) {
     std::string g = "vt_run_warm(&" + bails + ") && vt_run_ok(cpu, " + std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
                     (t.has_loads ? "1" : "0") + ")";
     // The cache lines the run fetches from, each checked once, unless they were all seen
@@ -183,7 +183,8 @@ std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, cons
         g += std::string(i ? " && " : " || (") + "vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
         i += n;
     }
-    return g + " && vt_lines_seen(&" + seen + ")))";
+    g += " && vt_lines_seen(&" + seen + ")))";
+    return memory ? "(" + g + ") ? vt_run_mem(cpu) : 0" : g;
 }
 
 }  // namespace recomp

@@ -51,31 +51,44 @@ extern mem_store_quiet mem_store_quiet_hooks;
 /* A store the plain path may make: main RAM without wrap, no observer, access log,
  * replay, DMA or host store, parity watch, isolated cache, guarded or watched word.
  * Stores the RAM offset. */
-MEM_STORE_INLINE int mem_store_plain_ok(uint32_t addr, uint32_t value, uint32_t width, uint32_t* off) {
+/* Its parts: what it looks at beside the address and value, and their own. */
+MEM_STORE_INLINE int mem_store_plain_now(void) {
     const mem_store_state* s = &mem_store_path;
+    return !s->observer &&
+           (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting | s->host_nesting) == 0 &&
+           !parity_trace_armed_flag && !(s->sr && (*s->sr & MEM_SR_ISOLATE_CACHE));
+}
+MEM_STORE_INLINE int mem_store_plain_at(uint32_t addr, uint32_t value, uint32_t width, uint32_t* off) {
     const uint32_t phys = addr & 0x1FFFFFFFu, mask = mem_fast_path.ram_mask;
-    if (addr >= 0xC0000000u || phys >= MEM_RAM_BUFFER_SIZE || s->observer ||
-        (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting | s->host_nesting) != 0 ||
-        parity_trace_armed_flag || (s->sr && (*s->sr & MEM_SR_ISOLATE_CACHE)))
-        return 0;
+    if (addr >= 0xC0000000u || phys >= MEM_RAM_BUFFER_SIZE) return 0;
     *off = phys & mask;
     if (*off > mask - (width - 1)) return 0;
     /* The guards look at words after the game's entry: low RAM and the 0x2000 value. */
     return width != 4 || (*off != MEM_DIAG_WATCH_OFFSET &&
                           !(mem_hook_table.game_entry_reached && (*off < 16 || value == 0x2000u)));
 }
+MEM_STORE_INLINE int mem_store_plain_ok(uint32_t addr, uint32_t value, uint32_t width, uint32_t* off) {
+    return mem_store_plain_now() && mem_store_plain_at(addr, value, width, off);
+}
+
+/* The hooks beside the code-page note would do nothing, and that note is the known one
+ * (or none): a store's hooks are then quiet when its page's marks say so. */
+MEM_STORE_INLINE int mem_store_hooks_now(void) {
+    const mem_hooks* h = &mem_hook_table;
+    const mem_store_quiet* q = &mem_store_quiet_hooks;
+    return !h->precise_store && (!h->trace_store || h->trace_store == q->trace_hook) &&
+           (!h->code_store || h->code_store == q->code_hook);
+}
+MEM_STORE_INLINE int mem_store_marks_quiet(uint32_t off, uint32_t width) {
+    const mem_store_quiet* q = &mem_store_quiet_hooks;
+    const uint8_t mark = q->code_marks[off >> 12];
+    return mark == MEM_CODE_MARK_NONE ||
+           (mark == MEM_CODE_MARK_RANGE && (off >= q->range_end || off + width <= q->range_start));
+}
 
 /* No hook would act on the store of `width` bytes at `off`. */
 MEM_STORE_INLINE int mem_store_hooks_quiet(uint32_t off, uint32_t width) {
-    const mem_hooks* h = &mem_hook_table;
-    const mem_store_quiet* q = &mem_store_quiet_hooks;
-    uint8_t mark;
-    if (h->precise_store || (h->trace_store && h->trace_store != q->trace_hook)) return 0;
-    if (!h->code_store) return 1;
-    if (h->code_store != q->code_hook) return 0;
-    mark = q->code_marks[off >> 12];
-    return mark == MEM_CODE_MARK_NONE ||
-           (mark == MEM_CODE_MARK_RANGE && (off >= q->range_end || off + width <= q->range_start));
+    return mem_store_hooks_now() && (!mem_hook_table.code_store || mem_store_marks_quiet(off, width));
 }
 
 /* The store's own effects after its hooks. */

@@ -19,15 +19,25 @@ extern "C" {
 
 /* The fast-path test: below KSEG2, no access log or replay, no DMA, main RAM, and the
  * `width` bytes at the RAM offset inside RAM (no wrap). Stores the offset. */
-static inline int guest_fast_offset(uint32_t addr, uint32_t width, uint32_t* off) {
+/* Its parts: what it looks at beside the address, and the address's own (inlined
+ * whatever the caller, so that the test weighs as one where it is used). */
+#if defined(__GNUC__) && !defined(__TINYC__)
+#define GUEST_PART_INLINE static inline __attribute__((always_inline))
+#else
+#define GUEST_PART_INLINE static inline
+#endif
+GUEST_PART_INLINE int guest_fast_now(void) {
+    return (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting) == 0 && mem_fast_path.ram;
+}
+GUEST_PART_INLINE int guest_fast_at(uint32_t addr, uint32_t width, uint32_t* off) {
     const uint32_t phys = addr & 0x1FFFFFFFu;
     const uint32_t mask = mem_fast_path.ram_mask;
-    if (addr >= 0xC0000000u || (mem_fast_path.access_log | mem_fast_path.replay_active |
-                                dma_nesting) != 0 || phys >= MEM_RAM_BUFFER_SIZE ||
-        !mem_fast_path.ram)
-        return 0;
+    if (addr >= 0xC0000000u || phys >= MEM_RAM_BUFFER_SIZE) return 0;
     *off = phys & mask;
     return *off <= mask - (width - 1);
+}
+static inline int guest_fast_offset(uint32_t addr, uint32_t width, uint32_t* off) {
+    return guest_fast_now() && guest_fast_at(addr, width, off);
 }
 
 static inline uint32_t guest_fast_load(uint32_t off, uint32_t width) {

@@ -30,6 +30,8 @@ Verdict verdicts[64];
 // The dispatch hooks and their code epoch, taken again whenever the hooks change.
 const dispatch_hooks* hooks_at;
 const uint64_t* epoch_at;
+// Times the verdicts were forgotten, which dates the call sites' answers with the epoch.
+uint32_t forgets = 1;
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -50,6 +52,17 @@ inline const game_dispatch_row* row_at(uint32_t pc) {
     const Verdict& v = verdicts[(pc >> 2) & 63];
     if (v.pc == pc && v.epoch == *epoch) return v.row;
     return work_out_row(pc, *epoch);
+}
+
+// The site's answers as they stand now, worked out again when the epoch or the tables
+// moved (epoch_at is set: the caller found it so).
+inline bool site_current(const game_call_site* site) { return site->epoch == *epoch_at && site->forgets == forgets; }
+const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
+    if (site_current(site)) return *site;
+    const game_dispatch_row* back = row_at(ret);
+    *site = game_call_site{*epoch_at, forgets, row_at(target),
+                           back && back->fn == self && back->resume_pc == ret ? back : nullptr};
+    return *site;
 }
 
 // The dispatcher loop's steps for pc, which it would take right after the code before:
@@ -79,7 +92,8 @@ inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) 
 
 // The callee's native code from its entry steps on, then the steps for the return
 // address: 1 when the caller goes on natively at ret.
-int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self);
+int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self,
+                       game_call_site* site = nullptr);
 
 }  // namespace
 
@@ -97,6 +111,7 @@ void game_direct_forget(void) {
     for (Verdict& v : verdicts) v = Verdict{};
     hooks_at = dispatch_get_hooks();
     epoch_at = hooks_at->code_epoch;
+    ++forgets;
 }
 
 game_direct_counts game_direct_stats(void) { return counts; }
@@ -122,12 +137,13 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
     return run_and_return(cpu, to, ret, self);
 }
 
-int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
+int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self, game_call_site* site) {
     // What the road below would find at the callee's entry, tested before the call's
     // own checkpoint is counted (it changes none of it): the common entry hook, the
     // checkpoint there not skipped as the last yield's.
     const game_dispatch_row* to = nullptr;
-    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && (to = row_at(target)) &&
+    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && epoch_at &&
+        (to = site_rows(site, target, ret, self).to) &&
         hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open_inline(target) &&
         !sched_last_yield_inline(target)) {
         sched_quiet_count();
@@ -138,7 +154,7 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
             // The native entry's last step: the wait skip may take pc over.
             const dispatch_hooks* h = hooks_at;
             if (h->horizon_wait_skip && h->horizon_wait_skip(cpu, target)) return 0;
-            return run_and_return(cpu, to, ret, self);
+            return run_and_return(cpu, to, ret, self, site);
         }
         return game_call_direct(cpu, target, ret, self);
     }
@@ -150,7 +166,8 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
 
 namespace {
 
-int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self) {
+int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self,
+                       game_call_site* site) {
     ++counts.direct;
     ++F.depth;
     to->fn(cpu);
@@ -158,8 +175,15 @@ int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret
     // As the native entry's exit polls.
     debug_poll();
     if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
-    const game_dispatch_row* back = row_at(ret);
-    if (!back || back->fn != self || back->resume_pc != ret) return 0;
+    // The site's answer unless the callee moved the epoch (or the tables).
+    const game_dispatch_row* back = nullptr;
+    if (site && epoch_at && site_current(site)) {
+        back = site->back;
+    } else {
+        back = row_at(ret);
+        if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
+    }
+    if (!back) return 0;
     const int32_t out = enter(cpu, ret, back);
     if (out == 1) {
         cpu->pc = 0;

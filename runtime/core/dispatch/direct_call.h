@@ -23,9 +23,19 @@ extern "C" {
  * self must return with pc where the guest goes on (target when nothing ran). */
 int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
 
+/* A call site's answers of where the dispatcher would run compiled code, for its target
+ * and its return address (back: null where the caller would not go on at ret), dated by
+ * the code epoch and by the tables' and hooks' changes (zeroed: none yet). */
+typedef struct game_call_site {
+    uint64_t epoch;
+    uint32_t forgets;
+    const game_dispatch_row* to;
+    const game_dispatch_row* back;
+} game_call_site;
+
 /* game_call_direct after the call's checkpoint, for a caller that found that checkpoint
  * and the callee entry's both quiet (sched_quiet_ahead of 2) and has counted neither. */
-int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
+int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self, game_call_site* site);
 
 /* Direct calls remember, per code epoch and game tables, where the dispatcher would run
  * compiled code; new tables, descriptors or dispatch hooks make them forget. */

@@ -41,16 +41,25 @@ static inline int sched_last_yield_inline(uint32_t pc) {
     return sched_now_inline() == slice_quiet.last_yield_cycle && ((pc ^ slice_quiet.last_pc) & 0x1FFFFFFFu) == 0;
 }
 
-static inline int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
+/* The quiet test in two parts: what quiet checkpoints and a timed run's fast form leave
+ * as they found it (nothing deferred, no handler, switch or interrupt), and what they move
+ * or what may come at any time (the service slice n slices ahead, a save asked for). */
+static inline int sched_quiet_held(const cpu_state* cpu) {
     const sched_state_t* t = &sched_state;
     const slice_quiet_state* q = &slice_quiet;
+    return (t->catch_up | (int32_t)t->deferred | t->idle_skip | q->in_handler | (int32_t)q->switch_deferred) == 0 &&
+           !(cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) && !irq_pending_lines;
+}
+static inline int sched_quiet_next(uint32_t n) {
+    const slice_quiet_state* q = &slice_quiet;
     uint32_t i;
-    if ((t->catch_up | (int32_t)t->deferred | t->idle_skip | q->in_handler | (int32_t)q->switch_deferred) != 0)
-        return 0;
     for (i = 1; i <= n; ++i)
         if (((q->slice_counter + i) & (SLICE_SERVICE_PERIOD - 1)) == 0) return 0;
-    if ((cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) || irq_pending_lines) return 0;
     return !(q->save_pending && q->save_pending());
+}
+
+static inline int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
+    return sched_quiet_held(cpu) && sched_quiet_next(n);
 }
 
 /* One quiet checkpoint's count, as sched_run_slice would count its slice. */

@@ -15,6 +15,7 @@ extern void gte_forms(volatile unsigned* out);
 extern unsigned fall_first(unsigned x);
 extern unsigned fall_second(unsigned x);
 extern unsigned smc_value(void);
+extern unsigned smc_again(void);
 extern unsigned hook_site(unsigned x);
 extern unsigned irq_caller(unsigned x);
 extern void timed_forms(volatile unsigned* out, unsigned passes);
@@ -138,6 +139,16 @@ void case_smc(void) {
     OUT[3] = fall_first(5);
 }
 
+/* One call site calling a function before and after each rewrite of its code: every call
+ * runs the code as it stands. */
+void case_smc_site(void) {
+    volatile unsigned n = 3;
+    for (unsigned i = 0; i < n; ++i) {
+        OUT[i] = smc_again();
+        REG32((unsigned)smc_again) = 0x24020000u | (30 + i); /* addiu v0, zero, 30 + i */
+    }
+}
+
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
 /* Root counter 2 interrupts, taken by the boot ROM's handler through the ROM vector,
@@ -230,6 +241,49 @@ void case_poll(void) {
     REG32(I_MASK) = 0;
     OUT[0] = s;
     OUT[1] = 1;
+}
+
+/* Loops of one timed run each that go on in the fast form from their branch back: over
+ * RAM words with loads and stores, over loads alone, and over the scratchpad, whose
+ * stores leave the fast form; with root counter 2 interrupting often (its events fall
+ * in the passes) and then seldom. */
+static unsigned loop_words[256];
+__attribute__((noinline)) static unsigned loop_mix(unsigned rounds) {
+    unsigned s = 1;
+    for (unsigned round = 0; round < rounds; ++round)
+        for (unsigned i = 0; i < 256; ++i) {
+            const unsigned w = loop_words[i] ^ (loop_words[(i + 3) & 255] >> 2);
+            s += w + (s << 1);
+            loop_words[i] = w + round;
+        }
+    return s;
+}
+__attribute__((noinline)) static unsigned loop_sum(unsigned n) {
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) s = (s << 1) + loop_words[i & 255] + (s >> 7);
+    return s;
+}
+__attribute__((noinline)) static unsigned loop_pad(unsigned n) {
+    volatile unsigned* pad = (volatile unsigned*)0x1F800000;
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        pad[i & 63] = s;
+        s += i ^ (s >> 3);
+    }
+    return s;
+}
+
+void case_loop_runs(void) {
+    for (unsigned i = 0; i < 256; ++i) loop_words[i] = i * 2654435761u;
+    guest_start_timer2(0x1C7, 0x40);
+    set_sr(0x00400401);
+    OUT[0] = loop_mix(30);
+    OUT[1] = loop_sum(5000);
+    OUT[2] = loop_pad(3000);
+    guest_start_timer2(0x4000, 0x40);
+    OUT[3] = loop_mix(10);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
 }
 
 int main(void) {

@@ -87,6 +87,13 @@ smc_value:
     jr      $ra
     nop
 
+# Called from one site before and after the case rewrites its first word.
+    .globl smc_again
+smc_again:
+    addiu   $v0, $zero, 5
+    jr      $ra
+    nop
+
 # Calls hooked with its argument plus one; the interrupt case rewrites that to plus two
 # first, so that interpreted code calls native code while interrupts come.
     .globl irq_caller

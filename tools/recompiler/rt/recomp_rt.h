@@ -77,12 +77,34 @@ static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint3
 /* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
  * charge, and its loads and stores, which leave the fast form at their point record
  * unless they reach plain RAM. */
-VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
+/* Its parts: what the run's fast form and a quiet checkpoint leave as they found it, and
+ * the room before the deadline with the load-delay state the run ends in. */
+VT_RUN_INLINE int vt_run_now(int loads) {
     const sched_state_t* s = &sched_state;
     return s->scale == SCHED_SCALE_ONE && !(s->replay_pass | s->stepped | s->catch_up) &&
-           s->counter + s->deferred + cycles < s->deadline && cpu->pending_reg == CPU_NO_REG &&
-           !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]) &&
            (!loads || load_timing_plain_ram);
+}
+VT_RUN_INLINE int vt_run_room(const cpu_state* cpu, uint32_t cycles, int counter0) {
+    const sched_state_t* s = &sched_state;
+    return s->counter + s->deferred + cycles < s->deadline && cpu->pending_reg == CPU_NO_REG &&
+           !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]);
+}
+VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
+    return vt_run_now(loads) && vt_run_room(cpu, cycles, counter0);
+}
+
+/* A run's fast form (VT_RUN_FAST) with its loads and stores: VT_RUN_MEM too where what
+ * the plain RAM paths look at beside the address holds at the run's start, which nothing
+ * inside the fast form changes. Its loads and stores then test their addresses alone. */
+#define VT_RUN_FAST 1
+#define VT_RUN_MEM 2
+/* A run looping on itself: its checkpoint's first part held at the last pass (vt_loop_again). */
+#define VT_RUN_HELD 4
+VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu) {
+    return guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
+                   cpu->write16 == mem_write16 && cpu->write8 == mem_write8
+               ? VT_RUN_FAST | VT_RUN_MEM
+               : VT_RUN_FAST;
 }
 
 /* Whether a run's guard is worth trying: not while the run is cold, but once every
@@ -141,7 +163,8 @@ VT_RUN_INLINE uint32_t vt_rload(cpu_state* cpu, int* fast, const timed_run_point
                                  uint32_t rt, uint32_t src_mask, uint32_t width) {
     uint32_t off;
     const int was = *fast;
-    if (was && guest_fast_offset(addr, width, &off)) return guest_fast_load(off, width);
+    if ((was & VT_RUN_MEM) ? guest_fast_at(addr, width, &off) : was && guest_fast_offset(addr, width, &off))
+        return guest_fast_load(off, width);
     *fast = 0;
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
 }
@@ -167,7 +190,8 @@ VT_RUN_INLINE uint32_t vt_rload_io(cpu_state* cpu, int* fast, int* io, const tim
         vt_run_charge(io_cycles);
         return width == 4 ? count : count & 0xFFFFu;
     }
-    if (was && guest_fast_offset(addr, width, &off)) return guest_fast_load(off, width);
+    if ((was & VT_RUN_MEM) ? guest_fast_at(addr, width, &off) : was && guest_fast_offset(addr, width, &off))
+        return guest_fast_load(off, width);
     *fast = 0;
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
 }
@@ -186,7 +210,16 @@ VT_RUN_INLINE int vt_store_inline(const cpu_state* cpu, uint32_t addr, uint32_t 
 
 VT_RUN_INLINE void vt_rstore(cpu_state* cpu, int* fast, const timed_run_point* bail, uint32_t pc, uint32_t regs,
                               uint32_t addr, uint32_t value, uint32_t width) {
-    const int was = *fast;
+    uint32_t off;
+    int was = *fast;
+    if (was & VT_RUN_MEM) {
+        if (mem_store_plain_at(addr, value, width, &off) && mem_store_marks_quiet(off, width)) {
+            mem_store_commit(addr, off, value, width);
+            return;
+        }
+        /* the full road, whose hooks may change what the run found */
+        *fast = was = VT_RUN_FAST;
+    }
     if (was && vt_store_inline(cpu, addr, value, width)) return;
     *fast = 0;
     vt_rstore_slow(cpu, was, bail, pc, regs, addr, value, width);
