@@ -281,7 +281,7 @@ inline bool timing_holds(const Run& e) {
 // look at beside the address, which nothing inside a run changes).
 inline bool memory_plain(const cpu_state* cpu, const Run& e) {
     if (!(e.loads | e.stores)) return true;
-    if ((mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting) != 0 || !mem_fast_path.ram) return false;
+    if (!guest_fast_now()) return false;
     return !e.stores || (cpu->write8 == mem_write8 && cpu->write16 == mem_write16 && cpu->write32 == mem_write32);
 }
 
