@@ -68,13 +68,7 @@ uint32_t next_event_bound(void) {
 
 int32_t events_none_within(uint32_t cycles) {
     // No transfer: a DMA channel is the one device that takes what the GPU does.
-    if (device_step(SCHED_DEV_DMA) != SCHED_NO_EVENT) return 0;
-    uint32_t m = timers_cycles_to_vblank();
-    m = min2(m, timers_next_event(0xFFFFFFFFu));
-    m = min2(m, device_step(SCHED_DEV_SIO));
-    m = min2(m, device_step(SCHED_DEV_CDROM));
-    m = min2(m, spu_sample_next_event());
-    return at_least_one(m) > cycles;
+    return device_step(SCHED_DEV_DMA) == SCHED_NO_EVENT && next_event_bound() > cycles;
 }
 
 uint32_t next_irq_horizon(void) {
