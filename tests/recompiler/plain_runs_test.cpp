@@ -7,6 +7,8 @@
 
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
 #include "machine.h"
 
 using namespace recomp_test;
@@ -54,6 +56,43 @@ TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
         EXPECT_EQ(plain.interpreted, stepped.interpreted) << name;
         EXPECT_NE(ram_word(plain, 0x80001000), 0u) << name;
     }
+}
+
+// The slices a run counted (the machine's reset clears them), where it left their
+// counter and its nesting.
+struct Slices {
+    uint64_t counted;
+    uint32_t counter;
+    int32_t nesting;
+};
+Slices slices_of(const GameExe& exe, uint32_t entry, GuestRun* run) {
+    *run = run_exe(exe, game_tables{}, entry);
+    Slices s{};
+    sched_slice_stats(&s.counted, nullptr, &s.counter, nullptr, nullptr, nullptr);
+    s.nesting = sched_slice_nesting();
+    return s;
+}
+
+// Runs looping on themselves, taken pass after pass with their checkpoints inline, against
+// the extras' step: the same guest state, cycles and slice counts, with interrupts landing
+// inside the passes.
+TEST(PlainRuns, LoopingRunsEndAsTheOneInstructionStep) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    const uint32_t entry = guest_symbol("plain_runs.sym", "loops");
+    ASSERT_NE(entry, 0u);
+    GuestRun plain, stepped;
+    const Slices a = slices_of(exe, entry, &plain);
+    interp_extras_note(INTERP_EXTRA_TRACK, 1);
+    const Slices b = slices_of(exe, entry, &stepped);
+    interp_extras_note(INTERP_EXTRA_TRACK, 0);
+    EXPECT_EQ(difference(plain, stepped), "");
+    EXPECT_EQ(plain.interpreted, stepped.interpreted);
+    EXPECT_EQ(a.counted, b.counted);
+    EXPECT_EQ(a.counter, b.counter);
+    EXPECT_EQ(a.nesting, b.nesting);
+    EXPECT_GT(ram_word(plain, 0x80001004), 1000u);  // the RAM poll's passes
+    EXPECT_GT(ram_word(plain, 0x80001000), ram_word(plain, 0x80001004));
+    EXPECT_GE(ram_word(plain, 0x80001008), 60u);  // the interrupts delivered
 }
 
 }  // namespace
