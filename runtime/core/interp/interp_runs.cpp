@@ -257,12 +257,15 @@ INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
     return !diff;
 }
 
-// The end's fields and cycles, as the steps would have left them.
+// The end's fields and cycles, as the steps would have left them; with Fields false the
+// cycles alone (a pass after one of the same run, which left the fields as this one would).
+template <bool Fields = true>
 INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     sched_state_t& s = sched_state;
     s.counter += s.deferred + (e.cycles - charged);
     s.deferred = 0;
     s.deferred_limit = 0;
+    if constexpr (!Fields) return;
     uint8_t* lp = cpu->load_pending;
     for (uint32_t i = 0; i < 32; i += 8) {
         uint64_t v, k, x;
@@ -429,7 +432,7 @@ inline void note_run(Run& e) {
 
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
-template <bool Irq>
+template <bool Irq, bool Fields = true>
 INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     const uint32_t n = e.n;
@@ -439,7 +442,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
     for (; i < body; ++i)
         if (!exec_one<Irq>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
     if (!e.branch) {
-        apply_end(cpu, e, Irq ? pass.charged : 0);
+        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
         I.c.insns_run += n;
         *how = e.other_next ? kRunOther : kRunMore;
@@ -469,7 +472,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
                 return *got = i, false;
             }
             cpu->pc = target;
-            apply_end(cpu, e, Irq ? pass.charged : 0);
+            apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
             note_run(e);
             // The call is the block loop's, and so is the JAL's count after it.
             I.c.insns_run += n - 1;
@@ -483,7 +486,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
         }
         if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
         cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end(cpu, e, Irq ? pass.charged : 0);
+        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
         I.c.insns_run += n;
         *how = kRunBranched;
@@ -569,8 +572,9 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
         return 0;
     const uint32_t n = e.n, w = e.words[0];
     // A pass leaves the load-delay fields as the one before it did (its end's fields
-    // over the same entry), so the entry test's answer stands from the first pass on;
-    // and once the game's entry is reached, its check does nothing.
+    // over the same entry), so the entry test's answer stands from the first pass on and
+    // the passes write only their cycles; once the game's entry is reached, its check
+    // does nothing.
     if (!run_entry_holds(cpu, e.entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
     uint32_t added = 0;
@@ -597,7 +601,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
         if (e.undo) std::memcpy(r, cpu->r, sizeof r);
         RunEnd how;
         uint32_t got;
-        if (!(e.irq ? pass_over<true>(cpu, e, pc, &how, &got) : pass_over<false>(cpu, e, pc, &how, &got))) {
+        if (!(e.irq ? pass_over<true, false>(cpu, e, pc, &how, &got) : pass_over<false, false>(cpu, e, pc, &how, &got))) {
             if (e.undo) std::memcpy(cpu->r, r, sizeof r);
             return added;
         }
