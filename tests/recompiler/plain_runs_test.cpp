@@ -7,6 +7,8 @@
 
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
 #include "machine.h"
 
 using namespace recomp_test;
@@ -53,6 +55,48 @@ TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
         EXPECT_EQ(difference(plain, stepped), "") << name;
         EXPECT_EQ(plain.interpreted, stepped.interpreted) << name;
         EXPECT_NE(ram_word(plain, 0x80001000), 0u) << name;
+    }
+}
+
+// The slices a run counted (the machine's reset clears them), where it left their
+// counter and its nesting.
+struct Slices {
+    uint64_t counted;
+    uint32_t counter;
+    int32_t nesting;
+};
+Slices slices_of(const GameExe& exe, uint32_t entry, GuestRun* run) {
+    *run = run_exe(exe, game_tables{}, entry);
+    Slices s{};
+    sched_slice_stats(&s.counted, nullptr, &s.counter, nullptr, nullptr, nullptr);
+    s.nesting = sched_slice_nesting();
+    return s;
+}
+
+// Runs looping on themselves, taken pass after pass with their checkpoints inline, against
+// the extras' step: the same guest state, cycles and slice counts, with interrupts landing
+// inside the passes, and with a pass that stops after writing a register.
+TEST(PlainRuns, LoopingRunsEndAsTheOneInstructionStep) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    struct Case {
+        const char* name;
+        uint32_t at, least;  // a result word and its least value
+    };
+    for (const Case c : {Case{"loops", 0x80001004, 1000}, Case{"loops", 0x80001008, 60},
+                         Case{"loop_undo", 0x80001004, 0x1F800000}}) {
+        const uint32_t entry = guest_symbol("plain_runs.sym", c.name);
+        ASSERT_NE(entry, 0u) << c.name;
+        GuestRun plain, stepped;
+        const Slices a = slices_of(exe, entry, &plain);
+        interp_extras_note(INTERP_EXTRA_TRACK, 1);
+        const Slices b = slices_of(exe, entry, &stepped);
+        interp_extras_note(INTERP_EXTRA_TRACK, 0);
+        EXPECT_EQ(difference(plain, stepped), "") << c.name;
+        EXPECT_EQ(plain.interpreted, stepped.interpreted) << c.name;
+        EXPECT_EQ(a.counted, b.counted) << c.name;
+        EXPECT_EQ(a.counter, b.counter) << c.name;
+        EXPECT_EQ(a.nesting, b.nesting) << c.name;
+        EXPECT_GE(ram_word(plain, c.at), c.least) << c.name;
     }
 }
 

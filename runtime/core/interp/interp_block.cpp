@@ -162,7 +162,14 @@ int32_t exit_check(cpu_state* cpu, uint32_t target, int32_t kind, bool* quiet) {
     return 0;
 }
 
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still) {
+    if (still) *still = false;
+    if (kept) {
+        if (const int q = follow_quiet(cpu, target)) {
+            if (still) *still = q == 1;
+            return true;
+        }
+    }
     bool quiet = false;
     if (target && exit_check(cpu, target, INTERP_SLICE_BRANCH, &quiet)) return false;
     if (!(kept && quiet) && !target_kept(target, road)) {
@@ -313,7 +320,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
                 if (bios_return_pending()) break;
                 if (irq_exit_mark()) irq_check_marked_exit(cpu);
                 const uint32_t target = cpu->pc;
-                if (!follow(cpu, target, road, false)) break;
+                if (!follow(cpu, target, road, false, nullptr)) break;
                 cur = target;
                 page_ok = true;
             } else {

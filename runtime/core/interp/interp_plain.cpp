@@ -35,15 +35,13 @@ INTERP_HOT bool plain_exact(cpu_state* cpu, uint32_t* cur, uint64_t* deadline) {
 }
 
 // One stretch from *pc, as far as `budget` and `ret` allow (run_plain's, less its
-// following of branches).
-INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing) {
-    const uint32_t first = *pc, p = phys(first);
-    if (p < kKernelEnd || p >= 0x800000 || (first & 3) || !plain_modes()) return 0;
-    // The page's last word and the one before `ret` run in the block loop (its page and
-    // return tests); at most `budget` before either.
-    uint32_t stop = first | 0xFFC;
-    if (ret - 4 - first < stop - first) stop = ret - 4;
-    if (budget < (stop - first) >> 2) stop = first + (budget << 2);
+// following of branches). `again`: the run at *pc may be the one that just ran whole,
+// with nothing between but a quiet checkpoint (so only till a step is taken).
+INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing,
+                            bool again) {
+    const uint32_t first = *pc;
+    if (!stretch_opens(first)) return 0;
+    const uint32_t stop = stretch_stop(first, ret, budget);
     uint64_t deadline = sched_state.deadline;
     uint32_t cur = first, tries = 2;
     while (cur != stop) {
@@ -51,7 +49,7 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t
         // before leaves its counter pending for a step or more), twice.
         if (tries && !run_none(cur)) {
             RunEnd how;
-            cur += 4 * run_decoded(cpu, cur, stop, &how);
+            cur += 4 * run_decoded(cpu, cur, stop, &how, again && cur == first);
             if (how == kRunOther) break;  // the block loop's word
             if (how == kRunBranched || how == kRunCall) {
                 *closing = how;
@@ -71,20 +69,25 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t
 }  // namespace
 
 __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing) {
-    const auto budget = [&](uint32_t count) { return uint32_t(INTERP_GUARD_LIMIT - 1 - (road.n + count)); };
-    uint32_t count = stretch(cpu, pc, road.ret, budget(0), closing);
+    uint32_t count = stretch(cpu, pc, road.ret, road_budget(road, 0), closing, false);
     while (*closing == kRunBranched || *closing == kRunCall) {
+        // A run that loops on itself goes on there, its road between passes taken inline.
+        int followed = 0;
+        if (*closing == kRunBranched) count += run_loop(cpu, cpu->pc, road, count, &followed);
         const uint32_t target = cpu->pc;
-        if (!may_follow(target, road)) break;
-        if (*closing == kRunCall) {
-            // A call the block loop would make a jump: the JAL counted as it counts it.
-            if (!jal_goes_inline(target)) break;
-            ++I.c.insns_run;
-            ++count;
-        }
-        if (!follow(cpu, target, road, true)) {
-            *closing = kRunExit;
-            break;
+        bool still = followed == 1;
+        if (!followed) {
+            if (!may_follow(target, road)) break;
+            if (*closing == kRunCall) {
+                // A call the block loop would make a jump: the JAL counted as it counts it.
+                if (!jal_goes_inline(target)) break;
+                ++I.c.insns_run;
+                ++count;
+            }
+            if (!follow(cpu, target, road, true, &still)) {
+                *closing = kRunExit;
+                break;
+            }
         }
         // On as the block loop's next round: its guard, then a stretch where the word at
         // the target may start one, else the block loop's step there.
@@ -94,7 +97,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         *closing = kRunNone;
         const uint32_t w = fetch_word(phys(target));
         if (!plain_kind(cpu, w, plain_op(w)) && !run_may_start(w, target)) break;
-        count += stretch(cpu, pc, road.ret, budget(count), closing);
+        count += stretch(cpu, pc, road.ret, road_budget(road, count), closing, still);
     }
     return count;
 }

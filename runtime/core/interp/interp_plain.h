@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "core/bus/code_pages.h"
+#include "core/bus/memlog.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/guest_access.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/site_tables.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_runs.h"
 #include "core/interp/interp_step.h"
@@ -161,9 +163,52 @@ inline bool target_kept(uint32_t target, BlockRoad& road) {
 inline bool may_follow(uint32_t target, BlockRoad& road) {
     return !road.game && !bios_direct.return_pending && !slice_quiet.exit_mark && target_kept(target, road);
 }
+// follow's road where its checkpoint is told quiet ahead: exit_check's road through
+// sched_slice_if_quiet with its calls left out (nothing deferred to flush, no slice asked
+// for that would mark one). 0: not so, nothing done; 1: taken; 2: taken, the game's entry
+// reached there, whose hooks may change anything.
+inline bool checkpoint_quiet_ahead(const cpu_state* cpu, uint32_t target) {
+    return !(sched_state.deferred || sched_state.catch_up || sched_last_yield_inline(target)) &&
+           sched_quiet_ahead(cpu, 1);
+}
+inline void quiet_checkpoint_count() {
+    I.last_slice_mark = I.c.insns_run;
+    memlog_slice_tick();
+    sched_quiet_count();
+}
+inline int follow_quiet(cpu_state* cpu, uint32_t target) {
+    if (!checkpoint_quiet_ahead(cpu, target)) return 0;
+    quiet_checkpoint_count();
+    const int32_t reached = dispatch_game_entry_reached();
+    game_entry_check(cpu, target);
+    return dispatch_game_entry_reached() == reached ? 1 : 2;
+}
+
+// A stretch may start at first: plain RAM code above the kernel, under plain modes.
+inline bool stretch_opens(uint32_t first) {
+    const uint32_t p = phys(first);
+    return p >= kKernelEnd && p < 0x800000 && !(first & 3) && plain_modes();
+}
+
+// Where a stretch from first stops: the page's last word and the one before `ret` run in
+// the block loop (its page and return tests); at most `budget` before either.
+inline uint32_t stretch_stop(uint32_t first, uint32_t ret, uint32_t budget) {
+    uint32_t stop = first | 0xFFC;
+    if (ret - 4 - first < stop - first) stop = ret - 4;
+    if (budget < (stop - first) >> 2) stop = first + (budget << 2);
+    return stop;
+}
+
+// The block loop's count left before its guard, as run_plain's stretches are given it.
+inline uint32_t road_budget(const BlockRoad& road, uint32_t count) {
+    return uint32_t(INTERP_GUARD_LIMIT - 1 - (road.n + count));
+}
+
 // The road itself from the checkpoint on: false when the block ends there. `kept`: the
 // target's tests passed just before (may_follow), which a quiet checkpoint leaves as they were.
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept);
+// *still (where asked): the checkpoint was told quiet ahead and nothing else ran, so the
+// words and cache lines the last run found stand.
+bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still);
 
 // A word of no plain kind where a decoded run may start all the same: a branch or jump
 // (with its slot), or a load (of the interrupt registers) where none was found wanting.
@@ -184,6 +229,14 @@ inline bool run_may_start(uint32_t w, uint32_t pc) {
 // included) and goes on at the target: kRunFollowed when it stops right there, kRunExit
 // when the road ended the block.
 uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing);
+
+// After a pass of the run at pc that branched back to pc (its count `counted` in the
+// block's), its passes again as run_plain's road would take them, each after its
+// checkpoint told quiet ahead, while what one pass can change lets the next go the same
+// way: the count of the passes taken, closing as the last left it. *followed 1 when
+// it stopped after a checkpoint (the stretch at pc next, what the last run found standing),
+// 2 the same with the game's entry reached there; else 0, at the last pass's branch.
+uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed);
 
 }  // namespace interp_detail
 #endif

@@ -48,6 +48,8 @@ struct Run {
     bool loads = false, stores = false;
     bool other_next = false;  // the word after it is of no plain kind
     bool branch = false;      // it ends with a branch and its slot
+    bool loopable = false;    // a pass that stops may be taken back (run_loop)
+    bool undo = false;        // its registers then, having written some before
     uint8_t refusals = 0;     // by its guard in a row
     uint8_t redecodes = 0;    // for another entry state, since its words were read
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
@@ -214,6 +216,20 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
         e.value[k] = sim.lp[k] < 0 ? 0 : uint8_t(sim.lp[k]);
     }
     for (uint32_t k = 0; k < i; ++k) e.tags[k] = pc + 4 * k;
+    // A pass that stops has written only registers until it reads the interrupt
+    // registers (whose read counts and brings the serial port up to date): no store,
+    // and nothing that may stop after such a read.
+    e.loopable = branch && !e.stores && e.ins[i - 2].kind != kJal;
+    bool read = false, wrote = false;
+    e.undo = false;
+    for (uint32_t k = 0; k < i; ++k) {
+        const uint8_t kind = e.ins[k].kind;
+        const bool may_stop = is_load(kind) || kind == kJr;
+        if (read && may_stop) e.loopable = false;
+        e.undo |= wrote && may_stop;
+        read |= kind == kIrq;
+        wrote |= kind != kNop && !is_branch(kind);
+    }
 }
 
 // The n words at a and b agree.
@@ -241,12 +257,15 @@ INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
     return !diff;
 }
 
-// The end's fields and cycles, as the steps would have left them.
+// The end's fields and cycles, as the steps would have left them; with Fields false the
+// cycles alone (a pass after one of the same run, which left the fields as this one would).
+template <bool Fields = true>
 INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     sched_state_t& s = sched_state;
     s.counter += s.deferred + (e.cycles - charged);
     s.deferred = 0;
     s.deferred_limit = 0;
+    if constexpr (!Fields) return;
     uint8_t* lp = cpu->load_pending;
     for (uint32_t i = 0; i < 32; i += 8) {
         uint64_t v, k, x;
@@ -315,6 +334,9 @@ struct Charge {
     uint32_t deferred, limit;
 };
 Charge pass;
+
+// The run run_decoded's last call took whole, if it did.
+const Run* whole = nullptr;
 
 // A load of I_STAT or I_MASK as the step makes it while nothing is due: its read finds
 // the counter charged up to the load's end.
@@ -410,7 +432,7 @@ inline void note_run(Run& e) {
 
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
-template <bool Irq>
+template <bool Irq, bool Fields = true>
 INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     const uint32_t n = e.n;
@@ -420,7 +442,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
     for (; i < body; ++i)
         if (!exec_one<Irq>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
     if (!e.branch) {
-        apply_end(cpu, e, Irq ? pass.charged : 0);
+        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
         I.c.insns_run += n;
         *how = e.other_next ? kRunOther : kRunMore;
@@ -450,7 +472,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
                 return *got = i, false;
             }
             cpu->pc = target;
-            apply_end(cpu, e, Irq ? pass.charged : 0);
+            apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
             note_run(e);
             // The call is the block loop's, and so is the JAL's count after it.
             I.c.insns_run += n - 1;
@@ -464,7 +486,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
         }
         if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
         cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end(cpu, e, Irq ? pass.charged : 0);
+        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
         I.c.insns_run += n;
         *how = kRunBranched;
@@ -479,10 +501,14 @@ namespace interp_detail {
 
 uint32_t run_none_at[kRunSlots];
 
-__attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how) {
+__attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again) {
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
     Run& e = runs[run_slot(pc)];
-    if (e.pc != pc || e.off != off || !unchanged(e, off)) {
+    // The run the last call took whole, again with nothing between that could write its
+    // words or load a cache line: what it compared stands (a loop's pass after pass).
+    bool stands = again && whole == &e && e.pc == pc && e.off == off;
+    whole = nullptr;
+    if (!stands && (e.pc != pc || e.off != off || !unchanged(e, off))) {
         e.refusals = e.redecodes = e.irq_turns = 0;
         e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
@@ -490,13 +516,14 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         // Entered from another state: worked out again for it, up to a bound (a run
         // entered from states that take turns is left to the exact steps).
         decode(e, cpu, pc, off, kMaxRun);
+        stands = false;
         if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;
     }
     const uint32_t n = e.n;
     *how = kRunNone;
     if (!n || stop - pc < 4 * n) return 0;
     *how = kRunRefused;
-    if (!timing_holds(e) || !lines_loaded(e, pc) || !memory_plain(cpu, e)) {
+    if (!timing_holds(e) || !(stands || lines_loaded(e, pc)) || !memory_plain(cpu, e)) {
         // One its guard keeps refusing (a load always pending as it starts) is noted as
         // none, so the exact steps take it unasked until it is decoded again.
         if (++e.refusals >= kColdRefusals) run_none_at[run_slot(pc)] = pc;
@@ -504,7 +531,10 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     }
     e.refusals = 0;
     uint32_t got;
-    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) return got;
+    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) {
+        whole = &e;
+        return got;
+    }
     const uint32_t i = got;
     uint32_t* const r = cpu->r;
     // A run that meets a device or its own code there is cut short at that point: the
@@ -533,6 +563,52 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     I.c.insns_run += i;
     *how = i ? kRunLeft : kRunRefused;
     return i;
+}
+
+uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed) {
+    *followed = 0;
+    Run& e = runs[run_slot(pc)];
+    if (whole != &e || e.pc != pc || e.off != (phys(pc) & mem_fast_path.ram_mask) || !e.loopable || cpu->pc != pc)
+        return 0;
+    const uint32_t n = e.n, w = e.words[0];
+    // A pass leaves the load-delay fields as the one before it did (its end's fields
+    // over the same entry), so the entry test's answer stands from the first pass on and
+    // the passes write only their cycles; once the game's entry is reached, its check
+    // does nothing.
+    if (!run_entry_holds(cpu, e.entry)) return 0;
+    const bool reached = dispatch_game_entry_reached();
+    uint32_t added = 0;
+    for (;;) {
+        // follow's road, its checkpoint told quiet ahead.
+        if (!may_follow(pc, road) || !checkpoint_quiet_ahead(cpu, pc)) return added;
+        quiet_checkpoint_count();
+        *followed = 1;
+        if (!reached) {
+            game_entry_check(cpu, pc);
+            if (dispatch_game_entry_reached()) return *followed = 2, added;
+        }
+        // run_plain's next stretch at pc, going straight into this run's fast form with
+        // its words and lines as the last pass found them (run_decoded's `again`).
+        const uint32_t count = counted + added;
+        if (road.n + count >= INTERP_GUARD_LIMIT || !(run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w))) ||
+            !stretch_opens(pc) || run_none(pc))
+            return added;
+        const uint32_t stop = stretch_stop(pc, road.ret, road_budget(road, count));
+        if (stop - pc < 4 * n || !timing_holds(e) || !memory_plain(cpu, e)) return added;
+        // A pass that stops is taken back (it wrote registers alone), for that stretch
+        // to take again and cut where it does.
+        uint32_t r[32];
+        if (e.undo) std::memcpy(r, cpu->r, sizeof r);
+        RunEnd how;
+        uint32_t got;
+        if (!(e.irq ? pass_over<true, false>(cpu, e, pc, &how, &got) : pass_over<false, false>(cpu, e, pc, &how, &got))) {
+            if (e.undo) std::memcpy(cpu->r, r, sizeof r);
+            return added;
+        }
+        *followed = 0;
+        added += got - 1;  // as the stretch counts it: up to its branch
+        if (cpu->pc != pc) return added;
+    }
 }
 
 }  // namespace interp_detail

@@ -26,8 +26,9 @@ inline bool run_none(uint32_t pc) { return run_none_at[run_slot(pc)] == pc; }
 
 // The decoded run at pc in its fast form, for run_plain under plain modes, ending
 // before `stop`: the count run (a branch's slot not counted, as the block loop counts;
-// a JAL not either).
-uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how);
+// a JAL not either). `again`: nothing but a quiet checkpoint ran since the last call,
+// so a run that call took whole has its words and cache lines as it found them.
+uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again);
 
 }  // namespace interp_detail
 #endif

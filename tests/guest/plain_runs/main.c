@@ -34,6 +34,28 @@ void under_irqs(volatile unsigned* out) {
     out[0] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
 }
 
+/* Runs that loop on themselves with root counter 2 at an odd period: a poll of the
+ * handler's count in RAM, its interrupts landing inside the loop's passes, then I_STAT
+ * polled for the counter's bit with nothing delivered. */
+void loops(volatile unsigned* out) {
+    volatile unsigned* seen = (volatile unsigned*)(BOOT_RESULTS + BOOT_TIMERS_OFF);
+    unsigned polls = 0;
+    guest_start_timer2(0x137, 0x40);
+    set_sr(0x00400401);
+    while (*seen < 60) ++polls;
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    out[1] = polls;
+    REG32(I_STAT) = ~0x40u;
+    for (unsigned k = 0; k < 20; ++k) {
+        while (!(REG32(I_STAT) & 0x40)) ++polls;
+        REG32(I_STAT) = ~0x40u;
+    }
+    REG32(TIMER2_MODE) = 0;
+    out[2] = *seen;
+    out[0] = polls;
+}
+
 int main(void) {
     ((case_fn)REG32(SELECT))(OUT);
     return 0;

@@ -257,3 +257,26 @@ far_hops:
     lw      $ra, 4($sp)
     jr      $ra
     addiu   $sp, $sp, 8
+
+# A run looping on itself whose load turns from RAM to the scratchpad after 40 passes:
+# the pass that meets it has written a register before it, which is taken back.
+    .globl loop_undo
+loop_undo:
+    li      $t9, 80
+    move    $v0, $zero
+    lui     $t5, 0x8000
+    ori     $t5, $t5, 0x1100
+    lui     $t6, 0x1F80
+    subu    $t6, $t6, $t5
+    move    $t8, $t5
+1:  addiu   $t9, $t9, -1
+    lw      $t1, 0($t8)
+    sltiu   $t2, $t9, 40
+    subu    $t3, $zero, $t2
+    and     $t3, $t3, $t6
+    addu    $v0, $v0, $t1
+    bnez    $t9, 1b
+    addu    $t8, $t5, $t3
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $t8, 4($a0)
