@@ -29,9 +29,7 @@ static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
     entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
     dispatch_ring_record* r;
-    if (!e->plain || (pc & 0x1FFFFFFFu) < 64 ||
-        ((sp >> 16) != (e->last_sp >> 16) && e->last_sp))
-        return 0;
+    if (!e->plain || (pc & 0x1FFFFFFFu) < 64 || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
     r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
     r->cycle = sched_now_inline();
     r->pc = pc;
