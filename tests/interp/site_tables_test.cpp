@@ -7,6 +7,7 @@
 
 #include "core/bus/mem.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/parity_trace.h"
 #include "core/dispatch/site_tables.h"
 #include "core/dispatch/wide_site_hooks.h"
 #include "machine.h"
@@ -175,6 +176,24 @@ TEST_F(SiteTablesTest, GameEntryIsReachedOnceAndTheTraceFreezesAfterALowPc) {
     ASSERT_EQ(stack_ring_total(), 1u) << "the first sp seen is no change";
     EXPECT_EQ(stack_ring_entry(0)->prev_sp, 0x801FFF00u);
     EXPECT_EQ(stack_ring_entry(0)->new_sp, 0x1F8003F0u);
+}
+
+// Arming the parity trace takes every entry off the plain road (one ring record) to the
+// full steps, which record it; disarming brings the plain road back.
+TEST_F(SiteTablesTest, TheParityTraceSeesEachEntryWhileArmed) {
+    game_entry_restore(1);
+    function_entry_hook(&cpu, 0x80020000);  // reads the trace's settings once
+    parity_trace_configure(0, 0, 136, 0, nullptr, 0);
+    parity_trace_reset();
+    parity_trace_arm(1);
+    function_entry_hook(&cpu, 0x80020000);
+    function_entry_hook(&cpu, 0x80020010);
+    EXPECT_EQ(parity_trace_total(), 2u);
+    parity_trace_arm(0);
+    function_entry_hook(&cpu, 0x80020020);
+    EXPECT_EQ(parity_trace_total(), 2u);
+    EXPECT_EQ(dispatch_ring_total(), 4u);
+    parity_trace_reset();
 }
 
 }  // namespace

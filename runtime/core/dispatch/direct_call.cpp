@@ -65,35 +65,66 @@ const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t 
     return *site;
 }
 
+// enter's road past an entry hook other than the plain ring record.
+__attribute__((noinline)) int32_t enter_hooked(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+    const dispatch_hooks* h = hooks_at;
+    const uint64_t epoch = *epoch_at;  // row_at found a row
+    if (h->function_entry) h->function_entry(cpu, pc);
+    cpu->pc = 0;
+    // The entry hook may have changed the code: the loop's own road from here.
+    if (*epoch_at != epoch && row_at(pc) != row) {
+        bios_dispatch_run_at(cpu, pc);
+        return 2;
+    }
+    // What the interpreter's entry does before it runs the native code.
+    game_entry_check(cpu, pc);
+    cpu->pc = 0;
+    return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
+}
+
 // The dispatcher loop's steps for pc, which it would take right after the code before:
 // 0 when pc must go through the loop itself (nothing was done), 1 when the compiled code
 // at pc (row: row_at(pc)) is to run now, 2 when a step took pc over (pc says where the
 // guest goes on).
-inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+__attribute__((always_inline)) inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
     if (!bios_dispatch_direct_open_inline(pc)) return 0;
     const dispatch_hooks* h = hooks_at;  // set with epoch_at, which row_at found
     // The common entry only fills the dispatch ring: it changes no code and has nothing
     // left for the game-entry check.
-    if (h->function_entry != function_entry_hook || !function_entry_plain_inline(cpu, pc)) {
-        const uint64_t epoch = *epoch_at;  // row_at found a row
-        if (h->function_entry) h->function_entry(cpu, pc);
-        cpu->pc = 0;
-        // The entry hook may have changed the code: the loop's own road from here.
-        if (*epoch_at != epoch && row_at(pc) != row) {
-            bios_dispatch_run_at(cpu, pc);
-            return 2;
-        }
-        // What the interpreter's entry does before it runs the native code.
-        game_entry_check(cpu, pc);
-    }
+    if (h->function_entry != function_entry_hook || !function_entry_plain_inline(cpu, pc))
+        return enter_hooked(cpu, pc, row);
     cpu->pc = 0;
     return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
 }
 
 // The callee's native code from its entry steps on, then the steps for the return
 // address: 1 when the caller goes on natively at ret.
-int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self,
-                       game_call_site* site = nullptr);
+__attribute__((always_inline)) inline int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret,
+                                                            guest_native_fn self, game_call_site* site = nullptr) {
+    ++counts.direct;
+    ++F.depth;
+    to->fn(cpu);
+    --F.depth;
+    // As the native entry's exit polls.
+    debug_poll_inline();
+    if (cpu->pc != ret || interp_periodic_slice_due_inline()) return 0;
+    // The site's answer unless the callee moved the epoch (or the tables).
+    const game_dispatch_row* back = nullptr;
+    if (site && epoch_at && site_current(site)) {
+        back = site->back;
+    } else {
+        back = row_at(ret);
+        if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
+    }
+    if (!back) return 0;
+    const int32_t out = enter(cpu, ret, back);
+    if (out == 1) {
+        cpu->pc = 0;
+        return 1;
+    }
+    if (!out) cpu->pc = ret;
+    return 0;
+}
 
 }  // namespace
 
@@ -119,10 +150,11 @@ game_direct_counts game_direct_stats(void) { return counts; }
 game_direct_frames game_direct_save(void) { return F; }
 void game_direct_restore(game_direct_frames frames) { F = frames; }
 
-int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
+// The slow road, kept out of game_call_quiet's flattened body.
+__attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
     cpu->pc = target;
     // The caller's exit would have taken the interpreter's periodic slice here.
-    if (!F.allowed || interp_periodic_slice_due()) return 0;
+    if (!F.allowed || interp_periodic_slice_due_inline()) return 0;
     if (F.depth >= GAME_DIRECT_DEPTH) {
         ++counts.too_deep;
         return 0;
@@ -137,12 +169,14 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
     return run_and_return(cpu, to, ret, self);
 }
 
-int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self, game_call_site* site) {
+// One body with every inline step in it (the compiler would split them out of a function this size).
+__attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
+                                                 game_call_site* site) {
     // What the road below would find at the callee's entry, tested before the call's
     // own checkpoint is counted (it changes none of it): the common entry hook, the
     // checkpoint there not skipped as the last yield's.
     const game_dispatch_row* to = nullptr;
-    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && epoch_at &&
+    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due_inline() && epoch_at &&
         (to = site_rows(site, target, ret, self).to) &&
         hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open_inline(target) &&
         !sched_last_yield_inline(target)) {
@@ -163,34 +197,3 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
 }
 
 }  // extern "C"
-
-namespace {
-
-int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret, guest_native_fn self,
-                       game_call_site* site) {
-    ++counts.direct;
-    ++F.depth;
-    to->fn(cpu);
-    --F.depth;
-    // As the native entry's exit polls.
-    debug_poll();
-    if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
-    // The site's answer unless the callee moved the epoch (or the tables).
-    const game_dispatch_row* back = nullptr;
-    if (site && epoch_at && site_current(site)) {
-        back = site->back;
-    } else {
-        back = row_at(ret);
-        if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
-    }
-    if (!back) return 0;
-    const int32_t out = enter(cpu, ret, back);
-    if (out == 1) {
-        cpu->pc = 0;
-        return 1;
-    }
-    if (!out) cpu->pc = ret;
-    return 0;
-}
-
-}  // namespace

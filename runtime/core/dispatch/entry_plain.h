@@ -1,5 +1,5 @@
 /* The common function entry's plain form, inline for the direct calls: while nothing but
- * the dispatch ring would see the entry (no entry hook, trace, freeze or parity watch,
+ * the dispatch ring would see the entry (no entry hook, trace, freeze, parity trace or watch,
  * the game's entry reached or not looked for) and the stack stays in its 64 KiB page,
  * an entry is one ring record. The site-entry module keeps this record. */
 #ifndef MORVELANT_ENTRY_PLAIN_H
@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 #include "core/cpu/cpu_state.h"
-#include "core/dispatch/parity_trace.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 
@@ -22,15 +21,15 @@ typedef struct entry_plain_state {
     int32_t plain;    /* nothing but the rings sees an entry (its setters keep it) */
 } entry_plain_state;
 extern entry_plain_state entry_plain;
+/* plain worked out again, for the parity trace's arming, which it reads too. */
+void function_entry_plain_refresh(void);
 
 /* The entry at pc as one ring record: 0 with nothing done when it needs more. */
 static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
     entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
     dispatch_ring_record* r;
-    if (!e->plain || parity_trace_armed_flag || (pc & 0x1FFFFFFFu) < 64 ||
-        ((sp >> 16) != (e->last_sp >> 16) && e->last_sp))
-        return 0;
+    if (!e->plain || (pc & 0x1FFFFFFFu) < 64 || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
     r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
     r->cycle = sched_now_inline();
     r->pc = pc;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "core/dispatch/entry_plain.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 
@@ -74,6 +75,7 @@ void parity_trace_configure(uint32_t filter_tcb, uint32_t trigger, int32_t epc_o
 
 void parity_trace_arm(int32_t flag) {
     parity_trace_armed_flag = flag != 0;
+    function_entry_plain_refresh();
     if (parity_trace_armed_flag && P.ring.empty()) P.ring.resize(PARITY_RING_SIZE);
 }
 int32_t debug_parity_trace_armed(void) { return parity_trace_armed_flag; }

@@ -1,15 +1,11 @@
 #include "core/time/debug_poll.h"
 
-namespace {
-debug_poll_fn installed;
-}
-
 extern "C" {
 
-void debug_poll_install(debug_poll_fn fn) { installed = fn; }
+debug_poll_fn debug_poll_installed;
 
-void debug_poll(void) {
-    if (installed) installed();
-}
+void debug_poll_install(debug_poll_fn fn) { debug_poll_installed = fn; }
+
+void debug_poll(void) { debug_poll_inline(); }
 
 }  // extern "C"

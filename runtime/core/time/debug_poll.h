@@ -11,6 +11,11 @@ extern "C" {
 typedef void (*debug_poll_fn)(void);
 void debug_poll_install(debug_poll_fn fn);
 void debug_poll(void);
+/* The installed service (null: none), read inline where a poll sits on a hot road. */
+extern debug_poll_fn debug_poll_installed;
+static inline void debug_poll_inline(void) {
+    if (debug_poll_installed) debug_poll_installed();
+}
 
 #ifdef __cplusplus
 }
