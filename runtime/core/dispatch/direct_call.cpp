@@ -107,7 +107,7 @@ __attribute__((always_inline)) inline int32_t run_and_return(cpu_state* cpu, con
     --F.depth;
     // As the native entry's exit polls.
     debug_poll_inline();
-    if (cpu->pc != ret || interp_periodic_slice_due_inline()) return 0;
+    if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
     // The site's answer unless the callee moved the epoch (or the tables).
     const game_dispatch_row* back = nullptr;
     if (site && epoch_at && site_current(site)) {
@@ -154,7 +154,7 @@ void game_direct_restore(game_direct_frames frames) { F = frames; }
 __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self) {
     cpu->pc = target;
     // The caller's exit would have taken the interpreter's periodic slice here.
-    if (!F.allowed || interp_periodic_slice_due_inline()) return 0;
+    if (!F.allowed || interp_periodic_slice_due()) return 0;
     if (F.depth >= GAME_DIRECT_DEPTH) {
         ++counts.too_deep;
         return 0;
@@ -176,7 +176,7 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
     // own checkpoint is counted (it changes none of it): the common entry hook, the
     // checkpoint there not skipped as the last yield's.
     const game_dispatch_row* to = nullptr;
-    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due_inline() && epoch_at &&
+    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && epoch_at &&
         (to = site_rows(site, target, ret, self).to) &&
         hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open_inline(target) &&
         !sched_last_yield_inline(target)) {

@@ -110,8 +110,7 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
 
 int32_t interp_counts_entry(uint32_t pc) { return pc == 0x8001A954u || pc == 0x80046264u; }
 const interp_slice_words interp_slice = {&I.c.insns_run, &I.last_slice_mark};
-static_assert(INTERP_PERIODIC_SLICE == 4096, "interp_periodic_slice_due_inline's span");
-int32_t interp_periodic_slice_due(void) { return interp_periodic_slice_due_inline(); }
+static_assert(INTERP_PERIODIC_SLICE == 4096, "interp_periodic_slice_due's span");
 
 int32_t dispatch_exec_kind(void) { return I.exec_kind; }
 int32_t interp_exec_subkind(void) { return I.exec_subkind; }

@@ -15,14 +15,13 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
 /* What interpret_at does besides running the code, for direct calls of compiled code to
  * decline: counting the entry at pc; the periodic slice at its exit now. */
 int32_t interp_counts_entry(uint32_t pc);
-int32_t interp_periodic_slice_due(void);
-/* The words that test reads (the interpreter keeps them), for it inline. */
+/* The words the periodic slice test reads (the interpreter keeps them), for it inline. */
 typedef struct interp_slice_words {
     const uint64_t* insns_run;
     const uint64_t* last_slice_mark;
 } interp_slice_words;
 extern const interp_slice_words interp_slice;
-static inline int32_t interp_periodic_slice_due_inline(void) {
+static inline int32_t interp_periodic_slice_due(void) {
     return *interp_slice.insns_run - *interp_slice.last_slice_mark >= 4096u;
 }
 
