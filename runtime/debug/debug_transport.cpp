@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "debug/debug_internal.h"
 #include "debug/request_lines.h"
@@ -19,6 +20,10 @@ namespace {
 
 // A client not reading its reply for 10 s is dropped (tests shorten the wait).
 std::atomic<int64_t> send_limit_ns{10'000'000'000};
+// A newcomer waits this long for the slot before it is turned away: a client that just
+// closed may still hold it, its hang-up not yet seen (on a loaded machine the loopback
+// can deliver the newcomer's connect first).
+constexpr int64_t kNewcomerWaitNs = 500'000'000;
 
 struct Transport {
     std::atomic<int> listener{-1}, client{-1};
@@ -78,23 +83,48 @@ private:
             {T.listener.load(), 1, 0, 0, 0},
             {client, phase_ == Phase::idle && !lines_.has_line(), phase_ == Phase::sending, 0, 0}};
         platform_socket_wait(items, 2, phase_ == Phase::waiting ? 0 : 20);
-        if (items[0].readable) accept_clients();
         if (items[1].readable) read_client();
+        if (items[0].readable) accept_clients();
+        seat_newcomers();
         if (phase_ == Phase::idle) take_line();
         if (phase_ == Phase::sending) send_some();
     }
 
+    struct Newcomer {
+        int fd;
+        int64_t since;
+    };
+    std::vector<Newcomer> newcomers_;
+
     void accept_clients() {
-        for (int fd; (fd = platform_accept(T.listener.load())) >= 0;) {
-            int none = -1;
-            if (T.client.compare_exchange_strong(none, fd)) {
-                lines_.clear();
+        for (int fd; (fd = platform_accept(T.listener.load())) >= 0;)
+            newcomers_.push_back({fd, int64_t(platform_monotonic_ns())});
+    }
+
+    // The first newcomer takes a free slot; those that waited too long are turned away.
+    void seat_newcomers() {
+        if (newcomers_.empty()) return;
+        int none = -1;
+        if (T.client.compare_exchange_strong(none, newcomers_.front().fd)) {
+            lines_.clear();
+            newcomers_.erase(newcomers_.begin());
+        }
+        const int64_t now = int64_t(platform_monotonic_ns());
+        for (auto it = newcomers_.begin(); it != newcomers_.end();) {
+            if (now - it->since < kNewcomerWaitNs) {
+                ++it;
                 continue;
             }
             ++T.dropped;
-            send_once(fd, error_text(0, "debug server busy: another client is connected"));
-            platform_socket_close(fd);
+            send_once(it->fd, error_text(0, "debug server busy: another client is connected"));
+            platform_socket_close(it->fd);
+            it = newcomers_.erase(it);
         }
+    }
+
+    void close_newcomers() {
+        for (const Newcomer& n : newcomers_) platform_socket_close(n.fd);
+        newcomers_.clear();
     }
 
     void read_client() {
@@ -192,6 +222,7 @@ private:
             write_pending();
             finish_reply();
         }
+        close_newcomers();
     }
 };
 

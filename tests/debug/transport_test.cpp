@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -105,6 +106,21 @@ TEST_F(Transport, ASecondClientIsTurnedAwayAndCounted) {
     EXPECT_EQ(debug_client_connected(), 1);
     first.send("{\"cmd\":\"ping\",\"id\":1}\n");
     EXPECT_EQ(first.frame().substr(0, kPing.size()), kPing);
+}
+
+// A client that closes just as the next one connects (its hang-up seen after the
+// connect) leaves the slot to the newcomer instead of turning it away.
+TEST_F(Transport, ANewcomerTakesTheSlotOfAClientThatJustClosed) {
+    const int32_t dropped = debug_server_clients_dropped();
+    auto first = std::make_unique<Client>(port_);
+    first->send("{\"cmd\":\"ping\",\"id\":1}\n");
+    ASSERT_EQ(first->frame().substr(0, kPing.size()), kPing);
+    Client second(port_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first.reset();
+    second.send("{\"cmd\":\"ping\",\"id\":1}\n");
+    EXPECT_EQ(second.frame().substr(0, kPing.size()), kPing);
+    EXPECT_EQ(debug_server_clients_dropped(), dropped);
 }
 
 TEST_F(Transport, ListensOnLoopbackOnly) {
