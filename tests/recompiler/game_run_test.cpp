@@ -19,6 +19,7 @@
 #include "core/time/load_timing.h"
 #include "core/time/precise.h"
 #include "core/time/slice.h"
+#include "core/time/slice_quiet.h"
 #include "machine.h"
 #include "mods/mod_entry.h"
 
@@ -209,6 +210,36 @@ TEST(GameCode, DirectCallsCountTheSlicesOfTheDispatchersRoad) {
         EXPECT_EQ(direct.slices, loop.slices) << name;
         EXPECT_EQ(direct.slice_counter, loop.slice_counter) << name;
     }
+}
+
+// Loops of one run going on pass after pass in their fast form take their passes in
+// batches; with a save hook to ask at every checkpoint they take them one by one. Both
+// count the same slices, across the service period and with interrupts cutting the
+// passes short of their deadline, and end the same.
+TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
+    struct Counted {
+        GuestRun run;
+        uint64_t slices = 0;
+        uint32_t slice_counter = 0;
+        int32_t nesting = 0;
+    };
+    const auto count = [](bool one_by_one) {
+        if (one_by_one) machine_set_devices([] { slice_quiet.save_pending = [] { return int32_t(0); }; });
+        Counted c;
+        c.run = run_case(vt_gamecases_game_tables, "case_loop_runs");
+        sched_slice_stats(&c.slices, nullptr, &c.slice_counter, nullptr, nullptr, nullptr);
+        c.nesting = sched_slice_nesting();
+        machine_set_devices(nullptr);
+        slice_quiet.save_pending = nullptr;
+        return c;
+    };
+    const Counted batched = count(false), one_by_one = count(true);
+    ASSERT_EQ(batched.run.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(difference(batched.run, one_by_one.run), "");
+    EXPECT_GT(batched.slices, uint64_t(SLICE_SERVICE_PERIOD));
+    EXPECT_EQ(batched.slices, one_by_one.slices);
+    EXPECT_EQ(batched.slice_counter, one_by_one.slice_counter);
+    EXPECT_EQ(batched.nesting, one_by_one.nesting);
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

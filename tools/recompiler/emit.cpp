@@ -218,15 +218,28 @@ private:
         const uint32_t a = run.pcs[run.pcs.size() - 2], w = word(a);
         return is_cond_branch(w) && branch_target(a, w) == run.pcs[0] && !exits_.count(a) && !rfe_exits_.count(a);
     }
+    // The looping run whose branch back is at a, or null.
+    const Run* looping_run(uint32_t a) const {
+        const auto in = plan_.at.find(a);
+        if (in == plan_.at.end() || !loops(in->second.first)) return nullptr;
+        const Run& run = plan_.runs[in->second.first];
+        return run.pcs[run.pcs.size() - 2] == a ? &run : nullptr;
+    }
     // The branch back of a looping run (its end at a), else "".
     std::string loop_back(uint32_t a) const {
-        const auto in = plan_.at.find(a);
-        if (in == plan_.at.end() || !loops(in->second.first)) return "";
-        const Run& run = plan_.runs[in->second.first];
-        if (run.pcs[run.pcs.size() - 2] != a) return "";
-        const std::string need = memory_once(run) ? "VT_RUN_MEM" : "VT_RUN_FAST";
-        return "if ((sf & " + need + ") && vt_loop_again(cpu, &sf, " + std::to_string(run.timing.end.cycles) + "u, " +
-               (run.timing.reads_counter0 ? "1" : "0") + ")) goto LF_" + hexname(run.pcs[0]) + "; ";
+        const Run* run = looping_run(a);
+        if (!run) return "";
+        const std::string need = memory_once(*run) ? "VT_RUN_MEM" : "VT_RUN_FAST";
+        return "if ((sf & " + need + ") && vt_loop_again(cpu, &sf, " + std::to_string(run->timing.end.cycles) + "u, " +
+               (run->timing.reads_counter0 ? "1" : "0") + ")) goto LF_" + hexname(run->pcs[0]) + "; ";
+    }
+    // Before a looping run's end: once a branch back held, the passes after it leave the
+    // end's state as that pass left it, so they take the branch back without it.
+    std::string loop_held(uint32_t a) const {
+        const Run* run = looping_run(a);
+        if (!run) return "";
+        return "if (c && vt_loop_held(&sf, " + std::to_string(run->timing.end.cycles) + "u)) goto LF_" +
+               hexname(run->pcs[0]) + ";";
     }
     // A looping run whose loads and stores save more on the memory test taken once than
     // it costs: a store, or two loads.
@@ -359,6 +372,7 @@ private:
             line(land);
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
+            line(loop_held(a));
             line(end);
             line("if (c) { " + leave(a, hex(target)) + loop_back(a) + checkpoint(policy_) + "(cpu, " + hex(target) + "); " +
                  go(target) + " }");

@@ -34,6 +34,40 @@ VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int co
     return 1;
 }
 
+/* A looping run's branch back on a pass after one that vt_loop_again let go on
+ * (VT_RUN_HELD): what that pass's run end stored and what its test saw stand as they
+ * were, since the fast form changes none of it. Nor does it change what the checkpoint's
+ * count and the room for the next pass depend on, so the passes that would find both
+ * are worked out at once and kept in sf's bits above its flags; each then charges its
+ * cycles and counts its checkpoint. 0 with nothing done when the pass needs its end. */
+#define VT_RUN_PASS_ONE 8
+#define VT_RUN_PASS_MAX (1u << 20)
+VT_OUT_OF_LINE uint32_t vt_loop_passes(uint32_t cycles) {
+    const sched_state_t* s = &sched_state;
+    const slice_quiet_state* q = &slice_quiet;
+    const uint32_t ahead = (q->slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1);
+    uint64_t room, by_time;
+    /* a save hook is asked at every checkpoint */
+    if (s->deferred || q->save_pending || !ahead) return 0;
+    if (s->deadline <= s->counter + 2 * (uint64_t)cycles) return 0;
+    room = s->deadline - s->counter - 2 * (uint64_t)cycles;
+    by_time = (room + cycles - 1) / cycles;
+    if (by_time > SLICE_SERVICE_PERIOD - ahead) by_time = SLICE_SERVICE_PERIOD - ahead;
+    return by_time < VT_RUN_PASS_MAX ? (uint32_t)by_time : VT_RUN_PASS_MAX;
+}
+VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t cycles) {
+    if (!(*sf & VT_RUN_HELD)) return 0;
+    if (*sf < VT_RUN_PASS_ONE) {
+        const uint32_t n = vt_loop_passes(cycles);
+        if (!n) return 0;
+        *sf |= (int)(n * VT_RUN_PASS_ONE);
+    }
+    *sf -= VT_RUN_PASS_ONE;
+    sched_state.counter += cycles; /* nothing deferred: the passes' own charge */
+    sched_quiet_count();
+    return 1;
+}
+
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the
  * callee entry's would both be quiet, the call takes them in one test. */
 VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
