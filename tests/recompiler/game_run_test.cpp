@@ -213,9 +213,9 @@ TEST(GameCode, DirectCallsCountTheSlicesOfTheDispatchersRoad) {
 }
 
 // Loops of one run going on pass after pass in their fast form take their passes in
-// batches; with a save hook to ask at every checkpoint they take them one by one. Both
-// count the same slices, across the service period and with interrupts cutting the
-// passes short of their deadline, and end the same.
+// batches, the save hook asked once for each; asking at every pass counts the same
+// slices, across the service period and with interrupts cutting the passes short of
+// their deadline, and ends the same.
 TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
     struct Counted {
         GuestRun run;
@@ -224,13 +224,19 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         int32_t nesting = 0;
     };
     const auto count = [](bool one_by_one) {
-        if (one_by_one) machine_set_devices([] { slice_quiet.save_pending = [] { return int32_t(0); }; });
+        static bool single;
+        single = one_by_one;
+        machine_set_devices([] {
+            slice_quiet.save_pending = [] { return int32_t(0); };
+            slice_quiet.passes_one_by_one = single;
+        });
         Counted c;
         c.run = run_case(vt_gamecases_game_tables, "case_loop_runs");
         sched_slice_stats(&c.slices, nullptr, &c.slice_counter, nullptr, nullptr, nullptr);
         c.nesting = sched_slice_nesting();
         machine_set_devices(nullptr);
         slice_quiet.save_pending = nullptr;
+        slice_quiet.passes_one_by_one = 0;
         return c;
     };
     const Counted batched = count(false), one_by_one = count(true);

@@ -71,18 +71,32 @@ TEST(LoopHeld, TakesThePassesTheTestAtEachWould) {
     slice_quiet = quiet_before;
 }
 
-// Something deferred or a save hook to ask: each pass takes its run end and the test.
+// Something deferred, a save asked for, or passes one by one asked for: each pass
+// takes its run end and the test. A save hook that asks for nothing is asked once.
 TEST(LoopHeld, LeavesThePassToItsEndWhenTheTestMustBeAsked) {
     const sched_state_t sched_before = sched_state;
     const slice_quiet_state quiet_before = slice_quiet;
+    static int asked;
+    static int32_t answer;
     sched_state.counter = 0;
     sched_state.deadline = 1u << 20;
     sched_state.deferred = 3;
     slice_quiet.slice_counter = 1;
     EXPECT_EQ(loop_held_passes(26, 10), 0u);
     sched_state.deferred = 0;
-    slice_quiet.save_pending = [] { return int32_t(0); };
+    slice_quiet.passes_one_by_one = 1;
     EXPECT_EQ(loop_held_passes(26, 10), 0u);
+    slice_quiet.passes_one_by_one = 0;
+    slice_quiet.save_pending = [] {
+        ++asked;
+        return answer;
+    };
+    answer = 1;
+    EXPECT_EQ(loop_held_passes(26, 10), 0u);
+    answer = 0;
+    asked = 0;
+    EXPECT_EQ(loop_held_passes(26, 10), 10u);
+    EXPECT_EQ(asked, 1);
     slice_quiet.save_pending = nullptr;
     EXPECT_EQ(loop_held_passes(26, 10), 10u);
     sched_state = sched_before;

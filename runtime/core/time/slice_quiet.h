@@ -33,6 +33,7 @@ typedef struct slice_quiet_state {
     uint64_t last_yield_cycle; /* UINT64_MAX: none yet */
     int32_t (*save_pending)(void); /* the slice hooks' own */
     int32_t exit_mark;             /* irq_exit_mark's answer */
+    int32_t passes_one_by_one;     /* kept across resets: looping runs ask at every pass (tests) */
 } slice_quiet_state;
 extern slice_quiet_state slice_quiet;
 

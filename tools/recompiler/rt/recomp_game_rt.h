@@ -47,8 +47,10 @@ VT_OUT_OF_LINE uint32_t vt_loop_passes(uint32_t cycles) {
     const slice_quiet_state* q = &slice_quiet;
     const uint32_t ahead = (q->slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1);
     uint64_t room, by_time;
-    /* a save hook is asked at every checkpoint */
-    if (s->deferred || q->save_pending || !ahead) return 0;
+    if (s->deferred || !ahead || q->passes_one_by_one) return 0;
+    /* asked once for the passes: a save is asked for only from a slice or a debug poll,
+     * and the fast form runs neither */
+    if (q->save_pending && q->save_pending()) return 0;
     if (s->deadline <= s->counter + 2 * (uint64_t)cycles) return 0;
     room = s->deadline - s->counter - 2 * (uint64_t)cycles;
     by_time = (room + cycles - 1) / cycles;
