@@ -1,6 +1,8 @@
 // Branch checkpoints and the yield test.
 #include "time_fixture.h"
 
+#include "core/time/slice_quiet.h"
+
 namespace time_test {
 namespace {
 
@@ -126,6 +128,23 @@ TEST_F(CheckpointTest, SetSlicePcIgnoresZeroAndMisaligned) {
     sched_set_slice_pc(0);
     sched_set_slice_pc(0x80031002);
     EXPECT_EQ(sched_slice_pc(), 0x80031000u);
+}
+
+// The quiet test's look ahead: the next n slices quiet unless one of them is a service
+// slice, at every place in the period and around its wrap.
+TEST_F(CheckpointTest, QuietAheadSeesTheServiceSliceAmongTheNextN) {
+    const uint32_t starts[] = {0, 1, 2, 100, SLICE_SERVICE_PERIOD - 3, SLICE_SERVICE_PERIOD - 2,
+                               SLICE_SERVICE_PERIOD - 1, SLICE_SERVICE_PERIOD, 5 * SLICE_SERVICE_PERIOD - 1,
+                               0xFFFFFFFFu, 0xFFFFFFFEu};
+    const uint32_t saved = slice_quiet.slice_counter;
+    for (const uint32_t start : starts)
+        for (uint32_t n = 1; n <= 3; ++n) {
+            bool service = false;
+            for (uint32_t i = 1; i <= n; ++i) service |= (start + i) % SLICE_SERVICE_PERIOD == 0;
+            slice_quiet.slice_counter = start;
+            EXPECT_EQ(sched_quiet_next(n), !service) << start << " + " << n;
+        }
+    slice_quiet.slice_counter = saved;
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ static inline int sched_quiet_held(const cpu_state* cpu) {
 }
 static inline int sched_quiet_next(uint32_t n) {
     const slice_quiet_state* q = &slice_quiet;
-    uint32_t i;
-    for (i = 1; i <= n; ++i)
-        if (((q->slice_counter + i) & (SLICE_SERVICE_PERIOD - 1)) == 0) return 0;
+    /* none of the next n (below the period) is a service slice: counting n does not
+     * cross a multiple of the period */
+    if (((q->slice_counter + n) & (SLICE_SERVICE_PERIOD - 1)) < n) return 0;
     return !(q->save_pending && q->save_pending());
 }
 
