@@ -156,7 +156,8 @@ TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("morvelant: present cadence: "), std::string::npos) << r.out;
     const std::string report = vt_test::read_file(box.user_dir() + "/psx_last_run_report.json");
-    EXPECT_NE(report.find("\"exit_origin\": \"sdl_window_close\""), std::string::npos) << report.substr(0, 400);
+    EXPECT_NE(report.find("\"exit_origin\": \"sdl_window_close\""), std::string::npos)
+        << report.substr(0, 400) << "\n" << r.err << r.out;
 }
 
 }  // namespace
