@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_timing", 3, 0x02020202, true},
                                            Case{"case_deep", 0, deep_result(), true},
                                            Case{"case_poll", 1, 1, true},
+                                           Case{"case_poll", 2, 400 * 5 + 399 * 400 / 2, true},
                                            Case{"case_loop_runs", 0, loop_runs_result(), true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
@@ -215,7 +216,8 @@ TEST(GameCode, DirectCallsCountTheSlicesOfTheDispatchersRoad) {
 // Loops of one run going on pass after pass in their fast form take their passes in
 // batches, the save hook asked once for each; asking at every pass counts the same
 // slices, across the service period and with interrupts cutting the passes short of
-// their deadline, and ends the same.
+// their deadline, and ends the same. The poll loops' passes charge their register loads
+// on the way.
 TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
     struct Counted {
         GuestRun run;
@@ -223,7 +225,7 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         uint32_t slice_counter = 0;
         int32_t nesting = 0;
     };
-    const auto count = [](bool one_by_one) {
+    const auto count = [](const char* name, bool one_by_one) {
         static bool single;
         single = one_by_one;
         machine_set_devices([] {
@@ -231,7 +233,7 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
             slice_quiet.passes_one_by_one = single;
         });
         Counted c;
-        c.run = run_case(vt_gamecases_game_tables, "case_loop_runs");
+        c.run = run_case(vt_gamecases_game_tables, name);
         sched_slice_stats(&c.slices, nullptr, &c.slice_counter, nullptr, nullptr, nullptr);
         c.nesting = sched_slice_nesting();
         machine_set_devices(nullptr);
@@ -239,13 +241,15 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         slice_quiet.passes_one_by_one = 0;
         return c;
     };
-    const Counted batched = count(false), one_by_one = count(true);
-    ASSERT_EQ(batched.run.state, uint32_t(SCHED_COMPLETED));
-    EXPECT_EQ(difference(batched.run, one_by_one.run), "");
-    EXPECT_GT(batched.slices, uint64_t(SLICE_SERVICE_PERIOD));
-    EXPECT_EQ(batched.slices, one_by_one.slices);
-    EXPECT_EQ(batched.slice_counter, one_by_one.slice_counter);
-    EXPECT_EQ(batched.nesting, one_by_one.nesting);
+    for (const char* name : {"case_loop_runs", "case_poll"}) {
+        const Counted batched = count(name, false), one_by_one = count(name, true);
+        ASSERT_EQ(batched.run.state, uint32_t(SCHED_COMPLETED)) << name;
+        EXPECT_EQ(difference(batched.run, one_by_one.run), "") << name;
+        EXPECT_EQ(batched.slices, one_by_one.slices) << name;
+        EXPECT_EQ(batched.slice_counter, one_by_one.slice_counter) << name;
+        EXPECT_EQ(batched.nesting, one_by_one.nesting) << name;
+    }
+    EXPECT_GT(count("case_loop_runs", false).slices, uint64_t(SLICE_SERVICE_PERIOD));
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

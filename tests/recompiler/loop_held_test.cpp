@@ -1,44 +1,57 @@
 // A looping run's branch back takes its passes in batches: exactly the passes the
 // checkpoint's test, asked at each, would let go on (room before the deadline for the
-// next pass, the service slice not due), each charged and counted.
+// next pass, the service slice not due), each charged and counted, also where a poll's
+// register load charges part of the pass.
 #include <gtest/gtest.h>
 
+#include "core/bus/io.h"
 #include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
 
-extern "C" uint32_t loop_held_passes(uint32_t cycles, uint32_t most);
+extern "C" uint32_t loop_held_passes(uint32_t charge, uint32_t advance, uint32_t room, uint32_t most);
+extern "C" int32_t loop_again_holds(int io);
 
 namespace {
 
-// The test at every pass: sched_quiet_next(1) and the room vt_loop_again asks for.
-uint32_t one_by_one(uint32_t cycles, uint32_t most) {
+// The test at every pass, after the pass's part before its end: the end's charge, then
+// sched_quiet_next(1) and the room vt_loop_again asks for.
+uint32_t one_by_one(uint32_t charge, uint32_t advance, uint32_t room, uint32_t most) {
     uint32_t n = 0;
-    while (n < most && sched_quiet_next(1) &&
-           sched_state.counter + sched_state.deferred + 2 * uint64_t(cycles) < sched_state.deadline) {
-        sched_state.counter += sched_state.deferred + cycles;
+    for (;;) {
+        sched_state.counter += advance - charge;
+        if (n == most || !sched_quiet_next(1) ||
+            sched_state.counter + sched_state.deferred + charge + room >= sched_state.deadline)
+            return n;
+        sched_state.counter += sched_state.deferred + charge;
         sched_state.deferred = 0;
         sched_quiet_count();
         ++n;
     }
-    return n;
 }
 
 TEST(LoopHeld, TakesThePassesTheTestAtEachWould) {
     struct Case {
         uint64_t counter, deadline;
-        uint32_t cycles, slice_counter, most;
+        uint32_t charge, advance, room, slice_counter, most;
         int32_t nesting;
     };
     const Case cases[] = {
-        {1000, 1000 + 26 * 10, 26, 5, 100, 0},          // room an exact multiple of the pass
-        {1000, 1000 + 26 * 10 + 1, 26, 5, 100, 0},      // one cycle over it
-        {1000, 1000 + 26 * 10 - 1, 26, 5, 100, 0},      // one short
-        {1000, 1000 + 52, 26, 5, 100, 0},               // no room for the next pass
-        {1000, 1000 + 53, 26, 5, 100, 0},               // room for one
-        {0, 1ull << 40, 4, SLICE_SERVICE_PERIOD - 10, 1u << 16, 2},  // the service slice due
-        {0, 1ull << 40, 4, SLICE_SERVICE_PERIOD - 1, 1u << 16, 0},   // due at once
-        {0, 1ull << 40, 3, 7, 100000, 3},               // beyond the service period
-        {500, 400, 26, 5, 100, 0},                      // past the deadline
+        {1000, 1000 + 26 * 10, 26, 26, 26, 5, 100, 0},      // room an exact multiple of the pass
+        {1000, 1000 + 26 * 10 + 1, 26, 26, 26, 5, 100, 0},  // one cycle over it
+        {1000, 1000 + 26 * 10 - 1, 26, 26, 26, 5, 100, 0},  // one short
+        {1000, 1000 + 52, 26, 26, 26, 5, 100, 0},           // no room for the next pass
+        {1000, 1000 + 53, 26, 26, 26, 5, 100, 0},           // room for one
+        {0, 1ull << 40, 4, 4, 4, SLICE_SERVICE_PERIOD - 10, 1u << 16, 2},  // the service slice due
+        {0, 1ull << 40, 4, 4, 4, SLICE_SERVICE_PERIOD - 1, 1u << 16, 0},   // due at once
+        {0, 1ull << 40, 3, 3, 3, 7, 100000, 3},                            // beyond the service period
+        {500, 400, 26, 26, 26, 5, 100, 0},                                 // past the deadline
+        // a poll: the register load charges its part of the pass, the guard tests more
+        {1000, 1000 + 9 * 40, 3, 9, 11, 5, 1000, 0},
+        {1000, 1000 + 9 * 40 + 1, 3, 9, 11, 5, 1000, 0},
+        {1000, 1000 + 9 * 40 - 1, 3, 9, 11, 5, 1000, 0},
+        {1000, 1000 + 6 + 3 + 11, 3, 9, 11, 5, 1000, 0},
+        {1000, 1000 + 6 + 3 + 12, 3, 9, 11, 5, 1000, 0},
+        {0, 1ull << 40, 3, 9, 11, SLICE_SERVICE_PERIOD - 7, 1u << 16, 1},
     };
     const sched_state_t sched_before = sched_state;
     const slice_quiet_state quiet_before = slice_quiet;
@@ -54,7 +67,8 @@ TEST(LoopHeld, TakesThePassesTheTestAtEachWould) {
             slice_quiet.slices = 0;
             slice_quiet.nesting = c.nesting;
             slice_quiet.save_pending = nullptr;
-            passes[batched] = batched ? loop_held_passes(c.cycles, c.most) : one_by_one(c.cycles, c.most);
+            passes[batched] = batched ? loop_held_passes(c.charge, c.advance, c.room, c.most)
+                                      : one_by_one(c.charge, c.advance, c.room, c.most);
             counter[batched] = sched_state.counter;
             slices[batched] = slice_quiet.slices;
             slice_counter[batched] = slice_quiet.slice_counter;
@@ -82,23 +96,46 @@ TEST(LoopHeld, LeavesThePassToItsEndWhenTheTestMustBeAsked) {
     sched_state.deadline = 1u << 20;
     sched_state.deferred = 3;
     slice_quiet.slice_counter = 1;
-    EXPECT_EQ(loop_held_passes(26, 10), 0u);
+    EXPECT_EQ(loop_held_passes(26, 26, 26, 10), 0u);
     sched_state.deferred = 0;
     slice_quiet.passes_one_by_one = 1;
-    EXPECT_EQ(loop_held_passes(26, 10), 0u);
+    EXPECT_EQ(loop_held_passes(26, 26, 26, 10), 0u);
     slice_quiet.passes_one_by_one = 0;
     slice_quiet.save_pending = [] {
         ++asked;
         return answer;
     };
     answer = 1;
-    EXPECT_EQ(loop_held_passes(26, 10), 0u);
+    EXPECT_EQ(loop_held_passes(26, 26, 26, 10), 0u);
     answer = 0;
     asked = 0;
-    EXPECT_EQ(loop_held_passes(26, 10), 10u);
+    EXPECT_EQ(loop_held_passes(26, 26, 26, 10), 10u);
     EXPECT_EQ(asked, 1);
     slice_quiet.save_pending = nullptr;
-    EXPECT_EQ(loop_held_passes(26, 10), 10u);
+    EXPECT_EQ(loop_held_passes(26, 26, 26, 10), 10u);
+    sched_state = sched_before;
+    slice_quiet = quiet_before;
+}
+
+// A poll's read brings the serial port up to date while its update is armed, and that
+// may raise an interrupt the held passes would not see: such a poll is not held.
+TEST(LoopHeld, APollIsNotHeldWhileTheSerialPortsUpdateIsArmed) {
+    const sched_state_t sched_before = sched_state;
+    const slice_quiet_state quiet_before = slice_quiet;
+    const io_quiet_record io_before = io_quiet_state;
+    static const uint32_t armed = 1;
+    sched_state = sched_state_t{};
+    sched_state.deadline = 1u << 20;
+    slice_quiet = slice_quiet_state{};
+    slice_quiet.slice_counter = 1;
+    io_quiet_state.sio_update = [](int32_t) {};
+    io_quiet_state.sio_armed = &armed;
+    EXPECT_EQ(loop_again_holds(0), 1);
+    EXPECT_EQ(loop_again_holds(1), 0);
+    static const uint32_t idle = 0;
+    io_quiet_state.sio_armed = &idle;
+    EXPECT_EQ(loop_again_holds(1), 1);
+    io_quiet_state = io_before;
     sched_state = sched_before;
     slice_quiet = quiet_before;
 }

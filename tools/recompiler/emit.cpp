@@ -78,9 +78,11 @@ public:
             }
             const RunSite* run = run_site(a);
             if (run && plan_.at.at(a).second == 0) {
+                const size_t r = plan_.at.at(a).first;
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a))) +
-                     ";" + irq_guard(plan_.at.at(a).first));
-                if (loops(plan_.at.at(a).first)) out_ << "LF_" << hexname(a) << ":\n";
+                     ";" + (loops(r) ? "" : irq_guard(r)));
+                // A pass from the branch back clears the register flag too.
+                if (loops(r)) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
             }
             if (!insn(a)) return "";
         }
@@ -210,11 +212,11 @@ private:
         if (!irq) return;
         sites_[{r, run.pcs[irq->index]}].irq = &(irq_loads_[r] = *irq);
     }
-    // A run that ends in a branch back to its own start (no interrupt-register load, no
-    // handler exit there): the branch goes on in the fast form while it holds.
+    // A run that ends in a branch back to its own start (no handler exit there): the
+    // branch goes on in the fast form while it holds.
     bool loops(size_t r) const {
         const Run& run = plan_.runs[r];
-        if (run.pcs.size() < 3 || irq_loads_.count(r)) return false;
+        if (run.pcs.size() < 3) return false;
         const uint32_t a = run.pcs[run.pcs.size() - 2], w = word(a);
         return is_cond_branch(w) && branch_target(a, w) == run.pcs[0] && !exits_.count(a) && !rfe_exits_.count(a);
     }
@@ -231,15 +233,29 @@ private:
         if (!run) return "";
         const std::string need = memory_once(*run) ? "VT_RUN_MEM" : "VT_RUN_FAST";
         return "if ((sf & " + need + ") && vt_loop_again(cpu, &sf, " + std::to_string(run->timing.end.cycles) + "u, " +
-               (run->timing.reads_counter0 ? "1" : "0") + ")) goto LF_" + hexname(run->pcs[0]) + "; ";
+               (run->timing.reads_counter0 ? "1" : "0") + ", " + (irq_load_of_run(*run) ? "1" : "0") +
+               ")) goto LF_" + hexname(run->pcs[0]) + "; ";
     }
     // Before a looping run's end: once a branch back held, the passes after it leave the
-    // end's state as that pass left it, so they take the branch back without it.
+    // end's state as that pass left it, so they take the branch back without it. A pass
+    // whose load reached a quiet register has charged its part of the pass there.
     std::string loop_held(uint32_t a) const {
         const Run* run = looping_run(a);
         if (!run) return "";
-        return "if (c && vt_loop_held(&sf, " + std::to_string(run->timing.end.cycles) + "u)) goto LF_" +
-               hexname(run->pcs[0]) + ";";
+        const uint32_t room = run->timing.end.cycles;
+        uint32_t charge = room, advance = room;
+        std::string held = "c";
+        if (const IrqLoad* irq = irq_load_of_run(*run)) {
+            charge = irq->end.cycles;
+            advance = irq->cycles + irq->end.cycles;
+            held = "c && " + std::string(kIrqFlag);
+        }
+        return "if (" + held + " && vt_loop_held(&sf, " + std::to_string(charge) + "u, " + std::to_string(advance) +
+               "u, " + std::to_string(room) + "u)) goto LF_" + hexname(run->pcs[0]) + ";";
+    }
+    const IrqLoad* irq_load_of_run(const Run& run) const {
+        const auto irq = irq_loads_.find(size_t(&run - plan_.runs.data()));
+        return irq == irq_loads_.end() ? nullptr : &irq->second;
     }
     // A looping run whose loads and stores save more on the memory test taken once than
     // it costs: a store, or two loads.

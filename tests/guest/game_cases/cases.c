@@ -216,6 +216,15 @@ void case_deep(void) {
         (s) = (s) * 3 + polls;                                      \
     }
 
+/* A loop whose load has I_STAT's offset from a base that points into RAM: the poll's
+ * form, reading RAM at every pass. */
+static unsigned stat_offset_words[0x1080 / 4];
+__attribute__((noinline)) static unsigned sum_at_stat_offset(const volatile unsigned* base, unsigned n) {
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) s += base[0x1070 / 4] + i;
+    return s;
+}
+
 /* Poll loops on I_STAT and I_MASK of every width, and on the root counters' counts, with
  * root counter 2's events falling inside their runs at every offset: taken as interrupts, then, with interrupts off in
  * the CPU, waited for on I_STAT and acknowledged, as a vblank wait does. */
@@ -239,8 +248,10 @@ void case_poll(void) {
     WAIT_LINE(REG16(I_STAT), 0x40, 6, s);
     WAIT_LINE(REG8(I_STAT), 0x40, 6, s);
     REG32(I_MASK) = 0;
+    stat_offset_words[0x1070 / 4] = 5;
     OUT[0] = s;
     OUT[1] = 1;
+    OUT[2] = sum_at_stat_offset(stat_offset_words, 400);
 }
 
 /* Loops of one timed run each that go on in the fast form from their branch back: over

@@ -19,14 +19,21 @@ VT_RUN_INLINE void vt_cpg(cpu_state* cpu, uint32_t target) {
     if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
 }
 
+/* A looping run's passes worked out at once are kept in sf's bits above its flags. */
+#define VT_RUN_PASS_ONE 8
+#define VT_RUN_PASS_MAX (1u << 20)
+
 /* A run that loops on itself, at its branch back with its fast form whole (`sf`): the
  * branch's checkpoint and the run's guard again, taking as found what the run's guard,
  * this checkpoint's last pass and the run's memory test saw, since the fast form and a
- * quiet checkpoint change none of it. 1 when the checkpoint was quiet (counted) and the
- * run may go on in its fast form; 0 with nothing done. */
-VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int counter0) {
+ * quiet checkpoint change none of it. A run polling a quiet register (`io`) holds only
+ * while the serial port needs no update at its reads, which could raise an interrupt.
+ * 1 when the checkpoint was quiet (counted) and the run may go on in its fast form; 0
+ * with nothing done. */
+VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int counter0, int io) {
+    *sf &= VT_RUN_PASS_ONE - 1; /* passes worked out for a pass that took its end */
     if (!(*sf & VT_RUN_HELD)) {
-        if (!sched_quiet_held(cpu)) return 0;
+        if (!sched_quiet_held(cpu) || (io && *io_quiet_state.sio_armed)) return 0;
         *sf |= VT_RUN_HELD;
     }
     if (!sched_quiet_next(1) || !vt_run_room(cpu, cycles, counter0)) return 0;
@@ -38,34 +45,33 @@ VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int co
  * (VT_RUN_HELD): what that pass's run end stored and what its test saw stand as they
  * were, since the fast form changes none of it. Nor does it change what the checkpoint's
  * count and the room for the next pass depend on, so the passes that would find both
- * are worked out at once and kept in sf's bits above its flags; each then charges its
- * cycles and counts its checkpoint. 0 with nothing done when the pass needs its end. */
-#define VT_RUN_PASS_ONE 8
-#define VT_RUN_PASS_MAX (1u << 20)
-VT_OUT_OF_LINE uint32_t vt_loop_passes(uint32_t cycles) {
+ * are worked out at once and kept in sf's bits above its flags; each then charges the
+ * end's cycles (`charge`) and counts its checkpoint. A pass moves time by `advance` (its
+ * loads may charge their own part) and the next needs `room` before the deadline. 0 with
+ * nothing done when the pass needs its end. */
+VT_OUT_OF_LINE uint32_t vt_loop_passes(uint32_t charge, uint32_t advance, uint32_t room) {
     const sched_state_t* s = &sched_state;
     const slice_quiet_state* q = &slice_quiet;
     const uint32_t ahead = (q->slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1);
-    uint64_t room, by_time;
-    if (s->deferred || !ahead || q->passes_one_by_one) return 0;
+    const uint64_t need = s->counter + (uint64_t)charge + room;
+    uint64_t by_time;
+    if (s->deferred || !ahead || q->passes_one_by_one || s->deadline <= need) return 0;
     /* asked once for the passes: a save is asked for only from a slice or a debug poll,
      * and the fast form runs neither */
     if (q->save_pending && q->save_pending()) return 0;
-    if (s->deadline <= s->counter + 2 * (uint64_t)cycles) return 0;
-    room = s->deadline - s->counter - 2 * (uint64_t)cycles;
-    by_time = (room + cycles - 1) / cycles;
+    by_time = (s->deadline - need + advance - 1) / advance;
     if (by_time > SLICE_SERVICE_PERIOD - ahead) by_time = SLICE_SERVICE_PERIOD - ahead;
     return by_time < VT_RUN_PASS_MAX ? (uint32_t)by_time : VT_RUN_PASS_MAX;
 }
-VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t cycles) {
+VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint32_t room) {
     if (!(*sf & VT_RUN_HELD)) return 0;
     if (*sf < VT_RUN_PASS_ONE) {
-        const uint32_t n = vt_loop_passes(cycles);
+        const uint32_t n = vt_loop_passes(charge, advance, room);
         if (!n) return 0;
         *sf |= (int)(n * VT_RUN_PASS_ONE);
     }
     *sf -= VT_RUN_PASS_ONE;
-    sched_state.counter += cycles; /* nothing deferred: the passes' own charge */
+    sched_state.counter += charge; /* nothing deferred: the end's own charge */
     sched_quiet_count();
     return 1;
 }
