@@ -117,9 +117,12 @@ int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* ou
     return code;
 }
 
-std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y) {
+// The pixel's "r g b", or "" with the probe's complaint in *why.
+std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why = nullptr) {
     std::string answer;
-    return run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0 ? answer : "";
+    const bool ok = run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0;
+    if (why) *why = ok ? "" : answer;
+    return ok ? answer : "";
 }
 
 TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
@@ -139,12 +142,12 @@ TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     const int pid = box.start(args, "live");
     ASSERT_GT(pid, 0);
 
-    std::string background;
+    std::string background, why;
     for (int i = 0; i < 600 && background != "0 0 128" && platform_spawn_running(pid); ++i) {
-        background = probe_pixel(box, title, 20, 20);
+        background = probe_pixel(box, title, 20, 20, &why);
         if (background != "0 0 128") std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(background, "0 0 128");
+    EXPECT_EQ(background, "0 0 128") << why;
     EXPECT_EQ(probe_pixel(box, title, 280, 200), "248 0 0");
     EXPECT_EQ(probe_pixel(box, title, 280 + 28, 200), "248 0 0");
 
