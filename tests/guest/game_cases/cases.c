@@ -225,6 +225,15 @@ __attribute__((noinline)) static unsigned sum_at_stat_offset(const volatile unsi
     return s;
 }
 
+/* The same load reaching RAM at every fourth pass and I_STAT at the others, with root
+ * counter 2's events cutting the passes short. */
+static const volatile unsigned* stat_bases[2] = {(const volatile unsigned*)0x1F800000, stat_offset_words};
+__attribute__((noinline)) static unsigned sum_alternating(unsigned n) {
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) s += stat_bases[(i & 3) == 0][0x1070 / 4] + i;
+    return s;
+}
+
 /* Poll loops on I_STAT and I_MASK of every width, and on the root counters' counts, with
  * root counter 2's events falling inside their runs at every offset: taken as interrupts, then, with interrupts off in
  * the CPU, waited for on I_STAT and acknowledged, as a vblank wait does. */
@@ -252,6 +261,8 @@ void case_poll(void) {
     OUT[0] = s;
     OUT[1] = 1;
     OUT[2] = sum_at_stat_offset(stat_offset_words, 400);
+    REG32(I_STAT) = ~0x40u; /* the next of counter 2's lines shows in the sum */
+    OUT[3] = sum_alternating(3000);
 }
 
 /* Loops of one timed run each that go on in the fast form from their branch back: over
