@@ -79,10 +79,11 @@ public:
             const RunSite* run = run_site(a);
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
+                const bool loop = loops(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a))) +
-                     ";" + (loops(r) ? "" : irq_guard(r)));
+                     ";" + (loop ? "" : irq_guard(r)));
                 // A pass from the branch back clears the register flag too.
-                if (loops(r)) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
+                if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
             }
             if (!insn(a)) return "";
         }
@@ -287,8 +288,7 @@ private:
         const size_t i = plan_.at.at(a).second;
         const size_t last = is_control(word(a)) ? i + 1 : i;
         if (last + 1 != run.pcs.size()) return "";
-        const auto irq = irq_loads_.find(plan_.at.at(a).first);
-        if (irq != irq_loads_.end()) return irq_run_end(irq->second, run.timing.end, bails_name(run));
+        if (const IrqLoad* irq = irq_load_of_run(run)) return irq_run_end(*irq, run.timing.end, bails_name(run));
         return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run)) + " }";
     }
 

@@ -45,7 +45,7 @@ VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int co
  * (VT_RUN_HELD): what that pass's run end stored and what its test saw stand as they
  * were, since the fast form changes none of it. Nor does it change what the checkpoint's
  * count and the room for the next pass depend on, so the passes that would find both
- * are worked out at once and kept in sf's bits above its flags; each then charges the
+ * are worked out at once (VT_RUN_PASS_ONE); each then charges the
  * end's cycles (`charge`) and counts its checkpoint. A pass moves time by `advance` (its
  * loads may charge their own part) and the next needs `room` before the deadline. 0 with
  * nothing done when the pass needs its end. */
