@@ -12,6 +12,8 @@
 #include "../guest/bootrom/bootrom.h"
 #include "../guest/game_cases/game_cases.h"
 #include "core/bus/code_pages.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/run_loop.h"
@@ -158,6 +160,32 @@ TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
     // The entry point clears the first 16 bytes of RAM; nothing else differs.
     EXPECT_EQ(out(booted, 1), out(marked, 1));
     EXPECT_EQ(booted.cycles, marked.cycles);
+}
+
+// A poll's read brings the serial port up to date while its update is armed, and the
+// update may raise an interrupt: the checkpoint after such a run takes the whole quiet
+// test, as the interpreter's does, and the run ends alike.
+TEST(GameCode, APollWhoseReadRaisesAnInterruptEndsLikeTheInterpretedRun) {
+    const io_quiet_record io_before = io_quiet_state;
+    const auto run = [](const game_tables& tables) {
+        machine_set_devices([] {
+            static const uint32_t armed = 1;
+            static uint32_t reads;
+            reads = 0;
+            io_quiet_state.sio_update = [](int32_t) {
+                if (++reads % 37 == 0) irq_raise(IRQ_TIMER2, 0);
+            };
+            io_quiet_state.sio_armed = &armed;
+        });
+        const GuestRun r = run_case(tables, "case_poll");
+        machine_set_devices(nullptr);
+        return r;
+    };
+    const GuestRun interp = run(hooks_only(vt_gamecases_game_tables));
+    const GuestRun native = run(vt_gamecases_game_tables);
+    io_quiet_state = io_before;
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(difference(interp, native), "");
 }
 
 // Calls of compiled functions go straight into them, up to the host's depth bound; deeper

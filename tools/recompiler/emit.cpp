@@ -69,6 +69,7 @@ public:
         }
         find_rfe_exits();
         plan_timed_runs();
+        held_ = policy_.game && !policy_.cycle_precise && !plan_.runs.empty();
         for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
             const uint32_t a = *it;
             if (skip_.count(a)) continue;
@@ -81,7 +82,7 @@ public:
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a))) +
-                     ";" + (loop ? "" : irq_guard(r)));
+                     ";" + (loop ? "" : irq_guard(r)) + take_held(r));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
             }
@@ -92,22 +93,31 @@ public:
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         if (!plan_.runs.empty()) head << "    int sf = 0;\n";
         if (!irq_loads_.empty()) head << "    int " << kIrqFlag << " = 0;\n";
+        // The pc the caller vouched for is taken at every entry, so none is left standing.
+        if (held_) head << "    int qt = 0, hq = 0;\n    const uint32_t qv = vt_held_take();\n    (void)qt, (void)hq, (void)qv;\n";
+        else if (policy_.game) head << "    slice_quiet.held_pc = 0;\n";
         if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << cd_read_step(policy_, image_, f_);
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
         if (!policy_.game)
             head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
         for (uint32_t l : f_.labels)
-            head << "        case " << hex(image_.resume_name(l)) << ": goto " << label(l) << ";\n";
+            head << "        case " << hex(image_.resume_name(l)) << ": " << (held_ && starts_run(l) ? "qt = qv == " + hex(l) + "; " : "")
+                 << "goto " << label(l) << ";\n";
         head << "        default: break;\n        }\n    }\n";
         head << game_top(policy_, f_.entry);
+        // The mod hooks at the top may run anything before the entry.
+        if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = qv == " << hex(f_.entry) << ";\n";
         head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    " << checkpoint(policy_) << "(cpu, jt);\n" << (switch_used_ ? "jr_switch:\n" : "")
-                 << "    switch (jt) {\n";
-            out_ << "    case " << hex(f_.entry) << ": goto " << label(f_.entry) << ";\n";
-            for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": goto " << label(l) << ";\n";
-            out_ << "    default: cpu->pc = jt; return;\n    }\n";
+            out_ << "jr_dispatch:\n    " << (held_ ? "qt = vt_cpq(cpu, jt, hq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
+                 << (switch_used_ ? "jr_switch:\n" : "") << "    switch (jt) {\n";
+            // qt stands only on the way into a run.
+            const auto into = [this](uint32_t l) { return held_ && !starts_run(l) ? "qt = 0; " : ""; };
+            out_ << "    case " << hex(f_.entry) << ": " << into(f_.entry) << "goto " << label(f_.entry) << ";\n";
+            for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": " << into(l) << "goto " << label(l) << ";\n";
+            // Where the quiet test found its first part holding, the return vouches for jt.
+            out_ << "    default: " << (held_ ? "if (qt) slice_quiet.held_pc = jt; " : "") << "cpu->pc = jt; return;\n    }\n";
         }
         out_ << "}\n";
         return head.str() + out_.str();
@@ -270,6 +280,30 @@ private:
         }
         return loads >= 2;
     }
+    // The quiet test's first part holds after the instruction at a when it held at its
+    // run's start (hq) and the run was taken whole in its fast form (sf), which leaves it
+    // as it found it; not a run that reads a register whose read may raise an interrupt.
+    std::string held_at(uint32_t a) const {
+        if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
+        return "hq && sf";
+    }
+    bool starts_run(uint32_t a) const {
+        const auto in = plan_.at.find(a);
+        return in != plan_.at.end() && in->second.second == 0;
+    }
+    // At a run's start: the vouch of the checkpoint that came straight here, taken.
+    std::string take_held(size_t r) const {
+        if (!held_) return "";
+        return irq_loads_.count(r) ? " qt = 0;" : " hq = qt && sf; qt = 0;";
+    }
+    // The checkpoint from the instruction at a to target (`plain`: no handler exit on the
+    // way), telling a run there what it found.
+    std::string checkpoint_to(uint32_t a, uint32_t target, bool plain) const {
+        const std::string held = plain ? held_at(a) : "0";
+        const bool into = held_ && has(target) && starts_run(target);
+        if (held == "0" && !into) return checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
+        return std::string(into ? "qt = " : "") + "vt_cpq(cpu, " + hex(target) + ", " + held + "); ";
+    }
     std::string irq_guard(size_t r) const { return irq_loads_.count(r) ? std::string(" ") + kIrqFlag + " = 0;" : ""; }
     const Run& run_of(uint32_t a) const { return plan_.runs[plan_.at.at(a).first]; }
     std::string bails_name(const Run& run) const { return "C_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]); }
@@ -305,7 +339,10 @@ private:
         if (!simple(a, w, &s, run_site(a))) return false;
         line(s);
         line(site_hooks(policy_, image_, {a}));
-        line(run_end(a));
+        const std::string end = run_end(a);
+        line(end);
+        // Straight into the next run: what held at this one's start holds at its.
+        if (held_ && !end.empty() && has(a + 4) && starts_run(a + 4)) line("qt = " + held_at(a) + ";");
         if (!has(a + 4)) line(go(a + 4));
         return true;
     }
@@ -390,9 +427,9 @@ private:
             line(site_hooks(policy_, image_, {a + 4, a}));
             line(loop_held(a));
             line(end);
-            line("if (c) { " + leave(a, hex(target)) + loop_back(a) + checkpoint(policy_) + "(cpu, " + hex(target) + "); " +
-                 go(target) + " }");
-            line(leave(a, hex(fall)) + checkpoint(policy_) + "(cpu, " + hex(fall) + "); " + go(fall) + " }");
+            const std::string to_target = leave(a, hex(target)), to_fall = leave(a, hex(fall));
+            line("if (c) { " + to_target + loop_back(a) + checkpoint_to(a, target, to_target.empty()) + go(target) + " }");
+            line(to_fall + checkpoint_to(a, fall, to_fall.empty()) + go(fall) + " }");
             return true;
         }
         if (is_jump(w)) {
@@ -413,8 +450,12 @@ private:
             if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8)) {
                 const std::string site = "K_" + hexname(f_.entry) + "_" + hexname(a);
                 records_ << "static game_call_site " << site << ";\n";
-                line("if (vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" + site +
-                     ")) goto " + label(a + 8) + ";");
+                const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
+                                         site + ", " + held_at(a) + ")";
+                if (held_ && starts_run(a + 8))
+                    line("{ const int32_t q = " + call + "; if (q) { qt = q >> 1; goto " + label(a + 8) + "; } }");
+                else
+                    line("if (" + call + ") goto " + label(a + 8) + ";");
                 line("return; }");
             } else {
                 line(cp + "cpu->pc = " + hex(target) + "; return; }");
@@ -448,7 +489,7 @@ private:
                  label(a + 8) + "; return; }");
             return true;
         }
-        line("goto jr_dispatch; }");
+        line((held_ ? "hq = " + held_at(a) + "; " : "") + "goto jr_dispatch; }");
         return true;
     }
 
@@ -462,6 +503,7 @@ private:
     bool jumps_ = false;    // a register jump goes through jr_dispatch
     bool switch_used_ = false;  // a register call goes to jr_switch, past the checkpoint
     bool unwinds_ = false;  // a register jump is an unwind site
+    bool held_ = false;     // checkpoints pass on what the quiet test found (qt, hq)
     std::set<uint32_t> skip_;
     std::ostringstream out_;
     RunPlan plan_;

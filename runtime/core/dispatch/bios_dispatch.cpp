@@ -93,6 +93,7 @@ void run_row(cpu_state* cpu, uint32_t pc, const bios_dispatch_row* row) {
     const uint32_t canonical = bios_dispatch_canonical(k);
     if ((canonical >> 29) != (pc >> 29) && hooks.segment_crossing)
         hooks.segment_crossing(pc, canonical, cpu->r[31], cpu->r[29], uint32_t(vblank_count()), 1);
+    slice_quiet.held_pc = 0;  // game code entered here vouches for nothing
     row->fn(cpu);
     ++static_hits;
 }

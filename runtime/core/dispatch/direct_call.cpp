@@ -65,8 +65,10 @@ const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t 
     return *site;
 }
 
-// enter's road past an entry hook other than the plain ring record.
-__attribute__((noinline)) int32_t enter_hooked(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+// enter's road past an entry hook other than the plain ring record (*held: as for
+// game_native_enter; the hook may do anything).
+__attribute__((noinline)) int32_t enter_hooked(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row, int* held) {
+    *held = 0;
     const dispatch_hooks* h = hooks_at;
     const uint64_t epoch = *epoch_at;  // row_at found a row
     if (h->function_entry) h->function_entry(cpu, pc);
@@ -79,31 +81,38 @@ __attribute__((noinline)) int32_t enter_hooked(cpu_state* cpu, uint32_t pc, cons
     // What the interpreter's entry does before it runs the native code.
     game_entry_check(cpu, pc);
     cpu->pc = 0;
-    return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
+    return game_native_enter(cpu, pc, row, h, held) ? 1 : 2;
 }
 
 // The dispatcher loop's steps for pc, which it would take right after the code before:
 // 0 when pc must go through the loop itself (nothing was done), 1 when the compiled code
 // at pc (row: row_at(pc)) is to run now, 2 when a step took pc over (pc says where the
-// guest goes on).
-__attribute__((always_inline)) inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row) {
+// guest goes on). *held: as for game_native_enter.
+__attribute__((always_inline)) inline int32_t enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
+                                                    int* held) {
     if (!bios_dispatch_direct_open_inline(pc)) return 0;
     const dispatch_hooks* h = hooks_at;  // set with epoch_at, which row_at found
     // The common entry only fills the dispatch ring: it changes no code and has nothing
     // left for the game-entry check.
     if (h->function_entry != function_entry_hook || !function_entry_plain_inline(cpu, pc))
-        return enter_hooked(cpu, pc, row);
+        return enter_hooked(cpu, pc, row, held);
     cpu->pc = 0;
-    return game_native_prepare(cpu, pc, row, h) ? 1 : 2;
+    return game_native_enter(cpu, pc, row, h, held) ? 1 : 2;
 }
 
-// The callee's native code from its entry steps on, then the steps for the return
-// address: 1 when the caller goes on natively at ret.
-__attribute__((always_inline)) inline int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t ret,
-                                                            guest_native_fn self, game_call_site* site = nullptr) {
+// The callee's native code from its entry steps on (`held`: the quiet test's first part
+// holds at its entry), then the steps for the return address: 1 when the caller goes on
+// natively at ret, 3 when it does with that part holding there too.
+__attribute__((always_inline)) inline int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t target,
+                                                            uint32_t ret, guest_native_fn self, int held,
+                                                            game_call_site* site = nullptr) {
     ++counts.direct;
     ++F.depth;
+    slice_quiet.held_pc = held ? target : 0;
     to->fn(cpu);
+    // The callee's return vouches for ret, unless the poll below runs a service.
+    held = slice_quiet.held_pc == ret && !debug_poll_installed;
+    slice_quiet.held_pc = 0;
     --F.depth;
     // As the native entry's exit polls.
     debug_poll_inline();
@@ -117,10 +126,10 @@ __attribute__((always_inline)) inline int32_t run_and_return(cpu_state* cpu, con
         if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
     }
     if (!back) return 0;
-    const int32_t out = enter(cpu, ret, back);
+    const int32_t out = enter(cpu, ret, back, &held);
     if (out == 1) {
         cpu->pc = 0;
-        return 1;
+        return held ? 3 : 1;
     }
     if (!out) cpu->pc = ret;
     return 0;
@@ -161,12 +170,13 @@ __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t targ
     }
     const game_dispatch_row* to = row_at(target);
     if (!to) return 0;
-    const int32_t in = enter(cpu, target, to);
+    int held = 0;
+    const int32_t in = enter(cpu, target, to, &held);
     if (in != 1) {
         if (!in) cpu->pc = target;
         return 0;
     }
-    return run_and_return(cpu, to, ret, self);
+    return run_and_return(cpu, to, target, ret, self, held);
 }
 
 // One body with every inline step in it (the compiler would split them out of a function this size).
@@ -188,7 +198,8 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
             // The native entry's last step: the wait skip may take pc over.
             const dispatch_hooks* h = hooks_at;
             if (h->horizon_wait_skip && h->horizon_wait_skip(cpu, target)) return 0;
-            return run_and_return(cpu, to, ret, self, site);
+            // The caller's test found the first part holding, and nothing since moved it.
+            return run_and_return(cpu, to, target, ret, self, 1, site);
         }
         return game_call_direct(cpu, target, ret, self);
     }

@@ -19,8 +19,9 @@ extern "C" {
 #define GAME_DIRECT_DEPTH 32
 
 /* The call of target from the compiled function `self` returning to ret (a label of
- * self): 1 when it came back to ret and self goes on there natively (pc 0); 0 when
- * self must return with pc where the guest goes on (target when nothing ran). */
+ * self): 1 when it came back to ret and self goes on there natively (pc 0), 3 when it
+ * does with the quiet test's first part holding at ret (slice_quiet.h); 0 when self must
+ * return with pc where the guest goes on (target when nothing ran). */
 int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
 
 /* A call site's answers of where the dispatcher would run compiled code, for its target

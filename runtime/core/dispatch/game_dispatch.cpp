@@ -124,11 +124,14 @@ int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
     const int32_t direct = game_direct_take(pc);
     const game_dispatch_row* row = unchanged_row(pc);
     if (!row) return 0;
-    if (game_native_prepare(cpu, pc, row, dispatch_get_hooks())) {
+    int held = 0;
+    if (game_native_enter(cpu, pc, row, dispatch_get_hooks(), &held)) {
         // Only code the dispatcher entered may call on directly.
         const game_direct_frames outer = game_direct_save();
         game_direct_restore(game_direct_frames{direct, outer.depth});
+        slice_quiet.held_pc = held ? pc : 0;
         row->fn(cpu);
+        slice_quiet.held_pc = 0;
         game_direct_restore(outer);
     }
     return 1;

@@ -50,12 +50,25 @@ void game_instruction_hooks(cpu_state* cpu, uint32_t pc, uint32_t word);
 
 /* The native entry's steps before row's code runs at pc: the checkpoint (its quiet test
  * inline), the resume label, the wait skip (h: the dispatch hooks). 0 when the skip took
- * pc over. */
-static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
-                                          const dispatch_hooks* h) {
-    if (!sched_last_yield_inline(pc) && !sched_quiet_checkpoint(cpu)) sched_checkpoint(cpu, pc);
+ * pc over. *held: whether the quiet test's first part holds before the steps, then after
+ * them (a wait skip that declines reads RAM words and counts, which changes none of it). */
+static inline int32_t game_native_enter(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
+                                        const dispatch_hooks* h, int* held) {
+    if (!sched_last_yield_inline(pc)) {
+        if (sched_quiet_checkpoint_held(cpu, *held)) {
+            *held = 1;
+        } else {
+            sched_checkpoint(cpu, pc);
+            *held = 0;
+        }
+    }
     cpu->pc = row->resume_pc;
     return !(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc));
+}
+static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
+                                          const dispatch_hooks* h) {
+    int held = 0;
+    return game_native_enter(cpu, pc, row, h, &held);
 }
 
 #ifdef __cplusplus

@@ -364,7 +364,7 @@ void irq_reset_delivery_state(void) {
 void irq_init_delivery_state(void) {
     S = SliceState{};
     slice_quiet = slice_quiet_state{0, false, 0, 0, 0, 0, UINT64_MAX, slice_quiet.save_pending, 0,
-                                     slice_quiet.passes_one_by_one};
+                                     slice_quiet.passes_one_by_one, 0};
     irq_handler_active = 0;
     irq_reset_registers();
     vblank_reset();

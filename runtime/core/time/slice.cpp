@@ -135,7 +135,7 @@ void counted_services(cpu_state* cpu, uint32_t pc, bool branch_or_forced) {
 
 extern "C" {
 
-slice_quiet_state slice_quiet = {0, false, 0, 0, 0, 0, UINT64_MAX, nullptr, 0, 0};
+slice_quiet_state slice_quiet = {0, false, 0, 0, 0, 0, UINT64_MAX, nullptr, 0, 0, 0};
 
 void slice_set_hooks(const slice_hooks* hooks) {
     H = hooks ? *hooks : slice_hooks{};

@@ -18,6 +18,13 @@ typedef bool slice_flag;
 typedef _Bool slice_flag;
 #endif
 
+/* Inlined wherever used: generated functions are too large for the compiler's own choice. */
+#if defined(__GNUC__) && !defined(__TINYC__)
+#define SLICE_QUIET_INLINE static inline __attribute__((always_inline))
+#else
+#define SLICE_QUIET_INLINE static inline
+#endif
+
 /* Every this many slices run the safe-point services. */
 #define SLICE_SERVICE_PERIOD 16384u
 
@@ -34,24 +41,28 @@ typedef struct slice_quiet_state {
     int32_t (*save_pending)(void); /* the slice hooks' own */
     int32_t exit_mark;             /* irq_exit_mark's answer */
     int32_t passes_one_by_one;     /* kept across resets: looping runs ask at every pass (tests) */
+    /* The pc whose native code is entered or returned to next with the quiet test's first
+     * part known to hold there (0: none): set right before that entry or return, taken
+     * and cleared right after it. */
+    uint32_t held_pc;
 } slice_quiet_state;
 extern slice_quiet_state slice_quiet;
 
 /* The checkpoint at pc comes right after a slice that yielded there, at this cycle. */
-static inline int sched_last_yield_inline(uint32_t pc) {
+SLICE_QUIET_INLINE int sched_last_yield_inline(uint32_t pc) {
     return sched_now_inline() == slice_quiet.last_yield_cycle && ((pc ^ slice_quiet.last_pc) & 0x1FFFFFFFu) == 0;
 }
 
 /* The quiet test in two parts: what quiet checkpoints and a timed run's fast form leave
  * as they found it (nothing deferred, no handler, switch or interrupt), and what they move
  * or what may come at any time (the service slice n slices ahead, a save asked for). */
-static inline int sched_quiet_held(const cpu_state* cpu) {
+SLICE_QUIET_INLINE int sched_quiet_held(const cpu_state* cpu) {
     const sched_state_t* t = &sched_state;
     const slice_quiet_state* q = &slice_quiet;
     return (t->catch_up | (int32_t)t->deferred | t->idle_skip | q->in_handler | (int32_t)q->switch_deferred) == 0 &&
            !(cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) && !irq_pending_lines;
 }
-static inline int sched_quiet_next(uint32_t n) {
+SLICE_QUIET_INLINE int sched_quiet_next(uint32_t n) {
     const slice_quiet_state* q = &slice_quiet;
     /* none of the next n (below the period) is a service slice: counting n does not
      * cross a multiple of the period */
@@ -59,20 +70,28 @@ static inline int sched_quiet_next(uint32_t n) {
     return !(q->save_pending && q->save_pending());
 }
 
-static inline int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
+SLICE_QUIET_INLINE int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
     return sched_quiet_held(cpu) && sched_quiet_next(n);
 }
 
 /* One quiet checkpoint's count, as sched_run_slice would count its slice. */
-static inline void sched_quiet_count(void) {
+SLICE_QUIET_INLINE void sched_quiet_count(void) {
     slice_quiet_state* q = &slice_quiet;
     ++q->slices;
     ++q->slice_counter;
     if (q->nesting > 0) --q->nesting;
 }
 
-static inline int sched_quiet_checkpoint(const cpu_state* cpu) {
+SLICE_QUIET_INLINE int sched_quiet_checkpoint(const cpu_state* cpu) {
     if (!sched_quiet_ahead(cpu, 1)) return 0;
+    sched_quiet_count();
+    return 1;
+}
+
+/* The same where `held` says the first part holds (the last quiet test found it, and only
+ * code that leaves it as it was ran since). */
+SLICE_QUIET_INLINE int sched_quiet_checkpoint_held(const cpu_state* cpu, int held) {
+    if (!(held ? sched_quiet_next(1) : sched_quiet_ahead(cpu, 1))) return 0;
     sched_quiet_count();
     return 1;
 }

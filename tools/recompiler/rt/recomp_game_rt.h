@@ -19,6 +19,23 @@ VT_RUN_INLINE void vt_cpg(cpu_state* cpu, uint32_t target) {
     if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
 }
 
+/* The checkpoint where `held` says the quiet test's first part holds: the code since the
+ * last quiet test was only runs taken whole in their fast form, which leave it as they
+ * found it and nothing deferred. 1 when it was quiet, so that part holds at target. */
+VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int held) {
+    if (!held && sched_state.deferred) sched_flush_deferred();
+    if (sched_quiet_checkpoint_held(cpu, held)) return 1;
+    sched_checkpoint_game(cpu, target);
+    return 0;
+}
+
+/* A generated function's entry: the pc its caller vouched for, taken. */
+VT_RUN_INLINE uint32_t vt_held_take(void) {
+    const uint32_t pc = slice_quiet.held_pc;
+    slice_quiet.held_pc = 0;
+    return pc;
+}
+
 /* A looping run's passes worked out at once are kept in sf's bits above its flags. */
 #define VT_RUN_PASS_ONE 8
 #define VT_RUN_PASS_MAX (1u << 20)
@@ -77,12 +94,13 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
 }
 
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the
- * callee entry's would both be quiet, the call takes them in one test. */
+ * callee entry's would both be quiet, the call takes them in one test (`held` as for
+ * vt_cpq). As game_call_direct. */
 VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
-                              game_call_site* site) {
-    if (sched_state.deferred) sched_flush_deferred();
-    if (sched_quiet_ahead(cpu, 2)) return game_call_quiet(cpu, target, ret, self, site);
-    if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
+                              game_call_site* site, int held) {
+    if (!held && sched_state.deferred) sched_flush_deferred();
+    if (held ? sched_quiet_next(2) : sched_quiet_ahead(cpu, 2)) return game_call_quiet(cpu, target, ret, self, site);
+    if (!sched_quiet_checkpoint_held(cpu, held)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);
 }
 
