@@ -94,7 +94,7 @@ public:
         if (!plan_.runs.empty()) head << "    int sf = 0;\n";
         if (!irq_loads_.empty()) head << "    int " << kIrqFlag << " = 0;\n";
         // The pc the caller vouched for is taken at every entry, so none is left standing.
-        if (held_) head << "    int qt = 0, hq = 0;\n    const uint32_t qv = vt_held_take();\n    (void)qt, (void)hq, (void)qv;\n";
+        if (held_) head << "    int qt = 0, jq = 0;\n    const uint32_t qv = vt_held_take();\n    (void)qt, (void)jq, (void)qv;\n";
         else if (policy_.game) head << "    slice_quiet.held_pc = 0;\n";
         if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << cd_read_step(policy_, image_, f_);
@@ -110,7 +110,7 @@ public:
         if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = qv == " << hex(f_.entry) << ";\n";
         head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    " << (held_ ? "qt = vt_cpq(cpu, jt, hq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
+            out_ << "jr_dispatch:\n    " << (held_ ? "qt = vt_cpq(cpu, jt, jq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
                  << (switch_used_ ? "jr_switch:\n" : "") << "    switch (jt) {\n";
             // qt stands only on the way into a run.
             const auto into = [this](uint32_t l) { return held_ && !starts_run(l) ? "qt = 0; " : ""; };
@@ -281,11 +281,12 @@ private:
         return loads >= 2;
     }
     // The quiet test's first part holds after the instruction at a when it held at its
-    // run's start (hq) and the run was taken whole in its fast form (sf), which leaves it
-    // as it found it; not a run that reads a register whose read may raise an interrupt.
+    // run's start and the run was taken whole in its fast form, which leaves it as it
+    // found it (sf's VT_RUN_QUIET); not a run that reads a register whose read may raise an
+    // interrupt.
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
-        return "hq && sf";
+        return "(sf & VT_RUN_QUIET)";
     }
     bool starts_run(uint32_t a) const {
         const auto in = plan_.at.find(a);
@@ -294,7 +295,7 @@ private:
     // At a run's start: the vouch of the checkpoint that came straight here, taken.
     std::string take_held(size_t r) const {
         if (!held_) return "";
-        return irq_loads_.count(r) ? " qt = 0;" : " hq = qt && sf; qt = 0;";
+        return irq_loads_.count(r) ? " qt = 0;" : " if (qt && sf) sf |= VT_RUN_QUIET; qt = 0;";
     }
     // The checkpoint from the instruction at a to target (`plain`: no handler exit on the
     // way), telling a run there what it found.
@@ -489,7 +490,7 @@ private:
                  label(a + 8) + "; return; }");
             return true;
         }
-        line((held_ ? "hq = " + held_at(a) + "; " : "") + "goto jr_dispatch; }");
+        line((held_ ? "jq = " + held_at(a) + "; " : "") + "goto jr_dispatch; }");
         return true;
     }
 

@@ -101,19 +101,26 @@ __attribute__((always_inline)) inline int32_t enter(cpu_state* cpu, uint32_t pc,
 }
 
 // The callee's native code from its entry steps on (`held`: the quiet test's first part
-// holds at its entry), then the steps for the return address: 1 when the caller goes on
-// natively at ret, 3 when it does with that part holding there too.
-__attribute__((always_inline)) inline int32_t run_and_return(cpu_state* cpu, const game_dispatch_row* to, uint32_t target,
-                                                            uint32_t ret, guest_native_fn self, int held,
-                                                            game_call_site* site = nullptr) {
+// holds at its entry): the pc its return vouched for.
+__attribute__((always_inline)) inline uint32_t run_callee(cpu_state* cpu, const game_dispatch_row* to, uint32_t target,
+                                                         int held) {
     ++counts.direct;
     ++F.depth;
     slice_quiet.held_pc = held ? target : 0;
     to->fn(cpu);
-    // The callee's return vouches for ret, unless the poll below runs a service.
-    held = slice_quiet.held_pc == ret && !debug_poll_installed;
-    slice_quiet.held_pc = 0;
     --F.depth;
+    const uint32_t vouched = slice_quiet.held_pc;
+    slice_quiet.held_pc = 0;
+    return vouched;
+}
+
+// The steps for the return address after the callee (site: its answers, current or not;
+// vouched: as run_callee): 1 when the caller goes on natively at ret, 3 when it does with
+// the quiet test's first part holding there.
+__attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_native_fn self,
+                                            const game_call_site* site, uint32_t vouched) {
+    // The callee's return vouches for ret, unless the poll below runs a service.
+    int held = vouched == ret && !debug_poll_installed;
     // As the native entry's exit polls.
     debug_poll_inline();
     if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
@@ -176,7 +183,7 @@ __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t targ
         if (!in) cpu->pc = target;
         return 0;
     }
-    return run_and_return(cpu, to, target, ret, self, held);
+    return come_back(cpu, ret, self, nullptr, run_callee(cpu, to, target, held));
 }
 
 // One body with every inline step in it (the compiler would split them out of a function this size).
@@ -199,7 +206,21 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
             const dispatch_hooks* h = hooks_at;
             if (h->horizon_wait_skip && h->horizon_wait_skip(cpu, target)) return 0;
             // The caller's test found the first part holding, and nothing since moved it.
-            return run_and_return(cpu, to, target, ret, self, 1, site);
+            const uint32_t vouched = run_callee(cpu, to, target, 1);
+            // come_back's steps where they are the plain ones: no poll to run, the site's
+            // answers current, the loop's check open at ret, its entry a ring record.
+            const game_dispatch_row* back = site->back;
+            if (__builtin_expect(debug_poll_installed || cpu->pc != ret || interp_periodic_slice_due() ||
+                                     !site_current(site) || !back || !bios_dispatch_direct_open_inline(ret) ||
+                                     hooks_at->function_entry != function_entry_hook ||
+                                     !function_entry_plain_inline(cpu, ret),
+                                 0))
+                return come_back(cpu, ret, self, site, vouched);
+            cpu->pc = 0;
+            int held = vouched == ret;
+            if (!game_native_enter(cpu, ret, back, hooks_at, &held)) return 0;
+            cpu->pc = 0;
+            return held ? 3 : 1;
         }
         return game_call_direct(cpu, target, ret, self);
     }

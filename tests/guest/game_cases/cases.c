@@ -149,6 +149,11 @@ void case_smc_site(void) {
     }
 }
 
+/* A callee rewrites the code at its caller's return address: the caller goes on in that
+ * code as it stands. */
+extern unsigned smc_ret_caller(void);
+void case_smc_ret(void) { OUT[0] = smc_ret_caller(); }
+
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
 /* Root counter 2 interrupts, taken by the boot ROM's handler through the ROM vector,

@@ -94,6 +94,25 @@ smc_again:
     jr      $ra
     nop
 
+# Calls smc_ret_writer, which rewrites the word at this call's return address: the code
+# there runs as rewritten (returns 2, not 1).
+    .globl smc_ret_caller
+smc_ret_caller:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    jal     smc_ret_writer
+    nop
+    addiu   $v0, $zero, 1
+    lw      $ra, 4($sp)
+    jr      $ra
+    addiu   $sp, $sp, 8
+
+smc_ret_writer:
+    lui     $t1, 0x2402         # addiu v0, zero, 2
+    ori     $t1, $t1, 2
+    jr      $ra
+    sw      $t1, 0($ra)
+
 # Calls hooked with its argument plus one; the interrupt case rewrites that to plus two
 # first, so that interpreted code calls native code while interrupts come.
     .globl irq_caller

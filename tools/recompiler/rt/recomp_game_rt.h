@@ -37,7 +37,7 @@ VT_RUN_INLINE uint32_t vt_held_take(void) {
 }
 
 /* A looping run's passes worked out at once are kept in sf's bits above its flags. */
-#define VT_RUN_PASS_ONE 8
+#define VT_RUN_PASS_ONE 16
 #define VT_RUN_PASS_MAX (1u << 20)
 
 /* A run that loops on itself, at its branch back with its fast form whole (`sf`): the

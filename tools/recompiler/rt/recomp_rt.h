@@ -100,6 +100,9 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
 #define VT_RUN_MEM 2
 /* A run looping on itself: its checkpoint's first part held at the last pass (vt_loop_again). */
 #define VT_RUN_HELD 4
+/* The quiet test's first part held at the run's start (recomp_game_rt.h, vt_cpq); a run
+ * taken whole in its fast form leaves it holding at its end. */
+#define VT_RUN_QUIET 8
 VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu) {
     return guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
                    cpu->write16 == mem_write16 && cpu->write8 == mem_write8
