@@ -32,7 +32,7 @@ uint32_t stored_lo = UINT32_MAX, stored_hi;
 // the reference or the image window changed, a page diverged.
 uint32_t stores_gen = 1;
 // Bumped with either (mem_code_epoch).
-uint64_t code_epoch = 1;
+uint64_t& code_epoch = mem_code_epoch_value;
 
 void stores_changed() {
     ++stores_gen;
@@ -367,7 +367,7 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count) {
     return 1;
 }
 
-uint64_t mem_code_epoch(void) { return code_epoch; }
+uint64_t mem_code_epoch_value = 1;
 
 uint32_t mem_diverged_page_count(void) { return P.diverged_count; }
 uint32_t mem_diverged_word(uint32_t n) { return n < CODE_PAGE_WORDS ? P.diverged.w[n] : 0; }

@@ -39,7 +39,8 @@ int32_t mem_ranges_unchanged(const game_code_range* ranges, uint32_t count);
 /* Changes whenever anything the code checks above read may have changed (the dirty
  * pages, the stored words, the reference, the image window, a diverged page): while it
  * stands, a check gives the answer it gave. */
-uint64_t mem_code_epoch(void);
+extern uint64_t mem_code_epoch_value;
+static inline uint64_t mem_code_epoch(void) { return mem_code_epoch_value; }
 
 typedef struct mem_mismatch_record {
     uint64_t count;

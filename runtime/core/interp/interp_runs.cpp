@@ -55,6 +55,7 @@ struct Run {
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
     uint8_t irq_turns = 0;    // changes of those bits, since its words were read
     uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
+    uint64_t lines_seen = 0;  // icache_epoch when its lines were last found loaded (0: not yet)
     RunEntry entry{};
     // The end: cycles, fields, and the counters as masks over load_pending (33 used),
     // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
@@ -146,6 +147,7 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
     e.off = off;
     e.n = 0;
     e.noted = 0;
+    e.lines_seen = 0;
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
     const uint8_t* ram = mem_fast_path.ram + off;
@@ -285,9 +287,13 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
 // The run's words are as decoded.
 inline bool unchanged(const Run& e, uint32_t off) { return same_words(e.words, mem_fast_path.ram + off, e.checked); }
 
-// Every word of the run holds its cache line's tag.
-inline bool lines_loaded(const Run& e, uint32_t pc) {
-    return same_words(e.tags, reinterpret_cast<const uint8_t*>(&icache_tags[(pc >> 2) & 1023u]), e.n);
+// Every word of the run holds its cache line's tag: as when last found so while the tags
+// stood as they stand (every change of a tag moves the epoch).
+inline bool lines_loaded(Run& e, uint32_t pc) {
+    if (e.lines_seen == icache_epoch) return true;
+    if (!same_words(e.tags, reinterpret_cast<const uint8_t*>(&icache_tags[(pc >> 2) & 1023u]), e.n)) return false;
+    e.lines_seen = icache_epoch;
+    return true;
 }
 
 // The rest of the guard: its loads' timing plain and no deadline within it.
