@@ -73,6 +73,12 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
     }
     const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
     cpu->pc = 0;
+    // Its remembered verdict: no native code there (so the native call below declines,
+    // doing nothing), and a callee the interpreter follows inline.
+    if (jal_goes_inline(target)) {
+        cpu->pc = target;
+        return 1;
+    }
     if (interp_call_native(cpu, target)) {
         if (bios_return_pending() || cpu->pc) return 1;
         if (interp_return_check(cpu, ret, saved_sp)) return 1;
