@@ -62,11 +62,14 @@ SLICE_QUIET_INLINE int sched_quiet_held(const cpu_state* cpu) {
     return (t->catch_up | (int32_t)t->deferred | t->idle_skip | q->in_handler | (int32_t)q->switch_deferred) == 0 &&
            !(cpu->cop0[COP0_SR] & cpu->cop0[COP0_CAUSE] & 0x300) && !irq_pending_lines;
 }
+/* None of the next n (below the period) is a service slice: counting n does not cross a
+ * multiple of the period. */
+SLICE_QUIET_INLINE int sched_quiet_period_clear(uint32_t n) {
+    return ((slice_quiet.slice_counter + n) & (SLICE_SERVICE_PERIOD - 1)) >= n;
+}
 SLICE_QUIET_INLINE int sched_quiet_next(uint32_t n) {
     const slice_quiet_state* q = &slice_quiet;
-    /* none of the next n (below the period) is a service slice: counting n does not
-     * cross a multiple of the period */
-    if (((q->slice_counter + n) & (SLICE_SERVICE_PERIOD - 1)) < n) return 0;
+    if (!sched_quiet_period_clear(n)) return 0;
     return !(q->save_pending && q->save_pending());
 }
 
@@ -89,9 +92,10 @@ SLICE_QUIET_INLINE int sched_quiet_checkpoint(const cpu_state* cpu) {
 }
 
 /* The same where `held` says the first part holds (the last quiet test found it, and only
- * code that leaves it as it was ran since). */
+ * code that leaves it as it was ran since). No save was asked for since that test either:
+ * a save is asked for only from a slice or a debug poll, which none of that code runs. */
 SLICE_QUIET_INLINE int sched_quiet_checkpoint_held(const cpu_state* cpu, int held) {
-    if (!(held ? sched_quiet_next(1) : sched_quiet_ahead(cpu, 1))) return 0;
+    if (!(held ? sched_quiet_period_clear(1) : sched_quiet_ahead(cpu, 1))) return 0;
     sched_quiet_count();
     return 1;
 }

@@ -99,7 +99,8 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
 VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
                               game_call_site* site, int held) {
     if (!held && sched_state.deferred) sched_flush_deferred();
-    if (held ? sched_quiet_next(2) : sched_quiet_ahead(cpu, 2)) return game_call_quiet(cpu, target, ret, self, site);
+    if (held ? sched_quiet_period_clear(2) : sched_quiet_ahead(cpu, 2))
+        return game_call_quiet(cpu, target, ret, self, site);
     if (!sched_quiet_checkpoint_held(cpu, held)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);
 }
