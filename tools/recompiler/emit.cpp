@@ -81,7 +81,7 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a))) +
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a)), held_) +
                      ";" + (loop ? "" : irq_guard(r)) + take_held(r));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -102,12 +102,12 @@ public:
         if (!policy_.game)
             head << "        case " << hex(image_.resume_name(f_.entry)) << ": goto " << label(f_.entry) << ";\n";
         for (uint32_t l : f_.labels)
-            head << "        case " << hex(image_.resume_name(l)) << ": " << (held_ && starts_run(l) ? "qt = qv == " + hex(l) + "; " : "")
+            head << "        case " << hex(image_.resume_name(l)) << ": " << (held_ && starts_run(l) ? "qt = vt_held_at(qv, " + hex(l) + "); " : "")
                  << "goto " << label(l) << ";\n";
         head << "        default: break;\n        }\n    }\n";
         head << game_top(policy_, f_.entry);
         // The mod hooks at the top may run anything before the entry.
-        if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = qv == " << hex(f_.entry) << ";\n";
+        if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = vt_held_at(qv, " << hex(f_.entry) << ");\n";
         head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
             out_ << "jr_dispatch:\n    " << (held_ ? "qt = vt_cpq(cpu, jt, jq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
@@ -117,7 +117,7 @@ public:
             out_ << "    case " << hex(f_.entry) << ": " << into(f_.entry) << "goto " << label(f_.entry) << ";\n";
             for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": " << into(l) << "goto " << label(l) << ";\n";
             // Where the quiet test found its first part holding, the return vouches for jt.
-            out_ << "    default: " << (held_ ? "if (qt) slice_quiet.held_pc = jt; " : "") << "cpu->pc = jt; return;\n    }\n";
+            out_ << "    default: " << (held_ ? "if (qt) slice_quiet.held_pc = jt | (uint32_t)qt; " : "") << "cpu->pc = jt; return;\n    }\n";
         }
         out_ << "}\n";
         return head.str() + out_.str();
@@ -280,13 +280,16 @@ private:
         }
         return loads >= 2;
     }
-    // The quiet test's first part holds after the instruction at a when it held at its
-    // run's start and the run was taken whole in its fast form, which leaves it as it
-    // found it (sf's VT_RUN_QUIET); not a run that reads a register whose read may raise an
-    // interrupt.
+    // What the end of the run closed by the instruction at a passes on (SCHED_QUIET_*):
+    // the quiet test's first part holds when it held at the run's start and the run was
+    // taken whole in its fast form, which leaves it as it found it (sf's VT_RUN_QUIET);
+    // such a run's end leaves the modes its guard found and nothing deferred, and most
+    // leave no load pending. Not a run that reads a register whose read may raise an interrupt (its end
+    // is another).
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
-        return "(sf & VT_RUN_QUIET)";
+        // an end with a load pending (its last load's) passes on the first part alone
+        return run_of(a).timing.end.pending == 32 ? "vt_run_word(sf)" : "((sf & VT_RUN_QUIET) ? 1 : 0)";
     }
     bool starts_run(uint32_t a) const {
         const auto in = plan_.at.find(a);
@@ -295,7 +298,7 @@ private:
     // At a run's start: the vouch of the checkpoint that came straight here, taken.
     std::string take_held(size_t r) const {
         if (!held_) return "";
-        return irq_loads_.count(r) ? " qt = 0;" : " if (qt && sf) sf |= VT_RUN_QUIET; qt = 0;";
+        return irq_loads_.count(r) ? " qt = 0;" : " if ((qt & 1) && sf) sf |= VT_RUN_QUIET; qt = 0;";
     }
     // The checkpoint from the instruction at a to target (`plain`: no handler exit on the
     // way), telling a run there what it found.

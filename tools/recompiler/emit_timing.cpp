@@ -170,9 +170,11 @@ std::string run_point_record(const RunPoint& p, const std::string& bails) {
            std::to_string(p.counters.size()) + ", {" + regs + "}, {" + values + "}, &" + bails + "}";
 }
 
-std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory) {
-    std::string g = "vt_run_warm(&" + bails + ") && vt_run_ok(cpu, " + std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
-                    (t.has_loads ? "1" : "0") + ")";
+std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
+                      bool word) {
+    std::string g = "vt_run_warm(&" + bails + ") && " + (word ? "vt_run_go" : "vt_run_ok") + "(cpu, " +
+                    std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
+                    (t.has_loads ? "1" : "0") + (word ? ", qt" : "") + ")";
     // The cache lines the run fetches from, each checked once, unless they were all seen
     // loaded while the tags stood as they stand.
     const std::string seen = "E" + bails.substr(1);

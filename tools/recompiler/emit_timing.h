@@ -70,9 +70,10 @@ std::string run_point_record(const RunPoint& p, const std::string& bails);
 
 // The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`; it
 // dates its cache-line test in the record named as `bails` with E for C. With `memory`
-// (a run whose loads and stores pay for it) the fast form also takes the memory test once.
+// (a run whose loads and stores pay for it) the fast form also takes the memory test once;
+// with `word` it reads the checkpoint word qt (vt_run_go).
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails,
-                      bool memory = false);
+                      bool memory = false, bool word = false);
 
 // Shorter runs cost more in their guard than their steps would.
 constexpr size_t kMinRun = 2;

@@ -100,13 +100,13 @@ __attribute__((always_inline)) inline int32_t enter(cpu_state* cpu, uint32_t pc,
     return game_native_enter(cpu, pc, row, h, held) ? 1 : 2;
 }
 
-// The callee's native code from its entry steps on (`held`: the quiet test's first part
-// holds at its entry): the pc its return vouched for.
+// The callee's native code from its entry steps on (`word`: what holds at its entry,
+// SCHED_QUIET_*): what its return vouched for (slice_quiet.held_pc).
 __attribute__((always_inline)) inline uint32_t run_callee(cpu_state* cpu, const game_dispatch_row* to, uint32_t target,
-                                                         int held) {
+                                                         uint32_t word) {
     ++counts.direct;
     ++F.depth;
-    slice_quiet.held_pc = held ? target : 0;
+    slice_quiet.held_pc = word ? target | word : 0;
     to->fn(cpu);
     --F.depth;
     const uint32_t vouched = slice_quiet.held_pc;
@@ -114,13 +114,18 @@ __attribute__((always_inline)) inline uint32_t run_callee(cpu_state* cpu, const 
     return vouched;
 }
 
+// What the return's steps leave at ret for the caller going on there (as game_call_direct
+// answers), from what the callee's return vouched for (`word`) and what holds after the
+// checkpoint there (`held`).
+inline int32_t going_on(uint32_t word, int held) { return held ? int32_t(1 | 2 | ((word & SCHED_QUIET_FAST) << 1)) : 1; }
+
 // The steps for the return address after the callee (site: its answers, current or not;
-// vouched: as run_callee): 1 when the caller goes on natively at ret, 3 when it does with
-// the quiet test's first part holding there.
+// vouched: as run_callee), answering as game_call_direct.
 __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_native_fn self,
                                             const game_call_site* site, uint32_t vouched) {
     // The callee's return vouches for ret, unless the poll below runs a service.
-    int held = vouched == ret && !debug_poll_installed;
+    const uint32_t word = (vouched & ~3u) == ret && !debug_poll_installed ? vouched & 3u : 0;
+    int held = word & SCHED_QUIET_HELD;
     // As the native entry's exit polls.
     debug_poll_inline();
     if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
@@ -136,7 +141,7 @@ __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_
     const int32_t out = enter(cpu, ret, back, &held);
     if (out == 1) {
         cpu->pc = 0;
-        return held ? 3 : 1;
+        return going_on(word, held);
     }
     if (!out) cpu->pc = ret;
     return 0;
@@ -183,12 +188,12 @@ __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t targ
         if (!in) cpu->pc = target;
         return 0;
     }
-    return come_back(cpu, ret, self, nullptr, run_callee(cpu, to, target, held));
+    return come_back(cpu, ret, self, nullptr, run_callee(cpu, to, target, held ? SCHED_QUIET_HELD : 0));
 }
 
 // One body with every inline step in it (the compiler would split them out of a function this size).
 __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
-                                                 game_call_site* site) {
+                                                 game_call_site* site, uint32_t word) {
     // What the road below would find at the callee's entry, tested before the call's
     // own checkpoint is counted (it changes none of it): the common entry hook, the
     // checkpoint there not skipped as the last yield's.
@@ -206,7 +211,7 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
             const dispatch_hooks* h = hooks_at;
             if (h->horizon_wait_skip && h->horizon_wait_skip(cpu, target)) return 0;
             // The caller's test found the first part holding, and nothing since moved it.
-            const uint32_t vouched = run_callee(cpu, to, target, 1);
+            const uint32_t vouched = run_callee(cpu, to, target, word);
             // come_back's steps where they are the plain ones: no poll to run, the site's
             // answers current, the loop's check open at ret, its entry a ring record.
             const game_dispatch_row* back = site->back;
@@ -217,10 +222,11 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
                                  0))
                 return come_back(cpu, ret, self, site, vouched);
             cpu->pc = 0;
-            int held = vouched == ret;
+            const uint32_t back_word = (vouched & ~3u) == ret ? vouched & 3u : 0;
+            int held = back_word & SCHED_QUIET_HELD;
             if (!game_native_enter(cpu, ret, back, hooks_at, &held)) return 0;
             cpu->pc = 0;
-            return held ? 3 : 1;
+            return going_on(back_word, held);
         }
         return game_call_direct(cpu, target, ret, self);
     }

@@ -19,9 +19,9 @@ extern "C" {
 #define GAME_DIRECT_DEPTH 32
 
 /* The call of target from the compiled function `self` returning to ret (a label of
- * self): 1 when it came back to ret and self goes on there natively (pc 0), 3 when it
- * does with the quiet test's first part holding at ret (slice_quiet.h); 0 when self must
- * return with pc where the guest goes on (target when nothing ran). */
+ * self): nonzero when it came back to ret and self goes on there natively (pc 0), with
+ * what holds at ret (SCHED_QUIET_*, slice_quiet.h) above bit 0; 0 when self must return
+ * with pc where the guest goes on (target when nothing ran). */
 int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
 
 /* A call site's answers of where the dispatcher would run compiled code, for its target
@@ -35,8 +35,10 @@ typedef struct game_call_site {
 } game_call_site;
 
 /* game_call_direct after the call's checkpoint, for a caller that found that checkpoint
- * and the callee entry's both quiet (sched_quiet_ahead of 2) and has counted neither. */
-int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self, game_call_site* site);
+ * and the callee entry's both quiet (sched_quiet_ahead of 2) and has counted neither;
+ * `word`: what holds at the callee's entry (SCHED_QUIET_*, HELD among them). */
+int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self, game_call_site* site,
+                        uint32_t word);
 
 /* Direct calls remember, per code epoch and game tables, where the dispatcher would run
  * compiled code; new tables, descriptors or dispatch hooks make them forget. */

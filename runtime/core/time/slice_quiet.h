@@ -42,10 +42,16 @@ typedef struct slice_quiet_state {
     int32_t exit_mark;             /* irq_exit_mark's answer */
     int32_t passes_one_by_one;     /* kept across resets: looping runs ask at every pass (tests) */
     /* The pc whose native code is entered or returned to next with the quiet test's first
-     * part known to hold there (0: none): set right before that entry or return, taken
-     * and cleared right after it. */
+     * part known to hold there, its SCHED_QUIET_* bits below it (0: none): set right
+     * before that entry or return, taken and cleared right after it. */
     uint32_t held_pc;
 } slice_quiet_state;
+
+/* What a quiet checkpoint passes on to the code it goes to: the quiet test's first part
+ * holds there (HELD), and the code before it was a timed run taken whole in its fast form
+ * (FAST): the modes that run's guard found stand, nothing is deferred, no load pending. */
+#define SCHED_QUIET_HELD 1u
+#define SCHED_QUIET_FAST 2u
 extern slice_quiet_state slice_quiet;
 
 /* The checkpoint at pc comes right after a slice that yielded there, at this cycle. */

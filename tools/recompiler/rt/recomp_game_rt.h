@@ -19,22 +19,27 @@ VT_RUN_INLINE void vt_cpg(cpu_state* cpu, uint32_t target) {
     if (!sched_quiet_checkpoint(cpu)) sched_checkpoint_game(cpu, target);
 }
 
-/* The checkpoint where `held` says the quiet test's first part holds: the code since the
- * last quiet test was only runs taken whole in their fast form, which leave it as they
- * found it and nothing deferred. 1 when it was quiet, so that part holds at target. */
-VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int held) {
+/* The checkpoint where `word` (SCHED_QUIET_*) says what the code since the last quiet test
+ * left: HELD, the quiet test's first part holds (only runs taken whole in their fast form
+ * ran, which leave it as they found it and nothing deferred); FAST, the code right before
+ * was such a run. When the checkpoint was quiet, what holds at target: HELD, and FAST as
+ * it was; else 0. */
+VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int word) {
+    const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
-    if (sched_quiet_checkpoint_held(cpu, held)) return 1;
+    if (sched_quiet_checkpoint_held(cpu, held)) return 1 | (word & 2);
     sched_checkpoint_game(cpu, target);
     return 0;
 }
 
-/* A generated function's entry: the pc its caller vouched for, taken. */
+/* A generated function's entry: the word its caller vouched for, taken. */
 VT_RUN_INLINE uint32_t vt_held_take(void) {
     const uint32_t pc = slice_quiet.held_pc;
     slice_quiet.held_pc = 0;
     return pc;
 }
+/* What the taken word says at pc. */
+VT_RUN_INLINE int vt_held_at(uint32_t taken, uint32_t pc) { return (taken & ~3u) == pc ? (int)(taken & 3u) : 0; }
 
 /* A looping run's passes worked out at once are kept in sf's bits above its flags. */
 #define VT_RUN_PASS_ONE 16
@@ -94,13 +99,14 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
 }
 
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the
- * callee entry's would both be quiet, the call takes them in one test (`held` as for
+ * callee entry's would both be quiet, the call takes them in one test (`word` as for
  * vt_cpq). As game_call_direct. */
 VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
-                              game_call_site* site, int held) {
+                              game_call_site* site, int word) {
+    const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
     if (held ? sched_quiet_period_clear(2) : sched_quiet_ahead(cpu, 2))
-        return game_call_quiet(cpu, target, ret, self, site);
+        return game_call_quiet(cpu, target, ret, self, site, (uint32_t)(1 | (word & 2)));
     if (!sched_quiet_checkpoint_held(cpu, held)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);
 }

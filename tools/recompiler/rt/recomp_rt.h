@@ -92,6 +92,15 @@ VT_RUN_INLINE int vt_run_room(const cpu_state* cpu, uint32_t cycles, int counter
 VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
     return vt_run_now(loads) && vt_run_room(cpu, cycles, counter0);
 }
+/* The same where `qt` may say the code before was a run's fast end and quiet checkpoints
+ * (2, SCHED_QUIET_FAST): the modes stand as that run's guard found them, nothing is
+ * deferred and no load is pending. */
+VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
+    const sched_state_t* s = &sched_state;
+    if (!(qt & 2)) return vt_run_ok(cpu, cycles, counter0, loads);
+    return (!loads || load_timing_plain_ram) && s->counter + cycles < s->deadline &&
+           !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]);
+}
 
 /* A run's fast form (VT_RUN_FAST) with its loads and stores: VT_RUN_MEM too where what
  * the plain RAM paths look at beside the address holds at the run's start, which nothing
@@ -103,6 +112,8 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
 /* The quiet test's first part held at the run's start (recomp_game_rt.h, vt_cpq); a run
  * taken whole in its fast form leaves it holding at its end. */
 #define VT_RUN_QUIET 8
+/* What a run's end passes on to its checkpoint (SCHED_QUIET_*), from its fast flag. */
+#define vt_run_word(sf) ((((sf) & VT_RUN_QUIET) ? 1 : 0) | ((sf) ? 2 : 0))
 VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu) {
     return guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
                    cpu->write16 == mem_write16 && cpu->write8 == mem_write8
