@@ -284,8 +284,8 @@ private:
     // the quiet test's first part holds when it held at the run's start and the run was
     // taken whole in its fast form, which leaves it as it found it (sf's VT_RUN_QUIET);
     // such a run's end leaves the modes its guard found and nothing deferred, and most
-    // leave no load pending. Not a run that reads a register whose read may raise an interrupt (its end
-    // is another).
+    // leave no load pending. Not a run that reads a register whose read may raise an
+    // interrupt (its end is another).
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
         // an end with a load pending (its last load's) passes on the first part alone
@@ -507,7 +507,7 @@ private:
     bool jumps_ = false;    // a register jump goes through jr_dispatch
     bool switch_used_ = false;  // a register call goes to jr_switch, past the checkpoint
     bool unwinds_ = false;  // a register jump is an unwind site
-    bool held_ = false;     // checkpoints pass on what the quiet test found (qt, hq)
+    bool held_ = false;     // checkpoints pass on what the quiet test found (qt, jq)
     std::set<uint32_t> skip_;
     std::ostringstream out_;
     RunPlan plan_;

@@ -65,11 +65,6 @@ static inline int32_t game_native_enter(cpu_state* cpu, uint32_t pc, const game_
     cpu->pc = row->resume_pc;
     return !(h->horizon_wait_skip && h->horizon_wait_skip(cpu, pc));
 }
-static inline int32_t game_native_prepare(cpu_state* cpu, uint32_t pc, const game_dispatch_row* row,
-                                          const dispatch_hooks* h) {
-    int held = 0;
-    return game_native_enter(cpu, pc, row, h, &held);
-}
 
 #ifdef __cplusplus
 }

@@ -46,13 +46,13 @@ typedef struct slice_quiet_state {
      * before that entry or return, taken and cleared right after it. */
     uint32_t held_pc;
 } slice_quiet_state;
+extern slice_quiet_state slice_quiet;
 
 /* What a quiet checkpoint passes on to the code it goes to: the quiet test's first part
  * holds there (HELD), and the code before it was a timed run taken whole in its fast form
  * (FAST): the modes that run's guard found stand, nothing is deferred, no load pending. */
 #define SCHED_QUIET_HELD 1u
 #define SCHED_QUIET_FAST 2u
-extern slice_quiet_state slice_quiet;
 
 /* The checkpoint at pc comes right after a slice that yielded there, at this cycle. */
 SLICE_QUIET_INLINE int sched_last_yield_inline(uint32_t pc) {
