@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kRunLimitNs = 120ull * 1000000000ull;
+// Times the workload runs in a round: the lines are read as they come, by polling, so a
+// round of a few milliseconds would be timed to within a good part of itself.
+constexpr uint32_t kRepeat = 10;
 
 std::string on_path(const char* program) {
     const char* path = std::getenv("PATH");
@@ -140,12 +143,12 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected,
     uint32_t load = 0;
     if (exe.size() >= 0x800) std::memcpy(&load, exe.data() + 0x18, 4);
     const uint64_t off = uint64_t(words) - load + 0x800;
-    if (!words || words < load || off + 8 > exe.size()) {
+    const uint32_t standalone[3] = {entry, uint32_t(rounds), kRepeat};
+    if (!words || words < load || off + sizeof standalone > exe.size()) {
         result.why = "the workload EXE has no standalone words";
         return result;
     }
-    const uint32_t standalone[2] = {entry, uint32_t(rounds)};
-    std::memcpy(exe.data() + off, standalone, 8);
+    std::memcpy(exe.data() + off, standalone, sizeof standalone);
     const fs::path exe_path = dir / "workload.exe";
     const fs::path out_path = dir / "out.txt";
     if (!write_file(exe_path, std::string(exe.begin(), exe.end())) ||
@@ -226,7 +229,7 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected,
         return result;
     }
     result.ok = true;
-    result.best_s = double(best) / 1e9;
+    result.best_s = double(best) / 1e9 / kRepeat;
     return result;
 }
 

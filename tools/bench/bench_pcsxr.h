@@ -9,7 +9,7 @@ namespace vt_bench {
 
 struct PcsxrRun {
     bool ok = false;
-    double best_s = 0;  // fastest round, from its 'S' line to its 'E' line
+    double best_s = 0;  // fastest round, from its 'S' line to its 'E' line, per run of the workload
     std::string why;    // when not ok
 };
 

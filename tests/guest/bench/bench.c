@@ -81,12 +81,13 @@ void bench_frames(void) {
 }
 
 /* Written into a copy of the EXE for another emulator, which cannot be handed a RAM word:
- * the workload to run `rounds` times, each between an 'S' and an 'E' line printed through
- * the kernel's putchar, then an 'R' line with the result word. In .data, so the copy's bytes hold it. */
+ * `rounds` rounds, each the workload `repeat` times between an 'S' and an 'E' line printed
+ * through the kernel's putchar (long enough that reading the lines as they come times it
+ * well), then an 'R' line with the result word. In .data, so the copy's bytes hold it. */
 struct standalone {
-    unsigned entry, rounds;
+    unsigned entry, rounds, repeat;
 };
-__attribute__((section(".data"))) volatile struct standalone bench_standalone = {0, 0};
+__attribute__((section(".data"))) volatile struct standalone bench_standalone = {0, 0, 1};
 
 static void kernel_putchar(unsigned c) {
     __asm__ volatile(".set push\n.set noreorder\n"
@@ -106,7 +107,7 @@ static void run_standalone(void) {
     for (unsigned r = 0; r < bench_standalone.rounds; ++r) {
         kernel_putchar('S');
         kernel_putchar('\n');
-        ((workload)bench_standalone.entry)();
+        for (unsigned k = 0; k < bench_standalone.repeat; ++k) ((workload)bench_standalone.entry)();
         kernel_putchar('E');
         kernel_putchar('\n');
         /* the result word, so a run that went wrong is not taken for a fast one */
