@@ -18,6 +18,7 @@
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
 #include "core/time/load_timing.h"
 #include "core/time/precise.h"
 #include "core/time/slice.h"
@@ -165,28 +166,26 @@ TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
 
 // A poll's read brings the serial port up to date while its update is armed, and the
 // update may raise an interrupt: the checkpoint after such a run takes the whole quiet
-// test, as the interpreter's does, and the run ends alike.
+// test, as the interpreter's does (its passes as its one-instruction step takes them),
+// and the run ends alike.
 TEST(GameCode, APollWhoseReadRaisesAnInterruptEndsLikeTheInterpretedRun) {
     const io_quiet_record io_before = io_quiet_state;
     const auto run = [](const game_tables& tables) {
-        machine_set_devices([] {
-            static const uint32_t armed = 1;
-            static uint32_t reads;
-            reads = 0;
-            io_quiet_state.sio_update = [](int32_t) {
-                if (++reads % 37 == 0) irq_raise(IRQ_TIMER2, 0);
-            };
-            io_quiet_state.sio_armed = &armed;
-        });
+        machine_set_devices(attach_sio_raising_timer2);
         const GuestRun r = run_case(tables, "case_poll");
         machine_set_devices(nullptr);
         return r;
     };
     const GuestRun interp = run(hooks_only(vt_gamecases_game_tables));
     const GuestRun native = run(vt_gamecases_game_tables);
+    // A tracking bit with nothing tracked: every instruction takes the extras' step.
+    interp_extras_note(INTERP_EXTRA_TRACK, 1);
+    const GuestRun stepped = run(hooks_only(vt_gamecases_game_tables));
+    interp_extras_note(INTERP_EXTRA_TRACK, 0);
     io_quiet_state = io_before;
     ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
     EXPECT_EQ(difference(interp, native), "");
+    EXPECT_EQ(difference(interp, stepped), "");
 }
 
 // Calls of compiled functions go straight into them, up to the host's depth bound; deeper

@@ -8,6 +8,8 @@
 
 #include "../guest/recomp_cases/recomp_cases.h"
 #include "core/accel/wait_skip.h"
+#include "core/bus/io.h"
+#include "core/bus/irq.h"
 #include "core/time/sched.h"
 #include "devices/gte/gte.h"
 #include "headless_machine.h"
@@ -57,6 +59,16 @@ GuestRun run_to_end(cpu_state& cpu) {
     mem_write_watch_stats(&r.kernel);
     if (const irq_ring_record* last = irq_ring_newest()) r.last_delivery = *last;
     return r;
+}
+
+void attach_sio_raising_timer2() {
+    static const uint32_t armed = 1;
+    static uint32_t reads;
+    reads = 0;
+    io_quiet_state.sio_update = [](int32_t) {
+        if (++reads % 37 == 0) irq_raise(IRQ_TIMER2, 0);
+    };
+    io_quiet_state.sio_armed = &armed;
 }
 
 void put_word(uint32_t addr, uint32_t v) { std::memcpy(mem_ram() + (addr & 0x1FFFFF), &v, 4); }

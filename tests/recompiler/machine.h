@@ -63,6 +63,9 @@ uint32_t guest_symbol(const std::string& list, const std::string& name);
 cpu_state& reset_machine(const std::string& rom, const bios_backend* native);
 // Devices of a test's own that each reset registers after the core's (null: none).
 void machine_set_devices(void (*attach)());
+// Such devices: a serial port whose update is armed and raises root counter 2's
+// interrupt at every 37th I_STAT read (the test keeps io_quiet_state to put it back).
+void attach_sio_raising_timer2();
 // Runs from the CPU record's pc to the end.
 GuestRun run_to_end(cpu_state& cpu);
 // A word of guest RAM written directly (as a loader or a test does).

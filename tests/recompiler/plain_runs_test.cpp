@@ -5,6 +5,7 @@
 // cases where a decoded run's fast form must stop or refuse.
 #include <gtest/gtest.h>
 
+#include "core/bus/io.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
 #include "core/time/sched.h"
@@ -98,6 +99,27 @@ TEST(PlainRuns, LoopingRunsEndAsTheOneInstructionStep) {
         EXPECT_EQ(a.nesting, b.nesting) << c.name;
         EXPECT_GE(ram_word(plain, c.at), c.least) << c.name;
     }
+}
+
+// An I_STAT read brings the serial port up to date while its update is armed, and the
+// update may raise an interrupt (here root counter 2's, taken at once): a looping poll
+// whose reads raise it ends as the one-instruction step leaves it, slices counted alike.
+TEST(PlainRuns, APollWhoseReadRaisesAnInterruptTakesItAsTheOneInstructionStep) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    const uint32_t entry = guest_symbol("plain_runs.sym", "polls_taken");
+    ASSERT_NE(entry, 0u);
+    const io_quiet_record io_before = io_quiet_state;
+    machine_set_devices(attach_sio_raising_timer2);
+    GuestRun plain, stepped;
+    const Slices a = slices_of(exe, entry, &plain);
+    interp_extras_note(INTERP_EXTRA_TRACK, 1);
+    const Slices b = slices_of(exe, entry, &stepped);
+    interp_extras_note(INTERP_EXTRA_TRACK, 0);
+    machine_set_devices(nullptr);
+    io_quiet_state = io_before;
+    EXPECT_EQ(difference(plain, stepped), "");
+    EXPECT_EQ(a.counted, b.counted);
+    EXPECT_GT(ram_word(plain, 0x80001000), 1000u);
 }
 
 }  // namespace

@@ -571,6 +571,21 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     return i;
 }
 
+// After a pass of the loopable run e at pc (taken whole, cpu->pc back at pc): whether
+// run_loop's tests before the next pass would all pass as they did before this one,
+// where they read only what such a pass leaves as it found it (registers aside, it
+// writes time alone): the road's and the modes' tests, the game entry's check, the
+// quiet test's first part, the memory log's slice mark (set the first time). What it moves is tested again: the service slice, the
+// block's count and the room before the deadline (more than the pass took: the
+// checkpoint is not the last yield's). A save is asked for only from a slice or a debug
+// poll, which the passes run neither of. An I_STAT read brings the serial port up to
+// date while its update is armed, which may raise an interrupt: not then.
+INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
+    if (!sched_quiet_period_clear(1) || (e.irq && *io_quiet_state.sio_armed) || !e.cycles) return false;
+    return road.n + count < INTERP_GUARD_LIMIT && stretch_stop(pc, road.ret, road_budget(road, count)) - pc >= 4 * e.n &&
+           timing_holds(e);
+}
+
 uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed) {
     *followed = 0;
     Run& e = runs[run_slot(pc)];
@@ -584,23 +599,30 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     if (!run_entry_holds(cpu, e.entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
     uint32_t added = 0;
-    for (;;) {
-        // follow's road, its checkpoint told quiet ahead.
-        if (!may_follow(pc, road) || !checkpoint_quiet_ahead(cpu, pc)) return added;
-        quiet_checkpoint_count();
-        *followed = 1;
-        if (!reached) {
-            game_entry_check(cpu, pc);
-            if (dispatch_game_entry_reached()) return *followed = 2, added;
-        }
-        // run_plain's next stretch at pc, going straight into this run's fast form with
-        // its words and lines as the last pass found them (run_decoded's `again`).
+    for (bool after_pass = false;; after_pass = true) {
         const uint32_t count = counted + added;
-        if (road.n + count >= INTERP_GUARD_LIMIT || !(run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w))) ||
-            !stretch_opens(pc) || run_none(pc))
-            return added;
-        const uint32_t stop = stretch_stop(pc, road.ret, road_budget(road, count));
-        if (stop - pc < 4 * n || !timing_holds(e) || !memory_plain(cpu, e)) return added;
+        if (after_pass && pass_again(cpu, e, road, pc, count)) {
+            // The tests below as they would go, from what they found the pass before.
+            sched_quiet_count();
+            I.last_slice_mark = I.c.insns_run;
+            *followed = 1;
+        } else {
+            // follow's road, its checkpoint told quiet ahead.
+            if (!may_follow(pc, road) || !checkpoint_quiet_ahead(cpu, pc)) return added;
+            quiet_checkpoint_count();
+            *followed = 1;
+            if (!reached) {
+                game_entry_check(cpu, pc);
+                if (dispatch_game_entry_reached()) return *followed = 2, added;
+            }
+            // run_plain's next stretch at pc, going straight into this run's fast form with
+            // its words and lines as the last pass found them (run_decoded's `again`).
+            if (road.n + count >= INTERP_GUARD_LIMIT || !(run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w))) ||
+                !stretch_opens(pc) || run_none(pc))
+                return added;
+            const uint32_t stop = stretch_stop(pc, road.ret, road_budget(road, count));
+            if (stop - pc < 4 * n || !timing_holds(e) || !memory_plain(cpu, e)) return added;
+        }
         // A pass that stops is taken back (it wrote registers alone), for that stretch
         // to take again and cut where it does.
         uint32_t r[32];

@@ -10,6 +10,7 @@ extern void after_loads(volatile unsigned* out);
 extern void with_io(volatile unsigned* out);
 extern void rewrite(volatile unsigned* out);
 extern void irq_polls(volatile unsigned* out);
+extern void count_polls(volatile unsigned* out, volatile unsigned* count);
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
@@ -54,6 +55,18 @@ void loops(volatile unsigned* out) {
     REG32(TIMER2_MODE) = 0;
     out[2] = *seen;
     out[0] = polls;
+}
+
+/* I_STAT polled by a loop that waits on the handler's count in RAM, with root counter 2
+ * interrupting at an odd period (the test may raise more of its interrupts from the
+ * reads). */
+void polls_taken(volatile unsigned* out) {
+    guest_start_timer2(0x1D3, 0x40);
+    set_sr(0x00400401);
+    count_polls(out, (volatile unsigned*)(BOOT_RESULTS + BOOT_TIMERS_OFF));
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    REG32(TIMER2_MODE) = 0;
 }
 
 int main(void) {

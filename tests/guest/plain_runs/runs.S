@@ -230,6 +230,25 @@ irq_polls:
     jr      $ra
     sw      $v1, 4($a0)
 
+# I_STAT read by a run looping on itself until the word at a1 reaches 60 (a handler's
+# count), interrupts on: the passes add up its bit 0 and count themselves.
+    .globl count_polls
+count_polls:
+    lui     $t8, 0x1F80
+    ori     $t8, $t8, 0x1070
+    move    $v0, $zero
+    move    $v1, $zero
+1:  lw      $t0, 0($a1)
+    lw      $t1, 0($t8)
+    sltiu   $t0, $t0, 60
+    andi    $t1, $t1, 1
+    addu    $v1, $v1, $t1
+    bnez    $t0, 1b
+    addiu   $v0, $v0, 1
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $v1, 4($a0)
+
 # Runs whose branches and calls go on to runs on other pages: a jump across, a loop back,
 # and a call there whose callee is a branch with its slot alone, as is the return.
     .globl far_hops
