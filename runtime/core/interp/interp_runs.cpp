@@ -571,19 +571,25 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     return i;
 }
 
+// Room for a pass of the run e at pc: within the block's count, the stretch's stop and
+// the deadline.
+inline bool pass_fits(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
+    return road.n + count < INTERP_GUARD_LIMIT && stretch_stop(pc, road.ret, road_budget(road, count)) - pc >= 4 * e.n &&
+           timing_holds(e);
+}
+
 // After a pass of the loopable run e at pc (taken whole, cpu->pc back at pc): whether
 // run_loop's tests before the next pass would all pass as they did before this one,
 // where they read only what such a pass leaves as it found it (registers aside, it
 // writes time alone): the road's and the modes' tests, the game entry's check, the
-// quiet test's first part, the memory log's slice mark (set the first time). What it moves is tested again: the service slice, the
-// block's count and the room before the deadline (more than the pass took: the
+// quiet test's first part, the memory log's slice mark (set the first time). What it
+// moves is tested again: the service slice and the room (more than the pass took: the
 // checkpoint is not the last yield's). A save is asked for only from a slice or a debug
 // poll, which the passes run neither of. An I_STAT read brings the serial port up to
 // date while its update is armed, which may raise an interrupt: not then.
-INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
-    if (!sched_quiet_period_clear(1) || (e.irq && *io_quiet_state.sio_armed) || !e.cycles) return false;
-    return road.n + count < INTERP_GUARD_LIMIT && stretch_stop(pc, road.ret, road_budget(road, count)) - pc >= 4 * e.n &&
-           timing_holds(e);
+INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
+    return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.cycles &&
+           pass_fits(e, road, pc, count);
 }
 
 uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed) {
@@ -591,7 +597,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     Run& e = runs[run_slot(pc)];
     if (whole != &e || e.pc != pc || e.off != (phys(pc) & mem_fast_path.ram_mask) || !e.loopable || cpu->pc != pc)
         return 0;
-    const uint32_t n = e.n, w = e.words[0];
+    const uint32_t w = e.words[0];
     // A pass leaves the load-delay fields as the one before it did (its end's fields
     // over the same entry), so the entry test's answer stands from the first pass on and
     // the passes write only their cycles; once the game's entry is reached, its check
@@ -601,7 +607,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     uint32_t added = 0;
     for (bool after_pass = false;; after_pass = true) {
         const uint32_t count = counted + added;
-        if (after_pass && pass_again(cpu, e, road, pc, count)) {
+        if (after_pass && pass_again(e, road, pc, count)) {
             // The tests below as they would go, from what they found the pass before.
             sched_quiet_count();
             I.last_slice_mark = I.c.insns_run;
@@ -617,11 +623,9 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             }
             // run_plain's next stretch at pc, going straight into this run's fast form with
             // its words and lines as the last pass found them (run_decoded's `again`).
-            if (road.n + count >= INTERP_GUARD_LIMIT || !(run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w))) ||
-                !stretch_opens(pc) || run_none(pc))
+            if (!(run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w))) || !stretch_opens(pc) || run_none(pc) ||
+                !pass_fits(e, road, pc, count) || !memory_plain(cpu, e))
                 return added;
-            const uint32_t stop = stretch_stop(pc, road.ret, road_budget(road, count));
-            if (stop - pc < 4 * n || !timing_holds(e) || !memory_plain(cpu, e)) return added;
         }
         // A pass that stops is taken back (it wrote registers alone), for that stretch
         // to take again and cut where it does.
