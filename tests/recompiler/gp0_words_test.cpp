@@ -29,8 +29,12 @@ TEST(Gp0Words, AWaitedCatchUpEndsAsTheCatchUpAtEveryWord) {
         const GameExe exe = vt_test::read_guest_exe(guest_file(std::string(c.exe) + ".exe"));
         const uint32_t entry = guest_symbol(std::string(c.exe) + ".sym", c.name);
         ASSERT_NE(entry, 0u);
+        // The machine's reset leaves the GPU as the tests before left it: both runs from
+        // a fresh one.
+        gpu_reset(1);
         const GuestRun waited = run_exe(exe, none, entry);
         const std::vector<uint16_t> waited_picture = picture();
+        gpu_reset(1);
         sched_set_catch_up_counting(1);
         const GuestRun every = run_exe(exe, none, entry);
         sched_set_catch_up_counting(0);
