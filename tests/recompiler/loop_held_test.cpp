@@ -10,6 +10,8 @@
 
 extern "C" uint32_t loop_held_passes(uint32_t charge, uint32_t advance, uint32_t room, uint32_t most);
 extern "C" int32_t loop_again_holds(int io);
+extern "C" uint32_t loop_passes_after_end(uint32_t charge, uint32_t advance, uint32_t room, uint32_t far, uint32_t most,
+                                          uint64_t* at);
 
 namespace {
 
@@ -113,6 +115,30 @@ TEST(LoopHeld, LeavesThePassToItsEndWhenTheTestMustBeAsked) {
     EXPECT_EQ(asked, 1);
     slice_quiet.save_pending = nullptr;
     EXPECT_EQ(loop_held_passes(26, 26, 26, 10), 10u);
+    sched_state = sched_before;
+    slice_quiet = quiet_before;
+}
+
+// A poll's pass whose load reached RAM took its end, later than the batch worked out
+// before it counted on: the passes after it are those the test at each would let go on
+// from there, none past the deadline.
+TEST(LoopHeld, APassThatTookItsEndWorksTheBatchOutAgain) {
+    const sched_state_t sched_before = sched_state;
+    const slice_quiet_state quiet_before = slice_quiet;
+    sched_state = sched_state_t{};
+    slice_quiet = slice_quiet_state{};
+    sched_state.counter = 1000;
+    sched_state.deadline = 1000 + 9 * 40;
+    slice_quiet.slice_counter = 5;
+    uint64_t at = 0;
+    const uint32_t after = loop_passes_after_end(3, 9, 11, 120, 1000, &at);
+    ASSERT_NE(after, ~0u);
+    const uint64_t end = sched_state.counter;
+    const uint32_t counted = slice_quiet.slice_counter;
+    sched_state.counter = at;
+    slice_quiet.slice_counter = counted - after;
+    EXPECT_EQ(after, one_by_one(3, 9, 11, 1000));
+    EXPECT_EQ(end, sched_state.counter);
     sched_state = sched_before;
     slice_quiet = quiet_before;
 }
