@@ -58,7 +58,7 @@ inline const game_dispatch_row* row_at(uint32_t pc) {
 // moved (epoch_at is set: the caller found it so).
 inline bool site_current(const game_call_site* site) { return site->epoch == *epoch_at && site->forgets == forgets; }
 const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
-    if (site_current(site)) return *site;
+    if (__builtin_expect(site_current(site), 1)) return *site;
     const game_dispatch_row* back = row_at(ret);
     *site = game_call_site{*epoch_at, forgets, row_at(target),
                            back && back->fn == self && back->resume_pc == ret ? back : nullptr};
@@ -191,20 +191,22 @@ __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t targ
     return come_back(cpu, ret, self, nullptr, run_callee(cpu, to, target, held ? SCHED_QUIET_HELD : 0));
 }
 
-// One body with every inline step in it (the compiler would split them out of a function this size).
+// One body with every inline step in it (the compiler would split them out of a function this size),
+// the road of a plain call laid out straight.
 __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
                                                  game_call_site* site, uint32_t word) {
     // What the road below would find at the callee's entry, tested before the call's
     // own checkpoint is counted (it changes none of it): the common entry hook, the
     // checkpoint there not skipped as the last yield's.
     const game_dispatch_row* to = nullptr;
-    if (F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && epoch_at &&
-        (to = site_rows(site, target, ret, self).to) &&
-        hooks_at->function_entry == function_entry_hook && bios_dispatch_direct_open_inline(target) &&
-        !sched_last_yield_inline(target)) {
+    if (__builtin_expect(F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && epoch_at &&
+                             (to = site_rows(site, target, ret, self).to) &&
+                             hooks_at->function_entry == function_entry_hook &&
+                             bios_dispatch_direct_open_inline(target) && !sched_last_yield_inline(target),
+                         1)) {
         sched_quiet_count();
         cpu->pc = target;
-        if (function_entry_plain_inline(cpu, target)) {
+        if (__builtin_expect(function_entry_plain_inline(cpu, target), 1)) {
             sched_quiet_count();
             cpu->pc = to->resume_pc;
             // The native entry's last step: the wait skip may take pc over.

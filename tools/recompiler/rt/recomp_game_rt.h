@@ -105,7 +105,8 @@ VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, gue
                               game_call_site* site, int word) {
     const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
-    if (held ? sched_quiet_period_clear(2) : sched_quiet_ahead(cpu, 2))
+    /* the quiet call laid out straight: what calls mostly take */
+    if (VT_LIKELY(held ? sched_quiet_period_clear(2) : sched_quiet_ahead(cpu, 2)))
         return game_call_quiet(cpu, target, ret, self, site, (uint32_t)(1 | (word & 2)));
     if (!sched_quiet_checkpoint_held(cpu, held)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);

@@ -70,8 +70,10 @@ static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint3
 /* A run's steps are inlined where they are used, however large the function. */
 #if defined(__GNUC__) && !defined(__TINYC__)
 #define VT_RUN_INLINE static inline __attribute__((always_inline))
+#define VT_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define VT_RUN_INLINE static inline
+#define VT_LIKELY(x) (x)
 #endif
 
 /* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
