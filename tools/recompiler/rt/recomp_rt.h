@@ -86,10 +86,15 @@ VT_RUN_INLINE int vt_run_now(int loads) {
     return s->scale == SCHED_SCALE_ONE && !(s->replay_pass | s->stepped | s->catch_up) &&
            (!loads || load_timing_plain_ram);
 }
+/* No load delay counting at the run's start: the one its first step consumes, and register
+ * 0's where the run reads it later (counter0). */
+VT_RUN_INLINE int vt_run_no_delay(const cpu_state* cpu, int counter0) {
+    return !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]);
+}
 VT_RUN_INLINE int vt_run_room(const cpu_state* cpu, uint32_t cycles, int counter0) {
     const sched_state_t* s = &sched_state;
     return s->counter + s->deferred + cycles < s->deadline && cpu->pending_reg == CPU_NO_REG &&
-           !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]);
+           vt_run_no_delay(cpu, counter0);
 }
 VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
     return vt_run_now(loads) && vt_run_room(cpu, cycles, counter0);
@@ -100,8 +105,7 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
 VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
     const sched_state_t* s = &sched_state;
     if (!(qt & 2)) return vt_run_ok(cpu, cycles, counter0, loads);
-    return (!loads || load_timing_plain_ram) && s->counter + cycles < s->deadline &&
-           !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]);
+    return (!loads || load_timing_plain_ram) && s->counter + cycles < s->deadline && vt_run_no_delay(cpu, counter0);
 }
 
 /* A run's fast form (VT_RUN_FAST) with its loads and stores: VT_RUN_MEM too where what
