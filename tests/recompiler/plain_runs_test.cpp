@@ -5,6 +5,7 @@
 // cases where a decoded run's fast form must stop or refuse.
 #include <gtest/gtest.h>
 
+#include "core/bus/code_pages.h"
 #include "core/bus/io.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
@@ -57,6 +58,28 @@ TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
         EXPECT_EQ(plain.interpreted, stepped.interpreted) << name;
         EXPECT_NE(ram_word(plain, 0x80001000), 0u) << name;
     }
+}
+
+// A run's stores into its own image are noted for the code checks as the bus's stores
+// are: the code epoch moves once for each word newly stored into the image.
+TEST(PlainRuns, StoresIntoTheImageAreNotedForTheCodeChecks) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    const uint32_t entry = guest_symbol("plain_runs.sym", "image_stores");
+    ASSERT_NE(entry, 0u);
+    const auto run = [&](uint64_t* moves) {
+        const uint64_t before = mem_code_epoch();
+        const GuestRun r = run_exe(exe, game_tables{}, entry);
+        *moves = mem_code_epoch() - before;
+        return r;
+    };
+    uint64_t plain_moves, stepped_moves;
+    const GuestRun plain = run(&plain_moves);
+    interp_extras_note(INTERP_EXTRA_TRACK, 1);
+    const GuestRun stepped = run(&stepped_moves);
+    interp_extras_note(INTERP_EXTRA_TRACK, 0);
+    EXPECT_EQ(difference(plain, stepped), "");
+    EXPECT_EQ(ram_word(plain, 0x80001000), 0x1238u);
+    EXPECT_EQ(plain_moves, stepped_moves);
 }
 
 // The slices a run counted (the machine's reset clears them), where it left their

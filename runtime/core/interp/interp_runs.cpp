@@ -321,12 +321,22 @@ INTERP_HOT bool load(uint32_t a, uint32_t width, bool sign, uint32_t* r, uint32_
     return true;
 }
 
-// The store the bus would make by its plain path with no hook acting, outside the run.
+// A store into the reference image, whose only hook that acts is the code note: that
+// note reads neither the time nor the CPU (the kernel's and native pages' may do more).
+// Out of line: the runs' hot loop stays as it was.
+__attribute__((noinline, cold)) bool store_noted(uint32_t a, uint32_t off, uint32_t v, uint32_t width) {
+    if (!mem_store_hooks_now() || mem_store_quiet_hooks.code_marks[off >> 12] != MEM_CODE_MARK_RANGE) return false;
+    mem_store_hooked(a, off, v, width);
+    return true;
+}
+
+// The store the bus would make by its plain path, outside the run: with no hook acting,
+// or with the code note alone (store_noted).
 INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     uint32_t off;
-    if ((a & (width - 1)) || !mem_store_plain_ok(a, v, width, &off) || !mem_store_hooks_quiet(off, width) ||
-        (off < e.off + 4 * e.n && off + width > e.off))
+    if ((a & (width - 1)) || !mem_store_plain_ok(a, v, width, &off) || (off < e.off + 4 * e.n && off + width > e.off))
         return false;
+    if (!mem_store_hooks_quiet(off, width)) return store_noted(a, off, v, width);
     mem_store_commit(a, off, v, width);
     return true;
 }

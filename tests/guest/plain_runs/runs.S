@@ -299,3 +299,25 @@ loop_undo:
     sw      $v0, 0($a0)
     jr      $ra
     sw      $t8, 4($a0)
+
+# A run storing into the image itself, a word every 512 bytes (past the code checks'
+# reach of one another) from pass to pass: the first pass takes the exact steps, the
+# others the fast form.
+    .globl image_stores
+image_stores:
+    lui     $t0, %hi(image_words)
+    addiu   $t0, $t0, %lo(image_words)
+    li      $t1, 4
+    li      $t2, 0x1234
+1:  sw      $t2, 0($t0)
+    addiu   $t0, $t0, 512
+    addiu   $t1, $t1, -1
+    bnez    $t1, 1b
+    addiu   $t2, $t2, 1
+    jr      $ra
+    sw      $t2, 0($a0)
+
+    .balign 4
+    .globl image_words
+image_words:
+    .space  2048
