@@ -86,6 +86,13 @@ MEM_STORE_INLINE int mem_store_marks_quiet(uint32_t off, uint32_t width) {
            (mark == MEM_CODE_MARK_RANGE && (off >= q->range_end || off + width <= q->range_start));
 }
 
+/* The hooks that may act on a store at `off` are the code note alone, on a page of the
+ * reference image (mem_store_hooks_now holding): that note reads neither the time nor the
+ * CPU, while the kernel's and native pages' may do more. */
+MEM_STORE_INLINE int mem_store_note_only(uint32_t off) {
+    return mem_store_hooks_now() && mem_store_quiet_hooks.code_marks[off >> 12] == MEM_CODE_MARK_RANGE;
+}
+
 /* No hook would act on the store of `width` bytes at `off`. */
 MEM_STORE_INLINE int mem_store_hooks_quiet(uint32_t off, uint32_t width) {
     return mem_store_hooks_now() && (!mem_hook_table.code_store || mem_store_marks_quiet(off, width));

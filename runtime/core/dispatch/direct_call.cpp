@@ -106,7 +106,7 @@ __attribute__((always_inline)) inline uint32_t run_callee(cpu_state* cpu, const 
                                                          uint32_t word) {
     ++counts.direct;
     ++F.depth;
-    slice_quiet.held_pc = word ? target | word : 0;
+    slice_quiet.held_pc = sched_held_for(target, word);
     to->fn(cpu);
     --F.depth;
     const uint32_t vouched = slice_quiet.held_pc;
@@ -124,7 +124,7 @@ inline int32_t going_on(uint32_t word, int held) { return held ? int32_t(1 | 2 |
 __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_native_fn self,
                                             const game_call_site* site, uint32_t vouched) {
     // The callee's return vouches for ret, unless the poll below runs a service.
-    const uint32_t word = (vouched & ~3u) == ret && !debug_poll_installed ? vouched & 3u : 0;
+    const uint32_t word = debug_poll_installed ? 0 : sched_held_at(vouched, ret);
     int held = word & SCHED_QUIET_HELD;
     // As the native entry's exit polls.
     debug_poll_inline();
@@ -224,7 +224,7 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
                                  0))
                 return come_back(cpu, ret, self, site, vouched);
             cpu->pc = 0;
-            const uint32_t back_word = (vouched & ~3u) == ret ? vouched & 3u : 0;
+            const uint32_t back_word = sched_held_at(vouched, ret);
             int held = back_word & SCHED_QUIET_HELD;
             if (!game_native_enter(cpu, ret, back, hooks_at, &held)) return 0;
             cpu->pc = 0;

@@ -129,7 +129,7 @@ int32_t game_dispatch_call(cpu_state* cpu, uint32_t pc) {
         // Only code the dispatcher entered may call on directly.
         const game_direct_frames outer = game_direct_save();
         game_direct_restore(game_direct_frames{direct, outer.depth});
-        slice_quiet.held_pc = held ? pc | SCHED_QUIET_HELD : 0;
+        slice_quiet.held_pc = sched_held_for(pc, held ? SCHED_QUIET_HELD : 0);
         row->fn(cpu);
         slice_quiet.held_pc = 0;
         game_direct_restore(outer);

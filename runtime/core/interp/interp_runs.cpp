@@ -321,11 +321,10 @@ INTERP_HOT bool load(uint32_t a, uint32_t width, bool sign, uint32_t* r, uint32_
     return true;
 }
 
-// A store into the reference image, whose only hook that acts is the code note: that
-// note reads neither the time nor the CPU (the kernel's and native pages' may do more).
-// Out of line: the runs' hot loop stays as it was.
+// A store into the reference image, whose only hook that acts is the code note
+// (mem_store_note_only). Out of line: the runs' hot loop stays as it was.
 __attribute__((noinline, cold)) bool store_noted(uint32_t a, uint32_t off, uint32_t v, uint32_t width) {
-    if (!mem_store_hooks_now() || mem_store_quiet_hooks.code_marks[off >> 12] != MEM_CODE_MARK_RANGE) return false;
+    if (!mem_store_note_only(off)) return false;
     mem_store_hooked(a, off, v, width);
     return true;
 }

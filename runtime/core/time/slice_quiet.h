@@ -53,6 +53,10 @@ extern slice_quiet_state slice_quiet;
  * (FAST): the modes that run's guard found stand, nothing is deferred, no load pending. */
 #define SCHED_QUIET_HELD 1u
 #define SCHED_QUIET_FAST 2u
+/* held_pc's value for pc and a word (0: the word says nothing), and what a value taken
+ * from it says at pc. */
+SLICE_QUIET_INLINE uint32_t sched_held_for(uint32_t pc, uint32_t word) { return word ? pc | word : 0; }
+SLICE_QUIET_INLINE uint32_t sched_held_at(uint32_t taken, uint32_t pc) { return (taken & ~3u) == pc ? taken & 3u : 0; }
 
 /* The checkpoint at pc comes right after a slice that yielded there, at this cycle. */
 SLICE_QUIET_INLINE int sched_last_yield_inline(uint32_t pc) {
@@ -82,6 +86,12 @@ SLICE_QUIET_INLINE int sched_quiet_next(uint32_t n) {
 SLICE_QUIET_INLINE int sched_quiet_ahead(const cpu_state* cpu, uint32_t n) {
     return sched_quiet_held(cpu) && sched_quiet_next(n);
 }
+/* The same where `held` says the first part holds (the last quiet test found it, and only
+ * code that leaves it as it was ran since). No save was asked for since that test either:
+ * a save is asked for only from a slice or a debug poll, which none of that code runs. */
+SLICE_QUIET_INLINE int sched_quiet_ahead_held(const cpu_state* cpu, int held, uint32_t n) {
+    return held ? sched_quiet_period_clear(n) : sched_quiet_ahead(cpu, n);
+}
 
 /* One quiet checkpoint's count, as sched_run_slice would count its slice. */
 SLICE_QUIET_INLINE void sched_quiet_count(void) {
@@ -97,11 +107,9 @@ SLICE_QUIET_INLINE int sched_quiet_checkpoint(const cpu_state* cpu) {
     return 1;
 }
 
-/* The same where `held` says the first part holds (the last quiet test found it, and only
- * code that leaves it as it was ran since). No save was asked for since that test either:
- * a save is asked for only from a slice or a debug poll, which none of that code runs. */
+/* The same where `held` says the first part holds (sched_quiet_ahead_held). */
 SLICE_QUIET_INLINE int sched_quiet_checkpoint_held(const cpu_state* cpu, int held) {
-    if (!(held ? sched_quiet_period_clear(1) : sched_quiet_ahead(cpu, 1))) return 0;
+    if (!sched_quiet_ahead_held(cpu, held, 1)) return 0;
     sched_quiet_count();
     return 1;
 }

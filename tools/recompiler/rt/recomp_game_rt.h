@@ -39,7 +39,7 @@ VT_RUN_INLINE uint32_t vt_held_take(void) {
     return pc;
 }
 /* What the taken word says at pc. */
-VT_RUN_INLINE int vt_held_at(uint32_t taken, uint32_t pc) { return (taken & ~3u) == pc ? (int)(taken & 3u) : 0; }
+VT_RUN_INLINE int vt_held_at(uint32_t taken, uint32_t pc) { return (int)sched_held_at(taken, pc); }
 
 /* A looping run's passes worked out at once are kept in sf's bits above its flags. */
 #define VT_RUN_PASS_ONE 16
@@ -106,7 +106,7 @@ VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, gue
     const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
     /* the quiet call laid out straight: what calls mostly take */
-    if (VT_LIKELY(held ? sched_quiet_period_clear(2) : sched_quiet_ahead(cpu, 2)))
+    if (VT_LIKELY(sched_quiet_ahead_held(cpu, held, 2)))
         return game_call_quiet(cpu, target, ret, self, site, (uint32_t)(1 | (word & 2)));
     if (!sched_quiet_checkpoint_held(cpu, held)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);
