@@ -5,8 +5,12 @@
 // cases where a decoded run's fast form must stop or refuse.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "core/bus/code_pages.h"
 #include "core/bus/io.h"
+#include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
 #include "core/time/sched.h"
@@ -122,6 +126,55 @@ TEST(PlainRuns, LoopingRunsEndAsTheOneInstructionStep) {
         EXPECT_EQ(a.nesting, b.nesting) << c.name;
         EXPECT_GE(ram_word(plain, c.at), c.least) << c.name;
     }
+}
+
+// The vblank waits of the frame loop: one wait's I_STAT poll is more passes than a service
+// period and more instructions than a block's guard. Its passes, taken in batches, end as
+// when each is asked for one by one: the same state and slices, the service slices at
+// the same cycles and pcs, and the blocks cut at the same guards.
+TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
+    struct Seen {
+        GuestRun run;
+        Slices slices;
+        std::vector<std::pair<uint64_t, uint32_t>> services;
+        uint64_t blocks, guard_yields;
+        std::vector<std::array<uint64_t, 3>> profile;  // the blocks' entry pc, entries, instructions
+    };
+    static Seen* seen;
+    static bool one_by_one;
+    const auto run = [](bool single) {
+        Seen s;
+        seen = &s;
+        one_by_one = single;
+        machine_set_devices([] {
+            slice_hooks extra{};
+            extra.debug_service = [](cpu_state*, uint32_t pc) {
+                if (seen) seen->services.emplace_back(sched_now(), pc);
+            };
+            run_loop_install_slice_hooks(&extra);
+            slice_quiet.passes_one_by_one = one_by_one;
+        });
+        s.slices = slices_of(bench_exe(), guest_symbol("bench_loads.sym", "bench_frames"), &s.run);
+        s.blocks = interp_get_counters().blocks_run;  // the machine's reset clears them
+        s.guard_yields = interp_get_counters().guard_yields;
+        for (uint32_t n = 0; n < INTERP_PROFILE_SIZE; ++n)
+            if (const InterpBlockProfile* b = interp_profile_at(n); b->pc) s.profile.push_back({b->pc, b->entries, b->insns});
+        machine_set_devices(nullptr);
+        slice_quiet.passes_one_by_one = 0;
+        seen = nullptr;
+        return s;
+    };
+    const Seen batched = run(false), single = run(true);
+    EXPECT_EQ(difference(batched.run, single.run), "");
+    EXPECT_EQ(batched.slices.counted, single.slices.counted);
+    EXPECT_EQ(batched.slices.counter, single.slices.counter);
+    EXPECT_EQ(batched.slices.nesting, single.slices.nesting);
+    EXPECT_EQ(batched.services, single.services);
+    EXPECT_EQ(batched.blocks, single.blocks);
+    EXPECT_EQ(batched.guard_yields, single.guard_yields);
+    EXPECT_EQ(batched.profile, single.profile);
+    EXPECT_GT(batched.services.size(), 20u);
+    EXPECT_GT(batched.guard_yields, 2u);
 }
 
 // An I_STAT read brings the serial port up to date while its update is armed, and the

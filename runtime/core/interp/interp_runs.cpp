@@ -601,6 +601,28 @@ INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uin
            pass_fits(e, road, pc, count);
 }
 
+// The passes from here on, this one first, that pass_again would let go one after
+// another, where it has just let this one go (each pass adding `step` to the block's
+// count): fewer than that is exact too, the test being asked again after them. What the
+// test reads and a pass moves moves by a pass's worth each time: the service slice by
+// one, the counter by the run's cycles (nothing deferred after a pass), the block's count
+// by step; the rest stands.
+uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
+    const sched_state_t& s = sched_state;
+    if (slice_quiet.passes_one_by_one || s.deferred) return 1;
+    uint64_t k = SLICE_SERVICE_PERIOD - ((slice_quiet.slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1));
+    const uint64_t need = s.counter + e.cycles;  // below the deadline: the test let it go
+    k = std::min<uint64_t>(k, (s.deadline - need - 1) / e.cycles + 1);
+    if (step) {
+        // A whole pass left in the stretch's budget at each keeps both the guard's and
+        // the stop's tests as they went (the page's and the return's stops stand).
+        const uint64_t used = road.n + count + e.n + 1;
+        if (used > INTERP_GUARD_LIMIT) return 1;
+        k = std::min<uint64_t>(k, (INTERP_GUARD_LIMIT - used) / step + 1);
+    }
+    return uint32_t(std::min<uint64_t>(k, UINT32_MAX));
+}
+
 uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed) {
     *followed = 0;
     Run& e = runs[run_slot(pc)];
@@ -613,10 +635,12 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     // does nothing.
     if (!run_entry_holds(cpu, e.entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
-    uint32_t added = 0;
+    uint32_t added = 0, step = 0, known = 0;  // known: passes pass_again is known to let go
     for (bool after_pass = false;; after_pass = true) {
         const uint32_t count = counted + added;
-        if (after_pass && pass_again(e, road, pc, count)) {
+        if (after_pass && (known || pass_again(e, road, pc, count))) {
+            if (!known) known = passes_in_a_row(e, road, count, step);
+            --known;
             // The tests below as they would go, from what they found the pass before.
             sched_quiet_count();
             I.last_slice_mark = I.c.insns_run;
@@ -647,7 +671,8 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             return added;
         }
         *followed = 0;
-        added += got - 1;  // as the stretch counts it: up to its branch
+        step = got - 1;  // as the stretch counts it: up to its branch
+        added += step;
         if (cpu->pc != pc) return added;
     }
 }
