@@ -45,6 +45,8 @@ struct CallVerdict {
     uint32_t target = 0, tables = 0, mask = 0;
     uint64_t epoch = 0;
     bool inline_ok = false;
+    bool word_ok = false;  // the callee's word below is a valid instruction
+    uint32_t word = 0;
 };
 CallVerdict call_verdicts[64];
 }  // namespace
@@ -54,15 +56,20 @@ bool jal_goes_inline(uint32_t target) {
     if (target == kFrameCounted) return false;
     CallVerdict& v = call_verdicts[(target >> 2) & 63];
     const uint64_t epoch = mem_code_epoch();
-    if (v.target != target || v.epoch != epoch || v.tables != game_tables_generation ||
-        v.mask != mem_fast_path.ram_mask) {
+    const bool fresh = v.target != target || v.epoch != epoch || v.tables != game_tables_generation ||
+                       v.mask != mem_fast_path.ram_mask;
+    if (fresh) {
         v.target = target;
         v.epoch = epoch;
         v.tables = game_tables_generation;
         v.mask = mem_fast_path.ram_mask;
         v.inline_ok = !game_code_unchanged(target) && interp_target_interpretable(target);
     }
-    return v.inline_ok && interp_insn_valid(interp_fetch(phys(target)));
+    if (!v.inline_ok) return false;
+    // The callee's word is asked about again only when it changed (an inline callee is in RAM).
+    const uint32_t w = fetch_word(phys(target));
+    if (fresh || w != v.word) v.word = w, v.word_ok = interp_insn_valid(w);
+    return v.word_ok;
 }
 
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {

@@ -179,6 +179,7 @@ inline void quiet_checkpoint_count() {
 inline int follow_quiet(cpu_state* cpu, uint32_t target) {
     if (!checkpoint_quiet_ahead(cpu, target)) return 0;
     quiet_checkpoint_count();
+    if (game_entry_settled) return 1;
     const int32_t reached = dispatch_game_entry_reached();
     game_entry_check(cpu, target);
     return dispatch_game_entry_reached() == reached ? 1 : 2;
@@ -208,7 +209,18 @@ inline uint32_t road_budget(const BlockRoad& road, uint32_t count) {
 // target's tests passed just before (may_follow), which a quiet checkpoint leaves as they were.
 // *still (where asked): the checkpoint was told quiet ahead and nothing else ran, so the
 // words and cache lines the last run found stand.
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still);
+// Past its quiet road, out of line: the checkpoint's slice and the tests after it.
+bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept);
+inline bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still) {
+    if (still) *still = false;
+    if (kept) {
+        if (const int q = follow_quiet(cpu, target)) {
+            if (still) *still = q == 1;
+            return true;
+        }
+    }
+    return follow_slice(cpu, target, road, kept);
+}
 
 // A word of no plain kind where a decoded run may start all the same: a branch or jump
 // (with its slot), or a load (of the interrupt registers) where none was found wanting.

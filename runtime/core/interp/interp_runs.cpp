@@ -57,12 +57,11 @@ struct Run {
     uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
     uint64_t lines_seen = 0;  // icache_epoch when its lines were last found loaded (0: not yet)
     RunEntry entry{};
-    // The end: cycles, fields, and the counters as masks over load_pending (33 used),
-    // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
-    uint32_t cycles = 0, last = 0;
-    uint8_t pending = 0, consume = 0, prev = 0;
-    bool last_known = false, lp32_entry_last = false;
-    uint8_t keep[40], value[40];
+    // The end: cycles, and the load-delay fields as masks over them (delay_fields), kept
+    // where keep is 0xFF; counter 32 may take the entry's last cycles instead.
+    uint32_t cycles = 0;
+    bool lp32_entry_last = false;
+    uint8_t keep[kDelayBytes], value[kDelayBytes];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
     uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
     Insn ins[kMaxRun];
@@ -207,15 +206,16 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
     e.n = i;
     e.entry = sim.entry;
     e.cycles = sim.cycles;
-    e.pending = uint8_t(sim.pending);
-    e.consume = uint8_t(sim.consume);
-    e.prev = uint8_t(sim.prev);
-    e.last = sim.last;
-    e.last_known = sim.last_known;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
     for (uint32_t k = 0; k < 33; ++k) {
         e.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;
         e.value[k] = sim.lp[k] < 0 ? 0 : uint8_t(sim.lp[k]);
+    }
+    const uint8_t fields[3] = {uint8_t(sim.consume), uint8_t(sim.prev), uint8_t(sim.pending)};
+    for (uint32_t k = 0; k < 3; ++k) e.keep[kConsumeByte + k] = 0, e.value[kConsumeByte + k] = fields[k];
+    for (uint32_t b = 0; b < 4; ++b) {
+        e.keep[kLastByte + b] = sim.last_known ? 0 : 0xFF;
+        e.value[kLastByte + b] = sim.last_known ? uint8_t(sim.last >> 8 * b) : 0;
     }
     for (uint32_t k = 0; k < i; ++k) e.tags[k] = pc + 4 * k;
     // A pass that stops has written only registers until it reads the interrupt
@@ -268,20 +268,13 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     s.deferred = 0;
     s.deferred_limit = 0;
     if constexpr (!Fields) return;
-    uint8_t* lp = cpu->load_pending;
-    for (uint32_t i = 0; i < 32; i += 8) {
-        uint64_t v, k, x;
-        std::memcpy(&v, lp + i, 8);
-        std::memcpy(&k, e.keep + i, 8);
-        std::memcpy(&x, e.value + i, 8);
-        v = (v & k) | x;
-        std::memcpy(lp + i, &v, 8);
+    uint8_t* f = delay_fields(cpu);
+    const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
+    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
+        const uint64_t v = (word_at(f + i) & word_at(e.keep + i)) | word_at(e.value + i);
+        std::memcpy(f + i, &v, 8);
     }
-    lp[32] = e.lp32_entry_last ? uint8_t(cpu->last_access_cycles) : e.keep[32] ? lp[32] : e.value[32];
-    cpu->load_consume_reg = e.consume;
-    cpu->prev_load_reg = e.prev;
-    if (e.last_known) cpu->last_access_cycles = e.last;
-    cpu->pending_reg = e.pending;
+    if (e.lp32_entry_last) f[32] = entry_last;
 }
 
 // The run's words are as decoded.
