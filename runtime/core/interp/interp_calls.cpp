@@ -10,6 +10,7 @@
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 
 using namespace interp_detail;
@@ -37,38 +38,22 @@ inline bool callee_inline(uint32_t target, bool jal) {
     return interp_target_interpretable(target) && (!jal || interp_insn_valid(interp_fetch(phys(target))));
 }
 
-// The verdict of jal_goes_inline past its switches and the callee's word, for a callee,
-// while what it reads stands (the code pages' epoch: the dirty pages, the image window
-// and the ranges' checks; the game tables' generation; the RAM size).
-namespace {
-struct CallVerdict {
-    uint32_t target = 0, tables = 0, mask = 0;
-    uint64_t epoch = 0;
-    bool inline_ok = false;
-    bool word_ok = false;  // the callee's word below is a valid instruction
-    uint32_t word = 0;
-};
 CallVerdict call_verdicts[64];
-}  // namespace
 
-bool jal_goes_inline(uint32_t target) {
-    if (I.follow_calls || mem_fast_path.replay_active) return true;
+bool jal_verdict_anew(uint32_t target, uint32_t w) {
     if (target == kFrameCounted) return false;
     CallVerdict& v = call_verdicts[(target >> 2) & 63];
-    const uint64_t epoch = mem_code_epoch();
-    const bool fresh = v.target != target || v.epoch != epoch || v.tables != game_tables_generation ||
-                       v.mask != mem_fast_path.ram_mask;
-    if (fresh) {
+    if (!v.current(target)) {
         v.target = target;
-        v.epoch = epoch;
+        v.epoch = mem_code_epoch();
         v.tables = game_tables_generation;
         v.mask = mem_fast_path.ram_mask;
         v.inline_ok = !game_code_unchanged(target) && interp_target_interpretable(target);
+        if (!v.inline_ok) return false;
+        w = fetch_word(phys(target));
     }
-    if (!v.inline_ok) return false;
-    // The callee's word is asked about again only when it changed (an inline callee is in RAM).
-    const uint32_t w = fetch_word(phys(target));
-    if (fresh || w != v.word) v.word = w, v.word_ok = interp_insn_valid(w);
+    v.word = w;
+    v.word_ok = interp_insn_valid(w);
     return v.word_ok;
 }
 

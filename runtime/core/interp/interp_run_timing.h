@@ -105,9 +105,8 @@ struct RunTimingSim {
 // The entry state agrees with the one a run was decoded in, where its steps read it.
 inline bool run_entry_holds(const cpu_state* cpu, const RunEntry& e) {
     const uint8_t* f = delay_fields(cpu);
-    uint64_t diff = 0;
-    for (uint32_t i = 0; i < kDelayBytes; i += 8) diff |= (word_at(f + i) & word_at(e.mask + i)) ^ word_at(e.want + i);
-    return !diff;
+    const auto off = [&](uint32_t i) { return (word_at(f + i) & word_at(e.mask + i)) ^ word_at(e.want + i); };
+    return !(off(0) | off(8) | off(16) | off(24) | off(32));
 }
 
 }  // namespace interp_detail

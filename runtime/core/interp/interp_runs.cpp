@@ -140,8 +140,9 @@ bool sim_insn(RunTimingSim& sim, const Run& e, Insn& x, uint32_t w, uint32_t k) 
 }
 
 // The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
-// and at most `most` instructions, its timing from the entry state in cpu.
-void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
+// and at most `most` instructions, its timing from the entry state in cpu. Out of line:
+// run_decoded's hot road stays small.
+__attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
     e.pc = pc;
     e.off = off;
     e.n = 0;
@@ -270,10 +271,11 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     if constexpr (!Fields) return;
     uint8_t* f = delay_fields(cpu);
     const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
-    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
+    const auto put = [&](uint32_t i) {
         const uint64_t v = (word_at(f + i) & word_at(e.keep + i)) | word_at(e.value + i);
         std::memcpy(f + i, &v, 8);
-    }
+    };
+    put(0), put(8), put(16), put(24), put(32);
     if (e.lp32_entry_last) f[32] = entry_last;
 }
 
@@ -502,6 +504,37 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
     }
 }
 
+// The run at pc cut short at its i-th instruction, where the fast form left (cold).
+__attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, uint32_t i,
+                                                   RunEnd* how) {
+    uint32_t* const r = cpu->r;
+    // A run that meets a device or its own code there is cut short at that point: the
+    // exact step takes the instruction, and the next run starts after it. A load found
+    // reading the interrupt registers, or no longer, turns its kind for the next passes
+    // (a bounded number of times), the run going on past it while it reads them.
+    // The cut is worked out from the entry state, which the fast form has not touched
+    // but for the cycles it charged, taken back.
+    if (e.irq && pass.charged) {
+        sched_state.counter = pass.counter;
+        sched_state.deferred = pass.deferred;
+        sched_state.deferred_limit = pass.limit;
+    }
+    uint32_t most = i;
+    if (const Insn x = e.ins[i]; is_load(x.kind)) {
+        const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
+        const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
+        if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
+            e.irq ^= 1u << i;
+            ++e.irq_turns;
+        }
+        if (irq && (e.irq >> i & 1)) most = kMaxRun;
+    }
+    decode(e, cpu, pc, off, most);
+    steps_before(cpu, e, i);
+    I.c.insns_run += i;
+    *how = i ? kRunLeft : kRunRefused;
+    return i;
+}
 
 }  // namespace
 
@@ -543,34 +576,7 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         whole = &e;
         return got;
     }
-    const uint32_t i = got;
-    uint32_t* const r = cpu->r;
-    // A run that meets a device or its own code there is cut short at that point: the
-    // exact step takes the instruction, and the next run starts after it. A load found
-    // reading the interrupt registers, or no longer, turns its kind for the next passes
-    // (a bounded number of times), the run going on past it while it reads them.
-    // The cut is worked out from the entry state, which the fast form has not touched
-    // but for the cycles it charged, taken back.
-    if (e.irq && pass.charged) {
-        sched_state.counter = pass.counter;
-        sched_state.deferred = pass.deferred;
-        sched_state.deferred_limit = pass.limit;
-    }
-    uint32_t most = i;
-    if (const Insn x = e.ins[i]; is_load(x.kind)) {
-        const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
-        const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
-        if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
-            e.irq ^= 1u << i;
-            ++e.irq_turns;
-        }
-        if (irq && (e.irq >> i & 1)) most = kMaxRun;
-    }
-    decode(e, cpu, pc, off, most);
-    steps_before(cpu, e, i);
-    I.c.insns_run += i;
-    *how = i ? kRunLeft : kRunRefused;
-    return i;
+    return cut_short(cpu, e, pc, off, got, how);
 }
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and
