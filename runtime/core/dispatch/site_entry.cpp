@@ -102,6 +102,7 @@ inline void note_dispatch(cpu_state* cpu, uint32_t pc) {
 // out again by every change of a field it reads.
 void refresh_plain() {
     const site_entry_hooks& h = E.hooks;
+    game_entry_settled = E.reached || !E.target;
     entry_plain.plain = !parity_trace_armed_flag && !h.mod_plan_apply && !h.text_capture && !h.thread_transition &&
                         !h.outer_resumes && (E.reached || !E.target) && !E.freeze_target &&
                         (E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count));
@@ -157,6 +158,7 @@ void site_tables_set_entry_hooks(const site_entry_hooks* hooks) {
 const site_entry_hooks* site_tables_entry_hooks(void) { return &E.hooks; }
 
 entry_plain_state entry_plain;
+int32_t game_entry_settled = 1;
 
 void function_entry_plain_refresh(void) { refresh_plain(); }
 

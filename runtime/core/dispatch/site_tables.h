@@ -70,6 +70,9 @@ void game_entry_check(cpu_state* cpu, uint32_t pc);
  * 0 when neither did anything. */
 int32_t function_entry_plain(cpu_state* cpu, uint32_t pc);
 int32_t dispatch_game_entry_reached(void);
+/* game_entry_check has nothing to do: the entry reached, or none looked for (kept by its
+ * setters, for callers that test it inline). */
+extern int32_t game_entry_settled;
 void game_entry_set_target(uint32_t pc);
 void game_entry_restore(int32_t reached);
 /* The save-state form of the game-entry latch. */

@@ -162,14 +162,7 @@ int32_t exit_check(cpu_state* cpu, uint32_t target, int32_t kind, bool* quiet) {
     return 0;
 }
 
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still) {
-    if (still) *still = false;
-    if (kept) {
-        if (const int q = follow_quiet(cpu, target)) {
-            if (still) *still = q == 1;
-            return true;
-        }
-    }
+bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
     bool quiet = false;
     if (target && exit_check(cpu, target, INTERP_SLICE_BRANCH, &quiet)) return false;
     if (!(kept && quiet) && !target_kept(target, road)) {

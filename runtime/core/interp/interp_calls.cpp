@@ -10,6 +10,7 @@
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 
 using namespace interp_detail;
@@ -37,32 +38,23 @@ inline bool callee_inline(uint32_t target, bool jal) {
     return interp_target_interpretable(target) && (!jal || interp_insn_valid(interp_fetch(phys(target))));
 }
 
-// The verdict of jal_goes_inline past its switches and the callee's word, for a callee,
-// while what it reads stands (the code pages' epoch: the dirty pages, the image window
-// and the ranges' checks; the game tables' generation; the RAM size).
-namespace {
-struct CallVerdict {
-    uint32_t target = 0, tables = 0, mask = 0;
-    uint64_t epoch = 0;
-    bool inline_ok = false;
-};
 CallVerdict call_verdicts[64];
-}  // namespace
 
-bool jal_goes_inline(uint32_t target) {
-    if (I.follow_calls || mem_fast_path.replay_active) return true;
+bool jal_verdict_anew(uint32_t target, uint32_t w) {
     if (target == kFrameCounted) return false;
     CallVerdict& v = call_verdicts[(target >> 2) & 63];
-    const uint64_t epoch = mem_code_epoch();
-    if (v.target != target || v.epoch != epoch || v.tables != game_tables_generation ||
-        v.mask != mem_fast_path.ram_mask) {
+    if (!v.current(target)) {
         v.target = target;
-        v.epoch = epoch;
+        v.epoch = mem_code_epoch();
         v.tables = game_tables_generation;
         v.mask = mem_fast_path.ram_mask;
         v.inline_ok = !game_code_unchanged(target) && interp_target_interpretable(target);
+        if (!v.inline_ok) return false;
+        w = fetch_word(phys(target));
     }
-    return v.inline_ok && interp_insn_valid(interp_fetch(phys(target)));
+    v.word = w;
+    v.word_ok = interp_insn_valid(w);
+    return v.word_ok;
 }
 
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {

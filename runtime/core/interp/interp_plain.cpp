@@ -36,9 +36,10 @@ INTERP_HOT bool plain_exact(cpu_state* cpu, uint32_t* cur, uint64_t* deadline) {
 
 // One stretch from *pc, as far as `budget` and `ret` allow (run_plain's, less its
 // following of branches). `again`: the run at *pc may be the one that just ran whole,
-// with nothing between but a quiet checkpoint (so only till a step is taken).
+// with nothing between but a quiet checkpoint (so only till a step is taken). *start: where
+// the run that closed it started.
 INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing,
-                            bool again) {
+                            bool again, uint32_t* start) {
     const uint32_t first = *pc;
     if (!stretch_opens(first)) return 0;
     const uint32_t stop = stretch_stop(first, ret, budget);
@@ -49,6 +50,7 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t
         // before leaves its counter pending for a step or more), twice.
         if (tries && !run_none(cur)) {
             RunEnd how;
+            *start = cur;
             cur += 4 * run_decoded(cpu, cur, stop, &how, again && cur == first);
             if (how == kRunOther) break;  // the block loop's word
             if (how == kRunBranched || how == kRunCall) {
@@ -69,11 +71,13 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t
 }  // namespace
 
 __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing) {
-    uint32_t count = stretch(cpu, pc, road.ret, road_budget(road, 0), closing, false);
+    uint32_t start = 0;
+    uint32_t count = stretch(cpu, pc, road.ret, road_budget(road, 0), closing, false, &start);
     while (*closing == kRunBranched || *closing == kRunCall) {
-        // A run that loops on itself goes on there, its road between passes taken inline.
+        // A run that loops on itself goes on there, its road between passes taken inline
+        // (run_loop takes none where the branch went elsewhere).
         int followed = 0;
-        if (*closing == kRunBranched) count += run_loop(cpu, cpu->pc, road, count, &followed);
+        if (*closing == kRunBranched && cpu->pc == start) count += run_loop(cpu, cpu->pc, road, count, &followed);
         const uint32_t target = cpu->pc;
         bool still = followed == 1;
         if (!followed) {
@@ -97,7 +101,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         *closing = kRunNone;
         const uint32_t w = fetch_word(phys(target));
         if (!plain_kind(cpu, w, plain_op(w)) && !run_may_start(w, target)) break;
-        count += stretch(cpu, pc, road.ret, road_budget(road, count), closing, still);
+        count += stretch(cpu, pc, road.ret, road_budget(road, count), closing, still, &start);
     }
     return count;
 }

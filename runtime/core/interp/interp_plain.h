@@ -179,9 +179,39 @@ inline void quiet_checkpoint_count() {
 inline int follow_quiet(cpu_state* cpu, uint32_t target) {
     if (!checkpoint_quiet_ahead(cpu, target)) return 0;
     quiet_checkpoint_count();
+    if (game_entry_settled) return 1;
     const int32_t reached = dispatch_game_entry_reached();
     game_entry_check(cpu, target);
     return dispatch_game_entry_reached() == reached ? 1 : 2;
+}
+
+// The verdict of jal_goes_inline past its switches and the callee's word, for a callee,
+// while what it reads stands (the code pages' epoch: the dirty pages, the image window
+// and the ranges' checks; the game tables' generation; the RAM size), with the word it
+// last found there (an inline callee is in RAM) and whether that one is valid.
+struct CallVerdict {
+    uint32_t target = 0, tables = 0, mask = 0;
+    uint64_t epoch = 0;
+    bool inline_ok = false, word_ok = false;
+    uint32_t word = 0;
+    bool current(uint32_t at) const {
+        return target == at && epoch == mem_code_epoch() && tables == game_tables_generation &&
+               mask == mem_fast_path.ram_mask;
+    }
+};
+extern CallVerdict call_verdicts[64];
+// Out of line: the verdict worked out again, or the word w found at a current one's callee
+// asked about (the counted callee never goes inline).
+bool jal_verdict_anew(uint32_t target, uint32_t w);
+
+// Whether call_from_interp makes a JAL to target a jump into it, with nothing else done.
+inline bool jal_goes_inline(uint32_t target) {
+    if (I.follow_calls || mem_fast_path.replay_active) return true;
+    const CallVerdict& v = call_verdicts[(target >> 2) & 63];
+    if (!v.current(target)) return jal_verdict_anew(target, 0);
+    if (!v.inline_ok) return false;
+    const uint32_t w = fetch_word(phys(target));
+    return w == v.word ? v.word_ok : jal_verdict_anew(target, w);
 }
 
 // A stretch may start at first: plain RAM code above the kernel, under plain modes.
@@ -208,7 +238,18 @@ inline uint32_t road_budget(const BlockRoad& road, uint32_t count) {
 // target's tests passed just before (may_follow), which a quiet checkpoint leaves as they were.
 // *still (where asked): the checkpoint was told quiet ahead and nothing else ran, so the
 // words and cache lines the last run found stand.
-bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still);
+// Past its quiet road, out of line: the checkpoint's slice and the tests after it.
+bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept);
+inline bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still) {
+    if (still) *still = false;
+    if (kept) {
+        if (const int q = follow_quiet(cpu, target)) {
+            if (still) *still = q == 1;
+            return true;
+        }
+    }
+    return follow_slice(cpu, target, road, kept);
+}
 
 // A word of no plain kind where a decoded run may start all the same: a branch or jump
 // (with its slot), or a load (of the interrupt registers) where none was found wanting.

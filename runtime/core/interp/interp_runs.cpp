@@ -57,12 +57,11 @@ struct Run {
     uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
     uint64_t lines_seen = 0;  // icache_epoch when its lines were last found loaded (0: not yet)
     RunEntry entry{};
-    // The end: cycles, fields, and the counters as masks over load_pending (33 used),
-    // kept where keep is 0xFF; slot 32 may take the entry's last cycles instead.
-    uint32_t cycles = 0, last = 0;
-    uint8_t pending = 0, consume = 0, prev = 0;
-    bool last_known = false, lp32_entry_last = false;
-    uint8_t keep[40], value[40];
+    // The end: cycles, and the load-delay fields as masks over them (delay_fields), kept
+    // where keep is 0xFF; counter 32 may take the entry's last cycles instead.
+    uint32_t cycles = 0;
+    bool lp32_entry_last = false;
+    uint8_t keep[kDelayBytes], value[kDelayBytes];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
     uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
     Insn ins[kMaxRun];
@@ -141,8 +140,9 @@ bool sim_insn(RunTimingSim& sim, const Run& e, Insn& x, uint32_t w, uint32_t k) 
 }
 
 // The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
-// and at most `most` instructions, its timing from the entry state in cpu.
-void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
+// and at most `most` instructions, its timing from the entry state in cpu. Out of line:
+// run_decoded's hot road stays small.
+__attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most) {
     e.pc = pc;
     e.off = off;
     e.n = 0;
@@ -207,15 +207,16 @@ void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t mo
     e.n = i;
     e.entry = sim.entry;
     e.cycles = sim.cycles;
-    e.pending = uint8_t(sim.pending);
-    e.consume = uint8_t(sim.consume);
-    e.prev = uint8_t(sim.prev);
-    e.last = sim.last;
-    e.last_known = sim.last_known;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
     for (uint32_t k = 0; k < 33; ++k) {
         e.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;
         e.value[k] = sim.lp[k] < 0 ? 0 : uint8_t(sim.lp[k]);
+    }
+    const uint8_t fields[3] = {uint8_t(sim.consume), uint8_t(sim.prev), uint8_t(sim.pending)};
+    for (uint32_t k = 0; k < 3; ++k) e.keep[kConsumeByte + k] = 0, e.value[kConsumeByte + k] = fields[k];
+    for (uint32_t b = 0; b < 4; ++b) {
+        e.keep[kLastByte + b] = sim.last_known ? 0 : 0xFF;
+        e.value[kLastByte + b] = sim.last_known ? uint8_t(sim.last >> 8 * b) : 0;
     }
     for (uint32_t k = 0; k < i; ++k) e.tags[k] = pc + 4 * k;
     // A pass that stops has written only registers until it reads the interrupt
@@ -268,20 +269,14 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     s.deferred = 0;
     s.deferred_limit = 0;
     if constexpr (!Fields) return;
-    uint8_t* lp = cpu->load_pending;
-    for (uint32_t i = 0; i < 32; i += 8) {
-        uint64_t v, k, x;
-        std::memcpy(&v, lp + i, 8);
-        std::memcpy(&k, e.keep + i, 8);
-        std::memcpy(&x, e.value + i, 8);
-        v = (v & k) | x;
-        std::memcpy(lp + i, &v, 8);
-    }
-    lp[32] = e.lp32_entry_last ? uint8_t(cpu->last_access_cycles) : e.keep[32] ? lp[32] : e.value[32];
-    cpu->load_consume_reg = e.consume;
-    cpu->prev_load_reg = e.prev;
-    if (e.last_known) cpu->last_access_cycles = e.last;
-    cpu->pending_reg = e.pending;
+    uint8_t* f = delay_fields(cpu);
+    const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
+    const auto put = [&](uint32_t i) {
+        const uint64_t v = (word_at(f + i) & word_at(e.keep + i)) | word_at(e.value + i);
+        std::memcpy(f + i, &v, 8);
+    };
+    put(0), put(8), put(16), put(24), put(32);
+    if (e.lp32_entry_last) f[32] = entry_last;
 }
 
 // The run's words are as decoded.
@@ -509,6 +504,37 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
     }
 }
 
+// The run at pc cut short at its i-th instruction, where the fast form left (cold).
+__attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, uint32_t i,
+                                                   RunEnd* how) {
+    uint32_t* const r = cpu->r;
+    // A run that meets a device or its own code there is cut short at that point: the
+    // exact step takes the instruction, and the next run starts after it. A load found
+    // reading the interrupt registers, or no longer, turns its kind for the next passes
+    // (a bounded number of times), the run going on past it while it reads them.
+    // The cut is worked out from the entry state, which the fast form has not touched
+    // but for the cycles it charged, taken back.
+    if (e.irq && pass.charged) {
+        sched_state.counter = pass.counter;
+        sched_state.deferred = pass.deferred;
+        sched_state.deferred_limit = pass.limit;
+    }
+    uint32_t most = i;
+    if (const Insn x = e.ins[i]; is_load(x.kind)) {
+        const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
+        const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
+        if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
+            e.irq ^= 1u << i;
+            ++e.irq_turns;
+        }
+        if (irq && (e.irq >> i & 1)) most = kMaxRun;
+    }
+    decode(e, cpu, pc, off, most);
+    steps_before(cpu, e, i);
+    I.c.insns_run += i;
+    *how = i ? kRunLeft : kRunRefused;
+    return i;
+}
 
 }  // namespace
 
@@ -550,34 +576,7 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         whole = &e;
         return got;
     }
-    const uint32_t i = got;
-    uint32_t* const r = cpu->r;
-    // A run that meets a device or its own code there is cut short at that point: the
-    // exact step takes the instruction, and the next run starts after it. A load found
-    // reading the interrupt registers, or no longer, turns its kind for the next passes
-    // (a bounded number of times), the run going on past it while it reads them.
-    // The cut is worked out from the entry state, which the fast form has not touched
-    // but for the cycles it charged, taken back.
-    if (e.irq && pass.charged) {
-        sched_state.counter = pass.counter;
-        sched_state.deferred = pass.deferred;
-        sched_state.deferred_limit = pass.limit;
-    }
-    uint32_t most = i;
-    if (const Insn x = e.ins[i]; is_load(x.kind)) {
-        const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
-        const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
-        if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
-            e.irq ^= 1u << i;
-            ++e.irq_turns;
-        }
-        if (irq && (e.irq >> i & 1)) most = kMaxRun;
-    }
-    decode(e, cpu, pc, off, most);
-    steps_before(cpu, e, i);
-    I.c.insns_run += i;
-    *how = i ? kRunLeft : kRunRefused;
-    return i;
+    return cut_short(cpu, e, pc, off, got, how);
 }
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and

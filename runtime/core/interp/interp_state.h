@@ -110,8 +110,7 @@ int32_t exec_cop2(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
                          uint32_t* next_pc);
 
-// Whether call_from_interp makes a JAL to target a jump into it, with nothing else done.
-bool jal_goes_inline(uint32_t target);
+// jal_goes_inline: interp_plain.h.
 
 // Runs the scheduler slice with the forced slice pc and kind set, restoring both.
 void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind);
