@@ -170,22 +170,27 @@ TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
 // and the run ends alike.
 TEST(GameCode, APollWhoseReadRaisesAnInterruptEndsLikeTheInterpretedRun) {
     const io_quiet_record io_before = io_quiet_state;
-    const auto run = [](const game_tables& tables) {
+    uint64_t times[3];
+    const auto run = [&](const game_tables& tables, int k) {
         machine_set_devices(attach_sio_raising_timer2);
         const GuestRun r = run_case(tables, "case_poll");
+        times[k] = sio_update_times();
         machine_set_devices(nullptr);
         return r;
     };
-    const GuestRun interp = run(hooks_only(vt_gamecases_game_tables));
-    const GuestRun native = run(vt_gamecases_game_tables);
+    const GuestRun interp = run(hooks_only(vt_gamecases_game_tables), 0);
+    const GuestRun native = run(vt_gamecases_game_tables, 1);
     // A tracking bit with nothing tracked: every instruction takes the extras' step.
     interp_extras_note(INTERP_EXTRA_TRACK, 1);
-    const GuestRun stepped = run(hooks_only(vt_gamecases_game_tables));
+    const GuestRun stepped = run(hooks_only(vt_gamecases_game_tables), 2);
     interp_extras_note(INTERP_EXTRA_TRACK, 0);
     io_quiet_state = io_before;
     ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
     EXPECT_EQ(difference(interp, native), "");
     EXPECT_EQ(difference(interp, stepped), "");
+    // each read brought the port up to the same time
+    EXPECT_EQ(times[0], times[1]);
+    EXPECT_EQ(times[0], times[2]);
 }
 
 // Calls of compiled functions go straight into them, up to the host's depth bound; deeper

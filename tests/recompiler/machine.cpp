@@ -61,15 +61,21 @@ GuestRun run_to_end(cpu_state& cpu) {
     return r;
 }
 
+uint64_t sio_times;
+
 void attach_sio_raising_timer2() {
     static const uint32_t armed = 1;
     static uint32_t reads;
     reads = 0;
+    sio_times = 0;
     io_quiet_state.sio_update = [](int32_t) {
+        sio_times = sio_times * 1000003u + sched_now();
         if (++reads % 37 == 0) irq_raise(IRQ_TIMER2, 0);
     };
     io_quiet_state.sio_armed = &armed;
 }
+
+uint64_t sio_update_times() { return sio_times; }
 
 void put_word(uint32_t addr, uint32_t v) { std::memcpy(mem_ram() + (addr & 0x1FFFFF), &v, 4); }
 

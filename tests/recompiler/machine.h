@@ -65,7 +65,10 @@ cpu_state& reset_machine(const std::string& rom, const bios_backend* native);
 void machine_set_devices(void (*attach)());
 // Such devices: a serial port whose update is armed and raises root counter 2's
 // interrupt at every 37th I_STAT read (the test keeps io_quiet_state to put it back).
+// A real port's update catches up to the time it is called at: the times of its calls
+// since it was attached are kept folded into one word.
 void attach_sio_raising_timer2();
+uint64_t sio_update_times();
 // Runs from the CPU record's pc to the end.
 GuestRun run_to_end(cpu_state& cpu);
 // A word of guest RAM written directly (as a loader or a test does).

@@ -45,13 +45,14 @@ TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
 // Each case against the extras' step: runs entered with a load's counter pending (from a
 // device load and a RAM load by turns too), devices, the scratchpad and I_STAT met inside
 // runs, code rewritten inside a run and between its passes, a JAL's slot reading its link,
-// I_STAT polled in runs as a root counter raises its bit, runs going on to runs on other
-// pages through branches and calls, and the first ones with root counter interrupts
-// falling inside runs.
+// I_STAT polled in runs as a root counter raises its bit, a polling run whose base turns
+// from I_STAT to RAM, runs going on to runs on other pages through branches and calls,
+// and the first ones with root counter interrupts falling inside runs.
 TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
     static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
     const game_tables none{};
-    for (const char* name : {"after_loads", "with_io", "rewrite", "mixed_last", "link_slot", "polls", "far_hops", "under_irqs"}) {
+    for (const char* name : {"after_loads", "with_io", "rewrite", "mixed_last", "link_slot", "polls", "poll_turns", "far_hops",
+                             "under_irqs"}) {
         const uint32_t entry = guest_symbol("plain_runs.sym", name);
         ASSERT_NE(entry, 0u) << name;
         const GuestRun plain = run_exe(exe, none, entry);
@@ -179,7 +180,8 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
 
 // An I_STAT read brings the serial port up to date while its update is armed, and the
 // update may raise an interrupt (here root counter 2's, taken at once): a looping poll
-// whose reads raise it ends as the one-instruction step leaves it, slices counted alike.
+// whose reads raise it ends as the one-instruction step leaves it, slices counted alike,
+// each read bringing the port up to the same time.
 TEST(PlainRuns, APollWhoseReadRaisesAnInterruptTakesItAsTheOneInstructionStep) {
     static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
     const uint32_t entry = guest_symbol("plain_runs.sym", "polls_taken");
@@ -188,6 +190,7 @@ TEST(PlainRuns, APollWhoseReadRaisesAnInterruptTakesItAsTheOneInstructionStep) {
     machine_set_devices(attach_sio_raising_timer2);
     GuestRun plain, stepped;
     const Slices a = slices_of(exe, entry, &plain);
+    const uint64_t plain_times = sio_update_times();
     interp_extras_note(INTERP_EXTRA_TRACK, 1);
     const Slices b = slices_of(exe, entry, &stepped);
     interp_extras_note(INTERP_EXTRA_TRACK, 0);
@@ -195,6 +198,7 @@ TEST(PlainRuns, APollWhoseReadRaisesAnInterruptTakesItAsTheOneInstructionStep) {
     io_quiet_state = io_before;
     EXPECT_EQ(difference(plain, stepped), "");
     EXPECT_EQ(a.counted, b.counted);
+    EXPECT_EQ(plain_times, sio_update_times());
     EXPECT_GT(ram_word(plain, 0x80001000), 1000u);
 }
 

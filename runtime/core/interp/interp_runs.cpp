@@ -348,11 +348,24 @@ Charge pass;
 // The run run_decoded's last call took whole, if it did.
 const Run* whole = nullptr;
 
+INTERP_HOT bool irq_value(const Insn x, uint32_t* r, uint32_t v) {
+    r[x.d] = x.t == kLb ? uint32_t(int32_t(int8_t(v))) : x.t == kLh ? uint32_t(int32_t(int16_t(v))) : v;
+    r[0] = 0;
+    return true;
+}
+
 // A load of I_STAT or I_MASK as the step makes it while nothing is due: its read finds
-// the counter charged up to the load's end.
+// the counter charged up to the load's end. Held: a pass run_loop's test let go after a
+// pass that read there, with the serial port's update not armed: the read reads no time,
+// so nothing is charged on the way, and what the bus's test found but the address stands.
+template <bool Held>
 INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, uint32_t k) {
     Charge& c = pass;
     const uint32_t width = load_width(x.t);
+    if constexpr (Held) {
+        if (a >= 0xC0000000u || (a & (0x1FFFFFF8u | (width - 1))) != 0x1F801070u) return false;
+        return irq_value(x, r, io_irq_load_value(a, width));
+    }
     if (!io_irq_load(c.cpu, a, width)) return false;
     sched_state_t& s = sched_state;
     if (!c.charged) c.counter = s.counter, c.deferred = s.deferred, c.limit = s.deferred_limit;
@@ -360,16 +373,14 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
     s.deferred = 0;
     s.deferred_limit = 0;
     c.charged = e.upto[k];
-    const uint32_t v = io_irq_load_value(a, width);
-    r[x.d] = x.t == kLb ? uint32_t(int32_t(int8_t(v))) : x.t == kLh ? uint32_t(int32_t(int16_t(v))) : v;
-    r[0] = 0;
-    return true;
+    return irq_value(x, r, io_irq_load_value(a, width));
 }
 
 // One instruction of the run at pc (not a branch): false, with nothing done, where the
 // fast form cannot take it.
-// Irq: the run has loads of the interrupt registers (else its kinds lack them).
-template <bool Irq>
+// Irq: the run has loads of the interrupt registers (else its kinds lack them); Held as
+// for irq_load.
+template <bool Irq, bool Held = false>
 INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
     const uint32_t s = r[x.s], t = r[x.t];
     switch (x.kind) {
@@ -401,7 +412,7 @@ INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uin
     case kLhu: return load(s + x.imm, 2, false, r, x.d);
     case kLw: return load(s + x.imm, 4, false, r, x.d);
     case kIrq:
-        if constexpr (Irq) return irq_load(e, x, r, s + x.imm, (pc - e.pc) >> 2);
+        if constexpr (Irq) return irq_load<Held>(e, x, r, s + x.imm, (pc - e.pc) >> 2);
         return false;
     default: {
         const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
@@ -442,7 +453,8 @@ inline void note_run(Run& e) {
 
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
-template <bool Irq, bool Fields = true>
+// Held: as for irq_load (its whole charge at its end).
+template <bool Irq, bool Fields = true, bool Held = false>
 INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     const uint32_t n = e.n;
@@ -450,7 +462,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
     uint32_t i = 0;
     const uint32_t body = e.branch ? n - 2 : n;
     for (; i < body; ++i)
-        if (!exec_one<Irq>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
+        if (!exec_one<Irq, Held>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
     if (!e.branch) {
         apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
@@ -477,7 +489,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
             // The link is written before the slot runs, which may read it.
             const uint32_t ra = r[31];
             r[31] = pc + 4 * i + 8;
-            if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+            if (!exec_one<Irq, Held>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
                 r[31] = ra;
                 return *got = i, false;
             }
@@ -494,7 +506,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
             if (target & 3) return *got = i, false;  // the address error is the exact step's
             break;
         }
-        if (!exec_one<Irq>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
+        if (!exec_one<Irq, Held>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
         cpu->pc = taken ? target : pc + 4 * i + 8;
         apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
@@ -635,9 +647,11 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     if (!run_entry_holds(cpu, e.entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
     uint32_t added = 0, step = 0, known = 0;  // known: passes pass_again is known to let go
+    bool held;
     for (bool after_pass = false;; after_pass = true) {
         const uint32_t count = counted + added;
-        if (after_pass && (known || pass_again(e, road, pc, count))) {
+        held = after_pass && (known || pass_again(e, road, pc, count));
+        if (held) {
             if (!known) known = passes_in_a_row(e, road, count, step);
             --known;
             // The tests below as they would go, from what they found the pass before.
@@ -665,7 +679,10 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
         if (e.undo) std::memcpy(r, cpu->r, sizeof r);
         RunEnd how;
         uint32_t got;
-        if (!(e.irq ? pass_over<true, false>(cpu, e, pc, &how, &got) : pass_over<false, false>(cpu, e, pc, &how, &got))) {
+        const bool passed = !e.irq ? pass_over<false, false>(cpu, e, pc, &how, &got)
+                            : held ? pass_over<true, false, true>(cpu, e, pc, &how, &got)
+                                   : pass_over<true, false>(cpu, e, pc, &how, &got);
+        if (!passed) {
             if (e.undo) std::memcpy(cpu->r, r, sizeof r);
             return added;
         }

@@ -69,6 +69,18 @@ void polls_taken(volatile unsigned* out) {
     REG32(TIMER2_MODE) = 0;
 }
 
+extern void base_turns(volatile unsigned* out, unsigned from, unsigned to);
+
+/* A looping run's RAM load turning to the scratchpad. */
+void loop_undo(volatile unsigned* out) { base_turns(out, 0x80001100, 0x1F800000); }
+
+/* A looping run's I_STAT poll turning to a RAM word: the passes the test let go meet RAM
+ * where they read I_STAT. */
+void poll_turns(volatile unsigned* out) {
+    *(volatile unsigned*)0x80001100 = 0x12345678;
+    base_turns(out, 0x1F801070, 0x80001100);
+}
+
 int main(void) {
     ((case_fn)REG32(SELECT))(OUT);
     return 0;

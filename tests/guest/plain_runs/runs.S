@@ -277,16 +277,14 @@ far_hops:
     jr      $ra
     addiu   $sp, $sp, 8
 
-# A run looping on itself whose load turns from RAM to the scratchpad after 40 passes:
-# the pass that meets it has written a register before it, which is taken back.
-    .globl loop_undo
-loop_undo:
+# A run looping on itself whose load's base turns from a1 to a2 after 40 passes: the
+# pass that meets the new base has written a register before it, which is taken back.
+    .globl base_turns
+base_turns:
     li      $t9, 80
     move    $v0, $zero
-    lui     $t5, 0x8000
-    ori     $t5, $t5, 0x1100
-    lui     $t6, 0x1F80
-    subu    $t6, $t6, $t5
+    move    $t5, $a1
+    subu    $t6, $a2, $a1
     move    $t8, $t5
 1:  addiu   $t9, $t9, -1
     lw      $t1, 0($t8)
