@@ -66,8 +66,8 @@ inline bool past_vectors(uint32_t pc) { return (pc & 0x1FFFFFFF) >= 64; }
 // moved (none while there is no epoch: no site is dated then).
 inline bool site_current(const game_call_site* site) { return site->epoch == *date_at && site->forgets == forgets; }
 const game_call_site none_yet{};
-const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
-    if (__builtin_expect(site_current(site), 1)) return *site;
+__attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, uint32_t target, uint32_t ret,
+                                                         guest_native_fn self) {
     if (!epoch_at) return none_yet;
     const game_dispatch_row* back = row_at(ret);
     const game_dispatch_row* to = row_at(target);
@@ -75,6 +75,9 @@ const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t 
     *site = game_call_site{*epoch_at, forgets, entry_hook_plain && past_vectors(target) ? to : nullptr,
                            entry_hook_plain && past_vectors(ret) ? back : nullptr, to, back};
     return *site;
+}
+inline const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
+    return __builtin_expect(site_current(site), 1) ? *site : site_fill(site, target, ret, self);
 }
 
 // enter's road past an entry hook other than the plain ring record (*held: as for
