@@ -119,7 +119,7 @@ extern "C" {
 
 void dispatch_set_hooks(const dispatch_hooks* h) {
     hooks = h ? *h : dispatch_hooks{};
-    bios_direct.no_takers = nothing_takes_pcs();
+    bios_direct.takers = !nothing_takes_pcs();
     game_direct_forget();
 }
 const dispatch_hooks* dispatch_get_hooks(void) { return &hooks; }
@@ -133,7 +133,7 @@ void bios_dispatch_use(const bios_descriptor* desc, const bios_dispatch_row* row
 
 void bios_dispatch_set_hle_hook(bios_hle_fn hook) {
     D.hle = hook;
-    bios_direct.no_takers = nothing_takes_pcs();
+    bios_direct.takers = !nothing_takes_pcs();
 }
 
 int32_t bios_dispatch_in_shell_ram(uint32_t phys) {
@@ -191,7 +191,7 @@ int32_t bios_trampoline_target(cpu_state* cpu, uint32_t pc, uint32_t* target, ui
     return 0;
 }
 
-bios_direct_state bios_direct;
+bios_direct_state bios_direct{0, 0, 1};  // takers asked until the hooks are set
 
 int32_t bios_dispatch_takers_idle(void) {
     return !D.hle && !hooks.mod_bios_override && !(hooks.mod_pc_hooks_armed && hooks.mod_pc_hooks_armed());

@@ -31,14 +31,16 @@ void bios_dispatch_run_at(cpu_state* cpu, uint32_t pc);
 typedef struct bios_direct_state {
     int32_t return_pending;
     uint32_t return_pc; /* the innermost loop's */
-    int32_t no_takers;  /* no HLE hook, no mod override or pc hooks that could take a pc */
+    int32_t takers;     /* an HLE hook, mod override or pc hooks that could take a pc */
 } bios_direct_state;
 extern bios_direct_state bios_direct;
 int32_t bios_dispatch_takers_idle(void);
 static inline int32_t bios_dispatch_direct_open_inline(uint32_t pc) {
     const bios_direct_state* b = &bios_direct;
-    if (!dispatch_depth || b->return_pending || pc == b->return_pc || slice_quiet.exit_mark) return 0;
-    return b->no_takers || bios_dispatch_takers_idle();
+    if (!dispatch_depth || pc == b->return_pc) return 0;
+    /* the three words that are mostly clear in one test */
+    if (!(b->return_pending | slice_quiet.exit_mark | b->takers)) return 1;
+    return !b->return_pending && !slice_quiet.exit_mark && bios_dispatch_takers_idle();
 }
 
 /* The table and descriptor the loop uses (the backend registry sets them on

@@ -32,6 +32,12 @@ const dispatch_hooks* hooks_at;
 const uint64_t* epoch_at;
 // Times the verdicts were forgotten, which dates the call sites' answers with the epoch.
 uint32_t forgets = 1;
+// What the plain road reads of the hooks, taken with them: the epoch (a word no site
+// was dated by where there is none), the entry hook the ring record, the wait skip.
+const uint64_t no_epoch = 0;
+const uint64_t* date_at = &no_epoch;
+bool entry_hook_plain;
+int32_t (*wait_skip)(cpu_state* cpu, uint32_t pc);
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -54,15 +60,24 @@ inline const game_dispatch_row* row_at(uint32_t pc) {
     return work_out_row(pc, *epoch);
 }
 
+inline bool past_vectors(uint32_t pc) { return (pc & 0x1FFFFFFF) >= 64; }
+
 // The site's answers as they stand now, worked out again when the epoch or the tables
-// moved (epoch_at is set: the caller found it so).
-inline bool site_current(const game_call_site* site) { return site->epoch == *epoch_at && site->forgets == forgets; }
-const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
-    if (__builtin_expect(site_current(site), 1)) return *site;
+// moved (none while there is no epoch: no site is dated then).
+inline bool site_current(const game_call_site* site) { return site->epoch == *date_at && site->forgets == forgets; }
+const game_call_site none_yet{};
+__attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, uint32_t target, uint32_t ret,
+                                                         guest_native_fn self) {
+    if (!epoch_at) return none_yet;
     const game_dispatch_row* back = row_at(ret);
-    *site = game_call_site{*epoch_at, forgets, row_at(target),
-                           back && back->fn == self && back->resume_pc == ret ? back : nullptr};
+    const game_dispatch_row* to = row_at(target);
+    if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
+    *site = game_call_site{*epoch_at, forgets, entry_hook_plain && past_vectors(target) ? to : nullptr,
+                           entry_hook_plain && past_vectors(ret) ? back : nullptr, to, back};
     return *site;
+}
+inline const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
+    return __builtin_expect(site_current(site), 1) ? *site : site_fill(site, target, ret, self);
 }
 
 // enter's road past an entry hook other than the plain ring record (*held: as for
@@ -163,6 +178,9 @@ void game_direct_forget(void) {
     for (Verdict& v : verdicts) v = Verdict{};
     hooks_at = dispatch_get_hooks();
     epoch_at = hooks_at->code_epoch;
+    date_at = epoch_at ? epoch_at : &no_epoch;
+    entry_hook_plain = hooks_at->function_entry == function_entry_hook;
+    wait_skip = hooks_at->horizon_wait_skip;
     ++forgets;
 }
 
@@ -196,41 +214,37 @@ __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t targ
 __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
                                                  game_call_site* site, uint32_t word) {
     // What the road below would find at the callee's entry, tested before the call's
-    // own checkpoint is counted (it changes none of it): the common entry hook, the
-    // checkpoint there not skipped as the last yield's.
-    const game_dispatch_row* to = nullptr;
-    if (__builtin_expect(F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() && epoch_at &&
-                             (to = site_rows(site, target, ret, self).to) &&
-                             hooks_at->function_entry == function_entry_hook &&
-                             bios_dispatch_direct_open_inline(target) && !sched_last_yield_inline(target),
+    // own checkpoint is counted (it changes none of it): the site's answers (the entry
+    // hook the ring record among them), the checkpoint there not skipped as the last
+    // yield's, the entry one ring record (taken last: both counts come after it, and it
+    // reads neither).
+    const game_dispatch_row* go = nullptr;
+    if (__builtin_expect(F.allowed && F.depth < GAME_DIRECT_DEPTH && !interp_periodic_slice_due() &&
+                             (go = site_rows(site, target, ret, self).go) &&
+                             bios_dispatch_direct_open_inline(target) && !sched_last_yield_inline(target) &&
+                             function_entry_plain_past(cpu, target),
                          1)) {
         sched_quiet_count();
-        cpu->pc = target;
-        if (__builtin_expect(function_entry_plain_inline(cpu, target), 1)) {
-            sched_quiet_count();
-            cpu->pc = to->resume_pc;
-            // The native entry's last step: the wait skip may take pc over.
-            const dispatch_hooks* h = hooks_at;
-            if (h->horizon_wait_skip && h->horizon_wait_skip(cpu, target)) return 0;
-            // The caller's test found the first part holding, and nothing since moved it.
-            const uint32_t vouched = run_callee(cpu, to, target, word);
-            // come_back's steps where they are the plain ones: no poll to run, the site's
-            // answers current, the loop's check open at ret, its entry a ring record.
-            const game_dispatch_row* back = site->back;
-            if (__builtin_expect(debug_poll_installed || cpu->pc != ret || interp_periodic_slice_due() ||
-                                     !site_current(site) || !back || !bios_dispatch_direct_open_inline(ret) ||
-                                     hooks_at->function_entry != function_entry_hook ||
-                                     !function_entry_plain_inline(cpu, ret),
-                                 0))
-                return come_back(cpu, ret, self, site, vouched);
-            cpu->pc = 0;
-            const uint32_t back_word = sched_held_at(vouched, ret);
-            int held = back_word & SCHED_QUIET_HELD;
-            if (!game_native_enter(cpu, ret, back, hooks_at, &held)) return 0;
-            cpu->pc = 0;
-            return going_on(back_word, held);
-        }
-        return game_call_direct(cpu, target, ret, self);
+        sched_quiet_count();
+        cpu->pc = go->resume_pc;
+        // The native entry's last step: the wait skip may take pc over.
+        if (wait_skip && wait_skip(cpu, target)) return 0;
+        // The caller's test found the first part holding, and nothing since moved it.
+        const uint32_t vouched = run_callee(cpu, go, target, word);
+        // come_back's steps where they are the plain ones: no poll to run, the site's
+        // answers current, the loop's check open at ret, its entry a ring record.
+        const game_dispatch_row* home = site->home;
+        if (__builtin_expect(debug_poll_installed || cpu->pc != ret || interp_periodic_slice_due() ||
+                                 !site_current(site) || !home || !bios_dispatch_direct_open_inline(ret) ||
+                                 !function_entry_plain_past(cpu, ret),
+                             0))
+            return come_back(cpu, ret, self, site, vouched);
+        cpu->pc = 0;
+        const uint32_t back_word = sched_held_at(vouched, ret);
+        int held = back_word & SCHED_QUIET_HELD;
+        if (!game_native_enter(cpu, ret, home, hooks_at, &held)) return 0;
+        cpu->pc = 0;
+        return going_on(back_word, held);
     }
     sched_quiet_count();
     return game_call_direct(cpu, target, ret, self);

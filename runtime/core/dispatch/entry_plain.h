@@ -24,12 +24,13 @@ extern entry_plain_state entry_plain;
 /* plain worked out again, for the parity trace's arming, which it reads too. */
 void function_entry_plain_refresh(void);
 
-/* The entry at pc as one ring record: 0 with nothing done when it needs more. */
-static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
+/* The entry at pc, known to lie past the first 64 bytes (an entry there freezes the
+ * traces), as one ring record: 0 with nothing done when it needs more. */
+static inline int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
     entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
     dispatch_ring_record* r;
-    if (!e->plain || (pc & 0x1FFFFFFFu) < 64 || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
+    if (!e->plain || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
     r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
     r->cycle = sched_now_inline();
     r->pc = pc;
@@ -37,6 +38,11 @@ static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
     r->sp = sp;
     e->last_sp = sp;
     return 1;
+}
+
+/* The same for any pc. */
+static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
+    return (pc & 0x1FFFFFFFu) >= 64 && function_entry_plain_past(cpu, pc);
 }
 
 #ifdef __cplusplus
