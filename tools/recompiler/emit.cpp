@@ -253,7 +253,7 @@ private:
     // Before a looping run's end: once a branch back held, the passes after it leave the
     // end's state as that pass left it, so they take the branch back without it. A pass
     // whose load reached a quiet register has charged its part of the pass there.
-    std::string loop_held(uint32_t a, const std::string& cv, const std::string& to) const {
+    std::string loop_held(uint32_t a, const std::string& cv, const std::string& to, bool quick = false) const {
         const Run* run = looping_run(a);
         if (!run) return "";
         const uint32_t room = run->timing.end.cycles;
@@ -264,7 +264,7 @@ private:
             advance = irq->cycles + irq->end.cycles;
             held = cv + " && " + kIrqFlag;
         }
-        return "if (" + held + " && vt_loop_held(&sf, " + std::to_string(charge) + "u, " + std::to_string(advance) +
+        return "if (" + held + " && " + (quick ? "vt_quick_held(&sf, &qd, " : "vt_loop_held(&sf, ") + std::to_string(charge) + "u, " + std::to_string(advance) +
                "u, " + std::to_string(room) + "u)) goto " + to + ";";
     }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
@@ -287,13 +287,14 @@ private:
     }
     // The instruction at a in its run's quick form: a load or store off its road leaves as
     // the `at`-th (counted here), for the run's own code at a.
-    std::string quick_insn(uint32_t a, const std::string& write_back, std::vector<uint32_t>* at) {
+    std::string quick_insn(uint32_t a, const std::string& write_back, uint32_t charge, std::vector<uint32_t>* at) {
         RunSite site;
         site.quick = true;
         const uint32_t w = word(a);
         if (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43)) {
             at->push_back(a);
-            site.leave = "{ " + write_back + "return vt_quick_left(sf, lc, " + std::to_string(at->size()) + "); }";
+            site.leave = "{ " + write_back + "vt_loop_count(&qd, " + std::to_string(charge) + "u); return vt_quick_left(sf, lc, " +
+                         std::to_string(at->size()) + "); }";
         }
         std::string s;
         simple(a, w, &s, &site);
@@ -301,22 +302,23 @@ private:
     }
     // The quick form of run r, a function of its own (its locals weigh on nothing else),
     // tried at the run's LF_ label while the pass starts in the fast form with the memory
-    // test and none of its passes since the guard left it (qo).
+    // test, RAM as the form wants it and none of its passes since the guard left it (qo).
     void quick_form(size_t r) {
         const Run& run = plan_.runs[r];
         std::vector<uint32_t> words, at;
         for (uint32_t a : run.pcs) words.push_back(word(a));
-        const uint32_t regs = quick_regs(words), b = run.pcs[run.pcs.size() - 2];
+        const uint32_t regs = quick_regs(words), b = run.pcs[run.pcs.size() - 2], charge = run.timing.end.cycles;
         const std::string wb = quick_write_back(regs), name = hexname(run.pcs[0]);
         const std::string fn = "Q_" + hexname(f_.entry) + "_" + name;
         quick_ = true;
-        records_ << "VT_OUT_OF_LINE vt_quick_out " << fn << "(cpu_state* cpu, int sf) {\n    int lc = 0;\n    "
-                 << quick_locals(regs) << " uint8_t* const qr = mem_fast_path.ram; const uint32_t qn = vt_quick_span(); (void)qr;\nLQ:\n";
-        for (size_t i = 0; i + 2 < run.pcs.size(); ++i) records_ << "    " << quick_insn(run.pcs[i], wb, &at) << "\n";
+        records_ << "VT_OUT_OF_LINE vt_quick_out " << fn << "(cpu_state* cpu, int sf) {\n    int lc = 0;\n    uint32_t qd = 0;\n    "
+                 << quick_locals(regs) << " uint8_t* const qr = mem_fast_path.ram; (void)qr;\nLQ:\n";
+        for (size_t i = 0; i + 2 < run.pcs.size(); ++i) records_ << "    " << quick_insn(run.pcs[i], wb, charge, &at) << "\n";
         // a pass whose branch back does not hold goes on after the run's own test of it
-        records_ << "    lc = " << in_locals(branch_cond(word(b))) << "; " << quick_insn(b + 4, wb, &at) << "\n    "
-                 << loop_held(b, "lc", "LQ") << "\n    " << wb << "return vt_quick_left(sf, lc, 0);\n}\n";
-        line("if ((sf & VT_RUN_MEM) && !qo) {");
+        records_ << "    lc = " << in_locals(branch_cond(word(b))) << "; " << quick_insn(b + 4, wb, charge, &at) << "\n    "
+                 << loop_held(b, "lc", "LQ", true) << "\n    " << wb << "vt_loop_count(&qd, " << charge
+                 << "u); return vt_quick_left(sf, lc, 0);\n}\n";
+        line("if ((sf & VT_RUN_MEM) && !qo && vt_quick_now()) {");
         line("    const vt_quick_out q = " + fn + "(cpu, sf);");
         std::string to = "    sf = q.sf; lc = q.lc; switch (q.at) { case 0: goto LE_" + name + ";";
         for (size_t i = 0; i < at.size(); ++i) to += " case " + std::to_string(i + 1) + ": qo = 1; goto LB_" + hexname(at[i]) + ";";

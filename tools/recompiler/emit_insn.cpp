@@ -74,8 +74,8 @@ std::string run_store(uint32_t pc, uint32_t w, const RunSite& run) {
     const std::string v = reg(rt_of(w)) + (op == 40 ? " & 0xFFu" : op == 41 ? " & 0xFFFFu" : "");
     const std::string head = "{ const uint32_t a = " + address_expr(w) + "; last_store_pc = " + hex(pc) + "; ";
     if (run.quick)
-        return head + "const uint32_t o = a - 0x80000000u; if (!vt_qstore(o, qn, " + v + ", " + width + ")) " +
-               run.leave + " mem_store_commit(a, o, " + v + ", " + width + "); }";
+        return head + "const uint32_t o = a - 0x80000000u; if (!vt_qstore(o, " + v + ", " + width + ")) " +
+               run.leave + " mem_store_commit_in(qr, a, o, " + v + ", " + width + "); }";
     return head + "vt_rstore(cpu, &sf, &" + run.bail + ", " + hex(pc) + ", " + hex(named_regs(w)) + ", a, " + v + ", " +
            width + "); }";
 }
@@ -160,7 +160,7 @@ std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunS
 std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite* run) {
     const uint32_t op = op_of(w), rt = rt_of(w);
     if (is_load(w)) {
-        const std::string quick = run && run->quick ? "const uint32_t o = a - 0x80000000u; if (o >= qn) " + run->leave + " " : "";
+        const std::string quick = run && run->quick ? "const uint32_t o = a - 0x80000000u; if (o >= VT_QUICK_SPAN) " + run->leave + " " : "";
         return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) + quick +
                set(rt, load_value(pc, w, "a", run)) + " }";
     }

@@ -1,7 +1,8 @@
 // A looping run's quick form: its passes while the run keeps its fast form with the
 // memory test taken once (VT_RUN_MEM), without the steps it skips anyway, with the guest
-// registers it touches in C locals (written back once on the way out) and RAM reached
-// through KSEG0 by a single bound. A load or store off that road writes the registers
+// registers it touches in C locals (written back once on the way out), RAM reached
+// through KSEG0 by a single bound and the passes of a batch charged and counted at once
+// on the way out (vt_quick_held). A load or store off that road writes the registers
 // back and goes on in the run's own code at that instruction, which takes it as before.
 #pragma once
 #include <cstdint>

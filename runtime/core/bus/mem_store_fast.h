@@ -101,10 +101,11 @@ MEM_STORE_INLINE int mem_store_hooks_quiet(uint32_t off, uint32_t width) {
     return mem_store_hooks_now() && (!mem_hook_table.code_store || mem_store_marks_quiet(off, width));
 }
 
-/* The store's own effects after its hooks. */
-MEM_STORE_INLINE void mem_store_commit(uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
+/* The store's own effects after its hooks; `ram` is mem_fast_path.ram (a caller may hold
+ * it where a store could not change it). */
+MEM_STORE_INLINE void mem_store_commit_in(uint8_t* ram, uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
     mem_store_state* s = &mem_store_path;
-    uint8_t* at = mem_fast_path.ram + off;
+    uint8_t* at = ram + off;
     ++s->stores;
     if (mem_tracking.active) {
         mem_tracking.addr = width == 4 ? addr : 0xFFFFFFFFu;
@@ -126,6 +127,10 @@ MEM_STORE_INLINE void mem_store_commit(uint32_t addr, uint32_t off, uint32_t val
     } else {
         *at = (uint8_t)value;
     }
+}
+
+MEM_STORE_INLINE void mem_store_commit(uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
+    mem_store_commit_in(mem_fast_path.ram, addr, off, value, width);
 }
 
 /* The plain store with the hooks that may act, out of line (value within its width). */

@@ -247,13 +247,13 @@ VT_RUN_INLINE void vt_rstore(cpu_state* cpu, int* fast, const timed_run_point* b
 
 /* A looping run's quick form (the recompiler's emit_loop): its passes in its fast form
  * with VT_RUN_MEM, registers in C locals, RAM reached through KSEG0 at offset o = addr -
- * 0x80000000 while o < span (vt_quick_span), where the plain RAM paths find the same
- * offset. Anything else leaves it for the run's own code at that instruction. */
-VT_RUN_INLINE uint32_t vt_quick_span(void) {
-    const uint64_t span = (uint64_t)mem_fast_path.ram_mask + 1;
-    if (span < 4 || (span & (span - 1))) return 0;
-    /* every width's last byte within the mask and the buffer */
-    return (uint32_t)((span < MEM_RAM_BUFFER_SIZE ? span : MEM_RAM_BUFFER_SIZE) - 3);
+ * 0x80000000 while o < VT_QUICK_SPAN, where the plain RAM paths find the same offset
+ * (vt_quick_now: a RAM of at least 2 MB, its mask low ones). Anything else leaves it for
+ * the run's own code at that instruction. */
+#define VT_QUICK_SPAN 0x1FFFFDu /* every width's last byte within 2 MB */
+VT_RUN_INLINE int vt_quick_now(void) {
+    const uint32_t mask = mem_fast_path.ram_mask;
+    return mask >= 0x1FFFFFu && !(mask & (mask + 1));
 }
 VT_RUN_INLINE uint32_t vt_qload(const uint8_t* ram, uint32_t o, uint32_t width) {
     uint32_t v = 0;
@@ -274,8 +274,8 @@ VT_RUN_INLINE vt_quick_out vt_quick_left(int sf, int lc, int at) {
     return o;
 }
 /* The store takes the plain road with no hook acting (as vt_rstore's VT_RUN_MEM road). */
-VT_RUN_INLINE int vt_qstore(uint32_t o, uint32_t span, uint32_t value, uint32_t width) {
-    return o < span && mem_store_unguarded(o, value, width) && mem_store_marks_quiet(o, width);
+VT_RUN_INLINE int vt_qstore(uint32_t o, uint32_t value, uint32_t width) {
+    return o < VT_QUICK_SPAN && mem_store_unguarded(o, value, width) && mem_store_marks_quiet(o, width);
 }
 
 /* A store outside a timed run: plain RAM inline, else the callback. */
