@@ -287,14 +287,16 @@ private:
     }
     // The instruction at a in its run's quick form: a load or store off its road leaves as
     // the `at`-th (counted here), for the run's own code at a.
-    std::string quick_insn(uint32_t a, const std::string& write_back, uint32_t charge, std::vector<uint32_t>* at) {
+    std::string quick_insn(uint32_t a, const std::string& write_back, uint32_t charge, std::vector<uint32_t>* at,
+                           bool slot = false) {
         RunSite site;
         site.quick = true;
         const uint32_t w = word(a);
         if (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43)) {
             at->push_back(a);
-            site.leave = "{ " + write_back + "vt_loop_count(&qd, " + std::to_string(charge) + "u); return vt_quick_left(sf, lc, " +
-                         std::to_string(at->size()) + "); }";
+            // only the slot's goes on past the run's own test of the branch back
+            site.leave = "{ " + write_back + "vt_loop_count(&qd, " + std::to_string(charge) + "u); return vt_quick_left(sf, " +
+                         (slot ? "lc, " : "0, ") + std::to_string(at->size()) + "); }";
         }
         std::string s;
         simple(a, w, &s, &site);
@@ -315,7 +317,7 @@ private:
                  << quick_locals(regs) << " uint8_t* const qr = mem_fast_path.ram; (void)qr;\nLQ:\n";
         for (size_t i = 0; i + 2 < run.pcs.size(); ++i) records_ << "    " << quick_insn(run.pcs[i], wb, charge, &at) << "\n";
         // a pass whose branch back does not hold goes on after the run's own test of it
-        records_ << "    lc = " << in_locals(branch_cond(word(b))) << "; " << quick_insn(b + 4, wb, charge, &at) << "\n    "
+        records_ << "    lc = " << in_locals(branch_cond(word(b))) << "; " << quick_insn(b + 4, wb, charge, &at, true) << "\n    "
                  << loop_held(b, "lc", "LQ", true) << "\n    " << wb << "vt_loop_count(&qd, " << charge
                  << "u); return vt_quick_left(sf, lc, 0);\n}\n";
         line("if ((sf & VT_RUN_MEM) && !qo && vt_quick_now()) {");
