@@ -61,6 +61,17 @@ uint32_t loop_runs_result() {
     return s;
 }
 
+uint32_t loop_leave_result() {
+    uint32_t words[256];
+    for (uint32_t i = 0; i < 256; ++i) words[i] = i * 2654435761u;
+    uint32_t s = 0;
+    for (uint32_t i = 0; i < 6000; ++i) {
+        s = (s << 1) + words[i & 255] + (s >> 7);
+        words[(i + 5) & 255] = s;
+    }
+    return s;
+}
+
 uint32_t switch_result() {
     uint32_t x = 9;
     for (uint32_t i = 0; i < 50; ++i) {
@@ -131,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_deep", 0, deep_result(), true},
                                            Case{"case_poll", 1, 1, true},
                                            Case{"case_poll", 2, 400 * 5 + 399 * 400 / 2, true},
-                                           Case{"case_loop_runs", 0, loop_runs_result(), true}),
+                                           Case{"case_loop_runs", 0, loop_runs_result(), true},
+                                           Case{"case_loop_leave", 0, loop_leave_result(), true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });
@@ -274,7 +286,7 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         slice_quiet.passes_one_by_one = 0;
         return c;
     };
-    for (const char* name : {"case_loop_runs", "case_poll"}) {
+    for (const char* name : {"case_loop_runs", "case_poll", "case_loop_leave"}) {
         const Counted batched = count(name, false), one_by_one = count(name, true);
         ASSERT_EQ(batched.run.state, uint32_t(SCHED_COMPLETED)) << name;
         EXPECT_EQ(difference(batched.run, one_by_one.run), "") << name;

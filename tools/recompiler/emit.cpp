@@ -8,6 +8,7 @@
 #include "core/hash/checksum.h"
 #include "emit_insn.h"
 #include "emit_irq_load.h"
+#include "emit_loop.h"
 #include "emit_timing.h"
 #include "emit_wide.h"
 #include "kernel_emit.h"
@@ -82,9 +83,10 @@ public:
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a)), held_) +
-                     ";" + (loop ? "" : irq_guard(r)) + take_held(r));
+                     ";" + (loop ? "" : irq_guard(r)) + take_held(r) + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
+                if (quick(r)) quick_form(r);
             }
             if (!insn(a)) return "";
         }
@@ -93,6 +95,7 @@ public:
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         if (!plan_.runs.empty()) head << "    int sf = 0;\n";
         if (!irq_loads_.empty()) head << "    int " << kIrqFlag << " = 0;\n";
+        if (quick_) head << "    int lc = 0, qo = 0;\n";
         // The pc the caller vouched for is taken at every entry, so none is left standing.
         if (held_) head << "    int qt = 0, jq = 0;\n    const uint32_t qv = vt_held_take();\n    (void)qt, (void)jq, (void)qv;\n";
         else if (policy_.game) head << "    slice_quiet.held_pc = 0;\n";
@@ -209,7 +212,7 @@ private:
                 const std::string name = "R_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]) + "_" + hexname(run.pcs[i]);
                 records_ << "static const timed_run_point " << name << " = "
                          << run_point_record(run.timing.before[at], bails_name(run)) << ";\n";
-                sites_[{r, run.pcs[i]}] = RunSite{name};
+                sites_[{r, run.pcs[i]}].bail = name;
             }
             plan_irq_load(r);
         }
@@ -250,19 +253,79 @@ private:
     // Before a looping run's end: once a branch back held, the passes after it leave the
     // end's state as that pass left it, so they take the branch back without it. A pass
     // whose load reached a quiet register has charged its part of the pass there.
-    std::string loop_held(uint32_t a) const {
+    std::string loop_held(uint32_t a, const std::string& cv, const std::string& to, bool quick = false) const {
         const Run* run = looping_run(a);
         if (!run) return "";
         const uint32_t room = run->timing.end.cycles;
         uint32_t charge = room, advance = room;
-        std::string held = "c";
+        std::string held = cv;
         if (const IrqLoad* irq = irq_load_of_run(*run)) {
             charge = irq->end.cycles;
             advance = irq->cycles + irq->end.cycles;
-            held = "c && " + std::string(kIrqFlag);
+            held = cv + " && " + kIrqFlag;
         }
-        return "if (" + held + " && vt_loop_held(&sf, " + std::to_string(charge) + "u, " + std::to_string(advance) +
-               "u, " + std::to_string(room) + "u)) goto LF_" + hexname(run->pcs[0]) + ";";
+        return "if (" + held + " && " + (quick ? "vt_quick_held(&sf, &qd, " : "vt_loop_held(&sf, ") + std::to_string(charge) + "u, " + std::to_string(advance) +
+               "u, " + std::to_string(room) + "u)) goto " + to + ";";
+    }
+    // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
+    // load polling a register, no link in its branch back.
+    bool quick(size_t r) const {
+        const Run& run = plan_.runs[r];
+        if (!memory_once(run) || irq_loads_.count(r)) return false;
+        const uint32_t b = run.pcs[run.pcs.size() - 2], w = word(b);
+        return !(op_of(w) == 1 && rt_of(w) >= 16) && site_hooks(policy_, image_, {b + 4, b}).empty();
+    }
+    // The quick run the instruction at a (a slot: the branch at in_run) belongs to, or null.
+    const Run* quick_of(uint32_t a, uint32_t in_run = 0) const {
+        const auto in = plan_.at.find(in_run ? in_run : a);
+        return in != plan_.at.end() && quick(in->second.first) ? &plan_.runs[in->second.first] : nullptr;
+    }
+    // Where a quick form's load or store at a goes on in the run's own code.
+    void quick_label(uint32_t a, uint32_t in_run = 0) {
+        const uint32_t w = word(a);
+        if (quick_of(a, in_run) && (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43))) out_ << "LB_" << hexname(a) << ":\n";
+    }
+    // The instruction at a in its run's quick form: a load or store off its road leaves as
+    // the `at`-th (counted here), for the run's own code at a.
+    std::string quick_insn(uint32_t a, const std::string& write_back, uint32_t charge, std::vector<uint32_t>* at,
+                           bool slot = false) {
+        RunSite site;
+        site.quick = true;
+        const uint32_t w = word(a);
+        if (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43)) {
+            at->push_back(a);
+            // only the slot's goes on past the run's own test of the branch back
+            site.leave = "{ " + write_back + "vt_loop_count(&qd, " + std::to_string(charge) + "u); return vt_quick_left(sf, " +
+                         (slot ? "lc, " : "0, ") + std::to_string(at->size()) + "); }";
+        }
+        std::string s;
+        simple(a, w, &s, &site);
+        return in_locals(s);
+    }
+    // The quick form of run r, a function of its own (its locals weigh on nothing else),
+    // tried at the run's LF_ label while the pass starts in the fast form with the memory
+    // test, RAM as the form wants it and none of its passes since the guard left it (qo).
+    void quick_form(size_t r) {
+        const Run& run = plan_.runs[r];
+        std::vector<uint32_t> words, at;
+        for (uint32_t a : run.pcs) words.push_back(word(a));
+        const uint32_t regs = quick_regs(words), b = run.pcs[run.pcs.size() - 2], charge = run.timing.end.cycles;
+        const std::string wb = quick_write_back(regs), name = hexname(run.pcs[0]);
+        const std::string fn = "Q_" + hexname(f_.entry) + "_" + name;
+        quick_ = true;
+        records_ << "VT_OUT_OF_LINE vt_quick_out " << fn << "(cpu_state* cpu, int sf) {\n    int lc = 0;\n    uint32_t qd = 0;\n    "
+                 << quick_locals(regs) << " uint8_t* const qr = mem_fast_path.ram; (void)qr;\nLQ:\n";
+        for (size_t i = 0; i + 2 < run.pcs.size(); ++i) records_ << "    " << quick_insn(run.pcs[i], wb, charge, &at) << "\n";
+        // a pass whose branch back does not hold goes on after the run's own test of it
+        records_ << "    lc = " << in_locals(branch_cond(word(b))) << "; " << quick_insn(b + 4, wb, charge, &at, true) << "\n    "
+                 << loop_held(b, "lc", "LQ", true) << "\n    " << wb << "vt_loop_count(&qd, " << charge
+                 << "u); return vt_quick_left(sf, lc, 0);\n}\n";
+        line("if ((sf & VT_RUN_MEM) && !qo && vt_quick_now()) {");
+        line("    const vt_quick_out q = " + fn + "(cpu, sf);");
+        std::string to = "    sf = q.sf; lc = q.lc; switch (q.at) { case 0: goto LE_" + name + ";";
+        for (size_t i = 0; i < at.size(); ++i) to += " case " + std::to_string(i + 1) + ": qo = 1; goto LB_" + hexname(at[i]) + ";";
+        line(to + " }");
+        line("}");
     }
     const IrqLoad* irq_load_of_run(const Run& run) const {
         const auto irq = irq_loads_.find(size_t(&run - plan_.runs.data()));
@@ -341,6 +404,7 @@ private:
             return overwritten(w, word(a + 4)) ? dead_load(a, w) : late_load(a, w);
         std::string s;
         if (!simple(a, w, &s, run_site(a))) return false;
+        quick_label(a);
         line(s);
         line(site_hooks(policy_, image_, {a}));
         const std::string end = run_end(a);
@@ -410,29 +474,26 @@ private:
         }
         const RunSite* run = run_site(a);
         const std::string st = step(a, w, run), end = run_end(a);
-        const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
+        const std::string s = reg(rs_of(w));
         std::string body;
         if (is_cond_branch(w)) {
             const uint32_t target = branch_target(a, w), fall = a + 8;
-            std::string cond;
-            switch (op_of(w)) {
-            case 4: cond = s + " == " + t; break;
-            case 5: cond = s + " != " + t; break;
-            case 6: cond = "(int32_t)" + s + " <= 0"; break;
-            case 7: cond = "(int32_t)" + s + " > 0"; break;
-            default: cond = (rt_of(w) & 1) ? "(int32_t)" + s + " >= 0" : "(int32_t)" + s + " < 0"; break;
-            }
             if (!slot(a, &body, {target, fall}, false)) return false;
             const std::string wide = wide_branch(policy_.wide_sites, a, w);
-            line("{ " + st + (wide.empty() ? " const int c = " : " int c = ") + cond + "; " + wide);
+            // a quick form's pass goes on at LE_ with the condition it found (lc)
+            const Run* quick = looping_run(a) ? quick_of(a) : nullptr;
+            const std::string cv = quick ? "lc" : "c";
+            line("{ " + st + (quick ? " lc = " : wide.empty() ? " const int c = " : " int c = ") + branch_cond(w) + "; " + wide);
             if (op_of(w) == 1 && rt_of(w) >= 16) line(reg(31) + " = " + hex(a + 8) + ";");
             line(land);
+            quick_label(a + 4, a);
             line(body);
             line(site_hooks(policy_, image_, {a + 4, a}));
-            line(loop_held(a));
+            line(loop_held(a, cv, "LF_" + hexname(looping_run(a) ? looping_run(a)->pcs[0] : 0)));
+            if (quick) out_ << "LE_" << hexname(quick->pcs[0]) << ":\n";
             line(end);
             const std::string to_target = leave(a, hex(target)), to_fall = leave(a, hex(fall));
-            line("if (c) { " + to_target + loop_back(a) + checkpoint_to(a, target, to_target.empty()) + go(target) + " }");
+            line("if (" + cv + ") { " + to_target + loop_back(a) + checkpoint_to(a, target, to_target.empty()) + go(target) + " }");
             line(to_fall + checkpoint_to(a, fall, to_fall.empty()) + go(fall) + " }");
             return true;
         }
@@ -508,6 +569,7 @@ private:
     bool switch_used_ = false;  // a register call goes to jr_switch, past the checkpoint
     bool unwinds_ = false;  // a register jump is an unwind site
     bool held_ = false;     // checkpoints pass on what the quiet test found (qt, jq)
+    bool quick_ = false;    // a looping run has a quick form (lc, qo)
     std::set<uint32_t> skip_;
     std::ostringstream out_;
     RunPlan plan_;

@@ -72,8 +72,12 @@ std::string run_store(uint32_t pc, uint32_t w, const RunSite& run) {
     const uint32_t op = op_of(w);
     const std::string width = op == 40 ? "1" : op == 41 ? "2" : "4";
     const std::string v = reg(rt_of(w)) + (op == 40 ? " & 0xFFu" : op == 41 ? " & 0xFFFFu" : "");
-    return "{ const uint32_t a = " + address_expr(w) + "; last_store_pc = " + hex(pc) + "; vt_rstore(cpu, &sf, &" +
-           run.bail + ", " + hex(pc) + ", " + hex(named_regs(w)) + ", a, " + v + ", " + width + "); }";
+    const std::string head = "{ const uint32_t a = " + address_expr(w) + "; last_store_pc = " + hex(pc) + "; ";
+    if (run.quick)
+        return head + "const uint32_t o = a - 0x80000000u; if (!vt_qstore(o, " + v + ", " + width + ")) " +
+               run.leave + " mem_store_commit_in(qr, a, o, " + v + ", " + width + "); }";
+    return head + "vt_rstore(cpu, &sf, &" + run.bail + ", " + hex(pc) + ", " + hex(named_regs(w)) + ", a, " + v + ", " +
+           width + "); }";
 }
 
 std::string store(uint32_t pc, uint32_t w, bool check_align) {
@@ -106,6 +110,7 @@ std::string cop2(uint32_t pc, uint32_t w, bool check_align) {
 }  // namespace
 
 std::string step(uint32_t pc, uint32_t w, const RunSite* run) {
+    if (run && run->quick) return "";
     const std::string s = "vt_step(cpu, " + hex(pc) + ", " + hex(named_regs(w)) + "); ";
     return run ? "if (!sf) { " + s + "} " : s;
 }
@@ -117,15 +122,29 @@ std::string load_check(uint32_t pc, uint32_t w, bool check_align) {
            "); report_address_error(cpu, a, " + hex(pc) + "); return; } ";
 }
 
+std::string branch_cond(uint32_t w) {
+    const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
+    switch (op_of(w)) {
+    case 4: return s + " == " + t;
+    case 5: return s + " != " + t;
+    case 6: return "(int32_t)" + s + " <= 0";
+    case 7: return "(int32_t)" + s + " > 0";
+    default: return (rt_of(w) & 1) ? "(int32_t)" + s + " >= 0" : "(int32_t)" + s + " < 0";
+    }
+}
+
 std::string address_expr(uint32_t w) { return reg(rs_of(w)) + " + " + hex(simm(w)); }
 
 std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunSite* run) {
     const std::string p = hex(pc), rt = std::to_string(rt_of(w));
     const std::string mask = hex(1u << rs_of(w));
     if (run && run->irq) return irq_load_value(*run->irq, pc, w, a, run->bail);
-    // In a run the load takes the run's fast form and its bail record.
-    const std::string load = run ? "vt_rload" : "vt_load";
-    const std::string args = (run ? "(cpu, &sf, &" + run->bail + ", " : "(cpu, ") + p + ", " + a + ", " + rt + ", " + mask;
+    // In a run the load takes the run's fast form and its bail record; in its quick form
+    // the offset `o` that simple_insn tested.
+    const bool quick = run && run->quick;
+    const std::string load = quick ? "vt_qload" : run ? "vt_rload" : "vt_load";
+    const std::string args = quick ? std::string("(qr, o")
+                                   : (run ? "(cpu, &sf, &" + run->bail + ", " : "(cpu, ") + p + ", " + a + ", " + rt + ", " + mask;
     switch (op_of(w)) {
     case 32: return "(uint32_t)(int32_t)(int8_t)" + load + args + ", 1)";
     case 36: return load + args + ", 1)";
@@ -140,9 +159,11 @@ std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunS
 
 std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite* run) {
     const uint32_t op = op_of(w), rt = rt_of(w);
-    if (is_load(w))
-        return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) +
+    if (is_load(w)) {
+        const std::string quick = run && run->quick ? "const uint32_t o = a - 0x80000000u; if (o >= VT_QUICK_SPAN) " + run->leave + " " : "";
+        return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) + quick +
                set(rt, load_value(pc, w, "a", run)) + " }";
+    }
     if (run && (op == 40 || op == 41 || op == 43)) return run_store(pc, w, *run);
     const std::string st = step(pc, w, run), s = reg(rs_of(w));
     switch (op) {

@@ -11,6 +11,10 @@ struct IrqLoad;
 struct RunSite {
     std::string bail;
     const IrqLoad* irq = nullptr;  // the run's timing with this load polling a quiet register
+    // In a looping run's quick form (emit_loop): no step, and a load or store off its
+    // road takes `leave` (set for those alone).
+    bool quick = false;
+    std::string leave;
 };
 
 std::string hex(uint32_t v);
@@ -27,6 +31,8 @@ std::string step(uint32_t pc, uint32_t w, const RunSite* run = nullptr);
 // at once. System calls and software interrupts that move execution elsewhere return
 // to the dispatcher.
 std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite* run = nullptr);
+// The condition of a conditional branch.
+std::string branch_cond(uint32_t w);
 // The address computation of a load or store.
 std::string address_expr(uint32_t w);
 

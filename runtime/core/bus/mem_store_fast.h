@@ -58,14 +58,17 @@ MEM_STORE_INLINE int mem_store_plain_now(void) {
            (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting | s->host_nesting) == 0 &&
            !parity_trace_armed_flag && !(s->sr && (*s->sr & MEM_SR_ISOLATE_CACHE));
 }
+/* No guard looks at the store at RAM offset `off`: they look at words after the game's
+ * entry, low RAM and the 0x2000 value. */
+MEM_STORE_INLINE int mem_store_unguarded(uint32_t off, uint32_t value, uint32_t width) {
+    return width != 4 || (off != MEM_DIAG_WATCH_OFFSET &&
+                          !(mem_hook_table.game_entry_reached && (off < 16 || value == 0x2000u)));
+}
 MEM_STORE_INLINE int mem_store_plain_at(uint32_t addr, uint32_t value, uint32_t width, uint32_t* off) {
     const uint32_t phys = addr & 0x1FFFFFFFu, mask = mem_fast_path.ram_mask;
     if (addr >= 0xC0000000u || phys >= MEM_RAM_BUFFER_SIZE) return 0;
     *off = phys & mask;
-    if (*off > mask - (width - 1)) return 0;
-    /* The guards look at words after the game's entry: low RAM and the 0x2000 value. */
-    return width != 4 || (*off != MEM_DIAG_WATCH_OFFSET &&
-                          !(mem_hook_table.game_entry_reached && (*off < 16 || value == 0x2000u)));
+    return *off <= mask - (width - 1) && mem_store_unguarded(*off, value, width);
 }
 MEM_STORE_INLINE int mem_store_plain_ok(uint32_t addr, uint32_t value, uint32_t width, uint32_t* off) {
     return mem_store_plain_now() && mem_store_plain_at(addr, value, width, off);
@@ -98,10 +101,11 @@ MEM_STORE_INLINE int mem_store_hooks_quiet(uint32_t off, uint32_t width) {
     return mem_store_hooks_now() && (!mem_hook_table.code_store || mem_store_marks_quiet(off, width));
 }
 
-/* The store's own effects after its hooks. */
-MEM_STORE_INLINE void mem_store_commit(uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
+/* The store's own effects after its hooks; `ram` is mem_fast_path.ram (a caller may hold
+ * it where a store could not change it). */
+MEM_STORE_INLINE void mem_store_commit_in(uint8_t* ram, uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
     mem_store_state* s = &mem_store_path;
-    uint8_t* at = mem_fast_path.ram + off;
+    uint8_t* at = ram + off;
     ++s->stores;
     if (mem_tracking.active) {
         mem_tracking.addr = width == 4 ? addr : 0xFFFFFFFFu;
@@ -123,6 +127,10 @@ MEM_STORE_INLINE void mem_store_commit(uint32_t addr, uint32_t off, uint32_t val
     } else {
         *at = (uint8_t)value;
     }
+}
+
+MEM_STORE_INLINE void mem_store_commit(uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
+    mem_store_commit_in(mem_fast_path.ram, addr, off, value, width);
 }
 
 /* The plain store with the hooks that may act, out of line (value within its width). */

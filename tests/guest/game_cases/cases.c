@@ -313,6 +313,37 @@ void case_loop_runs(void) {
     REG32(I_MASK) = 0;
 }
 
+/* Loops whose quick form leaves at a load: words read through KSEG1 once half the passes
+ * are done (the run's own code takes them in the fast form), and the scratchpad, which
+ * leaves the fast form; with root counter 2 interrupting often. */
+__attribute__((noinline)) static unsigned loop_mirror(unsigned n) {
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned k1 = -(unsigned)(i >= n / 2) & 0x20000000u; /* no branch: one run */
+        s = (s << 1) + *(volatile unsigned*)((unsigned)&loop_words[i & 255] | k1) + (s >> 7);
+        loop_words[(i + 5) & 255] = s;
+    }
+    return s;
+}
+__attribute__((noinline)) static unsigned loop_pad_read(unsigned n) {
+    volatile unsigned* pad = (volatile unsigned*)0x1F800000;
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) s += pad[i & 63] ^ loop_words[i & 255];
+    return s;
+}
+
+void case_loop_leave(void) {
+    volatile unsigned* pad = (volatile unsigned*)0x1F800000;
+    for (unsigned i = 0; i < 256; ++i) loop_words[i] = i * 2654435761u;
+    for (unsigned i = 0; i < 64; ++i) pad[i] = i * 3;
+    guest_start_timer2(0x1C7, 0x40);
+    set_sr(0x00400401);
+    OUT[0] = loop_mirror(6000);
+    OUT[1] = loop_pad_read(3000);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+}
+
 int main(void) {
     ((case_fn)REG32(GAME_SELECT))();
     return 0;

@@ -98,6 +98,29 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
     return 1;
 }
 
+/* The quick form's branch back (emit_loop): vt_loop_held's, where a pass from the batch
+ * it worked out leaves its charge and count in `*done`, taken at once by vt_loop_count
+ * before anything reads what they change (vt_loop_passes, the run's own code). Pass
+ * bits stand only with VT_RUN_HELD (vt_loop_held sets them after testing it). */
+VT_RUN_INLINE void vt_loop_count(uint32_t* done, uint32_t charge) {
+    slice_quiet_state* q = &slice_quiet;
+    const uint32_t n = *done;
+    *done = 0;
+    sched_state.counter += (uint64_t)n * charge;
+    q->slices += n;
+    q->slice_counter += n;
+    if (q->nesting > 0) q->nesting = (uint32_t)q->nesting > n ? q->nesting - (int32_t)n : 0;
+}
+VT_RUN_INLINE int vt_quick_held(int* sf, uint32_t* done, uint32_t charge, uint32_t advance, uint32_t room) {
+    if (*sf >= VT_RUN_PASS_ONE) {
+        *sf -= VT_RUN_PASS_ONE;
+        ++*done;
+        return 1;
+    }
+    vt_loop_count(done, charge);
+    return vt_loop_held(sf, charge, advance, room);
+}
+
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the
  * callee entry's would both be quiet, the call takes them in one test (`word` as for
  * vt_cpq). As game_call_direct. */

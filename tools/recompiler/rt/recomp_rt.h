@@ -245,6 +245,39 @@ VT_RUN_INLINE void vt_rstore(cpu_state* cpu, int* fast, const timed_run_point* b
     vt_rstore_slow(cpu, was, bail, pc, regs, addr, value, width);
 }
 
+/* A looping run's quick form (the recompiler's emit_loop): its passes in its fast form
+ * with VT_RUN_MEM, registers in C locals, RAM reached through KSEG0 at offset o = addr -
+ * 0x80000000 while o < VT_QUICK_SPAN, where the plain RAM paths find the same offset
+ * (vt_quick_now: a RAM of at least 2 MB, its mask low ones). Anything else leaves it for
+ * the run's own code at that instruction. */
+#define VT_QUICK_SPAN 0x1FFFFDu /* every width's last byte within 2 MB */
+VT_RUN_INLINE int vt_quick_now(void) {
+    const uint32_t mask = mem_fast_path.ram_mask;
+    return mask >= 0x1FFFFFu && !(mask & (mask + 1));
+}
+VT_RUN_INLINE uint32_t vt_qload(const uint8_t* ram, uint32_t o, uint32_t width) {
+    uint32_t v = 0;
+    memcpy(&v, ram + o, width);
+    return v;
+}
+/* What the quick form leaves with: its sf, the branch back's condition and where the
+ * run's own code goes on (0: after its test of the branch back; k: at the k-th load or
+ * store, which takes it as before). */
+typedef struct vt_quick_out {
+    int sf, lc, at;
+} vt_quick_out;
+VT_RUN_INLINE vt_quick_out vt_quick_left(int sf, int lc, int at) {
+    vt_quick_out o;
+    o.sf = sf;
+    o.lc = lc;
+    o.at = at;
+    return o;
+}
+/* The store takes the plain road with no hook acting (as vt_rstore's VT_RUN_MEM road). */
+VT_RUN_INLINE int vt_qstore(uint32_t o, uint32_t value, uint32_t width) {
+    return o < VT_QUICK_SPAN && mem_store_unguarded(o, value, width) && mem_store_marks_quiet(o, width);
+}
+
 /* A store outside a timed run: plain RAM inline, else the callback. */
 VT_RUN_INLINE void vt_store(cpu_state* cpu, uint32_t addr, uint32_t value, uint32_t width) {
     if (!vt_store_inline(cpu, addr, value, width)) vt_store_fn(cpu, width)(addr, value);
