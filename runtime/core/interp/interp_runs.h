@@ -16,7 +16,10 @@ namespace interp_detail {
 // decoded there (exact steps from here).
 // run_plain's own ends after it followed a taken branch itself: on at its target (the
 // block loop's guard test next), or the block ended there (the block loop stops).
-enum RunEnd { kRunOther, kRunMore, kRunBranched, kRunCall, kRunLeft, kRunRefused, kRunNone, kRunFollowed, kRunExit };
+// kRunUnlinked: run_linked's, where it took nothing.
+enum RunEnd {
+    kRunOther, kRunMore, kRunBranched, kRunCall, kRunLeft, kRunRefused, kRunNone, kRunFollowed, kRunExit, kRunUnlinked
+};
 
 // The slot of the run at pc, and the pcs known to start none.
 constexpr uint32_t kRunSlots = 512;
@@ -24,11 +27,30 @@ inline uint32_t run_slot(uint32_t pc) { return (pc >> 2) & (kRunSlots - 1); }
 extern uint32_t run_none_at[kRunSlots];
 inline bool run_none(uint32_t pc) { return run_none_at[run_slot(pc)] == pc; }
 
+// How run_plain's road came to a run's start from a run's end told quiet ahead: by a
+// taken branch or by a call it made a jump (its target tests, and the call's verdict,
+// found true). kViaLink: by the link those left, its run taken (run_linked).
+enum RunVia : uint32_t { kViaNone = 0, kViaBranch = 1, kViaCall = 2, kViaLink = 4 };
+
 // The decoded run at pc in its fast form, for run_plain under plain modes, ending
 // before `stop`: the count run (a branch's slot not counted, as the block loop counts;
 // a JAL not either). `again`: nothing but a quiet checkpoint ran since the last call,
-// so a run that call took whole has its words and cache lines as it found them.
-uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again);
+// so a run that call took whole has its words and cache lines as it found them. `via`:
+// the road came so (RunVia), which the run keeps as its link.
+uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again, uint32_t via = kViaNone);
+
+// The run run_decoded's or run_linked's last call took whole (when it did) left the
+// quiet test's first part and the modes as it found them: it read no interrupt register
+// and charged time (so the last yield's test fails after it).
+extern bool whole_quiet;
+// After such a run, entered right after a checkpoint told quiet ahead, took its branch
+// (or its call, `call`) to target: the run at target taken as run_decoded would take it,
+// where it is linked so that the road's tests would all pass as they did when the link
+// was made, but those run_plain asks itself (the return, the kernel entry, the service
+// slice, the game's entry, the guard), and its guard passes for a stretch stopping at
+// `stop`; the call's count and the checkpoint's taken first. *how kRunUnlinked where it
+// is not, nothing done but what the runs keep of their own tests.
+uint32_t run_linked(cpu_state* cpu, uint32_t target, bool call, uint32_t stop, RunEnd* how);
 
 }  // namespace interp_detail
 #endif
