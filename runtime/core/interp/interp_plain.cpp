@@ -93,25 +93,24 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
     while (*closing == kRunBranched || *closing == kRunCall) {
         const uint32_t target = cpu->pc;
         const bool call = *closing == kRunCall;
-        // Straight into the run at target where it is linked: the road below would find
-        // what it found when the link was made, but what is asked here. The checkpoint's
-        // first part and the modes stand as the last checkpoint found them (held), and so
-        // do the return and exit marks; a call's count is the road's.
-        if (held && target != start && !road.kernel_entry && target != road.ret && sched_quiet_period_clear(1) &&
-            game_entry_settled && road.n + count + call < INTERP_GUARD_LIMIT) {
-            const uint32_t stop = stretch_stop(target, road.ret, road_budget(road, count + call));
+        // Straight into the runs linked on from here: the road below would find what it
+        // found when each link was made, but what run_links asks. The checkpoint's first
+        // part and the modes stand as the last checkpoint found them (held), and so do the
+        // return and exit marks.
+        if (held) {
             RunEnd how;
-            const uint32_t got = run_linked(cpu, target, call, stop, &how);
+            uint32_t got, at;
+            count += run_links(cpu, road, count, *closing, start, &how, &got, &at);
             if (how != kRunUnlinked) {
-                count += call;
-                *pc = target;
+                *pc = at;
                 *closing = kRunNone;
                 if (how == kRunBranched || how == kRunCall) {
                     // Closed by that run: the stretch's end without its loop.
                     count += closed(pc, closing, how, got);
-                    start = target;
+                    start = at;
                     held = whole_quiet;
                 } else {
+                    const uint32_t stop = stretch_stop(at, road.ret, road_budget(road, count));
                     count += stretch(cpu, pc, stop, closing, true, &start, kViaLink, &held, how, got);
                 }
                 continue;

@@ -68,15 +68,16 @@ struct Run {
     // Its link: run_plain's road went to its pc from a run's end told quiet ahead, by the
     // ways in `via` (RunVia), finding its target tests and a call's verdict true, which
     // stand while what they read does (the code pages' epoch, the game tables'
-    // generation, the RAM mask); and the last run it was so entered from, as that one was
-    // decoded (serial: a decode's, counted), with whether that run's end leaves its entry
-    // test's bytes as the test wants them.
+    // generation, the RAM mask); and the last run it was so entered from and went on to,
+    // as those were decoded (serial: a decode's, counted), with whether the one's end
+    // leaves the other's entry test's bytes as the test wants them.
     uint64_t road_epoch = 0;
     uint32_t road_tables = 0, road_mask = 0;
     uint8_t via = 0;
-    bool fixed = false;
-    uint32_t serial = 0, from_serial = 0;
+    bool fixed = false, to_fixed = false;
+    uint32_t serial = 0, from_serial = 0, to_serial = 0;
     const Run* from = nullptr;
+    const Run* to = nullptr;
 };
 
 Run runs[kRunSlots];
@@ -162,7 +163,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     e.noted = 0;
     e.lines_seen = 0;
     e.via = 0;
-    e.from = nullptr;
+    e.from = e.to = nullptr;
     e.serial = ++decodes;
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
@@ -635,22 +636,63 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
 
 bool whole_quiet;
 
-__attribute__((flatten)) uint32_t run_linked(cpu_state* cpu, uint32_t target, bool call, uint32_t stop, RunEnd* how) {
-    Run& e = runs[run_slot(target)];
-    const Run* a = whole;
-    *how = kRunUnlinked;
+// The run at target is linked for a stretch from there to `stop`, entered from the run
+// whole took, by a call or not: its road's dates stand, its words, its guard and its
+// entry test hold (the last asked only where the run it is entered from leaves it open).
+INTERP_HOT bool linked(Run& e, const cpu_state* cpu, uint32_t target, bool call, uint32_t stop, uint32_t tables,
+                       uint32_t mask) {
+    Run* a = const_cast<Run*>(whole);  // its link to e kept
     if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road_epoch != mem_code_epoch() ||
-        e.road_tables != game_tables_generation || e.road_mask != mem_fast_path.ram_mask || run_none(target) ||
-        stop - target < 4 * e.n)
-        return 0;
-    if (!unchanged(e, e.off) || !timing_holds(e) || !lines_loaded(e, target) || !memory_plain(cpu, e)) return 0;
-    if (!(e.from == a && e.from_serial == a->serial)) e.from = a, e.from_serial = a->serial, e.fixed = end_fixes(*a, e.entry);
-    if (!e.fixed && !run_entry_holds(cpu, e.entry)) return 0;
-    // The road's own steps: the call's count, the checkpoint's.
-    I.c.insns_run += call;
-    quiet_checkpoint_count();
-    whole = nullptr;
-    return take(cpu, e, target, e.off, how);
+        e.road_tables != tables || e.road_mask != mask || run_none(target) || stop - target < 4 * e.n)
+        return false;
+    if (!unchanged(e, e.off) || !timing_holds(e) || !lines_loaded(e, target) || !memory_plain(cpu, e)) return false;
+    // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
+    // several, a jump table's run going to several).
+    bool fixed;
+    if (e.from == a && e.from_serial == a->serial) {
+        fixed = e.fixed;
+    } else if (a->to == &e && a->to_serial == e.serial) {
+        fixed = a->to_fixed;
+    } else {
+        fixed = end_fixes(*a, e.entry);
+        e.from = a, e.from_serial = a->serial, e.fixed = fixed;
+        a->to = &e, a->to_serial = e.serial, a->to_fixed = fixed;
+    }
+    return fixed || run_entry_holds(cpu, e.entry);
+}
+
+__attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing,
+                                            uint32_t start, RunEnd* how, uint32_t* got, uint32_t* at) {
+    // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
+    const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
+    uint64_t used = road.n + count;  // the block's count before the last one taken
+    uint32_t last = 0, got_last = 0;  // its count as the stretch gives it, and as taken
+    RunEnd end = kRunUnlinked;
+    for (;;) {
+        const uint32_t target = cpu->pc;
+        const bool call = closing == kRunCall;
+        // run_plain's own part of the road's tests (a run on itself is run_loop's).
+        Run& e = runs[run_slot(target)];
+        if (target == start || road.kernel_entry || target == road.ret || !sched_quiet_period_clear(1) ||
+            !game_entry_settled || used + last + call >= INTERP_GUARD_LIMIT ||
+            !linked(e, cpu, target, call,
+                    stretch_stop(target, road.ret, uint32_t(INTERP_GUARD_LIMIT - 1 - (used + last + call))), tables, mask))
+            break;
+        // The road's own steps: the call's count, the checkpoint's.
+        used += last + call;
+        I.c.insns_run += call;
+        quiet_checkpoint_count();
+        whole = nullptr;
+        *at = target;
+        got_last = take(cpu, e, target, e.off, &end);
+        if (!((end == kRunBranched || end == kRunCall) && whole_quiet)) break;
+        closing = end;
+        start = target;
+        last = got_last - (end == kRunBranched);  // as the stretch counts it: up to its branch
+    }
+    *how = end;
+    *got = got_last;
+    return uint32_t(used - road.n - count);
 }
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and

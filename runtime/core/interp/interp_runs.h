@@ -7,6 +7,8 @@
 
 namespace interp_detail {
 
+struct BlockRoad;
+
 // How a decoded run ended: at its end with a word of no plain kind next, or one that
 // may start another run, or with its branch and slot (cpu->pc set: the block loop's
 // step after a branch is next), or with a JAL's link and slot (cpu->pc the callee: the
@@ -16,7 +18,7 @@ namespace interp_detail {
 // decoded there (exact steps from here).
 // run_plain's own ends after it followed a taken branch itself: on at its target (the
 // block loop's guard test next), or the block ended there (the block loop stops).
-// kRunUnlinked: run_linked's, where it took nothing.
+// kRunUnlinked: run_links', where it took nothing.
 enum RunEnd {
     kRunOther, kRunMore, kRunBranched, kRunCall, kRunLeft, kRunRefused, kRunNone, kRunFollowed, kRunExit, kRunUnlinked
 };
@@ -29,7 +31,7 @@ inline bool run_none(uint32_t pc) { return run_none_at[run_slot(pc)] == pc; }
 
 // How run_plain's road came to a run's start from a run's end told quiet ahead: by a
 // taken branch or by a call it made a jump (its target tests, and the call's verdict,
-// found true). kViaLink: by the link those left, its run taken (run_linked).
+// found true). kViaLink: by the link those left, its run taken (run_links).
 enum RunVia : uint32_t { kViaNone = 0, kViaBranch = 1, kViaCall = 2, kViaLink = 4 };
 
 // The decoded run at pc in its fast form, for run_plain under plain modes, ending
@@ -43,14 +45,18 @@ uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bo
 // quiet test's first part and the modes as it found them: it read no interrupt register
 // and charged time (so the last yield's test fails after it).
 extern bool whole_quiet;
-// After such a run, entered right after a checkpoint told quiet ahead, took its branch
-// (or its call, `call`) to target: the run at target taken as run_decoded would take it,
-// where it is linked so that the road's tests would all pass as they did when the link
-// was made, but those run_plain asks itself (the return, the kernel entry, the service
-// slice, the game's entry, the guard), and its guard passes for a stretch stopping at
-// `stop`; the call's count and the checkpoint's taken first. *how kRunUnlinked where it
-// is not, nothing done but what the runs keep of their own tests.
-uint32_t run_linked(cpu_state* cpu, uint32_t target, bool call, uint32_t stop, RunEnd* how);
+// run_plain's road after such a run, entered right after a checkpoint told quiet ahead
+// at `start`, closed its stretch with its branch or call (`closing`, cpu->pc where it
+// went): the runs linked on from there taken one after another as run_decoded would take
+// them, each where the road's tests would all pass as they did when its link was made,
+// but those asked here (the run on itself, the return, the kernel entry, the service
+// slice, the game's entry, the guard), and its guard passes for a stretch from there; the
+// call's count and the checkpoint's taken first. The result: the count the road gives
+// them (as run_plain counts a call's JAL and a stretch), but the last one's own; *how,
+// *got and *at: that one's end, count and start (*how kRunUnlinked where none was taken,
+// nothing done but what the runs keep of their own tests).
+uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing, uint32_t start,
+                   RunEnd* how, uint32_t* got, uint32_t* at);
 
 }  // namespace interp_detail
 #endif
