@@ -49,7 +49,7 @@ INTERP_HOT uint32_t closed(uint32_t* pc, RunEnd* closing, RunEnd how, uint32_t g
 // step is taken). *start: where the run that closed it started. `via`: how the road came
 // to *pc (RunVia); kViaLink: run_linked took the run there, ending `how` after `got`.
 // *held: the run that closed it was its first, entered right after a checkpoint told
-// quiet ahead, and left what that checkpoint found as it was (whole_quiet).
+// quiet ahead.
 INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t stop, RunEnd* closing, bool again,
                             uint32_t* start, uint32_t via, bool* held, RunEnd how = kRunNone, uint32_t got = 0) {
     const uint32_t first = *pc;
@@ -67,7 +67,7 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t stop, RunEnd*
             const uint32_t ran =
                 taken ? got : run_decoded(cpu, cur, stop, &how, again && at_first, at_first ? via : kViaNone);
             if (how == kRunBranched || how == kRunCall) {
-                *held = again && at_first && whole_quiet;
+                *held = again && at_first;
                 *pc = cur;
                 return ((cur - first) >> 2) + closed(pc, closing, how, ran);
             }
@@ -94,10 +94,10 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         const uint32_t target = cpu->pc;
         const bool call = *closing == kRunCall;
         // Straight into the runs linked on from here: the road below would find what it
-        // found when each link was made, but what run_links asks. The checkpoint's first
-        // part and the modes stand as the last checkpoint found them (held), and so do the
-        // return and exit marks.
-        if (held) {
+        // found when each link was made, but what run_links asks. Where the run before left
+        // them as it found them, the checkpoint's first part and the modes stand as the last
+        // checkpoint found them (held), and so do the return and exit marks.
+        if (held && target != start) {
             RunEnd how;
             uint32_t got, at;
             count += run_links(cpu, road, count, *closing, start, &how, &got, &at);
@@ -108,7 +108,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
                     // Closed by that run: the stretch's end without its loop.
                     count += closed(pc, closing, how, got);
                     start = at;
-                    held = whole_quiet;
+                    held = true;
                 } else {
                     const uint32_t stop = stretch_stop(at, road.ret, road_budget(road, count));
                     count += stretch(cpu, pc, stop, closing, true, &start, kViaLink, &held, how, got);
@@ -144,11 +144,11 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         const uint32_t w = fetch_word(phys(next));
         if (!plain_kind(cpu, w, plain_op(w)) && !run_may_start(w, next)) break;
         // What this road found is the link of the run there, once its checkpoint was quiet
-        // (a call's verdict asked, not passed over for a precise slice or a replay).
-        const uint32_t via = !still || followed                                    ? kViaNone
-                             : !call                                                ? kViaBranch
-                             : I.follow_calls || mem_fast_path.replay_active ? kViaNone
-                                                                                    : kViaCall;
+        // (a call's verdict asked, not passed over for a precise slice or a replay); a run
+        // on itself is never gone on to by its link.
+        uint32_t via = kViaNone;
+        if (still && !followed && next != start)
+            via = !call ? kViaBranch : I.follow_calls || mem_fast_path.replay_active ? kViaNone : kViaCall;
         count += stretch(cpu, pc, stretch_stop(next, road.ret, road_budget(road, count)), closing, still, &start, via,
                          &held);
     }

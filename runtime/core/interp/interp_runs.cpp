@@ -559,7 +559,6 @@ INTERP_HOT uint32_t take(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, RunE
     uint32_t got;
     if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) {
         whole = &e;
-        whole_quiet = !e.irq && e.cycles;
         return got;
     }
     return cut_short(cpu, e, pc, off, got, how);
@@ -634,7 +633,8 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     return take(cpu, e, pc, off, how);
 }
 
-bool whole_quiet;
+// The run leaves the quiet test's first part and the modes as it found them.
+inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
 
 // The run at target is linked for a stretch from there to `stop`, entered from the run
 // whole took, by a call or not: its road's dates stand, its words, its guard and its
@@ -665,33 +665,37 @@ __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& roa
                                             uint32_t start, RunEnd* how, uint32_t* got, uint32_t* at) {
     // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
     const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
+    *how = kRunUnlinked;
+    if (!whole || !quiet_run(*whole) || road.kernel_entry) return 0;
+    const uint32_t ret = road.ret;
     uint64_t used = road.n + count;  // the block's count before the last one taken
-    uint32_t last = 0, got_last = 0;  // its count as the stretch gives it, and as taken
+    uint32_t last = 0, got_last = 0, at_last = 0;  // its count as the stretch gives it and as taken, its pc
     RunEnd end = kRunUnlinked;
     for (;;) {
         const uint32_t target = cpu->pc;
         const bool call = closing == kRunCall;
         // run_plain's own part of the road's tests (a run on itself is run_loop's).
         Run& e = runs[run_slot(target)];
-        if (target == start || road.kernel_entry || target == road.ret || !sched_quiet_period_clear(1) ||
-            !game_entry_settled || used + last + call >= INTERP_GUARD_LIMIT ||
-            !linked(e, cpu, target, call,
-                    stretch_stop(target, road.ret, uint32_t(INTERP_GUARD_LIMIT - 1 - (used + last + call))), tables, mask))
+        if (target == start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
+            used + last + call >= INTERP_GUARD_LIMIT ||
+            !linked(e, cpu, target, call, stretch_stop(target, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - (used + last + call))),
+                    tables, mask))
             break;
         // The road's own steps: the call's count, the checkpoint's.
         used += last + call;
         I.c.insns_run += call;
         quiet_checkpoint_count();
         whole = nullptr;
-        *at = target;
+        at_last = target;
         got_last = take(cpu, e, target, e.off, &end);
-        if (!((end == kRunBranched || end == kRunCall) && whole_quiet)) break;
+        if (!((end == kRunBranched || end == kRunCall) && quiet_run(e))) break;
         closing = end;
         start = target;
         last = got_last - (end == kRunBranched);  // as the stretch counts it: up to its branch
     }
     *how = end;
     *got = got_last;
+    *at = at_last;
     return uint32_t(used - road.n - count);
 }
 

@@ -41,20 +41,19 @@ enum RunVia : uint32_t { kViaNone = 0, kViaBranch = 1, kViaCall = 2, kViaLink = 
 // the road came so (RunVia), which the run keeps as its link.
 uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again, uint32_t via = kViaNone);
 
-// The run run_decoded's or run_linked's last call took whole (when it did) left the
-// quiet test's first part and the modes as it found them: it read no interrupt register
-// and charged time (so the last yield's test fails after it).
-extern bool whole_quiet;
-// run_plain's road after such a run, entered right after a checkpoint told quiet ahead
-// at `start`, closed its stretch with its branch or call (`closing`, cpu->pc where it
-// went): the runs linked on from there taken one after another as run_decoded would take
-// them, each where the road's tests would all pass as they did when its link was made,
-// but those asked here (the run on itself, the return, the kernel entry, the service
-// slice, the game's entry, the guard), and its guard passes for a stretch from there; the
-// call's count and the checkpoint's taken first. The result: the count the road gives
-// them (as run_plain counts a call's JAL and a stretch), but the last one's own; *how,
-// *got and *at: that one's end, count and start (*how kRunUnlinked where none was taken,
-// nothing done but what the runs keep of their own tests).
+// run_plain's road after the run run_decoded's or run_links' last call took whole,
+// entered right after a checkpoint told quiet ahead at `start`, closed its stretch with
+// its branch or call (`closing`, cpu->pc where it went): where that run left the quiet
+// test's first part and the modes as it found them (it read no interrupt register and
+// charged time, so the last yield's test fails after it), the runs linked on from there
+// taken one after another as run_decoded would take them, each where the road's tests
+// would all pass as they did when its link was made, but those asked here (the run on
+// itself, the return, the kernel entry, the service slice, the game's entry, the guard),
+// and its guard passes for a stretch from there; the call's count and the checkpoint's
+// taken first. The result: the count the road gives them (as run_plain counts a call's
+// JAL and a stretch), but the last one's own; *how, *got and *at: that one's end, count
+// and start (*how kRunUnlinked where none was taken, nothing done but what the runs keep
+// of their own tests).
 uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing, uint32_t start,
                    RunEnd* how, uint32_t* got, uint32_t* at);
 
