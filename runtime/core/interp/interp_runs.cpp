@@ -620,9 +620,10 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     const uint32_t n = e.n;
     *how = kRunNone;
     if (!n || stop - pc < 4 * n) return 0;
-    // Only a first word the road's test passes for any registers is linked to.
+    // Only a first word the road's test passes for any registers is linked to, and no run
+    // reading the interrupt registers (its bits turn only with a decode, which drops this).
     const uint32_t op = e.words[0] >> 26;
-    if (via && (op < 32 || (op <= 37 && op != 34))) note_road(e, via);
+    if (via && !e.irq && (op < 32 || (op <= 37 && op != 34))) note_road(e, via);
     *how = kRunRefused;
     if (!timing_holds(e) || !(stands || lines_loaded(e, pc)) || !memory_plain(cpu, e)) {
         // One its guard keeps refusing (a load always pending as it starts) is noted as
@@ -639,6 +640,8 @@ inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
 // The run at target is linked for a stretch from there to `stop`, entered from the run
 // whole took, by a call or not: its road's dates stand, its words, its guard and its
 // entry test hold (the last asked only where the run it is entered from leaves it open).
+// One reading the interrupt registers is never linked (run_decoded): its pass may move
+// the deadline, which the stretch going on after it reads from before it.
 INTERP_HOT bool linked(Run& e, const cpu_state* cpu, uint32_t target, bool call, uint32_t stop, uint32_t tables,
                        uint32_t mask) {
     Run* a = const_cast<Run*>(whole);  // its link to e kept
@@ -688,7 +691,7 @@ __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& roa
         whole = nullptr;
         at_last = target;
         got_last = take(cpu, e, target, e.off, &end);
-        if (!((end == kRunBranched || end == kRunCall) && quiet_run(e))) break;
+        if (!((end == kRunBranched || end == kRunCall) && e.cycles)) break;
         closing = end;
         start = target;
         last = got_last - (end == kRunBranched);  // as the stretch counts it: up to its branch
