@@ -47,7 +47,7 @@ INTERP_HOT uint32_t closed(uint32_t* pc, RunEnd* closing, RunEnd how, uint32_t g
 // run_plain's road less its following of branches). `again`: the run at *pc may be the
 // one that just ran whole, with nothing between but a quiet checkpoint (so only till a
 // step is taken). *start: where the run that closed it started. `via`: how the road came
-// to *pc (RunVia); kViaLink: run_linked took the run there, ending `how` after `got`.
+// to *pc (RunVia); kViaLink: run_links took the run there, ending `how` after `got`.
 // *held: the run that closed it was its first, entered right after a checkpoint told
 // quiet ahead.
 INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t stop, RunEnd* closing, bool again,
