@@ -34,30 +34,45 @@ INTERP_HOT bool plain_exact(cpu_state* cpu, uint32_t* cur, uint64_t* deadline) {
     return true;
 }
 
-// One stretch from *pc, as far as `budget` and `ret` allow (run_plain's, less its
-// following of branches). `again`: the run at *pc may be the one that just ran whole,
-// with nothing between but a quiet checkpoint (so only till a step is taken). *start: where
-// the run that closed it started.
-INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t budget, RunEnd* closing,
-                            bool again, uint32_t* start) {
+// A stretch closed by a run's branch (or call, `how`) after `got` from *pc: *pc at the
+// branch (a call's count ends before its JAL), the count from there.
+INTERP_HOT uint32_t closed(uint32_t* pc, RunEnd* closing, RunEnd how, uint32_t got) {
+    *closing = how;
+    const uint32_t counted = how == kRunBranched ? got - 1 : got;
+    *pc += 4 * counted;
+    return counted;
+}
+
+// One stretch from *pc to `stop` (stretch_stop's, for run_plain's budget and `ret`:
+// run_plain's road less its following of branches). `again`: the run at *pc may be the
+// one that just ran whole, with nothing between but a quiet checkpoint (so only till a
+// step is taken). *start: where the run that closed it started. `via`: how the road came
+// to *pc (RunVia); kViaLink: run_links took the run there, ending `how` after `got`.
+// *held: the run that closed it was its first, entered right after a checkpoint told
+// quiet ahead.
+INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t stop, RunEnd* closing, bool again,
+                            uint32_t* start, uint32_t via, bool* held, RunEnd how = kRunNone, uint32_t got = 0) {
     const uint32_t first = *pc;
-    if (!stretch_opens(first)) return 0;
-    const uint32_t stop = stretch_stop(first, ret, budget);
+    *held = false;
+    if (via != kViaLink && !stretch_opens(first)) return 0;
     uint64_t deadline = sched_state.deadline;
     uint32_t cur = first, tries = 2;
     while (cur != stop) {
         // Decoded runs where they start; a refusal is tried again a step on (a load just
         // before leaves its counter pending for a step or more), twice.
-        if (tries && !run_none(cur)) {
-            RunEnd how;
+        const bool taken = via == kViaLink && cur == first;
+        if (taken || (tries && !run_none(cur))) {
             *start = cur;
-            cur += 4 * run_decoded(cpu, cur, stop, &how, again && cur == first);
-            if (how == kRunOther) break;  // the block loop's word
+            const bool at_first = cur == first;
+            const uint32_t ran =
+                taken ? got : run_decoded(cpu, cur, stop, &how, again && at_first, at_first ? via : kViaNone);
             if (how == kRunBranched || how == kRunCall) {
-                *closing = how;
-                if (how == kRunBranched) cur -= 4;  // at the branch (a call's count ends before its JAL)
-                break;
+                *held = again && at_first;
+                *pc = cur;
+                return ((cur - first) >> 2) + closed(pc, closing, how, ran);
             }
+            cur += 4 * ran;
+            if (how == kRunOther) break;  // the block loop's word
             if (how == kRunMore) continue;
             if (how != kRunNone) --tries;
             if (cur == stop) break;
@@ -72,36 +87,70 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t ret, uint32_t
 
 __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing) {
     uint32_t start = 0;
-    uint32_t count = stretch(cpu, pc, road.ret, road_budget(road, 0), closing, false, &start);
+    bool held = false;
+    uint32_t count = stretch(cpu, pc, stretch_stop(*pc, road.ret, road_budget(road, 0)), closing, false, &start,
+                             kViaNone, &held);
     while (*closing == kRunBranched || *closing == kRunCall) {
+        const uint32_t target = cpu->pc;
+        const bool call = *closing == kRunCall;
+        // Straight into the runs linked on from here: the road below would find what it
+        // found when each link was made, but what run_links asks. Where the run before left
+        // them as it found them, the checkpoint's first part and the modes stand as the last
+        // checkpoint found them (held), and so do the return and exit marks.
+        if (held && target != start) {
+            RunEnd how;
+            uint32_t got, at;
+            count += run_links(cpu, road, count, *closing, start, &how, &got, &at);
+            if (how != kRunUnlinked) {
+                *pc = at;
+                *closing = kRunNone;
+                if (how == kRunBranched || how == kRunCall) {
+                    // Closed by that run: the stretch's end without its loop.
+                    count += closed(pc, closing, how, got);
+                    start = at;
+                    held = true;
+                } else {
+                    const uint32_t stop = stretch_stop(at, road.ret, road_budget(road, count));
+                    count += stretch(cpu, pc, stop, closing, true, &start, kViaLink, &held, how, got);
+                }
+                continue;
+            }
+        }
         // A run that loops on itself goes on there, its road between passes taken inline
         // (run_loop takes none where the branch went elsewhere).
         int followed = 0;
-        if (*closing == kRunBranched && cpu->pc == start) count += run_loop(cpu, cpu->pc, road, count, &followed);
-        const uint32_t target = cpu->pc;
+        if (*closing == kRunBranched && target == start) count += run_loop(cpu, target, road, count, &followed);
+        const uint32_t next = cpu->pc;
         bool still = followed == 1;
         if (!followed) {
-            if (!may_follow(target, road)) break;
+            if (!may_follow(next, road)) break;
             if (*closing == kRunCall) {
                 // A call the block loop would make a jump: the JAL counted as it counts it.
-                if (!jal_goes_inline(target)) break;
+                if (!jal_goes_inline(next)) break;
                 ++I.c.insns_run;
                 ++count;
             }
-            if (!follow(cpu, target, road, true, &still)) {
+            if (!follow(cpu, next, road, true, &still)) {
                 *closing = kRunExit;
                 break;
             }
         }
         // On as the block loop's next round: its guard, then a stretch where the word at
         // the target may start one, else the block loop's step there.
-        *pc = target;
+        *pc = next;
         *closing = kRunFollowed;
         if (road.n + count >= INTERP_GUARD_LIMIT) break;
         *closing = kRunNone;
-        const uint32_t w = fetch_word(phys(target));
-        if (!plain_kind(cpu, w, plain_op(w)) && !run_may_start(w, target)) break;
-        count += stretch(cpu, pc, road.ret, road_budget(road, count), closing, still, &start);
+        const uint32_t w = fetch_word(phys(next));
+        if (!plain_kind(cpu, w, plain_op(w)) && !run_may_start(w, next)) break;
+        // What this road found is the link of the run there, once its checkpoint was quiet
+        // (a call's verdict asked, not passed over for a precise slice or a replay); a run
+        // on itself is never gone on to by its link.
+        uint32_t via = kViaNone;
+        if (still && !followed && next != start)
+            via = !call ? kViaBranch : I.follow_calls || mem_fast_path.replay_active ? kViaNone : kViaCall;
+        count += stretch(cpu, pc, stretch_stop(next, road.ret, road_budget(road, count)), closing, still, &start, via,
+                         &held);
     }
     return count;
 }

@@ -65,9 +65,23 @@ struct Run {
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
     uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
     Insn ins[kMaxRun];
+    // Its link: run_plain's road went to its pc from a run's end told quiet ahead, by the
+    // ways in `via` (RunVia), finding its target tests and a call's verdict true, which
+    // stand while what they read does (the code pages' epoch, the game tables'
+    // generation, the RAM mask); and the last run it was so entered from and went on to,
+    // as those were decoded (serial: a decode's, counted), with whether the one's end
+    // leaves the other's entry test's bytes as the test wants them.
+    uint64_t road_epoch = 0;
+    uint32_t road_tables = 0, road_mask = 0;
+    uint8_t via = 0;
+    bool fixed = false, to_fixed = false;
+    uint32_t serial = 0, from_serial = 0, to_serial = 0;
+    const Run* from = nullptr;
+    const Run* to = nullptr;
 };
 
 Run runs[kRunSlots];
+uint32_t decodes;
 
 bool decode_insn(uint32_t w, Insn* x) {
     const uint32_t op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31, rd = (w >> 11) & 31;
@@ -148,6 +162,9 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     e.n = 0;
     e.noted = 0;
     e.lines_seen = 0;
+    e.via = 0;
+    e.from = e.to = nullptr;
+    e.serial = ++decodes;
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
     const uint8_t* ram = mem_fast_path.ram + off;
@@ -548,13 +565,53 @@ __attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint3
     return i;
 }
 
+// The run e at pc past its guard, in its fast form, cut short where that cannot go on.
+INTERP_HOT uint32_t take(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, RunEnd* how) {
+    e.refusals = 0;
+    uint32_t got;
+    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) {
+        whole = &e;
+        return got;
+    }
+    return cut_short(cpu, e, pc, off, got, how);
+}
+
+// The road's tests found true on the way to e, by `via`, as dated now.
+void note_road(Run& e, uint32_t via) {
+    const uint64_t epoch = mem_code_epoch();
+    if (e.road_epoch != epoch || e.road_tables != game_tables_generation || e.road_mask != mem_fast_path.ram_mask) {
+        e.road_epoch = epoch, e.road_tables = game_tables_generation, e.road_mask = mem_fast_path.ram_mask;
+        e.via = 0;
+    }
+    e.via |= via;
+}
+
+// The end of a leaves the bytes entry reads as it wants them, for any state a's own entry
+// test lets in: those a writes are its end's values, those it keeps are what that test
+// compares where it does (and counter 32, where taken from the entry's last cycles, so too).
+bool end_fixes(const Run& a, const RunEntry& entry) {
+    uint64_t off = 0;
+    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
+        uint64_t m = word_at(entry.mask + i);
+        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
+        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
+        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
+        off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
+    }
+    if (a.lp32_entry_last && entry.mask[32])
+        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
+    static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
+    return !off;
+}
+
 }  // namespace
 
 namespace interp_detail {
 
 uint32_t run_none_at[kRunSlots];
 
-__attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again) {
+__attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again,
+                                              uint32_t via) {
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
     Run& e = runs[run_slot(pc)];
     // The run the last call took whole, again with nothing between that could write its
@@ -575,6 +632,10 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     const uint32_t n = e.n;
     *how = kRunNone;
     if (!n || stop - pc < 4 * n) return 0;
+    // Only a first word the road's test passes for any registers is linked to, and no run
+    // reading the interrupt registers (its bits turn only with a decode, which drops this).
+    const uint32_t op = e.words[0] >> 26;
+    if (via && !e.irq && (op < 32 || (op <= 37 && op != 34))) note_road(e, via);
     *how = kRunRefused;
     if (!timing_holds(e) || !(stands || lines_loaded(e, pc)) || !memory_plain(cpu, e)) {
         // One its guard keeps refusing (a load always pending as it starts) is noted as
@@ -582,13 +643,75 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         if (++e.refusals >= kColdRefusals) run_none_at[run_slot(pc)] = pc;
         return 0;
     }
-    e.refusals = 0;
-    uint32_t got;
-    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) {
-        whole = &e;
-        return got;
+    return take(cpu, e, pc, off, how);
+}
+
+// The run leaves the quiet test's first part and the modes as it found them.
+inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
+
+// The run at target is linked for a stretch from there to `stop`, entered from the run
+// whole took, by a call or not: its road's dates stand, its words, its guard and its
+// entry test hold (the last asked only where the run it is entered from leaves it open).
+// One reading the interrupt registers is never linked (run_decoded): its pass may move
+// the deadline, which the stretch going on after it reads from before it.
+INTERP_HOT bool linked(Run& e, const cpu_state* cpu, uint32_t target, bool call, uint32_t stop, uint32_t tables,
+                       uint32_t mask) {
+    Run* a = const_cast<Run*>(whole);  // its link to e kept
+    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road_epoch != mem_code_epoch() ||
+        e.road_tables != tables || e.road_mask != mask || run_none(target) || stop - target < 4 * e.n)
+        return false;
+    if (!unchanged(e, e.off) || !timing_holds(e) || !lines_loaded(e, target) || !memory_plain(cpu, e)) return false;
+    // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
+    // several, a jump table's run going to several).
+    bool fixed;
+    if (e.from == a && e.from_serial == a->serial) {
+        fixed = e.fixed;
+    } else if (a->to == &e && a->to_serial == e.serial) {
+        fixed = a->to_fixed;
+    } else {
+        fixed = end_fixes(*a, e.entry);
+        e.from = a, e.from_serial = a->serial, e.fixed = fixed;
+        a->to = &e, a->to_serial = e.serial, a->to_fixed = fixed;
     }
-    return cut_short(cpu, e, pc, off, got, how);
+    return fixed || run_entry_holds(cpu, e.entry);
+}
+
+__attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing,
+                                            uint32_t start, RunEnd* how, uint32_t* got, uint32_t* at) {
+    // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
+    const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
+    *how = kRunUnlinked;
+    if (!whole || !quiet_run(*whole) || road.kernel_entry) return 0;
+    const uint32_t ret = road.ret;
+    uint64_t used = road.n + count;  // the block's count before the last one taken
+    uint32_t last = 0, got_last = 0, at_last = 0;  // its count as the stretch gives it and as taken, its pc
+    RunEnd end = kRunUnlinked;
+    for (;;) {
+        const uint32_t target = cpu->pc;
+        const bool call = closing == kRunCall;
+        // run_plain's own part of the road's tests (a run on itself is run_loop's).
+        Run& e = runs[run_slot(target)];
+        if (target == start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
+            used + last + call >= INTERP_GUARD_LIMIT ||
+            !linked(e, cpu, target, call, stretch_stop(target, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - (used + last + call))),
+                    tables, mask))
+            break;
+        // The road's own steps: the call's count, the checkpoint's.
+        used += last + call;
+        I.c.insns_run += call;
+        quiet_checkpoint_count();
+        whole = nullptr;
+        at_last = target;
+        got_last = take(cpu, e, target, e.off, &end);
+        if (!((end == kRunBranched || end == kRunCall) && e.cycles)) break;
+        closing = end;
+        start = target;
+        last = got_last - (end == kRunBranched);  // as the stretch counts it: up to its branch
+    }
+    *how = end;
+    *got = got_last;
+    *at = at_last;
+    return uint32_t(used - road.n - count);
 }
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and

@@ -277,6 +277,67 @@ far_hops:
     jr      $ra
     addiu   $sp, $sp, 8
 
+# Runs going on to runs through their links where a link goes stale: the loop's first run
+# has its first word rewritten each round by the run before it, and the run going to a
+# run 2 KiB on has its slot taken by that one.
+    .globl links
+links:
+    li      $t9, 200
+    move    $v0, $zero
+    la      $t8, links_a
+    li      $t5, 0x24420003
+    li      $t4, 0x24420003 ^ 0x24420001
+links_a:
+    addiu   $v0, $v0, 1
+    xor     $v0, $v0, $t9
+    b       links_b
+    sll     $t1, $v0, 1
+links_b:
+    addu    $v0, $v0, $t1
+    srl     $t2, $v0, 2
+    b       links_d
+    xor     $v0, $v0, $t2
+links_c:
+    sw      $t5, 0($t8)
+    xor     $t5, $t5, $t4
+    addiu   $t9, $t9, -1
+    bnez    $t9, links_a
+    addu    $v0, $v0, $t9
+    jr      $ra
+    sw      $v0, 0($a0)
+    .org    links_b + 2048
+links_d:
+    addiu   $v0, $v0, 5
+    sll     $t3, $v0, 1
+    b       links_c
+    xor     $v0, $v0, $t3
+
+# A run gone on to through its links from two runs by turns, one with a load in its
+# branch's slot and one without: entered with that register pending or not.
+    .globl link_entries
+link_entries:
+    li      $t9, 200
+    move    $v0, $zero
+    move    $t1, $zero
+1:  andi    $t3, $t9, 1
+    bnez    $t3, 2f
+    addiu   $v0, $v0, 1
+    addu    $v0, $v0, $t9
+    xor     $v0, $v0, $t1
+    b       3f
+    srl     $t2, $v0, 1
+2:  addu    $v0, $v0, $t9
+    sll     $t2, $v0, 2
+    b       3f
+    lw      $t1, 4($a0)
+3:  addu    $v0, $v0, $t1
+    xor     $v0, $v0, $t2
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    jr      $ra
+    sw      $v0, 0($a0)
+
 # A run looping on itself whose load's base turns from a1 to a2 after 40 passes: the
 # pass that meets the new base has written a register before it, which is taken back.
     .globl base_turns
