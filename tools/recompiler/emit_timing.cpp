@@ -154,7 +154,8 @@ std::string run_point_statements(const RunPoint& p, const std::string& bails) {
     if (p.consume >= 0) s += " cpu->load_consume_reg = " + std::to_string(p.consume) + ";";
     if (p.prev >= 0) s += " cpu->prev_load_reg = " + std::to_string(p.prev) + ";";
     if (p.last >= 0) s += " cpu->last_access_cycles = " + std::to_string(p.last) + "u;";
-    s += " cpu->pending_reg = " + std::to_string(p.pending) + ";";
+    // the guard found no load pending (vt_run_room, or the run end before that vouched for it)
+    if (p.pending != kNoReg) s += " cpu->pending_reg = " + std::to_string(p.pending) + ";";
     return s;
 }
 
