@@ -390,7 +390,10 @@ private:
         const size_t last = is_control(word(a)) ? i + 1 : i;
         if (last + 1 != run.pcs.size()) return "";
         if (const IrqLoad* irq = irq_load_of_run(run)) return irq_run_end(*irq, run.timing.end, bails_name(run));
-        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run)) + " }";
+        // a looping run's end (its quick form's way out too) keeps storing it: without, gcc
+        // lays the code after it out worse (measured)
+        const bool loop = loops(size_t(&run - plan_.runs.data()));
+        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run), loop) + " }";
     }
 
     bool insn(uint32_t a) {

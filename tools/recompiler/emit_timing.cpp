@@ -146,7 +146,7 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
     }
 }
 
-std::string run_point_statements(const RunPoint& p, const std::string& bails) {
+std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending) {
     std::string s = bails + " = 0; vt_run_charge(" + std::to_string(p.cycles) + "u);";
     if (p.lp32_entry_last) s += " cpu->load_pending[32] = (uint8_t)cpu->last_access_cycles;";
     for (const auto& [reg, value] : p.counters)
@@ -154,7 +154,8 @@ std::string run_point_statements(const RunPoint& p, const std::string& bails) {
     if (p.consume >= 0) s += " cpu->load_consume_reg = " + std::to_string(p.consume) + ";";
     if (p.prev >= 0) s += " cpu->prev_load_reg = " + std::to_string(p.prev) + ";";
     if (p.last >= 0) s += " cpu->last_access_cycles = " + std::to_string(p.last) + "u;";
-    s += " cpu->pending_reg = " + std::to_string(p.pending) + ";";
+    // the guard found no load pending (vt_run_room, or the run end before that vouched for it)
+    if (store_pending || p.pending != kNoReg) s += " cpu->pending_reg = " + std::to_string(p.pending) + ";";
     return s;
 }
 

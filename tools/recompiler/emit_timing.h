@@ -64,8 +64,9 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
 
 // The C statements that write `p`'s fields and charge its cycles (the run's end), and
 // the initialiser of its timed_run_point record (a bail point).
-// `bails`: the name of the run's leave count.
-std::string run_point_statements(const RunPoint& p, const std::string& bails);
+// `bails`: the name of the run's leave count; `store_pending`: pending_reg written even
+// where it stands as the guard found it.
+std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending = false);
 std::string run_point_record(const RunPoint& p, const std::string& bails);
 
 // The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`; it
