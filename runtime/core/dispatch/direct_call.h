@@ -24,16 +24,15 @@ extern "C" {
  * with pc where the guest goes on (target when nothing ran). */
 int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self);
 
-/* A call site's answers of where the dispatcher would run compiled code, for its target
- * and its return address (back: null where the caller would not go on at ret), dated by
- * the code epoch and by the tables' and hooks' changes (zeroed: none yet); go and home:
- * to and back where their entry is one ring record as far as the hooks and pc say. */
+/* A call site's answers of where the dispatcher would run compiled code, for its return
+ * address (back: null where the caller would not go on at ret), dated by the code epoch
+ * and by the tables' and hooks' changes (zeroed: none yet); go and home: the target's
+ * and back where their entry is one ring record as far as the hooks and pc say. */
 typedef struct game_call_site {
     uint64_t epoch;
     uint32_t forgets;
     const game_dispatch_row* go;
     const game_dispatch_row* home;
-    const game_dispatch_row* to;
     const game_dispatch_row* back;
 } game_call_site;
 

@@ -137,11 +137,9 @@ namespace interp_detail {
 
 bool PageVerdict::anew(uint32_t pc) {
     if (phys(pc) >= 0x800000) return interpretable_page(pc);
-    epoch = mem_code_epoch();
+    date = code_date();
     interpretable = interpretable_page(pc);
     page = pc >> 12;
-    tables = game_tables_generation;
-    mask = mem_fast_path.ram_mask;
     return interpretable;
 }
 

@@ -45,9 +45,7 @@ bool jal_verdict_anew(uint32_t target, uint32_t w) {
     CallVerdict& v = call_verdicts[(target >> 2) & 63];
     if (!v.current(target)) {
         v.target = target;
-        v.epoch = mem_code_epoch();
-        v.tables = game_tables_generation;
-        v.mask = mem_fast_path.ram_mask;
+        v.date = code_date();
         v.inline_ok = !game_code_unchanged(target) && interp_target_interpretable(target);
         if (!v.inline_ok) return false;
         w = fetch_word(phys(target));

@@ -88,7 +88,7 @@ INTERP_HOT uint32_t stretch(cpu_state* cpu, uint32_t* pc, uint32_t stop, RunEnd*
 __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closing) {
     uint32_t start = 0;
     bool held = false;
-    uint32_t count = stretch(cpu, pc, stretch_stop(*pc, road.ret, road_budget(road, 0)), closing, false, &start,
+    uint32_t count = stretch(cpu, pc, road_stop(road, *pc, 0), closing, false, &start,
                              kViaNone, &held);
     while (*closing == kRunBranched || *closing == kRunCall) {
         const uint32_t target = cpu->pc;
@@ -110,7 +110,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
                     start = at;
                     held = true;
                 } else {
-                    const uint32_t stop = stretch_stop(at, road.ret, road_budget(road, count));
+                    const uint32_t stop = road_stop(road, at, count);
                     count += stretch(cpu, pc, stop, closing, true, &start, kViaLink, &held, how, got);
                 }
                 continue;
@@ -149,7 +149,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         uint32_t via = kViaNone;
         if (still && !followed && next != start)
             via = !call ? kViaBranch : I.follow_calls || mem_fast_path.replay_active ? kViaNone : kViaCall;
-        count += stretch(cpu, pc, stretch_stop(next, road.ret, road_budget(road, count)), closing, still, &start, via,
+        count += stretch(cpu, pc, road_stop(road, next, count), closing, still, &start, via,
                          &held);
     }
     return count;

@@ -124,18 +124,24 @@ INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs
     return memory || !plain;
 }
 
-// The verdict of the block loop's page test (interp_block.cpp) for the RAM page its
-// branches last went to, while nothing it reads has changed (the code pages' epoch moves
-// with the dirty pages and the image window, the game tables have a generation, the RAM
-// size its mask; the switches are read once).
-struct PageVerdict {
-    uint32_t page = ~0u, tables = 0, mask = 0;
+// What a verdict about code kept by the interpreter reads stands while this does: the
+// code pages' epoch (it moves with the dirty pages, the image window and the ranges'
+// checks), the game tables' generation and the RAM size's mask.
+struct CodeDate {
     uint64_t epoch = 0;
+    uint32_t tables = 0, mask = 0;
+    bool operator==(const CodeDate&) const = default;
+};
+inline CodeDate code_date() { return {mem_code_epoch(), game_tables_generation, mem_fast_path.ram_mask}; }
+
+// The verdict of the block loop's page test (interp_block.cpp) for the RAM page its
+// branches last went to, as dated (the switches are read once).
+struct PageVerdict {
+    uint32_t page = ~0u;
+    CodeDate date;
     bool interpretable = false;
     bool of(uint32_t pc) {
-        if (phys(pc) < 0x800000 && (pc >> 12) == page && mem_code_epoch() == epoch &&
-            game_tables_generation == tables && mem_fast_path.ram_mask == mask)
-            return interpretable;
+        if (phys(pc) < 0x800000 && (pc >> 12) == page && date == code_date()) return interpretable;
         return anew(pc);
     }
     bool anew(uint32_t pc);
@@ -186,18 +192,14 @@ inline int follow_quiet(cpu_state* cpu, uint32_t target) {
 }
 
 // The verdict of jal_goes_inline past its switches and the callee's word, for a callee,
-// while what it reads stands (the code pages' epoch: the dirty pages, the image window
-// and the ranges' checks; the game tables' generation; the RAM size), with the word it
-// last found there (an inline callee is in RAM) and whether that one is valid.
+// as dated, with the word it last found there (an inline callee is in RAM) and whether
+// that one is valid.
 struct CallVerdict {
-    uint32_t target = 0, tables = 0, mask = 0;
-    uint64_t epoch = 0;
+    uint32_t target = 0;
+    CodeDate date;
     bool inline_ok = false, word_ok = false;
     uint32_t word = 0;
-    bool current(uint32_t at) const {
-        return target == at && epoch == mem_code_epoch() && tables == game_tables_generation &&
-               mask == mem_fast_path.ram_mask;
-    }
+    bool current(uint32_t at) const { return target == at && date == code_date(); }
 };
 extern CallVerdict call_verdicts[64];
 // Out of line: the verdict worked out again, or the word w found at a current one's callee
@@ -232,6 +234,10 @@ inline uint32_t stretch_stop(uint32_t first, uint32_t ret, uint32_t budget) {
 // The block loop's count left before its guard, as run_plain's stretches are given it.
 inline uint32_t road_budget(const BlockRoad& road, uint32_t count) {
     return uint32_t(INTERP_GUARD_LIMIT - 1 - (road.n + count));
+}
+// Where a stretch from first stops, with the block's count so far at `count`.
+inline uint32_t road_stop(const BlockRoad& road, uint32_t first, uint32_t count) {
+    return stretch_stop(first, road.ret, road_budget(road, count));
 }
 
 // The road itself from the checkpoint on: false when the block ends there. `kept`: the

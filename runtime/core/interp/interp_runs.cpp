@@ -67,12 +67,10 @@ struct Run {
     Insn ins[kMaxRun];
     // Its link: run_plain's road went to its pc from a run's end told quiet ahead, by the
     // ways in `via` (RunVia), finding its target tests and a call's verdict true, which
-    // stand while what they read does (the code pages' epoch, the game tables'
-    // generation, the RAM mask); and the last run it was so entered from and went on to,
-    // as those were decoded (serial: a decode's, counted), with whether the one's end
+    // stand while their date does; and the last run it was so entered from and went on
+    // to, as those were decoded (serial: a decode's, counted), with whether the one's end
     // leaves the other's entry test's bytes as the test wants them.
-    uint64_t road_epoch = 0;
-    uint32_t road_tables = 0, road_mask = 0;
+    CodeDate road;
     uint8_t via = 0;
     bool fixed = false, to_fixed = false;
     uint32_t serial = 0, from_serial = 0, to_serial = 0;
@@ -380,6 +378,7 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
     Charge& c = pass;
     const uint32_t width = load_width(x.t);
     if constexpr (Held) {
+        // io_irq_load's address test (written out there, where generated polls inline it)
         if (a >= 0xC0000000u || (a & (0x1FFFFFF8u | (width - 1))) != 0x1F801070u) return false;
         return irq_value(x, r, io_irq_load_value(a, width));
     }
@@ -578,11 +577,8 @@ INTERP_HOT uint32_t take(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, RunE
 
 // The road's tests found true on the way to e, by `via`, as dated now.
 void note_road(Run& e, uint32_t via) {
-    const uint64_t epoch = mem_code_epoch();
-    if (e.road_epoch != epoch || e.road_tables != game_tables_generation || e.road_mask != mem_fast_path.ram_mask) {
-        e.road_epoch = epoch, e.road_tables = game_tables_generation, e.road_mask = mem_fast_path.ram_mask;
-        e.via = 0;
-    }
+    const CodeDate now = code_date();
+    if (e.road != now) e.road = now, e.via = 0;
     e.via |= via;
 }
 
@@ -657,8 +653,8 @@ inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
 INTERP_HOT bool linked(Run& e, const cpu_state* cpu, uint32_t target, bool call, uint32_t stop, uint32_t tables,
                        uint32_t mask) {
     Run* a = const_cast<Run*>(whole);  // its link to e kept
-    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road_epoch != mem_code_epoch() ||
-        e.road_tables != tables || e.road_mask != mask || run_none(target) || stop - target < 4 * e.n)
+    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road != CodeDate{mem_code_epoch(), tables, mask} ||
+        run_none(target) || stop - target < 4 * e.n)
         return false;
     if (!unchanged(e, e.off) || !timing_holds(e) || !lines_loaded(e, target) || !memory_plain(cpu, e)) return false;
     // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
@@ -693,7 +689,7 @@ __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& roa
         Run& e = runs[run_slot(target)];
         if (target == start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
             used + last + call >= INTERP_GUARD_LIMIT ||
-            !linked(e, cpu, target, call, stretch_stop(target, ret, uint32_t(INTERP_GUARD_LIMIT - 1 - (used + last + call))),
+            !linked(e, cpu, target, call, road_stop(road, target, uint32_t(used + last + call - road.n)),
                     tables, mask))
             break;
         // The road's own steps: the call's count, the checkpoint's.
@@ -717,7 +713,7 @@ __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& roa
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and
 // the deadline.
 inline bool pass_fits(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
-    return road.n + count < INTERP_GUARD_LIMIT && stretch_stop(pc, road.ret, road_budget(road, count)) - pc >= 4 * e.n &&
+    return road.n + count < INTERP_GUARD_LIMIT && road_stop(road, pc, count) - pc >= 4 * e.n &&
            timing_holds(e);
 }
 
@@ -742,11 +738,9 @@ INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uin
 // one, the counter by the run's cycles (nothing deferred after a pass), the block's count
 // by step; the rest stands.
 uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
-    const sched_state_t& s = sched_state;
-    if (slice_quiet.passes_one_by_one || s.deferred) return 1;
-    uint64_t k = SLICE_SERVICE_PERIOD - ((slice_quiet.slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1));
-    const uint64_t need = s.counter + e.cycles;  // below the deadline: the test let it go
-    k = std::min<uint64_t>(k, (s.deadline - need - 1) / e.cycles + 1);
+    if (slice_quiet.passes_one_by_one || sched_state.deferred) return 1;
+    // at least this one: the test let it go
+    uint64_t k = sched_quiet_passes(sched_state.counter + e.cycles, e.cycles);
     if (step) {
         // A whole pass left in the stretch's budget at each keeps both the guard's and
         // the stop's tests as they went (the page's and the return's stops stand).

@@ -101,6 +101,25 @@ SLICE_QUIET_INLINE void sched_quiet_count(void) {
     if (q->nesting > 0) --q->nesting;
 }
 
+/* n of them at once. */
+SLICE_QUIET_INLINE void sched_quiet_count_many(uint32_t n) {
+    slice_quiet_state* q = &slice_quiet;
+    q->slices += n;
+    q->slice_counter += n;
+    if (q->nesting > 0) q->nesting = (uint32_t)q->nesting > n ? q->nesting - (int32_t)n : 0;
+}
+
+/* The passes of a loop that the service slice and the deadline let go one after another
+ * from here, each counting one slice and moving the counter by `advance`, the first
+ * needing the counter at `need` below the deadline: 0 where the first may not go. */
+SLICE_QUIET_INLINE uint64_t sched_quiet_passes(uint64_t need, uint32_t advance) {
+    const uint32_t ahead = (slice_quiet.slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1);
+    uint64_t by_time;
+    if (!ahead || sched_state.deadline <= need) return 0;
+    by_time = (sched_state.deadline - need + advance - 1) / advance;
+    return by_time < SLICE_SERVICE_PERIOD - ahead ? by_time : SLICE_SERVICE_PERIOD - ahead;
+}
+
 SLICE_QUIET_INLINE int sched_quiet_checkpoint(const cpu_state* cpu) {
     if (!sched_quiet_ahead(cpu, 1)) return 0;
     sched_quiet_count();

@@ -72,18 +72,15 @@ VT_RUN_INLINE int vt_loop_again(cpu_state* cpu, int* sf, uint32_t cycles, int co
  * loads may charge their own part) and the next needs `room` before the deadline. 0 with
  * nothing done when the pass needs its end. */
 VT_OUT_OF_LINE uint32_t vt_loop_passes(uint32_t charge, uint32_t advance, uint32_t room) {
-    const sched_state_t* s = &sched_state;
     const slice_quiet_state* q = &slice_quiet;
-    const uint32_t ahead = (q->slice_counter + 1) & (SLICE_SERVICE_PERIOD - 1);
-    const uint64_t need = s->counter + (uint64_t)charge + room;
-    uint64_t by_time;
-    if (s->deferred || !ahead || q->passes_one_by_one || s->deadline <= need) return 0;
+    uint64_t n;
+    if (sched_state.deferred || q->passes_one_by_one) return 0;
+    n = sched_quiet_passes(sched_state.counter + (uint64_t)charge + room, advance);
+    if (!n) return 0;
     /* asked once for the passes: a save is asked for only from a slice or a debug poll,
      * and the fast form runs neither */
     if (q->save_pending && q->save_pending()) return 0;
-    by_time = (s->deadline - need + advance - 1) / advance;
-    if (by_time > SLICE_SERVICE_PERIOD - ahead) by_time = SLICE_SERVICE_PERIOD - ahead;
-    return by_time < VT_RUN_PASS_MAX ? (uint32_t)by_time : VT_RUN_PASS_MAX;
+    return n < VT_RUN_PASS_MAX ? (uint32_t)n : VT_RUN_PASS_MAX;
 }
 VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint32_t room) {
     if (!(*sf & VT_RUN_HELD)) return 0;
@@ -103,13 +100,10 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
  * before anything reads what they change (vt_loop_passes, the run's own code). Pass
  * bits stand only with VT_RUN_HELD (vt_loop_held sets them after testing it). */
 VT_RUN_INLINE void vt_loop_count(uint32_t* done, uint32_t charge) {
-    slice_quiet_state* q = &slice_quiet;
     const uint32_t n = *done;
     *done = 0;
     sched_state.counter += (uint64_t)n * charge;
-    q->slices += n;
-    q->slice_counter += n;
-    if (q->nesting > 0) q->nesting = (uint32_t)q->nesting > n ? q->nesting - (int32_t)n : 0;
+    sched_quiet_count_many(n);
 }
 VT_RUN_INLINE int vt_quick_held(int* sf, uint32_t* done, uint32_t charge, uint32_t advance, uint32_t room) {
     if (*sf >= VT_RUN_PASS_ONE) {
