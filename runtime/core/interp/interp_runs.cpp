@@ -719,6 +719,14 @@ inline bool pass_fits(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t
            timing_holds(e);
 }
 
+// run_plain's test of the word its road goes on at, where the run e at pc starts; it
+// reads the registers only where that word is a store's (its address).
+inline bool word_opens(const cpu_state* cpu, const Run& e, uint32_t pc) {
+    const uint32_t w = e.words[0];
+    return run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w));
+}
+inline bool store_first(const Run& e) { return e.ins[0].kind >= kSb && e.ins[0].kind < kBeq; }
+
 // After a pass of the loopable run e at pc (taken whole, cpu->pc back at pc): whether
 // run_loop's tests before the next pass would all pass as they did before this one,
 // where they read only what such a pass leaves as it found it (registers and RAM aside,
@@ -730,10 +738,11 @@ inline bool pass_fits(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t
 // the room (more than the pass took: the checkpoint is not the last yield's). A save is
 // asked for only from a slice or a debug poll, which the passes run neither of. An
 // I_STAT read brings the serial port up to date while its update is armed, which may
-// raise an interrupt: not then.
-INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
+// raise an interrupt: not then. A run starting with a store has the road's word test
+// asked again.
+INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
     return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.cycles &&
-           pass_fits(e, road, pc, count);
+           pass_fits(e, road, pc, count) && (!store_first(e) || word_opens(cpu, e, pc));
 }
 
 // The passes from here on, this one first, that pass_again would let go one after
@@ -741,9 +750,9 @@ INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uin
 // count): fewer than that is exact too, the test being asked again after them. What the
 // test reads and a pass moves moves by a pass's worth each time: the service slice by
 // one, the counter by the run's cycles (nothing deferred after a pass), the block's count
-// by step; the rest stands.
+// by step; the rest stands, but a first store's registers.
 uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
-    if (slice_quiet.passes_one_by_one || sched_state.deferred) return 1;
+    if (slice_quiet.passes_one_by_one || sched_state.deferred || store_first(e)) return 1;
     // at least this one: the test let it go
     uint64_t k = sched_quiet_passes(sched_state.counter + e.cycles, e.cycles);
     if (step) {
@@ -762,22 +771,17 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     Run& e = runs[run_slot(pc)];
     if (whole != &e || e.pc != pc || e.off != (phys(pc) & mem_fast_path.ram_mask) || !e.loopable || cpu->pc != pc)
         return 0;
-    const uint32_t w = e.words[0];
     // A pass leaves the load-delay fields as the one before it did (its end's fields
     // over the same entry), so the entry test's answer stands from the first pass on and
     // the passes write only their cycles; once the game's entry is reached, its check
     // does nothing.
     if (!run_entry_holds(cpu, e.entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
-    // run_plain's test of the word it goes on at: from pass to pass it reads only what
-    // stands, but a first store's registers (its address).
-    const auto opens = [&] { return run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w)); };
-    const bool store_first = e.ins[0].kind >= kSb && e.ins[0].kind < kBeq;
     uint32_t added = 0, step = 0, known = 0;  // known: passes pass_again is known to let go
     bool held;
     for (bool after_pass = false;; after_pass = true) {
         const uint32_t count = counted + added;
-        held = after_pass && (known || pass_again(e, road, pc, count));
+        held = after_pass && (known || pass_again(cpu, e, road, pc, count));
         if (held) {
             if (!known) known = passes_in_a_row(e, road, count, step);
             --known;
@@ -785,7 +789,6 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             sched_quiet_count();
             I.last_slice_mark = I.c.insns_run;
             *followed = 1;
-            if (store_first && !opens()) return added;
         } else {
             // follow's road, its checkpoint told quiet ahead.
             if (!may_follow(pc, road) || !checkpoint_quiet_ahead(cpu, pc)) return added;
@@ -797,7 +800,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             }
             // run_plain's next stretch at pc, going straight into this run's fast form with
             // its words and lines as the last pass found them (run_decoded's `again`).
-            if (!opens() || !stretch_opens(pc) || run_none(pc) || !pass_fits(e, road, pc, count) ||
+            if (!word_opens(cpu, e, pc) || !stretch_opens(pc) || run_none(pc) || !pass_fits(e, road, pc, count) ||
                 !memory_plain(cpu, e))
                 return added;
         }
@@ -807,21 +810,21 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
         // alone), for the stretch to take again and cut where it does.
         uint32_t r[32];
         if (e.undo) std::memcpy(r, cpu->r, sizeof r);
-        const bool passed = !e.irq ? pass_over<false, false>(cpu, e, pc, how, got)
-                            : held ? pass_over<true, false, true>(cpu, e, pc, how, got)
-                                   : pass_over<true, false>(cpu, e, pc, how, got);
+        RunEnd end;
+        uint32_t ran;
+        const bool passed = !e.irq ? pass_over<false, false>(cpu, e, pc, &end, &ran)
+                            : held ? pass_over<true, false, true>(cpu, e, pc, &end, &ran)
+                                   : pass_over<true, false>(cpu, e, pc, &end, &ran);
         if (!passed) {
-            if (e.irq) {
-                if (e.undo) std::memcpy(cpu->r, r, sizeof r);
-                return added;
-            }
+            if (e.undo) std::memcpy(cpu->r, r, sizeof r);
+            if (e.irq) return added;
             whole = nullptr;
-            *got = cut_short(cpu, e, pc, e.off, *got, how);
+            *got = cut_short(cpu, e, pc, e.off, ran, how);
             *followed = 3;
             return added;
         }
         *followed = 0;
-        step = *got - 1;  // as the stretch counts it: up to its branch
+        step = ran - 1;  // as the stretch counts it: up to its branch
         added += step;
         if (cpu->pc != pc) return added;
     }
