@@ -134,6 +134,7 @@ TEST(PlainRuns, LoopingRunsEndAsTheOneInstructionStep) {
 // Runs looping on themselves with stores, whose pass meets where the fast form cannot go
 // after it stored (a store turning to the scratchpad, to the run's own first word or to a
 // kernel page the code pages' hook marks; a load turning to the scratchpad or to I_STAT),
+// or whose first word is a store turning to the scratchpad,
 // end as the extras' step leaves them and as when their passes are asked for one by one:
 // the same guest state and RAM, cycles, slices, code notes, coverage and last store's pc,
 // and (passes one by one) the same blocks, guard yields and block profile.
@@ -166,7 +167,7 @@ TEST(PlainRuns, LoopingRunsWithStoresStopAsTheOneInstructionStep) {
         return s;
     };
     for (const char* name : {"store_to_scratch", "store_to_itself", "store_to_kernel", "load_from_scratch",
-                             "load_from_istat"}) {
+                             "load_from_istat", "store_first_to_scratch"}) {
         const uint32_t entry = guest_symbol("plain_runs.sym", name);
         ASSERT_NE(entry, 0u) << name;
         const Seen plain = run(entry, false, false), stepped = run(entry, true, false), single = run(entry, false, true);

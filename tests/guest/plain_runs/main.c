@@ -100,6 +100,10 @@ void load_from_scratch(volatile unsigned* out) {
 }
 void load_from_istat(volatile unsigned* out) { load_turns_istat(out, 0x1F801070, 0x1F800010); }
 
+/* A looping run whose first word is a store, turning to the scratchpad. */
+extern void store_first_turns(volatile unsigned* out, unsigned store_at);
+void store_first_to_scratch(volatile unsigned* out) { store_first_turns(out, 0x1F800010); }
+
 int main(void) {
     ((case_fn)REG32(SELECT))(OUT);
     return 0;

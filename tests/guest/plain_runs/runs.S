@@ -427,6 +427,42 @@ base_turns:
     store_turns load_turns_scratch
     store_turns load_turns_istat
 
+# The same with the store first, at a1 from the 41st pass: the road's test of the word
+# it goes on at reads its address. Out: as there.
+    .globl  store_first_turns
+store_first_turns:
+    li      $t9, 80
+    move    $v0, $zero
+    la      $t8, store_first_words
+    move    $t3, $t8
+    li      $t4, 0x13579BDF
+    subu    $t6, $a1, $t8
+    la      $t0, store_first_count
+    sw      $zero, 0($t0)
+1:  sw      $t4, 0($t3)
+    lw      $t1, 0($t0)
+    addiu   $t9, $t9, -1
+    addiu   $t1, $t1, 1
+    sw      $t1, 0($t0)
+    sltiu   $t2, $t9, 40
+    subu    $t2, $zero, $t2
+    and     $t3, $t2, $t6
+    addu    $v0, $v0, $t1
+    bnez    $t9, 1b
+    addu    $t3, $t8, $t3
+    sw      $v0, 0($a0)
+    lw      $t1, 0($t0)
+    lw      $t2, 0($t8)
+    lw      $t5, 0($a1)
+    sw      $t1, 8($a0)
+    sw      $t2, 12($a0)
+    jr      $ra
+    sw      $t5, 20($a0)
+store_first_count:
+    .word   0
+store_first_words:
+    .word   0
+
 # A run storing into the image itself, a word every 512 bytes (past the code checks'
 # reach of one another) from pass to pass: the first pass takes the exact steps, the
 # others the fast form.
