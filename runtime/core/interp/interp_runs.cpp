@@ -788,12 +788,10 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             // The tests below as they would go, from what they found the pass before.
             sched_quiet_count();
             I.last_slice_mark = I.c.insns_run;
-            *followed = 1;
         } else {
             // follow's road, its checkpoint told quiet ahead.
             if (!may_follow(pc, road) || !checkpoint_quiet_ahead(cpu, pc)) return added;
             quiet_checkpoint_count();
-            *followed = 1;
             if (!reached) {
                 game_entry_check(cpu, pc);
                 if (dispatch_game_entry_reached()) return *followed = 2, added;
@@ -802,7 +800,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             // its words and lines as the last pass found them (run_decoded's `again`).
             if (!word_opens(cpu, e, pc) || !stretch_opens(pc) || run_none(pc) || !pass_fits(e, road, pc, count) ||
                 !memory_plain(cpu, e))
-                return added;
+                return *followed = 1, added;
         }
         // A pass that stops is the one that stretch's run_decoded would take, from the
         // same state, and is cut as take cuts it, for the stretch to go on after it; one
@@ -817,13 +815,11 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
                                    : pass_over<true, false>(cpu, e, pc, &end, &ran);
         if (!passed) {
             if (e.undo) std::memcpy(cpu->r, r, sizeof r);
-            if (e.irq) return added;
+            if (e.irq) return *followed = 1, added;
             whole = nullptr;
             *got = cut_short(cpu, e, pc, e.off, ran, how);
-            *followed = 3;
-            return added;
+            return *followed = 3, added;
         }
-        *followed = 0;
         step = ran - 1;  // as the stretch counts it: up to its branch
         added += step;
         if (cpu->pc != pc) return added;
