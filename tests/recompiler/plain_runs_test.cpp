@@ -131,10 +131,72 @@ TEST(PlainRuns, LoopingRunsEndAsTheOneInstructionStep) {
     }
 }
 
+// Runs looping on themselves with stores, whose pass meets where the fast form cannot go
+// after it stored (a store turning to the scratchpad, to the run's own first word or to a
+// kernel page the code pages' hook marks; a load turning to the scratchpad or to I_STAT),
+// or whose first word is a store turning to the scratchpad,
+// end as the extras' step leaves them and as when their passes are asked for one by one:
+// the same guest state and RAM, cycles, slices, code notes, coverage and last store's pc,
+// and (passes one by one) the same blocks, guard yields and block profile.
+TEST(PlainRuns, LoopingRunsWithStoresStopAsTheOneInstructionStep) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    struct Seen {
+        GuestRun run;
+        Slices slices;
+        uint64_t epoch_moves, blocks, guard_yields;
+        uint32_t store_pc;
+        std::vector<uint32_t> executed;  // the covered RAM words' offsets
+        std::vector<std::array<uint64_t, 3>> profile;  // the blocks' entry pc, entries, instructions
+    };
+    const auto run = [](uint32_t entry, bool stepped, bool one_by_one) {
+        Seen s;
+        interp_extras_note(INTERP_EXTRA_TRACK, stepped);
+        slice_quiet.passes_one_by_one = one_by_one;
+        const uint64_t before = mem_code_epoch();
+        s.slices = slices_of(exe, entry, &s.run);
+        s.epoch_moves = mem_code_epoch() - before;
+        interp_extras_note(INTERP_EXTRA_TRACK, 0);
+        slice_quiet.passes_one_by_one = 0;
+        s.store_pc = last_store_pc;
+        s.blocks = interp_get_counters().blocks_run;
+        s.guard_yields = interp_get_counters().guard_yields;
+        for (uint32_t off = 0; off < 0x200000; off += 4)
+            if (interp_executed(off)) s.executed.push_back(off);
+        for (uint32_t n = 0; n < INTERP_PROFILE_SIZE; ++n)
+            if (const InterpBlockProfile* b = interp_profile_at(n); b->pc) s.profile.push_back({b->pc, b->entries, b->insns});
+        return s;
+    };
+    for (const char* name : {"store_to_scratch", "store_to_itself", "store_to_kernel", "load_from_scratch",
+                             "load_from_istat", "store_first_to_scratch"}) {
+        const uint32_t entry = guest_symbol("plain_runs.sym", name);
+        ASSERT_NE(entry, 0u) << name;
+        const Seen plain = run(entry, false, false), stepped = run(entry, true, false), single = run(entry, false, true);
+        for (const Seen* other : {&stepped, &single}) {
+            const char* as = other == &stepped ? " against the step" : " against passes one by one";
+            EXPECT_EQ(difference(plain.run, other->run), "") << name << as;
+            EXPECT_EQ(plain.run.interpreted, other->run.interpreted) << name << as;
+            EXPECT_EQ(plain.slices.counted, other->slices.counted) << name << as;
+            EXPECT_EQ(plain.slices.counter, other->slices.counter) << name << as;
+            EXPECT_EQ(plain.slices.nesting, other->slices.nesting) << name << as;
+            EXPECT_EQ(plain.epoch_moves, other->epoch_moves) << name << as;
+            EXPECT_EQ(plain.store_pc, other->store_pc) << name << as;
+            EXPECT_EQ(plain.executed, other->executed) << name << as;
+        }
+        EXPECT_EQ(plain.blocks, single.blocks) << name;
+        EXPECT_EQ(plain.guard_yields, single.guard_yields) << name;
+        EXPECT_EQ(plain.profile, single.profile) << name;
+        // Every pass counted once: 80 of them.
+        EXPECT_EQ(ram_word(plain.run, 0x80001008), 80u) << name;
+    }
+}
+
 // The vblank waits of the frame loop: one wait's I_STAT poll is more passes than a service
 // period and more instructions than a block's guard. Its passes, taken in batches, end as
 // when each is asked for one by one: the same state and slices, the service slices at
-// the same cycles and pcs, and the blocks cut at the same guards.
+// the same cycles and pcs, and the blocks cut at the same guards. So do the passes of the
+// ALU loop, whose loads and store go over a table. Both runs come after one of the same
+// workload: where a block's guard falls moves with what the decoded runs it meets were
+// decoded from, which the first run of a workload after another one finds otherwise.
 TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
     struct Seen {
         GuestRun run;
@@ -145,7 +207,7 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
     };
     static Seen* seen;
     static bool one_by_one;
-    const auto run = [](bool single) {
+    const auto run = [](const char* workload, bool single) {
         Seen s;
         seen = &s;
         one_by_one = single;
@@ -157,7 +219,7 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
             run_loop_install_slice_hooks(&extra);
             slice_quiet.passes_one_by_one = one_by_one;
         });
-        s.slices = slices_of(bench_exe(), guest_symbol("bench_loads.sym", "bench_frames"), &s.run);
+        s.slices = slices_of(bench_exe(), guest_symbol("bench_loads.sym", workload), &s.run);
         s.blocks = interp_get_counters().blocks_run;  // the machine's reset clears them
         s.guard_yields = interp_get_counters().guard_yields;
         for (uint32_t n = 0; n < INTERP_PROFILE_SIZE; ++n)
@@ -167,17 +229,20 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
         seen = nullptr;
         return s;
     };
-    const Seen batched = run(false), single = run(true);
-    EXPECT_EQ(difference(batched.run, single.run), "");
-    EXPECT_EQ(batched.slices.counted, single.slices.counted);
-    EXPECT_EQ(batched.slices.counter, single.slices.counter);
-    EXPECT_EQ(batched.slices.nesting, single.slices.nesting);
-    EXPECT_EQ(batched.services, single.services);
-    EXPECT_EQ(batched.blocks, single.blocks);
-    EXPECT_EQ(batched.guard_yields, single.guard_yields);
-    EXPECT_EQ(batched.profile, single.profile);
-    EXPECT_GT(batched.services.size(), 20u);
-    EXPECT_GT(batched.guard_yields, 2u);
+    for (const char* workload : {"bench_frames", "bench_alu"}) {
+        run(workload, false);  // the decoded runs as the next run finds them
+        const Seen batched = run(workload, false), single = run(workload, true);
+        EXPECT_EQ(difference(batched.run, single.run), "") << workload;
+        EXPECT_EQ(batched.slices.counted, single.slices.counted) << workload;
+        EXPECT_EQ(batched.slices.counter, single.slices.counter) << workload;
+        EXPECT_EQ(batched.slices.nesting, single.slices.nesting) << workload;
+        EXPECT_EQ(batched.services, single.services) << workload;
+        EXPECT_EQ(batched.blocks, single.blocks) << workload;
+        EXPECT_EQ(batched.guard_yields, single.guard_yields) << workload;
+        EXPECT_EQ(batched.profile, single.profile) << workload;
+        EXPECT_GT(batched.services.size(), 20u) << workload;
+        EXPECT_GT(batched.guard_yields, 2u) << workload;
+    }
 }
 
 // An I_STAT read brings the serial port up to date while its update is armed, and the

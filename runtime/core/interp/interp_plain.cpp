@@ -119,7 +119,19 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         // A run that loops on itself goes on there, its road between passes taken inline
         // (run_loop takes none where the branch went elsewhere).
         int followed = 0;
-        if (*closing == kRunBranched && target == start) count += run_loop(cpu, target, road, count, &followed);
+        RunEnd how = kRunNone;
+        uint32_t got = 0;
+        if (*closing == kRunBranched && target == start)
+            count += run_loop(cpu, target, road, count, &followed, &how, &got);
+        if (followed == 3) {
+            // Its last pass cut short where the road's stretch would have cut it, the
+            // tests before that stretch passed: the stretch from there on.
+            *pc = target;
+            *closing = kRunNone;
+            count += stretch(cpu, pc, road_stop(road, target, count), closing, true, &start, kViaLink, &held, how,
+                             got);
+            continue;
+        }
         const uint32_t next = cpu->pc;
         bool still = followed == 1;
         if (!followed) {

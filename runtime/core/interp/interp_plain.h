@@ -282,8 +282,12 @@ uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockRoad& road, RunEnd* closin
 // checkpoint told quiet ahead, while what one pass can change lets the next go the same
 // way: the count of the passes taken, closing as the last left it. *followed 1 when
 // it stopped after a checkpoint (the stretch at pc next, what the last run found standing),
-// 2 the same with the game's entry reached there; else 0, at the last pass's branch.
-uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed);
+// 2 the same with the game's entry reached there; 3 when the pass after that checkpoint
+// stopped where its fast form could not go on and was cut there as run_decoded cuts it
+// (*how and *got its end, for the stretch at pc to go on from, as after run_links); else
+// 0, at the last pass's branch.
+uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed, RunEnd* how,
+                  uint32_t* got);
 
 }  // namespace interp_detail
 #endif

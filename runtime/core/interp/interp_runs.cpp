@@ -48,8 +48,8 @@ struct Run {
     bool loads = false, stores = false;
     bool other_next = false;  // the word after it is of no plain kind
     bool branch = false;      // it ends with a branch and its slot
-    bool loopable = false;    // a pass that stops may be taken back (run_loop)
-    bool undo = false;        // its registers then, having written some before
+    bool loopable = false;    // run_loop may take its passes
+    bool undo = false;        // its registers kept for a pass that stops, to be taken back
     uint8_t refusals = 0;     // by its guard in a row
     uint8_t redecodes = 0;    // for another entry state, since its words were read
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
@@ -234,13 +234,15 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
         e.value[kLastByte + b] = sim.last_known ? uint8_t(sim.last >> 8 * b) : 0;
     }
     for (uint32_t k = 0; k < i; ++k) e.tags[k] = pc + 4 * k;
-    // A pass that stops has written only registers until it reads the interrupt
-    // registers (whose read counts and brings the serial port up to date): no store,
-    // and nothing that may stop after such a read.
-    e.loopable = branch && !e.stores && e.ins[i - 2].kind != kJal;
+    // A pass run_loop takes that stops is cut there as run_decoded cuts it, but one of a
+    // run reading the interrupt registers, which is taken back for the stretch to take
+    // again (a held read is not the road's): that one has written only registers until
+    // such a read (which counts and brings the serial port up to date): no store, and
+    // nothing that may stop after the read.
+    e.loopable = branch && e.ins[i - 2].kind != kJal && !(e.irq && e.stores);
     bool read = false, wrote = false;
     e.undo = false;
-    for (uint32_t k = 0; k < i; ++k) {
+    for (uint32_t k = 0; k < i && e.irq; ++k) {
         const uint8_t kind = e.ins[k].kind;
         const bool may_stop = is_load(kind) || kind == kJr;
         if (read && may_stop) e.loopable = false;
@@ -717,18 +719,30 @@ inline bool pass_fits(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t
            timing_holds(e);
 }
 
+// run_plain's test of the word its road goes on at, where the run e at pc starts; it
+// reads the registers only where that word is a store's (its address).
+inline bool word_opens(const cpu_state* cpu, const Run& e, uint32_t pc) {
+    const uint32_t w = e.words[0];
+    return run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w));
+}
+inline bool store_first(const Run& e) { return e.ins[0].kind >= kSb && e.ins[0].kind < kBeq; }
+
 // After a pass of the loopable run e at pc (taken whole, cpu->pc back at pc): whether
 // run_loop's tests before the next pass would all pass as they did before this one,
-// where they read only what such a pass leaves as it found it (registers aside, it
-// writes time alone): the road's and the modes' tests, the game entry's check, the
-// quiet test's first part, the memory log's slice mark (set the first time). What it
-// moves is tested again: the service slice and the room (more than the pass took: the
-// checkpoint is not the last yield's). A save is asked for only from a slice or a debug
-// poll, which the passes run neither of. An I_STAT read brings the serial port up to
-// date while its update is armed, which may raise an interrupt: not then.
-INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
+// where they read only what such a pass leaves as it found it (registers and RAM aside,
+// it writes time alone): the road's and the modes' tests, the game entry's check, the
+// quiet test's first part, the memory log's slice mark (set the first time). Its stores
+// never reach its own words, and a store whose hooks would do more than the code note
+// stops it; that note moves the code date, but the page's verdict reads none of what it
+// changes (the dirty pages stand). What it moves is tested again: the service slice and
+// the room (more than the pass took: the checkpoint is not the last yield's). A save is
+// asked for only from a slice or a debug poll, which the passes run neither of. An
+// I_STAT read brings the serial port up to date while its update is armed, which may
+// raise an interrupt: not then. A run starting with a store has the road's word test
+// asked again.
+INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
     return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.cycles &&
-           pass_fits(e, road, pc, count);
+           pass_fits(e, road, pc, count) && (!store_first(e) || word_opens(cpu, e, pc));
 }
 
 // The passes from here on, this one first, that pass_again would let go one after
@@ -736,9 +750,9 @@ INTERP_HOT bool pass_again(const Run& e, const BlockRoad& road, uint32_t pc, uin
 // count): fewer than that is exact too, the test being asked again after them. What the
 // test reads and a pass moves moves by a pass's worth each time: the service slice by
 // one, the counter by the run's cycles (nothing deferred after a pass), the block's count
-// by step; the rest stands.
+// by step; the rest stands, but a first store's registers.
 uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
-    if (slice_quiet.passes_one_by_one || sched_state.deferred) return 1;
+    if (slice_quiet.passes_one_by_one || sched_state.deferred || store_first(e)) return 1;
     // at least this one: the test let it go
     uint64_t k = sched_quiet_passes(sched_state.counter + e.cycles, e.cycles);
     if (step) {
@@ -751,12 +765,12 @@ uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, ui
     return uint32_t(std::min<uint64_t>(k, UINT32_MAX));
 }
 
-uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed) {
+uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted, int* followed, RunEnd* how,
+                  uint32_t* got) {
     *followed = 0;
     Run& e = runs[run_slot(pc)];
     if (whole != &e || e.pc != pc || e.off != (phys(pc) & mem_fast_path.ram_mask) || !e.loopable || cpu->pc != pc)
         return 0;
-    const uint32_t w = e.words[0];
     // A pass leaves the load-delay fields as the one before it did (its end's fields
     // over the same entry), so the entry test's answer stands from the first pass on and
     // the passes write only their cycles; once the game's entry is reached, its check
@@ -767,44 +781,46 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     bool held;
     for (bool after_pass = false;; after_pass = true) {
         const uint32_t count = counted + added;
-        held = after_pass && (known || pass_again(e, road, pc, count));
+        held = after_pass && (known || pass_again(cpu, e, road, pc, count));
         if (held) {
             if (!known) known = passes_in_a_row(e, road, count, step);
             --known;
             // The tests below as they would go, from what they found the pass before.
             sched_quiet_count();
             I.last_slice_mark = I.c.insns_run;
-            *followed = 1;
         } else {
             // follow's road, its checkpoint told quiet ahead.
             if (!may_follow(pc, road) || !checkpoint_quiet_ahead(cpu, pc)) return added;
             quiet_checkpoint_count();
-            *followed = 1;
             if (!reached) {
                 game_entry_check(cpu, pc);
                 if (dispatch_game_entry_reached()) return *followed = 2, added;
             }
             // run_plain's next stretch at pc, going straight into this run's fast form with
             // its words and lines as the last pass found them (run_decoded's `again`).
-            if (!(run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w))) || !stretch_opens(pc) || run_none(pc) ||
-                !pass_fits(e, road, pc, count) || !memory_plain(cpu, e))
-                return added;
+            if (!word_opens(cpu, e, pc) || !stretch_opens(pc) || run_none(pc) || !pass_fits(e, road, pc, count) ||
+                !memory_plain(cpu, e))
+                return *followed = 1, added;
         }
-        // A pass that stops is taken back (it wrote registers alone), for that stretch
-        // to take again and cut where it does.
+        // A pass that stops is the one that stretch's run_decoded would take, from the
+        // same state, and is cut as take cuts it, for the stretch to go on after it; one
+        // reading the interrupt registers is taken back instead (it wrote registers
+        // alone), for the stretch to take again and cut where it does.
         uint32_t r[32];
         if (e.undo) std::memcpy(r, cpu->r, sizeof r);
-        RunEnd how;
-        uint32_t got;
-        const bool passed = !e.irq ? pass_over<false, false>(cpu, e, pc, &how, &got)
-                            : held ? pass_over<true, false, true>(cpu, e, pc, &how, &got)
-                                   : pass_over<true, false>(cpu, e, pc, &how, &got);
+        RunEnd end;
+        uint32_t ran;
+        const bool passed = !e.irq ? pass_over<false, false>(cpu, e, pc, &end, &ran)
+                            : held ? pass_over<true, false, true>(cpu, e, pc, &end, &ran)
+                                   : pass_over<true, false>(cpu, e, pc, &end, &ran);
         if (!passed) {
             if (e.undo) std::memcpy(cpu->r, r, sizeof r);
-            return added;
+            if (e.irq) return *followed = 1, added;
+            whole = nullptr;
+            *got = cut_short(cpu, e, pc, e.off, ran, how);
+            return *followed = 3, added;
         }
-        *followed = 0;
-        step = got - 1;  // as the stretch counts it: up to its branch
+        step = ran - 1;  // as the stretch counts it: up to its branch
         added += step;
         if (cpu->pc != pc) return added;
     }

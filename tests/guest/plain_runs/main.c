@@ -81,6 +81,29 @@ void poll_turns(volatile unsigned* out) {
     base_turns(out, 0x1F801070, 0x80001100);
 }
 
+extern void store_turns_scratch(volatile unsigned*, unsigned, unsigned);
+extern void store_turns_itself(volatile unsigned*, unsigned, unsigned);
+extern void store_turns_kernel(volatile unsigned*, unsigned, unsigned);
+extern void load_turns_scratch(volatile unsigned*, unsigned, unsigned);
+extern void load_turns_istat(volatile unsigned*, unsigned, unsigned);
+extern unsigned store_turns_itself_loop[];
+
+/* A looping run with stores whose store turns to the scratchpad, to its own first word,
+ * to a kernel page (whose stores the code pages' hook marks); whose load turns to the
+ * scratchpad; and whose load turns to I_STAT and then its store to the scratchpad. */
+void store_to_scratch(volatile unsigned* out) { store_turns_scratch(out, 0, 0x1F800010); }
+void store_to_itself(volatile unsigned* out) { store_turns_itself(out, 0, (unsigned)store_turns_itself_loop); }
+void store_to_kernel(volatile unsigned* out) { store_turns_kernel(out, 0, 0x80001100); }
+void load_from_scratch(volatile unsigned* out) {
+    *(volatile unsigned*)0x1F800010 = 0x31415926;
+    load_turns_scratch(out, 0x1F800010, 0);
+}
+void load_from_istat(volatile unsigned* out) { load_turns_istat(out, 0x1F801070, 0x1F800010); }
+
+/* A looping run whose first word is a store, turning to the scratchpad. */
+extern void store_first_turns(volatile unsigned* out, unsigned store_at);
+void store_first_to_scratch(volatile unsigned* out) { store_first_turns(out, 0x1F800010); }
+
 int main(void) {
     ((case_fn)REG32(SELECT))(OUT);
     return 0;

@@ -359,6 +359,110 @@ base_turns:
     jr      $ra
     sw      $t8, 4($a0)
 
+# A run looping on itself that adds one to a RAM word each pass, then loads a word and
+# stores its own first word, each at a RAM word of its own, but the load at a1 from the
+# 41st pass and the store at a2 from the 61st where those are not 0: the pass that meets
+# either has stored the count before it, so it cannot be taken again from its start.
+# Out: the sum of the loads and counts, the last load, the count, the store's own word
+# and the words at a1 and a2. One copy of it for each case, each run found as first
+# decoded.
+    .macro  store_turns name
+    .globl  \name
+\name:
+    li      $t9, 80
+    move    $v0, $zero
+    la      $t8, \name\()_words
+    la      $t4, \name\()_loop
+    lw      $t4, 0($t4)
+    sltu    $t2, $zero, $a1
+    subu    $t2, $zero, $t2
+    subu    $t7, $a1, $t8
+    and     $t7, $t7, $t2
+    sltu    $t2, $zero, $a2
+    subu    $t2, $zero, $t2
+    subu    $t6, $a2, $t8
+    addiu   $t6, $t6, -4
+    and     $t6, $t6, $t2
+    la      $t0, \name\()_count
+    sw      $zero, 0($t0)
+    .globl  \name\()_loop
+\name\()_loop:
+    lw      $t1, 0($t0)
+    addiu   $t9, $t9, -1
+    addiu   $t1, $t1, 1
+    sw      $t1, 0($t0)
+    sltiu   $t2, $t9, 40
+    subu    $t2, $zero, $t2
+    and     $t3, $t2, $t7
+    addu    $t3, $t8, $t3
+    lw      $t5, 0($t3)
+    sltiu   $t2, $t9, 20
+    subu    $t2, $zero, $t2
+    and     $t3, $t2, $t6
+    addu    $t3, $t8, $t3
+    sw      $t4, 4($t3)
+    addu    $v0, $v0, $t5
+    bnez    $t9, \name\()_loop
+    addu    $v0, $v0, $t1
+    sw      $v0, 0($a0)
+    sw      $t5, 4($a0)
+    lw      $t1, 0($t0)
+    lw      $t2, 4($t8)
+    lw      $t3, 0($a1)
+    lw      $t5, 0($a2)
+    sw      $t1, 8($a0)
+    sw      $t2, 12($a0)
+    sw      $t3, 16($a0)
+    jr      $ra
+    sw      $t5, 20($a0)
+\name\()_count:
+    .word   0
+\name\()_words:
+    .word   0x5A5A0F0F, 0
+    .endm
+
+    store_turns store_turns_scratch
+    store_turns store_turns_itself
+    store_turns store_turns_kernel
+    store_turns load_turns_scratch
+    store_turns load_turns_istat
+
+# The same with the store first, at a1 from the 41st pass: the road's test of the word
+# it goes on at reads its address. Out: as there.
+    .globl  store_first_turns
+store_first_turns:
+    li      $t9, 80
+    move    $v0, $zero
+    la      $t8, store_first_words
+    move    $t3, $t8
+    li      $t4, 0x13579BDF
+    subu    $t6, $a1, $t8
+    la      $t0, store_first_count
+    sw      $zero, 0($t0)
+1:  sw      $t4, 0($t3)
+    lw      $t1, 0($t0)
+    addiu   $t9, $t9, -1
+    addiu   $t1, $t1, 1
+    sw      $t1, 0($t0)
+    sltiu   $t2, $t9, 40
+    subu    $t2, $zero, $t2
+    and     $t3, $t2, $t6
+    addu    $v0, $v0, $t1
+    bnez    $t9, 1b
+    addu    $t3, $t8, $t3
+    sw      $v0, 0($a0)
+    lw      $t1, 0($t0)
+    lw      $t2, 0($t8)
+    lw      $t5, 0($a1)
+    sw      $t1, 8($a0)
+    sw      $t2, 12($a0)
+    jr      $ra
+    sw      $t5, 20($a0)
+store_first_count:
+    .word   0
+store_first_words:
+    .word   0
+
 # A run storing into the image itself, a word every 512 bytes (past the code checks'
 # reach of one another) from pass to pass: the first pass takes the exact steps, the
 # others the fast form.
@@ -380,3 +484,4 @@ image_stores:
     .globl image_words
 image_words:
     .space  2048
+
