@@ -76,6 +76,7 @@ struct Run {
     uint32_t serial = 0, from_serial = 0, to_serial = 0;
     const Run* from = nullptr;
     const Run* to = nullptr;
+    uint64_t round = 0;  // the last round of run_links' kept tests it passed (Kept)
 };
 
 Run runs[kRunSlots];
@@ -339,12 +340,27 @@ __attribute__((noinline, cold)) bool store_noted(uint32_t a, uint32_t off, uint3
     return true;
 }
 
+// The tests of linked that read only what nothing in one run_links call moves but a
+// store into the words they compared (the run's words, its page's tables and RAM size,
+// the pcs known to start none, the memory's plainness and the loads' timing): a run
+// passing them is kept as passing for the round, which a store into the RAM the kept
+// runs' words span ends (a decode there ends the call too). Each call is a round of its
+// own: what runs between calls (the exact steps, a DMA, a state load) may change any.
+struct Kept {
+    uint64_t round = 0;
+    uint32_t lo = ~0u, hi = 0;  // the RAM offsets the round's runs span
+};
+Kept kept;
+inline void new_round() { ++kept.round, kept.lo = ~0u, kept.hi = 0; }
+
 // The store the bus would make by its plain path, outside the run: with no hook acting,
-// or with the code note alone (store_noted).
+// or with the code note alone (store_noted). Kept: run_links' pass, inside a round.
+template <bool Kept>
 INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     uint32_t off;
     if ((a & (width - 1)) || !mem_store_plain_ok(a, v, width, &off) || (off < e.off + 4 * e.n && off + width > e.off))
         return false;
+    if (Kept && off < kept.hi && off + width > kept.lo) new_round();
     if (!mem_store_hooks_quiet(off, width)) return store_noted(a, off, v, width);
     mem_store_commit(a, off, v, width);
     return true;
@@ -395,8 +411,8 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
 // One instruction of the run at pc (not a branch): false, with nothing done, where the
 // fast form cannot take it.
 // Irq: the run has loads of the interrupt registers (else its kinds lack them); Held as
-// for irq_load.
-template <bool Irq, bool Held = false>
+// for irq_load; Kept as for store.
+template <bool Irq, bool Held = false, bool Kept = false>
 INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
     const uint32_t s = r[x.s], t = r[x.t];
     switch (x.kind) {
@@ -432,7 +448,7 @@ INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uin
         return false;
     default: {
         const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
-        if (!store(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
+        if (!store<Kept>(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
         last_store_pc = pc;
         break;
     }
@@ -469,8 +485,8 @@ inline void note_run(Run& e) {
 
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
-// Held: as for irq_load (its whole charge at its end).
-template <bool Irq, bool Fields = true, bool Held = false>
+// Held: as for irq_load (its whole charge at its end); Kept as for store.
+template <bool Irq, bool Fields = true, bool Held = false, bool Kept = false>
 INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     const uint32_t n = e.n;
@@ -478,7 +494,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
     uint32_t i = 0;
     const uint32_t body = e.branch ? n - 2 : n;
     for (; i < body; ++i)
-        if (!exec_one<Irq, Held>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
+        if (!exec_one<Irq, Held, Kept>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
     if (!e.branch) {
         apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
@@ -505,7 +521,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
             // The link is written before the slot runs, which may read it.
             const uint32_t ra = r[31];
             r[31] = pc + 4 * i + 8;
-            if (!exec_one<Irq, Held>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
+            if (!exec_one<Irq, Held, Kept>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
                 r[31] = ra;
                 return *got = i, false;
             }
@@ -522,7 +538,7 @@ INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint
             if (target & 3) return *got = i, false;  // the address error is the exact step's
             break;
         }
-        if (!exec_one<Irq, Held>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
+        if (!exec_one<Irq, Held, Kept>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
         cpu->pc = taken ? target : pc + 4 * i + 8;
         apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
         note_run(e);
@@ -565,10 +581,14 @@ __attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint3
 }
 
 // The run e at pc past its guard, in its fast form, cut short where that cannot go on.
+// Linked: run_links' (no load of the interrupt registers, its stores inside a round).
+template <bool Linked = false>
 INTERP_HOT uint32_t take(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, RunEnd* how) {
     e.refusals = 0;
     uint32_t got;
-    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) {
+    if (Linked ? pass_over<false, true, false, true>(cpu, e, pc, how, &got)
+        : e.irq ? pass_over<true>(cpu, e, pc, how, &got)
+                : pass_over<false>(cpu, e, pc, how, &got)) {
         whole = &e;
         return got;
     }
@@ -645,60 +665,80 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
 // The run leaves the quiet test's first part and the modes as it found them.
 inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
 
-// The run at target is linked for a stretch from there to `stop`, entered from the run
-// whole took, by a call or not: its road's dates stand, its words, its guard and its
-// entry test hold (the last asked only where the run it is entered from leaves it open).
-// One reading the interrupt registers is never linked (run_decoded): its pass may move
-// the deadline, which the stretch going on after it reads from before it.
-INTERP_HOT bool linked(Run& e, const cpu_state* cpu, uint32_t target, bool call, uint32_t stop, uint32_t tables,
-                       uint32_t mask) {
-    Run* a = const_cast<Run*>(whole);  // its link to e kept
-    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road != CodeDate{mem_code_epoch(), tables, mask} ||
-        run_none(target) || stop - target < 4 * e.n)
+// The tests Kept keeps for e at target (its page's date but the epoch asked before).
+static __attribute__((noinline)) bool keep_round(Run& e, const cpu_state* cpu, uint32_t target, uint32_t tables,
+                                                 uint32_t mask) {
+    if (e.road.tables != tables || e.road.mask != mask || run_none(target) || !unchanged(e, e.off) ||
+        (e.loads && !load_timing_plain_ram) || !memory_plain(cpu, e))
         return false;
-    if (!unchanged(e, e.off) || !timing_holds(e) || !lines_loaded(e, target) || !memory_plain(cpu, e)) return false;
+    e.round = kept.round;
+    kept.lo = std::min(kept.lo, e.off);
+    kept.hi = std::max(kept.hi, e.off + 4 * e.checked);
+    return true;
+}
+
+// The run at target is linked for the stretch from there, entered from a (the run whole
+// took), by a call or not, at the block's count `upto`: its road's dates stand, its words,
+// its guard and its entry test hold (the last asked only where a leaves it open). One
+// reading the interrupt registers is never linked (run_decoded; its decode drops the
+// link): its pass may move the deadline, which the stretch going on after it reads from
+// before it.
+INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bool call, uint64_t upto, uint32_t ret,
+                       uint32_t tables, uint32_t mask) {
+    // The stretch's stop (road_stop) past e's end: the block's guard and the word before
+    // the return, but never its page's last word (its decode stopped before it).
+    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road.epoch != mem_code_epoch() ||
+        upto + e.n >= INTERP_GUARD_LIMIT || ret - 4 - target < 4 * e.n)
+        return false;
+    if (e.round != kept.round && !keep_round(e, cpu, target, tables, mask)) return false;
+    const sched_state_t& s = sched_state;
+    if (s.counter + s.deferred + e.cycles >= s.deadline || !lines_loaded(e, target)) return false;
     // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
     // several, a jump table's run going to several).
     bool fixed;
-    if (e.from == a && e.from_serial == a->serial) {
+    if (e.from == &a && e.from_serial == a.serial) {
         fixed = e.fixed;
-    } else if (a->to == &e && a->to_serial == e.serial) {
-        fixed = a->to_fixed;
+    } else if (a.to == &e && a.to_serial == e.serial) {
+        fixed = a.to_fixed;
     } else {
-        fixed = end_fixes(*a, e.entry);
-        e.from = a, e.from_serial = a->serial, e.fixed = fixed;
-        a->to = &e, a->to_serial = e.serial, a->to_fixed = fixed;
+        fixed = end_fixes(a, e.entry);
+        e.from = &a, e.from_serial = a.serial, e.fixed = fixed;
+        a.to = &e, a.to_serial = e.serial, a.to_fixed = fixed;
     }
     return fixed || run_entry_holds(cpu, e.entry);
 }
 
 __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing,
                                             uint32_t start, RunEnd* how, uint32_t* got, uint32_t* at) {
-    // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
-    const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
     *how = kRunUnlinked;
     if (!whole || !quiet_run(*whole) || road.kernel_entry) return 0;
+    // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
+    const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
+    new_round();
     const uint32_t ret = road.ret;
     uint64_t used = road.n + count;  // the block's count before the last one taken
     uint32_t last = 0, got_last = 0, at_last = 0;  // its count as the stretch gives it and as taken, its pc
     RunEnd end = kRunUnlinked;
+    bool ticked = false;
     for (;;) {
         const uint32_t target = cpu->pc;
         const bool call = closing == kRunCall;
+        const uint64_t upto = used + last + call;
         // run_plain's own part of the road's tests (a run on itself is run_loop's).
         Run& e = runs[run_slot(target)];
         if (target == start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
-            used + last + call >= INTERP_GUARD_LIMIT ||
-            !linked(e, cpu, target, call, road_stop(road, target, uint32_t(used + last + call - road.n)),
-                    tables, mask))
+            !linked(e, *const_cast<Run*>(whole), cpu, target, call, upto, ret, tables, mask))
             break;
-        // The road's own steps: the call's count, the checkpoint's.
-        used += last + call;
+        // The road's own steps: the call's count, the checkpoint's (the memory log's tick
+        // sets what it sets once: nothing here moves what it reads).
+        used = upto;
         I.c.insns_run += call;
-        quiet_checkpoint_count();
+        I.last_slice_mark = I.c.insns_run;
+        if (!ticked) memlog_slice_tick(), ticked = true;
+        sched_quiet_count();
         whole = nullptr;
         at_last = target;
-        got_last = take(cpu, e, target, e.off, &end);
+        got_last = take<true>(cpu, e, target, e.off, &end);
         if (!((end == kRunBranched || end == kRunCall) && e.cycles)) break;
         closing = end;
         start = target;
