@@ -31,6 +31,7 @@ enum Kind : uint8_t {
     kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
     kSb, kSh, kSw,              // stores from here
     kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
+    kEnd, kEndBranched,  // after its last instruction: without a branch, after a branch's slot
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
@@ -64,7 +65,7 @@ struct Run {
     uint8_t keep[kDelayBytes], value[kDelayBytes];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
     uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
-    Insn ins[kMaxRun];
+    Insn ins[kMaxRun + 1];  // and its end
     // Its link: run_plain's road went to its pc from a run's end told quiet ahead, by the
     // ways in `via` (RunVia), finding its target tests and a call's verdict true, which
     // stand while their date does; and the last run it was so entered from and went on
@@ -221,6 +222,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     run_none_at[run_slot(pc)] = none ? pc : 0;
     if (none) return;
     e.n = i;
+    e.ins[i] = Insn{branch ? kEndBranched : kEnd, 0, 0, 0, 0};
     e.entry = sim.entry;
     e.cycles = sim.cycles;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
@@ -408,54 +410,6 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
     return irq_value(x, r, io_irq_load_value(a, width));
 }
 
-// One instruction of the run at pc (not a branch): false, with nothing done, where the
-// fast form cannot take it.
-// Irq: the run has loads of the interrupt registers (else its kinds lack them); Held as
-// for irq_load; Kept as for store.
-template <bool Irq, bool Held = false, bool Kept = false>
-INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
-    const uint32_t s = r[x.s], t = r[x.t];
-    switch (x.kind) {
-    case kNop: break;
-    case kSll: r[x.d] = t << x.imm; break;
-    case kSrl: r[x.d] = t >> x.imm; break;
-    case kSra: r[x.d] = uint32_t(int32_t(t) >> x.imm); break;
-    case kSllv: r[x.d] = t << (s & 31); break;
-    case kSrlv: r[x.d] = t >> (s & 31); break;
-    case kSrav: r[x.d] = uint32_t(int32_t(t) >> (s & 31)); break;
-    case kAdd: r[x.d] = s + t; break;  // ADD as ADDU, as the one-instruction step
-    case kSub: r[x.d] = s - t; break;
-    case kAnd: r[x.d] = s & t; break;
-    case kOr: r[x.d] = s | t; break;
-    case kXor: r[x.d] = s ^ t; break;
-    case kNor: r[x.d] = ~(s | t); break;
-    case kSlt: r[x.d] = int32_t(s) < int32_t(t); break;
-    case kSltu: r[x.d] = s < t; break;
-    case kAddi: r[x.d] = s + x.imm; break;
-    case kSlti: r[x.d] = int32_t(s) < int32_t(x.imm); break;
-    case kSltiu: r[x.d] = s < x.imm; break;
-    case kAndi: r[x.d] = s & x.imm; break;
-    case kOri: r[x.d] = s | x.imm; break;
-    case kXori: r[x.d] = s ^ x.imm; break;
-    case kLui: r[x.d] = x.imm; break;
-    case kLb: return load(s + x.imm, 1, true, r, x.d);
-    case kLbu: return load(s + x.imm, 1, false, r, x.d);
-    case kLh: return load(s + x.imm, 2, true, r, x.d);
-    case kLhu: return load(s + x.imm, 2, false, r, x.d);
-    case kLw: return load(s + x.imm, 4, false, r, x.d);
-    case kIrq:
-        if constexpr (Irq) return irq_load<Held>(e, x, r, s + x.imm, (pc - e.pc) >> 2);
-        return false;
-    default: {
-        const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
-        if (!store<Kept>(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
-        last_store_pc = pc;
-        break;
-    }
-    }
-    return true;
-}
-
 // The steps the exact road takes for the run's first k instructions, from the state the
 // run found (its cache lines loaded, nothing due within it).
 void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
@@ -485,67 +439,107 @@ inline void note_run(Run& e) {
 
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
-// Held: as for irq_load (its whole charge at its end); Kept as for store.
+// Irq: the run has loads of the interrupt registers (else its kinds lack them); Held: as
+// for irq_load (its whole charge at its end); Kept as for store. Each instruction goes
+// straight on to the next one's kind; out of line, for its own registers.
 template <bool Irq, bool Fields = true, bool Held = false, bool Kept = false>
-INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+__attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+    static const void* const go[] = {
+        &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
+        &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&irq,
+        &&sb, &&sh, &&sw, &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&end, &&end_branched,
+    };
+    static_assert(sizeof go / sizeof *go == kEndBranched + 1, "a label for each kind");
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
-    const uint32_t n = e.n;
     uint32_t* __restrict r = cpu->r;
-    uint32_t i = 0;
-    const uint32_t body = e.branch ? n - 2 : n;
-    for (; i < body; ++i)
-        if (!exec_one<Irq, Held, Kept>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
-    if (!e.branch) {
-        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-        note_run(e);
-        I.c.insns_run += n;
-        *how = e.other_next ? kRunOther : kRunMore;
-        return *got = n, true;
+    const Insn* x = e.ins;
+    // The branch reads its registers before its slot runs; a slot the fast form cannot
+    // take leaves both to the exact steps. A JAL's link is written before its slot, which
+    // may read it.
+    bool taken = true;
+    uint32_t target = 0, ra = 0;
+    goto *go[x->kind];
+nop: goto *go[(++x)->kind];
+sll: r[x->d] = r[x->t] << x->imm; goto *go[(++x)->kind];
+srl: r[x->d] = r[x->t] >> x->imm; goto *go[(++x)->kind];
+sra: r[x->d] = uint32_t(int32_t(r[x->t]) >> x->imm); goto *go[(++x)->kind];
+sllv: r[x->d] = r[x->t] << (r[x->s] & 31); goto *go[(++x)->kind];
+srlv: r[x->d] = r[x->t] >> (r[x->s] & 31); goto *go[(++x)->kind];
+srav: r[x->d] = uint32_t(int32_t(r[x->t]) >> (r[x->s] & 31)); goto *go[(++x)->kind];
+add: r[x->d] = r[x->s] + r[x->t]; goto *go[(++x)->kind];  // ADD as ADDU, as the one-instruction step
+sub: r[x->d] = r[x->s] - r[x->t]; goto *go[(++x)->kind];
+and_: r[x->d] = r[x->s] & r[x->t]; goto *go[(++x)->kind];
+or_: r[x->d] = r[x->s] | r[x->t]; goto *go[(++x)->kind];
+xor_: r[x->d] = r[x->s] ^ r[x->t]; goto *go[(++x)->kind];
+nor: r[x->d] = ~(r[x->s] | r[x->t]); goto *go[(++x)->kind];
+slt: r[x->d] = int32_t(r[x->s]) < int32_t(r[x->t]); goto *go[(++x)->kind];
+sltu: r[x->d] = r[x->s] < r[x->t]; goto *go[(++x)->kind];
+addi: r[x->d] = r[x->s] + x->imm; goto *go[(++x)->kind];
+slti: r[x->d] = int32_t(r[x->s]) < int32_t(x->imm); goto *go[(++x)->kind];
+sltiu: r[x->d] = r[x->s] < x->imm; goto *go[(++x)->kind];
+andi: r[x->d] = r[x->s] & x->imm; goto *go[(++x)->kind];
+ori: r[x->d] = r[x->s] | x->imm; goto *go[(++x)->kind];
+xori: r[x->d] = r[x->s] ^ x->imm; goto *go[(++x)->kind];
+lui: r[x->d] = x->imm; goto *go[(++x)->kind];
+lb: if (!load(r[x->s] + x->imm, 1, true, r, x->d)) goto left; goto *go[(++x)->kind];
+lbu: if (!load(r[x->s] + x->imm, 1, false, r, x->d)) goto left; goto *go[(++x)->kind];
+lh: if (!load(r[x->s] + x->imm, 2, true, r, x->d)) goto left; goto *go[(++x)->kind];
+lhu: if (!load(r[x->s] + x->imm, 2, false, r, x->d)) goto left; goto *go[(++x)->kind];
+lw: if (!load(r[x->s] + x->imm, 4, false, r, x->d)) goto left; goto *go[(++x)->kind];
+irq:
+    if constexpr (Irq) {
+        if (irq_load<Held>(e, *x, r, r[x->s] + x->imm, uint32_t(x - e.ins))) goto *go[(++x)->kind];
     }
-    {
-        // The branch reads its registers before its slot runs; a slot the fast form
-        // cannot take leaves both to the exact steps.
-        const Insn x = e.ins[i];
-        const uint32_t s = r[x.s], t = r[x.t];
-        bool taken = true;
-        uint32_t target = x.imm;
-        switch (x.kind) {
-        case kBeq: taken = s == t; break;
-        case kBne: taken = s != t; break;
-        case kBlez: taken = int32_t(s) <= 0; break;
-        case kBgtz: taken = int32_t(s) > 0; break;
-        case kBltz: taken = int32_t(s) < 0; break;
-        case kBgez: taken = int32_t(s) >= 0; break;
-        case kJ: break;
-        case kJal: {
-            // The link is written before the slot runs, which may read it.
-            const uint32_t ra = r[31];
-            r[31] = pc + 4 * i + 8;
-            if (!exec_one<Irq, Held, Kept>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
-                r[31] = ra;
-                return *got = i, false;
-            }
-            cpu->pc = target;
-            apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-            note_run(e);
-            // The call is the block loop's, and so is the JAL's count after it.
-            I.c.insns_run += n - 1;
-            *how = kRunCall;
-            return *got = n - 2, true;
-        }
-        default:
-            target = s;
-            if (target & 3) return *got = i, false;  // the address error is the exact step's
-            break;
-        }
-        if (!exec_one<Irq, Held, Kept>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
-        cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-        note_run(e);
-        I.c.insns_run += n;
-        *how = kRunBranched;
-        return *got = n - 1, true;  // the slot is its branch's
+    goto left;
+sb: if (!store<Kept>(e, r[x->s] + x->imm, r[x->t] & 0xFF, 1)) goto left; goto stored;
+sh: if (!store<Kept>(e, r[x->s] + x->imm, r[x->t] & 0xFFFF, 2)) goto left; goto stored;
+sw: if (!store<Kept>(e, r[x->s] + x->imm, r[x->t], 4)) goto left; goto stored;
+stored: last_store_pc = pc + 4 * uint32_t(x - e.ins); goto *go[(++x)->kind];
+beq: taken = r[x->s] == r[x->t], target = x->imm; goto *go[(++x)->kind];
+bne: taken = r[x->s] != r[x->t], target = x->imm; goto *go[(++x)->kind];
+blez: taken = int32_t(r[x->s]) <= 0, target = x->imm; goto *go[(++x)->kind];
+bgtz: taken = int32_t(r[x->s]) > 0, target = x->imm; goto *go[(++x)->kind];
+bltz: taken = int32_t(r[x->s]) < 0, target = x->imm; goto *go[(++x)->kind];
+bgez: taken = int32_t(r[x->s]) >= 0, target = x->imm; goto *go[(++x)->kind];
+j: target = x->imm; goto *go[(++x)->kind];
+jal: ra = r[31], r[31] = pc + 4 * uint32_t(x - e.ins) + 8, target = x->imm; goto *go[(++x)->kind];
+jr:
+    target = r[x->s];
+    if (target & 3) goto left;  // the address error is the exact step's
+    goto *go[(++x)->kind];
+end: {
+    const uint32_t n = uint32_t(x - e.ins);
+    apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
+    note_run(e);
+    I.c.insns_run += n;
+    *how = e.other_next ? kRunOther : kRunMore;
+    return *got = n, true;
+}
+end_branched: {
+    const uint32_t n = uint32_t(x - e.ins);
+    const bool call = x[-2].kind == kJal;
+    cpu->pc = call || taken ? target : pc + 4 * n;
+    apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
+    note_run(e);
+    if (call) {
+        // The call is the block loop's, and so is the JAL's count after it.
+        I.c.insns_run += n - 1;
+        *how = kRunCall;
+        return *got = n - 2, true;
     }
+    I.c.insns_run += n;
+    *how = kRunBranched;
+    return *got = n - 1, true;  // the slot is its branch's
+}
+left: {
+    // At the i-th, nothing done there (a slot with its branch).
+    uint32_t i = uint32_t(x - e.ins);
+    if (e.branch && i == e.n - 1) {
+        --i;
+        if (e.ins[i].kind == kJal) r[31] = ra;
+    }
+    return *got = i, false;
+}
 }
 
 // The run at pc cut short at its i-th instruction, where the fast form left (cold).
