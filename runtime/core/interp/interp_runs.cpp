@@ -62,7 +62,8 @@ struct Run {
     // where keep is 0xFF; counter 32 may take the entry's last cycles instead.
     uint32_t cycles = 0;
     bool lp32_entry_last = false;
-    uint8_t keep[kDelayBytes], value[kDelayBytes];
+    alignas(16) uint8_t keep[kDelayBytes];
+    alignas(16) uint8_t value[kDelayBytes];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
     uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
     Insn ins[kMaxRun + 1];  // and its end
@@ -289,11 +290,17 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     if constexpr (!Fields) return;
     uint8_t* f = delay_fields(cpu);
     const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
+    // Sixteen bytes at a time, the last eight apart.
+    using Bytes16 = uint64_t __attribute__((vector_size(16), may_alias));
     const auto put = [&](uint32_t i) {
-        const uint64_t v = (word_at(f + i) & word_at(e.keep + i)) | word_at(e.value + i);
-        std::memcpy(f + i, &v, 8);
+        Bytes16 v;
+        std::memcpy(&v, f + i, 16);
+        v = (v & *reinterpret_cast<const Bytes16*>(e.keep + i)) | *reinterpret_cast<const Bytes16*>(e.value + i);
+        std::memcpy(f + i, &v, 16);
     };
-    put(0), put(8), put(16), put(24), put(32);
+    put(0), put(16);
+    const uint64_t v = (word_at(f + 32) & word_at(e.keep + 32)) | word_at(e.value + 32);
+    std::memcpy(f + 32, &v, 8);
     if (e.lp32_entry_last) f[32] = entry_last;
 }
 
@@ -437,13 +444,114 @@ inline void note_run(Run& e) {
     for (uint32_t i = 0; i < e.n; ++i) note_executed(e.off + 4 * i);
 }
 
+// The end of a leaves the bytes entry reads as it wants them, for any state a's own entry
+// test lets in: those a writes are its end's values, those it keeps are what that test
+// compares where it does (and counter 32, where taken from the entry's last cycles, so too).
+bool end_fixes(const Run& a, const RunEntry& entry) {
+    uint64_t off = 0;
+    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
+        uint64_t m = word_at(entry.mask + i);
+        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
+        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
+        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
+        off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
+    }
+    if (a.lp32_entry_last && entry.mask[32])
+        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
+    static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
+    return !off;
+}
+
+// The run leaves the quiet test's first part and the modes as it found them.
+inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
+
+// The tests Kept keeps for e at target (its page's date but the epoch asked before).
+__attribute__((noinline)) bool keep_round(Run& e, const cpu_state* cpu, uint32_t target, uint32_t tables, uint32_t mask) {
+    if (e.road.tables != tables || e.road.mask != mask || run_none(target) || !unchanged(e, e.off) ||
+        (e.loads && !load_timing_plain_ram) || !memory_plain(cpu, e))
+        return false;
+    e.round = kept.round;
+    kept.lo = std::min(kept.lo, e.off);
+    kept.hi = std::max(kept.hi, e.off + 4 * e.checked);
+    return true;
+}
+
+// The run at target is linked for the stretch from there, entered from a (the run whole
+// took), by a call or not, at the block's count `upto`: its road's dates stand, its words,
+// its guard and its entry test hold (the last asked only where a leaves it open). One
+// reading the interrupt registers is never linked (run_decoded; its decode drops the
+// link): its pass may move the deadline, which the stretch going on after it reads from
+// before it.
+INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bool call, uint64_t upto, uint32_t ret,
+                       uint32_t tables, uint32_t mask) {
+    // The stretch's stop (road_stop) past e's end: the block's guard and the word before
+    // the return, but never its page's last word (its decode stopped before it).
+    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road.epoch != mem_code_epoch() ||
+        upto + e.n >= INTERP_GUARD_LIMIT || ret - 4 - target < 4 * e.n)
+        return false;
+    if (e.round != kept.round && !keep_round(e, cpu, target, tables, mask)) return false;
+    const sched_state_t& s = sched_state;
+    if (s.counter + s.deferred + e.cycles >= s.deadline || !lines_loaded(e, target)) return false;
+    // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
+    // several, a jump table's run going to several).
+    bool fixed;
+    if (e.from == &a && e.from_serial == a.serial) {
+        fixed = e.fixed;
+    } else if (a.to == &e && a.to_serial == e.serial) {
+        fixed = a.to_fixed;
+    } else {
+        fixed = end_fixes(a, e.entry);
+        e.from = &a, e.from_serial = a.serial, e.fixed = fixed;
+        a.to = &e, a.to_serial = e.serial, a.to_fixed = fixed;
+    }
+    return fixed || run_entry_holds(cpu, e.entry);
+}
+
+// run_links' walk from run to run: the block's count before the last run taken, where
+// that one started, and what the walk reads once.
+struct Walk {
+    const BlockRoad& road;
+    uint64_t used;
+    uint32_t start;
+    const uint32_t tables, mask;
+    Run* at = nullptr;  // the run taken last
+    bool ticked = false;
+};
+
+// The run linked on from a, taken whole and closed by its branch or call (`closing`,
+// cpu->pc where it went, `last` its count as the stretch counts it), the road's own steps
+// to it taken (the call's count, the checkpoint's): null, nothing done, where none is.
+INTERP_HOT Run* link_on(cpu_state* cpu, Walk& w, Run& a, RunEnd closing, uint32_t last) {
+    const uint32_t target = cpu->pc, ret = w.road.ret;
+    const bool call = closing == kRunCall;
+    const uint64_t upto = w.used + last + call;
+    // run_plain's own part of the road's tests (a run on itself is run_loop's).
+    Run& e = runs[run_slot(target)];
+    if (target == w.start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
+        !linked(e, a, cpu, target, call, upto, ret, w.tables, w.mask))
+        return nullptr;
+    // The memory log's tick sets what it sets once: nothing on the walk moves what it reads.
+    w.used = upto;
+    I.c.insns_run += call;
+    I.last_slice_mark = I.c.insns_run;
+    if (!w.ticked) memlog_slice_tick(), w.ticked = true;
+    sched_quiet_count();
+    w.start = target;
+    w.at = &e;
+    e.refusals = 0;
+    return &e;
+}
+
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
 // Irq: the run has loads of the interrupt registers (else its kinds lack them); Held: as
-// for irq_load (its whole charge at its end); Kept as for store. Each instruction goes
-// straight on to the next one's kind; out of line, for its own registers.
-template <bool Irq, bool Fields = true, bool Held = false, bool Kept = false>
-__attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+// for irq_load (its whole charge at its end). Linked: run_links' walk, going on from the
+// run's end to the run linked on from there, pass after pass (its stores inside a round,
+// as for store; w->at the last run taken). Each instruction goes straight on to the next
+// one's kind; out of line, for its own registers.
+template <bool Irq, bool Fields = true, bool Held = false, bool Linked = false>
+__attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t pc, RunEnd* how, uint32_t* got,
+                                         Walk* w = nullptr) {
     static const void* const go[] = {
         &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
         &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&irq,
@@ -452,7 +560,8 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, Ru
     static_assert(sizeof go / sizeof *go == kEndBranched + 1, "a label for each kind");
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     uint32_t* __restrict r = cpu->r;
-    const Insn* x = e.ins;
+    Run* e = &first;
+    const Insn* x = e->ins;
     // The branch reads its registers before its slot runs; a slot the fast form cannot
     // take leaves both to the exact steps. A JAL's link is written before its slot, which
     // may read it.
@@ -488,13 +597,13 @@ lhu: if (!load(r[x->s] + x->imm, 2, false, r, x->d)) goto left; goto *go[(++x)->
 lw: if (!load(r[x->s] + x->imm, 4, false, r, x->d)) goto left; goto *go[(++x)->kind];
 irq:
     if constexpr (Irq) {
-        if (irq_load<Held>(e, *x, r, r[x->s] + x->imm, uint32_t(x - e.ins))) goto *go[(++x)->kind];
+        if (irq_load<Held>(*e, *x, r, r[x->s] + x->imm, uint32_t(x - e->ins))) goto *go[(++x)->kind];
     }
     goto left;
-sb: if (!store<Kept>(e, r[x->s] + x->imm, r[x->t] & 0xFF, 1)) goto left; goto stored;
-sh: if (!store<Kept>(e, r[x->s] + x->imm, r[x->t] & 0xFFFF, 2)) goto left; goto stored;
-sw: if (!store<Kept>(e, r[x->s] + x->imm, r[x->t], 4)) goto left; goto stored;
-stored: last_store_pc = pc + 4 * uint32_t(x - e.ins); goto *go[(++x)->kind];
+sb: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t] & 0xFF, 1)) goto left; goto stored;
+sh: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t] & 0xFFFF, 2)) goto left; goto stored;
+sw: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t], 4)) goto left; goto stored;
+stored: last_store_pc = e->pc + 4 * uint32_t(x - e->ins); goto *go[(++x)->kind];
 beq: taken = r[x->s] == r[x->t], target = x->imm; goto *go[(++x)->kind];
 bne: taken = r[x->s] != r[x->t], target = x->imm; goto *go[(++x)->kind];
 blez: taken = int32_t(r[x->s]) <= 0, target = x->imm; goto *go[(++x)->kind];
@@ -502,41 +611,44 @@ bgtz: taken = int32_t(r[x->s]) > 0, target = x->imm; goto *go[(++x)->kind];
 bltz: taken = int32_t(r[x->s]) < 0, target = x->imm; goto *go[(++x)->kind];
 bgez: taken = int32_t(r[x->s]) >= 0, target = x->imm; goto *go[(++x)->kind];
 j: target = x->imm; goto *go[(++x)->kind];
-jal: ra = r[31], r[31] = pc + 4 * uint32_t(x - e.ins) + 8, target = x->imm; goto *go[(++x)->kind];
+jal: ra = r[31], r[31] = e->pc + 4 * uint32_t(x - e->ins) + 8, target = x->imm; goto *go[(++x)->kind];
 jr:
     target = r[x->s];
     if (target & 3) goto left;  // the address error is the exact step's
     goto *go[(++x)->kind];
 end: {
-    const uint32_t n = uint32_t(x - e.ins);
-    apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-    note_run(e);
+    const uint32_t n = uint32_t(x - e->ins);
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    note_run(*e);
     I.c.insns_run += n;
-    *how = e.other_next ? kRunOther : kRunMore;
+    *how = e->other_next ? kRunOther : kRunMore;
     return *got = n, true;
 }
 end_branched: {
-    const uint32_t n = uint32_t(x - e.ins);
+    const uint32_t n = uint32_t(x - e->ins);
     const bool call = x[-2].kind == kJal;
-    cpu->pc = call || taken ? target : pc + 4 * n;
-    apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-    note_run(e);
-    if (call) {
-        // The call is the block loop's, and so is the JAL's count after it.
-        I.c.insns_run += n - 1;
-        *how = kRunCall;
-        return *got = n - 2, true;
+    cpu->pc = call || taken ? target : e->pc + 4 * n;
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    note_run(*e);
+    // The call is the block loop's, and so is the JAL's count after it; a branch's slot
+    // is its branch's.
+    I.c.insns_run += n - call;
+    if constexpr (Linked) {
+        Run* next;
+        if (e->cycles && (next = link_on(cpu, *w, *e, call ? kRunCall : kRunBranched, n - 2))) {
+            e = next, x = e->ins, taken = true;
+            goto *go[x->kind];
+        }
     }
-    I.c.insns_run += n;
-    *how = kRunBranched;
-    return *got = n - 1, true;  // the slot is its branch's
+    *how = call ? kRunCall : kRunBranched;
+    return *got = n - 1 - call, true;
 }
 left: {
     // At the i-th, nothing done there (a slot with its branch).
-    uint32_t i = uint32_t(x - e.ins);
-    if (e.branch && i == e.n - 1) {
+    uint32_t i = uint32_t(x - e->ins);
+    if (e->branch && i == e->n - 1) {
         --i;
-        if (e.ins[i].kind == kJal) r[31] = ra;
+        if (e->ins[i].kind == kJal) r[31] = ra;
     }
     return *got = i, false;
 }
@@ -575,14 +687,10 @@ __attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint3
 }
 
 // The run e at pc past its guard, in its fast form, cut short where that cannot go on.
-// Linked: run_links' (no load of the interrupt registers, its stores inside a round).
-template <bool Linked = false>
 INTERP_HOT uint32_t take(cpu_state* cpu, Run& e, uint32_t pc, uint32_t off, RunEnd* how) {
     e.refusals = 0;
     uint32_t got;
-    if (Linked ? pass_over<false, true, false, true>(cpu, e, pc, how, &got)
-        : e.irq ? pass_over<true>(cpu, e, pc, how, &got)
-                : pass_over<false>(cpu, e, pc, how, &got)) {
+    if (e.irq ? pass_over<true>(cpu, e, pc, how, &got) : pass_over<false>(cpu, e, pc, how, &got)) {
         whole = &e;
         return got;
     }
@@ -594,24 +702,6 @@ void note_road(Run& e, uint32_t via) {
     const CodeDate now = code_date();
     if (e.road != now) e.road = now, e.via = 0;
     e.via |= via;
-}
-
-// The end of a leaves the bytes entry reads as it wants them, for any state a's own entry
-// test lets in: those a writes are its end's values, those it keeps are what that test
-// compares where it does (and counter 32, where taken from the entry's last cycles, so too).
-bool end_fixes(const Run& a, const RunEntry& entry) {
-    uint64_t off = 0;
-    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
-        uint64_t m = word_at(entry.mask + i);
-        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
-        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
-        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
-        off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
-    }
-    if (a.lp32_entry_last && entry.mask[32])
-        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
-    static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
-    return !off;
 }
 
 }  // namespace
@@ -656,92 +746,22 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     return take(cpu, e, pc, off, how);
 }
 
-// The run leaves the quiet test's first part and the modes as it found them.
-inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
-
-// The tests Kept keeps for e at target (its page's date but the epoch asked before).
-static __attribute__((noinline)) bool keep_round(Run& e, const cpu_state* cpu, uint32_t target, uint32_t tables,
-                                                 uint32_t mask) {
-    if (e.road.tables != tables || e.road.mask != mask || run_none(target) || !unchanged(e, e.off) ||
-        (e.loads && !load_timing_plain_ram) || !memory_plain(cpu, e))
-        return false;
-    e.round = kept.round;
-    kept.lo = std::min(kept.lo, e.off);
-    kept.hi = std::max(kept.hi, e.off + 4 * e.checked);
-    return true;
-}
-
-// The run at target is linked for the stretch from there, entered from a (the run whole
-// took), by a call or not, at the block's count `upto`: its road's dates stand, its words,
-// its guard and its entry test hold (the last asked only where a leaves it open). One
-// reading the interrupt registers is never linked (run_decoded; its decode drops the
-// link): its pass may move the deadline, which the stretch going on after it reads from
-// before it.
-INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bool call, uint64_t upto, uint32_t ret,
-                       uint32_t tables, uint32_t mask) {
-    // The stretch's stop (road_stop) past e's end: the block's guard and the word before
-    // the return, but never its page's last word (its decode stopped before it).
-    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road.epoch != mem_code_epoch() ||
-        upto + e.n >= INTERP_GUARD_LIMIT || ret - 4 - target < 4 * e.n)
-        return false;
-    if (e.round != kept.round && !keep_round(e, cpu, target, tables, mask)) return false;
-    const sched_state_t& s = sched_state;
-    if (s.counter + s.deferred + e.cycles >= s.deadline || !lines_loaded(e, target)) return false;
-    // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
-    // several, a jump table's run going to several).
-    bool fixed;
-    if (e.from == &a && e.from_serial == a.serial) {
-        fixed = e.fixed;
-    } else if (a.to == &e && a.to_serial == e.serial) {
-        fixed = a.to_fixed;
-    } else {
-        fixed = end_fixes(a, e.entry);
-        e.from = &a, e.from_serial = a.serial, e.fixed = fixed;
-        a.to = &e, a.to_serial = e.serial, a.to_fixed = fixed;
-    }
-    return fixed || run_entry_holds(cpu, e.entry);
-}
-
 __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing,
                                             uint32_t start, RunEnd* how, uint32_t* got, uint32_t* at) {
     *how = kRunUnlinked;
     if (!whole || !quiet_run(*whole) || road.kernel_entry) return 0;
     // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
-    const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
     new_round();
-    const uint32_t ret = road.ret;
-    uint64_t used = road.n + count;  // the block's count before the last one taken
-    uint32_t last = 0, got_last = 0, at_last = 0;  // its count as the stretch gives it and as taken, its pc
-    RunEnd end = kRunUnlinked;
-    bool ticked = false;
-    for (;;) {
-        const uint32_t target = cpu->pc;
-        const bool call = closing == kRunCall;
-        const uint64_t upto = used + last + call;
-        // run_plain's own part of the road's tests (a run on itself is run_loop's).
-        Run& e = runs[run_slot(target)];
-        if (target == start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
-            !linked(e, *const_cast<Run*>(whole), cpu, target, call, upto, ret, tables, mask))
-            break;
-        // The road's own steps: the call's count, the checkpoint's (the memory log's tick
-        // sets what it sets once: nothing here moves what it reads).
-        used = upto;
-        I.c.insns_run += call;
-        I.last_slice_mark = I.c.insns_run;
-        if (!ticked) memlog_slice_tick(), ticked = true;
-        sched_quiet_count();
-        whole = nullptr;
-        at_last = target;
-        got_last = take<true>(cpu, e, target, e.off, &end);
-        if (!((end == kRunBranched || end == kRunCall) && e.cycles)) break;
-        closing = end;
-        start = target;
-        last = got_last - (end == kRunBranched);  // as the stretch counts it: up to its branch
-    }
-    *how = end;
-    *got = got_last;
-    *at = at_last;
-    return uint32_t(used - road.n - count);
+    Walk w{road, road.n + count, start, game_tables_generation, mem_fast_path.ram_mask};
+    Run* const e = link_on(cpu, w, *const_cast<Run*>(whole), closing, 0);
+    if (!e) return 0;
+    whole = nullptr;
+    uint32_t taken;
+    if (pass_over<false, true, false, true>(cpu, *e, e->pc, how, &taken, &w)) whole = w.at;
+    else taken = cut_short(cpu, *w.at, w.at->pc, w.at->off, taken, how);
+    *got = taken;
+    *at = w.at->pc;
+    return uint32_t(w.used - road.n - count);
 }
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and
