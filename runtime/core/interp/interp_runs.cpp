@@ -350,11 +350,12 @@ __attribute__((noinline, cold)) bool store_noted(uint32_t a, uint32_t off, uint3
 }
 
 // The tests of linked that read only what nothing in one run_links call moves but a
-// store into the words they compared (the run's words, its page's tables and RAM size,
-// the pcs known to start none, the memory's plainness and the loads' timing): a run
-// passing them is kept as passing for the round, which a store into the RAM the kept
-// runs' words span ends (a decode there ends the call too). Each call is a round of its
-// own: what runs between calls (the exact steps, a DMA, a state load) may change any.
+// store into the words they compared (the run's words, the game tables and RAM size its
+// link is dated by, the pcs known to start none, the memory's plainness and the loads'
+// timing): a run passing them is kept as passing for the round, which a store into the
+// RAM the kept runs' words span ends (a decode there ends the call too). Each call is a
+// round of its own: what runs between calls (the exact steps, a DMA, a state load) may
+// change any.
 struct Kept {
     uint64_t round = 0;
     uint32_t lo = ~0u, hi = 0;  // the RAM offsets the round's runs span
@@ -363,13 +364,13 @@ Kept kept;
 inline void new_round() { ++kept.round, kept.lo = ~0u, kept.hi = 0; }
 
 // The store the bus would make by its plain path, outside the run: with no hook acting,
-// or with the code note alone (store_noted). Kept: run_links' pass, inside a round.
-template <bool Kept>
+// or with the code note alone (store_noted). Linked: run_links' pass, inside a round.
+template <bool Linked>
 INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     uint32_t off;
     if ((a & (width - 1)) || !mem_store_plain_ok(a, v, width, &off) || (off < e.off + 4 * e.n && off + width > e.off))
         return false;
-    if (Kept && off < kept.hi && off + width > kept.lo) new_round();
+    if (Linked && off < kept.hi && off + width > kept.lo) new_round();
     if (!mem_store_hooks_quiet(off, width)) return store_noted(a, off, v, width);
     mem_store_commit(a, off, v, width);
     return true;
@@ -550,8 +551,8 @@ INTERP_HOT Run* link_on(cpu_state* cpu, Walk& w, Run& a, RunEnd closing, uint32_
 // as for store; w->at the last run taken). Each instruction goes straight on to the next
 // one's kind; out of line, for its own registers.
 template <bool Irq, bool Fields = true, bool Held = false, bool Linked = false>
-__attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t pc, RunEnd* how, uint32_t* got,
-                                         Walk* w = nullptr) {
+__attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*pc: first.pc*/, RunEnd* how,
+                                         uint32_t* got, Walk* w = nullptr) {
     static const void* const go[] = {
         &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
         &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&irq,

@@ -339,32 +339,33 @@ link_entries:
     sw      $v0, 0($a0)
 
 # Runs going on to runs through their links, the words of one rewritten now and then
-# after it was gone to: by the run it goes to, storing into it each round (a word that
-# changes every eighth round: its branch's slot), and by unaligned stores the exact steps
-# take between the links (the slot of a branch's run, every eighth round).
+# after it was gone to: by the run before it, storing into it each round (a word that
+# changes every eighth round: the slot of its branch, past the storing run), and by
+# unaligned stores the exact steps take between the links (the slot of a branch's run,
+# every eighth round).
     .globl kept_rewrites
 kept_rewrites:
     li      $t9, 200
     move    $v0, $zero
-    la      $t8, 1f + 12
+    move    $v1, $zero
+    move    $t1, $zero
+    la      $t8, 2f + 12
     li      $t6, 0x00024840
     li      $t4, 0x00024840 ^ 0x00024880
-1:  addiu   $v0, $v0, 3
-    xor     $v0, $v0, $t9
-    b       2f
-    sll     $t1, $v0, 1
-2:  andi    $t3, $t9, 7
+1:  andi    $t3, $t9, 7
     sltiu   $t3, $t3, 1
     subu    $t3, $zero, $t3
     and     $t3, $t3, $t4
     xor     $t5, $t6, $t3
     sw      $t5, 0($t8)
     addu    $v0, $v0, $t1
+    b       2f
     addiu   $t9, $t9, -1
+2:  addiu   $v0, $v0, 3
+    xor     $v0, $v0, $t9
     bnez    $t9, 1b
-    addu    $v0, $v0, $t9
+    sll     $t1, $v0, 1
     li      $t9, 200
-    move    $v1, $zero
     la      $t8, 4f + 8
     li      $t6, 0x00431021
     li      $t4, 0x00431021 ^ 0x00431026
