@@ -31,7 +31,7 @@ enum Kind : uint8_t {
     kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
     kSb, kSh, kSw,              // stores from here
     kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
-    kEnd, kEndBranched,  // after its last instruction: without a branch, after a branch's slot
+    kEnd, kEndBranched, kEndCall,  // after its last instruction: none, a branch's slot, a JAL's
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
@@ -223,7 +223,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     run_none_at[run_slot(pc)] = none ? pc : 0;
     if (none) return;
     e.n = i;
-    e.ins[i] = Insn{branch ? kEndBranched : kEnd, 0, 0, 0, 0};
+    e.ins[i] = Insn{!branch ? kEnd : e.ins[i - 2].kind == kJal ? kEndCall : kEndBranched, 0, 0, 0, 0};
     e.entry = sim.entry;
     e.cycles = sim.cycles;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
@@ -557,8 +557,9 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*
         &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
         &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&irq,
         &&sb, &&sh, &&sw, &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&end, &&end_branched,
+        &&end_call,
     };
-    static_assert(sizeof go / sizeof *go == kEndBranched + 1, "a label for each kind");
+    static_assert(sizeof go / sizeof *go == kEndCall + 1, "a label for each kind");
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
     uint32_t* __restrict r = cpu->r;
     Run* e = &first;
@@ -627,22 +628,36 @@ end: {
 }
 end_branched: {
     const uint32_t n = uint32_t(x - e->ins);
-    const bool call = x[-2].kind == kJal;
-    cpu->pc = call || taken ? target : e->pc + 4 * n;
+    cpu->pc = taken ? target : e->pc + 4 * n;
     apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
     note_run(*e);
-    // The call is the block loop's, and so is the JAL's count after it; a branch's slot
-    // is its branch's.
-    I.c.insns_run += n - call;
+    I.c.insns_run += n;
     if constexpr (Linked) {
         Run* next;
-        if (e->cycles && (next = link_on(cpu, *w, *e, call ? kRunCall : kRunBranched, n - 2))) {
+        if (e->cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
             e = next, x = e->ins, taken = true;
             goto *go[x->kind];
         }
     }
-    *how = call ? kRunCall : kRunBranched;
-    return *got = n - 1 - call, true;
+    *how = kRunBranched;
+    return *got = n - 1, true;  // the slot is its branch's
+}
+end_call: {
+    const uint32_t n = uint32_t(x - e->ins);
+    cpu->pc = target;
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    note_run(*e);
+    // The call is the block loop's, and so is the JAL's count after it.
+    I.c.insns_run += n - 1;
+    if constexpr (Linked) {
+        Run* next;
+        if (e->cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
+            e = next, x = e->ins, taken = true;
+            goto *go[x->kind];
+        }
+    }
+    *how = kRunCall;
+    return *got = n - 2, true;
 }
 left: {
     // At the i-th, nothing done there (a slot with its branch).
