@@ -508,6 +508,14 @@ INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bo
     return fixed || run_entry_holds(cpu, e.entry);
 }
 
+// The run in pc's slot, its address held as found: else the compiler works it out again
+// from the slot at each use, and the walk's registers are too few for that.
+inline Run& run_at(uint32_t pc) {
+    Run* e = &runs[run_slot(pc)];
+    asm("" : "+r"(e));  // how it was found, out of the compiler's sight
+    return *e;
+}
+
 // run_links' walk from run to run: the block's count before the last run taken, where
 // that one started, and what the walk reads once.
 struct Walk {
@@ -527,7 +535,7 @@ INTERP_HOT Run* link_on(cpu_state* cpu, Walk& w, Run& a, RunEnd closing, uint32_
     const bool call = closing == kRunCall;
     const uint64_t upto = w.used + last + call;
     // run_plain's own part of the road's tests (a run on itself is run_loop's).
-    Run& e = runs[run_slot(target)];
+    Run& e = run_at(target);
     if (target == w.start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
         !linked(e, a, cpu, target, call, upto, ret, w.tables, w.mask))
         return nullptr;
@@ -729,7 +737,7 @@ uint32_t run_none_at[kRunSlots];
 __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again,
                                               uint32_t via) {
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
-    Run& e = runs[run_slot(pc)];
+    Run& e = run_at(pc);
     // The run the last call took whole, again with nothing between that could write its
     // words or load a cache line: what it compared stands (a loop's pass after pass).
     bool stands = again && whole == &e && e.pc == pc && e.off == off;
