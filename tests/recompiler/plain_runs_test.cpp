@@ -47,14 +47,15 @@ TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
 // runs, code rewritten inside a run and between its passes, a JAL's slot reading its link,
 // I_STAT polled in runs as a root counter raises its bit, a polling run whose base turns
 // from I_STAT to RAM, runs going on to runs on other pages through branches and calls,
-// the first ones with root counter interrupts falling inside runs, and runs going on
+// the first ones with root counter interrupts falling inside runs, runs going on
 // through links gone stale (the target's words rewritten, its slot taken by another) or
-// entered from runs leaving other states.
+// entered from runs leaving other states, and runs gone on to through their links again
+// after their words were rewritten, by a run on the way and by the exact steps between.
 TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
     static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
     const game_tables none{};
     for (const char* name : {"after_loads", "with_io", "rewrite", "mixed_last", "link_slot", "polls", "poll_turns",
-                             "far_hops", "under_irqs", "links", "link_entries"}) {
+                             "far_hops", "under_irqs", "links", "link_entries", "kept_rewrites"}) {
         const uint32_t entry = guest_symbol("plain_runs.sym", name);
         ASSERT_NE(entry, 0u) << name;
         const GuestRun plain = run_exe(exe, none, entry);

@@ -31,6 +31,7 @@ enum Kind : uint8_t {
     kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
     kSb, kSh, kSw,              // stores from here
     kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
+    kEnd, kEndBranched, kEndCall,  // after its last instruction: none, a branch's slot, a JAL's
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
@@ -61,10 +62,11 @@ struct Run {
     // where keep is 0xFF; counter 32 may take the entry's last cycles instead.
     uint32_t cycles = 0;
     bool lp32_entry_last = false;
-    uint8_t keep[kDelayBytes], value[kDelayBytes];
+    alignas(16) uint8_t keep[kDelayBytes];
+    alignas(16) uint8_t value[kDelayBytes];
     uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
     uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
-    Insn ins[kMaxRun];
+    Insn ins[kMaxRun + 1];  // and its end
     // Its link: run_plain's road went to its pc from a run's end told quiet ahead, by the
     // ways in `via` (RunVia), finding its target tests and a call's verdict true, which
     // stand while their date does; and the last run it was so entered from and went on
@@ -76,6 +78,7 @@ struct Run {
     uint32_t serial = 0, from_serial = 0, to_serial = 0;
     const Run* from = nullptr;
     const Run* to = nullptr;
+    uint64_t round = 0;  // the last round of run_links' kept tests it passed (Kept)
 };
 
 Run runs[kRunSlots];
@@ -220,6 +223,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     run_none_at[run_slot(pc)] = none ? pc : 0;
     if (none) return;
     e.n = i;
+    e.ins[i] = Insn{!branch ? kEnd : e.ins[i - 2].kind == kJal ? kEndCall : kEndBranched, 0, 0, 0, 0};
     e.entry = sim.entry;
     e.cycles = sim.cycles;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
@@ -288,11 +292,17 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     if constexpr (!Fields) return;
     uint8_t* f = delay_fields(cpu);
     const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
+    // Sixteen bytes at a time, the last eight apart.
+    using Bytes16 = uint64_t __attribute__((vector_size(16), may_alias));
     const auto put = [&](uint32_t i) {
-        const uint64_t v = (word_at(f + i) & word_at(e.keep + i)) | word_at(e.value + i);
-        std::memcpy(f + i, &v, 8);
+        Bytes16 v;
+        std::memcpy(&v, f + i, 16);
+        v = (v & *reinterpret_cast<const Bytes16*>(e.keep + i)) | *reinterpret_cast<const Bytes16*>(e.value + i);
+        std::memcpy(f + i, &v, 16);
     };
-    put(0), put(8), put(16), put(24), put(32);
+    put(0), put(16);
+    const uint64_t v = (word_at(f + 32) & word_at(e.keep + 32)) | word_at(e.value + 32);
+    std::memcpy(f + 32, &v, 8);
     if (e.lp32_entry_last) f[32] = entry_last;
 }
 
@@ -341,12 +351,28 @@ __attribute__((noinline, cold)) bool store_noted(uint32_t a, uint32_t off, uint3
     return true;
 }
 
+// The tests of linked that read only what nothing in one run_links call moves but a
+// store into the words they compared (the run's words, the game tables and RAM size its
+// link is dated by, the pcs known to start none, the memory's plainness and the loads'
+// timing): a run passing them is kept as passing for the round, which a store into the
+// RAM the kept runs' words span ends (a decode there ends the call too). Each call is a
+// round of its own: what runs between calls (the exact steps, a DMA, a state load) may
+// change any.
+struct Kept {
+    uint64_t round = 0;
+    uint32_t lo = ~0u, hi = 0;  // the RAM offsets the round's runs span
+};
+Kept kept;
+inline void new_round() { ++kept.round, kept.lo = ~0u, kept.hi = 0; }
+
 // The store the bus would make by its plain path, outside the run: with no hook acting,
-// or with the code note alone (store_noted).
+// or with the code note alone (store_noted). Linked: run_links' pass, inside a round.
+template <bool Linked>
 INTERP_HOT bool store(const Run& e, uint32_t a, uint32_t v, uint32_t width) {
     uint32_t off;
     if ((a & (width - 1)) || !mem_store_plain_ok(a, v, width, &off) || (off < e.off + 4 * e.n && off + width > e.off))
         return false;
+    if (Linked && off < kept.hi && off + width > kept.lo) new_round();
     if (!mem_store_hooks_quiet(off, width)) return store_noted(a, off, v, width);
     mem_store_commit(a, off, v, width);
     return true;
@@ -394,54 +420,6 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
     return irq_value(x, r, io_irq_load_value(a, width));
 }
 
-// One instruction of the run at pc (not a branch): false, with nothing done, where the
-// fast form cannot take it.
-// Irq: the run has loads of the interrupt registers (else its kinds lack them); Held as
-// for irq_load.
-template <bool Irq, bool Held = false>
-INTERP_HOT bool exec_one(const Run& e, const Insn x, uint32_t* __restrict r, uint32_t pc) {
-    const uint32_t s = r[x.s], t = r[x.t];
-    switch (x.kind) {
-    case kNop: break;
-    case kSll: r[x.d] = t << x.imm; break;
-    case kSrl: r[x.d] = t >> x.imm; break;
-    case kSra: r[x.d] = uint32_t(int32_t(t) >> x.imm); break;
-    case kSllv: r[x.d] = t << (s & 31); break;
-    case kSrlv: r[x.d] = t >> (s & 31); break;
-    case kSrav: r[x.d] = uint32_t(int32_t(t) >> (s & 31)); break;
-    case kAdd: r[x.d] = s + t; break;  // ADD as ADDU, as the one-instruction step
-    case kSub: r[x.d] = s - t; break;
-    case kAnd: r[x.d] = s & t; break;
-    case kOr: r[x.d] = s | t; break;
-    case kXor: r[x.d] = s ^ t; break;
-    case kNor: r[x.d] = ~(s | t); break;
-    case kSlt: r[x.d] = int32_t(s) < int32_t(t); break;
-    case kSltu: r[x.d] = s < t; break;
-    case kAddi: r[x.d] = s + x.imm; break;
-    case kSlti: r[x.d] = int32_t(s) < int32_t(x.imm); break;
-    case kSltiu: r[x.d] = s < x.imm; break;
-    case kAndi: r[x.d] = s & x.imm; break;
-    case kOri: r[x.d] = s | x.imm; break;
-    case kXori: r[x.d] = s ^ x.imm; break;
-    case kLui: r[x.d] = x.imm; break;
-    case kLb: return load(s + x.imm, 1, true, r, x.d);
-    case kLbu: return load(s + x.imm, 1, false, r, x.d);
-    case kLh: return load(s + x.imm, 2, true, r, x.d);
-    case kLhu: return load(s + x.imm, 2, false, r, x.d);
-    case kLw: return load(s + x.imm, 4, false, r, x.d);
-    case kIrq:
-        if constexpr (Irq) return irq_load<Held>(e, x, r, s + x.imm, (pc - e.pc) >> 2);
-        return false;
-    default: {
-        const uint32_t width = x.kind == kSw ? 4 : x.kind == kSh ? 2 : 1;
-        if (!store(e, s + x.imm, width == 4 ? t : t & ((1u << (8 * width)) - 1), width)) return false;
-        last_store_pc = pc;
-        break;
-    }
-    }
-    return true;
-}
-
 // The steps the exact road takes for the run's first k instructions, from the state the
 // run found (its cache lines loaded, nothing due within it).
 void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
@@ -469,69 +447,237 @@ inline void note_run(Run& e) {
     for (uint32_t i = 0; i < e.n; ++i) note_executed(e.off + 4 * i);
 }
 
+// The end of a leaves the bytes entry reads as it wants them, for any state a's own entry
+// test lets in: those a writes are its end's values, those it keeps are what that test
+// compares where it does (and counter 32, where taken from the entry's last cycles, so too).
+bool end_fixes(const Run& a, const RunEntry& entry) {
+    uint64_t off = 0;
+    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
+        uint64_t m = word_at(entry.mask + i);
+        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
+        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
+        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
+        off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
+    }
+    if (a.lp32_entry_last && entry.mask[32])
+        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
+    static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
+    return !off;
+}
+
+// The run leaves the quiet test's first part and the modes as it found them.
+inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
+
+// The tests Kept keeps for e at target (its page's date but the epoch asked before).
+__attribute__((noinline)) bool keep_round(Run& e, const cpu_state* cpu, uint32_t target, uint32_t tables, uint32_t mask) {
+    if (e.road.tables != tables || e.road.mask != mask || run_none(target) || !unchanged(e, e.off) ||
+        (e.loads && !load_timing_plain_ram) || !memory_plain(cpu, e))
+        return false;
+    e.round = kept.round;
+    kept.lo = std::min(kept.lo, e.off);
+    kept.hi = std::max(kept.hi, e.off + 4 * e.checked);
+    return true;
+}
+
+// The run at target is linked for the stretch from there, entered from a (the run whole
+// took), by a call or not, at the block's count `upto`: its road's dates stand, its words,
+// its guard and its entry test hold (the last asked only where a leaves it open). One
+// reading the interrupt registers is never linked (run_decoded; its decode drops the
+// link): its pass may move the deadline, which the stretch going on after it reads from
+// before it.
+INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bool call, uint64_t upto, uint32_t ret,
+                       uint32_t tables, uint32_t mask) {
+    // The stretch's stop (road_stop) past e's end: the block's guard and the word before
+    // the return, but never its page's last word (its decode stopped before it).
+    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road.epoch != mem_code_epoch() ||
+        upto + e.n >= INTERP_GUARD_LIMIT || ret - 4 - target < 4 * e.n)
+        return false;
+    if (e.round != kept.round && !keep_round(e, cpu, target, tables, mask)) return false;
+    const sched_state_t& s = sched_state;
+    if (s.counter + s.deferred + e.cycles >= s.deadline || !lines_loaded(e, target)) return false;
+    // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
+    // several, a jump table's run going to several).
+    bool fixed;
+    if (e.from == &a && e.from_serial == a.serial) {
+        fixed = e.fixed;
+    } else if (a.to == &e && a.to_serial == e.serial) {
+        fixed = a.to_fixed;
+    } else {
+        fixed = end_fixes(a, e.entry);
+        e.from = &a, e.from_serial = a.serial, e.fixed = fixed;
+        a.to = &e, a.to_serial = e.serial, a.to_fixed = fixed;
+    }
+    return fixed || run_entry_holds(cpu, e.entry);
+}
+
+// The run in pc's slot, its address held as found: else the compiler works it out again
+// from the slot at each use, and the walk's registers are too few for that.
+inline Run& run_at(uint32_t pc) {
+    Run* e = &runs[run_slot(pc)];
+    asm("" : "+r"(e));  // how it was found, out of the compiler's sight
+    return *e;
+}
+
+// run_links' walk from run to run: the block's count before the last run taken, where
+// that one started, and what the walk reads once.
+struct Walk {
+    const BlockRoad& road;
+    uint64_t used;
+    uint32_t start;
+    const uint32_t tables, mask;
+    Run* at = nullptr;  // the run taken last
+    bool ticked = false;
+};
+
+// The run linked on from a, taken whole and closed by its branch or call (`closing`,
+// cpu->pc where it went, `last` its count as the stretch counts it), the road's own steps
+// to it taken (the call's count, the checkpoint's): null, nothing done, where none is.
+INTERP_HOT Run* link_on(cpu_state* cpu, Walk& w, Run& a, RunEnd closing, uint32_t last) {
+    const uint32_t target = cpu->pc, ret = w.road.ret;
+    const bool call = closing == kRunCall;
+    const uint64_t upto = w.used + last + call;
+    // run_plain's own part of the road's tests (a run on itself is run_loop's).
+    Run& e = run_at(target);
+    if (target == w.start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
+        !linked(e, a, cpu, target, call, upto, ret, w.tables, w.mask))
+        return nullptr;
+    // The memory log's tick sets what it sets once: nothing on the walk moves what it reads.
+    w.used = upto;
+    I.c.insns_run += call;
+    I.last_slice_mark = I.c.insns_run;
+    if (!w.ticked) memlog_slice_tick(), w.ticked = true;
+    sched_quiet_count();
+    w.start = target;
+    w.at = &e;
+    e.refusals = 0;
+    return &e;
+}
+
 // One pass of the fast form over the run: true with *got the count run_decoded returns,
 // else false where it must leave (at the *got-th instruction, nothing done there).
-// Held: as for irq_load (its whole charge at its end).
-template <bool Irq, bool Fields = true, bool Held = false>
-INTERP_HOT bool pass_over(cpu_state* cpu, Run& e, uint32_t pc, RunEnd* how, uint32_t* got) {
+// Irq: the run has loads of the interrupt registers (else its kinds lack them); Held: as
+// for irq_load (its whole charge at its end). Linked: run_links' walk, going on from the
+// run's end to the run linked on from there, pass after pass (its stores inside a round,
+// as for store; w->at the last run taken). Each instruction goes straight on to the next
+// one's kind; out of line, for its own registers.
+template <bool Irq, bool Fields = true, bool Held = false, bool Linked = false>
+__attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*pc: first.pc*/, RunEnd* how,
+                                         uint32_t* got, Walk* w = nullptr) {
+    static const void* const go[] = {
+        &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
+        &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&irq,
+        &&sb, &&sh, &&sw, &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&end, &&end_branched,
+        &&end_call,
+    };
+    static_assert(sizeof go / sizeof *go == kEndCall + 1, "a label for each kind");
     if constexpr (Irq) pass.cpu = cpu, pass.charged = 0;
-    const uint32_t n = e.n;
     uint32_t* __restrict r = cpu->r;
-    uint32_t i = 0;
-    const uint32_t body = e.branch ? n - 2 : n;
-    for (; i < body; ++i)
-        if (!exec_one<Irq, Held>(e, e.ins[i], r, pc + 4 * i)) return *got = i, false;
-    if (!e.branch) {
-        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-        note_run(e);
-        I.c.insns_run += n;
-        *how = e.other_next ? kRunOther : kRunMore;
-        return *got = n, true;
+    Run* e = &first;
+    const Insn* x = e->ins;
+    // The branch reads its registers before its slot runs; a slot the fast form cannot
+    // take leaves both to the exact steps. A JAL's link is written before its slot, which
+    // may read it.
+    bool taken = true;
+    uint32_t target = 0, ra = 0;
+    goto *go[x->kind];
+nop: goto *go[(++x)->kind];
+sll: r[x->d] = r[x->t] << x->imm; goto *go[(++x)->kind];
+srl: r[x->d] = r[x->t] >> x->imm; goto *go[(++x)->kind];
+sra: r[x->d] = uint32_t(int32_t(r[x->t]) >> x->imm); goto *go[(++x)->kind];
+sllv: r[x->d] = r[x->t] << (r[x->s] & 31); goto *go[(++x)->kind];
+srlv: r[x->d] = r[x->t] >> (r[x->s] & 31); goto *go[(++x)->kind];
+srav: r[x->d] = uint32_t(int32_t(r[x->t]) >> (r[x->s] & 31)); goto *go[(++x)->kind];
+add: r[x->d] = r[x->s] + r[x->t]; goto *go[(++x)->kind];  // ADD as ADDU, as the one-instruction step
+sub: r[x->d] = r[x->s] - r[x->t]; goto *go[(++x)->kind];
+and_: r[x->d] = r[x->s] & r[x->t]; goto *go[(++x)->kind];
+or_: r[x->d] = r[x->s] | r[x->t]; goto *go[(++x)->kind];
+xor_: r[x->d] = r[x->s] ^ r[x->t]; goto *go[(++x)->kind];
+nor: r[x->d] = ~(r[x->s] | r[x->t]); goto *go[(++x)->kind];
+slt: r[x->d] = int32_t(r[x->s]) < int32_t(r[x->t]); goto *go[(++x)->kind];
+sltu: r[x->d] = r[x->s] < r[x->t]; goto *go[(++x)->kind];
+addi: r[x->d] = r[x->s] + x->imm; goto *go[(++x)->kind];
+slti: r[x->d] = int32_t(r[x->s]) < int32_t(x->imm); goto *go[(++x)->kind];
+sltiu: r[x->d] = r[x->s] < x->imm; goto *go[(++x)->kind];
+andi: r[x->d] = r[x->s] & x->imm; goto *go[(++x)->kind];
+ori: r[x->d] = r[x->s] | x->imm; goto *go[(++x)->kind];
+xori: r[x->d] = r[x->s] ^ x->imm; goto *go[(++x)->kind];
+lui: r[x->d] = x->imm; goto *go[(++x)->kind];
+lb: if (!load(r[x->s] + x->imm, 1, true, r, x->d)) goto left; goto *go[(++x)->kind];
+lbu: if (!load(r[x->s] + x->imm, 1, false, r, x->d)) goto left; goto *go[(++x)->kind];
+lh: if (!load(r[x->s] + x->imm, 2, true, r, x->d)) goto left; goto *go[(++x)->kind];
+lhu: if (!load(r[x->s] + x->imm, 2, false, r, x->d)) goto left; goto *go[(++x)->kind];
+lw: if (!load(r[x->s] + x->imm, 4, false, r, x->d)) goto left; goto *go[(++x)->kind];
+irq:
+    if constexpr (Irq) {
+        if (irq_load<Held>(*e, *x, r, r[x->s] + x->imm, uint32_t(x - e->ins))) goto *go[(++x)->kind];
     }
-    {
-        // The branch reads its registers before its slot runs; a slot the fast form
-        // cannot take leaves both to the exact steps.
-        const Insn x = e.ins[i];
-        const uint32_t s = r[x.s], t = r[x.t];
-        bool taken = true;
-        uint32_t target = x.imm;
-        switch (x.kind) {
-        case kBeq: taken = s == t; break;
-        case kBne: taken = s != t; break;
-        case kBlez: taken = int32_t(s) <= 0; break;
-        case kBgtz: taken = int32_t(s) > 0; break;
-        case kBltz: taken = int32_t(s) < 0; break;
-        case kBgez: taken = int32_t(s) >= 0; break;
-        case kJ: break;
-        case kJal: {
-            // The link is written before the slot runs, which may read it.
-            const uint32_t ra = r[31];
-            r[31] = pc + 4 * i + 8;
-            if (!exec_one<Irq, Held>(e, e.ins[i + 1], r, pc + 4 * i + 4)) {
-                r[31] = ra;
-                return *got = i, false;
-            }
-            cpu->pc = target;
-            apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-            note_run(e);
-            // The call is the block loop's, and so is the JAL's count after it.
-            I.c.insns_run += n - 1;
-            *how = kRunCall;
-            return *got = n - 2, true;
+    goto left;
+sb: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t] & 0xFF, 1)) goto left; goto stored;
+sh: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t] & 0xFFFF, 2)) goto left; goto stored;
+sw: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t], 4)) goto left; goto stored;
+stored: last_store_pc = e->pc + 4 * uint32_t(x - e->ins); goto *go[(++x)->kind];
+beq: taken = r[x->s] == r[x->t], target = x->imm; goto *go[(++x)->kind];
+bne: taken = r[x->s] != r[x->t], target = x->imm; goto *go[(++x)->kind];
+blez: taken = int32_t(r[x->s]) <= 0, target = x->imm; goto *go[(++x)->kind];
+bgtz: taken = int32_t(r[x->s]) > 0, target = x->imm; goto *go[(++x)->kind];
+bltz: taken = int32_t(r[x->s]) < 0, target = x->imm; goto *go[(++x)->kind];
+bgez: taken = int32_t(r[x->s]) >= 0, target = x->imm; goto *go[(++x)->kind];
+j: target = x->imm; goto *go[(++x)->kind];
+jal: ra = r[31], r[31] = e->pc + 4 * uint32_t(x - e->ins) + 8, target = x->imm; goto *go[(++x)->kind];
+jr:
+    target = r[x->s];
+    if (target & 3) goto left;  // the address error is the exact step's
+    goto *go[(++x)->kind];
+end: {
+    const uint32_t n = uint32_t(x - e->ins);
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    note_run(*e);
+    I.c.insns_run += n;
+    *how = e->other_next ? kRunOther : kRunMore;
+    return *got = n, true;
+}
+end_branched: {
+    const uint32_t n = uint32_t(x - e->ins);
+    cpu->pc = taken ? target : e->pc + 4 * n;
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    note_run(*e);
+    I.c.insns_run += n;
+    if constexpr (Linked) {
+        Run* next;
+        if (e->cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
+            e = next, x = e->ins, taken = true;
+            goto *go[x->kind];
         }
-        default:
-            target = s;
-            if (target & 3) return *got = i, false;  // the address error is the exact step's
-            break;
-        }
-        if (!exec_one<Irq, Held>(e, e.ins[i + 1], r, pc + 4 * i + 4)) return *got = i, false;
-        cpu->pc = taken ? target : pc + 4 * i + 8;
-        apply_end<Fields>(cpu, e, Irq ? pass.charged : 0);
-        note_run(e);
-        I.c.insns_run += n;
-        *how = kRunBranched;
-        return *got = n - 1, true;  // the slot is its branch's
     }
+    *how = kRunBranched;
+    return *got = n - 1, true;  // the slot is its branch's
+}
+end_call: {
+    const uint32_t n = uint32_t(x - e->ins);
+    cpu->pc = target;
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    note_run(*e);
+    // The call is the block loop's, and so is the JAL's count after it.
+    I.c.insns_run += n - 1;
+    if constexpr (Linked) {
+        Run* next;
+        if (e->cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
+            e = next, x = e->ins, taken = true;
+            goto *go[x->kind];
+        }
+    }
+    *how = kRunCall;
+    return *got = n - 2, true;
+}
+left: {
+    // At the i-th, nothing done there (a slot with its branch).
+    uint32_t i = uint32_t(x - e->ins);
+    if (e->branch && i == e->n - 1) {
+        --i;
+        if (e->ins[i].kind == kJal) r[31] = ra;
+    }
+    return *got = i, false;
+}
 }
 
 // The run at pc cut short at its i-th instruction, where the fast form left (cold).
@@ -584,24 +730,6 @@ void note_road(Run& e, uint32_t via) {
     e.via |= via;
 }
 
-// The end of a leaves the bytes entry reads as it wants them, for any state a's own entry
-// test lets in: those a writes are its end's values, those it keeps are what that test
-// compares where it does (and counter 32, where taken from the entry's last cycles, so too).
-bool end_fixes(const Run& a, const RunEntry& entry) {
-    uint64_t off = 0;
-    for (uint32_t i = 0; i < kDelayBytes; i += 8) {
-        uint64_t m = word_at(entry.mask + i);
-        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
-        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
-        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
-        off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
-    }
-    if (a.lp32_entry_last && entry.mask[32])
-        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
-    static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
-    return !off;
-}
-
 }  // namespace
 
 namespace interp_detail {
@@ -611,7 +739,7 @@ uint32_t run_none_at[kRunSlots];
 __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again,
                                               uint32_t via) {
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
-    Run& e = runs[run_slot(pc)];
+    Run& e = run_at(pc);
     // The run the last call took whole, again with nothing between that could write its
     // words or load a cache line: what it compared stands (a loop's pass after pass).
     bool stands = again && whole == &e && e.pc == pc && e.off == off;
@@ -644,72 +772,22 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     return take(cpu, e, pc, off, how);
 }
 
-// The run leaves the quiet test's first part and the modes as it found them.
-inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
-
-// The run at target is linked for a stretch from there to `stop`, entered from the run
-// whole took, by a call or not: its road's dates stand, its words, its guard and its
-// entry test hold (the last asked only where the run it is entered from leaves it open).
-// One reading the interrupt registers is never linked (run_decoded): its pass may move
-// the deadline, which the stretch going on after it reads from before it.
-INTERP_HOT bool linked(Run& e, const cpu_state* cpu, uint32_t target, bool call, uint32_t stop, uint32_t tables,
-                       uint32_t mask) {
-    Run* a = const_cast<Run*>(whole);  // its link to e kept
-    if (e.pc != target || !(e.via & (call ? kViaCall : kViaBranch)) || e.road != CodeDate{mem_code_epoch(), tables, mask} ||
-        run_none(target) || stop - target < 4 * e.n)
-        return false;
-    if (!unchanged(e, e.off) || !timing_holds(e) || !lines_loaded(e, target) || !memory_plain(cpu, e)) return false;
-    // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
-    // several, a jump table's run going to several).
-    bool fixed;
-    if (e.from == a && e.from_serial == a->serial) {
-        fixed = e.fixed;
-    } else if (a->to == &e && a->to_serial == e.serial) {
-        fixed = a->to_fixed;
-    } else {
-        fixed = end_fixes(*a, e.entry);
-        e.from = a, e.from_serial = a->serial, e.fixed = fixed;
-        a->to = &e, a->to_serial = e.serial, a->to_fixed = fixed;
-    }
-    return fixed || run_entry_holds(cpu, e.entry);
-}
-
 __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& road, uint32_t count, RunEnd closing,
                                             uint32_t start, RunEnd* how, uint32_t* got, uint32_t* at) {
-    // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
-    const uint32_t tables = game_tables_generation, mask = mem_fast_path.ram_mask;
     *how = kRunUnlinked;
     if (!whole || !quiet_run(*whole) || road.kernel_entry) return 0;
-    const uint32_t ret = road.ret;
-    uint64_t used = road.n + count;  // the block's count before the last one taken
-    uint32_t last = 0, got_last = 0, at_last = 0;  // its count as the stretch gives it and as taken, its pc
-    RunEnd end = kRunUnlinked;
-    for (;;) {
-        const uint32_t target = cpu->pc;
-        const bool call = closing == kRunCall;
-        // run_plain's own part of the road's tests (a run on itself is run_loop's).
-        Run& e = runs[run_slot(target)];
-        if (target == start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
-            used + last + call >= INTERP_GUARD_LIMIT ||
-            !linked(e, cpu, target, call, road_stop(road, target, uint32_t(used + last + call - road.n)),
-                    tables, mask))
-            break;
-        // The road's own steps: the call's count, the checkpoint's.
-        used += last + call;
-        I.c.insns_run += call;
-        quiet_checkpoint_count();
-        whole = nullptr;
-        at_last = target;
-        got_last = take(cpu, e, target, e.off, &end);
-        if (!((end == kRunBranched || end == kRunCall) && e.cycles)) break;
-        closing = end;
-        start = target;
-        last = got_last - (end == kRunBranched);  // as the stretch counts it: up to its branch
-    }
-    *how = end;
-    *got = got_last;
-    *at = at_last;
-    return uint32_t(used - road.n - count);
+    // Nothing a pass or a quiet checkpoint does moves the game tables or the RAM size.
+    new_round();
+    Walk w{road, road.n + count, start, game_tables_generation, mem_fast_path.ram_mask};
+    Run* const e = link_on(cpu, w, *const_cast<Run*>(whole), closing, 0);
+    if (!e) return 0;
+    whole = nullptr;
+    uint32_t taken;
+    if (pass_over<false, true, false, true>(cpu, *e, e->pc, how, &taken, &w)) whole = w.at;
+    else taken = cut_short(cpu, *w.at, w.at->pc, w.at->off, taken, how);
+    *got = taken;
+    *at = w.at->pc;
+    return uint32_t(w.used - road.n - count);
 }
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and

@@ -338,6 +338,54 @@ link_entries:
     jr      $ra
     sw      $v0, 0($a0)
 
+# Runs going on to runs through their links, the words of one rewritten now and then
+# after it was gone to: by the run before it, storing into it each round (a word that
+# changes every eighth round: the slot of its branch, past the storing run), and by
+# unaligned stores the exact steps take between the links (the slot of a branch's run,
+# every eighth round).
+    .globl kept_rewrites
+kept_rewrites:
+    li      $t9, 200
+    move    $v0, $zero
+    move    $v1, $zero
+    move    $t1, $zero
+    la      $t8, 2f + 12
+    li      $t6, 0x00024840
+    li      $t4, 0x00024840 ^ 0x00024880
+1:  andi    $t3, $t9, 7
+    sltiu   $t3, $t3, 1
+    subu    $t3, $zero, $t3
+    and     $t3, $t3, $t4
+    xor     $t5, $t6, $t3
+    sw      $t5, 0($t8)
+    addu    $v0, $v0, $t1
+    b       2f
+    addiu   $t9, $t9, -1
+2:  addiu   $v0, $v0, 3
+    xor     $v0, $v0, $t9
+    bnez    $t9, 1b
+    sll     $t1, $v0, 1
+    li      $t9, 200
+    la      $t8, 4f + 8
+    li      $t6, 0x00431021
+    li      $t4, 0x00431021 ^ 0x00431026
+3:  addiu   $v1, $v1, 5
+    sll     $t1, $v1, 2
+    b       4f
+    xor     $v0, $v0, $t1
+4:  andi    $t3, $t9, 7
+    bnez    $t3, 5f
+    addu    $v0, $v0, $v1
+    xor     $t6, $t6, $t4
+    swr     $t6, 0($t8)
+    swl     $t6, 3($t8)
+5:  addiu   $t9, $t9, -1
+    bnez    $t9, 3b
+    addu    $v0, $v0, $t9
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $v1, 4($a0)
+
 # A run looping on itself whose load's base turns from a1 to a2 after 40 passes: the
 # pass that meets the new base has written a register before it, which is taken back.
     .globl base_turns
