@@ -1,0 +1,77 @@
+// A decoded run's record, its instruction kinds and its decode (interp_decode.cpp),
+// shared by the runs' fast form (interp_runs.cpp).
+#ifndef MORVELANT_INTERP_RUN_RECORD_H
+#define MORVELANT_INTERP_RUN_RECORD_H
+#include <cstdint>
+
+#include "core/cpu/cpu_state.h"
+#include "core/interp/interp_plain.h"
+#include "core/interp/interp_run_timing.h"
+
+namespace interp_detail {
+
+constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16, kIrqTurns = 8;
+
+enum Kind : uint8_t {
+    kNop, kSll, kSrl, kSra, kSllv, kSrlv, kSrav, kAdd, kSub, kAnd, kOr, kXor, kNor, kSlt, kSltu,
+    kAddi, kSlti, kSltiu, kAndi, kOri, kXori, kLui,
+    kLb, kLbu, kLh, kLhu, kLw,  // loads from here
+    kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
+    kSb, kSh, kSw,              // stores from here
+    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
+    kEnd, kEndBranched, kEndCall,  // after its last instruction: none, a branch's slot, a JAL's
+};
+constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
+constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
+constexpr uint32_t load_width(uint8_t k) { return k == kLw ? 4 : k >= kLh ? 2 : 1; }
+
+struct Insn {
+    uint8_t kind, d, s, t;  // d: the register written (rd, or rt of immediates and loads)
+    uint32_t imm;           // shift amount, extended immediate or LUI's value
+};
+
+struct Run {
+    uint32_t pc = 0, off = 0;
+    uint32_t n = 0;        // instructions in the run; 0: none starts here
+    uint32_t checked = 0;  // words the verdict read, compared at each lookup
+    bool loads = false, stores = false;
+    bool other_next = false;  // the word after it is of no plain kind
+    bool branch = false;      // it ends with a branch and its slot
+    bool loopable = false;    // run_loop may take its passes
+    bool undo = false;        // its registers kept for a pass that stops, to be taken back
+    uint8_t refusals = 0;     // by its guard in a row
+    uint8_t redecodes = 0;    // for another entry state, since its words were read
+    uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
+    uint8_t irq_turns = 0;    // changes of those bits, since its words were read
+    uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
+    uint64_t lines_seen = 0;  // icache_epoch when its lines were last found loaded (0: not yet)
+    RunEntry entry{};
+    // The end: cycles, and the load-delay fields as masks over them (delay_fields), kept
+    // where keep is 0xFF; counter 32 may take the entry's last cycles instead.
+    uint32_t cycles = 0;
+    bool lp32_entry_last = false;
+    alignas(16) uint8_t keep[kDelayBytes];
+    alignas(16) uint8_t value[kDelayBytes];
+    uint32_t words[kMaxRun], tags[kMaxRun];  // tags: what each word's cache entry holds loaded
+    uint32_t upto[kMaxRun];                   // the cycles up to each instruction's end
+    Insn ins[kMaxRun + 1];  // and its end
+    // Its link: run_plain's road went to its pc from a run's end told quiet ahead, by the
+    // ways in `via` (RunVia), finding its target tests and a call's verdict true, which
+    // stand while their date does; and the last run it was so entered from and went on
+    // to, as those were decoded (serial: a decode's, counted), with whether the one's end
+    // leaves the other's entry test's bytes as the test wants them.
+    CodeDate road;
+    uint8_t via = 0;
+    bool fixed = false, to_fixed = false;
+    uint32_t serial = 0, from_serial = 0, to_serial = 0;
+    const Run* from = nullptr;
+    const Run* to = nullptr;
+    uint64_t round = 0;  // the last round of run_links' kept tests it passed (Kept)
+};
+
+// The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
+// and at most `most` instructions, its timing from the entry state in cpu.
+void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most);
+
+}  // namespace interp_detail
+#endif
