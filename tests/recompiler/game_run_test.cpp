@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_smc_site", 1, 30, false},
                                            Case{"case_smc_site", 2, 31, false},
                                            Case{"case_smc_ret", 0, 2, false},
+                                           Case{"case_smc_branch", 0, 2, false},
                                            Case{"case_irq", 1, 1, true},
                                            Case{"case_irq", 2, 20, true},
                                            Case{"case_timing", 3, 0x02020202, true},
@@ -205,6 +206,19 @@ TEST(GameCode, APollWhoseReadRaisesAnInterruptEndsLikeTheInterpretedRun) {
     EXPECT_EQ(times[0], times[2]);
 }
 
+// A plain leaf's return that vouches for its whole run and a quiet checkpoint skips the
+// tests its callee could not have moved; here its return's checkpoint often takes an
+// interrupt whose handler rewrites the code the call returns to, and the caller goes on
+// in that code as it stands.
+TEST(GameCode, CodeRewrittenWhileALeafReturnsEndsLikeTheInterpretedRun) {
+    const GuestRun interp = run_case(hooks_only(vt_gamecases_game_tables), "case_leaf_irq");
+    const GuestRun native = run_case(vt_gamecases_game_tables, "case_leaf_irq");
+    ASSERT_EQ(interp.state, uint32_t(SCHED_COMPLETED));
+    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_GT(out(native, 1), 200u);  // interrupts taken
+    EXPECT_EQ(difference(interp, native), "");
+}
+
 // Calls of compiled functions go straight into them, up to the host's depth bound; deeper
 // ones take the dispatcher's road (the table above checks that both end alike). Each
 // still leaves the dispatch ring the callee's entry, in time order.
@@ -245,7 +259,7 @@ TEST(GameCode, DirectCallsCountTheSlicesOfTheDispatchersRoad) {
         machine_set_devices(nullptr);
         return c;
     };
-    for (const char* name : {"case_calls", "case_switch", "case_deep"}) {
+    for (const char* name : {"case_calls", "case_switch", "case_deep", "case_leaf_irq"}) {
         const Counted direct = count(name, true), loop = count(name, false);
         ASSERT_EQ(direct.run.state, uint32_t(SCHED_COMPLETED)) << name;
         ASSERT_EQ(loop.run.state, uint32_t(SCHED_COMPLETED)) << name;

@@ -518,8 +518,10 @@ private:
             if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8)) {
                 const std::string site = "K_" + hexname(f_.entry) + "_" + hexname(a);
                 records_ << "static game_call_site " << site << ";\n";
+                // a plain leaf's code, unless it is where the call returns (it would run again there)
+                const bool leaf = policy_.leaves && policy_.leaves->count(target) && target != a + 8;
                 const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
-                                         site + ", " + held_at(a) + ")";
+                                         site + ", " + held_at(a) + ", " + (leaf ? fn_name(target) : "0") + ")";
                 if (held_ && starts_run(a + 8))
                     line("{ const int32_t q = " + call + "; if (q) { qt = q >> 1; goto " + label(a + 8) + "; } }");
                 else

@@ -55,8 +55,23 @@ Tables build_tables(const GuestImage& image, const Program& program) {
 
 // Translates every function; a fall-through chains only into functions that were translated.
 std::string emit_functions(const GuestImage& image, Program& program, const GameOptions& options, EmitResult* r) {
-    std::set<uint32_t> chain;
-    for (const auto& [entry, f] : program.functions) chain.insert(entry);
+    std::set<uint32_t> chain, leaves;
+    const auto policy_of = [&](const Function& f) {
+        EmitPolicy policy;
+        policy.game = true;
+        policy.hookable = options.hookable.count(f.entry) != 0;
+        policy.cycle_precise = options.cycle_precise;
+        policy.chain = &chain;
+        policy.leaves = &leaves;
+        policy.end = function_extent(image, f).end;
+        policy.site_hooks = &options.site_hooks;
+        policy.wide_sites = &options.wide_sites;
+        return policy;
+    };
+    for (const auto& [entry, f] : program.functions) {
+        chain.insert(entry);
+        if (plain_leaf(policy_of(f), image, f)) leaves.insert(entry);
+    }
     std::ostringstream decls, body;
     for (int pass = 0; pass < 2; ++pass) {
         decls.str("");
@@ -64,15 +79,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
         *r = EmitResult{};
         bool chain_changed = false;
         for (auto& [entry, f] : program.functions) {
-            EmitPolicy policy;
-            policy.game = true;
-            policy.hookable = options.hookable.count(entry) != 0;
-            policy.cycle_precise = options.cycle_precise;
-            policy.chain = &chain;
-            policy.end = function_extent(image, f).end;
-            policy.site_hooks = &options.site_hooks;
-            policy.wide_sites = &options.wide_sites;
-            const std::string code = emit_function(image, f, policy);
+            const std::string code = emit_function(image, f, policy_of(f));
             if (code.empty()) {
                 ++r->refused;
                 r->notes += "left to the interpreter: " + hexname(entry) + ": " + f.refusal + "\n";

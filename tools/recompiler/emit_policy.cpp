@@ -2,6 +2,7 @@
 
 #include "emit.h"
 #include "emit_insn.h"
+#include "emit_timing.h"
 #include "mips.h"
 
 namespace recomp {
@@ -57,6 +58,25 @@ bool direct_call(const EmitPolicy& policy, uint32_t target) {
 }
 
 bool direct_call(const EmitPolicy& policy) { return policy.game && policy.chain; }
+
+bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
+    if (!policy.game || policy.hookable || !f.labels.empty() || f.insns.empty() || *f.insns.begin() != f.entry)
+        return false;
+    // the function's words and the slot of its last, which must be its one control transfer: jr ra
+    const uint32_t last = *f.insns.rbegin();
+    std::vector<uint32_t> words;
+    for (uint32_t a = f.entry; a <= last + 4; a += 4) {
+        uint32_t w = 0;
+        if ((a <= last && !f.insns.count(a)) || !image.word(a, &w) || !run_capable(w) || op_of(w) >= 40) return false;
+        if (insn_written_reg(w) == 29 || insn_written_reg(w) == 31 || !site_hooks(policy, image, {a}).empty()) return false;
+        if (policy.wide_sites && policy.wide_sites->count(a & 0x1FFFFFFFu)) return false;
+        if (is_control(w) != (a == last) || (a == last && (!is_jump_reg(w) || fn_of(w) != 8 || rs_of(w) != 31))) return false;
+        words.push_back(w);
+    }
+    RunTiming t;
+    size_t stop = 0;
+    return words.size() >= kMinRun && time_run(words, &t, &stop) && t.end.pending == 32;
+}
 
 std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }
 

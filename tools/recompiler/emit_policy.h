@@ -41,6 +41,7 @@ struct EmitPolicy {
     bool hookable = false;                          // mod_function_override, mod_pc_hook_dispatch at the top
     bool cycle_precise = false;                     // the precise check before every block
     const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly
+    const std::set<uint32_t>* leaves = nullptr;     // entries of the plain leaves among them (plain_leaf)
     uint32_t end = 0;                               // the address after the function's extent
     const SiteHooks* site_hooks = nullptr;
     const std::set<uint32_t>* wide_sites = nullptr;  // physical addresses of the widescreen sites
@@ -62,6 +63,10 @@ std::string chain_call(const EmitPolicy& policy, uint32_t a);
 bool direct_call(const EmitPolicy& policy, uint32_t target);
 // The same for a call whose target is known only when it runs.
 bool direct_call(const EmitPolicy& policy);
+// A function whose whole code is one timed run returning through ra, with no label, store,
+// hook or site, writing neither sp nor ra: taken whole in its fast form with its return's
+// checkpoint quiet it runs nothing that could move what a direct call's entry tested.
+bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The branch checkpoint routine.
 std::string checkpoint(const EmitPolicy& policy);
 // The hook calls after the instructions at `sites`, in that order (a delay slot's before

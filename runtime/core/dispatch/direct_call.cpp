@@ -212,7 +212,7 @@ __attribute__((noinline)) int32_t game_call_direct(cpu_state* cpu, uint32_t targ
 // One body with every inline step in it (the compiler would split them out of a function this size),
 // the road of a plain call laid out straight.
 __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
-                                                 game_call_site* site, uint32_t word) {
+                                                 game_call_site* site, uint32_t word, guest_native_fn leaf) {
     // What the road below would find at the callee's entry, tested before the call's
     // own checkpoint is counted (it changes none of it): the site's answers (the entry
     // hook the ring record among them), the checkpoint there not skipped as the last
@@ -234,11 +234,19 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
         // come_back's steps where they are the plain ones: no poll to run, the site's
         // answers current, the loop's check open at ret, its entry a ring record.
         const game_dispatch_row* home = site->home;
-        if (__builtin_expect(debug_poll_installed || cpu->pc != ret || interp_periodic_slice_due() ||
-                                 !site_current(site) || !home || !bios_dispatch_direct_open_inline(ret) ||
-                                 !function_entry_plain_past(cpu, ret),
-                             0))
+        if (__builtin_expect(debug_poll_installed || !home, 0)) return come_back(cpu, ret, self, site, vouched);
+        if (leaf == go->fn && vouched == (ret | SCHED_QUIET_HELD | SCHED_QUIET_FAST)) {
+            // A plain leaf that vouches its one run taken whole in its fast form and the
+            // checkpoint of its return quiet ran nothing that moves what the entry found:
+            // the periodic slice, the site's date, the loop's words, the entry's plain
+            // record and the stack's page (its own entry's). Only the pc is another.
+            if (__builtin_expect(ret == bios_direct.return_pc, 0)) return come_back(cpu, ret, self, site, vouched);
+            function_entry_record(cpu, ret);
+        } else if (__builtin_expect(cpu->pc != ret || interp_periodic_slice_due() || !site_current(site) ||
+                                        !bios_dispatch_direct_open_inline(ret) || !function_entry_plain_past(cpu, ret),
+                                    0)) {
             return come_back(cpu, ret, self, site, vouched);
+        }
         cpu->pc = 0;
         const uint32_t back_word = sched_held_at(vouched, ret);
         int held = back_word & SCHED_QUIET_HELD;

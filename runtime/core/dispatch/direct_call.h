@@ -38,9 +38,11 @@ typedef struct game_call_site {
 
 /* game_call_direct after the call's checkpoint, for a caller that found that checkpoint
  * and the callee entry's both quiet (sched_quiet_ahead of 2) and has counted neither;
- * `word`: what holds at the callee's entry (SCHED_QUIET_*, HELD among them). */
+ * `word`: what holds at the callee's entry (SCHED_QUIET_*, HELD among them); `leaf`: the
+ * compiled code of target where it is a plain leaf (one timed run returning through ra,
+ * writing neither sp nor ra, storing nothing, no label, hook or site), else null. */
 int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self, game_call_site* site,
-                        uint32_t word);
+                        uint32_t word, guest_native_fn leaf);
 
 /* Direct calls remember, per code epoch and game tables, where the dispatcher would run
  * compiled code; new tables, descriptors or dispatch hooks make them forget. */

@@ -26,17 +26,22 @@ void function_entry_plain_refresh(void);
 
 /* The entry at pc, known to lie past the first 64 bytes (an entry there freezes the
  * traces), as one ring record: 0 with nothing done when it needs more. */
-static inline int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
+/* Its record, where plain stands and the stack is in the last entry's page. */
+static inline void function_entry_record(cpu_state* cpu, uint32_t pc) {
     entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
-    dispatch_ring_record* r;
-    if (!e->plain || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
-    r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
+    dispatch_ring_record* r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
     r->cycle = sched_now_inline();
     r->pc = pc;
     r->ra = cpu->r[31];
     r->sp = sp;
     e->last_sp = sp;
+}
+static inline int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
+    const entry_plain_state* e = &entry_plain;
+    const uint32_t sp = cpu->r[29];
+    if (!e->plain || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
+    function_entry_record(cpu, pc);
     return 1;
 }
 

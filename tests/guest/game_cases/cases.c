@@ -154,6 +154,10 @@ void case_smc_site(void) {
 extern unsigned smc_ret_caller(void);
 void case_smc_ret(void) { OUT[0] = smc_ret_caller(); }
 
+/* The same through a callee with a branch after its store. */
+extern unsigned smc_branch_caller(void);
+void case_smc_branch(void) { OUT[0] = smc_branch_caller(); }
+
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
 /* Root counter 2 interrupts, taken by the boot ROM's handler through the ROM vector,
@@ -184,6 +188,24 @@ void case_timing(void) {
     timed_forms(OUT, 400);
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
+}
+
+/* Root counter 2 interrupting a loop of calls of a plain leaf, through a handler of the
+ * case's own that rewrites the word where the calls return: whenever the leaf's return
+ * takes the interrupt the caller goes on in the code as it then stands. */
+extern unsigned leaf_caller(unsigned passes);
+extern void leaf_irq_handler(void);
+void case_leaf_irq(void) {
+    unsigned vector[4];
+    for (int i = 0; i < 4; ++i) vector[i] = REG32(0x80000080 + 4 * i);
+    guest_exception_vector((unsigned)leaf_irq_handler);
+    guest_start_timer2(0x95, 0x40);
+    set_sr(0x00000401);
+    OUT[0] = leaf_caller(20000);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    for (int i = 0; i < 4; ++i) REG32(0x80000080 + 4 * i) = vector[i];
+    OUT[1] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
 }
 
 /* Calls nested far deeper than compiled code calls straight on the host stack, with root

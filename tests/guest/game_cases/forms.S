@@ -1,6 +1,7 @@
 # The hand-made pieces of the game-code cases: accesses that game code makes without
 # an alignment test, GTE transfers and commands, a function that falls through into the
 # next one, code the cases rewrite at run time, and the tests' instruction-hook site.
+#include "bootrom.h"
 #include "game_cases.h"
     .set noreorder
     .set noat
@@ -113,6 +114,34 @@ smc_ret_writer:
     jr      $ra
     sw      $t1, 0($ra)
 
+# The same with a writer that is no plain leaf (a store, a branch, then a run taken whole
+# in its fast form and a quiet return), which writes the word as it stands on the first
+# pass (its code's cache lines loaded then) and rewrites it on the second.
+    .globl smc_branch_caller
+smc_branch_caller:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    lui     $a0, 0x2402
+    ori     $a0, $a0, 1         # addiu v0, zero, 1: the word at the return address
+    addiu   $a1, $zero, 2
+1:  jal     smc_branch_writer
+    nop
+    addiu   $v0, $zero, 1
+    addiu   $a0, $a0, 1         # addiu v0, zero, 2
+    addiu   $a1, $a1, -1
+    bne     $a1, $zero, 1b
+    nop
+    lw      $ra, 4($sp)
+    jr      $ra
+    addiu   $sp, $sp, 8
+
+smc_branch_writer:
+    sw      $a0, 0($ra)
+    bne     $a0, $zero, 1f
+    nop
+1:  jr      $ra
+    nop
+
 # Calls hooked with its argument plus one; the interrupt case rewrites that to plus two
 # first, so that interpreted code calls native code while interrupts come.
     .globl irq_caller
@@ -125,6 +154,55 @@ irq_caller:
     addiu   $sp, $sp, 8
     jr      $ra
     nop
+
+# a0: passes. Calls leaf_add, a plain leaf, at every pass; the word where the call
+# returns adds 1 or 2, as the interrupt handler below last left it.
+    .globl leaf_caller
+leaf_caller:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    move    $v0, $zero
+    move    $a1, $a0
+1:  jal     leaf_add
+    andi    $a0, $a1, 0xFF
+.Lleaf_site:
+    addiu   $v0, $v0, 1
+    addiu   $a1, $a1, -1
+    bne     $a1, $zero, 1b
+    lw      $ra, 4($sp)
+    jr      $ra
+    addiu   $sp, $sp, 8
+
+# Long enough that the interrupts mostly fall inside it, to be taken at its return.
+leaf_add:
+    sll     $t0, $a0, 1
+    .rept   40
+    addiu   $t0, $t0, 3
+    .endr
+    jr      $ra
+    addu    $v0, $v0, $t0
+
+# Root counter 2's interrupt handler of the leaf case: acknowledges and counts the line
+# and switches the word where leaf_caller's call returns between adding 1 and adding 2.
+    .globl leaf_irq_handler
+leaf_irq_handler:
+    lui     $k0, 0x1F80
+    addiu   $k1, $zero, -0x41   # a 0 bit acknowledges line 6
+    sw      $k1, 0x1070($k0)
+    la      $k0, .Lleaf_site
+    lw      $k1, 0($k0)
+    nop
+    xori    $k1, $k1, 3
+    sw      $k1, 0($k0)
+    lui     $k0, 0x8000
+    lw      $k1, 0xF00 + BOOT_TIMERS_OFF($k0)
+    nop
+    addiu   $k1, $k1, 1
+    sw      $k1, 0xF00 + BOOT_TIMERS_OFF($k0)
+    mfc0    $k0, $14            # EPC
+    nop
+    jr      $k0
+    rfe
 
 # The instruction-hook site: its first word is GAME_HOOK_SITE_WORD.
     .globl hook_site

@@ -117,14 +117,15 @@ VT_RUN_INLINE int vt_quick_held(int* sf, uint32_t* done, uint32_t charge, uint32
 
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the
  * callee entry's would both be quiet, the call takes them in one test (`word` as for
- * vt_cpq). As game_call_direct. */
+ * vt_cpq; `leaf`: the target's code where it is a plain leaf, else null). As
+ * game_call_direct. */
 VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, guest_native_fn self,
-                              game_call_site* site, int word) {
+                              game_call_site* site, int word, guest_native_fn leaf) {
     const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
     /* the quiet call laid out straight: what calls mostly take */
     if (VT_LIKELY(sched_quiet_ahead_held(cpu, held, 2)))
-        return game_call_quiet(cpu, target, ret, self, site, (uint32_t)(1 | (word & 2)));
+        return game_call_quiet(cpu, target, ret, self, site, (uint32_t)(1 | (word & 2)), leaf);
     if (!sched_quiet_checkpoint_held(cpu, held)) sched_checkpoint_game(cpu, target);
     return game_call_direct(cpu, target, ret, self);
 }
