@@ -385,7 +385,9 @@ void case_loop_walk(void) {
     OUT[1] = *(volatile unsigned*)0x80079D44;
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
-    loop_walk_image(96); /* once: a word noted once stays noted */
+    /* once, and into the read-only data below the BSS: a word noted once (the BSS's own
+     * clearing notes those inside the image) stays noted */
+    loop_walk_image(64 + ((((unsigned)__bss_start + 0x7FF) & ~0x7FFu) - (unsigned)__bss_start) / 4 + 32);
     loop_walk_marked(2048, 7); /* the run's last stores: a batch's */
 }
 
