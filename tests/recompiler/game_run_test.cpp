@@ -13,6 +13,8 @@
 #include "../guest/game_cases/game_cases.h"
 #include "core/bus/code_pages.h"
 #include "core/bus/io.h"
+#include "core/bus/mem.h"
+#include "core/bus/mem_guards.h"
 #include "core/bus/irq.h"
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_poll", 1, 1, true},
                                            Case{"case_poll", 2, 400 * 5 + 399 * 400 / 2, true},
                                            Case{"case_loop_runs", 0, loop_runs_result(), true},
-                                           Case{"case_loop_leave", 0, loop_leave_result(), true}),
+                                           Case{"case_loop_leave", 0, loop_leave_result(), true},
+                                           Case{"case_loop_walk", 1, 81 * 3 + 11, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(i.param.out_index);
                          });
@@ -300,7 +303,7 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         slice_quiet.passes_one_by_one = 0;
         return c;
     };
-    for (const char* name : {"case_loop_runs", "case_poll", "case_loop_leave"}) {
+    for (const char* name : {"case_loop_runs", "case_poll", "case_loop_leave", "case_loop_walk"}) {
         const Counted batched = count(name, false), one_by_one = count(name, true);
         ASSERT_EQ(batched.run.state, uint32_t(SCHED_COMPLETED)) << name;
         EXPECT_EQ(difference(batched.run, one_by_one.run), "") << name;
@@ -309,6 +312,69 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         EXPECT_EQ(batched.nesting, one_by_one.nesting) << name;
     }
     EXPECT_GT(count("case_loop_runs", false).slices, uint64_t(SLICE_SERVICE_PERIOD));
+}
+
+// Loops whose batches walk into what the tests made once for the batch would not let
+// through: past the top of RAM's fast range into its mirror, over the word the bus
+// watches, down into the loaded image and into a page marked as holding native code. The
+// batches stop there, and the loads and stores take what they take one by one: the
+// mirror's words, the watched word's record, the notes of a store into code and the
+// native page's count; the stores' count and last-store marks end as interpreted.
+TEST(GameCode, LoopBatchesStopWhereTheirTestsWouldNotHold) {
+    struct Seen {
+        GuestRun run;
+        uint64_t stores = 0, watched = 0, code_epoch = 0;
+        mem_diag_entry last{};
+        uint32_t native = 0, touched = 0, last_word = 0, last_word_at = 0, store_pc = 0;
+    };
+    static uint32_t page;
+    static uint64_t stores_at_reset, epoch_at_reset;
+    page = (game_symbol("walk_words") + 0xFFF) & 0x1FF000u;
+    const auto seen = [](const game_tables& tables, bool one_by_one) {
+        static bool single;
+        single = one_by_one;
+        machine_set_devices([] {
+            mem_mark_native_pages(page, 0x1000);
+            mem_diag_reset();
+            stores_at_reset = mem_store_count();
+            epoch_at_reset = mem_code_epoch();
+            slice_quiet.passes_one_by_one = single;
+        });
+        Seen s;
+        s.run = run_case(tables, "case_loop_walk");
+        machine_set_devices(nullptr);
+        slice_quiet.passes_one_by_one = 0;
+        s.stores = mem_store_count() - stores_at_reset;
+        s.code_epoch = mem_code_epoch() - epoch_at_reset;  // bumped by each word newly noted
+        s.watched = mem_diag_count();
+        mem_diag_entry_get(0, &s.last);
+        s.native = mem_native_page_writes(page, 0x1000);
+        s.touched = mem_touched_word(0);
+        s.last_word = mem_last_word_store(&s.last_word_at);
+        s.store_pc = last_store_pc;
+        return s;
+    };
+    const Seen interp = seen(hooks_only(vt_gamecases_game_tables), false);
+    const Seen native_runs[2] = {seen(vt_gamecases_game_tables, false), seen(vt_gamecases_game_tables, true)};
+    // the interpreter dates the code checks otherwise; the notes themselves move the date alike
+    EXPECT_EQ(native_runs[0].code_epoch, native_runs[1].code_epoch);
+    for (const bool one_by_one : {false, true}) {
+        const Seen& native = native_runs[one_by_one];
+        ASSERT_EQ(native.run.state, uint32_t(SCHED_COMPLETED));
+        EXPECT_EQ(difference(interp.run, native.run), "") << one_by_one;
+        EXPECT_EQ(native.stores, interp.stores) << one_by_one;
+        EXPECT_EQ(native.watched, interp.watched) << one_by_one;
+        EXPECT_EQ(native.last.value, interp.last.value) << one_by_one;
+        EXPECT_EQ(native.last.store_pc, interp.last.store_pc) << one_by_one;
+        EXPECT_EQ(native.native, interp.native) << one_by_one;
+        EXPECT_EQ(native.touched, interp.touched) << one_by_one;
+        EXPECT_EQ(native.last_word, interp.last_word) << one_by_one;
+        EXPECT_EQ(native.last_word_at, interp.last_word_at) << one_by_one;
+        EXPECT_EQ(native.store_pc, interp.store_pc) << one_by_one;
+    }
+    EXPECT_EQ(interp.watched, 12u);
+    EXPECT_EQ(interp.native, 14u * 1024);  // the start's clearing of the BSS and 13 walks
+    EXPECT_NE(interp.touched & (1u << 0x11), 0u);
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

@@ -253,7 +253,7 @@ private:
     // Before a looping run's end: once a branch back held, the passes after it leave the
     // end's state as that pass left it, so they take the branch back without it. A pass
     // whose load reached a quiet register has charged its part of the pass there.
-    std::string loop_held(uint32_t a, const std::string& cv, const std::string& to, bool quick = false) const {
+    std::string loop_held(uint32_t a, const std::string& cv, const std::string& to) const {
         const Run* run = looping_run(a);
         if (!run) return "";
         const uint32_t room = run->timing.end.cycles;
@@ -264,7 +264,7 @@ private:
             advance = irq->cycles + irq->end.cycles;
             held = cv + " && " + kIrqFlag;
         }
-        return "if (" + held + " && " + (quick ? "vt_quick_held(&sf, &qd, " : "vt_loop_held(&sf, ") + std::to_string(charge) + "u, " + std::to_string(advance) +
+        return "if (" + held + " && vt_loop_held(&sf, " + std::to_string(charge) + "u, " + std::to_string(advance) +
                "u, " + std::to_string(room) + "u)) goto " + to + ";";
     }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
@@ -285,44 +285,22 @@ private:
         const uint32_t w = word(a);
         if (quick_of(a, in_run) && (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43))) out_ << "LB_" << hexname(a) << ":\n";
     }
-    // The instruction at a in its run's quick form: a load or store off its road leaves as
-    // the `at`-th (counted here), for the run's own code at a.
-    std::string quick_insn(uint32_t a, const std::string& write_back, uint32_t charge, std::vector<uint32_t>* at,
-                           bool slot = false) {
-        RunSite site;
-        site.quick = true;
-        const uint32_t w = word(a);
-        if (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43)) {
-            at->push_back(a);
-            // only the slot's goes on past the run's own test of the branch back
-            site.leave = "{ " + write_back + "vt_loop_count(&qd, " + std::to_string(charge) + "u); return vt_quick_left(sf, " +
-                         (slot ? "lc, " : "0, ") + std::to_string(at->size()) + "); }";
-        }
-        std::string s;
-        simple(a, w, &s, &site);
-        return in_locals(s);
-    }
     // The quick form of run r, a function of its own (its locals weigh on nothing else),
     // tried at the run's LF_ label while the pass starts in the fast form with the memory
     // test, RAM as the form wants it and none of its passes since the guard left it (qo).
     void quick_form(size_t r) {
         const Run& run = plan_.runs[r];
-        std::vector<uint32_t> words, at;
-        for (uint32_t a : run.pcs) words.push_back(word(a));
-        const uint32_t regs = quick_regs(words), b = run.pcs[run.pcs.size() - 2], charge = run.timing.end.cycles;
-        const std::string wb = quick_write_back(regs), name = hexname(run.pcs[0]);
-        const std::string fn = "Q_" + hexname(f_.entry) + "_" + name;
+        QuickRun q;
+        q.name = "Q_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]);
+        q.pcs = run.pcs;
+        for (uint32_t a : run.pcs) q.words.push_back(word(a));
+        q.charge = run.timing.end.cycles;
+        std::vector<uint32_t> at;
         quick_ = true;
-        records_ << "VT_OUT_OF_LINE vt_quick_out " << fn << "(cpu_state* cpu, int sf) {\n    int lc = 0;\n    uint32_t qd = 0;\n    "
-                 << quick_locals(regs) << " uint8_t* const qr = mem_fast_path.ram; (void)qr;\nLQ:\n";
-        for (size_t i = 0; i + 2 < run.pcs.size(); ++i) records_ << "    " << quick_insn(run.pcs[i], wb, charge, &at) << "\n";
-        // a pass whose branch back does not hold goes on after the run's own test of it
-        records_ << "    lc = " << in_locals(branch_cond(word(b))) << "; " << quick_insn(b + 4, wb, charge, &at, true) << "\n    "
-                 << loop_held(b, "lc", "LQ", true) << "\n    " << wb << "vt_loop_count(&qd, " << charge
-                 << "u); return vt_quick_left(sf, lc, 0);\n}\n";
+        records_ << quick_function(q, &at);
         line("if ((sf & VT_RUN_MEM) && !qo && vt_quick_now()) {");
-        line("    const vt_quick_out q = " + fn + "(cpu, sf);");
-        std::string to = "    sf = q.sf; lc = q.lc; switch (q.at) { case 0: goto LE_" + name + ";";
+        line("    const vt_quick_out q = " + q.name + "(cpu, sf);");
+        std::string to = "    sf = q.sf; lc = q.lc; switch (q.at) { case 0: goto LE_" + hexname(run.pcs[0]) + ";";
         for (size_t i = 0; i < at.size(); ++i) to += " case " + std::to_string(i + 1) + ": qo = 1; goto LB_" + hexname(at[i]) + ";";
         line(to + " }");
         line("}");

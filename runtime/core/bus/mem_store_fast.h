@@ -101,6 +101,19 @@ MEM_STORE_INLINE int mem_store_hooks_quiet(uint32_t off, uint32_t width) {
     return mem_store_hooks_now() && (!mem_hook_table.code_store || mem_store_marks_quiet(off, width));
 }
 
+/* What a word store at RAM offset `off` leaves as the last word stored. */
+MEM_STORE_INLINE void mem_store_last_word(uint32_t off) {
+    mem_store_state* s = &mem_store_path;
+    if (off < 0x200000u && (off & 3) == 0) {
+        s->last_word_valid = 1;
+        s->last_word_region = MEM_REGION_RAM;
+        s->last_word_addr = off;
+    } else {
+        s->last_word_valid = 0;
+        s->last_word_region = 0;
+    }
+}
+
 /* The store's own effects after its hooks; `ram` is mem_fast_path.ram (a caller may hold
  * it where a store could not change it). */
 MEM_STORE_INLINE void mem_store_commit_in(uint8_t* ram, uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
@@ -113,14 +126,7 @@ MEM_STORE_INLINE void mem_store_commit_in(uint8_t* ram, uint32_t addr, uint32_t 
     }
     if (width == 4) {
         memcpy(at, &value, 4);
-        if (off < 0x200000u && (off & 3) == 0) {
-            s->last_word_valid = 1;
-            s->last_word_region = MEM_REGION_RAM;
-            s->last_word_addr = off;
-        } else {
-            s->last_word_valid = 0;
-            s->last_word_region = 0;
-        }
+        mem_store_last_word(off);
     } else if (width == 2) {
         const uint16_t v = (uint16_t)value;
         memcpy(at, &v, 2);

@@ -366,6 +366,53 @@ void case_loop_leave(void) {
     REG32(I_MASK) = 0;
 }
 
+/* Loops whose quick batches must stop where the tests made once for them would fail: a
+ * load walking past the top of RAM's 2 MB into its mirror, a store walking over the
+ * word the bus watches, one walking down into the loaded image (noted as a store into
+ * code) and one walking into a page of walk_words the test may mark as native code. */
+extern char __bss_start[];
+static unsigned walk_words[2048];
+__attribute__((noinline)) static unsigned loop_walk_top(unsigned n) {
+    const unsigned* p = (const unsigned*)0x801FF000;
+    unsigned s = 0;
+    for (unsigned i = 0; i < n; ++i) s += p[i] ^ loop_words[i & 255];
+    return s;
+}
+__attribute__((noinline)) static void loop_walk_watched(unsigned n, unsigned k) {
+    volatile unsigned* d = (volatile unsigned*)0x80079C00;
+    for (unsigned i = 0; i < n; ++i) d[i] = i * 3 + k;
+}
+__attribute__((noinline)) static void loop_walk_image(unsigned n) {
+    /* the image's end: the EXE's sections are whole 2 KB blocks */
+    volatile unsigned* p = (volatile unsigned*)(((unsigned)__bss_start + 0x7FF) & ~0x7FFu) + 64;
+    for (unsigned i = 0; i < n; ++i) p[-(int)i] = i; /* nothing reads the image's end after it */
+}
+__attribute__((noinline)) static void loop_walk_marked(unsigned n, unsigned k) {
+    for (unsigned i = 0; i < n; ++i) walk_words[i] = i ^ k;
+}
+
+void case_loop_walk(void) {
+    for (unsigned i = 0; i < 256; ++i) loop_words[i] = i * 2654435761u;
+    for (unsigned i = 4; i < 64; ++i) ((volatile unsigned*)0x80000000)[i] = i * 0x01010101u; /* the mirror's first words */
+    guest_start_timer2(0x1C7, 0x40);
+    set_sr(0x00400401);
+    unsigned s = 0;
+    for (unsigned round = 0; round < 12; ++round) {
+        s += loop_walk_top(2048);
+        loop_walk_watched(512, round);
+        loop_walk_marked(2048, round * 5);
+        s ^= walk_words[round * 100];
+    }
+    OUT[0] = s;
+    OUT[1] = *(volatile unsigned*)0x80079D44;
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    /* once, and into the read-only data below the BSS: a word noted once (the BSS's own
+     * clearing notes those inside the image) stays noted */
+    loop_walk_image(64 + ((((unsigned)__bss_start + 0x7FF) & ~0x7FFu) - (unsigned)__bss_start) / 4 + 32);
+    loop_walk_marked(2048, 7); /* the run's last stores: a batch's */
+}
+
 int main(void) {
     ((case_fn)REG32(GAME_SELECT))();
     return 0;

@@ -105,6 +105,7 @@ VT_RUN_INLINE void vt_loop_count(uint32_t* done, uint32_t charge) {
     sched_state.counter += (uint64_t)n * charge;
     sched_quiet_count_many(n);
 }
+/* 1: a pass of the batch; 2: a new batch (vt_loop_held let this pass go); 0: neither. */
 VT_RUN_INLINE int vt_quick_held(int* sf, uint32_t* done, uint32_t charge, uint32_t advance, uint32_t room) {
     if (*sf >= VT_RUN_PASS_ONE) {
         *sf -= VT_RUN_PASS_ONE;
@@ -112,7 +113,12 @@ VT_RUN_INLINE int vt_quick_held(int* sf, uint32_t* done, uint32_t charge, uint32
         return 1;
     }
     vt_loop_count(done, charge);
-    return vt_loop_held(sf, charge, advance, room);
+    return vt_loop_held(sf, charge, advance, room) ? 2 : 0;
+}
+/* n passes of a quick batch whose branch back went on, as vt_quick_held's passes. */
+VT_RUN_INLINE void vt_quick_done(int* sf, uint32_t* done, uint32_t n) {
+    *sf -= (int)(n * VT_RUN_PASS_ONE);
+    *done += n;
 }
 
 /* A `jal`'s checkpoint and the direct call of its target: where that checkpoint and the

@@ -278,6 +278,81 @@ VT_RUN_INLINE int vt_qstore(uint32_t o, uint32_t value, uint32_t width) {
     return o < VT_QUICK_SPAN && mem_store_unguarded(o, value, width) && mem_store_marks_quiet(o, width);
 }
 
+/* A quick batch: passes whose loads' and stores' tests were made once for them all. RAM
+ * at the KSEG0 address a is at qk + a (qk: mem_fast_path.ram less 0x80000000). */
+VT_RUN_INLINE uint32_t vt_qget(uintptr_t qk, uint32_t a, uint32_t width) {
+    uint32_t v = 0;
+    memcpy(&v, (const void*)(qk + a), width);
+    return v;
+}
+VT_RUN_INLINE void vt_qput(uintptr_t qk, uint32_t a, uint32_t value, uint32_t width) {
+    memcpy((void*)(qk + a), &value, width);
+}
+/* An access whose offset at the batch's pass p is b + x + p * step, x in [lo, hi]: of
+ * the n passes from the first, those before any of its offsets leaves VT_QUICK_SPAN. */
+VT_RUN_INLINE uint32_t vt_quick_span(uint32_t b, int64_t lo, int64_t hi, int32_t step, uint32_t n) {
+    const int64_t first = (int64_t)b + lo, last = (int64_t)b + hi;
+    int64_t fit;
+    if (first < 0 || last >= VT_QUICK_SPAN) return 0;
+    if (step > 0) fit = (VT_QUICK_SPAN - 1 - last) / step + 1;
+    else if (step < 0) fit = first / -(int64_t)step + 1;
+    else return n;
+    return fit < n ? (uint32_t)fit : n;
+}
+/* The offset nearest `from` between it and `to` (either way) at which a store of `width`
+ * would not pass vt_qstore's tests of the offset: a page whose code marks are not quiet
+ * for it, or a word a guard looks at. -1: none. The marks can change only by what a
+ * quick store never takes (the hooks, a loader), so a batch asks them once; past
+ * VT_QUICK_PAGES pages it stops as though at such an offset. */
+#define VT_QUICK_PAGES 16
+VT_OUT_OF_LINE int64_t vt_quick_bad(uint32_t from, uint32_t to, uint32_t width) {
+    const mem_store_quiet* q = &mem_store_quiet_hooks;
+    const int64_t dir = from <= to ? 1 : -1, lo = from <= to ? from : to, hi = from <= to ? to : from;
+    int64_t near = -1, page = from >> 12;
+    int i;
+    if (width == 4) {
+        if (MEM_DIAG_WATCH_OFFSET >= lo && MEM_DIAG_WATCH_OFFSET <= hi) near = MEM_DIAG_WATCH_OFFSET;
+        /* the low words lie below the watched one */
+        if (mem_hook_table.game_entry_reached && lo < 16 && (near < 0 || dir > 0)) near = dir > 0 ? lo : hi < 15 ? hi : 15;
+    }
+    for (i = 0; i <= VT_QUICK_PAGES; ++i, page += dir) {
+        int64_t a = page << 12, b = a + 0xFFF, x;
+        if (page < 0 || a > hi || b < lo) break;
+        if (i < VT_QUICK_PAGES) {
+            const uint8_t mark = q->code_marks[page];
+            if (mark == MEM_CODE_MARK_NONE) continue;
+            if (mark == MEM_CODE_MARK_RANGE) { /* a store reaching into [range_start, range_end) */
+                if (a < (int64_t)q->range_start - width + 1) a = (int64_t)q->range_start - width + 1;
+                if (b > (int64_t)q->range_end - 1) b = (int64_t)q->range_end - 1;
+            }
+        }
+        if (a < lo) a = lo;
+        if (b > hi) b = hi;
+        if (a > b) continue;
+        x = dir > 0 ? a : b;
+        return near < 0 || (dir > 0 ? x < near : x > near) ? x : near;
+    }
+    return near;
+}
+/* The same for a store of `width`: the passes before any of its offsets would fail
+ * vt_qstore's tests of the offset (its value's guard it still tests itself). */
+VT_RUN_INLINE uint32_t vt_quick_clear(uint32_t b, int64_t lo, int64_t hi, int32_t step, uint32_t width, uint32_t n) {
+    const int64_t first = (int64_t)b + lo, last = (int64_t)b + hi;
+    int64_t x, fit;
+    n = vt_quick_span(b, lo, hi, step, n);
+    if (!n) return 0;
+    if (step >= 0) {
+        x = vt_quick_bad((uint32_t)first, (uint32_t)(last + (int64_t)(n - 1) * step), width);
+        if (x < 0) return n;
+        fit = x > last && step ? (x - 1 - last) / step + 1 : 0;
+    } else {
+        x = vt_quick_bad((uint32_t)last, (uint32_t)(first + (int64_t)(n - 1) * step), width);
+        if (x < 0) return n;
+        fit = x < first ? (first - x - 1) / -(int64_t)step + 1 : 0;
+    }
+    return fit < n ? (uint32_t)fit : n;
+}
+
 /* A store outside a timed run: plain RAM inline, else the callback. */
 VT_RUN_INLINE void vt_store(cpu_state* cpu, uint32_t addr, uint32_t value, uint32_t width) {
     if (!vt_store_inline(cpu, addr, value, width)) vt_store_fn(cpu, width)(addr, value);
