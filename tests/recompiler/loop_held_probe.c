@@ -40,3 +40,9 @@ int32_t loop_again_holds(int io) {
     cpu.pending_reg = CPU_NO_REG;
     return vt_loop_again(&cpu, &sf, 4, 0, io);
 }
+
+/* A quick batch's store test made once: the passes of n from the first before any
+ * offset b + x + p * step (x in [lo, hi]) fails vt_qstore's tests of the offset. */
+uint32_t quick_clear_passes(uint32_t b, int64_t lo, int64_t hi, int32_t step, uint32_t width, uint32_t n) {
+    return vt_quick_clear(b, lo, hi, step, width, n);
+}

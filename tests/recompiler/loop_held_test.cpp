@@ -4,7 +4,15 @@
 // register load charges part of the pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "core/bus/io.h"
+#include "core/bus/mem_guards.h"
+#include "core/bus/mem_hooks.h"
+#include "core/bus/mem_store_fast.h"
 #include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
 
@@ -12,6 +20,7 @@ extern "C" uint32_t loop_held_passes(uint32_t charge, uint32_t advance, uint32_t
 extern "C" int32_t loop_again_holds(int io);
 extern "C" uint32_t loop_passes_after_end(uint32_t charge, uint32_t advance, uint32_t room, uint32_t far, uint32_t most,
                                           uint64_t* at);
+extern "C" uint32_t quick_clear_passes(uint32_t b, int64_t lo, int64_t hi, int32_t step, uint32_t width, uint32_t n);
 
 namespace {
 
@@ -164,6 +173,85 @@ TEST(LoopHeld, APollIsNotHeldWhileTheSerialPortsUpdateIsArmed) {
     io_quiet_state = io_before;
     sched_state = sched_before;
     slice_quiet = quiet_before;
+}
+
+// A quick batch asks its stores' offset tests once, for the passes a walk can take
+// before one of its offsets fails them. Against the same tests asked of every offset at
+// every pass: never more passes, and as many where the passes' offsets leave no gap
+// between them and the walk stays within the pages the batch reads.
+uint32_t clear_one_by_one(uint32_t b, int64_t lo, int64_t hi, int32_t step, uint32_t width, uint32_t n) {
+    constexpr int64_t kSpan = 0x1FFFFD;  // the quick form's RAM span
+    for (uint32_t p = 0; p < n; ++p)
+        for (int64_t x = lo; x <= hi; ++x) {
+            const int64_t o = int64_t(b) + x + int64_t(p) * step;
+            if (o < 0 || o >= kSpan || !mem_store_unguarded(uint32_t(o), 0, width) ||
+                !mem_store_marks_quiet(uint32_t(o), width))
+                return p;
+        }
+    return n;
+}
+
+TEST(LoopHeld, AQuickBatchsStoresStopWhereTheTestAtEachPassWould) {
+    const mem_store_quiet quiet_before = mem_store_quiet_hooks;
+    const auto entry_before = mem_hook_table.game_entry_reached;
+    struct Marks {
+        const char* what;
+        bool entry;  // the game's entry reached: the low words guarded
+        std::vector<std::pair<uint32_t, uint8_t>> pages;
+        uint32_t range_start, range_end;
+    };
+    const Marks marks[] = {
+        {"none", false, {}, 0, 0},
+        {"the low words", true, {}, 0, 0},
+        {"a page of code", false, {{0x12, MEM_CODE_MARK_ALL}}, 0, 0},
+        {"an image's pages", false, {{0x10, MEM_CODE_MARK_RANGE}, {0x11, MEM_CODE_MARK_RANGE}}, 0x10802, 0x1180A},
+        {"both, beside the watched word", true,
+         {{0x79, MEM_CODE_MARK_RANGE}, {0x7B, MEM_CODE_MARK_ALL}}, 0x79F00, 0x7A000},
+    };
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto next = [&](uint32_t below) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(seed >> 33) % below;
+    };
+    for (const Marks& m : marks) {
+        mem_store_quiet_hooks = quiet_before;
+        std::memset(mem_store_quiet_hooks.code_marks, MEM_CODE_MARK_NONE, sizeof mem_store_quiet_hooks.code_marks);
+        for (const auto& [page, mark] : m.pages) mem_store_quiet_hooks.code_marks[page] = mark;
+        mem_store_quiet_hooks.range_start = m.range_start;
+        mem_store_quiet_hooks.range_end = m.range_end;
+        mem_hook_table.game_entry_reached = m.entry ? +[] { return 1; } : nullptr;
+        // walks starting near each marked place, the watched word, the low words and
+        // the ends of RAM, up and down
+        std::vector<uint32_t> near = {0, 24, MEM_DIAG_WATCH_OFFSET, 0x1FFF00};
+        for (const auto& [page, mark] : m.pages) near.push_back(page << 12);
+        if (m.range_end) near.insert(near.end(), {m.range_start, m.range_end});
+        uint32_t exact = 0, cut = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const uint32_t width = 1u << next(3);
+            const int64_t lo = -int64_t(next(24)), hi = lo + next(24);
+            const int32_t step = int32_t(next(2) ? 1 : -1) * int32_t(next(k % 4 == 0 ? 600 : 48) + 1);
+            const uint32_t n = next(1500) + 1;
+            const int64_t around = int64_t(near[next(uint32_t(near.size()))]) + int64_t(next(0x3000)) - 0x1800;
+            const uint32_t b = uint32_t(std::clamp<int64_t>(around, 0, 0x1FFFFF));
+            const uint32_t got = quick_clear_passes(b, lo, hi, step, width, n);
+            const uint32_t want = clear_one_by_one(b, lo, hi, step, width, n);
+            ASSERT_LE(got, want) << m.what << ": b " << b << " [" << lo << ", " << hi << "] step " << step << " width "
+                                 << width << " n " << n;
+            const int64_t end = int64_t(b) + (step > 0 ? hi : lo) + int64_t(n - 1) * step;
+            const bool pages_read = std::abs((end >> 12) - ((int64_t(b) + (step > 0 ? lo : hi)) >> 12)) < 16;
+            if (std::abs(step) <= hi - lo + 1 && pages_read && end >= 0) {
+                EXPECT_EQ(got, want) << m.what << ": b " << b << " [" << lo << ", " << hi << "] step " << step
+                                     << " width " << width << " n " << n;
+                ++exact;
+            }
+            cut += want < n;
+        }
+        // each kind of place stops some walks, and most are compared exactly
+        EXPECT_GT(cut, 100u) << m.what;
+        EXPECT_GT(exact, 300u) << m.what;
+    }
+    mem_store_quiet_hooks = quiet_before;
+    mem_hook_table.game_entry_reached = entry_before;
 }
 
 }  // namespace
