@@ -316,8 +316,10 @@ VT_OUT_OF_LINE int64_t vt_quick_bad(uint32_t from, uint32_t to, uint32_t width) 
         if (mem_hook_table.game_entry_reached && lo < 16 && (near < 0 || dir > 0)) near = dir > 0 ? lo : hi < 15 ? hi : 15;
     }
     for (i = 0; i <= VT_QUICK_PAGES; ++i, page += dir) {
-        int64_t a = page << 12, b = a + 0xFFF, x;
-        if (page < 0 || a > hi || b < lo) break;
+        int64_t a, b, x;
+        if (page < 0) break; /* past RAM's start, going down */
+        a = page << 12, b = a + 0xFFF;
+        if (a > hi || b < lo) break;
         if (i < VT_QUICK_PAGES) {
             const uint8_t mark = q->code_marks[page];
             if (mark == MEM_CODE_MARK_NONE) continue;
