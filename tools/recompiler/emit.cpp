@@ -283,7 +283,7 @@ private:
     // Where a quick form's load or store at a goes on in the run's own code.
     void quick_label(uint32_t a, uint32_t in_run = 0) {
         const uint32_t w = word(a);
-        if (quick_of(a, in_run) && (is_load(w) || (op_of(w) >= 40 && op_of(w) <= 43))) out_ << "LB_" << hexname(a) << ":\n";
+        if (quick_of(a, in_run) && (is_load(w) || is_store(w))) out_ << "LB_" << hexname(a) << ":\n";
     }
     // The quick form of run r, a function of its own (its locals weigh on nothing else),
     // tried at the run's LF_ label while the pass starts in the fast form with the memory
@@ -317,7 +317,7 @@ private:
         for (uint32_t a : run.pcs) {
             const uint32_t w = word(a);
             if (is_load(w)) ++loads;
-            else if (op_of(w) >= 40 && op_of(w) <= 43) return true;
+            else if (is_store(w)) return true;
         }
         return loads >= 2;
     }

@@ -46,7 +46,6 @@ std::string in_locals(const std::string& code) {
 }
 
 std::string local(uint32_t r) { return "V" + std::to_string(r); }
-bool is_store(uint32_t w) { return op_of(w) >= 40 && op_of(w) <= 43; }
 bool is_access(uint32_t w) { return is_load(w) || is_store(w); }
 uint32_t width_of(uint32_t w) {
     const uint32_t k = op_of(w) & 3;

@@ -16,6 +16,8 @@ inline uint32_t simm(uint32_t w) { return uint32_t(int32_t(int16_t(w & 0xFFFF)))
 inline uint32_t zimm(uint32_t w) { return w & 0xFFFF; }
 
 inline bool is_load(uint32_t w) { return op_of(w) >= 32 && op_of(w) <= 38; }
+// SB, SH, SWL and SW.
+inline bool is_store(uint32_t w) { return op_of(w) >= 40 && op_of(w) <= 43; }
 inline bool is_merge_load(uint32_t w) { return op_of(w) == 34 || op_of(w) == 38; }
 inline bool is_cond_branch(uint32_t w) {
     const uint32_t op = op_of(w);

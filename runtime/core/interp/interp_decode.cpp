@@ -124,7 +124,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
             e.ins[i] = x;
             e.ins[i + 1] = y;
             e.loads |= is_load(y.kind);
-            e.stores |= y.kind >= kSb && y.kind < kBeq;
+            e.stores |= is_store(y.kind);
             branch = true;
             ++i;
             continue;
@@ -137,7 +137,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
         e.upto[i] = sim.cycles;
         e.ins[i] = x;
         e.loads |= is_load(x.kind);
-        e.stores |= x.kind >= kSb;
+        e.stores |= is_store(x.kind);
     }
     e.branch = branch;
     e.checked = i < limit && !branch ? i + 1 : i;

@@ -90,6 +90,12 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
     bool held = false;
     uint32_t count = stretch(cpu, pc, road_stop(road, *pc, 0), closing, false, &start,
                              kViaNone, &held);
+    // The stretch from a run at `at` already taken, ending `how` after `got`.
+    const auto taken_on = [&](uint32_t at, RunEnd how, uint32_t got) {
+        *pc = at;
+        *closing = kRunNone;
+        count += stretch(cpu, pc, road_stop(road, at, count), closing, true, &start, kViaLink, &held, how, got);
+    };
     while (*closing == kRunBranched || *closing == kRunCall) {
         const uint32_t target = cpu->pc;
         const bool call = *closing == kRunCall;
@@ -101,18 +107,17 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
             RunEnd how;
             uint32_t got, at;
             count += run_links(cpu, road, count, *closing, start, &how, &got, &at);
-            if (how != kRunUnlinked) {
+            if (how == kRunBranched || how == kRunCall) {
+                // Closed by that run: the stretch's end without its loop.
                 *pc = at;
                 *closing = kRunNone;
-                if (how == kRunBranched || how == kRunCall) {
-                    // Closed by that run: the stretch's end without its loop.
-                    count += closed(pc, closing, how, got);
-                    start = at;
-                    held = true;
-                } else {
-                    const uint32_t stop = road_stop(road, at, count);
-                    count += stretch(cpu, pc, stop, closing, true, &start, kViaLink, &held, how, got);
-                }
+                count += closed(pc, closing, how, got);
+                start = at;
+                held = true;
+                continue;
+            }
+            if (how != kRunUnlinked) {
+                taken_on(at, how, got);
                 continue;
             }
         }
@@ -126,10 +131,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
         if (followed == 3) {
             // Its last pass cut short where the road's stretch would have cut it, the
             // tests before that stretch passed: the stretch from there on.
-            *pc = target;
-            *closing = kRunNone;
-            count += stretch(cpu, pc, road_stop(road, target, count), closing, true, &start, kViaLink, &held, how,
-                             got);
+            taken_on(target, how, got);
             continue;
         }
         const uint32_t next = cpu->pc;

@@ -22,6 +22,7 @@ enum Kind : uint8_t {
     kEnd, kEndBranched, kEndCall,  // after its last instruction: none, a branch's slot, a JAL's
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
+constexpr bool is_store(uint8_t k) { return k >= kSb && k < kBeq; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
 constexpr uint32_t load_width(uint8_t k) { return k == kLw ? 4 : k >= kLh ? 2 : 1; }
 

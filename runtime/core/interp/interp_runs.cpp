@@ -572,7 +572,7 @@ inline bool word_opens(const cpu_state* cpu, const Run& e, uint32_t pc) {
     const uint32_t w = e.words[0];
     return run_may_start(w, pc) || plain_kind(cpu, w, plain_op(w));
 }
-inline bool store_first(const Run& e) { return e.ins[0].kind >= kSb && e.ins[0].kind < kBeq; }
+inline bool store_first(const Run& e) { return is_store(e.ins[0].kind); }
 
 // After a pass of the loopable run e at pc (taken whole, cpu->pc back at pc): whether
 // run_loop's tests before the next pass would all pass as they did before this one,
