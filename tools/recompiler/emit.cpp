@@ -82,8 +82,8 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a)), held_) +
-                     ";" + (loop ? "" : irq_guard(r)) + take_held(r) + (quick(r) ? " qo = 0;" : ""));
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a)), word_in(r)) +
+                     ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
                 if (quick(r)) quick_form(r);
@@ -325,21 +325,23 @@ private:
     // the quiet test's first part holds when it held at the run's start and the run was
     // taken whole in its fast form, which leaves it as it found it (sf's VT_RUN_QUIET);
     // such a run's end leaves the modes its guard found and nothing deferred, and most
-    // leave no load pending. Not a run that reads a register whose read may raise an
+    // leave no load pending and no load delay counting. Not a run that reads a register whose read may raise an
     // interrupt (its end is another).
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
-        // an end with a load pending (its last load's) passes on the first part alone
-        return run_of(a).timing.end.pending == 32 ? "vt_run_word(sf)" : "((sf & VT_RUN_QUIET) ? 1 : 0)";
+        // an end with a load pending or a load delay counting (its last load's) passes on
+        // the first part alone
+        return end_without_delay(run_of(a).timing.end) ? "vt_run_word(sf)" : "(sf & VT_RUN_QUIET)";
     }
     bool starts_run(uint32_t a) const {
         const auto in = plan_.at.find(a);
         return in != plan_.at.end() && in->second.second == 0;
     }
-    // At a run's start: the vouch of the checkpoint that came straight here, taken.
-    std::string take_held(size_t r) const {
-        if (!held_) return "";
-        return irq_loads_.count(r) ? " qt = 0;" : " if ((qt & 1) && sf) sf |= VT_RUN_QUIET; qt = 0;";
+    // At a run's start: the vouch of the checkpoint that came straight here, taken (a run
+    // polling a register whose read may raise an interrupt does not pass HELD on).
+    std::string word_in(size_t r) const {
+        if (!held_) return "0";
+        return irq_loads_.count(r) ? "(qt & 2)" : "qt";
     }
     // The checkpoint from the instruction at a to target (`plain`: no handler exit on the
     // way), telling a run there what it found.

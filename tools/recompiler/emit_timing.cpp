@@ -147,7 +147,7 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
 }
 
 std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending) {
-    std::string s = bails + " = 0; vt_run_charge(" + std::to_string(p.cycles) + "u);";
+    std::string s = bails + " = 0; vt_run_add(" + std::to_string(p.cycles) + "u);";
     if (p.lp32_entry_last) s += " cpu->load_pending[32] = (uint8_t)cpu->last_access_cycles;";
     for (const auto& [reg, value] : p.counters)
         s += " cpu->load_pending[" + std::to_string(reg) + "] = " + std::to_string(value) + ";";
@@ -168,26 +168,34 @@ std::string run_point_record(const RunPoint& p, const std::string& bails) {
     if (regs.empty()) regs = values = "0";
     return "{" + std::to_string(p.cycles) + "u, " + std::to_string(p.consume) + ", " + std::to_string(p.prev) + ", " +
            std::to_string(p.last) + ", " + std::to_string(p.pending) + ", " + (p.lp32_entry_last ? "1" : "0") + ", " +
-           std::to_string(p.counters.size()) + ", {" + regs + "}, {" + values + "}, &" + bails + "}";
+           std::to_string(p.counters.size()) + ", {" + regs + "}, {" + values + "}, &" + bails + ", &" + seen_name(bails) + "}";
 }
 
+std::string seen_name(const std::string& bails) { return "E" + bails.substr(1); }
+
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
-                      bool word) {
-    std::string g = "vt_run_warm(&" + bails + ") && " + (word ? "vt_run_go" : "vt_run_ok") + "(cpu, " +
-                    std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
-                    (t.has_loads ? "1" : "0") + (word ? ", qt" : "") + ")";
-    // The cache lines the run fetches from, each checked once, unless they were all seen
-    // loaded while the tags stood as they stand.
-    const std::string seen = "E" + bails.substr(1);
-    g += " && (vt_lines_known(&" + seen + ")";
+                      const std::string& word) {
+    // The cache lines the run fetches from, each checked once (a cold run's guard only at
+    // its retries), unless they were all seen loaded while the tags stood as they stand.
+    const std::string seen = seen_name(bails);
+    std::string g = "(vt_lines_known(&" + seen + ") || (vt_run_warm(&" + bails + ")";
     for (size_t i = 0; i < pcs.size();) {
         size_t n = 1;
         while (i + n < pcs.size() && pcs[i + n] == pcs[i] + 4 * n && ((pcs[i + n] ^ pcs[i]) & ~0xFu) == 0) ++n;
-        g += std::string(i ? " && " : " || (") + "vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
+        g += " && vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
         i += n;
     }
-    g += " && vt_lines_seen(&" + seen + ")))";
-    return memory ? "(" + g + ") ? vt_run_mem(cpu) : 0" : g;
+    g += " && vt_lines_seen(&" + seen + "))) ? vt_run_go(cpu, " + std::to_string(t.end.cycles) + "u, " +
+         (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ", " + word + ") : 0";
+    return memory ? "vt_run_mem(cpu, " + g + ")" : g;
+}
+
+bool end_without_delay(const RunPoint& p) {
+    if (p.pending != kNoReg) return false;
+    if (p.consume < 0) return true;  // as the run found it, which only clears reached
+    for (const auto& [reg, value] : p.counters)
+        if (reg == p.consume) return value == 0;
+    return false;
 }
 
 }  // namespace recomp

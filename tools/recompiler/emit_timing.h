@@ -69,12 +69,18 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
 std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending = false);
 std::string run_point_record(const RunPoint& p, const std::string& bails);
 
-// The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`; it
-// dates its cache-line test in the record named as `bails` with E for C. With `memory`
-// (a run whose loads and stores pay for it) the fast form also takes the memory test once;
-// with `word` it reads the checkpoint word qt (vt_run_go).
+// The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`, as
+// an expression of the run's sf; it dates its cache-line test in the record named as
+// `bails` with E for C (seen_name). With `memory` (a run whose loads and stores pay for
+// it) the fast form also takes the memory test once; `word` is the expression of the
+// checkpoint word it reads (vt_run_go).
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails,
-                      bool memory = false, bool word = false);
+                      bool memory = false, const std::string& word = "0");
+std::string seen_name(const std::string& bails);
+
+// A fast end at `p` leaves no load pending and no load delay counting at the counter the
+// next step consumes (what the checkpoint word's FAST bit vouches for).
+bool end_without_delay(const RunPoint& p);
 
 // Shorter runs cost more in their guard than their steps would.
 constexpr size_t kMinRun = 2;

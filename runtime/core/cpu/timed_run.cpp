@@ -16,7 +16,7 @@ void timed_run_leave(cpu_state* cpu, const timed_run_point* p) {
     if (p->prev >= 0) cpu->prev_load_reg = uint8_t(p->prev);
     if (p->last >= 0) cpu->last_access_cycles = uint32_t(p->last);
     cpu->pending_reg = uint8_t(p->pending);
-    if (p->bails && *p->bails < TIMED_RUN_COLD) ++*p->bails;
+    if (p->bails && *p->bails < TIMED_RUN_COLD && ++*p->bails == TIMED_RUN_COLD && p->seen) *p->seen = 0;
 }
 
 }  // extern "C"

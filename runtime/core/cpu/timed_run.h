@@ -21,6 +21,7 @@ typedef struct timed_run_point {
     uint8_t count;                     /* load_pending entries written */
     uint8_t regs[33], values[33];
     uint8_t* bails;                    /* the run's count of recent leaves (its guard reads it) */
+    uint64_t* seen;                    /* the run's lines word, cleared as the run turns cold */
 } timed_run_point;
 
 /* A run that left its fast form this many times in a row is cold: its guard is tried
@@ -28,7 +29,7 @@ typedef struct timed_run_point {
 enum { TIMED_RUN_COLD = 4, TIMED_RUN_RETRY = 64 };
 
 /* Charges the point's cycles (the deferred word with them), writes its fields and counts
- * the leave. The run's guard saw no deadline within the run, so nothing falls due. */
+ * the leave (the one that makes the run cold clears its lines word). The run's guard saw no deadline within the run, so nothing falls due. */
 void timed_run_leave(cpu_state* cpu, const timed_run_point* point);
 
 #ifdef __cplusplus

@@ -50,7 +50,8 @@ extern slice_quiet_state slice_quiet;
 
 /* What a quiet checkpoint passes on to the code it goes to: the quiet test's first part
  * holds there (HELD), and the code before it was a timed run taken whole in its fast form
- * (FAST): the modes that run's guard found stand, nothing is deferred, no load pending. */
+ * (FAST): the modes that run's guard found stand, nothing is deferred, no load pending and
+ * no load delay counting at the counter the next instruction consumes. */
 #define SCHED_QUIET_HELD 1u
 #define SCHED_QUIET_FAST 2u
 /* held_pc's value for pc and a word (0: the word says nothing), and what a value taken

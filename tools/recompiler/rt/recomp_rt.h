@@ -99,36 +99,51 @@ VT_RUN_INLINE int vt_run_room(const cpu_state* cpu, uint32_t cycles, int counter
 VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
     return vt_run_now(loads) && vt_run_room(cpu, cycles, counter0);
 }
-/* The same where `qt` may say the code before was a run's fast end and quiet checkpoints
- * (2, SCHED_QUIET_FAST): the modes stand as that run's guard found them, nothing is
- * deferred and no load is pending. */
-VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
-    const sched_state_t* s = &sched_state;
-    if (!(qt & 2)) return vt_run_ok(cpu, cycles, counter0, loads);
-    return (!loads || load_timing_plain_ram) && s->counter + cycles < s->deadline && vt_run_no_delay(cpu, counter0);
-}
-
 /* A run's fast form (VT_RUN_FAST) with its loads and stores: VT_RUN_MEM too where what
  * the plain RAM paths look at beside the address holds at the run's start, which nothing
  * inside the fast form changes. Its loads and stores then test their addresses alone. */
-#define VT_RUN_FAST 1
-#define VT_RUN_MEM 2
+#define VT_RUN_FAST 2
+#define VT_RUN_MEM 4
 /* A run looping on itself: its checkpoint's first part held at the last pass (vt_loop_again). */
-#define VT_RUN_HELD 4
+#define VT_RUN_HELD 8
 /* The quiet test's first part held at the run's start (recomp_game_rt.h, vt_cpq); a run
  * taken whole in its fast form leaves it holding at its end. */
-#define VT_RUN_QUIET 8
-/* What a run's end passes on to its checkpoint (SCHED_QUIET_*), from its fast flag. */
-#define vt_run_word(sf) ((((sf) & VT_RUN_QUIET) ? 1 : 0) | ((sf) ? 2 : 0))
-VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu) {
-    return guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
+#define VT_RUN_QUIET 1
+/* What a run's end passes on to its checkpoint (SCHED_QUIET_*), from its fast flag: the
+ * bits are laid out as those (QUIET only with FAST). */
+#define vt_run_word(sf) ((sf) & 3)
+/* sf with VT_RUN_MEM where it holds (sf: a guard's answer). */
+VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu, int sf) {
+    return sf && guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
                    cpu->write16 == mem_write16 && cpu->write8 == mem_write8
-               ? VT_RUN_FAST | VT_RUN_MEM
-               : VT_RUN_FAST;
+               ? sf | VT_RUN_MEM
+               : sf;
+}
+
+/* A run's guard (`qt`: the checkpoint word, SCHED_QUIET_*): the run's sf, or 0. Where qt
+ * says the code before was a run's fast end (2, SCHED_QUIET_FAST), the modes stand as
+ * that run's guard found them, nothing is deferred and no load delay counts at the
+ * consumed counter; else the deferred word is folded into the counter here (its deadline
+ * test saw room for both), so every fast form starts with nothing deferred and its end
+ * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET. */
+VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
+    sched_state_t* s = &sched_state;
+    if (qt & 2) {
+        if ((loads && !load_timing_plain_ram) || s->counter + cycles >= s->deadline || (counter0 && cpu->load_pending[0]))
+            return 0;
+        return qt & (VT_RUN_FAST | VT_RUN_QUIET);
+    }
+    if (!vt_run_ok(cpu, cycles, counter0, loads)) return 0;
+    s->counter += s->deferred;
+    s->deferred = 0;
+    s->deferred_limit = 0;
+    return VT_RUN_FAST | (qt & VT_RUN_QUIET);
 }
 
 /* Whether a run's guard is worth trying: not while the run is cold, but once every
- * TIMED_RUN_RETRY passes, after which one more leave makes it cold again. */
+ * TIMED_RUN_RETRY passes, after which one more leave makes it cold again. Asked only where
+ * the run's lines are not known (vt_lines_known): the leave that makes a run cold clears
+ * its lines word, so a known answer also says the run is warm. */
 VT_RUN_INLINE int vt_run_warm(uint8_t* bails) {
     if (*bails < TIMED_RUN_COLD) return 1;
     if (++*bails < TIMED_RUN_RETRY) return 0;
@@ -152,6 +167,9 @@ VT_RUN_INLINE int vt_lines_seen(uint64_t* seen) {
     *seen = icache_epoch;
     return 1;
 }
+
+/* A fast end's charge: its guard left nothing deferred (vt_run_go). */
+VT_RUN_INLINE void vt_run_add(uint32_t cycles) { sched_state.counter += cycles; }
 
 VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
     sched_state_t* s = &sched_state;
