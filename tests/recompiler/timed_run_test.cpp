@@ -123,4 +123,28 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
     }
 }
 
+// A run's guard takes a lines word that still dates the tags as saying the run is warm
+// (it asks the leave count only otherwise): the leave that makes the run cold must clear
+// that word, and the leaves before it, or after it while cold, leave it.
+TEST(TimedRun, TheLeaveThatMakesARunColdClearsItsLinesWord) {
+    load_timing_configure(1, 1, 0);
+    vt_test::reset_guest_clock();
+    sched_set_next_deadline();
+    for (int before = 0; before <= TIMED_RUN_COLD; ++before) {
+        SCOPED_TRACE("leaves before: " + std::to_string(before));
+        cpu_state cpu{};
+        cpu.pending_reg = CPU_NO_REG;
+        uint8_t bails = uint8_t(before);
+        uint64_t seen = 7;
+        timed_run_point p{};
+        p.consume = p.prev = p.last = -1;
+        p.pending = CPU_NO_REG;
+        p.bails = &bails;
+        p.seen = &seen;
+        timed_run_leave(&cpu, &p);
+        EXPECT_EQ(bails, before < TIMED_RUN_COLD ? before + 1 : before);
+        EXPECT_EQ(seen, before + 1 == TIMED_RUN_COLD ? 0u : 7u);
+    }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ extern unsigned smc_again(void);
 extern unsigned hook_site(unsigned x);
 extern unsigned irq_caller(unsigned x);
 extern void timed_forms(volatile unsigned* out, unsigned passes);
+extern void edge_forms(volatile unsigned* out, unsigned passes);
 
 static unsigned char buffer[32] __attribute__((aligned(4)));
 
@@ -186,6 +187,18 @@ void case_timing(void) {
     timed_forms(OUT, 2000);
     guest_start_timer2(0x4000, 0x40);
     timed_forms(OUT, 400);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+}
+
+/* The run edges with root counter 2 interrupting often, then seldom. */
+void case_edges(void) {
+    for (unsigned i = 0; i < 10; ++i) OUT[i] = i * 0x01010101u + 3;
+    guest_start_timer2(0x1F3, 0x40);
+    set_sr(0x00400401);
+    edge_forms(OUT, 3000);
+    guest_start_timer2(0x3FF1, 0x40);
+    edge_forms(OUT, 300);
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
 }
