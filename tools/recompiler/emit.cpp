@@ -325,8 +325,8 @@ private:
     // the quiet test's first part holds when it held at the run's start and the run was
     // taken whole in its fast form, which leaves it as it found it (sf's VT_RUN_QUIET);
     // such a run's end leaves the modes its guard found and nothing deferred, and most
-    // leave no load pending and no load delay counting. Not a run that reads a register whose read may raise an
-    // interrupt (its end is another).
+    // leave no load pending and no load delay counting. Not a run that reads a register
+    // whose read may raise an interrupt (its end is another).
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
         // an end with a load pending or a load delay counting (its last load's) passes on

@@ -29,7 +29,8 @@ typedef struct timed_run_point {
 enum { TIMED_RUN_COLD = 4, TIMED_RUN_RETRY = 64 };
 
 /* Charges the point's cycles (the deferred word with them), writes its fields and counts
- * the leave (the one that makes the run cold clears its lines word). The run's guard saw no deadline within the run, so nothing falls due. */
+ * the leave (the one that makes the run cold clears its lines word). The run's guard saw
+ * no deadline within the run, so nothing falls due. */
 void timed_run_leave(cpu_state* cpu, const timed_run_point* point);
 
 #ifdef __cplusplus
