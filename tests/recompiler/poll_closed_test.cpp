@@ -55,8 +55,10 @@ Seen run_closed(const game_tables& tables, bool single) {
 }
 
 // Root counter 2's line arriving inside would-be batches, a wait longer than the service
-// period, a slot stepping what the pass's answer depends on, I_MASK polled (by a byte too)
-// across interrupts, and a count read at I_STAT's offset from another base.
+// period, a slot stepping what the pass's answer depends on, counters stepped by another
+// counter, set after their step or set by the branch's link, I_MASK polled (by a byte too)
+// across interrupts, a count read at I_STAT's offset from another base, and a base the
+// slot moves off the interrupt registers.
 TEST(PollClosed, BatchesEndAsPassByPassAndAsInterpreted) {
     const Seen batched = run_closed(vt_gamecases_game_tables, false);
     const Seen single = run_closed(vt_gamecases_game_tables, true);
@@ -82,6 +84,9 @@ TEST(PollClosed, BatchesEndAsPassByPassAndAsInterpreted) {
     EXPECT_EQ(out(16), 0x400u);
     EXPECT_GT(out(17), 1000u);
     EXPECT_GT(out(18), 1000u);
+    EXPECT_EQ(out(20), 0x12340000u);
+    EXPECT_EQ(out(21), game_symbol("poll_stat_set") + 4 * 17);  // the link
+    EXPECT_GT(out(19), 0x1F801074u);
     EXPECT_GE(batched.services.size(), 3u);
 }
 
@@ -96,7 +101,8 @@ TEST(PollClosed, TakenAtOnceOnlyWhereThePassRepeats) {
         bool closed;
     } loops[] = {
         {"poll_stat_counted", 12, true}, {"poll_stat_summed", 12, false}, {"poll_mask_walk", 8, false},
-        {"poll_mask_raised", 8, true},   {"poll_count_at_stat", 12, true},
+        {"poll_mask_raised", 8, true},   {"poll_count_at_stat", 12, true}, {"poll_stat_set", 12, false},
+        {"poll_stat_set", 44, false},    {"poll_walk_base", 4, false},
     };
     for (const auto& l : loops) {
         char label[16];

@@ -64,9 +64,8 @@ std::optional<std::string> poll_passes(const std::vector<uint32_t>& words, size_
         return true;
     };
     std::string steps;
-    // in a pass's order: the branch's condition before its slot
-    for (size_t k = 0; k < words.size(); ++k) {
-        const size_t i = k + 1 == words.size() ? branch : k == branch ? k + 1 : k;
+    // the branch's condition before its slot, as a pass takes them
+    for (size_t i = 0; i < words.size(); ++i) {
         const uint32_t w = words[i];
         uint32_t reads = 0;
         if (i == branch) {
@@ -76,12 +75,13 @@ std::optional<std::string> poll_passes(const std::vector<uint32_t>& words, size_
         const uint32_t r = insn_written_reg(w);
         if (i == load) {
             // its address the same at every pass
-            if (!is_load(w) || is_merge_load(w) || !same(1u << rs_of(w))) return std::nullopt;
+            if (!same(1u << rs_of(w))) return std::nullopt;
         } else if (!arithmetic_reads(w, &reads)) {
             return std::nullopt;
         } else if (!same(reads)) {
             const std::string step = r ? counter_step(w, r, writes) : "";
-            if (step.empty() || kind[r] != Kind::carried || writes[r] != 1) return std::nullopt;
+            // its one write: it reads the value the pass before left
+            if (step.empty() || writes[r] != 1) return std::nullopt;
             kind[r] = Kind::counted;
             if (step != "0u") steps += reg(r) + " += " + n + " * " + step + "; ";
             continue;

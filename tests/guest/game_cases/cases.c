@@ -295,14 +295,16 @@ void case_poll(void) {
 /* Poll loops whose passes read I_STAT or I_MASK and do register arithmetic alone: waits
  * for root counter 2's line with its events falling inside their batches, one longer than
  * a service period, I_MASK until its line meets a counter, the count of root counter 0
- * read at I_STAT's offset from another base, and I_MASK until the interrupt handler sets
- * a line of it. */
+ * read at I_STAT's offset from another base, I_MASK until the interrupt handler sets a
+ * line of it, and a load whose base moves off the interrupt registers. */
 extern void poll_stat_counted(unsigned lines, volatile unsigned* out, unsigned step);
 extern void poll_stat_summed(volatile unsigned* out);
 extern unsigned poll_mask_walk(void);
 extern unsigned poll_mask_raised(void);
 extern unsigned poll_count_at_stat(unsigned count);
 extern void mask_irq_handler(void);
+extern void poll_stat_set(volatile unsigned* out);
+extern unsigned poll_walk_base(void);
 void case_poll_closed(void) {
     unsigned vector[4];
     set_sr(0x00400000);
@@ -312,6 +314,8 @@ void case_poll_closed(void) {
         REG32(I_STAT) = ~0x40u;
     }
     poll_stat_summed(OUT + 12);
+    REG32(I_STAT) = ~0x40u;
+    poll_stat_set(OUT + 20);
     REG32(I_STAT) = ~0x40u;
     REG32(TIMER2_MODE) = 0x0258; /* counting at an eighth of the clock */
     REG32(TIMER2_TARGET) = 0xFFFF;
@@ -329,6 +333,9 @@ void case_poll_closed(void) {
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
     for (int i = 0; i < 4; ++i) REG32(0x80000080 + 4 * i) = vector[i];
+    REG32(TIMER2_MODE) = 0; /* no more lines */
+    REG32(I_STAT) = 0;
+    OUT[19] = poll_walk_base();
 }
 
 /* Loops of one timed run each that go on in the fast form from their branch back: over

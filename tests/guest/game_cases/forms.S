@@ -346,3 +346,42 @@ mask_irq_handler:
     nop
     jr      $k0
     rfe
+
+# a0: output words. Until root counter 2's line: a counter the pass steps and then sets
+# (its value the set one), and the link of a branch back that links, after the pass
+# stepped the link register too.
+    .globl poll_stat_set
+poll_stat_set:
+    lui     $t9, 0x1F80
+    move    $t7, $ra
+    move    $t0, $zero
+1:  lw      $v0, 0x1070($t9)
+    addiu   $t0, $t0, 1
+    andi    $v0, $v0, 0x40
+    lui     $t0, 0x1234
+    beq     $v0, $zero, 1b
+    nop
+    addiu   $t1, $zero, -0x41
+    sw      $t1, 0x1070($t9)
+2:  lw      $v0, 0x1070($t9)
+    addiu   $ra, $ra, 4
+    andi    $v0, $v0, 0x40
+    addiu   $v0, $v0, -1
+    bltzal  $v0, 2b
+    nop
+    sw      $t0, 0($a0)
+    sw      $ra, 4($a0)
+    jr      $t7
+    nop
+
+# A load whose base the slot moves a word on at each pass, from I_STAT and I_MASK (both
+# 0) over the registers after them until one is not 0: the last register's offset.
+    .globl poll_walk_base
+poll_walk_base:
+    lui     $t9, 0x1F80
+1:  lw      $v0, 0x1070($t9)
+    nop
+    beq     $v0, $zero, 1b
+    addiu   $t9, $t9, 4
+    jr      $ra
+    addiu   $v0, $t9, 0x1070 - 4
