@@ -86,6 +86,7 @@ TEST(PollClosed, BatchesEndAsPassByPassAndAsInterpreted) {
     EXPECT_GT(out(18), 1000u);
     EXPECT_EQ(out(20), 0x12340000u);
     EXPECT_EQ(out(21), game_symbol("poll_stat_set") + 4 * 17);  // the link
+    EXPECT_EQ(out(22), 0x1F801070u);
     EXPECT_GT(out(19), 0x1F801074u);
     EXPECT_GE(batched.services.size(), 3u);
 }

@@ -333,8 +333,13 @@ void case_poll_closed(void) {
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
     for (int i = 0; i < 4; ++i) REG32(0x80000080 + 4 * i) = vector[i];
-    REG32(TIMER2_MODE) = 0; /* no more lines */
+    while (!(REG32(I_STAT) & 0x40)) {
+    }
+    OUT[22] = poll_walk_base(); /* its code in the cache, for the next to go fast from the start */
+    REG32(TIMER2_MODE) = 0;     /* no more lines */
     REG32(I_STAT) = 0;
+    for (volatile unsigned i = 0; i < 40; ++i) { /* slices past the writes' own */
+    }
     OUT[19] = poll_walk_base();
 }
 
