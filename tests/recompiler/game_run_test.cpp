@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_deep", 0, deep_result(), true},
                                            Case{"case_poll", 1, 1, true},
                                            Case{"case_poll", 2, 400 * 5 + 399 * 400 / 2, true},
+                                           Case{"case_poll_closed", 16, 0x400, true},
                                            Case{"case_loop_runs", 0, loop_runs_result(), true},
                                            Case{"case_loop_leave", 0, loop_leave_result(), true},
                                            Case{"case_loop_walk", 1, 81 * 3 + 11, true}),
@@ -187,27 +188,29 @@ TEST(GameCode, WithoutNativeCodeABootedGameRunsInTheInterpreter) {
 // and the run ends alike.
 TEST(GameCode, APollWhoseReadRaisesAnInterruptEndsLikeTheInterpretedRun) {
     const io_quiet_record io_before = io_quiet_state;
-    uint64_t times[3];
-    const auto run = [&](const game_tables& tables, int k) {
-        machine_set_devices(attach_sio_raising_timer2);
-        const GuestRun r = run_case(tables, "case_poll");
-        times[k] = sio_update_times();
-        machine_set_devices(nullptr);
-        return r;
-    };
-    const GuestRun interp = run(hooks_only(vt_gamecases_game_tables), 0);
-    const GuestRun native = run(vt_gamecases_game_tables, 1);
-    // A tracking bit with nothing tracked: every instruction takes the extras' step.
-    interp_extras_note(INTERP_EXTRA_TRACK, 1);
-    const GuestRun stepped = run(hooks_only(vt_gamecases_game_tables), 2);
-    interp_extras_note(INTERP_EXTRA_TRACK, 0);
-    io_quiet_state = io_before;
-    ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
-    EXPECT_EQ(difference(interp, native), "");
-    EXPECT_EQ(difference(interp, stepped), "");
-    // each read brought the port up to the same time
-    EXPECT_EQ(times[0], times[1]);
-    EXPECT_EQ(times[0], times[2]);
+    for (const char* name : {"case_poll", "case_poll_closed"}) {
+        uint64_t times[3];
+        const auto run = [&](const game_tables& tables, int k) {
+            machine_set_devices(attach_sio_raising_timer2);
+            const GuestRun r = run_case(tables, name);
+            times[k] = sio_update_times();
+            machine_set_devices(nullptr);
+            return r;
+        };
+        const GuestRun interp = run(hooks_only(vt_gamecases_game_tables), 0);
+        const GuestRun native = run(vt_gamecases_game_tables, 1);
+        // A tracking bit with nothing tracked: every instruction takes the extras' step.
+        interp_extras_note(INTERP_EXTRA_TRACK, 1);
+        const GuestRun stepped = run(hooks_only(vt_gamecases_game_tables), 2);
+        interp_extras_note(INTERP_EXTRA_TRACK, 0);
+        io_quiet_state = io_before;
+        ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED)) << name;
+        EXPECT_EQ(difference(interp, native), "") << name;
+        EXPECT_EQ(difference(interp, stepped), "") << name;
+        // each read brought the port up to the same time
+        EXPECT_EQ(times[0], times[1]) << name;
+        EXPECT_EQ(times[0], times[2]) << name;
+    }
 }
 
 // A plain leaf's return that vouches for its whole run and a quiet checkpoint skips the
@@ -304,7 +307,7 @@ TEST(GameCode, LoopingRunsCountTheirCheckpointsInBatchesAsOneByOne) {
         slice_quiet.passes_one_by_one = 0;
         return c;
     };
-    for (const char* name : {"case_loop_runs", "case_poll", "case_loop_leave", "case_loop_walk"}) {
+    for (const char* name : {"case_loop_runs", "case_poll", "case_poll_closed", "case_loop_leave", "case_loop_walk"}) {
         const Counted batched = count(name, false), one_by_one = count(name, true);
         ASSERT_EQ(batched.run.state, uint32_t(SCHED_COMPLETED)) << name;
         EXPECT_EQ(difference(batched.run, one_by_one.run), "") << name;

@@ -9,6 +9,7 @@
 #include "emit_insn.h"
 #include "emit_irq_load.h"
 #include "emit_loop.h"
+#include "emit_poll.h"
 #include "emit_timing.h"
 #include "emit_wide.h"
 #include "kernel_emit.h"
@@ -264,8 +265,21 @@ private:
             advance = irq->cycles + irq->end.cycles;
             held = cv + " && " + kIrqFlag;
         }
-        return "if (" + held + " && vt_loop_held(&sf, " + std::to_string(charge) + "u, " + std::to_string(advance) +
-               "u, " + std::to_string(room) + "u)) goto " + to + ";";
+        const std::string cond = "if (" + held + " && vt_loop_held(&sf, " + std::to_string(charge) + "u, " +
+                                 std::to_string(advance) + "u, " + std::to_string(room) + "u)) ";
+        if (const auto closed = poll_closed(*run)) {
+            return cond + "{ const uint32_t qp = vt_loop_poll(&sf, " + kIrqFlag + ", " + std::to_string(advance) +
+                   "u); " + *closed + "(void)qp; goto " + to + "; }";
+        }
+        return cond + "goto " + to + ";";
+    }
+    // A poll loop's batch in closed form: the counters' steps for `qp` passes.
+    std::optional<std::string> poll_closed(const Run& run) const {
+        const IrqLoad* irq = irq_load_of_run(run);
+        if (!irq || (word(run.pcs[irq->index]) & 0xFFF8u) != 0x1070u) return std::nullopt;
+        std::vector<uint32_t> words;
+        for (uint32_t a : run.pcs) words.push_back(word(a));
+        return poll_passes(words, irq->index, "qp");
     }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
     // load polling a register, no link in its branch back.

@@ -305,6 +305,57 @@ void case_poll(void) {
     OUT[3] = sum_alternating(3000);
 }
 
+/* Poll loops whose passes read I_STAT or I_MASK and do register arithmetic alone: waits
+ * for root counter 2's line with its events falling inside their batches, one longer than
+ * a service period, I_MASK until its line meets a counter, the count of root counter 0
+ * read at I_STAT's offset from another base, I_MASK until the interrupt handler sets a
+ * line of it, and a load whose base moves off the interrupt registers. */
+extern void poll_stat_counted(unsigned lines, volatile unsigned* out, unsigned step);
+extern void poll_stat_summed(volatile unsigned* out);
+extern unsigned poll_mask_walk(void);
+extern unsigned poll_mask_raised(void);
+extern unsigned poll_count_at_stat(unsigned count);
+extern void mask_irq_handler(void);
+extern void poll_stat_set(volatile unsigned* out);
+extern unsigned poll_walk_base(void);
+void case_poll_closed(void) {
+    unsigned vector[4];
+    set_sr(0x00400000);
+    guest_start_timer2(0x1E3, 0x40);
+    for (unsigned k = 0; k < 6; ++k) {
+        poll_stat_counted(0x40, OUT + 2 * k, 3 + k);
+        REG32(I_STAT) = ~0x40u;
+    }
+    poll_stat_summed(OUT + 12);
+    REG32(I_STAT) = ~0x40u;
+    poll_stat_set(OUT + 20);
+    REG32(I_STAT) = ~0x40u;
+    REG32(TIMER2_MODE) = 0x0258; /* counting at an eighth of the clock */
+    REG32(TIMER2_TARGET) = 0xFFFF;
+    poll_stat_counted(0x40, OUT + 14, 7);
+    REG32(I_MASK) = 0x400;
+    OUT[16] = poll_mask_walk();
+    REG32(0x1F801104) = 0; /* counter 0 from 0 at the clock */
+    OUT[17] = poll_count_at_stat(0x6000);
+    for (int i = 0; i < 4; ++i) vector[i] = REG32(0x80000080 + 4 * i);
+    guest_exception_vector((unsigned)mask_irq_handler);
+    REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) = 0;
+    guest_start_timer2(0x1E3, 0x40);
+    set_sr(0x00000401);
+    OUT[18] = poll_mask_raised();
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    for (int i = 0; i < 4; ++i) REG32(0x80000080 + 4 * i) = vector[i];
+    while (!(REG32(I_STAT) & 0x40)) {
+    }
+    OUT[22] = poll_walk_base(); /* its code in the cache, for the next to go fast from the start */
+    REG32(TIMER2_MODE) = 0;     /* no more lines */
+    REG32(I_STAT) = 0;
+    for (volatile unsigned i = 0; i < 40; ++i) { /* slices past the writes' own */
+    }
+    OUT[19] = poll_walk_base();
+}
+
 /* Loops of one timed run each that go on in the fast form from their branch back: over
  * RAM words with loads and stores, over loads alone, and over the scratchpad, whose
  * stores leave the fast form; with root counter 2 interrupting often (its events fall

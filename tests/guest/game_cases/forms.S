@@ -247,3 +247,141 @@ timed_forms:
     lw      $t0, 32($a0)
     jr      $ra
     nop
+
+# Poll loops whose passes read one interrupt register (t9: the I/O base) and do register
+# arithmetic alone, the same pass again until the register's answer moves.
+# a0: the I_STAT lines waited for, a1: output words, a2: a step. The slot counts the
+# passes, the body sums a2 at each.
+    .globl poll_stat_counted
+poll_stat_counted:
+    lui     $t9, 0x1F80
+    move    $v1, $zero
+    move    $t1, $zero
+1:  lw      $v0, 0x1070($t9)
+    addu    $t1, $t1, $a2
+    and     $v0, $v0, $a0
+    beq     $v0, $zero, 1b
+    addiu   $v1, $v1, 1
+    sw      $v1, 0($a1)
+    jr      $ra
+    sw      $t1, 4($a1)
+
+# a0: output words. I_STAT's low half until root counter 2's line: a counter, and a sum
+# of that counter after each step (it moves by another amount at each pass).
+    .globl poll_stat_summed
+poll_stat_summed:
+    lui     $t9, 0x1F80
+    move    $t2, $zero
+    move    $t3, $zero
+1:  lhu     $v0, 0x1070($t9)
+    addiu   $t3, $t3, 1
+    addu    $t2, $t2, $t3
+    andi    $v0, $v0, 0x40
+    beq     $v0, $zero, 1b
+    nop
+    sw      $t3, 0($a0)
+    jr      $ra
+    sw      $t2, 4($a0)
+
+# I_MASK until one of its lines meets a counter the slot steps: the pass's answer moves
+# with the count. The count that met them.
+    .globl poll_mask_walk
+poll_mask_walk:
+    lui     $t9, 0x1F80
+    li      $t0, 1
+1:  lw      $v0, 0x1074($t9)
+    nop
+    and     $v0, $v0, $t0
+    beq     $v0, $zero, 1b
+    addiu   $t0, $t0, 1
+    jr      $ra
+    addiu   $v0, $t0, -1
+
+# I_MASK's byte holding line 10 until mask_irq_handler sets that line: the passes.
+    .globl poll_mask_raised
+poll_mask_raised:
+    lui     $t9, 0x1F80
+    move    $v0, $zero
+1:  lbu     $t0, 0x1075($t9)
+    nop
+    andi    $t0, $t0, 0x04
+    beq     $t0, $zero, 1b
+    addiu   $v0, $v0, 1
+    jr      $ra
+    nop
+
+# a0: a count. A load with I_STAT's offset from a base that makes it root counter 0's
+# count, until the count reaches a0: the passes.
+    .globl poll_count_at_stat
+poll_count_at_stat:
+    lui     $t9, 0x1F80
+    addiu   $t9, $t9, 0x0090
+    move    $v1, $zero
+1:  lhu     $v0, 0x1070($t9)
+    nop
+    sltu    $v0, $v0, $a0
+    bne     $v0, $zero, 1b
+    addiu   $v1, $v1, 1
+    jr      $ra
+    move    $v0, $v1
+
+# Root counter 2's interrupt handler of the closed polls: acknowledges and counts its
+# interrupt, and from the 40th on sets I_MASK's line 10 (which nothing raises).
+    .globl mask_irq_handler
+mask_irq_handler:
+    lui     $k0, 0x1F80
+    addiu   $k1, $zero, -0x41   # a 0 bit acknowledges line 6
+    sw      $k1, 0x1070($k0)
+    lui     $k0, 0x8000
+    lw      $k1, 0xF00 + BOOT_TIMERS_OFF($k0)
+    nop
+    addiu   $k1, $k1, 1
+    sw      $k1, 0xF00 + BOOT_TIMERS_OFF($k0)
+    sltiu   $k1, $k1, 40
+    bne     $k1, $zero, 1f
+    lui     $k0, 0x1F80
+    li      $k1, 0x440
+    sw      $k1, 0x1074($k0)
+1:  mfc0    $k0, $14            # EPC
+    nop
+    jr      $k0
+    rfe
+
+# a0: output words. Until root counter 2's line: a counter the pass steps and then sets
+# (its value the set one), and the link of a branch back that links, after the pass
+# stepped the link register too.
+    .globl poll_stat_set
+poll_stat_set:
+    lui     $t9, 0x1F80
+    move    $t7, $ra
+    move    $t0, $zero
+1:  lw      $v0, 0x1070($t9)
+    addiu   $t0, $t0, 1
+    andi    $v0, $v0, 0x40
+    lui     $t0, 0x1234
+    beq     $v0, $zero, 1b
+    nop
+    addiu   $t1, $zero, -0x41
+    sw      $t1, 0x1070($t9)
+2:  lw      $v0, 0x1070($t9)
+    addiu   $ra, $ra, 4
+    andi    $v0, $v0, 0x40
+    addiu   $v0, $v0, -1
+    bltzal  $v0, 2b
+    nop
+    sw      $t0, 0($a0)
+    sw      $ra, 4($a0)
+    jr      $t7
+    nop
+
+# A load whose base the slot moves a word on at each pass, from I_STAT and I_MASK (both
+# 0) over the registers after them until one is not 0: the last register's offset.
+    .globl poll_walk_base
+poll_walk_base:
+    lui     $t9, 0x1F80
+1:  lw      $v0, 0x1070($t9)
+    nop
+    beq     $v0, $zero, 1b
+    addiu   $t9, $t9, 4
+    jr      $ra
+    addiu   $v0, $t9, 0x1070 - 4

@@ -95,6 +95,24 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
     return 1;
 }
 
+/* A poll's branch back that vt_loop_held let go, where the pass's load read I_STAT or
+ * I_MASK (`io`) and its other instructions are register arithmetic (emit_poll): the
+ * batch's passes left are taken at once, as each would go. The register reads the same
+ * at each, nothing being due before the batch's end; a held poll's reads bring the serial
+ * port up to date without its update armed (vt_loop_again), and nothing arms it before
+ * then. Each pass charges `advance` (its load's part and its end's) and counts its read
+ * and its checkpoint; the generated code steps the pass's counters by the passes taken.
+ * The run's end, taken by the pass after the batch, stores what the last pass would. */
+VT_RUN_INLINE uint32_t vt_loop_poll(int* sf, int io, uint32_t advance) {
+    const uint32_t n = (uint32_t)*sf / VT_RUN_PASS_ONE;
+    if (io != VT_IO_IRQ) return 0;
+    *sf -= (int)(n * VT_RUN_PASS_ONE);
+    sched_state.counter += (uint64_t)n * advance;
+    io_quiet_state.accesses += n;
+    sched_quiet_count_many(n);
+    return n;
+}
+
 /* The quick form's branch back (emit_loop): vt_loop_held's, where a pass from the batch
  * it worked out leaves its charge and count in `*done`, taken at once by vt_loop_count
  * before anything reads what they change (vt_loop_passes, the run's own code). Pass

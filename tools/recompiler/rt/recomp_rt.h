@@ -211,20 +211,23 @@ VT_RUN_INLINE uint32_t vt_rload(cpu_state* cpu, int* fast, const timed_run_point
  * also worked out the run's timing with this load reaching such a register (`io_cycles`
  * charged through it). The register is answered in the fast form at the time the
  * per-instruction steps would read it, those cycles charged, and *io tells the run's end
- * to take that timing. */
+ * to take that timing, and which register it read: an interrupt register's value stands
+ * until something is due, a count's moves. */
+#define VT_IO_IRQ 1
+#define VT_IO_COUNT 2
 VT_RUN_INLINE uint32_t vt_rload_io(cpu_state* cpu, int* fast, int* io, const timed_run_point* bail,
                                    uint32_t io_cycles, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask,
                                    uint32_t width) {
     uint32_t off, count;
     const int was = *fast;
     if (was && io_irq_load(cpu, addr, width)) {
-        *io = 1;
+        *io = VT_IO_IRQ;
         vt_run_charge(io_cycles);
         return io_irq_load_value(addr, width);
     }
     /* a count that stepping the counter would change takes the full read */
     if (was && io_count_load(cpu, addr, width) && io_read_count_ahead(addr & 0x1FFFFFFFu, io_cycles, &count)) {
-        *io = 1;
+        *io = VT_IO_COUNT;
         vt_run_charge(io_cycles);
         return width == 4 ? count : count & 0xFFFFu;
     }
