@@ -247,3 +247,61 @@ timed_forms:
     lw      $t0, 32($a0)
     jr      $ra
     nop
+
+# a0: depth. From leaf_nest_top (v0 0), calls leaf_mix on the way down and on the way up through a0 + 1 frames, so
+# the calls at depth go past the direct calls' bound; every eighth level calls it with
+# the stack moved 64 KiB down, into another page. v0 carries the mix.
+    .globl leaf_nest_top
+leaf_nest_top:
+    j       leaf_nest
+    move    $v0, $zero
+leaf_nest:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    sw      $a0, 0($sp)
+    andi    $t2, $a0, 7
+    bne     $t2, $zero, 1f
+    lui     $t3, 1
+    subu    $sp, $sp, $t3
+1:  jal     leaf_mix
+    nop
+    andi    $t2, $a0, 7
+    bne     $t2, $zero, 2f
+    lui     $t3, 1
+    addu    $sp, $sp, $t3
+2:  beq     $a0, $zero, 3f
+    addiu   $a0, $a0, -1
+    jal     leaf_nest
+    nop
+    lw      $a0, 0($sp)
+    jal     leaf_mix
+    nop
+3:  lw      $ra, 4($sp)
+    addiu   $sp, $sp, 8
+    jr      $ra
+    nop
+
+leaf_mix:
+    sll     $t0, $a0, 3
+    xor     $v0, $v0, $t0
+    addiu   $v0, $v0, 7
+    srl     $t1, $v0, 5
+    jr      $ra
+    addu    $v0, $v0, $t1
+
+# a0: passes. Calls leaf_add at every pass from a run without loads, so the call and its
+# return mostly take their plain road; returns the passes plus the leaf's sums.
+    .globl leaf_runs
+leaf_runs:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    move    $v0, $zero
+    move    $a1, $a0
+1:  andi    $a0, $a1, 0xFF
+    jal     leaf_add
+    addiu   $a1, $a1, -1
+    bne     $a1, $zero, 1b
+    addiu   $v0, $v0, 1
+    lw      $ra, 4($sp)
+    jr      $ra
+    addiu   $sp, $sp, 8
