@@ -4,7 +4,10 @@
 // direct calls' counts and what the hooks on the road saw; and the interpreted run alike.
 // Each condition is one the laid-out road must leave to the call: interrupts due inside
 // the leaf, the service period crossing among the road's checkpoints, the leaf's code
-// rewritten, the depth bound, the stack in another page, a debug poll, a wait skip.
+// rewritten, the depth bound, the stack in another page, a line raised while the caller's
+// checkpoints could not vouch for the quiet test, compiled code entered from the
+// interpreter, a debug poll, a hook that could take the entry's pc, a wait skip (which
+// the laid-out road asks where the road does).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -36,7 +39,7 @@ struct Seen {
     uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
 };
 
-enum class Extra { none, debug_poll, wait_skip };
+enum class Extra { none, debug_poll, wait_skip, takers };
 
 Seen* seen;
 Extra extra;
@@ -57,11 +60,11 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
         hooks.debug_service = [](cpu_state*, uint32_t pc) { seen->services.emplace_back(sched_now(), pc); };
         run_loop_install_slice_hooks(&hooks);
         if (extra == Extra::debug_poll) debug_poll_install(count_poll);
-        if (extra == Extra::wait_skip) {
-            dispatch_hooks h = *dispatch_get_hooks();
-            h.horizon_wait_skip = count_skip;
-            dispatch_set_hooks(&h);
-        }
+        dispatch_hooks h = *dispatch_get_hooks();
+        if (extra == Extra::wait_skip) h.horizon_wait_skip = count_skip;
+        // pc hooks armed that take no pc: the loop is not open for direct calls
+        if (extra == Extra::takers) h.mod_pc_hooks_armed = [] { return int32_t(1); };
+        dispatch_set_hooks(&h);
     });
     game_direct.leaf_depth = laid_out ? GAME_DIRECT_DEPTH : 0;
     const game_direct_counts before = game_direct_stats();
@@ -144,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_smc_site", Extra::none, false},
                                            LeafCase{"case_leaf_runs", Extra::debug_poll, false},
                                            LeafCase{"case_leaf_runs", Extra::wait_skip, true},
-                                           LeafCase{"case_leaf_nest", Extra::wait_skip, true}),
+                                           LeafCase{"case_leaf_nest", Extra::wait_skip, true},
+                                           LeafCase{"case_leaf_entered", Extra::none, false},
+                                           LeafCase{"case_leaf_runs", Extra::takers, false}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

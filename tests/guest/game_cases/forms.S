@@ -263,12 +263,12 @@ leaf_nest:
     bne     $t2, $zero, 1f
     lui     $t3, 1
     subu    $sp, $sp, $t3
+    jal     leaf_mix
+    nop
+    b       2f
+    addu    $sp, $sp, $t3
 1:  jal     leaf_mix
     nop
-    andi    $t2, $a0, 7
-    bne     $t2, $zero, 2f
-    lui     $t3, 1
-    addu    $sp, $sp, $t3
 2:  beq     $a0, $zero, 3f
     addiu   $a0, $a0, -1
     jal     leaf_nest
@@ -293,8 +293,7 @@ leaf_mix:
 # return mostly take their plain road; returns the passes plus the leaf's sums.
     .globl leaf_runs
 leaf_runs:
-    addiu   $sp, $sp, -8
-    sw      $ra, 4($sp)
+    move    $t9, $ra
     move    $v0, $zero
     move    $a1, $a0
 1:  andi    $a0, $a1, 0xFF
@@ -302,6 +301,37 @@ leaf_runs:
     addiu   $a1, $a1, -1
     bne     $a1, $zero, 1b
     addiu   $v0, $v0, 1
-    lw      $ra, 4($sp)
-    jr      $ra
-    addiu   $sp, $sp, 8
+    jr      $t9
+    nop
+
+# The same with interrupts off for a stretch before each call and back on (a1: the SR
+# value) right before it: a line that came up meanwhile is taken at the call's checkpoint.
+    .globl leaf_sr_runs
+leaf_sr_runs:
+    move    $t9, $ra
+    move    $v0, $zero
+    move    $t8, $a0
+1:  mtc0    $zero, $12
+    li      $t7, 12
+2:  addiu   $t7, $t7, -1
+    bne     $t7, $zero, 2b
+    nop
+    mtc0    $a1, $12
+    andi    $a0, $t8, 0xFF
+    jal     leaf_add
+    addiu   $t8, $t8, -1
+    bne     $t8, $zero, 1b
+    addiu   $v0, $v0, 1
+    jr      $t9
+    nop
+
+# leaf_runs from code that runs interpreted: the case rewrites its first word (into one
+# that does the same), so compiled code is entered from the interpreter here.
+    .globl leaf_outer
+leaf_outer:
+    or      $t6, $zero, $zero
+    move    $t5, $ra
+    jal     leaf_runs
+    nop
+    jr      $t5
+    nop
