@@ -148,7 +148,6 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_runs", Extra::debug_poll, false},
                                            LeafCase{"case_leaf_runs", Extra::wait_skip, true},
                                            LeafCase{"case_leaf_nest", Extra::wait_skip, true},
-                                           LeafCase{"case_leaf_entered", Extra::none, false},
                                            LeafCase{"case_leaf_runs", Extra::takers, false}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));

@@ -210,26 +210,18 @@ void case_leaf_irq(void) {
 
 /* Calls of a plain leaf from a loop, root counter 2 interrupting often enough that its
  * events fall inside the leaf, and long enough that the service period comes among the
- * checkpoints of the calls at every offset. */
-extern unsigned leaf_runs(unsigned passes);
+ * checkpoints of the calls at every offset; then with a line raised while interrupts are
+ * off, taken at a call's checkpoint once they are on again; then called from interpreted
+ * code. */
+extern unsigned leaf_runs(unsigned passes, unsigned sr);
+extern unsigned leaf_outer(unsigned passes);
 void case_leaf_runs(void) {
     guest_start_timer2(0x1F3, 0x40);
     set_sr(0x00400401);
-    OUT[0] = leaf_runs(30000);
-    set_sr(0x00400000);
-    REG32(I_MASK) = 0;
-}
-
-/* The same with a line raised while interrupts are off, taken at a call's checkpoint once
- * they are on again; then called from interpreted code. */
-extern unsigned leaf_sr_runs(unsigned passes, unsigned sr);
-extern unsigned leaf_outer(unsigned passes);
-void case_leaf_entered(void) {
-    guest_start_timer2(0x1F3, 0x40);
-    set_sr(0x00400401);
-    OUT[0] = leaf_sr_runs(4000, 0x00400401);
+    OUT[0] = leaf_runs(30000, 0);
+    OUT[1] = leaf_runs(4000, 0x00400401);
     REG32((unsigned)leaf_outer) = 0x00007024; /* and t6, zero, zero */
-    OUT[1] = leaf_outer(4000);
+    OUT[2] = leaf_outer(4000);
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
 }

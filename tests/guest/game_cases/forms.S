@@ -290,34 +290,22 @@ leaf_mix:
     addu    $v0, $v0, $t1
 
 # a0: passes. Calls leaf_add at every pass from a run without loads, so the call and its
-# return mostly take their plain road; returns the passes plus the leaf's sums.
+# return mostly take their plain road; returns the passes plus the leaf's sums. a1: 0, or
+# an SR value with interrupts on: then they are off for a stretch before each call and
+# back on right before it, and a line that came up meanwhile is taken at its checkpoint.
     .globl leaf_runs
 leaf_runs:
     move    $t9, $ra
     move    $v0, $zero
-    move    $a1, $a0
-1:  andi    $a0, $a1, 0xFF
-    jal     leaf_add
-    addiu   $a1, $a1, -1
-    bne     $a1, $zero, 1b
-    addiu   $v0, $v0, 1
-    jr      $t9
-    nop
-
-# The same with interrupts off for a stretch before each call and back on (a1: the SR
-# value) right before it: a line that came up meanwhile is taken at the call's checkpoint.
-    .globl leaf_sr_runs
-leaf_sr_runs:
-    move    $t9, $ra
-    move    $v0, $zero
     move    $t8, $a0
-1:  mtc0    $zero, $12
+1:  beq     $a1, $zero, 3f
     li      $t7, 12
+    mtc0    $zero, $12
 2:  addiu   $t7, $t7, -1
     bne     $t7, $zero, 2b
     nop
     mtc0    $a1, $12
-    andi    $a0, $t8, 0xFF
+3:  andi    $a0, $t8, 0xFF
     jal     leaf_add
     addiu   $t8, $t8, -1
     bne     $t8, $zero, 1b
@@ -332,6 +320,6 @@ leaf_outer:
     or      $t6, $zero, $zero
     move    $t5, $ra
     jal     leaf_runs
-    nop
+    move    $a1, $zero
     jr      $t5
     nop
