@@ -8,6 +8,7 @@
 #include "core/hash/checksum.h"
 #include "emit_insn.h"
 #include "emit_irq_load.h"
+#include "emit_leaf.h"
 #include "emit_loop.h"
 #include "emit_poll.h"
 #include "emit_timing.h"
@@ -516,10 +517,18 @@ private:
                 const bool leaf = policy_.leaves && policy_.leaves->count(target) && target != a + 8;
                 const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
                                          site + ", " + held_at(a) + ", " + (leaf ? fn_name(target) : "0") + ")";
+                // the leaf laid out here where its whole road is the plain one, else the call
+                const std::string word = held_at(a);
+                const std::string laid = leaf && word != "0" && inline_leaf(policy_, image_, target)
+                                             ? leaf_inline_call(target, a + 8, site, word)
+                                             : "";
                 if (held_ && starts_run(a + 8))
-                    line("{ const int32_t q = " + call + "; if (q) { qt = q >> 1; goto " + label(a + 8) + "; } }");
-                else
+                    line("{ " + (laid.empty() ? "const int32_t q = " + call : "int32_t q = " + laid + "; if (!q) q = " + call) +
+                         "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
+                else if (laid.empty())
                     line("if (" + call + ") goto " + label(a + 8) + ";");
+                else
+                    line("{ const int32_t q = " + laid + "; if (q ? q > 0 : " + call + " != 0) goto " + label(a + 8) + "; }");
                 line("return; }");
             } else {
                 line(cp + "cpu->pc = " + hex(target) + "; return; }");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "emit_insn.h"
+#include "emit_leaf.h"
 #include "mips.h"
 
 namespace recomp {
@@ -90,6 +91,10 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
             r->insns += uint32_t(f.insns.size());
             decls << "static void " << fn_name(entry) << "(cpu_state* cpu);\n";
             body << code;
+            if (inline_leaf(policy_of(f), image, entry)) {
+                decls << leaf_inline_decl(entry) << ";\n";
+                body << leaf_inline_fn(image, f);
+            }
         }
         if (!chain_changed) break;
     }

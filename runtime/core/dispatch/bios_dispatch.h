@@ -35,7 +35,7 @@ typedef struct bios_direct_state {
 } bios_direct_state;
 extern bios_direct_state bios_direct;
 int32_t bios_dispatch_takers_idle(void);
-static inline int32_t bios_dispatch_direct_open_inline(uint32_t pc) {
+SLICE_QUIET_INLINE int32_t bios_dispatch_direct_open_inline(uint32_t pc) {
     const bios_direct_state* b = &bios_direct;
     if (!dispatch_depth || pc == b->return_pc) return 0;
     /* the three words that are mostly clear in one test */

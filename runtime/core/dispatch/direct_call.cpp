@@ -14,9 +14,9 @@
 
 namespace {
 
-game_direct_frames F;
+game_direct_frames& F = game_direct.frames;
 uint32_t offered;
-game_direct_counts counts;
+game_direct_counts& counts = game_direct.counts;
 
 // Where the dispatcher would run compiled code (a null row: it would not): pc within the
 // compiled extent, the code there unchanged by both of its checks. New game tables and
@@ -30,14 +30,12 @@ Verdict verdicts[64];
 // The dispatch hooks and their code epoch, taken again whenever the hooks change.
 const dispatch_hooks* hooks_at;
 const uint64_t* epoch_at;
-// Times the verdicts were forgotten, which dates the call sites' answers with the epoch.
-uint32_t forgets = 1;
-// What the plain road reads of the hooks, taken with them: the epoch (a word no site
-// was dated by where there is none), the entry hook the ring record, the wait skip.
+// Times the verdicts were forgotten (game_direct.forgets), which dates the call sites'
+// answers with the epoch. What the plain road reads of the hooks, taken with them: the
+// epoch (game_direct.date_at: a word no site was dated by where there is none), the entry
+// hook the ring record, the wait skip (game_direct.wait_skip).
 const uint64_t no_epoch = 0;
-const uint64_t* date_at = &no_epoch;
 bool entry_hook_plain;
-int32_t (*wait_skip)(cpu_state* cpu, uint32_t pc);
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -64,7 +62,7 @@ inline bool past_vectors(uint32_t pc) { return (pc & 0x1FFFFFFF) >= 64; }
 
 // The site's answers as they stand now, worked out again when the epoch or the tables
 // moved (none while there is no epoch: no site is dated then).
-inline bool site_current(const game_call_site* site) { return site->epoch == *date_at && site->forgets == forgets; }
+inline bool site_current(const game_call_site* site) { return game_site_current(site); }
 const game_call_site none_yet{};
 __attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, uint32_t target, uint32_t ret,
                                                          guest_native_fn self) {
@@ -72,7 +70,7 @@ __attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, 
     const game_dispatch_row* back = row_at(ret);
     const game_dispatch_row* to = row_at(target);
     if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
-    *site = game_call_site{*epoch_at, forgets, entry_hook_plain && past_vectors(target) ? to : nullptr,
+    *site = game_call_site{*epoch_at, game_direct.forgets, entry_hook_plain && past_vectors(target) ? to : nullptr,
                            entry_hook_plain && past_vectors(ret) ? back : nullptr, back};
     return *site;
 }
@@ -166,6 +164,8 @@ __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_
 
 extern "C" {
 
+game_direct_state game_direct = {{}, {}, &no_epoch, 1, nullptr, GAME_DIRECT_DEPTH};
+
 void game_direct_offer(uint32_t pc) { offered = pc; }
 
 int32_t game_direct_take(uint32_t pc) {
@@ -178,10 +178,10 @@ void game_direct_forget(void) {
     for (Verdict& v : verdicts) v = Verdict{};
     hooks_at = dispatch_get_hooks();
     epoch_at = hooks_at->code_epoch;
-    date_at = epoch_at ? epoch_at : &no_epoch;
+    game_direct.date_at = epoch_at ? epoch_at : &no_epoch;
     entry_hook_plain = hooks_at->function_entry == function_entry_hook;
-    wait_skip = hooks_at->horizon_wait_skip;
-    ++forgets;
+    game_direct.wait_skip = hooks_at->horizon_wait_skip;
+    ++game_direct.forgets;
 }
 
 game_direct_counts game_direct_stats(void) { return counts; }
@@ -228,7 +228,7 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
         sched_quiet_count();
         cpu->pc = go->resume_pc;
         // The native entry's last step: the wait skip may take pc over.
-        if (wait_skip && wait_skip(cpu, target)) return 0;
+        if (game_direct.wait_skip && game_direct.wait_skip(cpu, target)) return 0;
         // The caller's test found the first part holding, and nothing since moved it.
         const uint32_t vouched = run_callee(cpu, go, target, word);
         // come_back's steps where they are the plain ones: no poll to run, the site's

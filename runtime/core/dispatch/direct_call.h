@@ -9,6 +9,7 @@
 
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/dispatch_tables.h"
+#include "core/time/slice_quiet.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -48,9 +49,10 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
  * compiled code; new tables, descriptors or dispatch hooks make them forget. */
 void game_direct_forget(void);
 
-/* Calls made directly, and calls declined for the depth bound, since start-up. */
+/* Calls made directly, and calls declined for the depth bound, since start-up; laid:
+ * those of them that took a plain leaf's road laid out at the call site (direct_leaf.h). */
 typedef struct game_direct_counts {
-    uint64_t direct, too_deep;
+    uint64_t direct, too_deep, laid;
 } game_direct_counts;
 game_direct_counts game_direct_stats(void);
 
@@ -68,6 +70,25 @@ typedef struct game_direct_frames {
 } game_direct_frames;
 game_direct_frames game_direct_save(void);
 void game_direct_restore(game_direct_frames frames);
+
+/* What the calls read beside the sites, C-visible for the inline leaf calls
+ * (direct_leaf.h): the frames, the counts, the epoch and the forgets that date a site,
+ * the wait skip the hooks give (taken with them), and the depth below which a leaf's
+ * call may take its laid-out road (GAME_DIRECT_DEPTH; 0 leaves every call to the road
+ * itself, which tests compare with). */
+typedef struct game_direct_state {
+    game_direct_frames frames;
+    game_direct_counts counts;
+    const uint64_t* date_at;
+    uint32_t forgets;
+    int32_t (*wait_skip)(cpu_state* cpu, uint32_t pc);
+    uint32_t leaf_depth;
+} game_direct_state;
+extern game_direct_state game_direct;
+/* The site's answers stand as they were worked out. */
+SLICE_QUIET_INLINE int32_t game_site_current(const game_call_site* site) {
+    return site->epoch == *game_direct.date_at && site->forgets == game_direct.forgets;
+}
 
 #ifdef __cplusplus
 }

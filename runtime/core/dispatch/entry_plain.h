@@ -9,6 +9,7 @@
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
+#include "core/time/slice_quiet.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -27,7 +28,7 @@ void function_entry_plain_refresh(void);
 /* The entry at pc, known to lie past the first 64 bytes (an entry there freezes the
  * traces), as one ring record: 0 with nothing done when it needs more. */
 /* Its record, where plain stands and the stack is in the last entry's page. */
-static inline void function_entry_record(cpu_state* cpu, uint32_t pc) {
+SLICE_QUIET_INLINE void function_entry_record(cpu_state* cpu, uint32_t pc) {
     entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
     dispatch_ring_record* r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
@@ -37,16 +38,20 @@ static inline void function_entry_record(cpu_state* cpu, uint32_t pc) {
     r->sp = sp;
     e->last_sp = sp;
 }
-static inline int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
+/* Whether an entry now would be that record alone. */
+SLICE_QUIET_INLINE int32_t function_entry_plain_now(const cpu_state* cpu) {
     const entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
-    if (!e->plain || ((sp ^ e->last_sp) > 0xFFFFu && e->last_sp)) return 0;
+    return e->plain && ((sp ^ e->last_sp) <= 0xFFFFu || !e->last_sp);
+}
+SLICE_QUIET_INLINE int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
+    if (!function_entry_plain_now(cpu)) return 0;
     function_entry_record(cpu, pc);
     return 1;
 }
 
 /* The same for any pc. */
-static inline int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
+SLICE_QUIET_INLINE int32_t function_entry_plain_inline(cpu_state* cpu, uint32_t pc) {
     return (pc & 0x1FFFFFFFu) >= 64 && function_entry_plain_past(cpu, pc);
 }
 

@@ -59,10 +59,12 @@ extern slice_quiet_state slice_quiet;
 SLICE_QUIET_INLINE uint32_t sched_held_for(uint32_t pc, uint32_t word) { return word ? pc | word : 0; }
 SLICE_QUIET_INLINE uint32_t sched_held_at(uint32_t taken, uint32_t pc) { return (taken & ~3u) == pc ? taken & 3u : 0; }
 
-/* The checkpoint at pc comes right after a slice that yielded there, at this cycle. */
-SLICE_QUIET_INLINE int sched_last_yield_inline(uint32_t pc) {
-    return sched_now_inline() == slice_quiet.last_yield_cycle && ((pc ^ slice_quiet.last_pc) & 0x1FFFFFFFu) == 0;
+/* The checkpoint at pc at `cycle` comes right after a slice that yielded there then; the
+ * same at this cycle. */
+SLICE_QUIET_INLINE int sched_last_yield_at(uint32_t pc, uint64_t cycle) {
+    return cycle == slice_quiet.last_yield_cycle && ((pc ^ slice_quiet.last_pc) & 0x1FFFFFFFu) == 0;
 }
+SLICE_QUIET_INLINE int sched_last_yield_inline(uint32_t pc) { return sched_last_yield_at(pc, sched_now_inline()); }
 
 /* The quiet test in two parts: what quiet checkpoints and a timed run's fast form leave
  * as they found it (nothing deferred, no handler, switch or interrupt), and what they move

@@ -221,6 +221,37 @@ void case_leaf_irq(void) {
     OUT[1] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
 }
 
+/* Calls of a plain leaf from a loop, root counter 2 interrupting often enough that its
+ * events fall inside the leaf, and long enough that the service period comes among the
+ * checkpoints of the calls at every offset; then with a line raised while interrupts are
+ * off, taken at a call's checkpoint once they are on again; then called from interpreted
+ * code. */
+extern unsigned leaf_runs(unsigned passes, unsigned sr);
+extern unsigned leaf_outer(unsigned passes);
+void case_leaf_runs(void) {
+    guest_start_timer2(0x1F3, 0x40);
+    set_sr(0x00400401);
+    OUT[0] = leaf_runs(30000, 0);
+    OUT[1] = leaf_runs(4000, 0x00400401);
+    REG32((unsigned)leaf_outer) = 0x00007024; /* and t6, zero, zero */
+    OUT[2] = leaf_outer(4000);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+}
+
+/* Calls of a plain leaf at every depth of a nest deeper than the direct calls' bound,
+ * some with the stack in another page, root counter 2 interrupting. */
+extern unsigned leaf_nest_top(unsigned depth);
+void case_leaf_nest(void) {
+    guest_start_timer2(0x300, 0x40);
+    set_sr(0x00400401);
+    unsigned s = 0;
+    for (unsigned i = 0; i < 200; ++i) s += leaf_nest_top(30 + i % 9);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    OUT[0] = s;
+}
+
 /* Calls nested far deeper than compiled code calls straight on the host stack, with root
  * counter 2 interrupting at every depth. */
 __attribute__((noipa)) unsigned nest(unsigned n) {

@@ -385,3 +385,78 @@ poll_walk_base:
     addiu   $t9, $t9, 4
     jr      $ra
     addiu   $v0, $t9, 0x1070 - 4
+# a0: depth. From leaf_nest_top (v0 0), calls leaf_mix on the way down and on the way up through a0 + 1 frames, so
+# the calls at depth go past the direct calls' bound; every eighth level calls it with
+# the stack moved 64 KiB down, into another page. v0 carries the mix.
+    .globl leaf_nest_top
+leaf_nest_top:
+    j       leaf_nest
+    move    $v0, $zero
+leaf_nest:
+    addiu   $sp, $sp, -8
+    sw      $ra, 4($sp)
+    sw      $a0, 0($sp)
+    andi    $t2, $a0, 7
+    bne     $t2, $zero, 1f
+    lui     $t3, 1
+    subu    $sp, $sp, $t3
+    jal     leaf_mix
+    nop
+    b       2f
+    addu    $sp, $sp, $t3
+1:  jal     leaf_mix
+    nop
+2:  beq     $a0, $zero, 3f
+    addiu   $a0, $a0, -1
+    jal     leaf_nest
+    nop
+    lw      $a0, 0($sp)
+    jal     leaf_mix
+    nop
+3:  lw      $ra, 4($sp)
+    addiu   $sp, $sp, 8
+    jr      $ra
+    nop
+
+leaf_mix:
+    sll     $t0, $a0, 3
+    xor     $v0, $v0, $t0
+    addiu   $v0, $v0, 7
+    srl     $t1, $v0, 5
+    jr      $ra
+    addu    $v0, $v0, $t1
+
+# a0: passes. Calls leaf_add at every pass from a run without loads, so the call and its
+# return mostly take their plain road; returns the passes plus the leaf's sums. a1: 0, or
+# an SR value with interrupts on: then they are off for a stretch before each call and
+# back on right before it, and a line that came up meanwhile is taken at its checkpoint.
+    .globl leaf_runs
+leaf_runs:
+    move    $t9, $ra
+    move    $v0, $zero
+    move    $t8, $a0
+1:  beq     $a1, $zero, 3f
+    li      $t7, 12
+    mtc0    $zero, $12
+2:  addiu   $t7, $t7, -1
+    bne     $t7, $zero, 2b
+    nop
+    mtc0    $a1, $12
+3:  andi    $a0, $t8, 0xFF
+    jal     leaf_add
+    addiu   $t8, $t8, -1
+    bne     $t8, $zero, 1b
+    addiu   $v0, $v0, 1
+    jr      $t9
+    nop
+
+# leaf_runs from code that runs interpreted: the case rewrites its first word (into one
+# that does the same), so compiled code is entered from the interpreter here.
+    .globl leaf_outer
+leaf_outer:
+    or      $t6, $zero, $zero
+    move    $t5, $ra
+    jal     leaf_runs
+    move    $a1, $zero
+    jr      $t5
+    nop

@@ -6,6 +6,7 @@
 #include "recomp_rt.h"
 
 #include "core/dispatch/direct_call.h"
+#include "core/dispatch/direct_leaf.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/wide_site_hooks.h"
 #include "core/time/precise.h"

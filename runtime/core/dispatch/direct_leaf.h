@@ -1,0 +1,74 @@
+/* A direct call of a plain leaf without loads laid out at its call site (the generated
+ * code's inline leaf): where the whole road of game_call_quiet would be the plain one,
+ * its effects as one straight sequence (the wait skip called where the road calls it). The road: the call's checkpoint and the callee
+ * entry's quiet, the entry one ring record, the leaf's one run taken whole in its fast
+ * form (its own guard is the generated code's), its return's checkpoint quiet, the
+ * return one ring record and its native entry's checkpoint quiet. C, for gcc and tcc. */
+#ifndef MORVELANT_DIRECT_LEAF_H
+#define MORVELANT_DIRECT_LEAF_H
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+#include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/direct_call.h"
+#include "core/dispatch/entry_plain.h"
+#include "core/interp/interp_entry.h"
+#include "core/time/debug_poll.h"
+#include "core/time/slice_quiet.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The road's tests before anything is changed, for the leaf `leaf` at target returning to
+ * ret, its run charging `cycles`; `word`: what holds at the call (SCHED_QUIET_*). The
+ * first part of the quiet test held there (HELD), so the four checkpoints are quiet
+ * where no service slice comes among them; the site's answers are current and name the
+ * leaf and a home at ret, the loop's check is open at the entry and ret is no loop's
+ * return, neither checkpoint at the entry or ret (at the run's end) is the last yield's,
+ * the entry is one ring record with the stack in its page, and no debug poll runs. */
+SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
+                                      const game_call_site* site, guest_native_fn leaf, int word, uint32_t cycles) {
+    const game_direct_state* d = &game_direct;
+    const game_dispatch_row* go = site->go;
+    if (!(word & 1) || !sched_quiet_period_clear(4) || !d->frames.allowed || d->frames.depth >= d->leaf_depth)
+        return 0;
+    if (!game_site_current(site) || !go || go->fn != leaf || !site->home || debug_poll_installed) return 0;
+    if (interp_periodic_slice_due() || ret == bios_direct.return_pc || !bios_dispatch_direct_open_inline(target))
+        return 0;
+    if (!function_entry_plain_now(cpu)) return 0;
+    return !sched_last_yield_at(target, sched_now_inline()) && !sched_last_yield_at(ret, sched_now_inline() + cycles);
+}
+
+/* The road's effects up to the leaf's body: the entry's record, the call's and the
+ * entry's counts, the native entry's wait skip (0: it took pc over, and the call ends
+ * there), the call counted, the entry the current one. */
+SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site) {
+    function_entry_record(cpu, target);
+    sched_quiet_count_many(2);
+    cpu->pc = site->go->resume_pc;
+    if (game_direct.wait_skip && game_direct.wait_skip(cpu, target)) return 0;
+    ++game_direct.counts.direct;
+    ++game_direct.counts.laid;
+    dispatch_current_entry = target;
+    return 1;
+}
+
+/* Those after the leaf's run end: its return's count, nothing vouched left standing, ret's
+ * record, its native entry's count and wait skip; as game_call_direct answers (HELD and
+ * FAST at ret), but -1 where the skip took pc over. */
+SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site) {
+    sched_quiet_count();
+    slice_quiet.held_pc = 0;
+    function_entry_record(cpu, ret);
+    sched_quiet_count();
+    cpu->pc = site->home->resume_pc;
+    if (game_direct.wait_skip && game_direct.wait_skip(cpu, ret)) return -1;
+    cpu->pc = 0;
+    return (int32_t)(1 | 2 | (SCHED_QUIET_FAST << 1));
+}
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,166 @@
+// Calls of plain leaves laid out at their call sites against the calls themselves: with
+// the laid-out road on and off (game_direct.leaf_depth), every case ends alike in the
+// guest state, the slices and their service slices, the dispatch and stack rings, the
+// direct calls' counts and what the hooks on the road saw; and the interpreted run alike.
+// Each condition is one the laid-out road must leave to the call: interrupts due inside
+// the leaf, the service period crossing among the road's checkpoints, the leaf's code
+// rewritten, the depth bound, the stack in another page, a line raised while the caller's
+// checkpoints could not vouch for the quiet test, compiled code entered from the
+// interpreter, a debug poll, a hook that could take the entry's pc, a wait skip (which
+// the laid-out road asks where the road does).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "../guest/game_cases/game_cases.h"
+#include "core/dispatch/direct_call.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/run_loop.h"
+#include "core/dispatch/site_tables.h"
+#include "core/time/debug_poll.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
+#include "core/time/slice_quiet.h"
+#include "machine.h"
+
+using namespace recomp_test;
+
+namespace {
+
+struct Seen {
+    GuestRun run;
+    uint64_t slices = 0;
+    uint32_t slice_counter = 0;
+    int32_t nesting = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> services;  // cycle and pc of each service slice
+    std::vector<std::array<uint32_t, 4>> ring;            // the dispatch ring's records, cycle low half
+    uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
+};
+
+enum class Extra { none, debug_poll, wait_skip, takers };
+
+Seen* seen;
+Extra extra;
+
+void count_poll() { ++seen->polls; }
+// Declines, but counts where it was asked, with the time and the call's counts then.
+int32_t count_skip(cpu_state* cpu, uint32_t pc) {
+    seen->skips = seen->skips * 31 + pc + cpu->pc + sched_now() + (game_direct_stats().direct - seen->direct) + slice_quiet.slices;
+    return 0;
+}
+
+Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
+    Seen s;
+    seen = &s;
+    extra = with;
+    machine_set_devices([] {
+        slice_hooks hooks{};
+        hooks.debug_service = [](cpu_state*, uint32_t pc) { seen->services.emplace_back(sched_now(), pc); };
+        run_loop_install_slice_hooks(&hooks);
+        if (extra == Extra::debug_poll) debug_poll_install(count_poll);
+        dispatch_hooks h = *dispatch_get_hooks();
+        if (extra == Extra::wait_skip) h.horizon_wait_skip = count_skip;
+        // pc hooks armed that take no pc: the loop is not open for direct calls
+        if (extra == Extra::takers) h.mod_pc_hooks_armed = [] { return int32_t(1); };
+        dispatch_set_hooks(&h);
+    });
+    game_direct.leaf_depth = laid_out ? GAME_DIRECT_DEPTH : 0;
+    const game_direct_counts before = game_direct_stats();
+    s.direct = before.direct;  // the skip counts from it
+    s.run = run_game(vt_gamecases_game_tables, game_symbol(name));
+    const game_direct_counts after = game_direct_stats();
+    game_direct.leaf_depth = GAME_DIRECT_DEPTH;
+    debug_poll_install(nullptr);
+    machine_set_devices(nullptr);
+    sched_slice_stats(&s.slices, nullptr, &s.slice_counter, nullptr, nullptr, nullptr);
+    s.nesting = sched_slice_nesting();
+    s.ring_total = dispatch_ring_total();
+    for (uint64_t seq = s.ring_total > DISPATCH_RING_SIZE ? s.ring_total - DISPATCH_RING_SIZE : 0; seq < s.ring_total; ++seq) {
+        const dispatch_ring_record* r = dispatch_ring_entry(seq);
+        s.ring.push_back({uint32_t(r->cycle), r->pc, r->ra, r->sp});
+    }
+    s.stack_total = stack_ring_total();
+    s.direct = after.direct - before.direct;
+    s.too_deep = after.too_deep - before.too_deep;
+    s.laid = after.laid - before.laid;
+    seen = nullptr;
+    return s;
+}
+
+uint32_t leaf_nest_result() {
+    const auto mix = [](uint32_t a, uint32_t v) {
+        v = (v ^ (a << 3)) + 7;
+        return v + (v >> 5);
+    };
+    uint32_t s = 0;
+    for (uint32_t i = 0; i < 200; ++i) {
+        uint32_t v = 0;
+        const uint32_t depth = 30 + i % 9;
+        for (uint32_t d = depth + 1; d-- > 0;) v = mix(d, v);
+        for (uint32_t d = 1; d <= depth; ++d) v = mix(d, v);
+        s += v;
+    }
+    return s;
+}
+
+struct LeafCase {
+    const char* name;
+    Extra extra;
+    bool laid;  // the laid-out road is taken at all
+};
+
+class LeafRoads : public ::testing::TestWithParam<LeafCase> {};
+
+TEST_P(LeafRoads, EndAsTheCallsThemselves) {
+    const LeafCase& c = GetParam();
+    const Seen on = run_leaf_case(c.name, c.extra, true), off = run_leaf_case(c.name, c.extra, false);
+    ASSERT_EQ(on.run.state, uint32_t(SCHED_COMPLETED));
+    ASSERT_EQ(off.run.state, uint32_t(SCHED_COMPLETED));
+    EXPECT_EQ(difference(on.run, off.run), "");
+    EXPECT_EQ(on.slices, off.slices);
+    EXPECT_EQ(on.slice_counter, off.slice_counter);
+    EXPECT_EQ(on.nesting, off.nesting);
+    EXPECT_EQ(on.services, off.services);
+    EXPECT_EQ(on.ring_total, off.ring_total);
+    EXPECT_EQ(on.ring, off.ring);
+    EXPECT_EQ(on.stack_total, off.stack_total);
+    EXPECT_EQ(on.direct, off.direct);
+    EXPECT_EQ(on.too_deep, off.too_deep);
+    EXPECT_EQ(on.polls, off.polls);
+    EXPECT_EQ(on.skips, off.skips);
+    EXPECT_EQ(off.laid, 0u);
+    if (c.laid) {
+        EXPECT_GT(on.laid, 0u);
+    } else {
+        EXPECT_EQ(on.laid, 0u);
+    }
+    // and as interpreted
+    const GuestRun interp = run_game(hooks_only(vt_gamecases_game_tables), game_symbol(c.name));
+    EXPECT_EQ(difference(interp, on.run), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
+                         ::testing::Values(LeafCase{"case_leaf_runs", Extra::none, true},
+                                           LeafCase{"case_leaf_nest", Extra::none, true},
+                                           LeafCase{"case_smc_site", Extra::none, false},
+                                           LeafCase{"case_leaf_runs", Extra::debug_poll, false},
+                                           LeafCase{"case_leaf_runs", Extra::wait_skip, true},
+                                           LeafCase{"case_leaf_nest", Extra::wait_skip, true},
+                                           LeafCase{"case_leaf_runs", Extra::takers, false}),
+                         [](const ::testing::TestParamInfo<LeafCase>& i) {
+                             return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
+                         });
+
+// The nest's calls go past the depth bound and into another stack page, both of which
+// leave the leaf to the call; the rest take the laid-out road.
+TEST(LeafRoads, TheNestReachesTheBoundAndAnotherPage) {
+    const Seen on = run_leaf_case("case_leaf_nest", Extra::none, true);
+    EXPECT_EQ(ram_word(on.run, GAME_OUT), leaf_nest_result());
+    EXPECT_GT(on.too_deep, 100u);
+    EXPECT_GT(on.stack_total, 200u);
+    EXPECT_GT(on.services.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Plain leaves without loads laid out at their call sites: the leaf's one run in its fast
+// form between the runtime's gate and effects of the call's whole road (direct_leaf.h),
+// which the call site tries before the call itself.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "discover.h"
+#include "emit_policy.h"
+#include "image.h"
+
+namespace recomp {
+
+// The plain leaf at entry (policy.leaves) may be laid out at its call sites.
+bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry);
+// Its declaration and its definition, which reads its run's records (emitted with the leaf).
+std::string leaf_inline_decl(uint32_t entry);
+std::string leaf_inline_fn(const GuestImage& image, const Function& f);
+// The call of the laid-out leaf at target from a site returning to ret (`site`: its record,
+// `word`: what holds at the call): above 0 as game_call_quiet answers where it took the
+// road and came back, -1 where a wait skip on it took pc over (the caller returns), 0 with
+// nothing done.
+std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word);
+
+}  // namespace recomp
