@@ -378,7 +378,10 @@ TEST(GameCode, LoopBatchesStopWhereTheirTestsWouldNotHold) {
     }
     EXPECT_EQ(interp.watched, 12u);
     EXPECT_EQ(interp.native, 14u * 1024);  // the start's clearing of the BSS and 13 walks
-    EXPECT_NE(interp.touched & (1u << 0x11), 0u);
+    // the read-only data's page right below the BSS
+    const uint32_t below_bss = ((game_symbol("__bss_start") - 4) & 0x1FFFFFu) >> 12;
+    ASSERT_LT(below_bss, 32u);
+    EXPECT_NE(interp.touched & (1u << below_bss), 0u);
 }
 
 TEST(GameCode, TheInstructionHookRunsInTheNativeCodeOfItsSite) {

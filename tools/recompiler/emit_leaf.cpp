@@ -60,13 +60,12 @@ std::string leaf_inline_fn(const GuestImage& image, const Function& f) {
     const std::string run = hexname(f.entry) + "_" + hexname(f.entry), cycles = std::to_string(t.end.cycles) + "u";
     std::string s = leaf_inline_decl(f.entry) + " {\n";
     // The leaf's guard as its entry would find it, without its retry count (it would count
-    // again on the road): warm, then the rest of it, reading the word its caller vouches
-    // for (its line test only dates lines seen loaded); then the road's.
-    const std::string warm = "vt_run_warm(&C_" + run + ") && ", guard = run_guard(pcs, t, "C_" + run, false, true);
-    if (guard.compare(0, warm.size(), warm) != 0) return "";
-    s += "    const int qt = 1 | (word & 2);\n    if (!(C_" + run + " < TIMED_RUN_COLD && " + guard.substr(warm.size()) +
-         " && game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " + fn_name(f.entry) + ", word, " + cycles +
-         ")))\n        return 0;\n";
+    // again on the road; a cold run's lines are never known), reading the word its caller
+    // vouches for (its line test only dates lines seen loaded), the road's between them:
+    // vt_run_go last, since it may fold the deferred word.
+    s += "    const int qt = 1 | (word & 2);\n    if (!(C_" + run + " < TIMED_RUN_COLD && (" +
+         run_lines(pcs, "C_" + run, false) + ") && game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
+         fn_name(f.entry) + ", word, " + cycles + ") && " + run_go(t, "qt") + "))\n        return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
     static const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
     for (size_t i = 0; i < words.size(); ++i)

@@ -173,20 +173,28 @@ std::string run_point_record(const RunPoint& p, const std::string& bails) {
 
 std::string seen_name(const std::string& bails) { return "E" + bails.substr(1); }
 
-std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
-                      const std::string& word) {
-    // The cache lines the run fetches from, each checked once (a cold run's guard only at
-    // its retries), unless they were all seen loaded while the tags stood as they stand.
+std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm) {
+    // Each line checked once (a cold run's guard only at its retries), unless they were
+    // all seen loaded while the tags stood as they stand.
     const std::string seen = seen_name(bails);
-    std::string g = "(vt_lines_known(&" + seen + ") || (vt_run_warm(&" + bails + ")";
+    std::string g = "vt_lines_known(&" + seen + ") || (" + (warm ? "vt_run_warm(&" + bails + ") && " : "");
     for (size_t i = 0; i < pcs.size();) {
         size_t n = 1;
         while (i + n < pcs.size() && pcs[i + n] == pcs[i] + 4 * n && ((pcs[i + n] ^ pcs[i]) & ~0xFu) == 0) ++n;
-        g += " && vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ")";
+        g += "vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ") && ";
         i += n;
     }
-    g += " && vt_lines_seen(&" + seen + "))) ? vt_run_go(cpu, " + std::to_string(t.end.cycles) + "u, " +
-         (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ", " + word + ") : 0";
+    return g + "vt_lines_seen(&" + seen + "))";
+}
+
+std::string run_go(const RunTiming& t, const std::string& word) {
+    return "vt_run_go(cpu, " + std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
+           (t.has_loads ? "1" : "0") + ", " + word + ")";
+}
+
+std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
+                      const std::string& word) {
+    const std::string g = "(" + run_lines(pcs, bails, true) + ") ? " + run_go(t, word) + " : 0";
     return memory ? "vt_run_mem(cpu, " + g + ")" : g;
 }
 
