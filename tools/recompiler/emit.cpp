@@ -515,10 +515,10 @@ private:
                 records_ << "static game_call_site " << site << ";\n";
                 // a plain leaf's code, unless it is where the call returns (it would run again there)
                 const bool leaf = policy_.leaves && policy_.leaves->count(target) && target != a + 8;
-                const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
-                                         site + ", " + held_at(a) + ", " + (leaf ? fn_name(target) : "0") + ")";
-                // the leaf laid out here where its whole road is the plain one, else the call
                 const std::string word = held_at(a);
+                const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
+                                         site + ", " + word + ", " + (leaf ? fn_name(target) : "0") + ")";
+                // the leaf laid out here where its whole road is the plain one, else the call
                 const std::string laid = leaf && word != "0" && inline_leaf(policy_, image_, target)
                                              ? leaf_inline_call(target, a + 8, site, word)
                                              : "";

@@ -1,5 +1,6 @@
 #include "emit_leaf.h"
 
+#include <optional>
 #include <vector>
 
 #include "emit.h"
@@ -13,38 +14,34 @@ namespace {
 
 std::string fi_name(uint32_t entry) { return "FI_" + hexname(entry); }
 
-// The leaf's words to its jr ra and slot (plain_leaf vouched for their form).
-std::vector<uint32_t> leaf_words(const GuestImage& image, uint32_t entry) {
-    std::vector<uint32_t> words;
+// The leaf's one run as its own code times it (emit.cpp plans it alike): its words to its
+// jr ra and slot (plain_leaf vouched for their form), their pcs and its timing.
+struct LeafRun {
+    std::vector<uint32_t> words, pcs;
+    RunTiming timing;
+};
+
+// Nothing where the words are not one run or one of them loads or stores.
+std::optional<LeafRun> leaf_run(const GuestImage& image, uint32_t entry) {
+    LeafRun run;
     for (uint32_t a = entry;; a += 4) {
         uint32_t w = 0;
-        if (!image.word(a, &w)) return {};
-        words.push_back(w);
-        if (words.size() >= 2 && is_control(words[words.size() - 2])) return words;
-    }
-}
-
-// The one run the leaf's own code times (emit.cpp plans it alike), false where it is not
-// one run of all its words or it loads.
-bool leaf_run(const GuestImage& image, uint32_t entry, RunTiming* t) {
-    const std::vector<uint32_t> words = leaf_words(image, entry);
-    std::vector<uint32_t> pcs;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (is_load(words[i]) || is_store(words[i])) return false;
-        pcs.push_back(entry + 4 * uint32_t(i));
+        if (!image.word(a, &w) || is_load(w) || is_store(w)) return std::nullopt;
+        run.words.push_back(w);
+        run.pcs.push_back(a);
+        if (run.words.size() >= 2 && is_control(run.words[run.words.size() - 2])) break;
     }
     RunPlan plan;
-    add_runs(plan, pcs, words, std::vector<bool>(words.size(), false));
-    if (words.empty() || plan.runs.size() != 1 || plan.runs[0].pcs.size() != words.size()) return false;
-    *t = plan.runs[0].timing;
-    return true;
+    add_runs(plan, run.pcs, run.words, std::vector<bool>(run.words.size(), false));
+    if (plan.runs.size() != 1 || plan.runs[0].pcs.size() != run.words.size()) return std::nullopt;
+    run.timing = plan.runs[0].timing;
+    return run;
 }
 
 }  // namespace
 
 bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry) {
-    RunTiming t;
-    return policy.leaves && policy.leaves->count(entry) && !policy.cycle_precise && leaf_run(image, entry, &t);
+    return policy.leaves && policy.leaves->count(entry) && !policy.cycle_precise && leaf_run(image, entry);
 }
 
 std::string leaf_inline_decl(uint32_t entry) {
@@ -52,11 +49,11 @@ std::string leaf_inline_decl(uint32_t entry) {
 }
 
 std::string leaf_inline_fn(const GuestImage& image, const Function& f) {
-    const std::vector<uint32_t> words = leaf_words(image, f.entry);
-    RunTiming t;
-    if (!leaf_run(image, f.entry, &t)) return "";
-    std::vector<uint32_t> pcs;
-    for (size_t i = 0; i < words.size(); ++i) pcs.push_back(f.entry + 4 * uint32_t(i));
+    const std::optional<LeafRun> leaf = leaf_run(image, f.entry);
+    if (!leaf) return "";
+    const std::vector<uint32_t>& words = leaf->words;
+    const std::vector<uint32_t>& pcs = leaf->pcs;
+    const RunTiming& t = leaf->timing;
     const std::string run = hexname(f.entry) + "_" + hexname(f.entry), cycles = std::to_string(t.end.cycles) + "u";
     std::string s = leaf_inline_decl(f.entry) + " {\n";
     // The leaf's guard as its entry would find it, without its retry count (it would count

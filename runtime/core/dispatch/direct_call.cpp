@@ -62,7 +62,6 @@ inline bool past_vectors(uint32_t pc) { return (pc & 0x1FFFFFFF) >= 64; }
 
 // The site's answers as they stand now, worked out again when the epoch or the tables
 // moved (none while there is no epoch: no site is dated then).
-inline bool site_current(const game_call_site* site) { return game_site_current(site); }
 const game_call_site none_yet{};
 __attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, uint32_t target, uint32_t ret,
                                                          guest_native_fn self) {
@@ -75,7 +74,7 @@ __attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, 
     return *site;
 }
 inline const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
-    return __builtin_expect(site_current(site), 1) ? *site : site_fill(site, target, ret, self);
+    return __builtin_expect(game_site_current(site), 1) ? *site : site_fill(site, target, ret, self);
 }
 
 // enter's road past an entry hook other than the plain ring record (*held: as for
@@ -144,7 +143,7 @@ __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_
     if (cpu->pc != ret || interp_periodic_slice_due()) return 0;
     // The site's answer unless the callee moved the epoch (or the tables).
     const game_dispatch_row* back = nullptr;
-    if (site && epoch_at && site_current(site)) {
+    if (site && epoch_at && game_site_current(site)) {
         back = site->back;
     } else {
         back = row_at(ret);
@@ -242,7 +241,7 @@ __attribute__((flatten)) int32_t game_call_quiet(cpu_state* cpu, uint32_t target
             // record and the stack's page (its own entry's). Only the pc is another.
             if (__builtin_expect(ret == bios_direct.return_pc, 0)) return come_back(cpu, ret, self, site, vouched);
             function_entry_record(cpu, ret);
-        } else if (__builtin_expect(cpu->pc != ret || interp_periodic_slice_due() || !site_current(site) ||
+        } else if (__builtin_expect(cpu->pc != ret || interp_periodic_slice_due() || !game_site_current(site) ||
                                         !bios_dispatch_direct_open_inline(ret) || !function_entry_plain_past(cpu, ret),
                                     0)) {
             return come_back(cpu, ret, self, site, vouched);

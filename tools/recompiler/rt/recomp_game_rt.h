@@ -96,6 +96,17 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
     return 1;
 }
 
+
+/* The quick form's branch back (emit_loop): vt_loop_held's, where a pass from the batch
+ * it worked out leaves its charge and count in `*done`, taken at once by vt_loop_count
+ * before anything reads what they change (vt_loop_passes, the run's own code). Pass
+ * bits stand only with VT_RUN_HELD (vt_loop_held sets them after testing it). */
+VT_RUN_INLINE void vt_loop_count(uint32_t* done, uint32_t charge) {
+    const uint32_t n = *done;
+    *done = 0;
+    sched_state.counter += (uint64_t)n * charge;
+    sched_quiet_count_many(n);
+}
 /* A poll's branch back that vt_loop_held let go, where the pass's load read I_STAT or
  * I_MASK (`io`) and its other instructions are register arithmetic (emit_poll): the
  * batch's passes left are taken at once, as each would go. The register reads the same
@@ -107,22 +118,11 @@ VT_RUN_INLINE int vt_loop_held(int* sf, uint32_t charge, uint32_t advance, uint3
 VT_RUN_INLINE uint32_t vt_loop_poll(int* sf, int io, uint32_t advance) {
     const uint32_t n = (uint32_t)*sf / VT_RUN_PASS_ONE;
     if (io != VT_IO_IRQ) return 0;
+    uint32_t done = n;
     *sf -= (int)(n * VT_RUN_PASS_ONE);
-    sched_state.counter += (uint64_t)n * advance;
     io_quiet_state.accesses += n;
-    sched_quiet_count_many(n);
+    vt_loop_count(&done, advance);
     return n;
-}
-
-/* The quick form's branch back (emit_loop): vt_loop_held's, where a pass from the batch
- * it worked out leaves its charge and count in `*done`, taken at once by vt_loop_count
- * before anything reads what they change (vt_loop_passes, the run's own code). Pass
- * bits stand only with VT_RUN_HELD (vt_loop_held sets them after testing it). */
-VT_RUN_INLINE void vt_loop_count(uint32_t* done, uint32_t charge) {
-    const uint32_t n = *done;
-    *done = 0;
-    sched_state.counter += (uint64_t)n * charge;
-    sched_quiet_count_many(n);
 }
 /* 1: a pass of the batch; 2: a new batch (vt_loop_held let this pass go); 0: neither. */
 VT_RUN_INLINE int vt_quick_held(int* sf, uint32_t* done, uint32_t charge, uint32_t advance, uint32_t room) {

@@ -120,26 +120,6 @@ VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu, int sf) {
                : sf;
 }
 
-/* A run's guard (`qt`: the checkpoint word, SCHED_QUIET_*): the run's sf, or 0. Where qt
- * says the code before was a run's fast end (2, SCHED_QUIET_FAST), the modes stand as
- * that run's guard found them, nothing is deferred and no load delay counts at the
- * consumed counter; else the deferred word is folded into the counter here (its deadline
- * test saw room for both), so every fast form starts with nothing deferred and its end
- * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET. */
-VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
-    sched_state_t* s = &sched_state;
-    if (qt & 2) {
-        if ((loads && !load_timing_plain_ram) || s->counter + cycles >= s->deadline || (counter0 && cpu->load_pending[0]))
-            return 0;
-        return qt & (VT_RUN_FAST | VT_RUN_QUIET);
-    }
-    if (!vt_run_ok(cpu, cycles, counter0, loads)) return 0;
-    s->counter += s->deferred;
-    s->deferred = 0;
-    s->deferred_limit = 0;
-    return VT_RUN_FAST | (qt & VT_RUN_QUIET);
-}
-
 /* Whether a run's guard is worth trying: not while the run is cold, but once every
  * TIMED_RUN_RETRY passes, after which one more leave makes it cold again. Asked only where
  * the run's lines are not known (vt_lines_known): the leave that makes a run cold clears
@@ -176,6 +156,24 @@ VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
     s->counter += s->deferred + cycles;
     s->deferred = 0;
     s->deferred_limit = 0;
+}
+
+/* A run's guard (`qt`: the checkpoint word, SCHED_QUIET_*): the run's sf, or 0. Where qt
+ * says the code before was a run's fast end (2, SCHED_QUIET_FAST), the modes stand as
+ * that run's guard found them, nothing is deferred and no load delay counts at the
+ * consumed counter; else the deferred word is folded into the counter here (its deadline
+ * test saw room for both), so every fast form starts with nothing deferred and its end
+ * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET. */
+VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
+    const sched_state_t* s = &sched_state;
+    if (qt & 2) {
+        if ((loads && !load_timing_plain_ram) || s->counter + cycles >= s->deadline || (counter0 && cpu->load_pending[0]))
+            return 0;
+        return qt & (VT_RUN_FAST | VT_RUN_QUIET);
+    }
+    if (!vt_run_ok(cpu, cycles, counter0, loads)) return 0;
+    vt_run_charge(0);
+    return VT_RUN_FAST | (qt & VT_RUN_QUIET);
 }
 
 /* Off a run's fast form (`leave`: it has just left it at `bail`), out of line. */
