@@ -148,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_runs", Extra::debug_poll, false},
                                            LeafCase{"case_leaf_runs", Extra::wait_skip, true},
                                            LeafCase{"case_leaf_nest", Extra::wait_skip, true},
-                                           LeafCase{"case_leaf_runs", Extra::takers, false}),
+                                           LeafCase{"case_leaf_runs", Extra::takers, false},
+                                           LeafCase{"case_leaf_path", Extra::none, true},
+                                           LeafCase{"case_leaf_path", Extra::wait_skip, true},
+                                           LeafCase{"case_leaf_path", Extra::debug_poll, false}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });
@@ -161,6 +164,19 @@ TEST(LeafRoads, TheNestReachesTheBoundAndAnotherPage) {
     EXPECT_GT(on.too_deep, 100u);
     EXPECT_GT(on.stack_total, 200u);
     EXPECT_GT(on.services.size(), 1u);
+}
+
+// The path case's conditions come about: service slices at checkpoints inside the
+// switch leaf (on its path, between its entry and the next function), and calls left to
+// the road beside those laid out.
+TEST(LeafRoads, ThePathCaseMeetsItsConditions) {
+    const Seen on = run_leaf_case("case_leaf_path", Extra::none, true);
+    const uint32_t lo = game_symbol("path_op"), hi = game_symbol("path_peek");
+    size_t inside = 0;
+    for (const auto& [cycle, pc] : on.services) inside += pc > lo && pc < hi;
+    EXPECT_GT(inside, 0u);
+    EXPECT_GT(on.laid, 30000u);
+    EXPECT_GT(on.direct - on.laid, 1000u);
 }
 
 }  // namespace

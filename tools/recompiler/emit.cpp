@@ -519,7 +519,7 @@ private:
                 const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
                                          site + ", " + word + ", " + (leaf ? fn_name(target) : "0") + ")";
                 // the leaf laid out here where its whole road is the plain one, else the call
-                const std::string laid = leaf && word != "0" && inline_leaf(policy_, image_, target)
+                const std::string laid = target != a + 8 && word != "0" && inline_leaf(policy_, image_, target)
                                              ? leaf_inline_call(target, a + 8, site, word)
                                              : "";
                 if (held_ && starts_run(a + 8))

@@ -56,7 +56,7 @@ Tables build_tables(const GuestImage& image, const Program& program) {
 
 // Translates every function; a fall-through chains only into functions that were translated.
 std::string emit_functions(const GuestImage& image, Program& program, const GameOptions& options, EmitResult* r) {
-    std::set<uint32_t> chain, leaves;
+    std::set<uint32_t> chain, leaves, path_leaves;
     const auto policy_of = [&](const Function& f) {
         EmitPolicy policy;
         policy.game = true;
@@ -64,6 +64,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
         policy.cycle_precise = options.cycle_precise;
         policy.chain = &chain;
         policy.leaves = &leaves;
+        policy.path_leaves = &path_leaves;
         policy.end = function_extent(image, f).end;
         policy.site_hooks = &options.site_hooks;
         policy.wide_sites = &options.wide_sites;
@@ -72,6 +73,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
     for (const auto& [entry, f] : program.functions) {
         chain.insert(entry);
         if (plain_leaf(policy_of(f), image, f)) leaves.insert(entry);
+        else if (path_leaf(policy_of(f), image, f)) path_leaves.insert(entry);
     }
     std::ostringstream decls, body;
     for (int pass = 0; pass < 2; ++pass) {
@@ -93,7 +95,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
             body << code;
             if (inline_leaf(policy_of(f), image, entry)) {
                 decls << leaf_inline_decl(entry) << ";\n";
-                body << leaf_inline_fn(image, f);
+                body << leaf_inline_fn(policy_of(f), image, f);
             }
         }
         if (!chain_changed) break;

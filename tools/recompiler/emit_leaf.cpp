@@ -1,10 +1,13 @@
 #include "emit_leaf.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "emit.h"
 #include "emit_insn.h"
+#include "emit_irq_load.h"
+#include "emit_loop.h"
 #include "emit_timing.h"
 #include "mips.h"
 
@@ -38,9 +41,136 @@ std::optional<LeafRun> leaf_run(const GuestImage& image, uint32_t entry) {
     return run;
 }
 
+// A path leaf's word at pc in the fast form with its registers in the locals: a load
+// takes its value only where the run's fast form would reach plain RAM, else the whole
+// call is left to the road (return 0, nothing done).
+std::string path_insn(uint32_t pc, uint32_t w) {
+    static const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
+    if (!is_load(w)) return in_locals(simple_insn(pc, w, false, &fast));
+    const uint32_t op = op_of(w), rt = rt_of(w);
+    const std::string width = (op & 3) == 0 ? "1" : (op & 3) == 1 ? "2" : "4";
+    const std::string v = op == 32 ? "(uint32_t)(int32_t)(int8_t)v" : op == 33 ? "(uint32_t)(int32_t)(int16_t)v" : "v";
+    return "{ uint32_t v; if (!vt_path_load(" + in_locals(address_expr(w)) + ", " + width + ", &v)) return 0; " +
+           (rt ? "V" + std::to_string(rt) + " = " + v + ";" : "(void)v;") + " }";
+}
+
+}  // namespace
+
+std::optional<RunPlan> path_leaf_runs(const GuestImage& image, const Function& f) {
+    const auto word = [&image](uint32_t a) {
+        uint32_t w = 0;
+        image.word(a, &w);
+        return w;
+    };
+    // as the function's own code plans them (no hook or site: path_leaf)
+    const auto capable = [&](uint32_t a) { return run_capable(word(a)); };
+    const auto starts = [&f](uint32_t a) { return a == f.entry || f.labels.count(a) != 0; };
+    RunPlan plan = plan_runs(f.insns, word, capable, starts);
+    // Every word in a run, each run's end leaving no delay (FAST passes on to the next),
+    // none polling a register, counter 0 read only where no run's end writes it; a mask
+    // bit per run.
+    size_t covered = 0;
+    bool reads0 = false, writes0 = false;
+    for (const Run& run : plan.runs) {
+        std::vector<uint32_t> words;
+        for (uint32_t a : run.pcs) words.push_back(word(a));
+        if (!end_without_delay(run.timing.end) || irq_load_of(words, run.timing)) return std::nullopt;
+        reads0 |= run.timing.reads_counter0;
+        for (const auto& [reg, value] : run.timing.end.counters) writes0 |= reg == 0;
+        covered += run.pcs.size();
+    }
+    size_t words = 0;
+    for (uint32_t a : f.insns) words += is_control(word(a)) ? 2 : 1;
+    if (plan.runs.empty() || plan.runs.size() > 32 || covered != words || (reads0 && writes0)) return std::nullopt;
+    return plan;
+}
+
+namespace {
+
+std::string run_name(uint32_t entry, const Run& run) { return "C_" + hexname(entry) + "_" + hexname(run.pcs[0]); }
+
+// The leaf along its path: each run's guard as the path reaches it (its lines known and
+// its deadline test from the counter the road would have there), its words in locals,
+// each control transfer one of the road's checkpoints; at the jr ra the road's tests of
+// the return, then its effects in the road's order: the entry's (and its wait skip),
+// the first guard's fold, the inner checkpoints' counts, the registers, each taken run's
+// lines word and end, the return's.
+std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPlan& plan) {
+    const auto word = [&image](uint32_t a) {
+        uint32_t w = 0;
+        image.word(a, &w);
+        return w;
+    };
+    std::vector<uint32_t> all;
+    uint32_t written = 0;
+    for (const Run& run : plan.runs)
+        for (uint32_t a : run.pcs) {
+            all.push_back(word(a));
+            written |= 1u << insn_written_reg(word(a));
+        }
+    const std::string e = hex(f.entry);
+    std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0;\n";
+    s += "    if (!game_leaf_gate(cpu, " + e + ", ret, site, " + fn_name(f.entry) + ", word)) return 0;\n";
+    s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | 1u << 31) + "\n";
+    // the labels some transfer goes to
+    std::set<uint32_t> to;
+    for (uint32_t a : f.insns) {
+        const uint32_t w = word(a);
+        if (is_cond_branch(w)) {
+            to.insert(branch_target(a, w));
+            to.insert(a + 8);
+        } else if (is_jump_reg(w) && rs_of(w) != 31) {
+            for (uint32_t l : f.labels)
+                if (l > a) to.insert(l);
+        }
+    }
+    const auto go = [](uint32_t a) { return "goto P_" + hexname(a) + ";"; };
+    for (size_t r = 0; r < plan.runs.size(); ++r) {
+        const Run& run = plan.runs[r];
+        const RunTiming& t = run.timing;
+        const std::string c = run_name(f.entry, run);
+        if (to.count(run.pcs[0])) s += "P_" + hexname(run.pcs[0]) + ":\n";
+        s += "    if (!(" + c + " < TIMED_RUN_COLD && (vt_lines_known(&" + seen_name(c) + ") || (" + line_tests(run.pcs) +
+             "1)) && vt_run_path(cpu, &p.at, &p.qt, &p.fold, " + std::to_string(t.end.cycles) + "u, " +
+             (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")))\n        return 0;\n";
+        s += "    m |= " + hex(1u << r) + ";\n";
+        for (size_t i = 0; i < run.pcs.size(); ++i) {
+            const uint32_t a = run.pcs[i], w = word(a);
+            if (!is_control(w)) {
+                s += "    " + path_insn(a, w) + "\n";
+                continue;
+            }
+            const std::string slot = path_insn(a + 4, word(a + 4));
+            ++i;  // the slot, taken with its transfer
+            if (is_cond_branch(w)) {
+                s += "    { const int c = " + in_locals(branch_cond(w)) + "; " + slot + " ++p.cps; if (c) " +
+                     go(branch_target(a, w)) + " " + go(a + 8) + " }\n";
+            } else if (rs_of(w) == 31) {
+                s += "    { jt = V31; " + slot + " ++p.cps; goto back; }\n";
+            } else {
+                s += "    { jt = V" + std::to_string(rs_of(w)) + "; " + slot + " ++p.cps; switch (jt) {";
+                for (uint32_t l : f.labels)
+                    if (l > a) s += " case " + hex(l) + ": " + go(l);
+                s += " default: return 0; } }\n";
+            }
+        }
+    }
+    s += "back:\n    if (!game_leaf_path_close(&p, jt, ret)) return 0;\n";
+    s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
+    s += "    if (p.fold) vt_run_charge(0);\n    sched_quiet_count_many(p.cps - 4);\n";
+    s += "    " + quick_write_back(written & ~1u) + "\n";
+    for (size_t r = 0; r < plan.runs.size(); ++r) {
+        const std::string c = run_name(f.entry, plan.runs[r]);
+        s += "    if (m & " + hex(1u << r) + ") { " + seen_name(c) + " = icache_epoch; " +
+             run_point_statements(plan.runs[r].timing.end, c) + " }\n";
+    }
+    return s + "    return game_leaf_back(cpu, ret, site);\n}\n";
+}
+
 }  // namespace
 
 bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry) {
+    if (policy.path_leaves && policy.path_leaves->count(entry)) return true;
     return policy.leaves && policy.leaves->count(entry) && !policy.cycle_precise && leaf_run(image, entry);
 }
 
@@ -48,7 +178,11 @@ std::string leaf_inline_decl(uint32_t entry) {
     return "VT_RUN_INLINE int32_t " + fi_name(entry) + "(cpu_state* cpu, uint32_t ret, game_call_site* site, int word)";
 }
 
-std::string leaf_inline_fn(const GuestImage& image, const Function& f) {
+std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
+    if (policy.path_leaves && policy.path_leaves->count(f.entry)) {
+        const std::optional<RunPlan> plan = path_leaf_runs(image, f);
+        return plan ? path_leaf_fn(image, f, *plan) : "";
+    }
     const std::optional<LeafRun> leaf = leaf_run(image, f.entry);
     if (!leaf) return "";
     const std::vector<uint32_t>& words = leaf->words;

@@ -1,21 +1,29 @@
-// Plain leaves without loads laid out at their call sites: the leaf's one run in its fast
-// form between the runtime's gate and effects of the call's whole road (direct_leaf.h),
-// which the call site tries before the call itself.
+// Leaves laid out at their call sites, between the runtime's gate and effects of the
+// call's whole road (direct_leaf.h), which the call site tries before the call itself:
+// a plain leaf without loads as its one run in its fast form; a path leaf (path_leaf)
+// taken ahead along the path it takes into C locals, its effects committed only once
+// that path has reached its jr ra with every run in its fast form.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "discover.h"
 #include "emit_policy.h"
+#include "emit_timing.h"
 #include "image.h"
 
 namespace recomp {
 
-// The plain leaf at entry (policy.leaves) may be laid out at its call sites.
+// A path leaf's runs as its own code plans them, where its path form can take them:
+// every word in one, no run's end leaving a load delay, none polling a register.
+std::optional<RunPlan> path_leaf_runs(const GuestImage& image, const Function& f);
+// The plain leaf at entry (policy.leaves) or the path leaf (policy.path_leaves) may be
+// laid out at its call sites.
 bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry);
 // Its declaration and its definition, which reads its run's records (emitted with the leaf).
 std::string leaf_inline_decl(uint32_t entry);
-std::string leaf_inline_fn(const GuestImage& image, const Function& f);
+std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The call of the laid-out leaf at target from a site returning to ret (`site`: its record,
 // `word`: what holds at the call): above 0 as game_call_quiet answers where it took the
 // road and came back, -1 where a wait skip on it took pc over (the caller returns), 0 with

@@ -7,8 +7,6 @@
 
 namespace recomp {
 
-namespace {
-
 // The registers (bits) the words touch, register 0 among them.
 uint32_t quick_regs(const std::vector<uint32_t>& words) {
     uint32_t regs = 1;  // register 0 read as any other
@@ -44,6 +42,8 @@ std::string in_locals(const std::string& code) {
     }
     return s;
 }
+
+namespace {
 
 std::string local(uint32_t r) { return "V" + std::to_string(r); }
 bool is_access(uint32_t w) { return is_load(w) || is_store(w); }

@@ -22,6 +22,15 @@ struct QuickRun {
     uint32_t charge = 0;                // a pass's end: its charge, move and the room the next needs
 };
 
+// Guest registers in C locals Vn: the registers (bits) the words touch, register 0
+// among them; the locals' declarations with their values; the write-back of those of
+// `regs` but 0 (through cpu->r, which in_locals leaves alone); `code` with its guest
+// registers read from and written to the locals.
+uint32_t quick_regs(const std::vector<uint32_t>& words);
+std::string quick_locals(uint32_t regs);
+std::string quick_write_back(uint32_t regs);
+std::string in_locals(const std::string& code);
+
 // The quick form's function. `at` gets the pcs of its loads and stores in their order:
 // leaving at the k-th, it returns k.
 std::string quick_function(const QuickRun& run, std::vector<uint32_t>* at);

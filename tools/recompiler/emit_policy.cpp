@@ -2,6 +2,7 @@
 
 #include "emit.h"
 #include "emit_insn.h"
+#include "emit_leaf.h"
 #include "emit_timing.h"
 #include "mips.h"
 
@@ -76,6 +77,50 @@ bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Functio
     RunTiming t;
     size_t stop = 0;
     return words.size() >= kMinRun && time_run(words, &t, &stop) && t.end.pending == 32;
+}
+
+namespace {
+
+// The words a path leaf's runs take ahead into locals: those whose fast form is a C
+// expression of registers alone (no overflow trap, no hi/lo, no coprocessor), loads but
+// not the merges, and the branches and register jumps that link nothing.
+bool path_word(uint32_t w) {
+    const uint32_t op = op_of(w), fn = fn_of(w);
+    if (op == 0) return fn == 0 || fn == 2 || fn == 3 || fn == 4 || fn == 6 || fn == 7 || fn == 8 || (fn >= 33 && fn != 34 && fn <= 39) || fn == 42 || fn == 43;
+    if (op == 1) return rt_of(w) == 0 || rt_of(w) == 1;
+    return (op >= 4 && op <= 7) || (op >= 9 && op <= 15) || op == 32 || op == 33 || op == 35 || op == 36 || op == 37;
+}
+
+}  // namespace
+
+bool path_leaf(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
+    if (!policy.game || policy.hookable || policy.cycle_precise || f.insns.empty() || *f.insns.begin() != f.entry ||
+        image.delayed_loads(f.entry))
+        return false;
+    // every word from the entry on an instruction of its own or the slot of the one before,
+    // to the slot of the last
+    const uint32_t last = *f.insns.rbegin();
+    bool slot = false;
+    for (uint32_t a = f.entry;; a += 4) {
+        uint32_t w = 0;
+        if (slot == (f.insns.count(a) != 0) || !image.word(a, &w) || !path_word(w) || (slot && is_control(w)))
+            return false;
+        if (insn_written_reg(w) == 29 || insn_written_reg(w) == 31 || !site_hooks(policy, image, {a}).empty()) return false;
+        if (policy.wide_sites && policy.wide_sites->count(a & 0x1FFFFFFFu)) return false;
+        if (slot) {
+            slot = false;
+            if (a > last) break;
+            continue;
+        }
+        slot = is_control(w);
+        if (slot && is_cond_branch(w)) {
+            const uint32_t t = branch_target(a, w);
+            if (t <= a || !f.insns.count(t) || !f.insns.count(a + 8)) return false;
+        } else if (!slot && !f.insns.count(a + 4)) {
+            return false;  // it would fall out of the function
+        }
+    }
+    return path_leaf_runs(image, f).has_value();
 }
 
 std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }

@@ -42,6 +42,7 @@ struct EmitPolicy {
     bool cycle_precise = false;                     // the precise check before every block
     const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly
     const std::set<uint32_t>* leaves = nullptr;     // entries of the plain leaves among them (plain_leaf)
+    const std::set<uint32_t>* path_leaves = nullptr;  // and of those laid out along a path (path_leaf)
     uint32_t end = 0;                               // the address after the function's extent
     const SiteHooks* site_hooks = nullptr;
     const std::set<uint32_t>* wide_sites = nullptr;  // physical addresses of the widescreen sites
@@ -67,6 +68,11 @@ bool direct_call(const EmitPolicy& policy);
 // hook or site, writing neither sp nor ra: taken whole in its fast form with its return's
 // checkpoint quiet it runs nothing that could move what a direct call's entry tested.
 bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Function& f);
+// A function that calls and stores nothing, with no hook or site, writing neither sp nor
+// ra, whose words are plain ALU words and loads, its branches going forwards inside it,
+// its register jumps returning through ra or going to its own labels: what emit_leaf
+// lays out along the path it takes (path_leaf_runs: its runs as the function plans them).
+bool path_leaf(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The branch checkpoint routine.
 std::string checkpoint(const EmitPolicy& policy);
 // The hook calls after the instructions at `sites`, in that order (a delay slot's before

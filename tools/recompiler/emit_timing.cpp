@@ -173,18 +173,23 @@ std::string run_point_record(const RunPoint& p, const std::string& bails) {
 
 std::string seen_name(const std::string& bails) { return "E" + bails.substr(1); }
 
-std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm) {
-    // Each line checked once (a cold run's guard only at its retries), unless they were
-    // all seen loaded while the tags stood as they stand.
-    const std::string seen = seen_name(bails);
-    std::string g = "vt_lines_known(&" + seen + ") || (" + (warm ? "vt_run_warm(&" + bails + ") && " : "");
+std::string line_tests(const std::vector<uint32_t>& pcs) {
+    std::string g;
     for (size_t i = 0; i < pcs.size();) {
         size_t n = 1;
         while (i + n < pcs.size() && pcs[i + n] == pcs[i] + 4 * n && ((pcs[i + n] ^ pcs[i]) & ~0xFu) == 0) ++n;
         g += "vt_line(" + hex(pcs[i]) + ", " + std::to_string(n) + ") && ";
         i += n;
     }
-    return g + "vt_lines_seen(&" + seen + "))";
+    return g;
+}
+
+std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm) {
+    // Each line checked once (a cold run's guard only at its retries), unless they were
+    // all seen loaded while the tags stood as they stand.
+    const std::string seen = seen_name(bails);
+    return "vt_lines_known(&" + seen + ") || (" + (warm ? "vt_run_warm(&" + bails + ") && " : "") + line_tests(pcs) +
+           "vt_lines_seen(&" + seen + "))";
 }
 
 std::string run_go(const RunTiming& t, const std::string& word) {

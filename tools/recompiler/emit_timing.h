@@ -81,6 +81,8 @@ std::string seen_name(const std::string& bails);
 // of it, which may fold the deferred word into the counter and so comes last.
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm);
 std::string run_go(const RunTiming& t, const std::string& word);
+// The line tests alone, each followed by " && ".
+std::string line_tests(const std::vector<uint32_t>& pcs);
 
 // A fast end at `p` leaves no load pending and no load delay counting at the counter the
 // next step consumes (what the checkpoint word's FAST bit vouches for).

@@ -1,9 +1,10 @@
-/* A direct call of a plain leaf without loads laid out at its call site (the generated
- * code's inline leaf): where the whole road of game_call_quiet would be the plain one,
- * its effects as one straight sequence (the wait skip called where the road calls it). The road: the call's checkpoint and the callee
- * entry's quiet, the entry one ring record, the leaf's one run taken whole in its fast
- * form (its own guard is the generated code's), its return's checkpoint quiet, the
- * return one ring record and its native entry's checkpoint quiet. C, for gcc and tcc. */
+/* A direct call of a leaf laid out at its call site (the generated code's inline leaf):
+ * where the whole road of game_call_quiet would be the plain one, its effects as one
+ * straight sequence (the wait skip called where the road calls it). The road: the call's
+ * checkpoint and the callee entry's quiet, the entry one ring record, the leaf's runs
+ * taken whole in their fast form (their own guards are the generated code's) with the
+ * checkpoints between them quiet, its return's checkpoint quiet, the return one ring
+ * record and its native entry's checkpoint quiet. C, for gcc and tcc. */
 #ifndef MORVELANT_DIRECT_LEAF_H
 #define MORVELANT_DIRECT_LEAF_H
 #include <stdint.h>
@@ -20,24 +21,58 @@
 extern "C" {
 #endif
 
-/* The road's tests before anything is changed, for the leaf `leaf` at target returning to
- * ret, its run charging `cycles`; `word`: what holds at the call (SCHED_QUIET_*). The
- * first part of the quiet test held there (HELD), so the four checkpoints are quiet
+/* The road's tests before anything is changed that hold for any path through the leaf
+ * `leaf` at target returning to ret; `word`: what holds at the call (SCHED_QUIET_*). The
+ * first part of the quiet test held there (HELD), so the road's checkpoints are quiet
  * where no service slice comes among them; the site's answers are current and name the
  * leaf and a home at ret, the loop's check is open at the entry and ret is no loop's
- * return, neither checkpoint at the entry or ret (at the run's end) is the last yield's,
- * the entry is one ring record with the stack in its page, and no debug poll runs. */
-SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
-                                      const game_call_site* site, guest_native_fn leaf, int word, uint32_t cycles) {
+ * return, the entry's checkpoint is not the last yield's, the entry is one ring record
+ * with the stack in its page, and no debug poll runs. */
+SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret,
+                                      const game_call_site* site, guest_native_fn leaf, int word) {
     const game_direct_state* d = &game_direct;
     const game_dispatch_row* go = site->go;
-    if (!(word & 1) || !sched_quiet_period_clear(4) || !d->frames.allowed || d->frames.depth >= d->leaf_depth)
-        return 0;
+    if (!(word & 1) || !d->frames.allowed || d->frames.depth >= d->leaf_depth) return 0;
     if (!game_site_current(site) || !go || go->fn != leaf || !site->home || debug_poll_installed) return 0;
     if (interp_periodic_slice_due() || ret == bios_direct.return_pc || !bios_dispatch_direct_open_inline(target))
         return 0;
-    if (!function_entry_plain_now(cpu)) return 0;
-    return !sched_last_yield_at(target, sched_now_inline()) && !sched_last_yield_at(ret, sched_now_inline() + cycles);
+    return function_entry_plain_now(cpu) && !sched_last_yield_at(target, sched_now_inline());
+}
+
+/* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
+ * the service slice, and the one at ret (at the run's end) not the last yield's. */
+SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
+                                      const game_call_site* site, guest_native_fn leaf, int word, uint32_t cycles) {
+    return sched_quiet_period_clear(4) && game_leaf_gate(cpu, target, ret, site, leaf, word) &&
+           !sched_last_yield_at(ret, sched_now_inline() + cycles);
+}
+
+/* A leaf of several runs laid out (emit_leaf's path form) is first taken along its path
+ * into C locals with nothing changed, each run's guard tested as the road would find it
+ * there: `at` the counter then, `qt` the checkpoint word it reads, `fold` whether a guard
+ * on the way folded the deferred word (the commit does, as that guard would), `cps` the
+ * road's quiet checkpoints so far: the call's, the entry's and ret's native entry's, and
+ * one per control transfer taken on the path. */
+typedef struct game_leaf_path {
+    uint64_t at;
+    uint32_t cps;
+    int qt;
+    int fold;
+} game_leaf_path;
+
+SLICE_QUIET_INLINE void game_leaf_path_start(game_leaf_path* p, int word) {
+    p->at = sched_state.counter;
+    p->cps = 3;
+    p->qt = 1 | (word & 2);
+    p->fold = 0;
+}
+
+/* At the path's jr ra (to jt): it returns to ret, none of the road's checkpoints is a
+ * service slice, and the one at ret, at the time the path reaches it, not the last
+ * yield's. */
+SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t jt, uint32_t ret) {
+    const uint64_t now = p->at + (p->fold ? 0 : sched_state.deferred);
+    return jt == ret && sched_quiet_period_clear(p->cps) && !sched_last_yield_at(ret, now);
 }
 
 /* The road's effects up to the leaf's body: the entry's record, the call's and the

@@ -252,6 +252,49 @@ void case_leaf_nest(void) {
     OUT[0] = s;
 }
 
+/* Calls of leaves of a switch's shape, root counter 2 interrupting inside them at every
+ * offset: plain; with the table's words rewritten between calls, to other cases and to
+ * code outside the leaf; with one case's cache lines made cold by code sharing them; of
+ * a leaf whose load reaches RAM, a device register and the scratchpad; and once a case's
+ * code is rewritten. */
+extern unsigned path_op(unsigned k, unsigned x);
+extern unsigned path_peek(const volatile unsigned* p, unsigned x);
+extern unsigned path_far(unsigned x);
+extern unsigned path_evict(unsigned x);
+extern unsigned path_table[6];
+void case_leaf_path(void) {
+    static unsigned word = 0x80000000u;
+    const volatile unsigned* const peeks[4] = {&word, (const volatile unsigned*)((unsigned)&word | 0xA0000000u),
+                                               (const volatile unsigned*)I_STAT, (const volatile unsigned*)0x1F800000};
+    guest_start_timer2(0x1F3, 0x40);
+    set_sr(0x00400401);
+    unsigned s = 1;
+    for (unsigned i = 0; i < 30000; ++i) s = path_op(i, s) + (s >> 7);
+    OUT[0] = s;
+    const unsigned saved = path_table[2];
+    for (unsigned i = 0; i < 4000; ++i) {
+        if ((i & 63) == 0) path_table[2] = i & 1024 ? (unsigned)path_far : path_table[(i >> 6) % 6];
+        s = path_op(i, s) ^ i;
+    }
+    path_table[2] = saved;
+    OUT[1] = s;
+    for (unsigned i = 0; i < 3000; ++i) {
+        s = path_op(i & 4 ? 4 : 12, s) + i;
+        if (i % 3 == 0) s = path_evict(s);
+    }
+    OUT[2] = s;
+    for (unsigned i = 0; i < 4000; ++i) {
+        word ^= s;
+        s = path_peek(peeks[(i >> 5) & 3], s);
+    }
+    OUT[3] = s;
+    REG32(path_table[5] + 4) = 0x34A20200u; /* case 5: ori v0, a1, 0x200 */
+    for (unsigned i = 0; i < 2000; ++i) s = path_op(i, s) + 1;
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    OUT[4] = s;
+}
+
 /* Calls nested far deeper than compiled code calls straight on the host stack, with root
  * counter 2 interrupting at every depth. */
 __attribute__((noipa)) unsigned nest(unsigned n) {

@@ -176,6 +176,37 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
     return VT_RUN_FAST | (qt & VT_RUN_QUIET);
 }
 
+/* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
+ * path taken ahead, direct_leaf.h), changing nothing: where it would take its fast form,
+ * *at moved past the run, *qt what the run's end passes on to the checkpoint after it
+ * (its end leaves no delay: FAST and QUIET) and *fold set where it would fold the deferred
+ * word; else 0. */
+VT_RUN_INLINE int vt_run_path(const cpu_state* cpu, uint64_t* at, int* qt, int* fold, uint32_t cycles, int counter0,
+                              int loads) {
+    const sched_state_t* s = &sched_state;
+    if (*qt & 2) {
+        if ((loads && !load_timing_plain_ram) || *at + cycles >= s->deadline || (counter0 && cpu->load_pending[0]))
+            return 0;
+    } else {
+        if (!vt_run_now(loads) || *at + s->deferred + cycles >= s->deadline || cpu->pending_reg != CPU_NO_REG ||
+            !vt_run_no_delay(cpu, counter0))
+            return 0;
+        *at += s->deferred;
+        *fold = 1;
+    }
+    *at += cycles;
+    *qt = VT_RUN_FAST | (*qt & VT_RUN_QUIET);
+    return 1;
+}
+
+/* A run's load in its fast form taken ahead: 0 where vt_rload would leave the form. */
+VT_RUN_INLINE int vt_path_load(uint32_t addr, uint32_t width, uint32_t* v) {
+    uint32_t off;
+    if (!guest_fast_offset(addr, width, &off)) return 0;
+    *v = guest_fast_load(off, width);
+    return 1;
+}
+
 /* Off a run's fast form (`leave`: it has just left it at `bail`), out of line. */
 #if defined(__GNUC__) && !defined(__TINYC__)
 #define VT_OUT_OF_LINE static __attribute__((unused, noinline))
