@@ -39,7 +39,7 @@ struct Seen {
     uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at };
 
 Seen* seen;
 Extra extra;
@@ -48,6 +48,24 @@ void count_poll() { ++seen->polls; }
 // Declines, but counts where it was asked, with the time and the call's counts then.
 int32_t count_skip(cpu_state* cpu, uint32_t pc) {
     seen->skips = seen->skips * 31 + pc + cpu->pc + sched_now() + (game_direct_stats().direct - seen->direct) + slice_quiet.slices;
+    return 0;
+}
+
+// With Extra::yield_at, every wait skip asked (pc, time, a0), and a last yield set at
+// pc and cycle once `at` of them were asked (none where `at` is SIZE_MAX).
+struct Poke {
+    size_t at = SIZE_MAX;
+    uint32_t pc = 0;
+    uint64_t cycle = 0;
+};
+std::vector<std::array<uint64_t, 3>> skip_log;
+Poke poke;
+int32_t log_skip(cpu_state* cpu, uint32_t pc) {
+    if (skip_log.size() == poke.at) {
+        slice_quiet.last_pc = poke.pc;
+        slice_quiet.last_yield_cycle = poke.cycle;
+    }
+    skip_log.push_back({pc, sched_now(), cpu->r[4]});
     return 0;
 }
 
@@ -62,6 +80,7 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
         if (extra == Extra::debug_poll) debug_poll_install(count_poll);
         dispatch_hooks h = *dispatch_get_hooks();
         if (extra == Extra::wait_skip) h.horizon_wait_skip = count_skip;
+        if (extra == Extra::yield_at) h.horizon_wait_skip = log_skip;
         // pc hooks armed that take no pc: the loop is not open for direct calls
         if (extra == Extra::takers) h.mod_pc_hooks_armed = [] { return int32_t(1); };
         dispatch_set_hooks(&h);
@@ -69,6 +88,7 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
     game_direct.leaf_depth = laid_out ? GAME_DIRECT_DEPTH : 0;
     const game_direct_counts before = game_direct_stats();
     s.direct = before.direct;  // the skip counts from it
+    skip_log.clear();
     s.run = run_game(vt_gamecases_game_tables, game_symbol(name));
     const game_direct_counts after = game_direct_stats();
     game_direct.leaf_depth = GAME_DIRECT_DEPTH;
@@ -113,9 +133,7 @@ struct LeafCase {
 
 class LeafRoads : public ::testing::TestWithParam<LeafCase> {};
 
-TEST_P(LeafRoads, EndAsTheCallsThemselves) {
-    const LeafCase& c = GetParam();
-    const Seen on = run_leaf_case(c.name, c.extra, true), off = run_leaf_case(c.name, c.extra, false);
+void expect_alike(const Seen& on, const Seen& off) {
     ASSERT_EQ(on.run.state, uint32_t(SCHED_COMPLETED));
     ASSERT_EQ(off.run.state, uint32_t(SCHED_COMPLETED));
     EXPECT_EQ(difference(on.run, off.run), "");
@@ -131,6 +149,12 @@ TEST_P(LeafRoads, EndAsTheCallsThemselves) {
     EXPECT_EQ(on.polls, off.polls);
     EXPECT_EQ(on.skips, off.skips);
     EXPECT_EQ(off.laid, 0u);
+}
+
+TEST_P(LeafRoads, EndAsTheCallsThemselves) {
+    const LeafCase& c = GetParam();
+    const Seen on = run_leaf_case(c.name, c.extra, true), off = run_leaf_case(c.name, c.extra, false);
+    expect_alike(on, off);
     if (c.laid) {
         EXPECT_GT(on.laid, 0u);
     } else {
@@ -177,6 +201,40 @@ TEST(LeafRoads, ThePathCaseMeetsItsConditions) {
     EXPECT_GT(inside, 0u);
     EXPECT_GT(on.laid, 30000u);
     EXPECT_GT(on.direct - on.laid, 1000u);
+}
+
+// The last yield at a checkpoint of one call of the switch leaf (its 500th or the next
+// through the table), at the time the call reaches it, set at the wait skip before the
+// call: at the entry and at the return the road skips that checkpoint's count, so the
+// laid-out road leaves the call to it; at the branch's checkpoint inside the leaf the
+// road counts it all the same.
+TEST(LeafRoads, TheLastYieldAtTheRoadsCheckpoints) {
+    poke = Poke{};
+    const Seen base = run_leaf_case("case_leaf_path", Extra::yield_at, true);
+    const std::vector<std::array<uint64_t, 3>> log = skip_log;
+    const uint32_t op = game_symbol("path_op");
+    size_t i = 0;
+    for (size_t n = 0; i < log.size(); ++i)
+        if (log[i][0] == op && ++n >= 500 && (log[i][2] & 7) < 6) break;
+    ASSERT_LT(i + 1, log.size());
+    ASSERT_GT(i, 0u);
+    struct At {
+        uint32_t pc;
+        uint64_t cycle;
+        uint64_t refused;
+    };
+    // the entry; the fall-through of the bound's branch after the first run's 4 cycles; ret
+    const At ats[] = {{op, log[i][1], 1}, {op + 16, log[i][1] + 4, 0}, {uint32_t(log[i + 1][0]), log[i + 1][1], 1}};
+    for (const At& at : ats) {
+        poke = Poke{i - 1, at.pc, at.cycle};  // set at the wait skip before the call
+        const Seen on = run_leaf_case("case_leaf_path", Extra::yield_at, true);
+        const Seen off = run_leaf_case("case_leaf_path", Extra::yield_at, false);
+        expect_alike(on, off);
+        // (the call after a refused one may find its word no longer vouched for)
+        EXPECT_EQ(on.laid < base.laid, at.refused != 0) << std::hex << at.pc;
+        EXPECT_EQ(on.slices + at.refused, base.slices) << std::hex << at.pc;
+    }
+    poke = Poke{};
 }
 
 }  // namespace
