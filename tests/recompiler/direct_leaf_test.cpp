@@ -20,6 +20,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/debug_poll.h"
+#include "core/time/load_timing.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/slice_quiet.h"
@@ -39,7 +40,7 @@ struct Seen {
     uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers, yield_at };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof };
 
 Seen* seen;
 Extra extra;
@@ -151,8 +152,20 @@ void expect_alike(const Seen& on, const Seen& off) {
     EXPECT_EQ(off.laid, 0u);
 }
 
+// The load timing the case runs with: with the poll proof on, no load of a run is plain.
+struct LoadTiming {
+    explicit LoadTiming(Extra extra) : proof(extra == Extra::poll_proof) {
+        if (proof) load_timing_configure(1, 1, 1);
+    }
+    ~LoadTiming() {
+        if (proof) load_timing_configure(1, 1, 0);
+    }
+    bool proof;
+};
+
 TEST_P(LeafRoads, EndAsTheCallsThemselves) {
     const LeafCase& c = GetParam();
+    const LoadTiming timing(c.extra);
     const Seen on = run_leaf_case(c.name, c.extra, true), off = run_leaf_case(c.name, c.extra, false);
     expect_alike(on, off);
     if (c.laid) {
@@ -175,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_runs", Extra::takers, false},
                                            LeafCase{"case_leaf_path", Extra::none, true},
                                            LeafCase{"case_leaf_path", Extra::wait_skip, true},
-                                           LeafCase{"case_leaf_path", Extra::debug_poll, false}),
+                                           LeafCase{"case_leaf_path", Extra::debug_poll, false},
+                                           LeafCase{"case_leaf_path", Extra::poll_proof, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

@@ -255,11 +255,12 @@ void case_leaf_nest(void) {
 /* Calls of leaves of a switch's shape, root counter 2 interrupting inside them at every
  * offset: plain; with the table's words rewritten between calls, to other cases and to
  * code outside the leaf; with one case's cache lines made cold by code sharing them; of
- * a leaf whose load reaches RAM, a device register and the scratchpad; and once a case's
- * code is rewritten. */
+ * a leaf whose load reaches RAM, a device register and the scratchpad; with a load's
+ * delay counting at the call; and once a case's code is rewritten. */
 extern unsigned path_op(unsigned k, unsigned x);
 extern unsigned path_peek(const volatile unsigned* p, unsigned x);
 extern unsigned path_far(unsigned x);
+extern unsigned path_caller(unsigned passes, unsigned x);
 extern unsigned path_evict(unsigned x);
 extern unsigned path_table[6];
 void case_leaf_path(void) {
@@ -288,6 +289,8 @@ void case_leaf_path(void) {
         s = path_peek(peeks[(i >> 5) & 3], s);
     }
     OUT[3] = s;
+    s = path_caller(8000, s);
+    OUT[5] = s;
     REG32(path_table[5] + 4) = 0x34A20200u; /* case 5: ori v0, a1, 0x200 */
     for (unsigned i = 0; i < 2000; ++i) s = path_op(i, s) + 1;
     set_sr(0x00400000);

@@ -55,6 +55,47 @@ path_peek:
 1:  jr      $ra
     addiu   $v0, $v0, 1
 
+# a0: passes, a1: value. Calls path_op with a load's delay counting at the call, by the
+# pass: into zero from the call's slot (its counter stands through the leaf's first run),
+# into a1 from the slot (pending at the entry), into a1 the word before (counting there),
+# into a0, which the leaf's first word reads.
+    .globl path_caller
+path_caller:
+    move    $t9, $ra
+    move    $t8, $a0
+    move    $v0, $a1
+    lui     $t7, %hi(path_word)
+    addiu   $t7, $t7, %lo(path_word)
+1:  sw      $v0, 0($t7)
+    andi    $a0, $t8, 7
+    andi    $t6, $t8, 3
+    beq     $t6, $zero, 2f
+    addiu   $t6, $t6, -1
+    beq     $t6, $zero, 3f
+    addiu   $t6, $t6, -1
+    beq     $t6, $zero, 4f
+    nop
+    jal     path_op
+    lw      $a0, 0($t7)
+    b       5f
+    nop
+2:  jal     path_op
+    lw      $zero, 0($t7)
+    b       5f
+    nop
+3:  jal     path_op
+    lw      $a1, 0($t7)
+    b       5f
+    nop
+4:  lw      $a1, 0($t7)
+    jal     path_op
+    nop
+5:  addiu   $t8, $t8, -1
+    bne     $t8, $zero, 1b
+    addu    $v0, $v0, $t8
+    jr      $t9
+    nop
+
 # Reached through the table once the case writes its address there: outside path_op.
     .globl path_far
 path_far:
@@ -69,6 +110,8 @@ path_evict:
     addiu   $v0, $a0, 5
 
     .data
+path_word:
+    .word   0x12345678
     .globl path_table
 path_table:
     .word   .Lcase0, .Lcase1, .Lcase2, .Lcase3, .Lcase4, .Lcase5
