@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../guest/game_cases/game_cases.h"
+#include "core/bus/mem.h"
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/run_loop.h"
@@ -27,6 +28,14 @@
 #include "machine.h"
 
 using namespace recomp_test;
+
+extern "C" {
+typedef struct leaf_guard_seen {
+    int32_t road, road_word, path, path_word, fold;
+    uint64_t road_at, path_at;
+} leaf_guard_seen;
+leaf_guard_seen leaf_guard_probe(cpu_state* cpu, uint32_t cycles, int32_t counter0, int32_t loads, int32_t qt);
+}
 
 namespace {
 
@@ -52,20 +61,25 @@ int32_t count_skip(cpu_state* cpu, uint32_t pc) {
     return 0;
 }
 
-// With Extra::yield_at, every wait skip asked (pc, time, a0), and a last yield set at
-// pc and cycle once `at` of them were asked (none where `at` is SIZE_MAX).
+// With Extra::yield_at, every wait skip asked (pc, time, a0), and once `at` of them were
+// asked (never where `at` is SIZE_MAX) a last yield set at pc and cycle, or (`dma`) a
+// DMA transfer running until two more were asked.
 struct Poke {
     size_t at = SIZE_MAX;
     uint32_t pc = 0;
     uint64_t cycle = 0;
+    bool dma = false;
 };
 std::vector<std::array<uint64_t, 3>> skip_log;
 Poke poke;
 int32_t log_skip(cpu_state* cpu, uint32_t pc) {
-    if (skip_log.size() == poke.at) {
+    if (skip_log.size() == poke.at && poke.dma) {
+        dma_nesting = 1;
+    } else if (skip_log.size() == poke.at) {
         slice_quiet.last_pc = poke.pc;
         slice_quiet.last_yield_cycle = poke.cycle;
     }
+    if (poke.dma && skip_log.size() == poke.at + 2) dma_nesting = 0;
     skip_log.push_back({pc, sched_now(), cpu->r[4]});
     return 0;
 }
@@ -222,14 +236,22 @@ TEST(LeafRoads, ThePathCaseMeetsItsConditions) {
 // call: at the entry and at the return the road skips that checkpoint's count, so the
 // laid-out road leaves the call to it; at the branch's checkpoint inside the leaf the
 // road counts it all the same.
+// The wait skip asked at the entry of the switch leaf's 500th call or the next one
+// through the table, as the log of the run has it.
+size_t table_call(const std::vector<std::array<uint64_t, 3>>& log) {
+    const uint32_t op = game_symbol("path_op");
+    size_t i = 0;
+    for (size_t n = 0; i < log.size(); ++i)
+        if (log[i][0] == op && ++n >= 500 && (log[i][2] & 7) < 6) break;
+    return i;
+}
+
 TEST(LeafRoads, TheLastYieldAtTheRoadsCheckpoints) {
     poke = Poke{};
     const Seen base = run_leaf_case("case_leaf_path", Extra::yield_at, true);
     const std::vector<std::array<uint64_t, 3>> log = skip_log;
     const uint32_t op = game_symbol("path_op");
-    size_t i = 0;
-    for (size_t n = 0; i < log.size(); ++i)
-        if (log[i][0] == op && ++n >= 500 && (log[i][2] & 7) < 6) break;
+    const size_t i = table_call(log);
     ASSERT_LT(i + 1, log.size());
     ASSERT_GT(i, 0u);
     struct At {
@@ -249,6 +271,59 @@ TEST(LeafRoads, TheLastYieldAtTheRoadsCheckpoints) {
         EXPECT_EQ(on.slices + at.refused, base.slices) << std::hex << at.pc;
     }
     poke = Poke{};
+}
+
+// A DMA transfer running across that call: its load through the table does not take the
+// fast form, so the laid-out road leaves the call to the road, which takes it slowly.
+TEST(LeafRoads, TheTableLoadWhileADmaRuns) {
+    poke = Poke{};
+    const Seen base = run_leaf_case("case_leaf_path", Extra::yield_at, true);
+    const size_t i = table_call(skip_log);
+    ASSERT_GT(i, 0u);
+    poke = Poke{i - 1, 0, 0, true};
+    const Seen on = run_leaf_case("case_leaf_path", Extra::yield_at, true);
+    const Seen off = run_leaf_case("case_leaf_path", Extra::yield_at, false);
+    poke = Poke{};
+    expect_alike(on, off);
+    EXPECT_LT(on.laid, base.laid);
+    EXPECT_EQ(dma_nesting, 0);
+}
+
+// A run's guard ahead on a path against the road's own, over the states it reads: the
+// checkpoint word (FAST or not), the room before the deadline with and without a deferred
+// word, a load pending, a delay counting at the consumed counter and at register 0's,
+// the modes (a scale, exact stepping, the plain RAM timing) and the run's loads and
+// register 0 reads.
+TEST(LeafRoads, APathRunsGuardAnswersAsTheRoads) {
+    static cpu_state cpu;
+    const sched_state_t saved = sched_state;
+    const uint32_t cycles = 13;
+    uint32_t taken = 0;
+    for (uint32_t k = 0; k < 4 * 1024; ++k) {
+        const uint32_t b = k >> 2;
+        const int qt = b & 1 ? 3 : 1, counter0 = b >> 5 & 1, loads = b >> 6 & 1;
+        load_timing_configure(1, 1, b >> 7 & 1);
+        sched_state.scale = b >> 8 & 1 ? SCHED_SCALE_ONE / 2 : SCHED_SCALE_ONE;
+        sched_state.stepped = b >> 9 & 1;
+        sched_state.counter = 5000;
+        sched_state.deferred = b >> 1 & 1;
+        sched_state.deadline = 5000 + cycles + (k & 3) - 1;
+        cpu.pending_reg = b >> 2 & 1 ? 5 : CPU_NO_REG;
+        cpu.load_consume_reg = 3;
+        cpu.load_pending[3] = uint8_t(b >> 3 & 1);
+        cpu.load_pending[0] = uint8_t(b >> 4 & 1);
+        const leaf_guard_seen s = leaf_guard_probe(&cpu, cycles, counter0, loads, qt);
+        EXPECT_EQ(s.path, s.road) << k;
+        if (s.road && s.path) {
+            EXPECT_EQ(s.path_at, s.road_at) << k;
+            EXPECT_EQ(s.path_word, s.road_word) << k;
+            EXPECT_EQ(s.fold, !(qt & 2)) << k;
+        }
+        taken += s.road;
+    }
+    load_timing_configure(1, 1, 0);
+    sched_state = saved;
+    EXPECT_GT(taken, 50u);
 }
 
 }  // namespace

@@ -101,17 +101,22 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
         image.word(a, &w);
         return w;
     };
+    // the registers in locals: what the words touch, a transfer only what it reads (a jr
+    // ra nothing: ra is ret)
     std::vector<uint32_t> all;
-    uint32_t written = 0;
+    uint32_t written = 0, read = 0;
     for (const Run& run : plan.runs)
         for (uint32_t a : run.pcs) {
-            all.push_back(word(a));
-            written |= 1u << insn_written_reg(word(a));
+            const uint32_t w = word(a);
+            if (!is_control(w)) all.push_back(w);
+            else if (is_cond_branch(w)) read |= 1u << rs_of(w) | (op_of(w) == 4 || op_of(w) == 5 ? 1u << rt_of(w) : 0);
+            else if (rs_of(w) != 31) read |= 1u << rs_of(w);
+            written |= 1u << insn_written_reg(w);
         }
     const std::string e = hex(f.entry);
-    std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0;\n";
+    std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0;\n    (void)jt;\n";
     s += "    if (!game_leaf_gate(cpu, " + e + ", ret, site, " + fn_name(f.entry) + ", word)) return 0;\n";
-    s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | 1u << 31) + "\n";
+    s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | read) + "\n";
     // the labels some transfer goes to
     std::set<uint32_t> to;
     for (uint32_t a : f.insns) {
@@ -146,7 +151,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
                 s += "    { const int c = " + in_locals(branch_cond(w)) + "; " + slot + " ++p.cps; if (c) " +
                      go(branch_target(a, w)) + " " + go(a + 8) + " }\n";
             } else if (rs_of(w) == 31) {
-                s += "    { jt = V31; " + slot + " ++p.cps; goto back; }\n";
+                s += "    { " + slot + " ++p.cps; goto back; }\n";
             } else {
                 s += "    { jt = V" + std::to_string(rs_of(w)) + "; " + slot + " ++p.cps; switch (jt) {";
                 for (uint32_t l : f.labels)
@@ -155,7 +160,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
             }
         }
     }
-    s += "back:\n    if (!game_leaf_path_close(&p, jt, ret)) return 0;\n";
+    s += "back:\n    if (!game_leaf_path_close(&p, ret)) return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n    sched_quiet_count_many(p.cps - 4);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";

@@ -67,12 +67,12 @@ SLICE_QUIET_INLINE void game_leaf_path_start(game_leaf_path* p, int word) {
     p->fold = 0;
 }
 
-/* At the path's jr ra (to jt): it returns to ret, none of the road's checkpoints is a
- * service slice, and the one at ret, at the time the path reaches it, not the last
+/* At the path's jr ra (ra is ret: the leaf writes no ra): none of the road's checkpoints
+ * is a service slice, and the one at ret, at the time the path reaches it, not the last
  * yield's. */
-SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t jt, uint32_t ret) {
+SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t ret) {
     const uint64_t now = p->at + (p->fold ? 0 : sched_state.deferred);
-    return jt == ret && sched_quiet_period_clear(p->cps) && !sched_last_yield_at(ret, now);
+    return sched_quiet_period_clear(p->cps) && !sched_last_yield_at(ret, now);
 }
 
 /* The road's effects up to the leaf's body: the entry's record, the call's and the
