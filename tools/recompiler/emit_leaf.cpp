@@ -89,6 +89,76 @@ namespace {
 
 std::string run_name(uint32_t entry, const Run& run) { return "C_" + hexname(entry) + "_" + hexname(run.pcs[0]); }
 
+// The taken runs' ends (`end`: one run's, `taken`: one run's where its mask bit says it
+// was taken) by the run whose jr ra ended the path (x): each path to it goes forwards, so
+// in address order, those every path to it takes at once and the others by their bit;
+// where that would repeat too many ends, every run by its bit.
+template <typename End, typename Taken>
+std::string path_commit(const GuestImage& image, const Function& f, const RunPlan& plan, End end, Taken taken) {
+    const auto word = [&image](uint32_t a) {
+        uint32_t w = 0;
+        image.word(a, &w);
+        return w;
+    };
+    // The runs a path to each jr ra takes, in address order (the paths go forwards): those
+    // every path to it takes committed at once, the others by their mask bit.
+    const size_t n = plan.runs.size();
+    const auto index = [&plan](uint32_t a) { return plan.at.at(a).first; };
+    std::vector<std::set<size_t>> some(n), every(n);
+    std::vector<bool> reached(n, false), ends(n, false);
+    reached[0] = true;
+    for (size_t r = 0; r < n; ++r) {
+        if (!reached[r]) continue;
+        const std::vector<uint32_t>& pcs = plan.runs[r].pcs;
+        std::vector<size_t> next;
+        const uint32_t a = pcs.size() >= 2 ? pcs[pcs.size() - 2] : 0, w = word(a);
+        if (!a || !is_control(w)) {
+            next.push_back(index(pcs.back() + 4));
+        } else if (is_cond_branch(w)) {
+            next = {index(branch_target(a, w)), index(a + 8)};
+        } else if (rs_of(w) == 31) {
+            ends[r] = true;
+        } else {
+            for (uint32_t l : f.labels)
+                if (l > a) next.push_back(index(l));
+        }
+        std::set<size_t> with = some[r], all = every[r];
+        with.insert(r);
+        all.insert(r);
+        for (size_t q : next) {
+            if (!reached[q]) {
+                reached[q] = true;
+                some[q] = with;
+                every[q] = all;
+                continue;
+            }
+            some[q].insert(with.begin(), with.end());
+            std::set<size_t> both;
+            for (size_t k : every[q]) if (all.count(k)) both.insert(k);
+            every[q] = both;
+        }
+    }
+    std::string cases;
+    size_t blocks = 0, exits = 0;
+    for (size_t r = 0; r < n; ++r) {
+        if (!reached[r] || !ends[r]) continue;
+        ++exits;
+        cases += "    case " + std::to_string(r) + ": ";
+        for (size_t q : some[r]) {
+            cases += every[r].count(q) ? end(q) + " " : taken(q);
+            ++blocks;
+        }
+        cases += end(r) + " break;\n";
+        ++blocks;
+    }
+    if (blocks > 3 * n || exits < 2) {
+        std::string s = "   ";
+        for (size_t r = 0; r < n; ++r) s += " " + taken(r);
+        return s + "\n";
+    }
+    return "    switch (x) {\n" + cases + "    }\n";
+}
+
 // The leaf along its path: each run's guard as the path reaches it (its lines known and
 // its deadline test from the counter the road would have there), its words in locals,
 // each control transfer one of the road's checkpoints; at the jr ra the road's tests of
@@ -114,7 +184,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
             written |= 1u << insn_written_reg(w);
         }
     const std::string e = hex(f.entry);
-    std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0;\n    (void)jt;\n";
+    std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0, x = 0;\n    (void)jt, (void)x;\n";
     s += "    if (!game_leaf_gate(cpu, " + e + ", ret, site, " + fn_name(f.entry) + ", word)) return 0;\n";
     s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | read) + "\n";
     // the labels some transfer goes to
@@ -151,7 +221,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
                 s += "    { const int c = " + in_locals(branch_cond(w)) + "; " + slot + " ++p.cps; if (c) " +
                      go(branch_target(a, w)) + " " + go(a + 8) + " }\n";
             } else if (rs_of(w) == 31) {
-                s += "    { " + slot + " ++p.cps; goto back; }\n";
+                s += "    { " + slot + " ++p.cps; x = " + std::to_string(r) + "; goto back; }\n";
             } else {
                 s += "    { jt = V" + std::to_string(rs_of(w)) + "; " + slot + " ++p.cps; switch (jt) {";
                 for (uint32_t l : f.labels)
@@ -164,11 +234,12 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n    sched_quiet_count_many(p.cps - 4);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";
-    for (size_t r = 0; r < plan.runs.size(); ++r) {
+    const auto end = [&](size_t r) {
         const std::string c = run_name(f.entry, plan.runs[r]);
-        s += "    if (m & " + hex(1u << r) + ") { " + seen_name(c) + " = icache_epoch; " +
-             run_point_statements(plan.runs[r].timing.end, c) + " }\n";
-    }
+        return seen_name(c) + " = icache_epoch; " + run_point_statements(plan.runs[r].timing.end, c);
+    };
+    const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end(r) + " } "; };
+    s += path_commit(image, f, plan, end, taken);
     return s + "    return game_leaf_back(cpu, ret, site);\n}\n";
 }
 
