@@ -36,7 +36,7 @@ GUEST_PART_INLINE int guest_fast_at(uint32_t addr, uint32_t width, uint32_t* off
     *off = phys & mask;
     return *off <= mask - (width - 1);
 }
-static inline int guest_fast_offset(uint32_t addr, uint32_t width, uint32_t* off) {
+GUEST_PART_INLINE int guest_fast_offset(uint32_t addr, uint32_t width, uint32_t* off) {
     return guest_fast_now() && guest_fast_at(addr, width, off);
 }
 

@@ -98,6 +98,10 @@ static inline void sched_add_cycles(uint32_t cycles) {
 
 /* Counter plus deferred cycles: the time devices and reports read. */
 uint64_t sched_now(void);
+/* Inlined wherever used: large generated callers would otherwise call it. */
+#if defined(__GNUC__) && !defined(__TINYC__)
+__attribute__((always_inline))
+#endif
 static inline uint64_t sched_now_inline(void) { return sched_state.counter + sched_state.deferred; }
 /* Every I/O access calls this first: devices are caught up to the exact cycle. */
 void sched_flush_before_io(void);
