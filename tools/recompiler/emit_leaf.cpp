@@ -17,6 +17,26 @@ namespace {
 
 std::string fi_name(uint32_t entry) { return "FI_" + hexname(entry); }
 
+// The word at a, 0 outside the image (the leaf's words were all read once already).
+uint32_t word_at(const GuestImage& image, uint32_t a) {
+    uint32_t w = 0;
+    image.word(a, &w);
+    return w;
+}
+
+const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
+
+// Where a path leaf's transfer w at a may go within the leaf: a branch to its target or
+// on, a register jump to any label after it (path_leaf: the table's), a jr ra nowhere.
+std::vector<uint32_t> path_targets(const Function& f, uint32_t a, uint32_t w) {
+    if (is_cond_branch(w)) return {branch_target(a, w), a + 8};
+    std::vector<uint32_t> to;
+    if (is_jump_reg(w) && rs_of(w) != 31)
+        for (uint32_t l : f.labels)
+            if (l > a) to.push_back(l);
+    return to;
+}
+
 // The leaf's one run as its own code times it (emit.cpp plans it alike): its words to its
 // jr ra and slot (plain_leaf vouched for their form), their pcs and its timing.
 struct LeafRun {
@@ -45,7 +65,6 @@ std::optional<LeafRun> leaf_run(const GuestImage& image, uint32_t entry) {
 // takes its value only where the run's fast form would reach plain RAM, else the whole
 // call is left to the road (return 0, nothing done).
 std::string path_insn(uint32_t pc, uint32_t w) {
-    static const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
     if (!is_load(w)) return in_locals(simple_insn(pc, w, false, &fast));
     const uint32_t op = op_of(w), rt = rt_of(w);
     const std::string width = (op & 3) == 0 ? "1" : (op & 3) == 1 ? "2" : "4";
@@ -57,11 +76,7 @@ std::string path_insn(uint32_t pc, uint32_t w) {
 }  // namespace
 
 std::optional<RunPlan> path_leaf_runs(const GuestImage& image, const Function& f) {
-    const auto word = [&image](uint32_t a) {
-        uint32_t w = 0;
-        image.word(a, &w);
-        return w;
-    };
+    const auto word = [&image](uint32_t a) { return word_at(image, a); };
     // as the function's own code plans them (no hook or site: path_leaf)
     const auto capable = [&](uint32_t a) { return run_capable(word(a)); };
     const auto starts = [&f](uint32_t a) { return a == f.entry || f.labels.count(a) != 0; };
@@ -95,13 +110,7 @@ std::string run_name(uint32_t entry, const Run& run) { return "C_" + hexname(ent
 // where that would repeat too many ends, every run by its bit.
 template <typename End, typename Taken>
 std::string path_commit(const GuestImage& image, const Function& f, const RunPlan& plan, End end, Taken taken) {
-    const auto word = [&image](uint32_t a) {
-        uint32_t w = 0;
-        image.word(a, &w);
-        return w;
-    };
-    // The runs a path to each jr ra takes, in address order (the paths go forwards): those
-    // every path to it takes committed at once, the others by their mask bit.
+    const auto word = [&image](uint32_t a) { return word_at(image, a); };
     const size_t n = plan.runs.size();
     const auto index = [&plan](uint32_t a) { return plan.at.at(a).first; };
     std::vector<std::set<size_t>> some(n), every(n);
@@ -114,13 +123,10 @@ std::string path_commit(const GuestImage& image, const Function& f, const RunPla
         const uint32_t a = pcs.size() >= 2 ? pcs[pcs.size() - 2] : 0, w = word(a);
         if (!a || !is_control(w)) {
             next.push_back(index(pcs.back() + 4));
-        } else if (is_cond_branch(w)) {
-            next = {index(branch_target(a, w)), index(a + 8)};
-        } else if (rs_of(w) == 31) {
+        } else if (is_jump_reg(w) && rs_of(w) == 31) {
             ends[r] = true;
         } else {
-            for (uint32_t l : f.labels)
-                if (l > a) next.push_back(index(l));
+            for (uint32_t t : path_targets(f, a, w)) next.push_back(index(t));
         }
         std::set<size_t> with = some[r], all = every[r];
         with.insert(r);
@@ -166,11 +172,7 @@ std::string path_commit(const GuestImage& image, const Function& f, const RunPla
 // the first guard's fold, the inner checkpoints' counts, the registers, each taken run's
 // lines word and end, the return's.
 std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPlan& plan) {
-    const auto word = [&image](uint32_t a) {
-        uint32_t w = 0;
-        image.word(a, &w);
-        return w;
-    };
+    const auto word = [&image](uint32_t a) { return word_at(image, a); };
     // the registers in locals: what the words touch, a transfer only what it reads (a jr
     // ra nothing: ra is ret)
     std::vector<uint32_t> all;
@@ -189,16 +191,8 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | read) + "\n";
     // the labels some transfer goes to
     std::set<uint32_t> to;
-    for (uint32_t a : f.insns) {
-        const uint32_t w = word(a);
-        if (is_cond_branch(w)) {
-            to.insert(branch_target(a, w));
-            to.insert(a + 8);
-        } else if (is_jump_reg(w) && rs_of(w) != 31) {
-            for (uint32_t l : f.labels)
-                if (l > a) to.insert(l);
-        }
-    }
+    for (uint32_t a : f.insns)
+        for (uint32_t t : path_targets(f, a, word(a))) to.insert(t);
     const auto go = [](uint32_t a) { return "goto P_" + hexname(a) + ";"; };
     for (size_t r = 0; r < plan.runs.size(); ++r) {
         const Run& run = plan.runs[r];
@@ -224,8 +218,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
                 s += "    { " + slot + " ++p.cps; x = " + std::to_string(r) + "; goto back; }\n";
             } else {
                 s += "    { jt = V" + std::to_string(rs_of(w)) + "; " + slot + " ++p.cps; switch (jt) {";
-                for (uint32_t l : f.labels)
-                    if (l > a) s += " case " + hex(l) + ": " + go(l);
+                for (uint32_t l : path_targets(f, a, w)) s += " case " + hex(l) + ": " + go(l);
                 s += " default: return 0; } }\n";
             }
         }
@@ -274,7 +267,6 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
          run_lines(pcs, "C_" + run, false) + ") && game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
          fn_name(f.entry) + ", word, " + cycles + ") && " + run_go(t, "qt") + "))\n        return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
-    static const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_control(words[i])) s += "    " + simple_insn(pcs[i], words[i], false, &fast) + "\n";
     s += "    " + run_point_statements(t.end, "C_" + run) + "\n";

@@ -91,10 +91,15 @@ VT_RUN_INLINE int vt_run_now(int loads) {
 VT_RUN_INLINE int vt_run_no_delay(const cpu_state* cpu, int counter0) {
     return !cpu->load_pending[cpu->load_consume_reg] && (!counter0 || !cpu->load_pending[0]);
 }
-VT_RUN_INLINE int vt_run_room(const cpu_state* cpu, uint32_t cycles, int counter0) {
+/* The room with the counter at `counter` (the clock's own, or where a path taken ahead
+ * would have it). */
+VT_RUN_INLINE int vt_run_room_at(const cpu_state* cpu, uint64_t counter, uint32_t cycles, int counter0) {
     const sched_state_t* s = &sched_state;
-    return s->counter + s->deferred + cycles < s->deadline && cpu->pending_reg == CPU_NO_REG &&
+    return counter + s->deferred + cycles < s->deadline && cpu->pending_reg == CPU_NO_REG &&
            vt_run_no_delay(cpu, counter0);
+}
+VT_RUN_INLINE int vt_run_room(const cpu_state* cpu, uint32_t cycles, int counter0) {
+    return vt_run_room_at(cpu, sched_state.counter, cycles, counter0);
 }
 VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
     return vt_run_now(loads) && vt_run_room(cpu, cycles, counter0);
@@ -158,6 +163,12 @@ VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
     s->deferred_limit = 0;
 }
 
+/* The guard's test where the code before vouched FAST, with the counter at `counter`. */
+VT_RUN_INLINE int vt_run_fast_ok(const cpu_state* cpu, uint64_t counter, uint32_t cycles, int counter0, int loads) {
+    return !((loads && !load_timing_plain_ram) || counter + cycles >= sched_state.deadline ||
+             (counter0 && cpu->load_pending[0]));
+}
+
 /* A run's guard (`qt`: the checkpoint word, SCHED_QUIET_*): the run's sf, or 0. Where qt
  * says the code before was a run's fast end (2, SCHED_QUIET_FAST), the modes stand as
  * that run's guard found them, nothing is deferred and no load delay counts at the
@@ -165,10 +176,8 @@ VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
  * test saw room for both), so every fast form starts with nothing deferred and its end
  * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET. */
 VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
-    const sched_state_t* s = &sched_state;
     if (qt & 2) {
-        if ((loads && !load_timing_plain_ram) || s->counter + cycles >= s->deadline || (counter0 && cpu->load_pending[0]))
-            return 0;
+        if (!vt_run_fast_ok(cpu, sched_state.counter, cycles, counter0, loads)) return 0;
         return qt & (VT_RUN_FAST | VT_RUN_QUIET);
     }
     if (!vt_run_ok(cpu, cycles, counter0, loads)) return 0;
@@ -183,15 +192,11 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
  * word; else 0. */
 VT_RUN_INLINE int vt_run_path(const cpu_state* cpu, uint64_t* at, int* qt, int* fold, uint32_t cycles, int counter0,
                               int loads) {
-    const sched_state_t* s = &sched_state;
     if (*qt & 2) {
-        if ((loads && !load_timing_plain_ram) || *at + cycles >= s->deadline || (counter0 && cpu->load_pending[0]))
-            return 0;
+        if (!vt_run_fast_ok(cpu, *at, cycles, counter0, loads)) return 0;
     } else {
-        if (!vt_run_now(loads) || *at + s->deferred + cycles >= s->deadline || cpu->pending_reg != CPU_NO_REG ||
-            !vt_run_no_delay(cpu, counter0))
-            return 0;
-        *at += s->deferred;
+        if (!vt_run_now(loads) || !vt_run_room_at(cpu, *at, cycles, counter0)) return 0;
+        *at += sched_state.deferred;
         *fold = 1;
     }
     *at += cycles;
