@@ -8,6 +8,7 @@
 
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
+#include "core/bus/mem_store_fast.h"
 #include "core/dispatch/backend.h"
 #include "machine.h"
 
@@ -174,8 +175,11 @@ TEST_F(CodePagesTest, TheCodeEpochMovesWithEveryStoreACheckWouldSee) {
         EXPECT_EQ(mem_code_epoch(), epoch);
         mem_write8(0x80020120, 0x11);  // the same byte, into a word of the range
         EXPECT_NE(mem_code_epoch(), epoch);
+        EXPECT_TRUE(mem_store_hooks_quiet(0x20121, 1)) << "its word is noted: the next store notes nothing";
+        EXPECT_FALSE(mem_store_hooks_quiet(0x20123, 2)) << "one running into the next word does";
         epoch = mem_code_epoch();
         EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1);
+        EXPECT_FALSE(mem_store_hooks_quiet(0x20121, 1)) << "compared equal, the word is noted no more";
         mem_write16(0x80020122, 0x1111);
         EXPECT_EQ(mem_ranges_unchanged(fn, 1), 1) << "the stores since are compared";
     }

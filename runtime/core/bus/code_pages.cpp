@@ -15,6 +15,7 @@
 namespace code_pages_detail {
 CodePages P;
 }
+uint32_t mem_code_stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
 using namespace code_pages_detail;
 
 namespace {
@@ -23,7 +24,7 @@ constexpr uint32_t kCompareLimit = 256;
 
 // RAM words the bus stored to inside the reference image since they last compared equal
 // to it: a range without one is unchanged without a compare.
-uint32_t stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
+uint32_t (&stored_words)[MEM_RAM_BUFFER_SIZE / 4 / 32] = mem_code_stored_words;
 // The map words that may hold a bit: only they are cleared when the tracking restarts.
 uint32_t stored_lo = UINT32_MAX, stored_hi;
 
@@ -85,10 +86,7 @@ void note_stored(uint32_t off, uint32_t width) {
 
 // A store inside one word already noted (its page is touched then: the stored words are
 // forgotten whenever the touched pages are).
-inline bool noted_already(uint32_t off, uint32_t width) {
-    const uint32_t w = off >> 2;
-    return ((off + width - 1) >> 2) == w && ((stored_words[w >> 5] >> (w & 31)) & 1);
-}
+inline bool noted_already(uint32_t off, uint32_t width) { return mem_code_word_noted(off, width); }
 
 // The stored-word bits of [off, off + len) in word `i` of the map.
 uint32_t stored_mask(uint32_t i, uint32_t off, uint32_t len) {

@@ -82,11 +82,19 @@ MEM_STORE_INLINE int mem_store_hooks_now(void) {
     return !h->precise_store && (!h->trace_store || h->trace_store == q->trace_hook) &&
            (!h->code_store || h->code_store == q->code_hook);
 }
+/* The RAM words code_store noted as stored inside the reference image, a bit per word
+ * (code_store keeps them): a store inside one noted word it passes by. */
+extern uint32_t mem_code_stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
+MEM_STORE_INLINE int mem_code_word_noted(uint32_t off, uint32_t width) {
+    const uint32_t w = off >> 2;
+    return ((off + width - 1) >> 2) == w && ((mem_code_stored_words[w >> 5] >> (w & 31)) & 1);
+}
 MEM_STORE_INLINE int mem_store_marks_quiet(uint32_t off, uint32_t width) {
     const mem_store_quiet* q = &mem_store_quiet_hooks;
     const uint8_t mark = q->code_marks[off >> 12];
     return mark == MEM_CODE_MARK_NONE ||
-           (mark == MEM_CODE_MARK_RANGE && (off >= q->range_end || off + width <= q->range_start));
+           (mark == MEM_CODE_MARK_RANGE &&
+            (off >= q->range_end || off + width <= q->range_start || mem_code_word_noted(off, width)));
 }
 
 /* The hooks that may act on a store at `off` are the code note alone, on a page of the

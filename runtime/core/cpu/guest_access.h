@@ -40,7 +40,7 @@ GUEST_PART_INLINE int guest_fast_offset(uint32_t addr, uint32_t width, uint32_t*
     return guest_fast_now() && guest_fast_at(addr, width, off);
 }
 
-static inline uint32_t guest_fast_load(uint32_t off, uint32_t width) {
+GUEST_PART_INLINE uint32_t guest_fast_load(uint32_t off, uint32_t width) {
     uint32_t v = 0;
     memcpy(&v, mem_fast_path.ram + off, width); /* little-endian host */
     return v;

@@ -21,6 +21,10 @@ typedef struct interp_slice_words {
     const uint64_t* last_slice_mark;
 } interp_slice_words;
 extern const interp_slice_words interp_slice;
+/* Inlined wherever used: large generated callers would otherwise call it. */
+#if defined(__GNUC__) && !defined(__TINYC__)
+__attribute__((always_inline))
+#endif
 static inline int32_t interp_periodic_slice_due(void) {
     return *interp_slice.insns_run - *interp_slice.last_slice_mark >= 4096u;
 }
