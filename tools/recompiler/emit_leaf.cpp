@@ -225,7 +225,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     }
     s += "back:\n    if (!game_leaf_path_close(&p, ret)) return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
-    s += "    if (p.fold) vt_run_charge(0);\n    sched_quiet_count_many(p.cps - 4);\n";
+    s += "    if (p.fold) vt_run_charge(0);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";
     const auto end = [&](size_t r) {
         const std::string c = run_name(f.entry, plan.runs[r]);
@@ -233,7 +233,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     };
     const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end(r) + " } "; };
     s += path_commit(image, f, plan, end, taken);
-    return s + "    return game_leaf_back(cpu, ret, site);\n}\n";
+    return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4);\n}\n";
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_control(words[i])) s += "    " + simple_insn(pcs[i], words[i], false, &fast) + "\n";
     s += "    " + run_point_statements(t.end, "C_" + run) + "\n";
-    return s + "    return game_leaf_back(cpu, ret, site);\n}\n";
+    return s + "    return game_leaf_back(cpu, ret, site, 0);\n}\n";
 }
 
 std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word) {

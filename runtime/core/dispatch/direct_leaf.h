@@ -77,12 +77,15 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
 
 /* The road's effects up to the leaf's body: the entry's record, the call's and the
  * entry's counts, the native entry's wait skip (0: it took pc over, and the call ends
- * there), the call counted, the entry the current one. */
+ * there), the call counted, the entry the current one. Without a wait skip nothing reads
+ * the counts before game_leaf_back, which counts those two with its own. */
 SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site) {
     function_entry_record(cpu, target);
-    sched_quiet_count_many(2);
     cpu->pc = site->go->resume_pc;
-    if (game_direct.wait_skip && game_direct.wait_skip(cpu, target)) return 0;
+    if (game_direct.wait_skip) {
+        sched_quiet_count_many(2);
+        if (game_direct.wait_skip(cpu, target)) return 0;
+    }
     ++game_direct.counts.direct;
     ++game_direct.counts.laid;
     dispatch_current_entry = target;
@@ -91,12 +94,12 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
 
 /* Those after the leaf's run end: its return's count, nothing vouched left standing, ret's
  * record, its native entry's count and wait skip; as game_call_direct answers (HELD and
- * FAST at ret), but -1 where the skip took pc over. */
-SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site) {
-    sched_quiet_count();
+ * FAST at ret), but -1 where the skip took pc over. The record reads no count: the two
+ * are counted at once after it, with the `inner` checkpoints of the leaf's path. */
+SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner) {
     slice_quiet.held_pc = 0;
     function_entry_record(cpu, ret);
-    sched_quiet_count();
+    sched_quiet_count_many(inner + (game_direct.wait_skip ? 2 : 4));
     cpu->pc = site->home->resume_pc;
     if (game_direct.wait_skip && game_direct.wait_skip(cpu, ret)) return -1;
     cpu->pc = 0;
