@@ -203,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_path", Extra::none, true},
                                            LeafCase{"case_leaf_path", Extra::wait_skip, true},
                                            LeafCase{"case_leaf_path", Extra::debug_poll, false},
-                                           LeafCase{"case_leaf_path", Extra::poll_proof, true}),
+                                           LeafCase{"case_leaf_path", Extra::poll_proof, true},
+                                           LeafCase{"case_leaf_path_pad", Extra::none, true},
+                                           LeafCase{"case_leaf_path_pad", Extra::wait_skip, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

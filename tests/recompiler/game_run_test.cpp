@@ -85,13 +85,20 @@ uint32_t switch_result() {
 }
 
 // The path case's plain calls of its switch leaf.
+uint32_t path_op_of(uint32_t k, uint32_t s) {
+    const uint32_t cases[8] = {s ^ 0x55, s << 1, s >> 1, (s - 3) ^ 12, ~s, s | 0x100, s & 0xFFF0, s & 0xFFF0};
+    return cases[k & 7];
+}
+
 uint32_t path_result() {
     uint32_t s = 1;
-    for (uint32_t i = 0; i < 30000; ++i) {
-        const uint32_t k = i & 7;
-        const uint32_t cases[8] = {s ^ 0x55, s << 1, s >> 1, (s - 3) ^ 12, ~s, s | 0x100, s & 0xFFF0, s & 0xFFF0};
-        s = cases[k] + (s >> 7);
-    }
+    for (uint32_t i = 0; i < 30000; ++i) s = path_op_of(i, s) + (s >> 7);
+    return s;
+}
+
+uint32_t path_pad_result() {
+    uint32_t s = 1;
+    for (uint32_t t = 6000; t; --t) s = path_op_of(t, s) + t - 1;
     return s;
 }
 
@@ -156,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_edges", 2, uint32_t(300u * (0x04040407u + 2u * 0x05050508u)), true},
                                            Case{"case_deep", 0, deep_result(), true},
                                            Case{"case_leaf_path", 0, path_result(), true},
+                                           Case{"case_leaf_path_pad", 0, path_pad_result(), true},
                                            Case{"case_poll", 1, 1, true},
                                            Case{"case_poll", 2, 400 * 5 + 399 * 400 / 2, true},
                                            Case{"case_poll_closed", 16, 0x400, true},

@@ -104,8 +104,8 @@ namespace {
 
 std::string run_name(uint32_t entry, const Run& run) { return "C_" + hexname(entry) + "_" + hexname(run.pcs[0]); }
 
-// The taken runs' ends (`end`: one run's, `taken`: one run's where its mask bit says it
-// was taken) by the run whose jr ra ended the path (x): each path to it goes forwards, so
+// The taken runs' ends (`end`: those of runs taken one after another, `taken`: one run's
+// where its mask bit says it was taken) by the run whose jr ra ended the path (x): each path to it goes forwards, so
 // in address order, those every path to it takes at once and the others by their bit;
 // where that would repeat too many ends, every run by its bit.
 template <typename End, typename Taken>
@@ -150,11 +150,19 @@ std::string path_commit(const GuestImage& image, const Function& f, const RunPla
         if (!reached[r] || !ends[r]) continue;
         ++exits;
         cases += "    case " + std::to_string(r) + ": ";
+        std::vector<size_t> straight;  // ends with no bit between them go as one
         for (size_t q : some[r]) {
-            cases += every[r].count(q) ? end(q) + " " : taken(q);
+            if (every[r].count(q)) {
+                straight.push_back(q);
+            } else {
+                if (!straight.empty()) cases += end(straight) + " ";
+                straight.clear();
+                cases += taken(q);
+            }
             ++blocks;
         }
-        cases += end(r) + " break;\n";
+        straight.push_back(r);
+        cases += end(straight) + " break;\n";
         ++blocks;
     }
     if (blocks > 3 * n || exits < 2) {
@@ -227,11 +235,17 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";
-    const auto end = [&](size_t r) {
-        const std::string c = run_name(f.entry, plan.runs[r]);
-        return seen_name(c) + " = icache_epoch; " + run_point_statements(plan.runs[r].timing.end, c);
+    const auto end = [&](const std::vector<size_t>& rs) {
+        std::string s;
+        std::vector<std::pair<RunPoint, std::string>> points;
+        for (size_t r : rs) {
+            const std::string c = run_name(f.entry, plan.runs[r]);
+            s += seen_name(c) + " = icache_epoch; ";
+            points.emplace_back(plan.runs[r].timing.end, c);
+        }
+        return s + run_ends_statements(points);
     };
-    const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end(r) + " } "; };
+    const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end({r}) + " } "; };
     s += path_commit(image, f, plan, end, taken);
     return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4);\n}\n";
 }

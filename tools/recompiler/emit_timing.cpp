@@ -159,6 +159,34 @@ std::string run_point_statements(const RunPoint& p, const std::string& bails, bo
     return s;
 }
 
+std::string run_ends_statements(const std::vector<std::pair<RunPoint, std::string>>& ends) {
+    if (ends.size() == 1) return run_point_statements(ends[0].first, ends[0].second);
+    // Each field's value once the ends have all run: a later write wins, and the
+    // load_pending[32] an end copies from last_access_cycles is the one an earlier end set,
+    // or the one found, which is read before last_access_cycles is written.
+    std::string s;
+    uint32_t cycles = 0;
+    std::map<int, std::string> counts;
+    int consume = -1, prev = -1, last = -1, pending = kNoReg;
+    for (const auto& [p, bails] : ends) {
+        s += bails + " = 0; ";
+        cycles += p.cycles;
+        if (p.lp32_entry_last) counts[32] = last >= 0 ? std::to_string(last & 0xFF) : "(uint8_t)cpu->last_access_cycles";
+        for (const auto& [reg, value] : p.counters) counts[reg] = std::to_string(value);
+        if (p.consume >= 0) consume = p.consume;
+        if (p.prev >= 0) prev = p.prev;
+        if (p.last >= 0) last = p.last;
+        if (p.pending != kNoReg) pending = p.pending;
+    }
+    s += "vt_run_add(" + std::to_string(cycles) + "u);";
+    for (const auto& [reg, value] : counts) s += " cpu->load_pending[" + std::to_string(reg) + "] = " + value + ";";
+    if (consume >= 0) s += " cpu->load_consume_reg = " + std::to_string(consume) + ";";
+    if (prev >= 0) s += " cpu->prev_load_reg = " + std::to_string(prev) + ";";
+    if (last >= 0) s += " cpu->last_access_cycles = " + std::to_string(last) + "u;";
+    if (pending != kNoReg) s += " cpu->pending_reg = " + std::to_string(pending) + ";";
+    return s;
+}
+
 std::string run_point_record(const RunPoint& p, const std::string& bails) {
     std::string regs, values;
     for (const auto& [reg, value] : p.counters) {

@@ -261,6 +261,7 @@ extern unsigned path_op(unsigned k, unsigned x);
 extern unsigned path_peek(const volatile unsigned* p, unsigned x);
 extern unsigned path_far(unsigned x);
 extern unsigned path_caller(unsigned passes, unsigned x);
+extern unsigned path_after_pad(unsigned passes, unsigned x);
 extern unsigned path_evict(unsigned x);
 extern unsigned path_table[6];
 void case_leaf_path(void) {
@@ -296,6 +297,16 @@ void case_leaf_path(void) {
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
     OUT[4] = s;
+}
+
+/* The switch-shaped leaf called after a load from the scratchpad, root counter 2
+ * interrupting throughout. */
+void case_leaf_path_pad(void) {
+    guest_start_timer2(0x1F3, 0x40);
+    set_sr(0x00400401);
+    OUT[0] = path_after_pad(6000, 1);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
 }
 
 /* Calls nested far deeper than compiled code calls straight on the host stack, with root

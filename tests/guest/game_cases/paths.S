@@ -96,6 +96,27 @@ path_caller:
     jr      $t9
     nop
 
+# a0: passes, a1: value. Calls path_op after a load from the scratchpad (no access time),
+# with a branch between them: the load leaves its run's fast form, the call's run takes
+# its own. The leaf's first run passes that access time on, its table load replaces it.
+# Adds the passes left.
+    .globl path_after_pad
+path_after_pad:
+    move    $t9, $ra
+    move    $t8, $a0
+    move    $v0, $a1
+    lui     $t7, 0x1F80
+1:  lw      $t6, 0($t7)
+    b       2f
+    andi    $a0, $t8, 7
+2:  jal     path_op
+    move    $a1, $v0
+    addiu   $t8, $t8, -1
+    bne     $t8, $zero, 1b
+    addu    $v0, $v0, $t8
+    jr      $t9
+    nop
+
 # Reached through the table once the case writes its address there: outside path_op.
     .globl path_far
 path_far:
