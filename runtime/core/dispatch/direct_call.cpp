@@ -69,8 +69,9 @@ __attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, 
     const game_dispatch_row* back = row_at(ret);
     const game_dispatch_row* to = row_at(target);
     if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
-    *site = game_call_site{*epoch_at, game_direct.forgets, entry_hook_plain && past_vectors(target) ? to : nullptr,
-                           entry_hook_plain && past_vectors(ret) ? back : nullptr, back};
+    const game_dispatch_row* go = entry_hook_plain && past_vectors(target) ? to : nullptr;
+    const game_dispatch_row* home = entry_hook_plain && past_vectors(ret) ? back : nullptr;
+    *site = game_call_site{*epoch_at, game_direct.forgets, go, home, back, go && home ? go->fn : nullptr};
     return *site;
 }
 inline const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {

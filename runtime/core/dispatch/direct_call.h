@@ -28,13 +28,15 @@ int32_t game_call_direct(cpu_state* cpu, uint32_t target, uint32_t ret, guest_na
 /* A call site's answers of where the dispatcher would run compiled code, for its return
  * address (back: null where the caller would not go on at ret), dated by the code epoch
  * and by the tables' and hooks' changes (zeroed: none yet); go and home: the target's
- * and back where their entry is one ring record as far as the hooks and pc say. */
+ * and back where their entry is one ring record as far as the hooks and pc say; laid:
+ * go's code where both are set (a laid-out leaf's call tests that alone). */
 typedef struct game_call_site {
     uint64_t epoch;
     uint32_t forgets;
     const game_dispatch_row* go;
     const game_dispatch_row* home;
     const game_dispatch_row* back;
+    guest_native_fn laid;
 } game_call_site;
 
 /* game_call_direct after the call's checkpoint, for a caller that found that checkpoint

@@ -31,9 +31,8 @@ extern "C" {
 SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret,
                                       const game_call_site* site, guest_native_fn leaf, int word) {
     const game_direct_state* d = &game_direct;
-    const game_dispatch_row* go = site->go;
     if (!(word & 1) || !d->frames.allowed || d->frames.depth >= d->leaf_depth) return 0;
-    if (!game_site_current(site) || !go || go->fn != leaf || !site->home || debug_poll_installed) return 0;
+    if (!game_site_current(site) || site->laid != leaf || debug_poll_installed) return 0;
     if (interp_periodic_slice_due() || ret == bios_direct.return_pc || !bios_dispatch_direct_open_inline(target))
         return 0;
     return function_entry_plain_now(cpu) && !sched_last_yield_at(target, sched_now_inline());
