@@ -77,12 +77,13 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
 /* The road's effects up to the leaf's body: the entry's record, the call's and the
  * entry's counts, the native entry's wait skip (0: it took pc over, and the call ends
  * there), the call counted, the entry the current one. Without a wait skip nothing reads
- * the counts before game_leaf_back, which counts those two with its own. */
+ * the counts or the pc the road sets before game_leaf_back, which counts those two with
+ * its own and leaves pc 0 as the road does. */
 SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site) {
     function_entry_record(cpu, target);
-    cpu->pc = site->go->resume_pc;
     if (game_direct.wait_skip) {
         sched_quiet_count_many(2);
+        cpu->pc = site->go->resume_pc;
         if (game_direct.wait_skip(cpu, target)) return 0;
     }
     ++game_direct.counts.direct;
@@ -99,8 +100,10 @@ SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const ga
     slice_quiet.held_pc = 0;
     function_entry_record(cpu, ret);
     sched_quiet_count_many(inner + (game_direct.wait_skip ? 2 : 4));
-    cpu->pc = site->home->resume_pc;
-    if (game_direct.wait_skip && game_direct.wait_skip(cpu, ret)) return -1;
+    if (game_direct.wait_skip) {
+        cpu->pc = site->home->resume_pc;
+        if (game_direct.wait_skip(cpu, ret)) return -1;
+    }
     cpu->pc = 0;
     return (int32_t)(1 | 2 | (SCHED_QUIET_FAST << 1));
 }
