@@ -105,9 +105,10 @@ namespace {
 std::string run_name(uint32_t entry, const Run& run) { return "C_" + hexname(entry) + "_" + hexname(run.pcs[0]); }
 
 // The taken runs' ends (`end`: those of runs taken one after another, `taken`: one run's
-// where its mask bit says it was taken) by the run whose jr ra ended the path (x): each path to it goes forwards, so
-// in address order, those every path to it takes at once and the others by their bit;
-// where that would repeat too many ends, every run by its bit.
+// where its mask bit says it was taken) by the run whose jr ra ended the path (x): each
+// path to it goes forwards, so in address order, those every path to it takes at once
+// and the others by their bit; where that would repeat too many ends, every run by its
+// bit.
 template <typename End, typename Taken>
 std::string path_commit(const GuestImage& image, const Function& f, const RunPlan& plan, End end, Taken taken) {
     const auto word = [&image](uint32_t a) { return word_at(image, a); };
@@ -237,13 +238,13 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     s += "    " + quick_write_back(written & ~1u) + "\n";
     const auto end = [&](const std::vector<size_t>& rs) {
         std::string s;
-        std::vector<std::pair<RunPoint, std::string>> points;
+        std::vector<RunPoint> points;
         for (size_t r : rs) {
             const std::string c = run_name(f.entry, plan.runs[r]);
-            s += seen_name(c) + " = icache_epoch; ";
-            points.emplace_back(plan.runs[r].timing.end, c);
+            s += seen_name(c) + " = icache_epoch; " + (r != rs.back() ? c + " = 0; " : "");
+            points.push_back(plan.runs[r].timing.end);
         }
-        return s + run_ends_statements(points);
+        return s + run_point_statements(run_points_merged(points), run_name(f.entry, plan.runs[rs.back()]));
     };
     const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end({r}) + " } "; };
     s += path_commit(image, f, plan, end, taken);

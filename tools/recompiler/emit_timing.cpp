@@ -159,32 +159,30 @@ std::string run_point_statements(const RunPoint& p, const std::string& bails, bo
     return s;
 }
 
-std::string run_ends_statements(const std::vector<std::pair<RunPoint, std::string>>& ends) {
-    if (ends.size() == 1) return run_point_statements(ends[0].first, ends[0].second);
-    // Each field's value once the ends have all run: a later write wins, and the
-    // load_pending[32] an end copies from last_access_cycles is the one an earlier end set,
-    // or the one found, which is read before last_access_cycles is written.
-    std::string s;
-    uint32_t cycles = 0;
-    std::map<int, std::string> counts;
-    int consume = -1, prev = -1, last = -1, pending = kNoReg;
-    for (const auto& [p, bails] : ends) {
-        s += bails + " = 0; ";
-        cycles += p.cycles;
-        if (p.lp32_entry_last) counts[32] = last >= 0 ? std::to_string(last & 0xFF) : "(uint8_t)cpu->last_access_cycles";
-        for (const auto& [reg, value] : p.counters) counts[reg] = std::to_string(value);
-        if (p.consume >= 0) consume = p.consume;
-        if (p.prev >= 0) prev = p.prev;
-        if (p.last >= 0) last = p.last;
-        if (p.pending != kNoReg) pending = p.pending;
+RunPoint run_points_merged(const std::vector<RunPoint>& ends) {
+    // A later write wins; a load_pending[32] copied from last_access_cycles is the value an
+    // earlier end set there, or the entry's (the merged point's own copy, made first).
+    RunPoint m;
+    std::map<int, int> counts;
+    for (const RunPoint& p : ends) {
+        m.cycles += p.cycles;
+        if (p.lp32_entry_last) {
+            if (m.last >= 0) {
+                counts[32] = m.last & 0xFF;
+            } else {
+                m.lp32_entry_last = true;
+                counts.erase(32);
+            }
+        }
+        for (const auto& [reg, value] : p.counters) counts[reg] = value;
+        if (p.consume >= 0) m.consume = p.consume;
+        if (p.prev >= 0) m.prev = p.prev;
+        if (p.last >= 0) m.last = p.last;
+        if (p.pending != kNoReg) m.pending = p.pending;
     }
-    s += "vt_run_add(" + std::to_string(cycles) + "u);";
-    for (const auto& [reg, value] : counts) s += " cpu->load_pending[" + std::to_string(reg) + "] = " + value + ";";
-    if (consume >= 0) s += " cpu->load_consume_reg = " + std::to_string(consume) + ";";
-    if (prev >= 0) s += " cpu->prev_load_reg = " + std::to_string(prev) + ";";
-    if (last >= 0) s += " cpu->last_access_cycles = " + std::to_string(last) + "u;";
-    if (pending != kNoReg) s += " cpu->pending_reg = " + std::to_string(pending) + ";";
-    return s;
+    if (counts.count(32)) m.lp32_entry_last = false;  // written after the copy
+    for (const auto& [reg, value] : counts) m.counters.emplace_back(uint8_t(reg), uint8_t(value));
+    return m;
 }
 
 std::string run_point_record(const RunPoint& p, const std::string& bails) {

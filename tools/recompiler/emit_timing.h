@@ -67,9 +67,9 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
 // `bails`: the name of the run's leave count; `store_pending`: pending_reg written even
 // where it stands as the guard found it.
 std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending = false);
-// The ends of runs taken one after another with nothing between them (each with its
-// bails name), in one: the same effects, each field written once.
-std::string run_ends_statements(const std::vector<std::pair<RunPoint, std::string>>& ends);
+// The ends of runs taken one after another with nothing between them as one point: the
+// same effects, their cycles charged at once and each field written once.
+RunPoint run_points_merged(const std::vector<RunPoint>& ends);
 std::string run_point_record(const RunPoint& p, const std::string& bails);
 
 // The guard of a run at `pcs` (its instruction addresses, in order) charging `cycles`, as

@@ -15,6 +15,9 @@
 namespace code_pages_detail {
 CodePages P;
 }
+// RAM words the bus stored to inside the reference image since they last compared equal
+// to it: a range without one is unchanged without a compare. C-visible for the stores'
+// inline test (mem_code_word_noted).
 uint32_t mem_code_stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
 using namespace code_pages_detail;
 
@@ -22,9 +25,6 @@ namespace {
 
 constexpr uint32_t kCompareLimit = 256;
 
-// RAM words the bus stored to inside the reference image since they last compared equal
-// to it: a range without one is unchanged without a compare.
-uint32_t (&stored_words)[MEM_RAM_BUFFER_SIZE / 4 / 32] = mem_code_stored_words;
 // The map words that may hold a bit: only they are cleared when the tracking restarts.
 uint32_t stored_lo = UINT32_MAX, stored_hi;
 
@@ -66,7 +66,7 @@ void remember(Verdict* table, const void* key, uint32_t count, uint32_t first) {
 }
 
 void forget_stores() {
-    if (stored_lo <= stored_hi) std::memset(stored_words + stored_lo, 0, (stored_hi - stored_lo + 1) * 4);
+    if (stored_lo <= stored_hi) std::memset(mem_code_stored_words + stored_lo, 0, (stored_hi - stored_lo + 1) * 4);
     stored_lo = UINT32_MAX;
     stored_hi = 0;
     std::memset(&P.inexact, 0, sizeof P.inexact);
@@ -76,17 +76,14 @@ void forget_stores() {
 void note_stored(uint32_t off, uint32_t width) {
     for (uint32_t w = off >> 2; w <= (off + width - 1) >> 2 && w < MEM_RAM_BUFFER_SIZE / 4; ++w) {
         const uint32_t bit = 1u << (w & 31);
-        if (stored_words[w >> 5] & bit) continue;
-        stored_words[w >> 5] |= bit;
+        if (mem_code_stored_words[w >> 5] & bit) continue;
+        mem_code_stored_words[w >> 5] |= bit;
         if (w >> 5 < stored_lo) stored_lo = w >> 5;
         if (w >> 5 > stored_hi) stored_hi = w >> 5;
         stores_changed();
     }
 }
 
-// A store inside one word already noted (its page is touched then: the stored words are
-// forgotten whenever the touched pages are).
-inline bool noted_already(uint32_t off, uint32_t width) { return mem_code_word_noted(off, width); }
 
 // The stored-word bits of [off, off + len) in word `i` of the map.
 uint32_t stored_mask(uint32_t i, uint32_t off, uint32_t len) {
@@ -99,13 +96,13 @@ uint32_t stored_mask(uint32_t i, uint32_t off, uint32_t len) {
 
 bool any_stored(uint32_t off, uint32_t len) {
     for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i)
-        if (stored_words[i] & stored_mask(i, off, len)) return true;
+        if (mem_code_stored_words[i] & stored_mask(i, off, len)) return true;
     return false;
 }
 
 // [off, off + len) compared equal to the reference: its stores are accounted for.
 void stores_verified(uint32_t off, uint32_t len) {
-    for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i) stored_words[i] &= ~stored_mask(i, off, len);
+    for (uint32_t i = off >> 7; i <= (off + len - 1) >> 7; ++i) mem_code_stored_words[i] &= ~stored_mask(i, off, len);
 }
 
 bool switch_on(int32_t& cached, const char* name) {
@@ -179,7 +176,7 @@ void mark_pages(Bitmap& map, uint32_t offset, uint32_t length) {
 // word already noted), which has none.
 __attribute__((noinline)) void note_code_store(uint32_t off, uint32_t width) {
     if (off < kKernelEnd) mem_mark_page_dirty(off);
-    if (P.ref && off + width > P.ref_start && off < P.ref_end && !noted_already(off, width)) {
+    if (P.ref && off + width > P.ref_start && off < P.ref_end && !mem_code_word_noted(off, width)) {
         P.touched.set(off >> 12);
         note_stored(off, width);
     }
@@ -193,7 +190,7 @@ __attribute__((noinline)) void note_code_store(uint32_t off, uint32_t width) {
 void code_store(uint32_t off, uint32_t width) {
     if (off > mem_fast_path.ram_mask) return;
     if (off >= kKernelEnd && !P.native.test(off >> 12) &&
-        (!P.ref || off + width <= P.ref_start || off >= P.ref_end || noted_already(off, width)))
+        (!P.ref || off + width <= P.ref_start || off >= P.ref_end || mem_code_word_noted(off, width)))
         return;
     note_code_store(off, width);
 }

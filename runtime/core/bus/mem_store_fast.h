@@ -83,7 +83,8 @@ MEM_STORE_INLINE int mem_store_hooks_now(void) {
            (!h->code_store || h->code_store == q->code_hook);
 }
 /* The RAM words code_store noted as stored inside the reference image, a bit per word
- * (code_store keeps them): a store inside one noted word it passes by. */
+ * (code_store keeps them): a store inside one noted word it passes by (its page is
+ * touched then: the noted words are forgotten whenever the touched pages are). */
 extern uint32_t mem_code_stored_words[MEM_RAM_BUFFER_SIZE / 4 / 32];
 MEM_STORE_INLINE int mem_code_word_noted(uint32_t off, uint32_t width) {
     const uint32_t w = off >> 2;
