@@ -49,7 +49,7 @@ struct Seen {
     uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late };
 
 Seen* seen;
 Extra extra;
@@ -90,7 +90,12 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
     extra = with;
     machine_set_devices([] {
         slice_hooks hooks{};
-        hooks.debug_service = [](cpu_state*, uint32_t pc) { seen->services.emplace_back(sched_now(), pc); };
+        // with Extra::poll_late, the debug poll comes at the second service slice: what the
+        // laid-out calls before it vouched for stands no longer
+        hooks.debug_service = [](cpu_state*, uint32_t pc) {
+            seen->services.emplace_back(sched_now(), pc);
+            if (extra == Extra::poll_late && seen->services.size() == 2) debug_poll_install(count_poll);
+        };
         run_loop_install_slice_hooks(&hooks);
         if (extra == Extra::debug_poll) debug_poll_install(count_poll);
         dispatch_hooks h = *dispatch_get_hooks();
@@ -205,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_path", Extra::debug_poll, false},
                                            LeafCase{"case_leaf_path", Extra::poll_proof, true},
                                            LeafCase{"case_leaf_path_pad", Extra::none, true},
-                                           LeafCase{"case_leaf_path_pad", Extra::wait_skip, true}),
+                                           LeafCase{"case_leaf_path_pad", Extra::wait_skip, true},
+                                           LeafCase{"case_leaf_rewrite", Extra::none, true},
+                                           LeafCase{"case_leaf_runs", Extra::poll_late, true},
+                                           LeafCase{"case_leaf_path", Extra::poll_late, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

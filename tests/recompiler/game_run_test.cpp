@@ -102,6 +102,17 @@ uint32_t path_pad_result() {
     return s;
 }
 
+// leaf_rewriter's sum: the leaf adds 7 from the second call of the pass with 100 left.
+uint32_t leaf_rewrite_result() {
+    uint32_t sum = 0, calls = 0;
+    const auto leaf = [&calls](uint32_t a0) { return ((a0 << 1) + (calls++ >= 2 * (3000 - 100) + 1 ? 7 : 0)) ^ 0x33; };
+    for (uint32_t left = 3000; left; --left) {
+        sum += leaf(left);
+        sum += leaf(sum);
+    }
+    return sum;
+}
+
 uint32_t deep_result() {
     uint32_t s = 0;
     for (uint32_t i = 0; i < 40; ++i) {
@@ -164,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_deep", 0, deep_result(), true},
                                            Case{"case_leaf_path", 0, path_result(), true},
                                            Case{"case_leaf_path_pad", 0, path_pad_result(), true},
+                                           Case{"case_leaf_rewrite", 0, leaf_rewrite_result(), false},
                                            Case{"case_poll", 1, 1, true},
                                            Case{"case_poll", 2, 400 * 5 + 399 * 400 / 2, true},
                                            Case{"case_poll_closed", 16, 0x400, true},

@@ -122,7 +122,7 @@ public:
             out_ << "    case " << hex(f_.entry) << ": " << into(f_.entry) << "goto " << label(f_.entry) << ";\n";
             for (uint32_t l : f_.labels) out_ << "    case " << hex(l) << ": " << into(l) << "goto " << label(l) << ";\n";
             // Where the quiet test found its first part holding, the return vouches for jt.
-            out_ << "    default: " << (held_ ? "if (qt) slice_quiet.held_pc = jt | (uint32_t)qt; " : "") << "cpu->pc = jt; return;\n    }\n";
+            out_ << "    default: " << (held_ ? "if (qt) slice_quiet.held_pc = jt | (uint32_t)(qt & 3); " : "") << "cpu->pc = jt; return;\n    }\n";
         }
         out_ << "}\n";
         return head.str() + out_.str();

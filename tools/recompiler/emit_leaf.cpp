@@ -196,7 +196,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
         }
     const std::string e = hex(f.entry);
     std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0, x = 0;\n    (void)jt, (void)x;\n";
-    s += "    if (!game_leaf_gate(cpu, " + e + ", ret, site, " + fn_name(f.entry) + ", word)) return 0;\n";
+    s += "    const int open = game_leaf_gate(cpu, " + e + ", ret, site, " + fn_name(f.entry) + ", word);\n    if (!open) return 0;\n";
     s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | read) + "\n";
     // the labels some transfer goes to
     std::set<uint32_t> to;
@@ -248,7 +248,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     };
     const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end({r}) + " } "; };
     s += path_commit(image, f, plan, end, taken);
-    return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4);\n}\n";
+    return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4, open);\n}\n";
 }
 
 }  // namespace
@@ -278,14 +278,14 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     // again on the road; a cold run's lines are never known), reading the word its caller
     // vouches for (its line test only dates lines seen loaded), the road's between them:
     // vt_run_go last, since it may fold the deferred word.
-    s += "    const int qt = 1 | (word & 2);\n    if (!(C_" + run + " < TIMED_RUN_COLD && (" +
-         run_lines(pcs, "C_" + run, false) + ") && game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
-         fn_name(f.entry) + ", word, " + cycles + ") && " + run_go(t, "qt") + "))\n        return 0;\n";
+    s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (!(C_" + run + " < TIMED_RUN_COLD && (" +
+         run_lines(pcs, "C_" + run, false) + ") && (open = game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
+         fn_name(f.entry) + ", word, " + cycles + ")) && " + run_go(t, "qt") + "))\n        return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_control(words[i])) s += "    " + simple_insn(pcs[i], words[i], false, &fast) + "\n";
     s += "    " + run_point_statements(t.end, "C_" + run) + "\n";
-    return s + "    return game_leaf_back(cpu, ret, site, 0);\n}\n";
+    return s + "    return game_leaf_back(cpu, ret, site, 0, open);\n}\n";
 }
 
 std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word) {

@@ -21,29 +21,52 @@
 extern "C" {
 #endif
 
+#if defined(__GNUC__) && !defined(__TINYC__)
+#define GAME_LEAF_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define GAME_LEAF_LIKELY(x) (x)
+#endif
+/* The gate's tests below that the call's own site, target, ret, stack and time decide. */
+SLICE_QUIET_INLINE int game_leaf_site_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
+                                           const game_call_site* site, guest_native_fn leaf) {
+    return game_site_current(site) && site->laid == leaf && ret != bios_direct.return_pc &&
+           target != bios_direct.return_pc && function_entry_stack_near(cpu) &&
+           !sched_last_yield_at(target, sched_now_inline());
+}
 /* The road's tests before anything is changed that hold for any path through the leaf
  * `leaf` at target returning to ret; `word`: what holds at the call (SCHED_QUIET_*). The
  * first part of the quiet test held there (HELD), so the road's checkpoints are quiet
  * where no service slice comes among them; the site's answers are current and name the
  * leaf and a home at ret, the loop's check is open at the entry and ret is no loop's
  * return, the entry's checkpoint is not the last yield's, the entry is one ring record
- * with the stack in its page, and no debug poll runs. */
+ * with the stack in its page, and no debug poll runs.
+ * Their standing part: the frames' room, no debug poll, no periodic slice due, the loop
+ * open with its three rarer words clear, the entry plain. Only slices, the loop, the
+ * interpreter and the hooks' setters change it, none of which runs in what LEAF vouches
+ * for, so where the word says LEAF, only the rest is tested.
+ * 0 where the road is not the plain one; else 1, with LEAF where the standing part
+ * holds (for game_leaf_back). */
 SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret,
                                       const game_call_site* site, guest_native_fn leaf, int word) {
     const game_direct_state* d = &game_direct;
-    if (!(word & 1) || !d->frames.allowed || d->frames.depth >= d->leaf_depth) return 0;
-    if (!game_site_current(site) || site->laid != leaf || debug_poll_installed) return 0;
-    if (interp_periodic_slice_due() || ret == bios_direct.return_pc || !bios_dispatch_direct_open_inline(target))
+    const bios_direct_state* b = &bios_direct;
+    if (!(word & 1)) return 0;
+    if (GAME_LEAF_LIKELY(word & SCHED_QUIET_LEAF))
+        return game_leaf_site_open(cpu, target, ret, site, leaf) ? 1 | SCHED_QUIET_LEAF : 0;
+    if (!d->frames.allowed || d->frames.depth >= d->leaf_depth || debug_poll_installed || interp_periodic_slice_due() ||
+        !entry_plain.plain || !dispatch_depth || !game_leaf_site_open(cpu, target, ret, site, leaf))
         return 0;
-    return function_entry_plain_now(cpu) && !sched_last_yield_at(target, sched_now_inline());
+    if (!(b->return_pending | slice_quiet.exit_mark | b->takers)) return 1 | SCHED_QUIET_LEAF;
+    return !b->return_pending && !slice_quiet.exit_mark && bios_dispatch_takers_idle();
 }
 
 /* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
  * the service slice, and the one at ret (at the run's end) not the last yield's. */
 SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
                                       const game_call_site* site, guest_native_fn leaf, int word, uint32_t cycles) {
-    return sched_quiet_period_clear(4) && game_leaf_gate(cpu, target, ret, site, leaf, word) &&
-           !sched_last_yield_at(ret, sched_now_inline() + cycles);
+    if (!sched_quiet_period_clear(4)) return 0;
+    const int open = game_leaf_gate(cpu, target, ret, site, leaf, word);
+    return open && !sched_last_yield_at(ret, sched_now_inline() + cycles) ? open : 0;
 }
 
 /* A leaf of several runs laid out (emit_leaf's path form) is first taken along its path
@@ -95,8 +118,11 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
 /* Those after the leaf's run end: its return's count, nothing vouched left standing, ret's
  * record, its native entry's count and wait skip; as game_call_direct answers (HELD and
  * FAST at ret), but -1 where the skip took pc over. The record reads no count: the two
- * are counted at once after it, with the `inner` checkpoints of the leaf's path. */
-SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner) {
+ * are counted at once after it, with the `inner` checkpoints of the leaf's path. LEAF
+ * too where the gate's answer (`open`) has it: a wait skip that declines changes nothing
+ * the road reads, as the leaf's path taken ahead of its entry's skip relies on too. */
+SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
+                                          int open) {
     slice_quiet.held_pc = 0;
     function_entry_record(cpu, ret);
     sched_quiet_count_many(inner + (game_direct.wait_skip ? 2 : 4));
@@ -105,7 +131,7 @@ SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const ga
         if (game_direct.wait_skip(cpu, ret)) return -1;
     }
     cpu->pc = 0;
-    return (int32_t)(1 | 2 | (SCHED_QUIET_FAST << 1));
+    return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | (open & SCHED_QUIET_LEAF)) << 1));
 }
 
 #ifdef __cplusplus

@@ -38,11 +38,13 @@ SLICE_QUIET_INLINE void function_entry_record(cpu_state* cpu, uint32_t pc) {
     r->sp = sp;
     e->last_sp = sp;
 }
-/* Whether an entry now would be that record alone. */
+/* Whether an entry now would be that record alone: the stack's part of it, and the whole. */
+SLICE_QUIET_INLINE int32_t function_entry_stack_near(const cpu_state* cpu) {
+    const uint32_t sp = cpu->r[29], last = entry_plain.last_sp;
+    return (sp ^ last) <= 0xFFFFu || !last;
+}
 SLICE_QUIET_INLINE int32_t function_entry_plain_now(const cpu_state* cpu) {
-    const entry_plain_state* e = &entry_plain;
-    const uint32_t sp = cpu->r[29];
-    return e->plain && ((sp ^ e->last_sp) <= 0xFFFFu || !e->last_sp);
+    return entry_plain.plain && function_entry_stack_near(cpu);
 }
 SLICE_QUIET_INLINE int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
     if (!function_entry_plain_now(cpu)) return 0;

@@ -54,6 +54,10 @@ extern slice_quiet_state slice_quiet;
  * no load delay counting at the counter the next instruction consumes. */
 #define SCHED_QUIET_HELD 1u
 #define SCHED_QUIET_FAST 2u
+/* Beside them, in generated code's words alone: the standing part of a laid-out leaf's
+ * gate held at such a call, and only code that leaves it as it was ran since
+ * (direct_leaf.h). Never in held_pc, whose low two bits carry the word. */
+#define SCHED_QUIET_LEAF 4u
 /* held_pc's value for pc and a word (0: the word says nothing), and what a value taken
  * from it says at pc. */
 SLICE_QUIET_INLINE uint32_t sched_held_for(uint32_t pc, uint32_t word) { return word ? pc | word : 0; }

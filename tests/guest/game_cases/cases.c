@@ -239,6 +239,10 @@ void case_leaf_runs(void) {
     REG32(I_MASK) = 0;
 }
 
+/* Two calls of a plain leaf at every pass, its code rewritten once between them. */
+extern unsigned leaf_rewriter(unsigned passes);
+void case_leaf_rewrite(void) { OUT[0] = leaf_rewriter(3000); }
+
 /* Calls of a plain leaf at every depth of a nest deeper than the direct calls' bound,
  * some with the stack in another page, root counter 2 interrupting. */
 extern unsigned leaf_nest_top(unsigned depth);

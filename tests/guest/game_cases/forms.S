@@ -182,6 +182,39 @@ leaf_add:
     jr      $ra
     addu    $v0, $v0, $t0
 
+# a0: passes. Two calls of a plain leaf at every pass; at the hundredth pass before the
+# end the code between them rewrites the leaf's second word: the second call then, and
+# every one after it, runs the code as it stands.
+    .globl leaf_rewriter
+leaf_rewriter:
+    lui     $t7, %hi(leaf_twice)
+    addiu   $t7, $t7, %lo(leaf_twice)
+    lui     $t6, 0x2442
+    ori     $t6, $t6, 7         # addiu v0, v0, 7
+    addiu   $t5, $zero, 100
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $a1, $a0
+1:  jal     leaf_twice
+    move    $a0, $a1
+    bne     $a1, $t5, 2f
+    addu    $v1, $v1, $v0
+    sw      $t6, 4($t7)
+    move    $t4, $t6            # a run, not a lone store
+2:  move    $a0, $v1
+    jal     leaf_twice
+    addiu   $a1, $a1, -1
+    bne     $a1, $zero, 1b
+    addu    $v1, $v1, $v0
+    jr      $t9
+    move    $v0, $v1
+
+leaf_twice:
+    sll     $v0, $a0, 1
+    addiu   $v0, $v0, 0         # leaf_rewriter's
+    jr      $ra
+    xori    $v0, $v0, 0x33
+
 # Root counter 2's interrupt handler of the leaf case: acknowledges and counts the line
 # and switches the word where leaf_caller's call returns between adding 1 and adding 2.
     .globl leaf_irq_handler

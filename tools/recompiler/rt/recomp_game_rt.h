@@ -23,12 +23,13 @@ VT_RUN_INLINE void vt_cpg(cpu_state* cpu, uint32_t target) {
 /* The checkpoint where `word` (SCHED_QUIET_*) says what the code since the last quiet test
  * left: HELD, the quiet test's first part holds (only runs taken whole in their fast form
  * ran, which leave it as they found it and nothing deferred); FAST, the code right before
- * was such a run. When the checkpoint was quiet, what holds at target: HELD, and FAST as
- * it was; else 0. */
+ * was such a run; LEAF (which comes with HELD alone) what laid-out leaves' calls vouch
+ * for. When the checkpoint was quiet, what holds at target: HELD, and FAST and LEAF as
+ * they were; else 0. */
 VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int word) {
     const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
-    if (sched_quiet_checkpoint_held(cpu, held)) return 1 | (word & 2);
+    if (sched_quiet_checkpoint_held(cpu, held)) return 1 | (word & (int)(SCHED_QUIET_FAST | SCHED_QUIET_LEAF));
     sched_checkpoint_game(cpu, target);
     return 0;
 }
@@ -43,7 +44,7 @@ VT_RUN_INLINE uint32_t vt_held_take(void) {
 VT_RUN_INLINE int vt_held_at(uint32_t taken, uint32_t pc) { return (int)sched_held_at(taken, pc); }
 
 /* A looping run's passes worked out at once are kept in sf's bits above its flags. */
-#define VT_RUN_PASS_ONE 16
+#define VT_RUN_PASS_ONE 32
 #define VT_RUN_PASS_MAX (1u << 20)
 
 /* A run that loops on itself, at its branch back with its fast form whole (`sf`): the

@@ -108,15 +108,18 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
  * the plain RAM paths look at beside the address holds at the run's start, which nothing
  * inside the fast form changes. Its loads and stores then test their addresses alone. */
 #define VT_RUN_FAST 2
-#define VT_RUN_MEM 4
+#define VT_RUN_MEM 16
 /* A run looping on itself: its checkpoint's first part held at the last pass (vt_loop_again). */
 #define VT_RUN_HELD 8
+/* The word's SCHED_QUIET_LEAF held at the run's start (the same bit); its fast form
+ * leaves it holding. */
+#define VT_RUN_LEAF SCHED_QUIET_LEAF
 /* The quiet test's first part held at the run's start (recomp_game_rt.h, vt_cpq); a run
  * taken whole in its fast form leaves it holding at its end. */
 #define VT_RUN_QUIET 1
 /* What a run's end passes on to its checkpoint (SCHED_QUIET_*), from its fast flag: the
  * bits are laid out as those (QUIET only with FAST). */
-#define vt_run_word(sf) ((sf) & 3)
+#define vt_run_word(sf) ((sf) & (VT_RUN_QUIET | VT_RUN_FAST | VT_RUN_LEAF))
 /* sf with VT_RUN_MEM where it holds (sf: a guard's answer). */
 VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu, int sf) {
     return sf && guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
@@ -174,15 +177,16 @@ VT_RUN_INLINE int vt_run_fast_ok(const cpu_state* cpu, uint64_t counter, uint32_
  * that run's guard found them, nothing is deferred and no load delay counts at the
  * consumed counter; else the deferred word is folded into the counter here (its deadline
  * test saw room for both), so every fast form starts with nothing deferred and its end
- * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET. */
+ * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET, LEAF
+ * as its VT_RUN_LEAF. */
 VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
     if (qt & 2) {
         if (!vt_run_fast_ok(cpu, sched_state.counter, cycles, counter0, loads)) return 0;
-        return qt & (VT_RUN_FAST | VT_RUN_QUIET);
+        return qt & (VT_RUN_FAST | VT_RUN_QUIET | VT_RUN_LEAF);
     }
     if (!vt_run_ok(cpu, cycles, counter0, loads)) return 0;
     vt_run_charge(0);
-    return VT_RUN_FAST | (qt & VT_RUN_QUIET);
+    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF));
 }
 
 /* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
