@@ -184,7 +184,8 @@ void game_direct_forget(void) {
     ++game_direct.forgets;
 }
 
-game_direct_counts game_direct_stats(void) { return counts; }
+// The laid-out calls count as direct ones (game_leaf_enter counts them once).
+game_direct_counts game_direct_stats(void) { return {counts.direct + counts.laid, counts.too_deep, counts.laid}; }
 
 game_direct_frames game_direct_save(void) { return F; }
 void game_direct_restore(game_direct_frames frames) { F = frames; }

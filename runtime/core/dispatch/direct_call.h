@@ -52,7 +52,8 @@ int32_t game_call_quiet(cpu_state* cpu, uint32_t target, uint32_t ret, guest_nat
 void game_direct_forget(void);
 
 /* Calls made directly, and calls declined for the depth bound, since start-up; laid:
- * those of them that took a plain leaf's road laid out at the call site (direct_leaf.h). */
+ * those of them that took a plain leaf's road laid out at the call site (direct_leaf.h),
+ * which game_direct.counts keeps apart from direct. */
 typedef struct game_direct_counts {
     uint64_t direct, too_deep, laid;
 } game_direct_counts;

@@ -109,7 +109,6 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
         cpu->pc = site->go->resume_pc;
         if (game_direct.wait_skip(cpu, target)) return 0;
     }
-    ++game_direct.counts.direct;
     ++game_direct.counts.laid;
     dispatch_current_entry = target;
     return 1;
