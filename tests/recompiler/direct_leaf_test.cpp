@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_path_pad", Extra::none, true},
                                            LeafCase{"case_leaf_path_pad", Extra::wait_skip, true},
                                            LeafCase{"case_leaf_rewrite", Extra::none, true},
+                                           LeafCase{"case_leaf_far_stack", Extra::none, true},
                                            LeafCase{"case_leaf_runs", Extra::poll_late, true},
                                            LeafCase{"case_leaf_path", Extra::poll_late, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {

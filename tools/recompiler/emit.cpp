@@ -341,12 +341,19 @@ private:
     // taken whole in its fast form, which leaves it as it found it (sf's VT_RUN_QUIET);
     // such a run's end leaves the modes its guard found and nothing deferred, and most
     // leave no load pending and no load delay counting. Not a run that reads a register
-    // whose read may raise an interrupt (its end is another).
+    // whose read may raise an interrupt (its end is another). A run that writes sp ends
+    // what a laid-out leaf's call vouched for (SCHED_QUIET_LEAF).
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
         // an end with a load pending or a load delay counting (its last load's) passes on
         // the first part alone
-        return end_without_delay(run_of(a).timing.end) ? "vt_run_word(sf)" : "(sf & VT_RUN_QUIET)";
+        if (!end_without_delay(run_of(a).timing.end)) return "(sf & VT_RUN_QUIET)";
+        return writes_sp(run_of(a)) ? "(sf & (VT_RUN_QUIET | VT_RUN_FAST))" : "vt_run_word(sf)";
+    }
+    bool writes_sp(const Run& run) const {
+        for (uint32_t pc : run.pcs)
+            if (insn_written_reg(word(pc)) == 29) return true;
+        return false;
     }
     bool starts_run(uint32_t a) const {
         const auto in = plan_.at.find(a);

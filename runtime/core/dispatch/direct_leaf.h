@@ -26,12 +26,11 @@ extern "C" {
 #else
 #define GAME_LEAF_LIKELY(x) (x)
 #endif
-/* The gate's tests below that the call's own site, target, ret, stack and time decide. */
-SLICE_QUIET_INLINE int game_leaf_site_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
-                                           const game_call_site* site, guest_native_fn leaf) {
+/* The gate's tests below that the call's own site, target, ret and time decide. */
+SLICE_QUIET_INLINE int game_leaf_site_open(uint32_t target, uint32_t ret, const game_call_site* site,
+                                           guest_native_fn leaf) {
     return game_site_current(site) && site->laid == leaf && ret != bios_direct.return_pc &&
-           target != bios_direct.return_pc && function_entry_stack_near(cpu) &&
-           !sched_last_yield_at(target, sched_now_inline());
+           target != bios_direct.return_pc && !sched_last_yield_at(target, sched_now_inline());
 }
 /* The road's tests before anything is changed that hold for any path through the leaf
  * `leaf` at target returning to ret; `word`: what holds at the call (SCHED_QUIET_*). The
@@ -43,7 +42,9 @@ SLICE_QUIET_INLINE int game_leaf_site_open(const cpu_state* cpu, uint32_t target
  * Their standing part: the frames' room, no debug poll, no periodic slice due, the loop
  * open with its three rarer words clear, the entry plain. Only slices, the loop, the
  * interpreter and the hooks' setters change it, none of which runs in what LEAF vouches
- * for, so where the word says LEAF, only the rest is tested.
+ * for, so where the word says LEAF, only the rest is tested; nor the stack's page, since
+ * the call's records left sp as the last entry's and no run that writes sp passes LEAF
+ * on.
  * 0 where the road is not the plain one; else 1, with LEAF where the standing part
  * holds (for game_leaf_back). */
 SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret,
@@ -52,9 +53,10 @@ SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uin
     const bios_direct_state* b = &bios_direct;
     if (!(word & 1)) return 0;
     if (GAME_LEAF_LIKELY(word & SCHED_QUIET_LEAF))
-        return game_leaf_site_open(cpu, target, ret, site, leaf) ? 1 | SCHED_QUIET_LEAF : 0;
+        return game_leaf_site_open(target, ret, site, leaf) ? 1 | SCHED_QUIET_LEAF : 0;
     if (!d->frames.allowed || d->frames.depth >= d->leaf_depth || debug_poll_installed || interp_periodic_slice_due() ||
-        !entry_plain.plain || !dispatch_depth || !game_leaf_site_open(cpu, target, ret, site, leaf))
+        !entry_plain.plain || !dispatch_depth || !function_entry_stack_near(cpu) ||
+        !game_leaf_site_open(target, ret, site, leaf))
         return 0;
     if (!(b->return_pending | slice_quiet.exit_mark | b->takers)) return 1 | SCHED_QUIET_LEAF;
     return !b->return_pending && !slice_quiet.exit_mark && bios_dispatch_takers_idle();

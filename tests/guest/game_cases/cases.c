@@ -243,6 +243,10 @@ void case_leaf_runs(void) {
 extern unsigned leaf_rewriter(unsigned passes);
 void case_leaf_rewrite(void) { OUT[0] = leaf_rewriter(3000); }
 
+/* Calls of a plain leaf with the stack moved to another page and back between them. */
+extern unsigned leaf_far_stack(unsigned passes);
+void case_leaf_far_stack(void) { OUT[0] = leaf_far_stack(2000); }
+
 /* Calls of a plain leaf at every depth of a nest deeper than the direct calls' bound,
  * some with the stack in another page, root counter 2 interrupting. */
 extern unsigned leaf_nest_top(unsigned depth);

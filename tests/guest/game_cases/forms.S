@@ -215,6 +215,39 @@ leaf_twice:
     jr      $ra
     xori    $v0, $v0, 0x33
 
+# a0: passes. Four calls of a plain leaf at every pass, the stack moved a page down
+# after the first and back after the third: the call after each move has its entry in
+# another page than the last, the one after it not.
+    .globl leaf_far_stack
+leaf_far_stack:
+    lui     $t8, 1
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $a1, $a0
+1:  jal     leaf_spread
+    move    $a0, $a1
+    subu    $sp, $sp, $t8
+    addu    $v1, $v1, $v0
+    jal     leaf_spread
+    move    $a0, $v1
+    jal     leaf_spread
+    xor     $a0, $v0, $a1
+    addu    $sp, $sp, $t8
+    addu    $v1, $v1, $v0
+    jal     leaf_spread
+    move    $a0, $v1
+    addu    $v1, $v1, $v0
+    addiu   $a1, $a1, -1
+    bgtz    $a1, 1b
+    nop
+    jr      $t9
+    move    $v0, $v1
+
+leaf_spread:
+    sll     $v0, $a0, 3
+    jr      $ra
+    xor     $v0, $v0, $a0
+
 # Root counter 2's interrupt handler of the leaf case: acknowledges and counts the line
 # and switches the word where leaf_caller's call returns between adding 1 and adding 2.
     .globl leaf_irq_handler
