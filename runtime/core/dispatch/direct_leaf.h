@@ -55,11 +55,10 @@ SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uin
     if (GAME_LEAF_LIKELY(word & SCHED_QUIET_LEAF))
         return game_leaf_site_open(target, ret, site, leaf) ? 1 | SCHED_QUIET_LEAF : 0;
     if (!d->frames.allowed || d->frames.depth >= d->leaf_depth || debug_poll_installed || interp_periodic_slice_due() ||
-        !entry_plain.plain || !dispatch_depth || !function_entry_stack_near(cpu) ||
+        !function_entry_plain_now(cpu) || !bios_dispatch_direct_open_inline(target) ||
         !game_leaf_site_open(target, ret, site, leaf))
         return 0;
-    if (!(b->return_pending | slice_quiet.exit_mark | b->takers)) return 1 | SCHED_QUIET_LEAF;
-    return !b->return_pending && !slice_quiet.exit_mark && bios_dispatch_takers_idle();
+    return 1 | (b->return_pending | slice_quiet.exit_mark | b->takers ? 0 : SCHED_QUIET_LEAF);
 }
 
 /* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
