@@ -7,7 +7,8 @@
 // rewritten, the depth bound, the stack in another page, a line raised while the caller's
 // checkpoints could not vouch for the quiet test, compiled code entered from the
 // interpreter, a debug poll, a hook that could take the entry's pc, a wait skip (which
-// the laid-out road asks where the road does).
+// the laid-out road asks where the road does), one that sets a store watch where it
+// declines, and the plain wait skip, across whose declines the calls vouch.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../guest/game_cases/game_cases.h"
+#include "core/accel/wait_skip.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
@@ -47,9 +49,10 @@ struct Seen {
     std::vector<std::pair<uint64_t, uint32_t>> services;  // cycle and pc of each service slice
     std::vector<std::array<uint32_t, 4>> ring;            // the dispatch ring's records, cycle low half
     uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
+    uint64_t watched = 0;  // the stores a watch saw, hashed
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip };
 
 Seen* seen;
 Extra extra;
@@ -58,6 +61,13 @@ void count_poll() { ++seen->polls; }
 // Declines, but counts where it was asked, with the time and the call's counts then.
 int32_t count_skip(cpu_state* cpu, uint32_t pc) {
     seen->skips = seen->skips * 31 + pc + cpu->pc + sched_now() + (game_direct_stats().direct - seen->direct) + slice_quiet.slices;
+    return 0;
+}
+
+// With Extra::watch, the 1000th wait skip asked sets a store watch and every one declines.
+void watch_store(uint32_t addr, uint32_t value) { seen->watched = seen->watched * 31 + addr + value; }
+int32_t watch_skip(cpu_state* cpu, uint32_t pc) {
+    if (++seen->skips == 1000) mem_set_store_observer(watch_store);
     return 0;
 }
 
@@ -101,9 +111,12 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
         dispatch_hooks h = *dispatch_get_hooks();
         if (extra == Extra::wait_skip) h.horizon_wait_skip = count_skip;
         if (extra == Extra::yield_at) h.horizon_wait_skip = log_skip;
+        if (extra == Extra::watch) h.horizon_wait_skip = watch_skip;
+        if (extra == Extra::plain_skip) h.horizon_wait_skip = count_skip;
         // pc hooks armed that take no pc: the loop is not open for direct calls
         if (extra == Extra::takers) h.mod_pc_hooks_armed = [] { return int32_t(1); };
         dispatch_set_hooks(&h);
+        if (extra == Extra::plain_skip) game_direct_plain_skip(count_skip);
     });
     game_direct.leaf_depth = laid_out ? GAME_DIRECT_DEPTH : 0;
     const game_direct_counts before = game_direct_stats();
@@ -113,6 +126,8 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
     const game_direct_counts after = game_direct_stats();
     game_direct.leaf_depth = GAME_DIRECT_DEPTH;
     debug_poll_install(nullptr);
+    mem_set_store_observer(nullptr);
+    game_direct_plain_skip(horizon_wait_skip);
     machine_set_devices(nullptr);
     sched_slice_stats(&s.slices, nullptr, &s.slice_counter, nullptr, nullptr, nullptr);
     s.nesting = sched_slice_nesting();
@@ -168,6 +183,7 @@ void expect_alike(const Seen& on, const Seen& off) {
     EXPECT_EQ(on.too_deep, off.too_deep);
     EXPECT_EQ(on.polls, off.polls);
     EXPECT_EQ(on.skips, off.skips);
+    EXPECT_EQ(on.watched, off.watched);
     EXPECT_EQ(off.laid, 0u);
 }
 
@@ -214,7 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_rewrite", Extra::none, true},
                                            LeafCase{"case_leaf_far_stack", Extra::none, true},
                                            LeafCase{"case_leaf_runs", Extra::poll_late, true},
-                                           LeafCase{"case_leaf_path", Extra::poll_late, true}),
+                                           LeafCase{"case_leaf_path", Extra::poll_late, true},
+                                           LeafCase{"case_leaf_mem", Extra::none, true},
+                                           LeafCase{"case_leaf_mem", Extra::watch, true},
+                                           LeafCase{"case_leaf_mem", Extra::plain_skip, true},
+                                           LeafCase{"case_leaf_runs", Extra::plain_skip, true},
+                                           LeafCase{"case_leaf_path", Extra::plain_skip, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

@@ -84,7 +84,7 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_once(run_of(a)), word_in(r)) +
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r)) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -324,10 +324,13 @@ private:
         const auto irq = irq_loads_.find(size_t(&run - plan_.runs.data()));
         return irq == irq_loads_.end() ? nullptr : &irq->second;
     }
-    // A looping run whose loads and stores save more on the memory test taken once than
-    // it costs: a store, or two loads.
+    // A looping run whose memory test taken once saves more than it costs.
     bool memory_once(const Run& run) const {
-        if (!loops(size_t(&run - plan_.runs.data()))) return false;
+        return loops(size_t(&run - plan_.runs.data())) && memory_test(run);
+    }
+    // A run whose loads and stores save more on the memory test at its start than it
+    // costs: a store, or two loads. The runs after it find it in the word it passes on.
+    bool memory_test(const Run& run) const {
         int loads = 0;
         for (uint32_t a : run.pcs) {
             const uint32_t w = word(a);
@@ -346,9 +349,9 @@ private:
     std::string held_at(uint32_t a) const {
         if (!held_ || !plan_.at.count(a) || run_end(a).empty() || irq_load_of_run(run_of(a))) return "0";
         // an end with a load pending or a load delay counting (its last load's) passes on
-        // the first part alone
-        if (!end_without_delay(run_of(a).timing.end)) return "(sf & VT_RUN_QUIET)";
-        return writes_sp(run_of(a)) ? "(sf & (VT_RUN_QUIET | VT_RUN_FAST))" : "vt_run_word(sf)";
+        // the first part and the memory test's alone
+        if (!end_without_delay(run_of(a).timing.end)) return "(sf & (VT_RUN_QUIET | VT_RUN_MEM))";
+        return writes_sp(run_of(a)) ? "(sf & (VT_RUN_QUIET | VT_RUN_FAST | VT_RUN_MEM))" : "vt_run_word(sf)";
     }
     bool writes_sp(const Run& run) const {
         for (uint32_t pc : run.pcs)

@@ -232,7 +232,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
             }
         }
     }
-    s += "back:\n    if (!game_leaf_path_close(&p, ret)) return 0;\n";
+    s += "back:\n    if (!game_leaf_path_close(&p, ret, open)) return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";

@@ -6,6 +6,7 @@
 
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/insn_decode.h"
+#include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/time/load_timing.h"
 #include "core/time/sched.h"
@@ -186,6 +187,10 @@ void wait_skip_totals(uint64_t* hits, uint64_t* cycles) {
     if (cycles) *cycles = W.n.horizon_cycles + W.n.extra_horizon_cycles;
 }
 
-void wait_skip_fill_dispatch_hooks(dispatch_hooks* hooks) { hooks->horizon_wait_skip = horizon_wait_skip; }
+// Its declines change nothing but its counts: the laid-out calls may vouch across them.
+void wait_skip_fill_dispatch_hooks(dispatch_hooks* hooks) {
+    hooks->horizon_wait_skip = horizon_wait_skip;
+    game_direct_plain_skip(horizon_wait_skip);
+}
 
 }  // extern "C"

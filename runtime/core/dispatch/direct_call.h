@@ -76,17 +76,21 @@ void game_direct_restore(game_direct_frames frames);
 
 /* What the calls read beside the sites, C-visible for the inline leaf calls
  * (direct_leaf.h): the frames, the counts, the epoch and the forgets that date a site,
- * the wait skip the hooks give (taken with them), and the depth below which a leaf's
- * call may take its laid-out road (GAME_DIRECT_DEPTH; 0 leaves every call to the road
- * itself, which tests compare with). */
+ * the wait skip the hooks give (taken with them) and whether it is none or the plain one,
+ * and the depth below which a leaf's call may take its laid-out road (GAME_DIRECT_DEPTH;
+ * 0 leaves every call to the road itself, which tests compare with). */
 typedef struct game_direct_state {
     game_direct_frames frames;
     game_direct_counts counts;
     const uint64_t* date_at;
     uint32_t forgets;
     int32_t (*wait_skip)(cpu_state* cpu, uint32_t pc);
+    int32_t skip_plain;
     uint32_t leaf_depth;
 } game_direct_state;
+/* The wait skip whose declines change nothing but its own counts: no DMA transfer, hook
+ * or last yield, which the laid-out calls' vouches rest on (skip_plain). */
+void game_direct_plain_skip(int32_t (*skip)(cpu_state* cpu, uint32_t pc));
 extern game_direct_state game_direct;
 /* The site's answers stand as they were worked out. */
 SLICE_QUIET_INLINE int32_t game_site_current(const game_call_site* site) {

@@ -26,11 +26,17 @@ extern "C" {
 #else
 #define GAME_LEAF_LIKELY(x) (x)
 #endif
-/* The gate's tests below that the call's own site, target, ret and time decide. */
+/* The gate's tests below that the call's own site, target and ret decide. */
 SLICE_QUIET_INLINE int game_leaf_site_open(uint32_t target, uint32_t ret, const game_call_site* site,
                                            guest_native_fn leaf) {
     return game_site_current(site) && site->laid == leaf && ret != bios_direct.return_pc &&
-           target != bios_direct.return_pc && !sched_last_yield_at(target, sched_now_inline());
+           target != bios_direct.return_pc;
+}
+/* The road's checkpoint at pc at `cycle` is not the last yield's. Where `open` says LEAF
+ * the yield came before the call that found it and the time has moved on since: only a
+ * slice sets one, which ends LEAF. */
+SLICE_QUIET_INLINE int game_leaf_yield_clear(int open, uint32_t pc, uint64_t cycle) {
+    return GAME_LEAF_LIKELY(open & SCHED_QUIET_LEAF) || !sched_last_yield_at(pc, cycle);
 }
 /* The road's tests before anything is changed that hold for any path through the leaf
  * `leaf` at target returning to ret; `word`: what holds at the call (SCHED_QUIET_*). The
@@ -40,25 +46,31 @@ SLICE_QUIET_INLINE int game_leaf_site_open(uint32_t target, uint32_t ret, const 
  * return, the entry's checkpoint is not the last yield's, the entry is one ring record
  * with the stack in its page, and no debug poll runs.
  * Their standing part: the frames' room, no debug poll, no periodic slice due, the loop
- * open with its three rarer words clear, the entry plain. Only slices, the loop, the
- * interpreter and the hooks' setters change it, none of which runs in what LEAF vouches
- * for, so where the word says LEAF, only the rest is tested; nor the stack's page, since
- * the call's records left sp as the last entry's and no run that writes sp passes LEAF
- * on.
+ * open with its three rarer words clear, the entry plain, the last yield behind. Only
+ * slices, the loop, the interpreter and the hooks' setters change it, none of which runs
+ * in what LEAF vouches for, so where the word says LEAF, only the rest is tested; nor the
+ * stack's page, since the call's records left sp as the last entry's and no run that
+ * writes sp passes LEAF on.
  * 0 where the road is not the plain one; else 1, with LEAF where the standing part
- * holds (for game_leaf_back). */
+ * holds and the word's MEM (for game_leaf_back). */
 SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret,
                                       const game_call_site* site, guest_native_fn leaf, int word) {
     const game_direct_state* d = &game_direct;
     const bios_direct_state* b = &bios_direct;
+    const int mem = word & (int)SCHED_QUIET_MEM;
+    const uint64_t now = sched_now_inline();
     if (!(word & 1)) return 0;
     if (GAME_LEAF_LIKELY(word & SCHED_QUIET_LEAF))
-        return game_leaf_site_open(target, ret, site, leaf) ? 1 | SCHED_QUIET_LEAF : 0;
+        return game_leaf_site_open(target, ret, site, leaf) && game_leaf_yield_clear(word, target, now)
+                   ? 1 | SCHED_QUIET_LEAF | mem
+                   : 0;
     if (!d->frames.allowed || d->frames.depth >= d->leaf_depth || debug_poll_installed || interp_periodic_slice_due() ||
         !function_entry_plain_now(cpu) || !bios_dispatch_direct_open_inline(target) ||
-        !game_leaf_site_open(target, ret, site, leaf))
+        !game_leaf_site_open(target, ret, site, leaf) || sched_last_yield_at(target, now))
         return 0;
-    return 1 | (b->return_pending | slice_quiet.exit_mark | b->takers ? 0 : SCHED_QUIET_LEAF);
+    /* (no yield yet wraps to 0) */
+    const int behind = slice_quiet.last_yield_cycle + 1 <= now;
+    return 1 | mem | (b->return_pending | slice_quiet.exit_mark | b->takers || !behind ? 0 : SCHED_QUIET_LEAF);
 }
 
 /* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
@@ -67,7 +79,7 @@ SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uin
                                       const game_call_site* site, guest_native_fn leaf, int word, uint32_t cycles) {
     if (!sched_quiet_period_clear(4)) return 0;
     const int open = game_leaf_gate(cpu, target, ret, site, leaf, word);
-    return open && !sched_last_yield_at(ret, sched_now_inline() + cycles) ? open : 0;
+    return open && game_leaf_yield_clear(open, ret, sched_now_inline() + cycles) ? open : 0;
 }
 
 /* A leaf of several runs laid out (emit_leaf's path form) is first taken along its path
@@ -92,10 +104,10 @@ SLICE_QUIET_INLINE void game_leaf_path_start(game_leaf_path* p, int word) {
 
 /* At the path's jr ra (ra is ret: the leaf writes no ra): none of the road's checkpoints
  * is a service slice, and the one at ret, at the time the path reaches it, not the last
- * yield's. */
-SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t ret) {
+ * yield's (`open`: the gate's answer). */
+SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t ret, int open) {
     const uint64_t now = p->at + (p->fold ? 0 : sched_state.deferred);
-    return sched_quiet_period_clear(p->cps) && !sched_last_yield_at(ret, now);
+    return sched_quiet_period_clear(p->cps) && game_leaf_yield_clear(open, ret, now);
 }
 
 /* The road's effects up to the leaf's body: the entry's record, the call's and the
@@ -118,9 +130,11 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
 /* Those after the leaf's run end: its return's count, nothing vouched left standing, ret's
  * record, its native entry's count and wait skip; as game_call_direct answers (HELD and
  * FAST at ret), but -1 where the skip took pc over. The record reads no count: the two
- * are counted at once after it, with the `inner` checkpoints of the leaf's path. LEAF
- * too where the gate's answer (`open`) has it: a wait skip that declines changes nothing
- * the road reads, as the leaf's path taken ahead of its entry's skip relies on too. */
+ * are counted at once after it, with the `inner` checkpoints of the leaf's path. LEAF and
+ * MEM too where the gate's answer (`open`) has them and no wait skip but the plain one
+ * was asked, whose declines change nothing they vouch for (as the leaf's path taken ahead
+ * of its entry's skip relies on too); another may set a last yield, a hook or a DMA
+ * transfer running. */
 SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
                                           int open) {
     slice_quiet.held_pc = 0;
@@ -130,8 +144,9 @@ SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const ga
         cpu->pc = site->home->resume_pc;
         if (game_direct.wait_skip(cpu, ret)) return -1;
     }
+    const uint32_t kept = game_direct.skip_plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
     cpu->pc = 0;
-    return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | (open & SCHED_QUIET_LEAF)) << 1));
+    return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | kept) << 1));
 }
 
 #ifdef __cplusplus

@@ -58,6 +58,11 @@ extern slice_quiet_state slice_quiet;
  * gate held at such a call, and only code that leaves it as it was ran since
  * (direct_leaf.h). Never in held_pc, whose low two bits carry the word. */
 #define SCHED_QUIET_LEAF 4u
+/* And what the plain RAM paths look at beside the address held at a run's start that
+ * tested it, and only runs taken whole in their fast form with loads and stores by their
+ * address alone, quiet checkpoints and laid-out calls that asked no wait skip ran since
+ * (the generated code's VT_RUN_MEM, the same bit). */
+#define SCHED_QUIET_MEM 16u
 /* held_pc's value for pc and a word (0: the word says nothing), and what a value taken
  * from it says at pc. */
 SLICE_QUIET_INLINE uint32_t sched_held_for(uint32_t pc, uint32_t word) { return word ? pc | word : 0; }

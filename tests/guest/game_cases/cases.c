@@ -247,6 +247,16 @@ void case_leaf_rewrite(void) { OUT[0] = leaf_rewriter(3000); }
 extern unsigned leaf_far_stack(unsigned passes);
 void case_leaf_far_stack(void) { OUT[0] = leaf_far_stack(2000); }
 
+/* Byte stores before and after calls of a plain leaf. */
+extern unsigned leaf_mem(unsigned passes, unsigned char* bytes);
+void case_leaf_mem(void) {
+    static unsigned char bytes[257];
+    OUT[0] = leaf_mem(3000, bytes);
+    unsigned s = 0;
+    for (unsigned i = 0; i < sizeof bytes; ++i) s = s * 31 + bytes[i];
+    OUT[1] = s;
+}
+
 /* Calls of a plain leaf at every depth of a nest deeper than the direct calls' bound,
  * some with the stack in another page, root counter 2 interrupting. */
 extern unsigned leaf_nest_top(unsigned depth);

@@ -248,6 +248,27 @@ leaf_spread:
     jr      $ra
     xor     $v0, $v0, $a0
 
+# a0: passes, a1: a buffer of 257 bytes. At every pass a byte stored before a call of a
+# plain leaf and one after it, each in a run of its own.
+    .globl leaf_mem
+leaf_mem:
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $t7, $a1
+    move    $a1, $a0
+1:  andi    $t6, $a1, 255
+    addu    $t6, $t6, $t7
+    sb      $v1, 0($t6)
+    jal     leaf_spread
+    move    $a0, $v1
+    addu    $v1, $v1, $v0
+    sb      $v1, 1($t6)
+    addiu   $a1, $a1, -1
+    bgtz    $a1, 1b
+    nop
+    jr      $t9
+    move    $v0, $v1
+
 # Root counter 2's interrupt handler of the leaf case: acknowledges and counts the line
 # and switches the word where leaf_caller's call returns between adding 1 and adding 2.
     .globl leaf_irq_handler

@@ -24,12 +24,13 @@ VT_RUN_INLINE void vt_cpg(cpu_state* cpu, uint32_t target) {
  * left: HELD, the quiet test's first part holds (only runs taken whole in their fast form
  * ran, which leave it as they found it and nothing deferred); FAST, the code right before
  * was such a run; LEAF (which comes with HELD alone) what laid-out leaves' calls vouch
- * for. When the checkpoint was quiet, what holds at target: HELD, and FAST and LEAF as
- * they were; else 0. */
+ * for; MEM, the plain RAM paths' part. When the checkpoint was quiet, what holds at
+ * target: HELD, and FAST, LEAF and MEM as they were; else 0. */
 VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int word) {
     const int held = word & 1;
     if (!held && sched_state.deferred) sched_flush_deferred();
-    if (sched_quiet_checkpoint_held(cpu, held)) return 1 | (word & (int)(SCHED_QUIET_FAST | SCHED_QUIET_LEAF));
+    if (sched_quiet_checkpoint_held(cpu, held))
+        return 1 | (word & (int)(SCHED_QUIET_FAST | SCHED_QUIET_LEAF | SCHED_QUIET_MEM));
     sched_checkpoint_game(cpu, target);
     return 0;
 }

@@ -106,9 +106,10 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
 }
 /* A run's fast form (VT_RUN_FAST) with its loads and stores: VT_RUN_MEM too where what
  * the plain RAM paths look at beside the address holds at the run's start, which nothing
- * inside the fast form changes. Its loads and stores then test their addresses alone. */
+ * inside the fast form changes. Its loads and stores then test their addresses alone, and
+ * its end passes it on (SCHED_QUIET_MEM, the same bit). */
 #define VT_RUN_FAST 2
-#define VT_RUN_MEM 16
+#define VT_RUN_MEM ((int)SCHED_QUIET_MEM)
 /* A run looping on itself: its checkpoint's first part held at the last pass (vt_loop_again). */
 #define VT_RUN_HELD 8
 /* The word's SCHED_QUIET_LEAF held at the run's start (the same bit); its fast form
@@ -119,9 +120,11 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
 #define VT_RUN_QUIET 1
 /* What a run's end passes on to its checkpoint (SCHED_QUIET_*), from its fast flag: the
  * bits are laid out as those (QUIET only with FAST). */
-#define vt_run_word(sf) ((sf) & (VT_RUN_QUIET | VT_RUN_FAST | VT_RUN_LEAF))
-/* sf with VT_RUN_MEM where it holds (sf: a guard's answer). */
+#define vt_run_word(sf) ((sf) & (VT_RUN_QUIET | VT_RUN_FAST | VT_RUN_LEAF | VT_RUN_MEM))
+/* sf with VT_RUN_MEM where it holds (sf: a guard's answer, which has it already where
+ * the word it read did). */
 VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu, int sf) {
+    if (sf & VT_RUN_MEM) return sf;
     return sf && guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
                    cpu->write16 == mem_write16 && cpu->write8 == mem_write8
                ? sf | VT_RUN_MEM
@@ -178,15 +181,15 @@ VT_RUN_INLINE int vt_run_fast_ok(const cpu_state* cpu, uint64_t counter, uint32_
  * consumed counter; else the deferred word is folded into the counter here (its deadline
  * test saw room for both), so every fast form starts with nothing deferred and its end
  * charges its cycles alone (vt_run_add). HELD (1) passes on as sf's VT_RUN_QUIET, LEAF
- * as its VT_RUN_LEAF. */
+ * and MEM as its VT_RUN_LEAF and VT_RUN_MEM. */
 VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
     if (qt & 2) {
         if (!vt_run_fast_ok(cpu, sched_state.counter, cycles, counter0, loads)) return 0;
-        return qt & (VT_RUN_FAST | VT_RUN_QUIET | VT_RUN_LEAF);
+        return qt & (VT_RUN_FAST | VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM);
     }
     if (!vt_run_ok(cpu, cycles, counter0, loads)) return 0;
     vt_run_charge(0);
-    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF));
+    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
 /* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
