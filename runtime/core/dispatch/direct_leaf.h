@@ -110,13 +110,16 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
     return sched_quiet_period_clear(p->cps) && game_leaf_yield_clear(open, ret, now);
 }
 
-/* The road's effects up to the leaf's body: the entry's record, the call's and the
+/* The records below are made where nothing is deferred: the quiet test's first part held
+ * at the call (HELD), and the leaf's runs taken in their fast form leave nothing deferred
+ * either, so the counter is sched_now's time.
+ * The road's effects up to the leaf's body: the entry's record, the call's and the
  * entry's counts, the native entry's wait skip (0: it took pc over, and the call ends
  * there), the call counted, the entry the current one. Without a wait skip nothing reads
  * the counts or the pc the road sets before game_leaf_back, which counts those two with
  * its own and leaves pc 0 as the road does. */
 SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site) {
-    function_entry_record(cpu, target);
+    function_entry_record_at(cpu, target, sched_state.counter);
     if (game_direct.wait_skip) {
         sched_quiet_count_many(2);
         cpu->pc = site->go->resume_pc;
@@ -138,7 +141,7 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
 SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
                                           int open) {
     slice_quiet.held_pc = 0;
-    function_entry_record(cpu, ret);
+    function_entry_record_at(cpu, ret, sched_state.counter);
     sched_quiet_count_many(inner + (game_direct.wait_skip ? 2 : 4));
     if (game_direct.wait_skip) {
         cpu->pc = site->home->resume_pc;

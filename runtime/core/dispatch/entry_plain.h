@@ -27,16 +27,20 @@ void function_entry_plain_refresh(void);
 
 /* The entry at pc, known to lie past the first 64 bytes (an entry there freezes the
  * traces), as one ring record: 0 with nothing done when it needs more. */
-/* Its record, where plain stands and the stack is in the last entry's page. */
-SLICE_QUIET_INLINE void function_entry_record(cpu_state* cpu, uint32_t pc) {
+/* Its record, where plain stands and the stack is in the last entry's page, at `now`
+ * (sched_now's time). */
+SLICE_QUIET_INLINE void function_entry_record_at(cpu_state* cpu, uint32_t pc, uint64_t now) {
     entry_plain_state* e = &entry_plain;
     const uint32_t sp = cpu->r[29];
     dispatch_ring_record* r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
-    r->cycle = sched_now_inline();
+    r->cycle = now;
     r->pc = pc;
     r->ra = cpu->r[31];
     r->sp = sp;
     e->last_sp = sp;
+}
+SLICE_QUIET_INLINE void function_entry_record(cpu_state* cpu, uint32_t pc) {
+    function_entry_record_at(cpu, pc, sched_now_inline());
 }
 /* Whether an entry now would be that record alone: the stack's part of it, and the whole. */
 SLICE_QUIET_INLINE int32_t function_entry_stack_near(const cpu_state* cpu) {
