@@ -8,7 +8,8 @@
 // checkpoints could not vouch for the quiet test, compiled code entered from the
 // interpreter, a debug poll, a hook that could take the entry's pc, a wait skip (which
 // the laid-out road asks where the road does), one that sets a store watch where it
-// declines, and the plain wait skip, across whose declines the calls vouch.
+// declines, and the plain wait skip, across whose declines the calls vouch; a precise
+// store hook, which leaves the RAM paths' test to each store.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "../guest/game_cases/game_cases.h"
 #include "core/accel/wait_skip.h"
 #include "core/bus/mem.h"
+#include "core/bus/mem_hooks.h"
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/run_loop.h"
@@ -52,7 +54,7 @@ struct Seen {
     uint64_t watched = 0;  // the stores a watch saw, hashed
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip, precise };
 
 Seen* seen;
 Extra extra;
@@ -66,6 +68,9 @@ int32_t count_skip(cpu_state* cpu, uint32_t pc) {
 
 // With Extra::watch, the 1000th wait skip asked sets a store watch and every one declines.
 void watch_store(uint32_t addr, uint32_t value) { seen->watched = seen->watched * 31 + addr + value; }
+void watch_precise(uint32_t region, uint32_t offset, uint32_t width, int) {
+    seen->watched = seen->watched * 31 + region + offset + width;
+}
 int32_t watch_skip(cpu_state* cpu, uint32_t pc) {
     if (++seen->skips == 1000) mem_set_store_observer(watch_store);
     return 0;
@@ -117,6 +122,7 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
         if (extra == Extra::takers) h.mod_pc_hooks_armed = [] { return int32_t(1); };
         dispatch_set_hooks(&h);
         if (extra == Extra::plain_skip) game_direct_plain_skip(count_skip);
+        if (extra == Extra::precise) mem_hook_table.precise_store = watch_precise;
     });
     game_direct.leaf_depth = laid_out ? GAME_DIRECT_DEPTH : 0;
     const game_direct_counts before = game_direct_stats();
@@ -127,6 +133,7 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
     game_direct.leaf_depth = GAME_DIRECT_DEPTH;
     debug_poll_install(nullptr);
     mem_set_store_observer(nullptr);
+    mem_hook_table.precise_store = nullptr;
     game_direct_plain_skip(horizon_wait_skip);
     machine_set_devices(nullptr);
     sched_slice_stats(&s.slices, nullptr, &s.slice_counter, nullptr, nullptr, nullptr);
@@ -235,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_mem", Extra::watch, true},
                                            LeafCase{"case_leaf_mem", Extra::plain_skip, true},
                                            LeafCase{"case_leaf_runs", Extra::plain_skip, true},
-                                           LeafCase{"case_leaf_path", Extra::plain_skip, true}),
+                                           LeafCase{"case_leaf_path", Extra::plain_skip, true},
+                                           LeafCase{"case_leaf_rewrite", Extra::precise, true},
+                                           LeafCase{"case_leaf_mem", Extra::precise, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

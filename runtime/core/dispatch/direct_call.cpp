@@ -167,7 +167,7 @@ __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_
 extern "C" {
 
 game_direct_state game_direct = {
-    .frames = {}, .counts = {}, .date_at = &no_epoch, .forgets = 1, .wait_skip = nullptr, .skip_plain = 1, .leaf_depth = GAME_DIRECT_DEPTH};
+    .frames = {}, .counts = {}, .date_at = &no_epoch, .forgets = 1, .wait_skip = nullptr, .skip_plain = 1, .leaf_depth = GAME_DIRECT_DEPTH, .era = 1};
 
 void game_direct_offer(uint32_t pc) { offered = pc; }
 

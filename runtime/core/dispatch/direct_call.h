@@ -37,6 +37,9 @@ typedef struct game_call_site {
     const game_dispatch_row* home;
     const game_dispatch_row* back;
     guest_native_fn laid;
+    /* The laid-out road's stamp: its site tests held in this era (game_direct.era); 0 when
+     * the answers are worked out again. */
+    uint64_t era;
 } game_call_site;
 
 /* game_call_direct after the call's checkpoint, for a caller that found that checkpoint
@@ -87,6 +90,9 @@ typedef struct game_direct_state {
     int32_t (*wait_skip)(cpu_state* cpu, uint32_t pc);
     int32_t skip_plain;
     uint32_t leaf_depth;
+    /* A new one at every laid-out call whose gate grants LEAF: what a site's stamp vouches
+     * for stands while the LEAF that came of that grant does. */
+    uint64_t era;
 } game_direct_state;
 /* The wait skip whose declines change nothing but its own counts: no DMA transfer, hook
  * or last yield, which the laid-out calls' vouches rest on (skip_plain). */

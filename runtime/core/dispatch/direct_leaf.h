@@ -32,6 +32,16 @@ SLICE_QUIET_INLINE int game_leaf_site_open(uint32_t target, uint32_t ret, const 
     return game_site_current(site) && site->laid == leaf && ret != bios_direct.return_pc &&
            target != bios_direct.return_pc;
 }
+/* The same where the word says LEAF: a site stamped in this era passed them since the
+ * grant, and only the code epoch moves what they read while LEAF stands (the forgets, the
+ * site's answers and the loop's return change where LEAF ends, and the next grant starts
+ * another era). */
+SLICE_QUIET_INLINE int game_leaf_site_stamped(uint32_t target, uint32_t ret, game_call_site* site, guest_native_fn leaf) {
+    if (GAME_LEAF_LIKELY(site->era == game_direct.era)) return site->epoch == *game_direct.date_at;
+    if (!game_leaf_site_open(target, ret, site, leaf)) return 0;
+    site->era = game_direct.era;
+    return 1;
+}
 /* The road's checkpoint at pc at `cycle` is not the last yield's. Where `open` says LEAF
  * the yield came before the call that found it and the time has moved on since: only a
  * slice sets one, which ends LEAF. */
@@ -53,15 +63,15 @@ SLICE_QUIET_INLINE int game_leaf_yield_clear(int open, uint32_t pc, uint64_t cyc
  * writes sp passes LEAF on.
  * 0 where the road is not the plain one; else 1, with LEAF where the standing part
  * holds and the word's MEM (for game_leaf_back). */
-SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret,
-                                      const game_call_site* site, guest_native_fn leaf, int word) {
-    const game_direct_state* d = &game_direct;
+SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uint32_t ret, game_call_site* site,
+                                      guest_native_fn leaf, int word) {
+    game_direct_state* d = &game_direct;
     const bios_direct_state* b = &bios_direct;
     const int mem = word & (int)SCHED_QUIET_MEM;
     const uint64_t now = sched_now_inline();
     if (!(word & 1)) return 0;
     if (GAME_LEAF_LIKELY(word & SCHED_QUIET_LEAF))
-        return game_leaf_site_open(target, ret, site, leaf) && game_leaf_yield_clear(word, target, now)
+        return game_leaf_site_stamped(target, ret, site, leaf) && game_leaf_yield_clear(word, target, now)
                    ? 1 | SCHED_QUIET_LEAF | mem
                    : 0;
     if (!d->frames.allowed || d->frames.depth >= d->leaf_depth || debug_poll_installed || interp_periodic_slice_due() ||
@@ -69,14 +79,15 @@ SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uin
         !game_leaf_site_open(target, ret, site, leaf) || sched_last_yield_at(target, now))
         return 0;
     /* (no yield yet wraps to 0) */
-    const int behind = slice_quiet.last_yield_cycle + 1 <= now;
-    return 1 | mem | (b->return_pending | slice_quiet.exit_mark | b->takers || !behind ? 0 : SCHED_QUIET_LEAF);
+    if (b->return_pending | slice_quiet.exit_mark | b->takers || slice_quiet.last_yield_cycle + 1 > now) return 1 | mem;
+    site->era = ++d->era;
+    return 1 | mem | SCHED_QUIET_LEAF;
 }
 
 /* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
  * the service slice, and the one at ret (at the run's end) not the last yield's. */
-SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret,
-                                      const game_call_site* site, guest_native_fn leaf, int word, uint32_t cycles) {
+SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret, game_call_site* site,
+                                      guest_native_fn leaf, int word, uint32_t cycles) {
     if (!sched_quiet_period_clear(4)) return 0;
     const int open = game_leaf_gate(cpu, target, ret, site, leaf, word);
     return open && game_leaf_yield_clear(open, ret, sched_now_inline() + cycles) ? open : 0;
