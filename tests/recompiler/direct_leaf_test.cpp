@@ -39,6 +39,7 @@ typedef struct leaf_guard_seen {
     uint64_t road_at, path_at;
 } leaf_guard_seen;
 leaf_guard_seen leaf_guard_probe(cpu_state* cpu, uint32_t cycles, int32_t counter0, int32_t loads, int32_t qt);
+int32_t leaf_load_probe(int32_t open, uint32_t addr, uint32_t width, int32_t* road);
 }
 
 namespace {
@@ -328,6 +329,26 @@ TEST(LeafRoads, TheTableLoadWhileADmaRuns) {
     expect_alike(on, off);
     EXPECT_LT(on.laid, base.laid);
     EXPECT_EQ(dma_nesting, 0);
+}
+
+// A path's load against the road's run's, with the call's word saying MEM and not: MEM
+// comes only where the RAM paths' test holds, so not while a DMA transfer runs.
+TEST(LeafRoads, APathsLoadAnswersAsTheRoads) {
+    ASSERT_EQ(run_leaf_case("case_leaf_mem", Extra::none, true).run.state, uint32_t(SCHED_COMPLETED));
+    struct Case {
+        int32_t dma, open;
+        uint32_t addr, width;
+    };
+    const Case cases[] = {{0, 1, 0x80001000u, 4}, {0, 1 | int32_t(SCHED_QUIET_MEM), 0x80001000u, 4},
+                          {1, 1, 0x80001000u, 4}, {0, 1 | int32_t(SCHED_QUIET_MEM), 0x1F801070u, 4},
+                          {1, 1, 0xA0001002u, 2}, {0, 1 | int32_t(SCHED_QUIET_MEM), 0x801FFFFFu, 1}};
+    for (const Case& c : cases) {
+        dma_nesting = c.dma;
+        int32_t road = -1;
+        const int32_t path = leaf_load_probe(c.open, c.addr, c.width, &road);
+        dma_nesting = 0;
+        EXPECT_EQ(path, road) << std::hex << c.addr << " dma " << c.dma << " open " << c.open;
+    }
 }
 
 // A run's guard ahead on a path against the road's own, over the states it reads: the

@@ -27,3 +27,13 @@ leaf_guard_seen leaf_guard_probe(cpu_state* cpu, uint32_t cycles, int32_t counte
     sched_state = saved;
     return s;
 }
+
+/* A path's load of `width` bytes at addr with the gate's answer `open`, as the path takes
+ * it (1: its value) and as the road's run without the memory test would (*road). */
+int32_t leaf_load_probe(int32_t open, uint32_t addr, uint32_t width, int32_t* road);
+
+int32_t leaf_load_probe(int32_t open, uint32_t addr, uint32_t width, int32_t* road) {
+    uint32_t off, v;
+    *road = guest_fast_offset(addr, width, &off);
+    return vt_path_load(open, addr, width, &v);
+}

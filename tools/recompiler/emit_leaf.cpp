@@ -69,7 +69,7 @@ std::string path_insn(uint32_t pc, uint32_t w) {
     const uint32_t op = op_of(w), rt = rt_of(w);
     const std::string width = (op & 3) == 0 ? "1" : (op & 3) == 1 ? "2" : "4";
     const std::string v = op == 32 ? "(uint32_t)(int32_t)(int8_t)v" : op == 33 ? "(uint32_t)(int32_t)(int16_t)v" : "v";
-    return "{ uint32_t v; if (!vt_path_load(" + in_locals(address_expr(w)) + ", " + width + ", &v)) return 0; " +
+    return "{ uint32_t v; if (!vt_path_load(open, " + in_locals(address_expr(w)) + ", " + width + ", &v)) return 0; " +
            (rt ? "V" + std::to_string(rt) + " = " + v + ";" : "(void)v;") + " }";
 }
 

@@ -211,10 +211,11 @@ VT_RUN_INLINE int vt_run_path(const cpu_state* cpu, uint64_t* at, int* qt, int* 
     return 1;
 }
 
-/* A run's load in its fast form taken ahead: 0 where vt_rload would leave the form. */
-VT_RUN_INLINE int vt_path_load(uint32_t addr, uint32_t width, uint32_t* v) {
+/* A run's load in its fast form taken ahead: 0 where vt_rload would leave the form. By
+ * its address alone where the call's word says MEM (`open`, the leaf gate's answer). */
+VT_RUN_INLINE int vt_path_load(int open, uint32_t addr, uint32_t width, uint32_t* v) {
     uint32_t off;
-    if (!guest_fast_offset(addr, width, &off)) return 0;
+    if (!((open & VT_RUN_MEM) ? guest_fast_at(addr, width, &off) : guest_fast_offset(addr, width, &off))) return 0;
     *v = guest_fast_load(off, width);
     return 1;
 }
