@@ -38,6 +38,7 @@ const uint64_t no_epoch = 0;
 bool entry_hook_plain;
 // The wait skip known to change nothing where it declines (game_direct_plain_skip).
 int32_t (*plain_skip)(cpu_state* cpu, uint32_t pc);
+void note_skip_plain() { game_direct.skip_plain = !game_direct.wait_skip || game_direct.wait_skip == plain_skip; }
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -166,8 +167,14 @@ __attribute__((noinline)) int32_t come_back(cpu_state* cpu, uint32_t ret, guest_
 
 extern "C" {
 
-game_direct_state game_direct = {
-    .frames = {}, .counts = {}, .date_at = &no_epoch, .forgets = 1, .wait_skip = nullptr, .skip_plain = 1, .leaf_depth = GAME_DIRECT_DEPTH, .era = 1};
+game_direct_state game_direct = {.frames = {},
+                                  .counts = {},
+                                  .date_at = &no_epoch,
+                                  .forgets = 1,
+                                  .wait_skip = nullptr,
+                                  .skip_plain = 1,
+                                  .leaf_depth = GAME_DIRECT_DEPTH,
+                                  .era = 1};
 
 void game_direct_offer(uint32_t pc) { offered = pc; }
 
@@ -184,13 +191,13 @@ void game_direct_forget(void) {
     game_direct.date_at = epoch_at ? epoch_at : &no_epoch;
     entry_hook_plain = hooks_at->function_entry == function_entry_hook;
     game_direct.wait_skip = hooks_at->horizon_wait_skip;
-    game_direct.skip_plain = !game_direct.wait_skip || game_direct.wait_skip == plain_skip;
+    note_skip_plain();
     ++game_direct.forgets;
 }
 
 void game_direct_plain_skip(int32_t (*skip)(cpu_state* cpu, uint32_t pc)) {
     plain_skip = skip;
-    game_direct.skip_plain = !game_direct.wait_skip || game_direct.wait_skip == plain_skip;
+    note_skip_plain();
 }
 
 // The laid-out calls count as direct ones (game_leaf_enter counts them once).

@@ -42,13 +42,11 @@ SLICE_QUIET_INLINE void function_entry_record_at(cpu_state* cpu, uint32_t pc, ui
 SLICE_QUIET_INLINE void function_entry_record(cpu_state* cpu, uint32_t pc) {
     function_entry_record_at(cpu, pc, sched_now_inline());
 }
-/* Whether an entry now would be that record alone: the stack's part of it, and the whole. */
-SLICE_QUIET_INLINE int32_t function_entry_stack_near(const cpu_state* cpu) {
-    const uint32_t sp = cpu->r[29], last = entry_plain.last_sp;
-    return (sp ^ last) <= 0xFFFFu || !last;
-}
+/* Whether an entry now would be that record alone. */
 SLICE_QUIET_INLINE int32_t function_entry_plain_now(const cpu_state* cpu) {
-    return entry_plain.plain && function_entry_stack_near(cpu);
+    const entry_plain_state* e = &entry_plain;
+    const uint32_t sp = cpu->r[29];
+    return e->plain && ((sp ^ e->last_sp) <= 0xFFFFu || !e->last_sp);
 }
 SLICE_QUIET_INLINE int32_t function_entry_plain_past(cpu_state* cpu, uint32_t pc) {
     if (!function_entry_plain_now(cpu)) return 0;

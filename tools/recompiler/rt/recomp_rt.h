@@ -211,11 +211,18 @@ VT_RUN_INLINE int vt_run_path(const cpu_state* cpu, uint64_t* at, int* qt, int* 
     return 1;
 }
 
-/* A run's load in its fast form taken ahead: 0 where vt_rload would leave the form. By
- * its address alone where the call's word says MEM (`open`, the leaf gate's answer). */
+/* The RAM offset of a fast form's load at addr (sf: the run's flags, or a leaf gate's
+ * answer): by the address alone with VT_RUN_MEM, else with the plain paths' test too; 0
+ * where the load must take the full road. */
+VT_RUN_INLINE int vt_fast_at(int sf, uint32_t addr, uint32_t width, uint32_t* off) {
+    return (sf & VT_RUN_MEM) ? guest_fast_at(addr, width, off) : sf && guest_fast_offset(addr, width, off);
+}
+
+/* A run's load in its fast form taken ahead: 0 where vt_rload would leave the form
+ * (`open`: the leaf gate's answer, with the call's MEM). */
 VT_RUN_INLINE int vt_path_load(int open, uint32_t addr, uint32_t width, uint32_t* v) {
     uint32_t off;
-    if (!((open & VT_RUN_MEM) ? guest_fast_at(addr, width, &off) : guest_fast_offset(addr, width, &off))) return 0;
+    if (!vt_fast_at(open, addr, width, &off)) return 0;
     *v = guest_fast_load(off, width);
     return 1;
 }
@@ -243,7 +250,7 @@ VT_RUN_INLINE uint32_t vt_rload(cpu_state* cpu, int* fast, const timed_run_point
                                  uint32_t rt, uint32_t src_mask, uint32_t width) {
     uint32_t off;
     const int was = *fast;
-    if ((was & VT_RUN_MEM) ? guest_fast_at(addr, width, &off) : was && guest_fast_offset(addr, width, &off))
+    if (vt_fast_at(was, addr, width, &off))
         return guest_fast_load(off, width);
     *fast = 0;
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
@@ -273,7 +280,7 @@ VT_RUN_INLINE uint32_t vt_rload_io(cpu_state* cpu, int* fast, int* io, const tim
         vt_run_charge(io_cycles);
         return width == 4 ? count : count & 0xFFFFu;
     }
-    if ((was & VT_RUN_MEM) ? guest_fast_at(addr, width, &off) : was && guest_fast_offset(addr, width, &off))
+    if (vt_fast_at(was, addr, width, &off))
         return guest_fast_load(off, width);
     *fast = 0;
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
