@@ -208,7 +208,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
         const RunTiming& t = run.timing;
         const std::string c = run_name(f.entry, run);
         if (to.count(run.pcs[0])) s += "P_" + hexname(run.pcs[0]) + ":\n";
-        s += "    if (!(" + c + " < TIMED_RUN_COLD && (vt_lines_known(&" + seen_name(c) + ") || (" + line_tests(run.pcs) +
+        s += "    if (!((vt_lines_known(&" + seen_name(c) + ") || (" + c + " < TIMED_RUN_COLD && " + line_tests(run.pcs) +
              "1)) && vt_run_path(cpu, &p.at, &p.qt, &p.fold, " + std::to_string(t.end.cycles) + "u, " +
              (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")))\n        return 0;\n";
         s += "    m |= " + hex(1u << r) + ";\n";
@@ -278,8 +278,8 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     // again on the road; a cold run's lines are never known), reading the word its caller
     // vouches for (its line test only dates lines seen loaded), the road's between them:
     // vt_run_go last, since it may fold the deferred word.
-    s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (!(C_" + run + " < TIMED_RUN_COLD && (" +
-         run_lines(pcs, "C_" + run, false) + ") && (open = game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
+    s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (!((" + run_lines(pcs, "C_" + run, false) +
+         ") && (open = game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
          fn_name(f.entry) + ", word, " + cycles + ")) && " + run_go(t, "qt") + "))\n        return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
     for (size_t i = 0; i < words.size(); ++i)

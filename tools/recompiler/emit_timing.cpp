@@ -211,11 +211,12 @@ std::string line_tests(const std::vector<uint32_t>& pcs) {
 }
 
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm) {
-    // Each line checked once (a cold run's guard only at its retries), unless they were
-    // all seen loaded while the tags stood as they stand.
+    // Each line checked once (a cold run's guard only at its retries, or never: `warm`
+    // false), unless they were all seen loaded while the tags stood as they stand, which
+    // says the run is warm too (the leave that makes it cold clears its lines word).
     const std::string seen = seen_name(bails);
-    return "vt_lines_known(&" + seen + ") || (" + (warm ? "vt_run_warm(&" + bails + ") && " : "") + line_tests(pcs) +
-           "vt_lines_seen(&" + seen + "))";
+    const std::string cold = warm ? "vt_run_warm(&" + bails + ") && " : bails + " < TIMED_RUN_COLD && ";
+    return "vt_lines_known(&" + seen + ") || (" + cold + line_tests(pcs) + "vt_lines_seen(&" + seen + "))";
 }
 
 std::string run_go(const RunTiming& t, const std::string& word) {

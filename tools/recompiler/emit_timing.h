@@ -80,8 +80,9 @@ std::string run_point_record(const RunPoint& p, const std::string& bails);
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails,
                       bool memory = false, const std::string& word = "0");
 std::string seen_name(const std::string& bails);
-// Its parts: the cache-line test (`warm`: with the cold run's retry count), and the rest
-// of it, which may fold the deferred word into the counter and so comes last.
+// Its parts: the cache-line test (`warm`: with the cold run's retry count; else a cold
+// run fails it), and the rest of it, which may fold the deferred word into the counter
+// and so comes last.
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm);
 std::string run_go(const RunTiming& t, const std::string& word);
 // The line tests alone, each followed by " && ".
