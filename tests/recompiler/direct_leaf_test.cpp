@@ -9,7 +9,8 @@
 // interpreter, a debug poll, a hook that could take the entry's pc, a wait skip (which
 // the laid-out road asks where the road does), one that sets a store watch where it
 // declines, and the plain wait skip, across whose declines the calls vouch; a precise
-// store hook, which leaves the RAM paths' test to each store.
+// store hook, which leaves the RAM paths' test to each store. Loops of such calls take
+// their laid passes, among them one whose store unmasks a line mid-pass.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -51,7 +52,7 @@ struct Seen {
     int32_t nesting = 0;
     std::vector<std::pair<uint64_t, uint32_t>> services;  // cycle and pc of each service slice
     std::vector<std::array<uint32_t, 4>> ring;            // the dispatch ring's records, cycle low half
-    uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, polls = 0, skips = 0;
+    uint64_t ring_total = 0, stack_total = 0, direct = 0, too_deep = 0, laid = 0, passes = 0, polls = 0, skips = 0;
     uint64_t watched = 0;  // the stores a watch saw, hashed
 };
 
@@ -148,6 +149,7 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
     s.direct = after.direct - before.direct;
     s.too_deep = after.too_deep - before.too_deep;
     s.laid = after.laid - before.laid;
+    s.passes = after.passes - before.passes;
     seen = nullptr;
     return s;
 }
@@ -193,6 +195,7 @@ void expect_alike(const Seen& on, const Seen& off) {
     EXPECT_EQ(on.skips, off.skips);
     EXPECT_EQ(on.watched, off.watched);
     EXPECT_EQ(off.laid, 0u);
+    EXPECT_EQ(off.passes, 0u);
 }
 
 // The load timing the case runs with: with the poll proof on, no load of a run is plain.
@@ -245,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_runs", Extra::plain_skip, true},
                                            LeafCase{"case_leaf_path", Extra::plain_skip, true},
                                            LeafCase{"case_leaf_rewrite", Extra::precise, true},
-                                           LeafCase{"case_leaf_mem", Extra::precise, true}),
+                                           LeafCase{"case_leaf_mem", Extra::precise, true},
+                                           LeafCase{"case_leaf_pass_mask", Extra::none, true},
+                                           LeafCase{"case_leaf_pass_caller", Extra::none, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });
@@ -271,6 +276,19 @@ TEST(LeafRoads, ThePathCaseMeetsItsConditions) {
     EXPECT_GT(inside, 0u);
     EXPECT_GT(on.laid, 30000u);
     EXPECT_GT(on.direct - on.laid, 1000u);
+}
+
+// The loops calling the switch leaf, the byte stores' leaf and the one whose store
+// unmasks a line take their laid passes, the switch's with root counter 2 interrupting
+// inside them (the table above has them end alike, and where each interrupt was taken).
+TEST(LeafRoads, TheLoopsTakeTheirLaidPasses) {
+    for (const char* name : {"case_leaf_path", "case_leaf_mem", "case_leaf_pass_mask", "case_leaf_pass_caller"})
+        for (const Extra with : {Extra::none, Extra::plain_skip}) {
+            const Seen on = run_leaf_case(name, with, true);
+            EXPECT_GT(on.passes, 0u) << name << " " << int(with);
+        }
+    // the line unmasked at its pass is taken
+    EXPECT_GT(ram_word(run_leaf_case("case_leaf_pass_mask", Extra::none, true).run, GAME_OUT + 4), 1u);
 }
 
 // The last yield at a checkpoint of one call of the switch leaf (its 500th or the next

@@ -73,6 +73,7 @@ public:
         find_rfe_exits();
         plan_timed_runs();
         held_ = policy_.game && !policy_.cycle_precise && !plan_.runs.empty();
+        find_passes();
         for (auto it = f_.insns.begin(); it != f_.insns.end(); ++it) {
             const uint32_t a = *it;
             if (skip_.count(a)) continue;
@@ -92,6 +93,8 @@ public:
             }
             if (!insn(a)) return "";
         }
+        for (const PassLoop& p : passes_)
+            if (!pass_copy(p)) return "";
         std::ostringstream head;
         head << records_.str() << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
@@ -282,6 +285,88 @@ private:
         for (uint32_t a : run.pcs) words.push_back(word(a));
         return poll_passes(words, irq->index, "qp");
     }
+    // A laid pass (recomp_game_rt.h): a loop from `head` to its branch back at `back` whose
+    // runs follow one another straight or through calls of laid-out leaves, each end
+    // passing the whole word on; `cycles` and `cps` its longest road's.
+    struct PassLoop {
+        uint32_t head = 0, back = 0, cycles = 0, cps = 0;
+    };
+    void find_passes() {
+        if (!held_ || !policy_.leaf_bounds) return;
+        for (size_t r = 0; r < plan_.runs.size(); ++r) {
+            const Run& run = plan_.runs[r];
+            const uint32_t b = run.pcs.size() >= 2 ? run.pcs[run.pcs.size() - 2] : 0, w = word(b);
+            if (!b || !is_cond_branch(w) || loops(r) || (op_of(w) == 1 && rt_of(w) >= 16) || exits_.count(b) ||
+                rfe_exits_.count(b))
+                continue;
+            const uint32_t head = branch_target(b, w);
+            PassLoop p{head, b, 0, 0};
+            if (head < b && pass_road(&p)) passes_.push_back(p);
+        }
+    }
+    // The road from p's head to its branch back, with at least one call on it.
+    bool pass_road(PassLoop* p) {
+        std::vector<uint32_t> calls;
+        for (uint32_t a = p->head; a <= p->back;) {
+            if (!starts_run(a)) return false;
+            const size_t r = plan_.at.at(a).first;
+            const Run& run = plan_.runs[r];
+            if (irq_loads_.count(r) || loops(r)) return false;
+            for (uint32_t pc : run.pcs)
+                if (!site_hooks(policy_, image_, {pc}).empty() || skip_.count(pc)) return false;
+            p->cycles += run.timing.end.cycles;
+            const uint32_t c = run.pcs.size() >= 2 && is_control(word(run.pcs[run.pcs.size() - 2])) ? run.pcs[run.pcs.size() - 2] : 0;
+            if (held_at(c ? c : run.pcs.back()) != "vt_run_word(sf)") return false;
+            if (c == p->back) return !calls.empty();
+            if (!c) {
+                a = run.pcs.back() + 4;
+                continue;
+            }
+            const uint32_t target = op_of(word(c)) == 3 ? jump_target(c, word(c)) : 0;
+            const auto bound = policy_.leaf_bounds->find(target);
+            if (!target || !laid_call(c, target) || bound == policy_.leaf_bounds->end()) return false;
+            p->cycles += bound->second.cycles;
+            p->cps += bound->second.cps;
+            calls.push_back(c);
+            a = c + 8;
+        }
+        return false;
+    }
+    // The call at a of target is laid out, answering by value.
+    bool laid_call(uint32_t a, uint32_t target) const {
+        return !exits_.count(a) && !rfe_exits_.count(a) && direct_call(policy_, target) && f_.labels.count(a + 8) &&
+               target != a + 8 && held_at(a) != "0" && inline_leaf(policy_, image_, target) && held_ && starts_run(a + 8);
+    }
+    const PassLoop* pass_of(uint32_t a) const {
+        for (const PassLoop& p : passes_)
+            if (a >= p.head && a <= p.back) return &p;
+        return nullptr;
+    }
+    // The copy: each run's guard VT_PASS_WORD where the word is and its lines are known
+    // (what else its fast form asks, vt_run_pass), else on in the loop's own code.
+    bool pass_copy(const PassLoop& p) {
+        copy_ = &p;
+        for (auto it = f_.insns.lower_bound(p.head); it != f_.insns.end() && *it <= p.back + 4; ++it) {
+            const uint32_t a = *it;
+            if (starts_run(a)) {
+                const Run& run = run_of(a);
+                out_ << "LS_" << hexname(a) << ":\n";
+                line("sf = (qt == VT_PASS_WORD && vt_lines_known(&" + seen_name(bails_name(run)) + ") && " + run_pass(run.timing) +
+                     ") ? VT_PASS_WORD : 0; if (!sf) goto " + label(a) + "; qt = 0;");
+            }
+            if (!insn(a)) return false;
+        }
+        copy_ = nullptr;
+        return true;
+    }
+    // At a pass's branch back, after its checkpoint: into the copy where the pass has room.
+    std::string pass_entry(uint32_t a) const {
+        const PassLoop* p = pass_of(a);
+        if (!p || p->back != a) return "";
+        const std::string room = "if (vt_pass_room(cpu, &qt, " + std::to_string(p->cycles) + "u, " + std::to_string(p->cps) + "u)) ";
+        return room + (copy_ ? "goto LS_" + hexname(p->head) + "; " : "{ vt_pass_entered(); goto LS_" + hexname(p->head) + "; } ");
+    }
+
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
     // load polling a register, no link in its branch back.
     bool quick(size_t r) const {
@@ -501,7 +586,8 @@ private:
             if (quick) out_ << "LE_" << hexname(quick->pcs[0]) << ":\n";
             line(end);
             const std::string to_target = leave(a, hex(target)), to_fall = leave(a, hex(fall));
-            line("if (" + cv + ") { " + to_target + loop_back(a) + checkpoint_to(a, target, to_target.empty()) + go(target) + " }");
+            line("if (" + cv + ") { " + to_target + loop_back(a) + checkpoint_to(a, target, to_target.empty()) + pass_entry(a) +
+                 go(target) + " }");
             line(to_fall + checkpoint_to(a, fall, to_fall.empty()) + go(fall) + " }");
             return true;
         }
@@ -522,7 +608,7 @@ private:
             const std::string cp = exit + checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
             if (exit.empty() && op_of(w) == 3 && direct_call(policy_, target) && f_.labels.count(a + 8)) {
                 const std::string site = "K_" + hexname(f_.entry) + "_" + hexname(a);
-                records_ << "static game_call_site " << site << ";\n";
+                if (!copy_) records_ << "static game_call_site " << site << ";\n";
                 // a plain leaf's code, unless it is where the call returns (it would run again there)
                 const bool leaf = policy_.leaves && policy_.leaves->count(target) && target != a + 8;
                 const std::string word = held_at(a);
@@ -532,8 +618,15 @@ private:
                 const std::string laid = target != a + 8 && word != "0" && inline_leaf(policy_, image_, target)
                                              ? leaf_inline_call(target, a + 8, site, word)
                                              : "";
-                if (held_ && starts_run(a + 8))
-                    line("{ " + (laid.empty() ? "const int32_t q = " + call : "int32_t q = " + laid + "; if (!q) q = " + call) +
+                // in a pass, the copy's call where the word is the pass's, else the loop's own
+                const bool in_pass = !laid.empty() && pass_of(a);
+                if (in_pass && copy_)
+                    line("if (vt_run_word(sf) != VT_PASS_WORD) goto LC_" + hexname(a) + ";\n    { int32_t q = " +
+                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", true) + "; if (q == VT_PASS_BACK) { qt = VT_PASS_WORD; goto LS_" +
+                         hexname(a + 8) + "; } if (!q) q = " + call + "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
+                else if (held_ && starts_run(a + 8))
+                    line(std::string(in_pass ? "LC_" + hexname(a) + ":\n    " : "") + "{ " +
+                         (laid.empty() ? "const int32_t q = " + call : "int32_t q = " + laid + "; if (!q) q = " + call) +
                          "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
                 else if (laid.empty())
                     line("if (" + call + ") goto " + label(a + 8) + ";");
@@ -588,6 +681,8 @@ private:
     bool unwinds_ = false;  // a register jump is an unwind site
     bool held_ = false;     // checkpoints pass on what the quiet test found (qt, jq)
     bool quick_ = false;    // a looping run has a quick form (lc, qo)
+    std::vector<PassLoop> passes_;
+    const PassLoop* copy_ = nullptr;  // the pass whose copy is being emitted
     std::set<uint32_t> skip_;
     std::ostringstream out_;
     RunPlan plan_;

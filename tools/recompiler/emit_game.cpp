@@ -57,6 +57,7 @@ Tables build_tables(const GuestImage& image, const Program& program) {
 // Translates every function; a fall-through chains only into functions that were translated.
 std::string emit_functions(const GuestImage& image, Program& program, const GameOptions& options, EmitResult* r) {
     std::set<uint32_t> chain, leaves, path_leaves;
+    std::map<uint32_t, LeafBound> leaf_bounds;
     const auto policy_of = [&](const Function& f) {
         EmitPolicy policy;
         policy.game = true;
@@ -65,6 +66,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
         policy.chain = &chain;
         policy.leaves = &leaves;
         policy.path_leaves = &path_leaves;
+        policy.leaf_bounds = &leaf_bounds;
         policy.end = function_extent(image, f).end;
         policy.site_hooks = &options.site_hooks;
         policy.wide_sites = &options.wide_sites;
@@ -75,6 +77,8 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
         if (plain_leaf(policy_of(f), image, f)) leaves.insert(entry);
         else if (path_leaf(policy_of(f), image, f)) path_leaves.insert(entry);
     }
+    for (const auto& [entry, f] : program.functions)
+        if (const auto bound = leaf_bound(policy_of(f), image, f)) leaf_bounds[entry] = *bound;
     std::ostringstream decls, body;
     for (int pass = 0; pass < 2; ++pass) {
         decls.str("");

@@ -1,5 +1,6 @@
 #include "emit_leaf.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -196,7 +197,9 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
         }
     const std::string e = hex(f.entry);
     std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0, x = 0;\n    (void)jt, (void)x;\n";
-    s += "    const int open = game_leaf_gate(cpu, " + e + ", ret, site, " + fn_name(f.entry) + ", word);\n    if (!open) return 0;\n";
+    const std::string leaf = ", ret, site, " + fn_name(f.entry);
+    s += "    const int open = pass ? game_leaf_pass_open(" + e + leaf + ") : game_leaf_gate(cpu, " + e + leaf + ", word);\n" +
+         "    if (!open) return 0;\n";
     s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | read) + "\n";
     // the labels some transfer goes to
     std::set<uint32_t> to;
@@ -209,8 +212,8 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
         const std::string c = run_name(f.entry, run);
         if (to.count(run.pcs[0])) s += "P_" + hexname(run.pcs[0]) + ":\n";
         s += "    if (!((vt_lines_known(&" + seen_name(c) + ") || (" + c + " < TIMED_RUN_COLD && " + line_tests(run.pcs) +
-             "1)) && vt_run_path(cpu, &p.at, &p.qt, &p.fold, " + std::to_string(t.end.cycles) + "u, " +
-             (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")))\n        return 0;\n";
+             "1)) && (pass ? " + run_pass(t) + " : vt_run_path(cpu, &p.at, &p.qt, &p.fold, " + std::to_string(t.end.cycles) +
+             "u, " + (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + "))))\n        return 0;\n";
         s += "    m |= " + hex(1u << r) + ";\n";
         for (size_t i = 0; i < run.pcs.size(); ++i) {
             const uint32_t a = run.pcs[i], w = word(a);
@@ -232,7 +235,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
             }
         }
     }
-    s += "back:\n    if (!game_leaf_path_close(&p, ret, open)) return 0;\n";
+    s += "back:\n    if (!pass && !game_leaf_path_close(&p, ret, open)) return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";
@@ -253,13 +256,43 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
 
 }  // namespace
 
+std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
+    if (!inline_leaf(policy, image, f.entry)) return std::nullopt;
+    if (!(policy.path_leaves && policy.path_leaves->count(f.entry))) {
+        const std::optional<LeafRun> leaf = leaf_run(image, f.entry);
+        return leaf ? std::optional<LeafBound>(LeafBound{leaf->timing.end.cycles, 4}) : std::nullopt;
+    }
+    const std::optional<RunPlan> plan = path_leaf_runs(image, f);
+    if (!plan) return std::nullopt;
+    // from the last run back: each run's longest road on from its start, its transfers
+    // counted (the call's own three checkpoints besides)
+    const size_t n = plan->runs.size();
+    std::vector<LeafBound> from(n);
+    for (size_t r = n; r-- > 0;) {
+        const std::vector<uint32_t>& pcs = plan->runs[r].pcs;
+        const uint32_t a = pcs.size() >= 2 ? pcs[pcs.size() - 2] : 0, w = word_at(image, a);
+        std::vector<uint32_t> next;
+        if (!a || !is_control(w)) next.push_back(pcs.back() + 4);
+        else if (!(is_jump_reg(w) && rs_of(w) == 31)) next = path_targets(f, a, w);
+        LeafBound on{0, 0};
+        for (uint32_t t : next) {
+            const auto at = plan->at.find(t);
+            if (at == plan->at.end() || at->second.second != 0 || at->second.first <= r) return std::nullopt;
+            on.cycles = std::max(on.cycles, from[at->second.first].cycles);
+            on.cps = std::max(on.cps, from[at->second.first].cps);
+        }
+        from[r] = {plan->runs[r].timing.end.cycles + on.cycles, on.cps + (is_control(w) ? 1u : 0u)};
+    }
+    return LeafBound{from[0].cycles, from[0].cps + 3};
+}
+
 bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry) {
     if (policy.path_leaves && policy.path_leaves->count(entry)) return true;
     return policy.leaves && policy.leaves->count(entry) && !policy.cycle_precise && leaf_run(image, entry);
 }
 
 std::string leaf_inline_decl(uint32_t entry) {
-    return "VT_RUN_INLINE int32_t " + fi_name(entry) + "(cpu_state* cpu, uint32_t ret, game_call_site* site, int word)";
+    return "VT_RUN_INLINE int32_t " + fi_name(entry) + "(cpu_state* cpu, uint32_t ret, game_call_site* site, int word, int pass)";
 }
 
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
@@ -278,9 +311,11 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     // again on the road; a cold run's lines are never known), reading the word its caller
     // vouches for (its line test only dates lines seen loaded), the road's between them:
     // vt_run_go last, since it may fold the deferred word.
-    s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (!((" + run_lines(pcs, "C_" + run, false) +
-         ") && (open = game_leaf_open(cpu, " + hex(f.entry) + ", ret, site, " +
-         fn_name(f.entry) + ", word, " + cycles + ")) && " + run_go(t, "qt") + "))\n        return 0;\n";
+    // In a laid pass the gate is the site's stamp and the guard what the pass's head left.
+    const std::string lines = "(" + run_lines(pcs, "C_" + run, false) + ")", args = ", ret, site, " + fn_name(f.entry);
+    s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (pass ? !(" + lines + " && (open = game_leaf_pass_open(" +
+         hex(f.entry) + args + ")) && " + run_pass(t) + ") : !(" + lines + " && (open = game_leaf_open(cpu, " +
+         hex(f.entry) + args + ", word, " + cycles + ")) && " + run_go(t, "qt") + "))\n        return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_control(words[i])) s += "    " + simple_insn(pcs[i], words[i], false, &fast) + "\n";
@@ -288,8 +323,9 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     return s + "    return game_leaf_back(cpu, ret, site, 0, open);\n}\n";
 }
 
-std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word) {
-    return fi_name(target) + "(cpu, " + hex(ret) + ", &" + site + ", " + word + ")";
+std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word,
+                             bool pass) {
+    return fi_name(target) + "(cpu, " + hex(ret) + ", &" + site + ", " + word + (pass ? ", 1)" : ", 0)");
 }
 
 }  // namespace recomp

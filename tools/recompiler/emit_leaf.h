@@ -21,13 +21,20 @@ std::optional<RunPlan> path_leaf_runs(const GuestImage& image, const Function& f
 // The plain leaf at entry (policy.leaves) or the path leaf (policy.path_leaves) may be
 // laid out at its call sites.
 bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry);
-// Its declaration and its definition, which reads its run's records (emitted with the leaf).
+// Its longest road where it may be laid out: a plain leaf's one run, a path leaf's
+// longest path (every path goes forwards).
+std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& image, const Function& f);
+// Its declaration and its definition, which reads its run's records (emitted with the
+// leaf); `pass` (a constant at each call) says the call is a laid pass's (emit.cpp), whose
+// word is VT_PASS_WORD and whose head tested the deadline's and the service period's room
+// for the leaf's longest road.
 std::string leaf_inline_decl(uint32_t entry);
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The call of the laid-out leaf at target from a site returning to ret (`site`: its record,
 // `word`: what holds at the call): above 0 as game_call_quiet answers where it took the
 // road and came back, -1 where a wait skip on it took pc over (the caller returns), 0 with
 // nothing done.
-std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word);
+std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word,
+                             bool pass = false);
 
 }  // namespace recomp

@@ -36,6 +36,11 @@ struct NativeRoutine {
     bool given() const { return hi != 0; }
 };
 
+// A laid-out leaf's longest road: the cycles of its runs and the checkpoints its call counts.
+struct LeafBound {
+    uint32_t cycles = 0, cps = 0;
+};
+
 struct EmitPolicy {
     bool game = false;
     bool hookable = false;                          // mod_function_override, mod_pc_hook_dispatch at the top
@@ -43,6 +48,7 @@ struct EmitPolicy {
     const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly
     const std::set<uint32_t>* leaves = nullptr;     // entries of the plain leaves among them (plain_leaf)
     const std::set<uint32_t>* path_leaves = nullptr;  // and of those laid out along a path (path_leaf)
+    const std::map<uint32_t, LeafBound>* leaf_bounds = nullptr;  // the laid-out leaves' (leaf_bound)
     uint32_t end = 0;                               // the address after the function's extent
     const SiteHooks* site_hooks = nullptr;
     const std::set<uint32_t>* wide_sites = nullptr;  // physical addresses of the widescreen sites

@@ -224,6 +224,10 @@ std::string run_go(const RunTiming& t, const std::string& word) {
            (t.has_loads ? "1" : "0") + ", " + word + ")";
 }
 
+std::string run_pass(const RunTiming& t) {
+    return std::string("vt_run_pass(cpu, ") + (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")";
+}
+
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
                       const std::string& word) {
     const std::string g = "(" + run_lines(pcs, bails, true) + ") ? " + run_go(t, word) + " : 0";

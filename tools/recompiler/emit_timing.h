@@ -85,6 +85,8 @@ std::string seen_name(const std::string& bails);
 // and so comes last.
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm);
 std::string run_go(const RunTiming& t, const std::string& word);
+// The same inside a laid pass, whose head tested the deadline's room (vt_run_pass).
+std::string run_pass(const RunTiming& t);
 // The line tests alone, each followed by " && ".
 std::string line_tests(const std::vector<uint32_t>& pcs);
 

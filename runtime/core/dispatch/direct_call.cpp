@@ -201,7 +201,9 @@ void game_direct_plain_skip(int32_t (*skip)(cpu_state* cpu, uint32_t pc)) {
 }
 
 // The laid-out calls count as direct ones (game_leaf_enter counts them once).
-game_direct_counts game_direct_stats(void) { return {counts.direct + counts.laid, counts.too_deep, counts.laid}; }
+game_direct_counts game_direct_stats(void) {
+    return {counts.direct + counts.laid, counts.too_deep, counts.laid, counts.passes};
+}
 
 game_direct_frames game_direct_save(void) { return F; }
 void game_direct_restore(game_direct_frames frames) { F = frames; }

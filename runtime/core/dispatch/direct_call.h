@@ -59,6 +59,7 @@ void game_direct_forget(void);
  * which game_direct.counts keeps apart from direct. */
 typedef struct game_direct_counts {
     uint64_t direct, too_deep, laid;
+    uint64_t passes; /* laid passes taken from their loop's own code (recomp_game_rt.h) */
 } game_direct_counts;
 game_direct_counts game_direct_stats(void);
 

@@ -84,6 +84,12 @@ SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uin
     return 1 | mem | SCHED_QUIET_LEAF;
 }
 
+/* The gate's answer in a laid pass (recomp_game_rt.h), whose word is HELD, FAST, LEAF and
+ * MEM and whose head tested the service period's room: the site's stamp alone. */
+SLICE_QUIET_INLINE int game_leaf_pass_open(uint32_t target, uint32_t ret, game_call_site* site, guest_native_fn leaf) {
+    return game_leaf_site_stamped(target, ret, site, leaf) ? (int)(1 | SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
+}
+
 /* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
  * the service slice, and the one at ret (at the run's end) not the last yield's. */
 SLICE_QUIET_INLINE int game_leaf_open(const cpu_state* cpu, uint32_t target, uint32_t ret, game_call_site* site,

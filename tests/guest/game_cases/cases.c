@@ -203,22 +203,54 @@ void case_edges(void) {
     REG32(I_MASK) = 0;
 }
 
+/* `run` under a handler of the case's own, root counter 2 interrupting at `target` with
+ * the lines of `mask` enabled; the vector, the mask and the status put back after. */
+static unsigned with_own_handler(void (*handler)(void), unsigned target, unsigned mask, unsigned (*run)(void)) {
+    unsigned vector[4];
+    for (int i = 0; i < 4; ++i) vector[i] = REG32(0x80000080 + 4 * i);
+    guest_exception_vector((unsigned)handler);
+    guest_start_timer2(target, mask);
+    set_sr(0x00000401);
+    const unsigned result = run();
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    for (int i = 0; i < 4; ++i) REG32(0x80000080 + 4 * i) = vector[i];
+    return result;
+}
+
 /* Root counter 2 interrupting a loop of calls of a plain leaf, through a handler of the
  * case's own that rewrites the word where the calls return: whenever the leaf's return
  * takes the interrupt the caller goes on in the code as it then stands. */
 extern unsigned leaf_caller(unsigned passes);
 extern void leaf_irq_handler(void);
+static unsigned leaf_caller_run(void) { return leaf_caller(20000); }
 void case_leaf_irq(void) {
-    unsigned vector[4];
-    for (int i = 0; i < 4; ++i) vector[i] = REG32(0x80000080 + 4 * i);
-    guest_exception_vector((unsigned)leaf_irq_handler);
-    guest_start_timer2(0x95, 0x40);
-    set_sr(0x00000401);
-    OUT[0] = leaf_caller(20000);
-    set_sr(0x00400000);
-    REG32(I_MASK) = 0;
-    for (int i = 0; i < 4; ++i) REG32(0x80000080 + 4 * i) = vector[i];
+    OUT[0] = with_own_handler(leaf_irq_handler, 0x95, 0x40, leaf_caller_run);
     OUT[1] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
+}
+
+/* A loop of calls of a plain leaf whose store before the call goes, at one pass, to I_MASK
+ * instead of RAM: root counter 2's line, raised all along, is taken at that call's
+ * checkpoint, and at its interrupts from then on. */
+extern unsigned leaf_pass_mask(unsigned passes, volatile unsigned* word, unsigned at);
+static volatile unsigned pass_mask_word;
+static unsigned leaf_pass_mask_run(void) { return leaf_pass_mask(3000, &pass_mask_word, 1000); }
+void case_leaf_pass_mask(void) {
+    OUT[0] = with_own_handler(leaf_irq_handler, 0x95, 0, leaf_pass_mask_run);
+    OUT[1] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
+    OUT[2] = pass_mask_word;
+}
+
+/* Calls of the switch leaf from a loop, root counter 2 interrupting inside them, through
+ * a handler logging in which pass and where each interrupt is taken. */
+extern unsigned leaf_pass_caller(unsigned passes);
+extern void pass_irq_handler(void);
+extern unsigned pass_irq_log[2];
+static unsigned leaf_pass_caller_run(void) { return leaf_pass_caller(20000); }
+void case_leaf_pass_caller(void) {
+    OUT[0] = with_own_handler(pass_irq_handler, 0x1F3, 0x40, leaf_pass_caller_run);
+    OUT[1] = pass_irq_log[0];
+    OUT[2] = pass_irq_log[1];
 }
 
 /* Calls of a plain leaf from a loop, root counter 2 interrupting often enough that its

@@ -269,6 +269,74 @@ leaf_mem:
     jr      $t9
     move    $v0, $v1
 
+# a0: passes, a1: a RAM word, a2: a pass (counting down from a0). At every pass a word
+# stored before a call of a plain leaf, to the RAM word, but at pass a2 to I_MASK, which
+# unmasks root counter 2's line; both in the call's run.
+    .globl leaf_pass_mask
+leaf_pass_mask:
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $t1, $a0
+    lui     $t3, 0x1F80
+    ori     $t3, $t3, 0x1074
+    xor     $t3, $t3, $a1       # I_MASK ^ the word
+    li      $t2, 0x40
+1:  xor     $t6, $t1, $a2
+    sltiu   $t6, $t6, 1
+    subu    $t6, $zero, $t6
+    and     $t6, $t6, $t3
+    xor     $t6, $t6, $a1       # the word, or I_MASK at pass a2
+    sw      $t2, 0($t6)
+    jal     leaf_spread
+    move    $a0, $v1
+    addu    $v1, $v1, $v0
+    addiu   $t1, $t1, -1
+    bgtz    $t1, 1b
+    nop
+    jr      $t9
+    move    $v0, $v1
+
+# a0: passes. Calls of the switch leaf, the pass counted down in t1, which
+# pass_irq_handler logs with where each interrupt is taken.
+    .globl leaf_pass_caller
+leaf_pass_caller:
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $t1, $a0
+1:  andi    $a0, $t1, 7
+    jal     path_op
+    move    $a1, $v1
+    addiu   $v1, $v0, 1
+    addiu   $t1, $t1, -1
+    bgtz    $t1, 1b
+    nop
+    jr      $t9
+    move    $v0, $v1
+
+# Root counter 2's interrupt handler of leaf_pass_caller: acknowledges the line and hashes
+# t1 and the EPC into the two words of pass_irq_log.
+    .globl pass_irq_handler
+pass_irq_handler:
+    lui     $k0, 0x1F80
+    addiu   $k1, $zero, -0x41   # a 0 bit acknowledges line 6
+    sw      $k1, 0x1070($k0)
+    la      $k0, pass_irq_log
+    lw      $k1, 0($k0)
+    nop
+    sll     $k1, $k1, 5
+    addu    $k1, $k1, $t1
+    sw      $k1, 0($k0)
+    lw      $k1, 4($k0)
+    mfc0    $k0, $14            # EPC
+    sll     $k1, $k1, 5
+    addu    $k1, $k1, $k0
+    la      $k0, pass_irq_log
+    sw      $k1, 4($k0)
+    mfc0    $k0, $14
+    nop
+    jr      $k0
+    rfe
+
 # Root counter 2's interrupt handler of the leaf case: acknowledges and counts the line
 # and switches the word where leaf_caller's call returns between adding 1 and adding 2.
     .globl leaf_irq_handler
@@ -547,3 +615,8 @@ leaf_outer:
     move    $a1, $zero
     jr      $t5
     nop
+
+    .data
+    .globl pass_irq_log
+pass_irq_log:
+    .word   0, 0

@@ -35,6 +35,24 @@ VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int word) {
     return 0;
 }
 
+/* A laid pass: a loop whose body is runs and calls of laid-out leaves, taken as a copy of
+ * its code in which the word each of its checkpoints passes on is a constant the copy
+ * tests at each step: VT_PASS_WORD (HELD, FAST, LEAF and MEM), VT_PASS_BACK a laid-out
+ * call's answer with it. Its head, after the branch back's checkpoint (`qt` its answer),
+ * also tests the room the guards and gates inside would: the deadline beyond the pass's
+ * longest road of `cycles` and no service slice among the `cps` checkpoints its calls
+ * count. Nothing else on that road moves either, as no event, slice or hook runs there.
+ * Where MEM is all the word lacks, the head takes the memory test (as vt_run_mem would at
+ * the first run's start) and passes it on. */
+#define VT_PASS_WORD ((int)(SCHED_QUIET_HELD | SCHED_QUIET_FAST | SCHED_QUIET_LEAF | SCHED_QUIET_MEM))
+#define VT_PASS_BACK (1 | (VT_PASS_WORD << 1))
+VT_RUN_INLINE int vt_pass_room(const cpu_state* cpu, int* qt, uint32_t cycles, uint32_t cps) {
+    if (*qt == (VT_PASS_WORD & ~VT_RUN_MEM) && vt_mem_now(cpu)) *qt |= VT_RUN_MEM;
+    return *qt == VT_PASS_WORD && sched_state.counter + cycles < sched_state.deadline && sched_quiet_period_clear(cps);
+}
+/* The copy taken from the loop's own code (counted for the tests). */
+VT_RUN_INLINE void vt_pass_entered(void) { ++game_direct.counts.passes; }
+
 /* A generated function's entry: the word its caller vouched for, taken. */
 VT_RUN_INLINE uint32_t vt_held_take(void) {
     const uint32_t pc = slice_quiet.held_pc;

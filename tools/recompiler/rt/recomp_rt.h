@@ -123,12 +123,13 @@ VT_RUN_INLINE int vt_run_ok(cpu_state* cpu, uint32_t cycles, int counter0, int l
 #define vt_run_word(sf) ((sf) & (VT_RUN_QUIET | VT_RUN_FAST | VT_RUN_LEAF | VT_RUN_MEM))
 /* sf with VT_RUN_MEM where it holds (sf: a guard's answer, which has it already where
  * the word it read did). */
+VT_RUN_INLINE int vt_mem_now(const cpu_state* cpu) {
+    return guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
+           cpu->write16 == mem_write16 && cpu->write8 == mem_write8;
+}
 VT_RUN_INLINE int vt_run_mem(const cpu_state* cpu, int sf) {
     if (sf & VT_RUN_MEM) return sf;
-    return sf && guest_fast_now() && mem_store_plain_now() && mem_store_hooks_now() && cpu->write32 == mem_write32 &&
-                   cpu->write16 == mem_write16 && cpu->write8 == mem_write8
-               ? sf | VT_RUN_MEM
-               : sf;
+    return sf && vt_mem_now(cpu) ? sf | VT_RUN_MEM : sf;
 }
 
 /* Whether a run's guard is worth trying: not while the run is cold, but once every
@@ -209,6 +210,13 @@ VT_RUN_INLINE int vt_run_path(const cpu_state* cpu, uint64_t* at, int* qt, int* 
     *at += cycles;
     *qt = VT_RUN_FAST | (*qt & VT_RUN_QUIET);
     return 1;
+}
+
+/* A run's guard inside a laid pass (the recompiler's copy of a loop whose calls are laid
+ * out, taken where its word is known): the pass's head tested the deadline's room for the
+ * whole pass (vt_pass_room), and the word is FAST throughout; the rest as vt_run_fast_ok. */
+VT_RUN_INLINE int vt_run_pass(const cpu_state* cpu, int counter0, int loads) {
+    return !((loads && !load_timing_plain_ram) || (counter0 && cpu->load_pending[0]));
 }
 
 /* The RAM offset of a fast form's load at addr (sf: the run's flags, or a leaf gate's
