@@ -287,9 +287,12 @@ private:
     }
     // A laid pass (recomp_game_rt.h): a loop from `head` to its branch back at `back` whose
     // runs follow one another straight or through calls of laid-out leaves, each end
-    // passing the whole word on; `cycles` and `cps` its longest road's.
+    // passing the whole word on; `cycles` and `cps` its longest road's; `clear` the
+    // registers whose load_pending entries its ends write 0 and none writes another value,
+    // which its head finds 0 and so stay 0 (`zeroed`, `dirty`: of all its ends).
     struct PassLoop {
         uint32_t head = 0, back = 0, cycles = 0, cps = 0;
+        uint32_t zeroed = 0, dirty = 0, clear = 0;
     };
     void find_passes() {
         if (!held_ || !policy_.leaf_bounds) return;
@@ -300,8 +303,10 @@ private:
                 rfe_exits_.count(b))
                 continue;
             const uint32_t head = branch_target(b, w);
-            PassLoop p{head, b, 0, 0};
-            if (head < b && pass_road(&p)) passes_.push_back(p);
+            PassLoop p{head, b};
+            if (head >= b || !pass_road(&p)) continue;
+            p.clear = p.zeroed & ~p.dirty;
+            passes_.push_back(p);
         }
     }
     // The road from p's head to its branch back, with at least one call on it.
@@ -315,6 +320,8 @@ private:
             for (uint32_t pc : run.pcs)
                 if (!site_hooks(policy_, image_, {pc}).empty() || skip_.count(pc)) return false;
             p->cycles += run.timing.end.cycles;
+            p->zeroed |= run_point_zeroed(run.timing.end);
+            p->dirty |= run_point_dirty(run.timing.end);
             const uint32_t c = run.pcs.size() >= 2 && is_control(word(run.pcs[run.pcs.size() - 2])) ? run.pcs[run.pcs.size() - 2] : 0;
             if (held_at(c ? c : run.pcs.back()) != "vt_run_word(sf)") return false;
             if (c == p->back) return !calls.empty();
@@ -327,6 +334,8 @@ private:
             if (!target || !laid_call(c, target) || bound == policy_.leaf_bounds->end()) return false;
             p->cycles += bound->second.cycles;
             p->cps += bound->second.cps;
+            p->zeroed |= bound->second.zeroed;
+            p->dirty |= bound->second.dirty;
             calls.push_back(c);
             a = c + 8;
         }
@@ -336,6 +345,11 @@ private:
     bool laid_call(uint32_t a, uint32_t target) const {
         return !exits_.count(a) && !rfe_exits_.count(a) && direct_call(policy_, target) && f_.labels.count(a + 8) &&
                target != a + 8 && held_at(a) != "0" && inline_leaf(policy_, image_, target) && held_ && starts_run(a + 8);
+    }
+    // The pass's entries known 0 hold every one the leaf at target writes 0.
+    bool pass_clear(uint32_t target) const {
+        const uint32_t zeroed = policy_.leaf_bounds->at(target).zeroed;
+        return (zeroed & copy_->clear) == zeroed;
     }
     const PassLoop* pass_of(uint32_t a) const {
         for (const PassLoop& p : passes_)
@@ -363,7 +377,17 @@ private:
     std::string pass_entry(uint32_t a) const {
         const PassLoop* p = pass_of(a);
         if (!p || p->back != a) return "";
-        const std::string room = "if (vt_pass_room(cpu, &qt, " + std::to_string(p->cycles) + "u, " + std::to_string(p->cps) + "u)) ";
+        std::string bytes;
+        for (int w = 0; w < 4; ++w) {
+            uint64_t m = 0;
+            for (int b = 0; b < 8; ++b)
+                if ((p->clear >> (8 * w + b)) & 1) m |= uint64_t(0xFF) << (8 * b);
+            char x[24];
+            std::snprintf(x, sizeof x, ", 0x%016llXull", (unsigned long long)m);
+            bytes += x;
+        }
+        const std::string room = "if (vt_pass_room(cpu, &qt, " + std::to_string(p->cycles) + "u, " + std::to_string(p->cps) +
+                                 "u) && vt_pass_clear(cpu" + bytes + ")) ";
         return room + (copy_ ? "goto LS_" + hexname(p->head) + "; " : "{ vt_pass_entered(); goto LS_" + hexname(p->head) + "; } ");
     }
 
@@ -483,7 +507,7 @@ private:
         // a looping run's end (its quick form's way out too) keeps storing it: without, gcc
         // lays the code after it out worse (measured)
         const bool loop = loops(size_t(&run - plan_.runs.data()));
-        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run), loop) + " }";
+        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run), loop, copy_ ? copy_->clear : 0) + " }";
     }
 
     bool insn(uint32_t a) {
@@ -622,7 +646,7 @@ private:
                 const bool in_pass = !laid.empty() && pass_of(a);
                 if (in_pass && copy_)
                     line("if (vt_run_word(sf) != VT_PASS_WORD) goto LC_" + hexname(a) + ";\n    { int32_t q = " +
-                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", true) + "; if (q == VT_PASS_BACK) { qt = VT_PASS_WORD; goto LS_" +
+                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", pass_clear(target) ? 3 : 1) + "; if (q == VT_PASS_BACK) { qt = VT_PASS_WORD; goto LS_" +
                          hexname(a + 8) + "; } if (!q) q = " + call + "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
                 else if (held_ && starts_run(a + 8))
                     line(std::string(in_pass ? "LC_" + hexname(a) + ":\n    " : "") + "{ " +

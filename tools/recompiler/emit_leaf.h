@@ -27,7 +27,7 @@ std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& 
 // Its declaration and its definition, which reads its run's records (emitted with the
 // leaf); `pass` (a constant at each call) says the call is a laid pass's (emit.cpp), whose
 // word is VT_PASS_WORD and whose head tested the deadline's and the service period's room
-// for the leaf's longest road.
+// for the leaf's longest road; 3, also that the load_pending entries its ends write 0 are 0.
 std::string leaf_inline_decl(uint32_t entry);
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The call of the laid-out leaf at target from a site returning to ret (`site`: its record,
@@ -35,6 +35,6 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
 // road and came back, -1 where a wait skip on it took pc over (the caller returns), 0 with
 // nothing done.
 std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word,
-                             bool pass = false);
+                             int pass = 0);
 
 }  // namespace recomp

@@ -36,9 +36,12 @@ struct NativeRoutine {
     bool given() const { return hi != 0; }
 };
 
-// A laid-out leaf's longest road: the cycles of its runs and the checkpoints its call counts.
+// A laid-out leaf's longest road: the cycles of its runs and the checkpoints its call
+// counts; and the registers whose load_pending entries its runs' ends write 0, and another
+// value.
 struct LeafBound {
     uint32_t cycles = 0, cps = 0;
+    uint32_t zeroed = 0, dirty = 0;
 };
 
 struct EmitPolicy {
