@@ -287,13 +287,21 @@ private:
     }
     // A laid pass (recomp_game_rt.h): a loop from `head` to its branch back at `back` whose
     // runs follow one another straight or through calls of laid-out leaves, each end
-    // passing the whole word on; `cycles` and `cps` its longest road's; `clear` the
-    // registers whose load_pending entries its ends write 0 and none writes another value,
-    // which its head finds 0 and so stay 0 (`zeroed`, `dirty`: of all its ends).
+    // passing the whole word on; `cycles` and `cps` its longest road's; `known` what its
+    // head finds and all its ends keep (`ends`: what they write): the load_pending entries
+    // they write 0 and none writes another value at 0, prev_load_reg at 32 and
+    // load_pending[32] holding last_access_cycles where every end keeps them so.
     struct PassLoop {
         uint32_t head = 0, back = 0, cycles = 0, cps = 0;
-        uint32_t zeroed = 0, dirty = 0, clear = 0;
+        LeafBound ends;
+        EndKnown known;
     };
+    static void add_end(LeafBound* ends, const RunPoint& p) {
+        ends->zeroed |= run_point_zeroed(p);
+        ends->dirty |= run_point_dirty(p);
+        ends->prev &= run_point_keeps_prev(p);
+        ends->lp32 &= run_point_keeps_lp32(p);
+    }
     void find_passes() {
         if (!held_ || !policy_.leaf_bounds) return;
         for (size_t r = 0; r < plan_.runs.size(); ++r) {
@@ -305,7 +313,7 @@ private:
             const uint32_t head = branch_target(b, w);
             PassLoop p{head, b};
             if (head >= b || !pass_road(&p)) continue;
-            p.clear = p.zeroed & ~p.dirty;
+            p.known = EndKnown{p.ends.zeroed & ~p.ends.dirty, p.ends.prev, p.ends.lp32};
             passes_.push_back(p);
         }
     }
@@ -320,8 +328,7 @@ private:
             for (uint32_t pc : run.pcs)
                 if (!site_hooks(policy_, image_, {pc}).empty() || skip_.count(pc)) return false;
             p->cycles += run.timing.end.cycles;
-            p->zeroed |= run_point_zeroed(run.timing.end);
-            p->dirty |= run_point_dirty(run.timing.end);
+            add_end(&p->ends, run.timing.end);
             const uint32_t c = run.pcs.size() >= 2 && is_control(word(run.pcs[run.pcs.size() - 2])) ? run.pcs[run.pcs.size() - 2] : 0;
             if (held_at(c ? c : run.pcs.back()) != "vt_run_word(sf)") return false;
             if (c == p->back) return !calls.empty();
@@ -334,8 +341,11 @@ private:
             if (!target || !laid_call(c, target) || bound == policy_.leaf_bounds->end()) return false;
             p->cycles += bound->second.cycles;
             p->cps += bound->second.cps;
-            p->zeroed |= bound->second.zeroed;
-            p->dirty |= bound->second.dirty;
+            const LeafBound& leaf = bound->second;
+            p->ends.zeroed |= leaf.zeroed;
+            p->ends.dirty |= leaf.dirty;
+            p->ends.prev &= leaf.prev;
+            p->ends.lp32 &= leaf.lp32;
             calls.push_back(c);
             a = c + 8;
         }
@@ -346,10 +356,10 @@ private:
         return !exits_.count(a) && !rfe_exits_.count(a) && direct_call(policy_, target) && f_.labels.count(a + 8) &&
                target != a + 8 && held_at(a) != "0" && inline_leaf(policy_, image_, target) && held_ && starts_run(a + 8);
     }
-    // The pass's entries known 0 hold every one the leaf at target writes 0.
+    // The pass knows all the leaf at target writes again.
     bool pass_clear(uint32_t target) const {
         const uint32_t zeroed = policy_.leaf_bounds->at(target).zeroed;
-        return (zeroed & copy_->clear) == zeroed;
+        return (zeroed & copy_->known.clear) == zeroed && copy_->known.prev && copy_->known.lp32;
     }
     const PassLoop* pass_of(uint32_t a) const {
         for (const PassLoop& p : passes_)
@@ -381,13 +391,14 @@ private:
         for (int w = 0; w < 4; ++w) {
             uint64_t m = 0;
             for (int b = 0; b < 8; ++b)
-                if ((p->clear >> (8 * w + b)) & 1) m |= uint64_t(0xFF) << (8 * b);
+                if ((p->known.clear >> (8 * w + b)) & 1) m |= uint64_t(0xFF) << (8 * b);
             char x[24];
             std::snprintf(x, sizeof x, ", 0x%016llXull", (unsigned long long)m);
             bytes += x;
         }
         const std::string room = "if (vt_pass_room(cpu, &qt, " + std::to_string(p->cycles) + "u, " + std::to_string(p->cps) +
-                                 "u) && vt_pass_clear(cpu" + bytes + ")) ";
+                                 "u) && vt_pass_clear(cpu" + bytes + ", " + (p->known.prev ? "1" : "0") + ", " +
+                                 (p->known.lp32 ? "1" : "0") + ")) ";
         return room + (copy_ ? "goto LS_" + hexname(p->head) + "; " : "{ vt_pass_entered(); goto LS_" + hexname(p->head) + "; } ");
     }
 
@@ -507,7 +518,7 @@ private:
         // a looping run's end (its quick form's way out too) keeps storing it: without, gcc
         // lays the code after it out worse (measured)
         const bool loop = loops(size_t(&run - plan_.runs.data()));
-        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run), loop, copy_ ? copy_->clear : 0) + " }";
+        return "if (sf) { " + run_point_statements(run.timing.end, bails_name(run), loop, copy_ ? copy_->known : EndKnown{}) + " }";
     }
 
     bool insn(uint32_t a) {

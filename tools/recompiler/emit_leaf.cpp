@@ -27,8 +27,9 @@ uint32_t word_at(const GuestImage& image, uint32_t a) {
 
 const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
 
-// A leaf's end as a laid pass whose word says the entries it writes 0 are 0 (`pass` 3)
-// takes it, and as any other call takes it.
+// A leaf's end as a laid pass that knows what its ends would write again takes it (`pass`
+// 3: the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
+// last_access_cycles), and as any other call takes it.
 std::string cleared(const std::string& in_pass, const std::string& other) {
     return in_pass == other ? other : "if (pass & 2) { " + in_pass + " } else { " + other + " }";
 }
@@ -245,8 +246,8 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";
-    // (with the entries the ends write 0 known to be 0 where the pass's word says so)
-    uint32_t clear = 0;
+    // (with what the ends write known where the pass's word says so)
+    EndKnown known;
     const auto end = [&](const std::vector<size_t>& rs) {
         std::string s;
         std::vector<RunPoint> points;
@@ -255,11 +256,11 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
             s += seen_name(c) + " = icache_epoch; " + (r != rs.back() ? c + " = 0; " : "");
             points.push_back(plan.runs[r].timing.end);
         }
-        return s + run_point_statements(run_points_merged(points), run_name(f.entry, plan.runs[rs.back()]), false, clear);
+        return s + run_point_statements(run_points_merged(points), run_name(f.entry, plan.runs[rs.back()]), false, known);
     };
     const auto taken = [&](size_t r) { return "if (m & " + hex(1u << r) + ") { " + end({r}) + " } "; };
     const std::string full = path_commit(image, f, plan, end, taken);
-    clear = ~0u;
+    known = EndKnown{~0u, true, true};
     s += "    if (pass & 2) {\n" + path_commit(image, f, plan, end, taken) + "    } else {\n" + full + "    }\n";
     return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4, open);\n}\n";
 }
@@ -272,7 +273,8 @@ std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& 
         const std::optional<LeafRun> leaf = leaf_run(image, f.entry);
         if (!leaf) return std::nullopt;
         const RunPoint& end = leaf->timing.end;
-        return LeafBound{end.cycles, 4, run_point_zeroed(end), run_point_dirty(end)};
+        return LeafBound{end.cycles, 4, run_point_zeroed(end), run_point_dirty(end), run_point_keeps_prev(end),
+                         run_point_keeps_lp32(end)};
     }
     const std::optional<RunPlan> plan = path_leaf_runs(image, f);
     if (!plan) return std::nullopt;
@@ -280,10 +282,13 @@ std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& 
     // counted (the call's own three checkpoints besides)
     const size_t n = plan->runs.size();
     std::vector<LeafBound> from(n);
-    uint32_t zeroed = 0, dirty = 0;
+    LeafBound ends;
     for (size_t r = n; r-- > 0;) {
-        zeroed |= run_point_zeroed(plan->runs[r].timing.end);
-        dirty |= run_point_dirty(plan->runs[r].timing.end);
+        const RunPoint& end = plan->runs[r].timing.end;
+        ends.zeroed |= run_point_zeroed(end);
+        ends.dirty |= run_point_dirty(end);
+        ends.prev &= run_point_keeps_prev(end);
+        ends.lp32 &= run_point_keeps_lp32(end);
         const std::vector<uint32_t>& pcs = plan->runs[r].pcs;
         const uint32_t a = pcs.size() >= 2 ? pcs[pcs.size() - 2] : 0, w = word_at(image, a);
         std::vector<uint32_t> next;
@@ -298,7 +303,9 @@ std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& 
         }
         from[r] = {plan->runs[r].timing.end.cycles + on.cycles, on.cps + (is_control(w) ? 1u : 0u)};
     }
-    return LeafBound{from[0].cycles, from[0].cps + 3, zeroed, dirty};
+    ends.cycles = from[0].cycles;
+    ends.cps = from[0].cps + 3;
+    return ends;
 }
 
 bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t entry) {
@@ -334,7 +341,7 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_control(words[i])) s += "    " + simple_insn(pcs[i], words[i], false, &fast) + "\n";
-    s += "    " + cleared(run_point_statements(t.end, "C_" + run, false, run_point_zeroed(t.end)),
+    s += "    " + cleared(run_point_statements(t.end, "C_" + run, false, EndKnown{~0u, true, true}),
                         run_point_statements(t.end, "C_" + run)) + "\n";
     return s + "    return game_leaf_back(cpu, ret, site, 0, open);\n}\n";
 }

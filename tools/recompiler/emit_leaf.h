@@ -27,7 +27,9 @@ std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& 
 // Its declaration and its definition, which reads its run's records (emitted with the
 // leaf); `pass` (a constant at each call) says the call is a laid pass's (emit.cpp), whose
 // word is VT_PASS_WORD and whose head tested the deadline's and the service period's room
-// for the leaf's longest road; 3, also that the load_pending entries its ends write 0 are 0.
+// for the leaf's longest road; 3, also that what its ends write of the load delays stands
+// (the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
+// last_access_cycles).
 std::string leaf_inline_decl(uint32_t entry);
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The call of the laid-out leaf at target from a site returning to ret (`site`: its record,

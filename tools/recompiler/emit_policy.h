@@ -38,10 +38,12 @@ struct NativeRoutine {
 
 // A laid-out leaf's longest road: the cycles of its runs and the checkpoints its call
 // counts; and the registers whose load_pending entries its runs' ends write 0, and another
-// value.
+// value, and whether they all keep prev_load_reg at 32 and load_pending[32] holding
+// last_access_cycles (run_point_keeps_prev, run_point_keeps_lp32).
 struct LeafBound {
     uint32_t cycles = 0, cps = 0;
     uint32_t zeroed = 0, dirty = 0;
+    bool prev = true, lp32 = true;
 };
 
 struct EmitPolicy {

@@ -146,14 +146,14 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
     }
 }
 
-std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending, uint32_t clear) {
+std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending, const EndKnown& known) {
     std::string s = bails + " = 0; vt_run_add(" + std::to_string(p.cycles) + "u);";
-    if (p.lp32_entry_last) s += " cpu->load_pending[32] = (uint8_t)cpu->last_access_cycles;";
+    if (p.lp32_entry_last && !known.lp32) s += " cpu->load_pending[32] = (uint8_t)cpu->last_access_cycles;";
     for (const auto& [reg, value] : p.counters)
-        if (value || reg >= 32 || !((clear >> reg) & 1))
+        if (value || reg >= 32 || !((known.clear >> reg) & 1))
             s += " cpu->load_pending[" + std::to_string(reg) + "] = " + std::to_string(value) + ";";
     if (p.consume >= 0) s += " cpu->load_consume_reg = " + std::to_string(p.consume) + ";";
-    if (p.prev >= 0) s += " cpu->prev_load_reg = " + std::to_string(p.prev) + ";";
+    if (p.prev >= 0 && !(known.prev && p.prev == 32)) s += " cpu->prev_load_reg = " + std::to_string(p.prev) + ";";
     if (p.last >= 0) s += " cpu->last_access_cycles = " + std::to_string(p.last) + "u;";
     // the guard found no load pending (vt_run_room, or the run end before that vouched for it)
     if (store_pending || p.pending != kNoReg) s += " cpu->pending_reg = " + std::to_string(p.pending) + ";";
@@ -171,6 +171,13 @@ uint32_t run_point_dirty(const RunPoint& p) {
     for (const auto& [reg, value] : p.counters)
         if (reg < 32 && value) m |= 1u << reg;
     return m;
+}
+
+bool run_point_keeps_prev(const RunPoint& p) { return p.prev < 0 || p.prev == 32; }
+bool run_point_keeps_lp32(const RunPoint& p) {
+    for (const auto& [reg, value] : p.counters)
+        if (reg == 32) return p.last >= 0 && (p.last & 0xFF) == value;
+    return p.last < 0;
 }
 
 RunPoint run_points_merged(const std::vector<RunPoint>& ends) {

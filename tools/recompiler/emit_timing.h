@@ -66,14 +66,22 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
 // the initialiser of its timed_run_point record (a bail point).
 // `bails`: the name of the run's leave count; `store_pending`: pending_reg written even
 // where it stands as the guard found it.
-// `clear`: registers whose load_pending entries are known to be 0 (a laid pass's), whose
-// stores of 0 go.
+// `known`: what a laid pass's head found and all its ends keep, whose stores go: the
+// load_pending entries of the registers of `clear` at 0, prev_load_reg at 32 (`prev`),
+// load_pending[32] holding last_access_cycles (`lp32`).
+struct EndKnown {
+    uint32_t clear = 0;
+    bool prev = false, lp32 = false;
+};
 std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending = false,
-                                 uint32_t clear = 0);
+                                 const EndKnown& known = {});
 // The registers (bits, 0 to 31) whose load_pending entries p writes 0, and those it writes
-// another value.
+// another value; whether it leaves prev_load_reg at 32 where it was, and load_pending[32]
+// holding last_access_cycles where it did.
 uint32_t run_point_zeroed(const RunPoint& p);
 uint32_t run_point_dirty(const RunPoint& p);
+bool run_point_keeps_prev(const RunPoint& p);
+bool run_point_keeps_lp32(const RunPoint& p);
 // The ends of runs taken one after another with nothing between them as one point: the
 // same effects, their cycles charged at once and each field written once.
 RunPoint run_points_merged(const std::vector<RunPoint>& ends);

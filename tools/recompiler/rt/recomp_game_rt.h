@@ -50,17 +50,21 @@ VT_RUN_INLINE int vt_pass_room(const cpu_state* cpu, int* qt, uint32_t cycles, u
     if (*qt == (VT_PASS_WORD & ~VT_RUN_MEM) && vt_mem_now(cpu)) *qt |= VT_RUN_MEM;
     return *qt == VT_PASS_WORD && sched_state.counter + cycles < sched_state.deadline && sched_quiet_period_clear(cps);
 }
-/* And the load_pending entries of the bytes `m0`..`m3` mask (registers 0 to 31) at 0: those
- * the pass's ends write 0 and none writes another value, which then stay 0 in the copy,
- * whose ends leave those stores out. */
+/* And what the copy's ends leave out writing again, as they would find it: the
+ * load_pending entries of the bytes `m0`..`m3` mask (registers 0 to 31) at 0, those the
+ * pass's ends write 0 and none writes another value; with `prev`, prev_load_reg at 32
+ * (none writes another); with `lp32`, load_pending[32] holding last_access_cycles (each
+ * keeps it so). */
 #if defined(__GNUC__) && !defined(__TINYC__)
 typedef uint64_t __attribute__((may_alias)) vt_pending_words;
 #else
 typedef uint64_t vt_pending_words;
 #endif
-VT_RUN_INLINE int vt_pass_clear(const cpu_state* cpu, uint64_t m0, uint64_t m1, uint64_t m2, uint64_t m3) {
+VT_RUN_INLINE int vt_pass_clear(const cpu_state* cpu, uint64_t m0, uint64_t m1, uint64_t m2, uint64_t m3, int prev,
+                                 int lp32) {
     const vt_pending_words* w = (const vt_pending_words*)cpu->load_pending; /* 8-aligned in cpu_state */
-    return !((w[0] & m0) | (w[1] & m1) | (w[2] & m2) | (w[3] & m3));
+    return !((w[0] & m0) | (w[1] & m1) | (w[2] & m2) | (w[3] & m3)) && (!prev || cpu->prev_load_reg == CPU_NO_REG) &&
+           (!lp32 || cpu->load_pending[32] == (uint8_t)cpu->last_access_cycles);
 }
 /* The copy taken from the loop's own code (counted for the tests). */
 VT_RUN_INLINE void vt_pass_entered(void) { ++game_direct.counts.passes; }
