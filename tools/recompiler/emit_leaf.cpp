@@ -243,7 +243,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
         }
     }
     s += "back:\n    if (!pass && !game_leaf_path_close(&p, ret, open)) return 0;\n";
-    s += "    if (!game_leaf_enter(cpu, " + e + ", site)) return -1;\n";
+    s += "    if (!game_leaf_enter(cpu, " + e + ", site, pass)) return -1;\n";
     s += "    if (p.fold) vt_run_charge(0);\n";
     s += "    " + quick_write_back(written & ~1u) + "\n";
     // (with what the ends write known where the pass's word says so)
@@ -262,7 +262,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     const std::string full = path_commit(image, f, plan, end, taken);
     known = EndKnown{~0u, true, true};
     s += "    if (pass & 2) {\n" + path_commit(image, f, plan, end, taken) + "    } else {\n" + full + "    }\n";
-    return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4, open);\n}\n";
+    return s + "    return game_leaf_back(cpu, ret, site, p.cps - 4, open, pass);\n}\n";
 }
 
 }  // namespace
@@ -338,12 +338,12 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (pass ? !(" + lines + " && (open = game_leaf_pass_open(" +
          hex(f.entry) + args + ")) && " + run_pass(t) + ") : !(" + lines + " && (open = game_leaf_open(cpu, " +
          hex(f.entry) + args + ", word, " + cycles + ")) && " + run_go(t, "qt") + "))\n        return 0;\n";
-    s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site)) return -1;\n";
+    s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site, pass)) return -1;\n";
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_control(words[i])) s += "    " + simple_insn(pcs[i], words[i], false, &fast) + "\n";
     s += "    " + cleared(run_point_statements(t.end, "C_" + run, false, EndKnown{~0u, true, true}),
                         run_point_statements(t.end, "C_" + run)) + "\n";
-    return s + "    return game_leaf_back(cpu, ret, site, 0, open);\n}\n";
+    return s + "    return game_leaf_back(cpu, ret, site, 0, open, pass);\n}\n";
 }
 
 std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word,

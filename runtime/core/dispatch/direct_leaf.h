@@ -135,8 +135,13 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
  * there), the call counted, the entry the current one. Without a wait skip nothing reads
  * the counts or the pc the road sets before game_leaf_back, which counts those two with
  * its own and leaves pc 0 as the road does. */
-SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site) {
-    function_entry_record_at(cpu, target, sched_state.counter);
+/* In a laid pass (`pass`) the word is LEAF, so sp is the last entry's already. */
+SLICE_QUIET_INLINE void game_leaf_record(cpu_state* cpu, uint32_t pc, int pass) {
+    if (pass) function_entry_record_ring(cpu, pc, sched_state.counter);
+    else function_entry_record_at(cpu, pc, sched_state.counter);
+}
+SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site, int pass) {
+    game_leaf_record(cpu, target, pass);
     if (game_direct.wait_skip) {
         sched_quiet_count_many(2);
         cpu->pc = site->go->resume_pc;
@@ -156,9 +161,9 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
  * of its entry's skip relies on too); another may set a last yield, a hook or a DMA
  * transfer running. */
 SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
-                                          int open) {
+                                          int open, int pass) {
     slice_quiet.held_pc = 0;
-    function_entry_record_at(cpu, ret, sched_state.counter);
+    game_leaf_record(cpu, ret, pass);
     sched_quiet_count_many(inner + (game_direct.wait_skip ? 2 : 4));
     if (game_direct.wait_skip) {
         cpu->pc = site->home->resume_pc;

@@ -29,15 +29,18 @@ void function_entry_plain_refresh(void);
  * traces), as one ring record: 0 with nothing done when it needs more. */
 /* Its record, where plain stands and the stack is in the last entry's page, at `now`
  * (sched_now's time). */
-SLICE_QUIET_INLINE void function_entry_record_at(cpu_state* cpu, uint32_t pc, uint64_t now) {
+/* The ring's part alone, where the stack pointer is known to be the last entry's already. */
+SLICE_QUIET_INLINE void function_entry_record_ring(const cpu_state* cpu, uint32_t pc, uint64_t now) {
     entry_plain_state* e = &entry_plain;
-    const uint32_t sp = cpu->r[29];
     dispatch_ring_record* r = &e->ring[e->total++ % DISPATCH_RING_SIZE];
     r->cycle = now;
     r->pc = pc;
     r->ra = cpu->r[31];
-    r->sp = sp;
-    e->last_sp = sp;
+    r->sp = cpu->r[29];
+}
+SLICE_QUIET_INLINE void function_entry_record_at(cpu_state* cpu, uint32_t pc, uint64_t now) {
+    function_entry_record_ring(cpu, pc, now);
+    entry_plain.last_sp = cpu->r[29];
 }
 SLICE_QUIET_INLINE void function_entry_record(cpu_state* cpu, uint32_t pc) {
     function_entry_record_at(cpu, pc, sched_now_inline());
