@@ -296,12 +296,6 @@ private:
         LeafBound ends;
         EndKnown known;
     };
-    static void add_end(LeafBound* ends, const RunPoint& p) {
-        ends->zeroed |= run_point_zeroed(p);
-        ends->dirty |= run_point_dirty(p);
-        ends->prev &= run_point_keeps_prev(p);
-        ends->lp32 &= run_point_keeps_lp32(p);
-    }
     void find_passes() {
         if (!held_ || !policy_.leaf_bounds) return;
         for (size_t r = 0; r < plan_.runs.size(); ++r) {
@@ -311,15 +305,17 @@ private:
                 rfe_exits_.count(b))
                 continue;
             const uint32_t head = branch_target(b, w);
-            PassLoop p{head, b};
+            PassLoop p;
+            p.head = head;
+            p.back = b;
             if (head >= b || !pass_road(&p)) continue;
             p.known = EndKnown{p.ends.zeroed & ~p.ends.dirty, p.ends.prev, p.ends.lp32};
             passes_.push_back(p);
         }
     }
-    // The road from p's head to its branch back, with at least one call on it.
+    // The road from p's head to its branch back, with at least one call on it (each counts
+    // checkpoints).
     bool pass_road(PassLoop* p) {
-        std::vector<uint32_t> calls;
         for (uint32_t a = p->head; a <= p->back;) {
             if (!starts_run(a)) return false;
             const size_t r = plan_.at.at(a).first;
@@ -331,7 +327,7 @@ private:
             add_end(&p->ends, run.timing.end);
             const uint32_t c = run.pcs.size() >= 2 && is_control(word(run.pcs[run.pcs.size() - 2])) ? run.pcs[run.pcs.size() - 2] : 0;
             if (held_at(c ? c : run.pcs.back()) != "vt_run_word(sf)") return false;
-            if (c == p->back) return !calls.empty();
+            if (c == p->back) return p->cps != 0;
             if (!c) {
                 a = run.pcs.back() + 4;
                 continue;
@@ -341,20 +337,20 @@ private:
             if (!target || !laid_call(c, target) || bound == policy_.leaf_bounds->end()) return false;
             p->cycles += bound->second.cycles;
             p->cps += bound->second.cps;
-            const LeafBound& leaf = bound->second;
-            p->ends.zeroed |= leaf.zeroed;
-            p->ends.dirty |= leaf.dirty;
-            p->ends.prev &= leaf.prev;
-            p->ends.lp32 &= leaf.lp32;
-            calls.push_back(c);
+            add_ends(&p->ends, bound->second);
             a = c + 8;
         }
         return false;
     }
-    // The call at a of target is laid out, answering by value.
+    // The call at a of target is laid out (laid_leaf), answering by value.
     bool laid_call(uint32_t a, uint32_t target) const {
         return !exits_.count(a) && !rfe_exits_.count(a) && direct_call(policy_, target) && f_.labels.count(a + 8) &&
-               target != a + 8 && held_at(a) != "0" && inline_leaf(policy_, image_, target) && held_ && starts_run(a + 8);
+               laid_leaf(a, target) && held_ && starts_run(a + 8);
+    }
+    // The leaf at target laid out at a direct call at a: where its whole road is the plain
+    // one, and not where the call returns (it would run again there).
+    bool laid_leaf(uint32_t a, uint32_t target) const {
+        return target != a + 8 && held_at(a) != "0" && inline_leaf(policy_, image_, target);
     }
     // The pass knows all the leaf at target writes again.
     bool pass_clear(uint32_t target) const {
@@ -649,10 +645,8 @@ private:
                 const std::string word = held_at(a);
                 const std::string call = "vt_call(cpu, " + hex(target) + ", " + hex(a + 8) + ", " + fn_name(f_.entry) + ", &" +
                                          site + ", " + word + ", " + (leaf ? fn_name(target) : "0") + ")";
-                // the leaf laid out here where its whole road is the plain one, else the call
-                const std::string laid = target != a + 8 && word != "0" && inline_leaf(policy_, image_, target)
-                                             ? leaf_inline_call(target, a + 8, site, word)
-                                             : "";
+                // the leaf laid out here, else the call
+                const std::string laid = laid_leaf(a, target) ? leaf_inline_call(target, a + 8, site, word) : "";
                 // in a pass, the copy's call where the word is the pass's, else the loop's own
                 const bool in_pass = !laid.empty() && pass_of(a);
                 if (in_pass && copy_)

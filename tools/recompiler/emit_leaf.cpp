@@ -267,14 +267,29 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
 
 }  // namespace
 
+void add_end(LeafBound* b, const RunPoint& p) {
+    b->zeroed |= run_point_zeroed(p);
+    b->dirty |= run_point_dirty(p);
+    b->prev &= run_point_keeps_prev(p);
+    b->lp32 &= run_point_keeps_lp32(p);
+}
+void add_ends(LeafBound* b, const LeafBound& leaf) {
+    b->zeroed |= leaf.zeroed;
+    b->dirty |= leaf.dirty;
+    b->prev &= leaf.prev;
+    b->lp32 &= leaf.lp32;
+}
+
 std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
     if (!inline_leaf(policy, image, f.entry)) return std::nullopt;
     if (!(policy.path_leaves && policy.path_leaves->count(f.entry))) {
         const std::optional<LeafRun> leaf = leaf_run(image, f.entry);
         if (!leaf) return std::nullopt;
-        const RunPoint& end = leaf->timing.end;
-        return LeafBound{end.cycles, 4, run_point_zeroed(end), run_point_dirty(end), run_point_keeps_prev(end),
-                         run_point_keeps_lp32(end)};
+        LeafBound b;
+        b.cycles = leaf->timing.end.cycles;
+        b.cps = 4;
+        add_end(&b, leaf->timing.end);
+        return b;
     }
     const std::optional<RunPlan> plan = path_leaf_runs(image, f);
     if (!plan) return std::nullopt;
@@ -284,11 +299,7 @@ std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& 
     std::vector<LeafBound> from(n);
     LeafBound ends;
     for (size_t r = n; r-- > 0;) {
-        const RunPoint& end = plan->runs[r].timing.end;
-        ends.zeroed |= run_point_zeroed(end);
-        ends.dirty |= run_point_dirty(end);
-        ends.prev &= run_point_keeps_prev(end);
-        ends.lp32 &= run_point_keeps_lp32(end);
+        add_end(&ends, plan->runs[r].timing.end);
         const std::vector<uint32_t>& pcs = plan->runs[r].pcs;
         const uint32_t a = pcs.size() >= 2 ? pcs[pcs.size() - 2] : 0, w = word_at(image, a);
         std::vector<uint32_t> next;

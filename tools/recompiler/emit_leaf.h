@@ -24,6 +24,9 @@ bool inline_leaf(const EmitPolicy& policy, const GuestImage& image, uint32_t ent
 // Its longest road where it may be laid out: a plain leaf's one run, a path leaf's
 // longest path (every path goes forwards).
 std::optional<LeafBound> leaf_bound(const EmitPolicy& policy, const GuestImage& image, const Function& f);
+// A run's end, or a leaf's ends, taken into b's account of what the ends write.
+void add_end(LeafBound* b, const RunPoint& p);
+void add_ends(LeafBound* b, const LeafBound& leaf);
 // Its declaration and its definition, which reads its run's records (emitted with the
 // leaf); `pass` (a constant at each call) says the call is a laid pass's (emit.cpp), whose
 // word is VT_PASS_WORD and whose head tested the deadline's and the service period's room

@@ -170,10 +170,15 @@ VT_RUN_INLINE void vt_run_charge(uint32_t cycles) {
     s->deferred_limit = 0;
 }
 
-/* The guard's test where the code before vouched FAST, with the counter at `counter`. */
+/* The guard's test where the code before vouched FAST, but for the deadline's room: as a
+ * laid pass's runs ask it (the recompiler's copy of a loop whose calls are laid out, taken
+ * where its word is known), whose head tested that room for the whole pass (vt_pass_room). */
+VT_RUN_INLINE int vt_run_pass(const cpu_state* cpu, int counter0, int loads) {
+    return !((loads && !load_timing_plain_ram) || (counter0 && cpu->load_pending[0]));
+}
+/* The whole test, with the counter at `counter`. */
 VT_RUN_INLINE int vt_run_fast_ok(const cpu_state* cpu, uint64_t counter, uint32_t cycles, int counter0, int loads) {
-    return !((loads && !load_timing_plain_ram) || counter + cycles >= sched_state.deadline ||
-             (counter0 && cpu->load_pending[0]));
+    return counter + cycles < sched_state.deadline && vt_run_pass(cpu, counter0, loads);
 }
 
 /* A run's guard (`qt`: the checkpoint word, SCHED_QUIET_*): the run's sf, or 0. Where qt
@@ -210,13 +215,6 @@ VT_RUN_INLINE int vt_run_path(const cpu_state* cpu, uint64_t* at, int* qt, int* 
     *at += cycles;
     *qt = VT_RUN_FAST | (*qt & VT_RUN_QUIET);
     return 1;
-}
-
-/* A run's guard inside a laid pass (the recompiler's copy of a loop whose calls are laid
- * out, taken where its word is known): the pass's head tested the deadline's room for the
- * whole pass (vt_pass_room), and the word is FAST throughout; the rest as vt_run_fast_ok. */
-VT_RUN_INLINE int vt_run_pass(const cpu_state* cpu, int counter0, int loads) {
-    return !((loads && !load_timing_plain_ram) || (counter0 && cpu->load_pending[0]));
 }
 
 /* The RAM offset of a fast form's load at addr (sf: the run's flags, or a leaf gate's
