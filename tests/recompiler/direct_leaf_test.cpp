@@ -10,7 +10,8 @@
 // the laid-out road asks where the road does), one that sets a store watch where it
 // declines, and the plain wait skip, across whose declines the calls vouch; a precise
 // store hook, which leaves the RAM paths' test to each store. Loops of such calls take
-// their laid passes, among them one whose store unmasks a line mid-pass.
+// their laid passes, among them one whose store unmasks a line mid-pass, unless the plain
+// wait skip may act at one of their calls.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,7 +57,7 @@ struct Seen {
     uint64_t watched = 0;  // the stores a watch saw, hashed
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip, precise };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip, precise, skip_at };
 
 Seen* seen;
 Extra extra;
@@ -67,6 +68,9 @@ int32_t count_skip(cpu_state* cpu, uint32_t pc) {
     seen->skips = seen->skips * 31 + pc + cpu->pc + sched_now() + (game_direct_stats().direct - seen->direct) + slice_quiet.slices;
     return 0;
 }
+// With Extra::skip_at, the plain skip, told it acts at skip_pc alone, counts there.
+uint32_t skip_pc;
+int32_t one_pc_skip(cpu_state* cpu, uint32_t pc) { return pc == skip_pc ? count_skip(cpu, pc) : 0; }
 
 // With Extra::watch, the 1000th wait skip asked sets a store watch and every one declines.
 void watch_store(uint32_t addr, uint32_t value) { seen->watched = seen->watched * 31 + addr + value; }
@@ -120,10 +124,15 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
         if (extra == Extra::yield_at) h.horizon_wait_skip = log_skip;
         if (extra == Extra::watch) h.horizon_wait_skip = watch_skip;
         if (extra == Extra::plain_skip) h.horizon_wait_skip = count_skip;
+        if (extra == Extra::skip_at) h.horizon_wait_skip = one_pc_skip;
         // pc hooks armed that take no pc: the loop is not open for direct calls
         if (extra == Extra::takers) h.mod_pc_hooks_armed = [] { return int32_t(1); };
         dispatch_set_hooks(&h);
         if (extra == Extra::plain_skip) game_direct_plain_skip(count_skip);
+        if (extra == Extra::skip_at) {
+            game_direct_plain_skip(one_pc_skip);
+            game_direct_plain_skip_at(one_pc_skip, skip_pc);
+        }
         if (extra == Extra::precise) mem_hook_table.precise_store = watch_precise;
     });
     game_direct.leaf_depth = laid_out ? GAME_DIRECT_DEPTH : 0;
@@ -250,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_rewrite", Extra::precise, true},
                                            LeafCase{"case_leaf_mem", Extra::precise, true},
                                            LeafCase{"case_leaf_pass_mask", Extra::none, true},
-                                           LeafCase{"case_leaf_pass_caller", Extra::none, true}),
+                                           LeafCase{"case_leaf_pass_caller", Extra::none, true},
+                                           LeafCase{"case_leaf_pass_rewrite", Extra::none, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });
@@ -278,17 +288,47 @@ TEST(LeafRoads, ThePathCaseMeetsItsConditions) {
     EXPECT_GT(on.direct - on.laid, 1000u);
 }
 
-// The loops calling the switch leaf, the byte stores' leaf and the one whose store
-// unmasks a line take their laid passes, the switch's with root counter 2 interrupting
+// The loops calling the switch leaf, the byte stores' leaf, the one whose store unmasks a
+// line and the one whose store rewrites its leaf mid-loop take their laid passes, the
+// switch's with root counter 2 interrupting
 // inside them (the table above has them end alike, and where each interrupt was taken).
 TEST(LeafRoads, TheLoopsTakeTheirLaidPasses) {
-    for (const char* name : {"case_leaf_path", "case_leaf_mem", "case_leaf_pass_mask", "case_leaf_pass_caller"})
-        for (const Extra with : {Extra::none, Extra::plain_skip}) {
+    skip_pc = game_symbol("case_smc_site");  // a plain skip acting where none of them calls
+    for (const char* name :
+         {"case_leaf_path", "case_leaf_mem", "case_leaf_pass_mask", "case_leaf_pass_caller", "case_leaf_pass_rewrite"})
+        for (const Extra with : {Extra::none, Extra::skip_at}) {
             const Seen on = run_leaf_case(name, with, true);
             EXPECT_GT(on.passes, 0u) << name << " " << int(with);
         }
     // the line unmasked at its pass is taken
     EXPECT_GT(ram_word(run_leaf_case("case_leaf_pass_mask", Extra::none, true).run, GAME_OUT + 4), 1u);
+}
+
+// A plain wait skip acting at the leaf's entry, or where its call in the loop returns,
+// leaves the pass to the loop's own code, whose calls ask it; as does one not told where
+// it acts. Acting elsewhere, it leaves the passes as they are. Each ends alike.
+TEST(LeafRoads, APlainSkipActingAtAPassCallLeavesThePassOut) {
+    const uint32_t loop = game_symbol("leaf_pass_caller");
+    ASSERT_EQ(ram_word(run_leaf_case("case_leaf_pass_caller", Extra::none, true).run, loop + 16) >> 26, 3u);  // jal
+    const struct {
+        Extra with;
+        uint32_t at;
+        bool passes;
+    } rows[] = {{Extra::skip_at, game_symbol("case_smc_site"), true},
+                {Extra::skip_at, game_symbol("path_op"), false},
+                {Extra::skip_at, loop + 24, false},
+                {Extra::plain_skip, 0, false}};
+    for (const auto& r : rows) {
+        skip_pc = r.at;
+        const Seen on = run_leaf_case("case_leaf_pass_caller", r.with, true);
+        const Seen off = run_leaf_case("case_leaf_pass_caller", r.with, false);
+        expect_alike(on, off);
+        EXPECT_EQ(on.passes > 0, r.passes) << std::hex << r.at;
+        EXPECT_GT(on.laid, 0u);
+        if (r.with == Extra::skip_at) {
+            EXPECT_EQ(on.skips != 0, !r.passes) << std::hex << r.at;
+        }
+    }
 }
 
 // The last yield at a checkpoint of one call of the switch leaf (its 500th or the next

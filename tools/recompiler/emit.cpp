@@ -99,6 +99,7 @@ public:
         head << records_.str() << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         if (!plan_.runs.empty()) head << "    int sf = 0;\n";
+        if (!passes_.empty()) head << "    int ps = 0;\n";
         if (!irq_loads_.empty()) head << "    int " << kIrqFlag << " = 0;\n";
         if (quick_) head << "    int lc = 0, qo = 0;\n";
         // The pc the caller vouched for is taken at every entry, so none is left standing.
@@ -295,6 +296,7 @@ private:
         uint32_t head = 0, back = 0, cycles = 0, cps = 0;
         LeafBound ends;
         EndKnown known;
+        std::vector<uint32_t> calls; // the pcs its calls enter and return to
     };
     void find_passes() {
         if (!held_ || !policy_.leaf_bounds) return;
@@ -310,6 +312,9 @@ private:
             p.back = b;
             if (head >= b || !pass_road(&p)) continue;
             p.known = EndKnown{p.ends.zeroed & ~p.ends.dirty, p.ends.prev, p.ends.lp32};
+            records_ << "static const uint32_t " << pass_calls(p) << "[] = {";
+            for (uint32_t pc : p.calls) records_ << hex(pc) << ", ";
+            records_ << "};\n";
             passes_.push_back(p);
         }
     }
@@ -337,6 +342,7 @@ private:
             if (!target || !laid_call(c, target) || bound == policy_.leaf_bounds->end()) return false;
             p->cycles += bound->second.cycles;
             p->cps += bound->second.cps;
+            p->calls.insert(p->calls.end(), {target, c + 8});
             add_ends(&p->ends, bound->second);
             a = c + 8;
         }
@@ -357,6 +363,7 @@ private:
         const uint32_t zeroed = policy_.leaf_bounds->at(target).zeroed;
         return (zeroed & copy_->known.clear) == zeroed && copy_->known.prev && copy_->known.lp32;
     }
+    std::string pass_calls(const PassLoop& p) const { return "W_" + hexname(f_.entry) + "_" + hexname(p.head); }
     const PassLoop* pass_of(uint32_t a) const {
         for (const PassLoop& p : passes_)
             if (a >= p.head && a <= p.back) return &p;
@@ -393,9 +400,12 @@ private:
             bytes += x;
         }
         const std::string room = "if (vt_pass_room(cpu, &qt, " + std::to_string(p->cycles) + "u, " + std::to_string(p->cps) +
+                                 "u, " + pass_calls(*p) + ", " + std::to_string(p->calls.size()) +
                                  "u) && vt_pass_clear(cpu" + bytes + ", " + (p->known.prev ? "1" : "0") + ", " +
                                  (p->known.lp32 ? "1" : "0") + ")) ";
-        return room + (copy_ ? "goto LS_" + hexname(p->head) + "; " : "{ vt_pass_entered(); goto LS_" + hexname(p->head) + "; } ");
+        // (the copy's own pass on through it with MEM kept found its sites' stamps)
+        return copy_ ? "ps = qt == VT_PASS_WORD ? GAME_LEAF_PASS_STAMPED : 0; " + room + "goto LS_" + hexname(p->head) + "; "
+                     : room + "{ vt_pass_entered(); ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
@@ -651,7 +661,7 @@ private:
                 const bool in_pass = !laid.empty() && pass_of(a);
                 if (in_pass && copy_)
                     line("if (vt_run_word(sf) != VT_PASS_WORD) goto LC_" + hexname(a) + ";\n    { int32_t q = " +
-                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", pass_clear(target) ? 3 : 1) + "; if (q == VT_PASS_BACK) { qt = VT_PASS_WORD; goto LS_" +
+                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", pass_clear(target) ? "ps | 7" : "ps | 5") + "; if (q == VT_PASS_BACK) { qt = VT_PASS_WORD; goto LS_" +
                          hexname(a + 8) + "; } if (!q) q = " + call + "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
                 else if (held_ && starts_run(a + 8))
                     line(std::string(in_pass ? "LC_" + hexname(a) + ":\n    " : "") + "{ " +

@@ -205,7 +205,7 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
     const std::string e = hex(f.entry);
     std::string s = leaf_inline_decl(f.entry) + " {\n    game_leaf_path p;\n    uint32_t m = 0, jt = 0, x = 0;\n    (void)jt, (void)x;\n";
     const std::string leaf = ", ret, site, " + fn_name(f.entry);
-    s += "    const int open = pass ? game_leaf_pass_open(" + e + leaf + ") : game_leaf_gate(cpu, " + e + leaf + ", word);\n" +
+    s += "    const int open = pass ? game_leaf_pass_open(" + e + leaf + ", pass) : game_leaf_gate(cpu, " + e + leaf + ", word);\n" +
          "    if (!open) return 0;\n";
     s += "    game_leaf_path_start(&p, word);\n    " + quick_locals(quick_regs(all) | read) + "\n";
     // the labels some transfer goes to
@@ -347,7 +347,7 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
     // In a laid pass the gate is the site's stamp and the guard what the pass's head left.
     const std::string lines = "(" + run_lines(pcs, "C_" + run, false) + ")", args = ", ret, site, " + fn_name(f.entry);
     s += "    const int qt = 1 | (word & 2);\n    int open = 0;\n    if (pass ? !(" + lines + " && (open = game_leaf_pass_open(" +
-         hex(f.entry) + args + ")) && " + run_pass(t) + ") : !(" + lines + " && (open = game_leaf_open(cpu, " +
+         hex(f.entry) + args + ", pass)) && " + run_pass(t) + ") : !(" + lines + " && (open = game_leaf_open(cpu, " +
          hex(f.entry) + args + ", word, " + cycles + ")) && " + run_go(t, "qt") + "))\n        return 0;\n";
     s += "    if (!game_leaf_enter(cpu, " + hex(f.entry) + ", site, pass)) return -1;\n";
     for (size_t i = 0; i < words.size(); ++i)
@@ -358,8 +358,8 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
 }
 
 std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word,
-                             int pass) {
-    return fi_name(target) + "(cpu, " + hex(ret) + ", &" + site + ", " + word + ", " + std::to_string(pass) + ")";
+                             const std::string& pass) {
+    return fi_name(target) + "(cpu, " + hex(ret) + ", &" + site + ", " + word + ", " + pass + ")";
 }
 
 }  // namespace recomp

@@ -30,9 +30,11 @@ void add_ends(LeafBound* b, const LeafBound& leaf);
 // Its declaration and its definition, which reads its run's records (emitted with the
 // leaf); `pass` (a constant at each call) says the call is a laid pass's (emit.cpp), whose
 // word is VT_PASS_WORD and whose head tested the deadline's and the service period's room
-// for the leaf's longest road; 3, also that what its ends write of the load delays stands
-// (the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
-// last_access_cycles).
+// for the leaf's longest road; bit 2, also that what its ends write of the load delays
+// stands (the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
+// last_access_cycles); bit 4 (GAME_LEAF_PASS_UNSKIPPED), that no wait skip acts where it
+// enters or returns; bit 8 (GAME_LEAF_PASS_STAMPED, the copy's `ps`), that the site's stamp
+// was found since.
 std::string leaf_inline_decl(uint32_t entry);
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);
 // The call of the laid-out leaf at target from a site returning to ret (`site`: its record,
@@ -40,6 +42,6 @@ std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, co
 // road and came back, -1 where a wait skip on it took pc over (the caller returns), 0 with
 // nothing done.
 std::string leaf_inline_call(uint32_t target, uint32_t ret, const std::string& site, const std::string& word,
-                             int pass = 0);
+                             const std::string& pass = "0");
 
 }  // namespace recomp

@@ -136,6 +136,7 @@ int32_t horizon_wait_skip(cpu_state* cpu, uint32_t pc) {
 void wait_skip_set_trigger(const wait_skip_trigger* trigger, int32_t any_site) {
     W.trigger = trigger ? *trigger : wait_skip_trigger{};
     W.any_site = any_site != 0;
+    game_direct_plain_skip_at(horizon_wait_skip, W.trigger.func);
 }
 
 void wait_skip_set_sites(int32_t extra, const uint32_t* sites, uint32_t count) {
@@ -166,7 +167,10 @@ void wait_skip_get_counters(wait_skip_counters* out) {
     if (out) *out = W.n;
 }
 
-void wait_skip_reset(void) { W = WaitSkip{}; }
+void wait_skip_reset(void) {
+    W = WaitSkip{};
+    game_direct_plain_skip_at(horizon_wait_skip, W.trigger.func);
+}
 
 int wait_skip_status_text(char* buf, unsigned size) {
     using ull = unsigned long long;
@@ -187,10 +191,12 @@ void wait_skip_totals(uint64_t* hits, uint64_t* cycles) {
     if (cycles) *cycles = W.n.horizon_cycles + W.n.extra_horizon_cycles;
 }
 
-// Its declines change nothing but its counts: the laid-out calls may vouch across them.
+// Its declines change nothing but its counts, and it acts at its trigger's function alone:
+// the laid-out calls may vouch across them, and a laid pass calling elsewhere leave it out.
 void wait_skip_fill_dispatch_hooks(dispatch_hooks* hooks) {
     hooks->horizon_wait_skip = horizon_wait_skip;
     game_direct_plain_skip(horizon_wait_skip);
+    game_direct_plain_skip_at(horizon_wait_skip, W.trigger.func);
 }
 
 }  // extern "C"

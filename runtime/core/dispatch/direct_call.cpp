@@ -38,7 +38,12 @@ const uint64_t no_epoch = 0;
 bool entry_hook_plain;
 // The wait skip known to change nothing where it declines (game_direct_plain_skip).
 int32_t (*plain_skip)(cpu_state* cpu, uint32_t pc);
-void note_skip_plain() { game_direct.skip_plain = !game_direct.wait_skip || game_direct.wait_skip == plain_skip; }
+uint32_t plain_at = GAME_SKIP_ANYWHERE;
+void note_skip_plain() {
+    game_direct_state& d = game_direct;
+    d.skip_plain = !d.wait_skip || d.wait_skip == plain_skip;
+    d.skip_at = !d.wait_skip ? GAME_SKIP_NOWHERE : d.wait_skip == plain_skip ? plain_at : GAME_SKIP_ANYWHERE;
+}
 
 __attribute__((noinline)) const game_dispatch_row* work_out_row(uint32_t pc, uint64_t epoch) {
     const dispatch_hooks* h = dispatch_get_hooks();
@@ -74,7 +79,7 @@ __attribute__((noinline)) const game_call_site& site_fill(game_call_site* site, 
     if (back && (back->fn != self || back->resume_pc != ret)) back = nullptr;
     const game_dispatch_row* go = entry_hook_plain && past_vectors(target) ? to : nullptr;
     const game_dispatch_row* home = entry_hook_plain && past_vectors(ret) ? back : nullptr;
-    *site = game_call_site{*epoch_at, game_direct.forgets, go, home, back, go && home ? go->fn : nullptr};
+    *site = game_call_site{*epoch_at, game_direct.forgets, go, home, back, go && home ? go->fn : nullptr, 0};
     return *site;
 }
 inline const game_call_site& site_rows(game_call_site* site, uint32_t target, uint32_t ret, guest_native_fn self) {
@@ -173,6 +178,7 @@ game_direct_state game_direct = {.frames = {},
                                   .forgets = 1,
                                   .wait_skip = nullptr,
                                   .skip_plain = 1,
+                                  .skip_at = GAME_SKIP_NOWHERE,
                                   .leaf_depth = GAME_DIRECT_DEPTH,
                                   .era = 1};
 
@@ -197,6 +203,13 @@ void game_direct_forget(void) {
 
 void game_direct_plain_skip(int32_t (*skip)(cpu_state* cpu, uint32_t pc)) {
     plain_skip = skip;
+    plain_at = GAME_SKIP_ANYWHERE;
+    note_skip_plain();
+}
+
+void game_direct_plain_skip_at(int32_t (*skip)(cpu_state* cpu, uint32_t pc), uint32_t pc) {
+    if (skip != plain_skip) return;
+    plain_at = pc;
     note_skip_plain();
 }
 

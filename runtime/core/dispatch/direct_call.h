@@ -80,8 +80,8 @@ void game_direct_restore(game_direct_frames frames);
 
 /* What the calls read beside the sites, C-visible for the inline leaf calls
  * (direct_leaf.h): the frames, the counts, the epoch and the forgets that date a site,
- * the wait skip the hooks give (taken with them) and whether it is none or the plain one,
- * and the depth below which a leaf's call may take its laid-out road (GAME_DIRECT_DEPTH;
+ * the wait skip the hooks give (taken with them), whether it is none or the plain one and
+ * where it may act (GAME_SKIP_*), and the depth below which a leaf's call may take its laid-out road (GAME_DIRECT_DEPTH;
  * 0 leaves every call to the road itself, which tests compare with). */
 typedef struct game_direct_state {
     game_direct_frames frames;
@@ -90,6 +90,7 @@ typedef struct game_direct_state {
     uint32_t forgets;
     int32_t (*wait_skip)(cpu_state* cpu, uint32_t pc);
     int32_t skip_plain;
+    uint32_t skip_at;
     uint32_t leaf_depth;
     /* A new one at every laid-out call whose gate grants LEAF: what a site's stamp vouches
      * for stands while the LEAF that came of that grant does. */
@@ -98,6 +99,14 @@ typedef struct game_direct_state {
 /* The wait skip whose declines change nothing but its own counts: no DMA transfer, hook
  * or last yield, which the laid-out calls' vouches rest on (skip_plain). */
 void game_direct_plain_skip(int32_t (*skip)(cpu_state* cpu, uint32_t pc));
+/* The one pc at which `skip`, where it is the plain skip, acts at all (GAME_SKIP_NOWHERE:
+ * none); elsewhere it returns at once, counting nothing. Until told, a plain skip may act
+ * anywhere. */
+void game_direct_plain_skip_at(int32_t (*skip)(cpu_state* cpu, uint32_t pc), uint32_t pc);
+/* skip_at: no wait skip acts at any pc, or one may act at every pc (never a word's pc);
+ * else the pc at which the plain one acts. */
+#define GAME_SKIP_NOWHERE 0u
+#define GAME_SKIP_ANYWHERE 1u
 extern game_direct_state game_direct;
 /* The site's answers stand as they were worked out. */
 SLICE_QUIET_INLINE int32_t game_site_current(const game_call_site* site) {

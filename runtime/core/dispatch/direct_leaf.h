@@ -85,9 +85,16 @@ SLICE_QUIET_INLINE int game_leaf_gate(const cpu_state* cpu, uint32_t target, uin
 }
 
 /* The gate's answer in a laid pass (recomp_game_rt.h), whose word is HELD, FAST, LEAF and
- * MEM and whose head tested the service period's room: the site's stamp alone. */
-SLICE_QUIET_INLINE int game_leaf_pass_open(uint32_t target, uint32_t ret, game_call_site* site, guest_native_fn leaf) {
-    return game_leaf_site_stamped(target, ret, site, leaf) ? (int)(1 | SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
+ * MEM and whose head tested the service period's room: the site's stamp alone, which a
+ * pass that follows one through the copy whose word kept MEM all the way
+ * (GAME_LEAF_PASS_STAMPED in `pass`) found already: no code since could move the code
+ * epoch or start an era. */
+#define GAME_LEAF_PASS_STAMPED 8
+SLICE_QUIET_INLINE int game_leaf_pass_open(uint32_t target, uint32_t ret, game_call_site* site, guest_native_fn leaf,
+                                           int pass) {
+    return (pass & GAME_LEAF_PASS_STAMPED) || game_leaf_site_stamped(target, ret, site, leaf)
+               ? (int)(1 | SCHED_QUIET_LEAF | SCHED_QUIET_MEM)
+               : 0;
 }
 
 /* The same for a leaf of one run charging `cycles`: the road's four checkpoints clear of
@@ -135,14 +142,20 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
  * there), the call counted, the entry the current one. Without a wait skip nothing reads
  * the counts or the pc the road sets before game_leaf_back, which counts those two with
  * its own and leaves pc 0 as the road does. */
-/* In a laid pass (`pass`) the word is LEAF, so sp is the last entry's already. */
+/* In a laid pass (`pass`) the word is LEAF, so sp is the last entry's already; where its
+ * head found no wait skip acting at the pass's calls (GAME_LEAF_PASS_UNSKIPPED), asking
+ * one would change nothing. */
+#define GAME_LEAF_PASS_UNSKIPPED 4
 SLICE_QUIET_INLINE void game_leaf_record(cpu_state* cpu, uint32_t pc, int pass) {
     if (pass) function_entry_record_ring(cpu, pc, sched_state.counter);
     else function_entry_record_at(cpu, pc, sched_state.counter);
 }
+SLICE_QUIET_INLINE int game_leaf_skips(int pass) {
+    return !(pass & GAME_LEAF_PASS_UNSKIPPED) && game_direct.wait_skip;
+}
 SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const game_call_site* site, int pass) {
     game_leaf_record(cpu, target, pass);
-    if (game_direct.wait_skip) {
+    if (game_leaf_skips(pass)) {
         sched_quiet_count_many(2);
         cpu->pc = site->go->resume_pc;
         if (game_direct.wait_skip(cpu, target)) return 0;
@@ -164,12 +177,14 @@ SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const ga
                                           int open, int pass) {
     slice_quiet.held_pc = 0;
     game_leaf_record(cpu, ret, pass);
-    sched_quiet_count_many(inner + (game_direct.wait_skip ? 2 : 4));
-    if (game_direct.wait_skip) {
+    const int skips = game_leaf_skips(pass);
+    sched_quiet_count_many(inner + (skips ? 2 : 4));
+    if (skips) {
         cpu->pc = site->home->resume_pc;
         if (game_direct.wait_skip(cpu, ret)) return -1;
     }
-    const uint32_t kept = game_direct.skip_plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
+    const int plain = (pass & GAME_LEAF_PASS_UNSKIPPED) || game_direct.skip_plain;
+    const uint32_t kept = plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
     cpu->pc = 0;
     return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | kept) << 1));
 }

@@ -241,6 +241,15 @@ void case_leaf_pass_mask(void) {
     OUT[2] = pass_mask_word;
 }
 
+/* A loop of calls of a plain leaf whose store after the call goes, at one pass, over the
+ * leaf's code: the calls after it run the code as it stands. */
+extern unsigned leaf_pass_rewriter(unsigned passes, volatile unsigned* word, unsigned at);
+static volatile unsigned pass_rewrite_word;
+void case_leaf_pass_rewrite(void) {
+    OUT[0] = leaf_pass_rewriter(3000, &pass_rewrite_word, 1000);
+    OUT[1] = pass_rewrite_word;
+}
+
 /* Calls of the switch leaf from a loop, root counter 2 interrupting inside them, through
  * a handler logging in which pass and where each interrupt is taken. */
 extern unsigned leaf_pass_caller(unsigned passes);

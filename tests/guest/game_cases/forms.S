@@ -296,6 +296,40 @@ leaf_pass_mask:
     jr      $t9
     move    $v0, $v1
 
+# a0: passes, a1: a RAM word, a2: a pass (counting down from a0). At every pass a call of
+# a plain leaf, then a word stored to the RAM word, but at pass a2 over the leaf's second
+# word (in the run back to the call): the calls after it run the code as it stands.
+    .globl leaf_pass_rewriter
+leaf_pass_rewriter:
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $t1, $a0
+    lui     $t3, %hi(leaf_pass_twice + 4)
+    addiu   $t3, $t3, %lo(leaf_pass_twice + 4)
+    xor     $t3, $t3, $a1       # the leaf's word ^ the RAM word
+    lui     $t2, 0x2442
+    ori     $t2, $t2, 7         # addiu v0, v0, 7
+1:  jal     leaf_pass_twice
+    move    $a0, $v1
+    addu    $v1, $v1, $v0
+    xor     $t6, $t1, $a2
+    sltiu   $t6, $t6, 1
+    subu    $t6, $zero, $t6
+    and     $t6, $t6, $t3
+    xor     $t6, $t6, $a1       # the word, or the leaf's at pass a2
+    sw      $t2, 0($t6)
+    addiu   $t1, $t1, -1
+    bgtz    $t1, 1b
+    nop
+    jr      $t9
+    move    $v0, $v1
+
+leaf_pass_twice:
+    sll     $v0, $a0, 1
+    addiu   $v0, $v0, 0         # leaf_pass_rewriter's
+    jr      $ra
+    xori    $v0, $v0, 0x33
+
 # a0: passes. Calls of the switch leaf, the pass counted down in t1, which
 # pass_irq_handler logs with where each interrupt is taken.
     .globl leaf_pass_caller

@@ -43,12 +43,24 @@ VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int word) {
  * longest road of `cycles` and no service slice among the `cps` checkpoints its calls
  * count. Nothing else on that road moves either, as no event, slice or hook runs there.
  * Where MEM is all the word lacks, the head takes the memory test (as vt_run_mem would at
- * the first run's start) and passes it on. */
+ * the first run's start) and passes it on. It also finds no wait skip acting at the `n`
+ * `pcs` its calls enter and return to, so the calls leave the skip out
+ * (GAME_LEAF_PASS_UNSKIPPED); what could change that is no code the copy runs. */
 #define VT_PASS_WORD ((int)(SCHED_QUIET_HELD | SCHED_QUIET_FAST | SCHED_QUIET_LEAF | SCHED_QUIET_MEM))
 #define VT_PASS_BACK (1 | (VT_PASS_WORD << 1))
-VT_RUN_INLINE int vt_pass_room(const cpu_state* cpu, int* qt, uint32_t cycles, uint32_t cps) {
+VT_RUN_INLINE int vt_pass_unskipped(const uint32_t* pcs, uint32_t n) {
+    const uint32_t at = game_direct.skip_at;
+    if (at == GAME_SKIP_NOWHERE) return 1;
+    if (at == GAME_SKIP_ANYWHERE) return 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (pcs[i] == at) return 0;
+    return 1;
+}
+VT_RUN_INLINE int vt_pass_room(const cpu_state* cpu, int* qt, uint32_t cycles, uint32_t cps, const uint32_t* pcs,
+                               uint32_t n) {
     if (*qt == (VT_PASS_WORD & ~VT_RUN_MEM) && vt_mem_now(cpu)) *qt |= VT_RUN_MEM;
-    return *qt == VT_PASS_WORD && sched_state.counter + cycles < sched_state.deadline && sched_quiet_period_clear(cps);
+    return *qt == VT_PASS_WORD && sched_state.counter + cycles < sched_state.deadline && sched_quiet_period_clear(cps) &&
+           vt_pass_unskipped(pcs, n);
 }
 /* And what the copy's ends leave out writing again, as they would find it: the
  * load_pending entries of the bytes `m0`..`m3` mask (registers 0 to 31) at 0, those the
