@@ -73,7 +73,7 @@ const bios_dispatch_row rows[] = {
 
 // A device whose next event is a set number of cycles away.
 uint32_t device_event = kNone;
-const sched_device_ops kDevice = {[](uint32_t) { return device_event; }, [](uint32_t) {}, nullptr, nullptr, nullptr};
+const sched_device_ops kDevice = {[](uint32_t) { return device_event; }, [](uint32_t) {}, nullptr, nullptr, nullptr, nullptr};
 
 // TestEvent answers by handle and by the label the call comes back to; other calls succeed.
 struct Events {

@@ -11,7 +11,7 @@
 // declines, and the plain wait skip, across whose declines the calls vouch; a precise
 // store hook, which leaves the RAM paths' test to each store. Loops of such calls take
 // their laid passes, among them one whose store unmasks a line mid-pass, unless the plain
-// wait skip may act at one of their calls.
+// wait skip may act at one of their calls or a slice nesting is left to lower.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -57,7 +57,7 @@ struct Seen {
     uint64_t watched = 0;  // the stores a watch saw, hashed
 };
 
-enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip, precise, skip_at };
+enum class Extra { none, debug_poll, wait_skip, takers, yield_at, poll_proof, poll_late, watch, plain_skip, precise, skip_at, nested };
 
 Seen* seen;
 Extra extra;
@@ -116,6 +116,8 @@ Seen run_leaf_case(const char* name, Extra with, bool laid_out) {
         hooks.debug_service = [](cpu_state*, uint32_t pc) {
             seen->services.emplace_back(sched_now(), pc);
             if (extra == Extra::poll_late && seen->services.size() == 2) debug_poll_install(count_poll);
+            // with Extra::nested, a slice nesting from the first on that the checkpoints lower
+            if (extra == Extra::nested && seen->services.size() == 1) sched_slice_nesting_adjust(1 << 20);
         };
         run_loop_install_slice_hooks(&hooks);
         if (extra == Extra::debug_poll) debug_poll_install(count_poll);
@@ -260,7 +262,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_mem", Extra::precise, true},
                                            LeafCase{"case_leaf_pass_mask", Extra::none, true},
                                            LeafCase{"case_leaf_pass_caller", Extra::none, true},
-                                           LeafCase{"case_leaf_pass_rewrite", Extra::none, true}),
+                                           LeafCase{"case_leaf_pass_rewrite", Extra::none, true},
+                                           LeafCase{"case_leaf_pass_caller", Extra::nested, true},
+                                           LeafCase{"case_leaf_mem", Extra::nested, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
                              return std::string(i.param.name) + "_" + std::to_string(int(i.param.extra));
                          });

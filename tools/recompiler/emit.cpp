@@ -399,13 +399,15 @@ private:
             std::snprintf(x, sizeof x, ", 0x%016llXull", (unsigned long long)m);
             bytes += x;
         }
-        const std::string room = "if (vt_pass_room(cpu, &qt, " + std::to_string(p->cycles) + "u, " + std::to_string(p->cps) +
-                                 "u, " + pass_calls(*p) + ", " + std::to_string(p->calls.size()) +
-                                 "u) && vt_pass_clear(cpu" + bytes + ", " + (p->known.prev ? "1" : "0") + ", " +
-                                 (p->known.lp32 ? "1" : "0") + ")) ";
-        // (the copy's own pass on through it with MEM kept found its sites' stamps)
-        return copy_ ? "ps = qt == VT_PASS_WORD ? GAME_LEAF_PASS_STAMPED : 0; " + room + "goto LS_" + hexname(p->head) + "; "
-                     : room + "{ vt_pass_entered(); ps = 0; goto LS_" + hexname(p->head) + "; } ";
+        const std::string room_args = std::to_string(p->cycles) + "u, " + std::to_string(p->cps) + "u";
+        const std::string room = "vt_pass_room(cpu, &qt, " + room_args + ", " + pass_calls(*p) + ", " +
+                                 std::to_string(p->calls.size()) + "u) && vt_pass_clear(cpu" + bytes + ", " +
+                                 (p->known.prev ? "1" : "0") + ", " + (p->known.lp32 ? "1" : "0") + ")";
+        // The copy's own pass, on through it with its word kept all the way, found its
+        // sites' stamps, and left what the head tests but the room as it found it.
+        return copy_ ? "ps = qt == VT_PASS_WORD ? GAME_LEAF_PASS_STAMPED : 0; if (ps ? vt_pass_on(" + room_args + ") : " +
+                           room + ") goto LS_" + hexname(p->head) + "; "
+                     : "if (" + room + ") { vt_pass_entered(); ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no

@@ -32,8 +32,8 @@ void add_ends(LeafBound* b, const LeafBound& leaf);
 // word is VT_PASS_WORD and whose head tested the deadline's and the service period's room
 // for the leaf's longest road; bit 2, also that what its ends write of the load delays
 // stands (the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
-// last_access_cycles); bit 4 (GAME_LEAF_PASS_UNSKIPPED), that no wait skip acts where it
-// enters or returns; bit 8 (GAME_LEAF_PASS_STAMPED, the copy's `ps`), that the site's stamp
+// last_access_cycles); bit 4 (GAME_LEAF_PASS_PLAIN), that no wait skip acts where it
+// enters or returns and no slice nesting is left to lower; bit 8 (GAME_LEAF_PASS_STAMPED, the copy's `ps`), that the site's stamp
 // was found since.
 std::string leaf_inline_decl(uint32_t entry);
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);

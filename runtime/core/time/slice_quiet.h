@@ -113,11 +113,15 @@ SLICE_QUIET_INLINE void sched_quiet_count(void) {
     if (q->nesting > 0) --q->nesting;
 }
 
-/* n of them at once. */
-SLICE_QUIET_INLINE void sched_quiet_count_many(uint32_t n) {
+/* n of them at once; the first where the nesting is 0 already. */
+SLICE_QUIET_INLINE void sched_quiet_count_flat(uint32_t n) {
     slice_quiet_state* q = &slice_quiet;
     q->slices += n;
     q->slice_counter += n;
+}
+SLICE_QUIET_INLINE void sched_quiet_count_many(uint32_t n) {
+    slice_quiet_state* q = &slice_quiet;
+    sched_quiet_count_flat(n);
     if (q->nesting > 0) q->nesting = (uint32_t)q->nesting > n ? q->nesting - (int32_t)n : 0;
 }
 
