@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "core/bus/code_pages.h"
+#include "core/interp/interp_runs.h"
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
@@ -304,3 +305,26 @@ TEST_F(InterpTest, RecursionGuardStopsARunawayNesting) {
 }
 
 }  // namespace
+// A run entered from two states (after a load, then from its branch back) at each of
+// several rounds: many of those in a short span leave it to the exact steps, as turns
+// taken; the same rounds after resets, or spread over a long run, do not.
+TEST_F(InterpTest, RunsEnteredFromOtherStatesNowAndThenKeepTheirFastForm) {
+    const uint32_t loop = sym("redecode_rounds") + 16;
+    const auto rounds = [&](uint32_t n, uint32_t passes) {
+        cpu.r[4] = n;
+        cpu.r[5] = passes;
+        ASSERT_EQ(run(sym("redecode_rounds")), 1);
+    };
+    rounds(10, 10);
+    EXPECT_TRUE(interp_detail::run_none(loop)) << "turns taken";
+    interp_reset();
+    for (int i = 0; i < 10; ++i) {
+        rounds(1, 10);
+        interp_reset();
+    }
+    rounds(1, 10);
+    EXPECT_FALSE(interp_detail::run_none(loop)) << "across resets";
+    interp_reset();
+    rounds(20, 12000);  // each round past the span
+    EXPECT_FALSE(interp_detail::run_none(loop)) << "over a long run";
+}

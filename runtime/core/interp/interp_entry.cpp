@@ -7,6 +7,7 @@
 #include "core/cpu/guest_access.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
+#include "core/interp/interp_runs.h"
 #include "core/interp/interp_state.h"
 #include "core/report/fault.h"
 #include "core/time/debug_poll.h"
@@ -156,6 +157,7 @@ void interp_reset(void) {
     I = InterpState{};
     interp_profile_clear();
     bitmaps_clear();
+    interp_detail::runs_reset();
     installed = false;
     install();
 }

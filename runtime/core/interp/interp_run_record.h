@@ -11,6 +11,8 @@
 namespace interp_detail {
 
 constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16, kIrqTurns = 8;
+// The cycles within which kRedecodes of a run say its entry states take turns.
+constexpr uint64_t kRedecodeSpan = 1u << 16;
 
 enum Kind : uint8_t {
     kNop, kSll, kSrl, kSra, kSllv, kSrlv, kSrav, kAdd, kSub, kAnd, kOr, kXor, kNor, kSlt, kSltu,
@@ -41,7 +43,8 @@ struct Run {
     bool loopable = false;    // run_loop may take its passes
     bool undo = false;        // its registers kept for a pass that stops, to be taken back
     uint8_t refusals = 0;     // by its guard in a row
-    uint8_t redecodes = 0;    // for another entry state, since its words were read
+    uint8_t redecodes = 0;    // for another entry state, since redecoded_from
+    uint64_t redecoded_from = 0;  // the time (sched_now) of the span's first redecode
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
     uint8_t irq_turns = 0;    // changes of those bits, since its words were read
     uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set

@@ -505,6 +505,13 @@ namespace interp_detail {
 
 uint32_t run_none_at[kRunSlots];
 
+void runs_reset() {
+    for (Run& e : runs) e = Run{};
+    std::memset(run_none_at, 0, sizeof run_none_at);
+    whole = nullptr;
+    new_round();
+}
+
 __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint32_t stop, RunEnd* how, bool again,
                                               uint32_t via) {
     const uint32_t off = phys(pc) & mem_fast_path.ram_mask;
@@ -518,8 +525,14 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
     } else if (e.n && !run_entry_holds(cpu, e.entry)) {
-        // Entered from another state: worked out again for it, up to a bound (a run
-        // entered from states that take turns is left to the exact steps).
+        // Entered from another state: worked out again for it, up to a bound within a
+        // span (a run entered from states that take turns is left to the exact steps;
+        // one now and then over a long run is not).
+        const uint64_t now = sched_now();
+        if (now - e.redecoded_from > kRedecodeSpan) {
+            e.redecoded_from = now;
+            e.redecodes = 0;
+        }
         decode(e, cpu, pc, off, kMaxRun);
         stands = false;
         if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;

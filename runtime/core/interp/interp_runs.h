@@ -28,6 +28,8 @@ constexpr uint32_t kRunSlots = 512;
 inline uint32_t run_slot(uint32_t pc) { return (pc >> 2) & (kRunSlots - 1); }
 extern uint32_t run_none_at[kRunSlots];
 inline bool run_none(uint32_t pc) { return run_none_at[run_slot(pc)] == pc; }
+// Every run and note forgotten, as at a reset (what they counted starts again).
+void runs_reset();
 
 // How run_plain's road came to a run's start from a run's end told quiet ahead: by a
 // taken branch or by a call it made a jump (its target tests, and the call's verdict,

@@ -381,6 +381,24 @@ CASE leaf_fn
     jr      $ra
     nop
 
+# a0 rounds of a1 passes of a loop whose run is entered first after a load (its timing
+# still pending) and a jump, then from its own branch back: two entry states each round.
+CASE redecode_rounds
+    lui     $t4, 0x8010
+1:  lw      $t0, %lo(data_words)($t4)
+    j       2f
+    move    $t1, $a1
+2:  addiu   $t3, $t3, 1
+    xor     $t2, $t3, $t1
+    addu    $t3, $t3, $t2
+    addiu   $t1, $t1, -1
+    bgtz    $t1, 2b
+    nop
+    addiu   $a0, $a0, -1
+    bgtz    $a0, 1b
+    nop
+    END
+
 CASE soft_irq_raise
     li      $t0, 0x100
     mtc0    $t0, $13            # software interrupt 0, enabled in SR: taken at once
