@@ -143,8 +143,9 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
  * the counts or the pc the road sets before game_leaf_back, which counts those two with
  * its own and leaves pc 0 as the road does. */
 /* In a laid pass (`pass`) the word is LEAF, so sp is the last entry's already; where its
- * head found no wait skip acting at the pass's calls and no slice nesting left to lower
- * (GAME_LEAF_PASS_PLAIN), asking one would change nothing, nor would lowering it. */
+ * head found no wait skip acting at the pass's calls, no slice nesting left to lower and
+ * neither a vouched pc nor cpu->pc standing (GAME_LEAF_PASS_PLAIN), asking one would
+ * change nothing, nor would lowering it or setting those two to 0 again. */
 #define GAME_LEAF_PASS_PLAIN 4
 SLICE_QUIET_INLINE void game_leaf_record(cpu_state* cpu, uint32_t pc, int pass) {
     if (pass) function_entry_record_ring(cpu, pc, sched_state.counter);
@@ -175,7 +176,7 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
  * transfer running. */
 SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
                                           int open, int pass) {
-    slice_quiet.held_pc = 0;
+    if (!(pass & GAME_LEAF_PASS_PLAIN)) slice_quiet.held_pc = 0;
     game_leaf_record(cpu, ret, pass);
     const int skips = game_leaf_skips(pass);
     if (pass & GAME_LEAF_PASS_PLAIN) sched_quiet_count_flat(inner + 4);
@@ -186,7 +187,7 @@ SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const ga
     }
     const int plain = (pass & GAME_LEAF_PASS_PLAIN) || game_direct.skip_plain;
     const uint32_t kept = plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
-    cpu->pc = 0;
+    if (!(pass & GAME_LEAF_PASS_PLAIN)) cpu->pc = 0;
     return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | kept) << 1));
 }
 

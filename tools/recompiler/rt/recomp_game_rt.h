@@ -44,9 +44,9 @@ VT_RUN_INLINE int vt_cpq(cpu_state* cpu, uint32_t target, int word) {
  * count. Nothing else on that road moves either, as no event, slice or hook runs there.
  * Where MEM is all the word lacks, the head takes the memory test (as vt_run_mem would at
  * the first run's start) and passes it on. It also finds no wait skip acting at the `n`
- * `pcs` its calls enter and return to and no slice nesting, so the calls leave the skip
- * and the nesting out (GAME_LEAF_PASS_PLAIN); what could change either is no code the
- * copy runs. A pass
+ * `pcs` its calls enter and return to, no slice nesting, and no vouched pc or cpu->pc
+ * standing, so the calls leave the skip, the nesting and those two stores out
+ * (GAME_LEAF_PASS_PLAIN); what could change any is no code the copy runs. A pass
  * that follows one through the copy with the word kept all the way asks the room alone
  * (vt_pass_on): what else the head tests, that pass left as it found it. */
 #define VT_PASS_WORD ((int)(SCHED_QUIET_HELD | SCHED_QUIET_FAST | SCHED_QUIET_LEAF | SCHED_QUIET_MEM))
@@ -65,7 +65,8 @@ VT_RUN_INLINE int vt_pass_on(uint32_t cycles, uint32_t cps) {
 VT_RUN_INLINE int vt_pass_room(const cpu_state* cpu, int* qt, uint32_t cycles, uint32_t cps, const uint32_t* pcs,
                                uint32_t n) {
     if (*qt == (VT_PASS_WORD & ~VT_RUN_MEM) && vt_mem_now(cpu)) *qt |= VT_RUN_MEM;
-    return *qt == VT_PASS_WORD && vt_pass_on(cycles, cps) && !slice_quiet.nesting && vt_pass_unskipped(pcs, n);
+    return *qt == VT_PASS_WORD && vt_pass_on(cycles, cps) && !(slice_quiet.nesting | slice_quiet.held_pc | cpu->pc) &&
+           vt_pass_unskipped(pcs, n);
 }
 /* And what the copy's ends leave out writing again, as they would find it: the
  * load_pending entries of the bytes `m0`..`m3` mask (registers 0 to 31) at 0, those the
