@@ -44,7 +44,6 @@ struct Run {
     bool undo = false;        // its registers kept for a pass that stops, to be taken back
     uint8_t refusals = 0;     // by its guard in a row
     uint8_t redecodes = 0;    // for another entry state, since redecoded_from
-    uint64_t redecoded_from = 0;  // the time (sched_now) of the span's first redecode
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
     uint8_t irq_turns = 0;    // changes of those bits, since its words were read
     uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set
@@ -71,6 +70,7 @@ struct Run {
     const Run* from = nullptr;
     const Run* to = nullptr;
     uint64_t round = 0;  // the last round of run_links' kept tests it passed (Kept)
+    uint64_t redecoded_from = 0;  // the time (sched_now) of the span's first redecode
 };
 
 // The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
