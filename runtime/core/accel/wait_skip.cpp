@@ -192,7 +192,7 @@ void wait_skip_totals(uint64_t* hits, uint64_t* cycles) {
 }
 
 // Its declines change nothing but its counts, and it acts at its trigger's function alone:
-// the laid-out calls may vouch across them, and a laid pass calling elsewhere leave it out.
+// the laid-out calls may vouch across them, and a laid pass calling elsewhere leaves it out.
 void wait_skip_fill_dispatch_hooks(dispatch_hooks* hooks) {
     hooks->horizon_wait_skip = horizon_wait_skip;
     game_direct_plain_skip(horizon_wait_skip);

@@ -81,8 +81,9 @@ void game_direct_restore(game_direct_frames frames);
 /* What the calls read beside the sites, C-visible for the inline leaf calls
  * (direct_leaf.h): the frames, the counts, the epoch and the forgets that date a site,
  * the wait skip the hooks give (taken with them), whether it is none or the plain one and
- * where it may act (GAME_SKIP_*), and the depth below which a leaf's call may take its laid-out road (GAME_DIRECT_DEPTH;
- * 0 leaves every call to the road itself, which tests compare with). */
+ * where it may act (GAME_SKIP_*), and the depth below which a leaf's call may take its
+ * laid-out road (GAME_DIRECT_DEPTH; 0 leaves every call to the road itself, which tests
+ * compare with). */
 typedef struct game_direct_state {
     game_direct_frames frames;
     game_direct_counts counts;
