@@ -27,8 +27,8 @@ uint32_t word_at(const GuestImage& image, uint32_t a) {
 
 const RunSite fast{"", nullptr, true, ""};  // the fast form's statements: no steps
 
-// A leaf's end as a laid pass that knows what its ends would write again takes it (`pass`
-// 3: the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
+// A leaf's end as a laid pass that knows what its ends would write again takes it (bit 2
+// of `pass`: the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
 // last_access_cycles), and as any other call takes it.
 std::string cleared(const std::string& in_pass, const std::string& other) {
     return in_pass == other ? other : "if (pass & 2) { " + in_pass + " } else { " + other + " }";
@@ -268,8 +268,8 @@ std::string path_leaf_fn(const GuestImage& image, const Function& f, const RunPl
 }  // namespace
 
 void add_end(LeafBound* b, const RunPoint& p) {
-    b->zeroed |= run_point_zeroed(p);
-    b->dirty |= run_point_dirty(p);
+    b->zeroed |= run_point_writes(p, true);
+    b->dirty |= run_point_writes(p, false);
     b->prev &= run_point_keeps_prev(p);
     b->lp32 &= run_point_keeps_lp32(p);
 }

@@ -33,7 +33,8 @@ void add_ends(LeafBound* b, const LeafBound& leaf);
 // for the leaf's longest road; bit 2, also that what its ends write of the load delays
 // stands (the entries they write 0 at 0, prev_load_reg at 32, load_pending[32] holding
 // last_access_cycles); bit 4 (GAME_LEAF_PASS_PLAIN), that no wait skip acts where it
-// enters or returns and no slice nesting is left to lower; bit 8 (GAME_LEAF_PASS_STAMPED, the copy's `ps`), that the site's stamp
+// enters or returns, no slice nesting is left to lower and neither a vouched pc nor
+// cpu->pc stands; bit 8 (GAME_LEAF_PASS_STAMPED, the copy's `ps`), that the site's stamp
 // was found since.
 std::string leaf_inline_decl(uint32_t entry);
 std::string leaf_inline_fn(const EmitPolicy& policy, const GuestImage& image, const Function& f);

@@ -160,16 +160,10 @@ std::string run_point_statements(const RunPoint& p, const std::string& bails, bo
     return s;
 }
 
-uint32_t run_point_zeroed(const RunPoint& p) {
+uint32_t run_point_writes(const RunPoint& p, bool zero) {
     uint32_t m = 0;
     for (const auto& [reg, value] : p.counters)
-        if (reg < 32 && !value) m |= 1u << reg;
-    return m;
-}
-uint32_t run_point_dirty(const RunPoint& p) {
-    uint32_t m = 0;
-    for (const auto& [reg, value] : p.counters)
-        if (reg < 32 && value) m |= 1u << reg;
+        if (reg < 32 && (value == 0) == zero) m |= 1u << reg;
     return m;
 }
 

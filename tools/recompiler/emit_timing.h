@@ -75,11 +75,10 @@ struct EndKnown {
 };
 std::string run_point_statements(const RunPoint& p, const std::string& bails, bool store_pending = false,
                                  const EndKnown& known = {});
-// The registers (bits, 0 to 31) whose load_pending entries p writes 0, and those it writes
-// another value; whether it leaves prev_load_reg at 32 where it was, and load_pending[32]
-// holding last_access_cycles where it did.
-uint32_t run_point_zeroed(const RunPoint& p);
-uint32_t run_point_dirty(const RunPoint& p);
+// The registers (bits, 0 to 31) whose load_pending entries p writes 0 (`zero`), or another
+// value; whether it leaves prev_load_reg at 32 where it was, and load_pending[32] holding
+// last_access_cycles where it did.
+uint32_t run_point_writes(const RunPoint& p, bool zero);
 bool run_point_keeps_prev(const RunPoint& p);
 bool run_point_keeps_lp32(const RunPoint& p);
 // The ends of runs taken one after another with nothing between them as one point: the

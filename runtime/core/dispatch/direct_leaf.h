@@ -176,18 +176,19 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
  * transfer running. */
 SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
                                           int open, int pass) {
-    if (!(pass & GAME_LEAF_PASS_PLAIN)) slice_quiet.held_pc = 0;
+    const int plain_pass = pass & GAME_LEAF_PASS_PLAIN;
+    if (!plain_pass) slice_quiet.held_pc = 0;
     game_leaf_record(cpu, ret, pass);
     const int skips = game_leaf_skips(pass);
-    if (pass & GAME_LEAF_PASS_PLAIN) sched_quiet_count_flat(inner + 4);
+    if (plain_pass) sched_quiet_count_flat(inner + 4);
     else sched_quiet_count_many(inner + (skips ? 2 : 4));
     if (skips) {
         cpu->pc = site->home->resume_pc;
         if (game_direct.wait_skip(cpu, ret)) return -1;
     }
-    const int plain = (pass & GAME_LEAF_PASS_PLAIN) || game_direct.skip_plain;
-    const uint32_t kept = plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
-    if (!(pass & GAME_LEAF_PASS_PLAIN)) cpu->pc = 0;
+    const uint32_t kept =
+        plain_pass || game_direct.skip_plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
+    if (!plain_pass) cpu->pc = 0;
     return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | kept) << 1));
 }
 
