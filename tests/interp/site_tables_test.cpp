@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "core/dispatch/entry_plain.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/parity_trace.h"
 #include "core/dispatch/site_tables.h"
@@ -194,6 +195,59 @@ TEST_F(SiteTablesTest, TheParityTraceSeesEachEntryWhileArmed) {
     EXPECT_EQ(parity_trace_total(), 2u);
     EXPECT_EQ(dispatch_ring_total(), 4u);
     parity_trace_reset();
+}
+
+// A laid pass records its calls' cycles alone: the ring reads whole records whenever it is
+// read, and whatever records next ends the pass's run where it stands.
+TEST_F(SiteTablesTest, ALaidPassesRecordsReadWholeAndEndWithTheNextRecord) {
+    const uint32_t pcs[4] = {0x80010100u, 0x80010200u, 0x80010300u, 0x80010204u};
+    const uint32_t sp = 0x801FFE00u;
+    enum End { kPlainEntry, kFullEntry, kAnotherPass };
+    for (const End end : {kPlainEntry, kFullEntry, kAnotherPass}) {
+        SCOPED_TRACE(int(end));
+        site_tables_reset();
+        game_entry_restore(1);
+        cpu.r[29] = 0x801FFF00u;
+        cpu.r[31] = 0x80010500u;
+        function_entry_hook(&cpu, 0x80020000u);
+        const uint64_t from = dispatch_ring_total();
+        function_entry_pass_open(pcs, 4, sp);
+        const auto check = [&](uint64_t upto) {
+            for (uint64_t seq = dispatch_ring_total() - DISPATCH_RING_SIZE; seq < upto; ++seq) {
+                const dispatch_ring_record* r = dispatch_ring_entry(seq);
+                ASSERT_NE(r, nullptr) << seq;
+                const uint32_t i = uint32_t((seq - from) % 4);
+                EXPECT_EQ(r->cycle, 1000 + seq - from) << seq;
+                EXPECT_EQ(r->pc, pcs[i]) << seq;
+                EXPECT_EQ(r->ra, pcs[i | 1]) << seq;
+                EXPECT_EQ(r->sp, sp) << seq;
+            }
+        };
+        // longer than the ring, read in the middle of a pass and on after it
+        for (uint32_t k = 0; k < 301; ++k) function_entry_record_pass(1000 + k);
+        check(dispatch_ring_total());
+        for (uint32_t k = 301; k < 303; ++k) function_entry_record_pass(1000 + k);
+        const uint64_t run_end = dispatch_ring_total();
+        if (end == kPlainEntry) {
+            function_entry_hook(&cpu, 0x80020010u);
+        } else if (end == kFullEntry) {
+            parity_trace_configure(0, 0, 136, 0, nullptr, 0);
+            parity_trace_reset();
+            parity_trace_arm(1);
+            function_entry_hook(&cpu, 0x80020010u);
+            parity_trace_arm(0);
+            parity_trace_reset();
+        } else {
+            const uint32_t other[2] = {0x80030000u, 0x80030008u};
+            function_entry_pass_open(other, 2, sp);
+            function_entry_record_pass(5000);
+        }
+        ASSERT_EQ(dispatch_ring_total(), run_end + 1);
+        const dispatch_ring_record* last = dispatch_ring_entry(run_end);
+        EXPECT_EQ(last->pc, end == kAnotherPass ? 0x80030000u : 0x80020010u);
+        EXPECT_EQ(last->ra, end == kAnotherPass ? 0x80030008u : 0x80010500u);
+        check(run_end);
+    }
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ bool leaves_at_once(const GuestImage& image, uint32_t a) {
 
 namespace {
 
+// The records a laid pass's calls make at most (the runtime's DISPATCH_PASS_RECORDS).
+constexpr size_t kPassRecords = 32;
+
 std::string stub_name(uint32_t e, uint32_t l) { return "S_" + hexname(e) + "_" + hexname(l); }
 std::string label(uint32_t a) { return "L_" + hexname(a); }
 
@@ -310,7 +313,8 @@ private:
             PassLoop p;
             p.head = head;
             p.back = b;
-            if (head >= b || !pass_road(&p)) continue;
+            // its calls' records the cycles alone, the rest the same at each pass (entry_plain.h)
+            if (head >= b || !pass_road(&p) || p.calls.size() > kPassRecords) continue;
             p.known = EndKnown{p.ends.zeroed & ~p.ends.dirty, p.ends.prev, p.ends.lp32};
             records_ << "static const uint32_t " << pass_calls(p) << "[] = {";
             for (uint32_t pc : p.calls) records_ << hex(pc) << ", ";
@@ -405,9 +409,10 @@ private:
                                  (p->known.prev ? "1" : "0") + ", " + (p->known.lp32 ? "1" : "0") + ")";
         // The copy's own pass, on through it with its word kept all the way, found its
         // sites' stamps, and left what the head tests but the room as it found it.
+        const std::string open = "vt_pass_open(cpu, " + pass_calls(*p) + ", " + std::to_string(p->calls.size()) + "u)";
         return copy_ ? "ps = qt == VT_PASS_WORD ? GAME_LEAF_PASS_STAMPED : 0; if (ps ? vt_pass_on(" + room_args + ") : " +
-                           room + ") goto LS_" + hexname(p->head) + "; "
-                     : "if (" + room + ") { vt_pass_entered(); ps = 0; goto LS_" + hexname(p->head) + "; } ";
+                           room + " && " + open + ") goto LS_" + hexname(p->head) + "; "
+                     : "if (" + room + ") { vt_pass_entered(); " + open + "; ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no

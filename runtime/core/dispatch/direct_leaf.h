@@ -142,13 +142,14 @@ SLICE_QUIET_INLINE int game_leaf_path_close(const game_leaf_path* p, uint32_t re
  * there), the call counted, the entry the current one. Without a wait skip nothing reads
  * the counts or the pc the road sets before game_leaf_back, which counts those two with
  * its own and leaves pc 0 as the road does. */
-/* In a laid pass (`pass`) the word is LEAF, so sp is the last entry's already; where its
+/* In a laid pass (`pass`) the word is LEAF, so sp is the last entry's already, and the
+ * record is its cycle alone (the run of the pass's records its head opened); where its
  * head found no wait skip acting at the pass's calls, no slice nesting left to lower and
  * neither a vouched pc nor cpu->pc standing (GAME_LEAF_PASS_PLAIN), asking one would
  * change nothing, nor would lowering it or setting those two to 0 again. */
 #define GAME_LEAF_PASS_PLAIN 4
 SLICE_QUIET_INLINE void game_leaf_record(cpu_state* cpu, uint32_t pc, int pass) {
-    if (pass) function_entry_record_ring(cpu, pc, sched_state.counter);
+    if (pass) function_entry_record_pass(sched_state.counter);
     else function_entry_record_at(cpu, pc, sched_state.counter);
 }
 SLICE_QUIET_INLINE int game_leaf_skips(int pass) {

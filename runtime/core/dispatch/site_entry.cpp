@@ -1,5 +1,6 @@
 // The function-entry hooks: the game's entry point, the dispatch and stack-page rings,
 // and the function-entry trace (its large ring grows to its size as it is used).
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -95,6 +96,7 @@ void note_stack(cpu_state* cpu, uint32_t pc) {
 
 // The dispatch ring's record of an entry.
 inline void note_dispatch(cpu_state* cpu, uint32_t pc) {
+    function_entry_pass_end();
     entry_plain.ring[entry_plain.total++ % DISPATCH_RING_SIZE] = {sched_now_inline(), pc, cpu->r[kRa], cpu->r[kSp]};
 }
 
@@ -197,8 +199,35 @@ void dispatch_set_game_entry_reached(int32_t reached) { game_entry_restore(reach
 uint64_t trace_cycle_now(void) { return sched_now(); }
 uint32_t guest_frame_number(void) { return uint32_t(vblank_count()); }
 
+void function_entry_pass_open(const uint32_t* pcs, uint32_t n, uint32_t sp) {
+    entry_pass_records& p = entry_plain.pass;
+    function_entry_pass_end();
+    if (n > DISPATCH_PASS_RECORDS) std::abort();  // the recompiler lays no longer pass
+    std::copy(pcs, pcs + n, p.pcs);
+    p.from = p.filled = entry_plain.total;
+    p.n = n;
+    p.sp = sp;
+}
+
+void function_entry_pass_fill(int32_t end) {
+    entry_pass_records& p = entry_plain.pass;
+    const uint64_t total = entry_plain.total;
+    // the ring holds the last DISPATCH_RING_SIZE of them
+    for (uint64_t seq = std::max(p.filled, total > DISPATCH_RING_SIZE ? total - DISPATCH_RING_SIZE : 0); seq < total;
+         ++seq) {
+        dispatch_ring_record& r = entry_plain.ring[seq % DISPATCH_RING_SIZE];
+        const uint32_t i = uint32_t((seq - p.from) % p.n);
+        r.pc = p.pcs[i];
+        r.ra = p.pcs[i | 1];
+        r.sp = p.sp;
+    }
+    p.filled = total;
+    if (end) p.n = 0;
+}
+
 uint64_t dispatch_ring_total(void) { return entry_plain.total; }
 const dispatch_ring_record* dispatch_ring_entry(uint64_t seq) {
+    if (entry_plain.pass.n) function_entry_pass_fill(0);
     return ring_entry(entry_plain.ring, DISPATCH_RING_SIZE, entry_plain.total, seq);
 }
 uint64_t stack_ring_total(void) { return E.stack_total; }
@@ -259,6 +288,7 @@ void site_tables_reset(void) {
     E.reached = false;
     entry_plain.total = E.stack_total = E.fn_total = 0;
     entry_plain.last_sp = 0;
+    entry_plain.pass.n = 0;
     E.last_outer_resumes = 0;
     E.frozen = false;
     E.trace_all = -1;

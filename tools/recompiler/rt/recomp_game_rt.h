@@ -86,6 +86,15 @@ VT_RUN_INLINE int vt_pass_clear(const cpu_state* cpu, uint64_t m0, uint64_t m1, 
 }
 /* The copy taken from the loop's own code (counted for the tests). */
 VT_RUN_INLINE void vt_pass_entered(void) { ++game_direct.counts.passes; }
+/* Its calls' records a run of the pass's (entry_plain.h) from here, at the copy's entry and
+ * where a pass that left the word goes on through it (a slice or a slow access came in its
+ * last run, past its calls, which another run's records may have followed): the `n` `pcs`
+ * its calls enter and return to, and sp, which no code in the copy writes (a run that
+ * writes it passes no LEAF on, and no leaf that writes it is laid out). */
+VT_RUN_INLINE int vt_pass_open(const cpu_state* cpu, const uint32_t* pcs, uint32_t n) {
+    function_entry_pass_open(pcs, n, cpu->r[29]);
+    return 1;
+}
 
 /* A generated function's entry: the word its caller vouched for, taken. */
 VT_RUN_INLINE uint32_t vt_held_take(void) {
