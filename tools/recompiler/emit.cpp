@@ -318,7 +318,8 @@ private:
             p.known = EndKnown{p.ends.zeroed & ~p.ends.dirty, p.ends.prev, p.ends.lp32};
             records_ << "static const uint32_t " << pass_calls(p) << "[] = {";
             for (uint32_t pc : p.calls) records_ << hex(pc) << ", ";
-            records_ << "};\n";
+            records_ << "};\ntypedef char " << pass_calls(p) << "_fits[" << p.calls.size()
+                     << "u <= DISPATCH_PASS_RECORDS ? 1 : -1];\n";
             passes_.push_back(p);
         }
     }

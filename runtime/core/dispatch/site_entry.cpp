@@ -202,8 +202,7 @@ uint32_t guest_frame_number(void) { return uint32_t(vblank_count()); }
 void function_entry_pass_open(const uint32_t* pcs, uint32_t n, uint32_t sp) {
     entry_pass_records& p = entry_plain.pass;
     function_entry_pass_end();
-    if (n > DISPATCH_PASS_RECORDS) std::abort();  // the recompiler lays no longer pass
-    std::copy(pcs, pcs + n, p.pcs);
+    std::copy(pcs, pcs + n, p.pcs);  // n fits (the generated code's W_ tables check it)
     p.from = p.filled = entry_plain.total;
     p.n = n;
     p.sp = sp;
