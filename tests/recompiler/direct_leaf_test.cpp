@@ -263,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LeafRoads,
                                            LeafCase{"case_leaf_pass_mask", Extra::none, true},
                                            LeafCase{"case_leaf_pass_caller", Extra::none, true},
                                            LeafCase{"case_leaf_pass_rewrite", Extra::none, true},
+                                           LeafCase{"case_leaf_pass_rewrite_loop", Extra::none, true},
                                            LeafCase{"case_leaf_pass_caller", Extra::nested, true},
                                            LeafCase{"case_leaf_mem", Extra::nested, true}),
                          [](const ::testing::TestParamInfo<LeafCase>& i) {
@@ -293,13 +294,15 @@ TEST(LeafRoads, ThePathCaseMeetsItsConditions) {
 }
 
 // The loops calling the switch leaf, the byte stores' leaf, the one whose store unmasks a
-// line and the one whose store rewrites its leaf mid-loop take their laid passes, the
-// switch's with root counter 2 interrupting
-// inside them (the table above has them end alike, and where each interrupt was taken).
+// line, the one whose store rewrites its leaf mid-loop and the one of two calls whose store
+// rewrites its own code take their laid passes, the switch's with root counter 2
+// interrupting inside them (the table above has them end alike, and where each interrupt
+// was taken).
 TEST(LeafRoads, TheLoopsTakeTheirLaidPasses) {
     skip_pc = game_symbol("case_smc_site");  // a plain skip acting where none of them calls
     for (const char* name :
-         {"case_leaf_path", "case_leaf_mem", "case_leaf_pass_mask", "case_leaf_pass_caller", "case_leaf_pass_rewrite"})
+         {"case_leaf_path", "case_leaf_mem", "case_leaf_pass_mask", "case_leaf_pass_caller", "case_leaf_pass_rewrite",
+          "case_leaf_pass_rewrite_loop"})
         for (const Extra with : {Extra::none, Extra::skip_at}) {
             const Seen on = run_leaf_case(name, with, true);
             EXPECT_GT(on.passes, 0u) << name << " " << int(with);

@@ -30,14 +30,16 @@ const Workload kWorkloads[] = {
     {"frames", "bench_frames", "GP0 triangles, vblank wait polling I_STAT"},
 };
 
-// The fastest of `rounds` runs (the first is a warm-up of caches and tables too).
-vt_bench::Run best_of(uint32_t entry, bool native, int rounds) {
-    vt_bench::Run best = vt_bench::run_workload(entry, native);
-    for (int i = 1; i < rounds; ++i) {
-        const vt_bench::Run r = vt_bench::run_workload(entry, native);
-        if (r.ns < best.ns) best = r;
-    }
-    return best;
+// The fastest of `rounds` runs (the first is a warm-up of caches and tables too), of each
+// side asked for, the sides taking turns: the host's spells of speed, which last longer
+// than a round, come to both alike.
+void best_of(uint32_t entry, int rounds, vt_bench::Run* interp, vt_bench::Run* native) {
+    for (int i = 0; i < rounds; ++i)
+        for (vt_bench::Run* best : {interp, native}) {
+            if (!best) continue;
+            const vt_bench::Run r = vt_bench::run_workload(entry, best == native);
+            if (!i || r.ns < best->ns) *best = r;
+        }
 }
 
 void row(const char* name, const char* mode, const vt_bench::Run& r, uint64_t insns, double base) {
@@ -107,13 +109,14 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!profile.empty()) {
-            const vt_bench::Run r = best_of(entry, profile == "compiled", rounds);
+            vt_bench::Run r;
+            best_of(entry, rounds, profile == "compiled" ? nullptr : &r, profile == "compiled" ? &r : nullptr);
             std::printf("%-7s %s: %.3f s, %llu cycles, console reset %.1f ms\n", w.name, profile.c_str(),
                         double(r.ns) / 1e9, static_cast<unsigned long long>(r.cycles), double(r.reset_ns) / 1e6);
             continue;
         }
-        const vt_bench::Run interp = best_of(entry, false, rounds);
-        const vt_bench::Run native = best_of(entry, true, rounds);
+        vt_bench::Run interp, native;
+        best_of(entry, rounds, &interp, &native);
         // The same program on the same machine: compiled-in code runs the interpreted count.
         const uint64_t insns = interp.interpreted;
         const double base = double(insns) / (double(interp.ns) / 1e9);

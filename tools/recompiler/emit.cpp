@@ -102,7 +102,7 @@ public:
         head << records_.str() << "static void " << fn_name(f_.entry) << "(cpu_state* cpu) {\n";
         if (jumps_ || unwinds_) head << "    uint32_t jt = 0;\n";
         if (!plan_.runs.empty()) head << "    int sf = 0;\n";
-        if (!passes_.empty()) head << "    int ps = 0;\n";
+        if (!passes_.empty()) head << "    int ps = 0;\n    uint32_t pq = 0;\n";
         if (!irq_loads_.empty()) head << "    int " << kIrqFlag << " = 0;\n";
         if (quick_) head << "    int lc = 0, qo = 0;\n";
         // The pc the caller vouched for is taken at every entry, so none is left standing.
@@ -369,6 +369,10 @@ private:
         return (zeroed & copy_->known.clear) == zeroed && copy_->known.prev && copy_->known.lp32;
     }
     std::string pass_calls(const PassLoop& p) const { return "W_" + hexname(f_.entry) + "_" + hexname(p.head); }
+    // The copy's way on to `to` in the loop's own code, the counts owed counted first.
+    std::string owed_goto(const std::string& to) const {
+        return owes_ ? "{ vt_pass_owed(&pq); goto " + to + "; }" : "goto " + to + ";";
+    }
     const PassLoop* pass_of(uint32_t a) const {
         for (const PassLoop& p : passes_)
             if (a >= p.head && a <= p.back) return &p;
@@ -376,15 +380,23 @@ private:
     }
     // The copy: each run's guard VT_PASS_WORD where the word is and its lines are known
     // (what else its fast form asks, vt_run_pass), else on in the loop's own code.
+    // The calls' counts (vt_pass_owed) come where a load, a store or a coprocessor's
+    // instruction may reach the slow road, at the branch back and where the copy leaves.
     bool pass_copy(const PassLoop& p) {
         copy_ = &p;
+        owes_ = false;
         for (auto it = f_.insns.lower_bound(p.head); it != f_.insns.end() && *it <= p.back + 4; ++it) {
             const uint32_t a = *it;
             if (starts_run(a)) {
                 const Run& run = run_of(a);
                 out_ << "LS_" << hexname(a) << ":\n";
                 line("sf = (qt == VT_PASS_WORD && vt_lines_known(&" + seen_name(bails_name(run)) + ") && " + run_pass(run.timing) +
-                     ") ? VT_PASS_WORD : 0; if (!sf) goto " + label(a) + "; qt = 0;");
+                     ") ? VT_PASS_WORD : 0; if (!sf) " + owed_goto(label(a)) + " qt = 0;");
+            }
+            const uint32_t w = word(a);
+            if (owes_ && (a == p.back || op_of(w) >= 16 || (is_control(w) && op_of(word(a + 4)) >= 16))) {
+                line("vt_pass_owed(&pq);");
+                owes_ = false;
             }
             if (!insn(a)) return false;
         }
@@ -667,11 +679,15 @@ private:
                 const std::string laid = laid_leaf(a, target) ? leaf_inline_call(target, a + 8, site, word) : "";
                 // in a pass, the copy's call where the word is the pass's, else the loop's own
                 const bool in_pass = !laid.empty() && pass_of(a);
-                if (in_pass && copy_)
-                    line("if (vt_run_word(sf) != VT_PASS_WORD) goto LC_" + hexname(a) + ";\n    { int32_t q = " +
-                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", pass_clear(target) ? "ps | 7" : "ps | 5") + "; if (q == VT_PASS_BACK) { qt = VT_PASS_WORD; goto LS_" +
-                         hexname(a + 8) + "; } if (!q) q = " + call + "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
-                else if (held_ && starts_run(a + 8))
+                if (in_pass && copy_) {
+                    const std::string owed = owes_ ? "vt_pass_owed(&pq); " : "";
+                    line("if (vt_run_word(sf) != VT_PASS_WORD) " + owed_goto("LC_" + hexname(a)) + "\n    { int32_t q = " +
+                         leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", pass_clear(target) ? "ps | 7" : "ps | 5") +
+                         "; if (VT_PASS_ANSWER(q) == VT_PASS_BACK) { pq += VT_PASS_OWED(q); qt = VT_PASS_WORD; goto LS_" +
+                         hexname(a + 8) + "; } if (!q) { " + owed + "q = " + call + "; } if (q > 0) { qt = q >> 1; goto " +
+                         label(a + 8) + "; } }");
+                    owes_ = true;
+                } else if (held_ && starts_run(a + 8))
                     line(std::string(in_pass ? "LC_" + hexname(a) + ":\n    " : "") + "{ " +
                          (laid.empty() ? "const int32_t q = " + call : "int32_t q = " + laid + "; if (!q) q = " + call) +
                          "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
@@ -730,6 +746,7 @@ private:
     bool quick_ = false;    // a looping run has a quick form (lc, qo)
     std::vector<PassLoop> passes_;
     const PassLoop* copy_ = nullptr;  // the pass whose copy is being emitted
+    bool owes_ = false;               // and whether counts of its calls are owed there
     std::set<uint32_t> skip_;
     std::ostringstream out_;
     RunPlan plan_;

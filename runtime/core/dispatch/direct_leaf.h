@@ -174,15 +174,16 @@ SLICE_QUIET_INLINE int game_leaf_enter(cpu_state* cpu, uint32_t target, const ga
  * MEM too where the gate's answer (`open`) has them and no wait skip but the plain one
  * was asked, whose declines change nothing they vouch for (as the leaf's path taken ahead
  * of its entry's skip relies on too); another may set a last yield, a hook or a DMA
- * transfer running. */
+ * transfer running. In a plain pass the two counts are the copy's to make (it makes them
+ * before anything reads them), in the answer's bits from GAME_LEAF_OWED_SHIFT up. */
+#define GAME_LEAF_OWED_SHIFT 8
 SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const game_call_site* site, uint32_t inner,
                                           int open, int pass) {
     const int plain_pass = pass & GAME_LEAF_PASS_PLAIN;
     if (!plain_pass) slice_quiet.held_pc = 0;
     game_leaf_record(cpu, ret, pass);
     const int skips = game_leaf_skips(pass);
-    if (plain_pass) sched_quiet_count_flat(inner + 4);
-    else sched_quiet_count_many(inner + (skips ? 2 : 4));
+    if (!plain_pass) sched_quiet_count_many(inner + (skips ? 2 : 4));
     if (skips) {
         cpu->pc = site->home->resume_pc;
         if (game_direct.wait_skip(cpu, ret)) return -1;
@@ -190,7 +191,8 @@ SLICE_QUIET_INLINE int32_t game_leaf_back(cpu_state* cpu, uint32_t ret, const ga
     const uint32_t kept =
         plain_pass || game_direct.skip_plain ? (uint32_t)open & (SCHED_QUIET_LEAF | SCHED_QUIET_MEM) : 0;
     if (!plain_pass) cpu->pc = 0;
-    return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | kept) << 1));
+    return (int32_t)(1 | ((SCHED_QUIET_HELD | SCHED_QUIET_FAST | kept) << 1)) |
+           (plain_pass ? (int32_t)((inner + 4) << GAME_LEAF_OWED_SHIFT) : 0);
 }
 
 #ifdef __cplusplus

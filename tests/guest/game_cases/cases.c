@@ -250,6 +250,15 @@ void case_leaf_pass_rewrite(void) {
     OUT[1] = pass_rewrite_word;
 }
 
+/* A loop of two calls of plain leaves whose store after them goes, at one pass, over the
+ * loop's own code between the calls. */
+extern unsigned leaf_pass_rewriter2(unsigned passes, volatile unsigned* word, unsigned at);
+static volatile unsigned pass_rewrite2_word;
+void case_leaf_pass_rewrite_loop(void) {
+    OUT[0] = leaf_pass_rewriter2(3000, &pass_rewrite2_word, 1000);
+    OUT[1] = pass_rewrite2_word;
+}
+
 /* Calls of the switch leaf from a loop, root counter 2 interrupting inside them, through
  * a handler logging in which pass and where each interrupt is taken. */
 extern unsigned leaf_pass_caller(unsigned passes);

@@ -269,6 +269,26 @@ leaf_mem:
     jr      $t9
     move    $v0, $v1
 
+# t2 stored to the word at a1, but at pass a2 (t1 counting the passes down) to a1 ^ t3.
+.macro pass_store
+    xor     $t6, $t1, $a2
+    sltiu   $t6, $t6, 1
+    subu    $t6, $zero, $t6
+    and     $t6, $t6, $t3
+    xor     $t6, $t6, $a1
+    sw      $t2, 0($t6)
+.endm
+# A rewriter's pass after its last call, and its return (v1 the sum of the calls' v0).
+.macro pass_tail
+    addu    $v1, $v1, $v0
+    pass_store
+    addiu   $t1, $t1, -1
+    bgtz    $t1, 1b
+    nop
+    jr      $t9
+    move    $v0, $v1
+.endm
+
 # a0: passes, a1: a RAM word, a2: a pass (counting down from a0). At every pass a word
 # stored before a call of a plain leaf, to the RAM word, but at pass a2 to I_MASK, which
 # unmasks root counter 2's line; both in the call's run.
@@ -281,12 +301,7 @@ leaf_pass_mask:
     ori     $t3, $t3, 0x1074
     xor     $t3, $t3, $a1       # I_MASK ^ the word
     li      $t2, 0x40
-1:  xor     $t6, $t1, $a2
-    sltiu   $t6, $t6, 1
-    subu    $t6, $zero, $t6
-    and     $t6, $t6, $t3
-    xor     $t6, $t6, $a1       # the word, or I_MASK at pass a2
-    sw      $t2, 0($t6)
+1:  pass_store
     jal     leaf_spread
     move    $a0, $v1
     addu    $v1, $v1, $v0
@@ -311,24 +326,40 @@ leaf_pass_rewriter:
     ori     $t2, $t2, 7         # addiu v0, v0, 7
 1:  jal     leaf_pass_twice
     move    $a0, $v1
-    addu    $v1, $v1, $v0
-    xor     $t6, $t1, $a2
-    sltiu   $t6, $t6, 1
-    subu    $t6, $zero, $t6
-    and     $t6, $t6, $t3
-    xor     $t6, $t6, $a1       # the word, or the leaf's at pass a2
-    sw      $t2, 0($t6)
-    addiu   $t1, $t1, -1
-    bgtz    $t1, 1b
-    nop
-    jr      $t9
-    move    $v0, $v1
+    pass_tail
 
 leaf_pass_twice:
     sll     $v0, $a0, 1
     addiu   $v0, $v0, 0         # leaf_pass_rewriter's
     jr      $ra
     xori    $v0, $v0, 0x33
+
+# a0: passes, a1: a RAM word, a2: a pass (counting down from a0). At every pass two calls
+# of plain leaves with a word of the loop's own between them, then a word stored to the
+# RAM word, but at pass a2 over the loop's word.
+    .globl leaf_pass_rewriter2
+leaf_pass_rewriter2:
+    move    $t9, $ra
+    move    $v1, $zero
+    move    $t1, $a0
+    lui     $t3, %hi(2f)
+    addiu   $t3, $t3, %lo(2f)
+    xor     $t3, $t3, $a1       # the loop's word ^ the RAM word
+    lui     $t2, 0x2442
+    ori     $t2, $t2, 7         # addiu v0, v0, 7
+1:  jal     leaf_pass_twice
+    move    $a0, $v1
+2:  addiu   $v0, $v0, 0
+    addu    $v1, $v1, $v0
+    jal     leaf_pass_thrice
+    move    $a0, $v1
+    pass_tail
+
+leaf_pass_thrice:
+    sll     $v0, $a0, 2
+    addiu   $v0, $v0, 1
+    jr      $ra
+    xori    $v0, $v0, 0x55
 
 # a0: passes. Calls of the switch leaf, the pass counted down in t1, which
 # pass_irq_handler logs with where each interrupt is taken.

@@ -84,6 +84,16 @@ VT_RUN_INLINE int vt_pass_clear(const cpu_state* cpu, uint64_t m0, uint64_t m1, 
     return !((w[0] & m0) | (w[1] & m1) | (w[2] & m2) | (w[3] & m3)) && (!prev || cpu->prev_load_reg == CPU_NO_REG) &&
            (!lp32 || cpu->load_pending[32] == (uint8_t)cpu->last_access_cycles);
 }
+/* The quiet checkpoints the copy's calls counted (their answers' owed bits, in `pq`), counted
+ * before anything reads the count or could run a checkpoint: before a load, a store or a
+ * coprocessor's instruction after a call, the branch back's checkpoint, and wherever the
+ * copy goes on in the loop's own code. */
+#define VT_PASS_OWED(q) ((uint32_t)(q) >> GAME_LEAF_OWED_SHIFT)
+#define VT_PASS_ANSWER(q) ((q) & ((1 << GAME_LEAF_OWED_SHIFT) - 1))
+VT_RUN_INLINE void vt_pass_owed(uint32_t* pq) {
+    sched_quiet_count_flat(*pq);
+    *pq = 0;
+}
 /* The copy taken from the loop's own code (counted for the tests). */
 VT_RUN_INLINE void vt_pass_entered(void) { ++game_direct.counts.passes; }
 /* Its calls' records a run of the pass's (entry_plain.h) from here, at the copy's entry and
