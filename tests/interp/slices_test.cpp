@@ -10,13 +10,13 @@
 
 #include "child_process.h"
 #include "core/bus/code_pages.h"
-#include "core/interp/interp_runs.h"
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/interp/interp.h"
+#include "core/interp/interp_runs.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
@@ -304,7 +304,6 @@ TEST_F(InterpTest, RecursionGuardStopsARunawayNesting) {
     }
 }
 
-}  // namespace
 // A run entered from two states (after a load, then from its branch back) at each of
 // several rounds: many of those in a short span leave it to the exact steps, as turns
 // taken; the same rounds after resets, or spread over a long run, do not.
@@ -328,3 +327,5 @@ TEST_F(InterpTest, RunsEnteredFromOtherStatesNowAndThenKeepTheirFastForm) {
     rounds(20, 12000);  // each round past the span
     EXPECT_FALSE(interp_detail::run_none(loop)) << "over a long run";
 }
+
+}  // namespace

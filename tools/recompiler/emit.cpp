@@ -369,10 +369,9 @@ private:
         return (zeroed & copy_->known.clear) == zeroed && copy_->known.prev && copy_->known.lp32;
     }
     std::string pass_calls(const PassLoop& p) const { return "W_" + hexname(f_.entry) + "_" + hexname(p.head); }
-    // The copy's way on to `to` in the loop's own code, the counts owed counted first.
-    std::string owed_goto(const std::string& to) const {
-        return owes_ ? "{ vt_pass_owed(&pq); goto " + to + "; }" : "goto " + to + ";";
-    }
+    // The counts the copy owes there, counted; and its way on to `to` in the loop's own code.
+    std::string owed() const { return owes_ ? "vt_pass_owed(&pq); " : ""; }
+    std::string owed_goto(const std::string& to) const { return "{ " + owed() + "goto " + to + "; }"; }
     const PassLoop* pass_of(uint32_t a) const {
         for (const PassLoop& p : passes_)
             if (a >= p.head && a <= p.back) return &p;
@@ -395,7 +394,7 @@ private:
             }
             const uint32_t w = word(a);
             if (owes_ && (a == p.back || op_of(w) >= 16 || (is_control(w) && op_of(word(a + 4)) >= 16))) {
-                line("vt_pass_owed(&pq);");
+                line(owed());
                 owes_ = false;
             }
             if (!insn(a)) return false;
@@ -680,11 +679,10 @@ private:
                 // in a pass, the copy's call where the word is the pass's, else the loop's own
                 const bool in_pass = !laid.empty() && pass_of(a);
                 if (in_pass && copy_) {
-                    const std::string owed = owes_ ? "vt_pass_owed(&pq); " : "";
                     line("if (vt_run_word(sf) != VT_PASS_WORD) " + owed_goto("LC_" + hexname(a)) + "\n    { int32_t q = " +
                          leaf_inline_call(target, a + 8, site, "VT_PASS_WORD", pass_clear(target) ? "ps | 7" : "ps | 5") +
                          "; if (VT_PASS_ANSWER(q) == VT_PASS_BACK) { pq += VT_PASS_OWED(q); qt = VT_PASS_WORD; goto LS_" +
-                         hexname(a + 8) + "; } if (!q) { " + owed + "q = " + call + "; } if (q > 0) { qt = q >> 1; goto " +
+                         hexname(a + 8) + "; } if (!q) { " + owed() + "q = " + call + "; } if (q > 0) { qt = q >> 1; goto " +
                          label(a + 8) + "; } }");
                     owes_ = true;
                 } else if (held_ && starts_run(a + 8))
