@@ -2,9 +2,9 @@
 // turbo-loads switch with its frame count, and the load transitions.
 #include "core/report/picture_events.h"
 #include "core/report/present_timing.h"
-#include "debug/debug_host_view.h"
-#include "debug/frame_trace.h"
-#include "debug/picture_view.h"
+#include "debug/machine/debug_host_view.h"
+#include "debug/pictures/frame_trace.h"
+#include "debug/pictures/picture_view.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/front_end_state.h"

@@ -27,7 +27,7 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/vblank.h"
-#include "debug/debug_server.h"
+#include "debug/server/debug_server.h"
 #include "devices/boot/preboot_survey.h"
 #include "devices/boot/text_guard.h"
 #include "devices/cdrom/cdaudio.h"
