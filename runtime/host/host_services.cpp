@@ -21,8 +21,8 @@
 #include "host/frame/front_end.h"
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_window.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/backend/gl_settings.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_video_queries.h"
 #include "platform/sdl/sdl_window.h"
-#include "renderer_gl/gl_coherency.h"
-#include "renderer_gl/gl_present.h"
+#include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace {
 
