@@ -9,7 +9,7 @@
 
 #include "config/settings/settings_reader.h"
 #include "config/settings/settings_writer.h"
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"

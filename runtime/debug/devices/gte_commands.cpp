@@ -10,7 +10,7 @@
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
 #include "devices/gte/gte.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 
 using namespace debug_detail;
 

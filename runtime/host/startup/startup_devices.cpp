@@ -37,7 +37,7 @@
 #include "devices/gte/gte_project.h"
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"

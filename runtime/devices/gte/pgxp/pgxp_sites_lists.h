@@ -6,7 +6,7 @@
 #define MORVELANT_PGXP_SITES_LISTS_H
 #include <stdint.h>
 
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,8 +5,8 @@
 
 #include "core/bus/mem_hooks.h"
 #include "core/interp/interp_track.h"
-#include "devices/gte/pgxp_cpu_state.h"
-#include "devices/gte/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_cpu_state.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
 
 pgxp_cpu_shadow pgxp_cs;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "devices/gte/gte_project_internal.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 
 namespace {
 

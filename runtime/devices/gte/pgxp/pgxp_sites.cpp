@@ -7,13 +7,13 @@
 #include "devices/gte/gte.h"
 #include "devices/gte/gte_project.h"
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_cpu.h"
-#include "devices/gte/pgxp_cpu_state.h"
-#include "devices/gte/pgxp_sites.h"
-#include "devices/gte/pgxp_sites_internal.h"
-#include "devices/gte/pgxp_sites_lists.h"
-#include "devices/gte/pgxp_vertex.h"
-#include "devices/gte/pgxp_vertex_internal.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_cpu_state.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_sites_internal.h"
+#include "devices/gte/pgxp/pgxp_sites_lists.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex_internal.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 // start-up does not touch them; the system hands out their pages as they are first used.
 #include <cstring>
 
-#include "devices/gte/pgxp_vertex.h"
-#include "devices/gte/pgxp_vertex_internal.h"
-#include "devices/gte/pgxp_sites_internal.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex_internal.h"
+#include "devices/gte/pgxp/pgxp_sites_internal.h"
 #include "core/bus/mem.h"
 #include "core/interp/interp_track.h"
-#include "devices/gte/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
 
 namespace {
 

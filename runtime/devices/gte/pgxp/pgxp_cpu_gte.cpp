@@ -7,8 +7,8 @@
 #include "core/bus/mem_hooks.h"
 #include "core/interp/interp_track.h"
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_cpu_state.h"
-#include "devices/gte/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_cpu_state.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
 
 using namespace pgxp_cpu_detail;
 

@@ -4,7 +4,7 @@
 
 #include "devices/gte/gte_internal.h"
 #include "devices/gte/gte_project_internal.h"
-#include "devices/gte/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
 
 struct pgxp_exact {
     double v = 0;

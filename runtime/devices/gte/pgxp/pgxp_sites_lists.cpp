@@ -2,10 +2,10 @@
 // record's screen word, so a record never follows a value it does not belong to; the
 // bus's note of the last word store tells a store hook which word its own store wrote.
 #include "core/bus/mem.h"
-#include "devices/gte/pgxp_sites.h"
-#include "devices/gte/pgxp_sites_internal.h"
-#include "devices/gte/pgxp_sites_lists.h"
-#include "devices/gte/pgxp_vertex_internal.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_sites_internal.h"
+#include "devices/gte/pgxp/pgxp_sites_lists.h"
+#include "devices/gte/pgxp/pgxp_vertex_internal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // their operands' precise halves and exact values.
 #include <cmath>
 
-#include "devices/gte/pgxp_cpu_state.h"
+#include "devices/gte/pgxp/pgxp_cpu_state.h"
 
 using namespace pgxp_cpu_detail;
 

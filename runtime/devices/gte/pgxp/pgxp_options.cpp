@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "devices/gte/pgxp_cpu.h"
-#include "devices/gte/pgxp_options.h"
-#include "devices/gte/pgxp_sites.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #define MORVELANT_PGXP_VERTEX_INTERNAL_H
 #include <stdint.h>
 
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,8 +1,8 @@
 // What the GPU and the game layer ask of the memory shadow: the precise position, depth
 // and projection of the record shadowing a packet word. Every lookup fails softly; the
 // caller then draws with the integer coordinates.
-#include "devices/gte/pgxp_vertex.h"
-#include "devices/gte/pgxp_vertex_internal.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex_internal.h"
 
 namespace {
 
