@@ -1,6 +1,6 @@
 /* The direct back end's module state: the mirror's GL resources, the draw state its
- * setter slots keep, the coherency state and the untextured batch. For this folder and
- * its tests only. */
+ * setter slots keep, the coherency state and the untextured batch. For renderer_gl
+ * and its tests only. */
 #ifndef MORVELANT_RENDERER_GL_BACKEND_H
 #define MORVELANT_RENDERER_GL_BACKEND_H
 #include <epoxy/gl.h>

@@ -1,6 +1,6 @@
 /* The operations of the direct back end that its table slots are made of: the CPU
  * writes into the mirror and the readback, the 24-bit display rules, fills, copies and
- * untextured drawing. For this folder and its tests. */
+ * untextured drawing. For renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_PATHS_H
 #define MORVELANT_RENDERER_GL_PATHS_H
 #include <epoxy/gl.h>

@@ -1,4 +1,4 @@
-/* The GLSL texts of shaders/, compiled in (gl_shader_texts.cpp is generated). */
+/* The GLSL texts of the stages' shaders/, compiled in (gl_shader_texts.cpp is generated). */
 #ifndef MORVELANT_RENDERER_GL_SHADERS_H
 #define MORVELANT_RENDERER_GL_SHADERS_H
 #ifdef __cplusplus

@@ -1,7 +1,7 @@
 /* What the direct back end knows of a primitive beyond its GP0 words: the per-primitive
  * metadata slots (each value lives until the next polygon or sprite consumes it), the
  * view's yaw, geometry correction, and the mirror data a textured or untextured
- * triangle resolves from them. For this folder and its tests. */
+ * triangle resolves from them. For renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_PRIM_META_H
 #define MORVELANT_RENDERER_GL_PRIM_META_H
 #include <stdint.h>

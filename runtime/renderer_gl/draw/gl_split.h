@@ -1,7 +1,7 @@
 /* How a triangle's draw band and the view's yaw part it: a later band piece reaches
  * only the mirror, and the mirror draws the part of corrected geometry inside the band
  * and the columns where the turn stays valid, as a fan. VRAM always gets the whole
- * triangle once, from the first piece. For this folder and its tests. */
+ * triangle once, from the first piece. For renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_SPLIT_H
 #define MORVELANT_RENDERER_GL_SPLIT_H
 #include "renderer_gl/draw/gl_prim_meta.h"

@@ -1,7 +1,7 @@
 /* The crack marks of the grown-under faces: the filler pass leaves its own far depth
  * (a copy's mark) where nothing nearer was drawn, and before the rows of a wide target
  * are read the crack-mark program keeps a filler only inside a crack and paints the
- * rest with the target's fill colour. For this folder and its tests. */
+ * rest with the target's fill colour. For renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_DEPTH_COPY_H
 #define MORVELANT_RENDERER_GL_DEPTH_COPY_H
 #include <epoxy/gl.h>

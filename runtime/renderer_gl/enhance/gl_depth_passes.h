@@ -2,7 +2,7 @@
  * consumer is on (the world-depth layers, the depth pre-pass of ordered and world
  * batches, crack-fill outlines, grown-under fillers, held sprites and the depth-only
  * redraw), the ordered store, and the draw program's uniforms beyond the canonical
- * ones. For this folder and its tests. */
+ * ones. For renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_DEPTH_PASSES_H
 #define MORVELANT_RENDERER_GL_DEPTH_PASSES_H
 #include <epoxy/gl.h>

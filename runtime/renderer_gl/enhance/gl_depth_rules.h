@@ -2,7 +2,7 @@
  * renderer keep a real depth buffer, the widescreen fast path's native-area tests, the
  * backdrop test and stretch, the view-yaw depth correction and clipping, texture
  * coordinate limits, sprite edge snapping and the scene's material tags. Pure except
- * where they read the back end's state; for this folder and its tests. */
+ * where they read the back end's state; for renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_DEPTH_RULES_H
 #define MORVELANT_RENDERER_GL_DEPTH_RULES_H
 #include <stdint.h>

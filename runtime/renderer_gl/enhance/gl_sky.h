@@ -2,8 +2,8 @@
  * that clears it for a new frame, behind everything the frame draws, when the game
  * layer reports a sky and its picture was registered (gl_game_data.h). A panorama that
  * turns with the camera (with the game's terrain and a rim), a cloud sky of three bands
- * with a lightning flash and smoke plumes, or a single band. For this folder and its
- * tests. */
+ * with a lightning flash and smoke plumes, or a single band. For renderer_gl and
+ * its tests. */
 #ifndef MORVELANT_RENDERER_GL_SKY_H
 #define MORVELANT_RENDERER_GL_SKY_H
 #include <epoxy/gl.h>

@@ -1,6 +1,6 @@
 /* Ambient occlusion of the widened picture: at present time an occlusion term from
  * the wide target's depth, blurred where depths agree, darkens the picture while it is
- * composed into the window. For this folder and its tests. */
+ * composed into the window. For renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_SSAO_H
 #define MORVELANT_RENDERER_GL_SSAO_H
 #include <epoxy/gl.h>

@@ -2,8 +2,8 @@
  * the plain program, whose cost the enhancements leave alone; a mirror draw swaps the
  * mirror program into gl.draw, so the passes address gl.draw either way. The variant
  * is cut from the mirror program's fragment source before its colour: it computes the
- * same coverage and discards, and the depth passes draw with it. For this folder and
- * its tests. */
+ * same coverage and discards, and the depth passes draw with it. For renderer_gl
+ * and its tests. */
 #ifndef MORVELANT_RENDERER_GL_MIRROR_PROGRAM_H
 #define MORVELANT_RENDERER_GL_MIRROR_PROGRAM_H
 #include <epoxy/gl.h>

@@ -1,4 +1,4 @@
-/* The presenter's state, for this folder and its tests. */
+/* The presenter's state, for renderer_gl and its tests. */
 #ifndef MORVELANT_RENDERER_GL_PRESENT_INTERNAL_H
 #define MORVELANT_RENDERER_GL_PRESENT_INTERNAL_H
 #include <epoxy/gl.h>

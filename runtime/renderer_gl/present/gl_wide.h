@@ -1,6 +1,6 @@
 /* The wide display targets: up to four pictures wider than VRAM, one per display start
- * x, that the draws reach as a second target while one is current. For this folder and
- * its tests. */
+ * x, that the draws reach as a second target while one is current. For renderer_gl
+ * and its tests. */
 #ifndef MORVELANT_RENDERER_GL_WIDE_H
 #define MORVELANT_RENDERER_GL_WIDE_H
 #include <epoxy/gl.h>
