@@ -1,0 +1,21 @@
+/* The problems a replacement-tree pack meets while it loads: every message is counted,
+ * and their text is joined with "; " while it is shorter than 2048 characters, so a pack
+ * full of bad files cannot grow it without bound. */
+#ifndef MORVELANT_TEXPACKS_PACK_ERRORS_H
+#define MORVELANT_TEXPACKS_PACK_ERRORS_H
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ReplacementTreePack;
+
+constexpr size_t TEXPACK_ERROR_TEXT_CAP = 2048;
+
+struct PackErrorList {
+    std::string text;
+    uint64_t count = 0;
+};
+
+void texpack_add_pack_error(ReplacementTreePack& pack, std::string_view message);
+
+#endif
