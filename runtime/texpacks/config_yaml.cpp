@@ -10,23 +10,6 @@
 
 namespace {
 
-// The file's lines; "\n" and "\r\n" both end one, and a last line without an end counts.
-class Lines {
-  public:
-    explicit Lines(std::string_view text) : rest_(text) {}
-    bool next(std::string_view* line) {
-        if (rest_.empty()) return false;
-        const size_t end = rest_.find('\n');
-        *line = rest_.substr(0, end);
-        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-        if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
-        return true;
-    }
-
-  private:
-    std::string_view rest_;
-};
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The whole file, or false when it passes the size limit (also while it is being read,
@@ -62,7 +45,7 @@ bool alias_path(std::string_view value, std::filesystem::path* out) {
     return true;
 }
 
-void add_alias(ReplacementTreePack& pack, std::string_view key, std::string_view value, Lines& lines) {
+void add_alias(ReplacementTreePack& pack, std::string_view key, std::string_view value, TexpackLines& lines) {
     TextureKey parsed;
     const std::string name(key);
     if (name.find('\0') != std::string::npos || !texpack_parse_replacement_name(name.c_str(), &parsed)) {
@@ -100,7 +83,7 @@ void add_alias(ReplacementTreePack& pack, std::string_view key, std::string_view
 }
 
 void read_lines(ReplacementTreePack& pack, std::string_view text) {
-    Lines lines(text);
+    TexpackLines lines(text);
     bool aliases = false;
     std::string_view line;
     while (lines.next(&line)) {

@@ -46,8 +46,7 @@ bool texpack_parse_u16(std::string_view text, uint16_t* out, int base) { return 
 bool texpack_parse_u32(std::string_view text, uint32_t* out, int base) { return parse_unsigned(text, out, base); }
 bool texpack_parse_u64(std::string_view text, uint64_t* out, int base) { return parse_unsigned(text, out, base); }
 
-std::string_view texpack_trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
+std::string_view texpack_trim(std::string_view text, std::string_view blanks) {
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
