@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config_fixture.h"
-#include "fuzz_corpus.h"
+#include "seed_variants.h"
 #include "texpacks/pack_errors.h"
 
 bool fuzz_config_yaml(const uint8_t* data, size_t size);
@@ -156,19 +156,8 @@ TEST(TexConfig, ErrorTextStopsGrowingButEveryMessageCounts) {
 }
 
 TEST(TexConfig, FuzzEntryHoldsOverItsSeeds) {
-    const auto seeds = vt_test::fuzz_corpus("config_yaml");
-    EXPECT_FALSE(seeds.empty());
-    for (const auto& [file, bytes] : seeds) {
-        EXPECT_TRUE(fuzz_config_yaml(bytes.data(), bytes.size())) << file;
-        for (size_t i = 0; i < bytes.size(); i += 1 + bytes.size() / 97) {
-            for (uint8_t value : {uint8_t('\n'), uint8_t(' '), uint8_t(':'), uint8_t('|'), uint8_t(0)}) {
-                auto copy = bytes;
-                copy[i] = value;
-                EXPECT_TRUE(fuzz_config_yaml(copy.data(), copy.size())) << file << " at " << i;
-            }
-            EXPECT_TRUE(fuzz_config_yaml(bytes.data(), i)) << file << " cut " << i;
-        }
-    }
+    texpack_test::expect_holds_over_seeds("config_yaml", fuzz_config_yaml,
+                                          {uint8_t('\n'), uint8_t(' '), uint8_t(':'), uint8_t('|'), uint8_t(0)}, 97);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "fuzz_corpus.h"
 #include "key_fixtures.h"
+#include "seed_variants.h"
 #include "texpacks/texture_key.h"
 
 bool fuzz_replacement_name(const uint8_t* data, size_t size);
@@ -168,17 +168,9 @@ TEST(TexKeys, SeededKeysComeBackFromTheirNames) {
 }
 
 TEST(TexKeys, NameFuzzEntryHoldsOverItsSeeds) {
-    const auto seeds = vt_test::fuzz_corpus("replacement_name");
-    EXPECT_FALSE(seeds.empty());
-    for (const auto& [file, bytes] : seeds) {
-        EXPECT_TRUE(fuzz_replacement_name(bytes.data(), bytes.size())) << file;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            auto cut = bytes;
-            cut[i] = '-';
-            EXPECT_TRUE(fuzz_replacement_name(cut.data(), cut.size())) << file << " at " << i;
-            EXPECT_TRUE(fuzz_replacement_name(bytes.data(), i)) << file << " cut " << i;
-        }
-    }
+    // Names are short: every byte of them.
+    texpack_test::expect_holds_over_seeds("replacement_name", fuzz_replacement_name, {uint8_t('-')},
+                                          TEXPACK_NAME_BUFFER);
 }
 
 }  // namespace
