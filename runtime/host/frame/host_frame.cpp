@@ -16,6 +16,8 @@
 #include "core/time/host_pause.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
+#include "devices/input/host_keymap.h"
+#include "devices/input/mouse_capture.h"
 #include "devices/sio/pad.h"
 #include "host/display_settings.h"
 #include "host/display_values.h"
@@ -25,6 +27,7 @@
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/frame/pad_hotkeys.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 #include "host/host_services.h"
@@ -52,15 +55,34 @@ void call(void (*fn)(A...), A... args) {
 
 bool replaying() { return ask(neighbours.selfcheck_replaying); }
 
+// An exit asked inside a loop (a quit the debug commands served) ends them all: the
+// run then ends in order, whatever still holds the pause.
 void modal_loops() {
-    while (ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
-    while (ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
+    const auto going = [] { return !sched_exit_requested(); };
+    while (going() && ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
+    while (going() && ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
     // Without a table entry the host pause loop holds the guest (headless runs too).
     if (neighbours.pause_depth) {
-        while (ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
+        while (going() && ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
         return;
     }
-    while (host_pause_depth() > 0 && !sched_exit_requested()) host_pause_loop();
+    while (going() && host_pause_depth() > 0) host_pause_loop();
+}
+
+// The pad hotkeys of the overlays, each on its rising edge while the rewind overlay is
+// closed.
+void overlay_pad_hotkeys() {
+    const pad_hotkey_record& k = host_pad_hotkeys();
+    const bool menu = host_pad_chord_pressed(PAD_HOTKEY_SAVE_STATE_MENU, k.bindings[PAD_HOTKEY_SAVE_STATE_MENU]);
+    const bool rewind = host_pad_chord_pressed(PAD_HOTKEY_REWIND, k.bindings[PAD_HOTKEY_REWIND]);
+    const bool rewind_open = ask(neighbours.rewind_open);
+    if (menu && !state.menu_chord && !rewind_open) call(neighbours.savestate_menu_pad_open);
+    if (rewind && !state.rewind_chord && !rewind_open) {
+        host_mouse_release();
+        call(neighbours.rewind_toggle);
+    }
+    state.menu_chord = menu;
+    state.rewind_chord = rewind;
 }
 
 pad_override_block overrides;
@@ -278,8 +300,9 @@ void run_host_frame() {
     call(neighbours.update_pad_hotkey_masks);
     if (!state.headless) {
         if (ask(neighbours.pump_events)) return;
-        fast_forward_poll_inputs();
         call(neighbours.ingame_menu_frame);
+        overlay_pad_hotkeys();
+        fast_forward_poll_inputs();
     }
     host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
     modal_loops();
@@ -293,7 +316,8 @@ void run_host_frame() {
     const bool accelerating = load_acceleration();
     const bool movie = movie_skip();
     const bool turbo = ask(neighbours.turbo_request);
-    const bool fast_forward = !state.headless && fast_forward_requested();
+    // The game layer's request runs fast forward as the held key does.
+    const bool fast_forward = !state.headless && (fast_forward_requested() || host_fast_forward_requested());
     if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
     state.fast_forward = accelerating || movie || turbo || fast_forward;
     host_fps_readout(state.frame);

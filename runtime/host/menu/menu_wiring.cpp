@@ -1,5 +1,7 @@
 #include "host/menu/menu_wiring.h"
 
+#include <cstdio>
+
 #include "core/time/host_pause.h"
 #include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
@@ -22,7 +24,14 @@ bool render_request() { return host_menu_render_request() != 0; }
 
 // The event pump's owners that live here and in the save states.
 bool filter(const platform_sdl_event* e) { return host_event_filter(e) != 0; }
-void toggle_rewind() { rewind_menu_toggle(); }
+// F8 with rewind off says why instead of doing nothing.
+void toggle_rewind() {
+    if (rewind_menu_toggle()) return;
+    if (!rewind_enabled()) std::printf("morvelant: rewind is off (PSX_REWIND=1 turns it on)\n");
+    else std::printf("morvelant: rewind has no snapshot ring in this run\n");
+    std::fflush(stdout);
+}
+void savestate_open_by_pad() { savestate_menu_open(0); }
 void savestate_open_by_key(int32_t keycode) { savestate_menu_open(int(keycode)); }
 void request_save(int slot) { savestate_request_save(slot); }
 void request_load(int slot) { savestate_request_load(slot); }
@@ -53,6 +62,8 @@ void host_menu_start(const char* argv0, const char* title) {
     fill(n.rewind_pause_loop, rewind_pause_loop);
     fill(n.pause_depth, host_pause_depth);
     fill(n.host_pause_loop, host_pause_loop);
+    fill(n.savestate_menu_pad_open, savestate_open_by_pad);
+    fill(n.rewind_toggle, toggle_rewind);
     host_set_frame_neighbours(&n);
     savestate_set_notice_hook(host_slot_notice);
     menu_set_hotkey_text(hotkey_text);
