@@ -69,6 +69,10 @@ void note_event(const SDL_Event& e) {
       return;
     }
     case SDL_CONTROLLERDEVICEREMOVED: pads.erase(e.cdevice.which); return;
+    // SDL lets go of the keyboard when the window loses it; injected keys go with it.
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) std::memset(event_keys, 0, sizeof event_keys);
+      return;
     default: return;
   }
 }
