@@ -204,6 +204,11 @@ void first_vblank_render_thread() {
     std::fflush(stdout);
 }
 
+// The mouse capture told whether it may hold the mouse now.
+void mouse_capture_rule() {
+    if (!state.headless) host_mouse_attach(host_front().window, host_mouse_capture_mode(-1) ? 1 : 0);
+}
+
 }  // namespace
 
 void host_set_frame_neighbours(const host_frame_neighbours* table) {
@@ -289,27 +294,30 @@ void host_serve_stop_signal() {
 
 void run_host_frame() {
     host_serve_stop_signal();
+    sched_clear_restart_flag();
     state.presented = false;
     ++state.frame;
     host_stack_sample_here(uint32_t(state.frame));
     present_timing_begin();
     readiness_receipt_frame(state.frame);
     perf_frame_start(state.frame);
+    mouse_capture_rule();
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
     call(neighbours.update_pad_hotkey_masks);
     if (!state.headless) {
+        mouse_capture_rule();
         if (ask(neighbours.pump_events)) return;
         call(neighbours.ingame_menu_frame);
         overlay_pad_hotkeys();
         fast_forward_poll_inputs();
     }
+    rewind_frame_tick();
+    rewind_overlay_fade(host_time_ms());
     host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
     modal_loops();
     guest_input();
     present_timing_restamp_input();
-    rewind_frame_tick();
-    rewind_overlay_fade(host_time_ms());
     call(neighbours.game_per_frame);
     if (!state.headless) call(neighbours.rumble);
     if (!replaying()) cdrom_boost_tick();
