@@ -11,6 +11,7 @@
 #include "host/menu/pause_loops.h"
 #include "host/menu/savestate_menu_host.h"
 #include "host/netplay/netplay_session.h"
+#include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_keymap.h"
 #include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
@@ -34,6 +35,8 @@ void toggle_rewind() {
 void savestate_open_by_pad() { savestate_menu_open(0); }
 void savestate_open_by_key(int32_t keycode) { savestate_menu_open(int(keycode)); }
 void request_save(int slot) { savestate_request_save(slot); }
+// Ctrl+C puts the disc in the drive in again.
+void reinsert_disc(const char*) { disc_roster_select(0, DISC_CHANGE_HOTKEY_REINSERT); }
 void request_load(int slot) { savestate_request_load(slot); }
 
 // The menu images name the keys bound in config.ini (empty: their own default).
@@ -76,6 +79,7 @@ void host_menu_start(const char* argv0, const char* title) {
     hooks.savestate_menu_open_by_key = savestate_open_by_key;
     hooks.request_save = request_save;
     hooks.request_load = request_load;
+    hooks.reinsert_disc = reinsert_disc;
     host_set_event_hooks(&hooks);
 
     const host_front_end& front = host_front();
