@@ -219,6 +219,7 @@ bool sw_present_black() {
     if (!f.renderer && sw_present_init() != 0) return false;
     if (!sw_present_apply_logical_size()) return false;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
+    rewind_overlay_draw(f.renderer);
     platform_sdl_renderer_present(f.renderer);
     swap_cadence_stamp(1);
     ++f.presents;
