@@ -57,8 +57,9 @@ void widescreen_fields(present_record& r, const WidescreenStatus& ws) {
     r.native_margin2 = uint16_t(ws.mode == 2 && !ws.present_native_43 && ws.nw_extra > 0 ? ws.nw_extra : 0);
     r.frame_2d = uint8_t(gpu_frame_is_2d() != 0);
     r.wide_frame = uint8_t(ws.present_native_43 != 0);
-    const int64_t since = int64_t(ws.cur_frame) - int64_t(ws.last_3d_frame);
-    r.frames_since_wide_mark = int32_t(std::clamp<int64_t>(since, INT32_MIN, INT32_MAX));
+    // The GPU's marks count frames in unsigned 32-bit arithmetic.
+    const uint32_t since = uint32_t(ws.cur_frame) - ws.last_3d_frame;
+    r.frames_since_wide_mark = int32_t(std::min<uint32_t>(since, INT32_MAX));
     r.wide_counters[0] = cap(ws.bg2d_generations);
     r.wide_counters[1] = cap(ws.gte_verts);
     r.recent_capture = uint8_t(gpu_frame_capture_slot_state() != 0);
