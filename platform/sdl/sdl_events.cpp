@@ -59,6 +59,10 @@ int platform_sdl_poll_event(platform_sdl_event* out) {
   return 1;
 }
 
+void platform_sdl_pump_events(void) {
+  if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_PumpEvents();
+}
+
 int platform_sdl_push_quit(void) {
   SDL_Event e{};
   e.type = SDL_QUIT;

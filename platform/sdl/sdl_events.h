@@ -37,6 +37,8 @@ typedef struct platform_sdl_event {
 
 /* 1 when an event was taken. */
 int platform_sdl_poll_event(platform_sdl_event* out);
+/* Brings the devices' state up to date, leaving the events queued. */
+void platform_sdl_pump_events(void);
 /* Queues a quit event (1 on success). */
 int platform_sdl_push_quit(void);
 /* Queues a close request for the window with that id (1 on success). */

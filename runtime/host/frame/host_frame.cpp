@@ -30,12 +30,15 @@
 #include "host/frame/pad_hotkeys.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
+#include "host/frame/window_mode.h"
 #include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
 #include "host/queries/host_rings.h"
 #include "platform/crash_handlers.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_window.h"
 #include "state/rewind/rewind.h"
 
@@ -181,8 +184,13 @@ void update_display_aspect() {
     host_update_display_aspect(dispatch_game_entry_reached() != 0);
 }
 
+// After the pacing wait the pads are read again from the devices' latest state.
 void low_latency_repoll() {
     if (!state.low_latency_input || replaying()) return;
+    if (!state.headless) {
+        platform_sdl_gamepad_update();
+        platform_sdl_pump_events();
+    }
     call(neighbours.poll_host_pads);
     call(neighbours.apply_hold_pads);
     apply_pad_overrides();
@@ -273,6 +281,7 @@ void on_host_vblank() {
     frame_wall_record(uint32_t(vblank_count()), uint32_t(interp_get_counters().insns_run), 0);
     overrides = pad_override_block{};
     if (!sched_exit_requested()) netplay_frame_barrier(-1);  // a session holds the frame for the peer
+    host_fix_borderless_height();
     host_video_standard_pacing();
     run_host_frame();
     post_load_probe_step(state.load_accel, state.presented);
