@@ -83,20 +83,22 @@ TEST(Picture, ASlowRunLowersItsDynamicResolutionLevelAndAnUnhurriedOneKeepsIt) {
     const struct {
         const char* stall_ms;
         bool lowers;
-    } cases[] = {{"40", true}, {"0", false}};
+    } cases[] = {{"20", true}, {"0", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stall_ms);
         WindowRun w;
         const std::string trace = w.box.root() + "/dynres.csv";
         w.box.env["PSX_DYNRES"] = "1";
-        w.box.env["PSX_INTERNAL_RESOLUTION"] = "720p";
+        w.box.env["PSX_INTERNAL_RESOLUTION"] = "480";
         w.box.env["PSX_DYNRES_TRACE"] = trace;
         w.box.env["PSX_GL_TEST_STALL_MS"] = c.stall_ms;
         ASSERT_TRUE(w.start("opengl", demo_live())) << vt_test::read_file(w.box.root() + "/run.out");
         ASSERT_TRUE(wait_until([&] { return trace_levels(trace).size() > 1 || !w.running(); }, 30000));
         const int start = trace_levels(trace).front();
-        ASSERT_EQ(start, 3) << vt_test::read_file(w.box.root() + "/run.out");
+        ASSERT_EQ(start, 2) << vt_test::read_file(w.box.root() + "/run.out");
         // A window is half a second of frame budget; a slow run steps down within a few.
+        // The stall keeps a frame under four budgets, which the controller would take for
+        // a gap and wait out.
         const auto lowered = [&] {
             const std::vector<int> levels = trace_levels(trace);
             return !levels.empty() && levels.back() < start;
