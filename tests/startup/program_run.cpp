@@ -20,8 +20,8 @@ Sandbox::Sandbox() {
     env = {{"HOME", root() + "/home"}, {"PSX_USER_DIR", user_dir()}, {"XDG_RUNTIME_DIR", root() + "/run"}};
 }
 
-int Sandbox::start(const std::vector<std::string>& args, const std::string& tag) const {
-    const std::string path = program.empty() ? std::string(VT_NATIVE_PROGRAM) : program;
+int Sandbox::spawn(const std::string& path, const std::vector<std::string>& args, const std::string& out,
+                   const std::string& err) const {
     std::vector<std::string> argv_text = {path};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<std::string> env_text;
@@ -33,12 +33,28 @@ int Sandbox::start(const std::vector<std::string>& args, const std::string& tag)
     for (std::string& e : env_text) envp.push_back(e.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    const std::string out = root() + "/" + tag + ".out", err = root() + "/" + tag + ".err";
     platform_spawn_request request{path.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(),
                                    root().c_str()};
     int pid = -1;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);
     return pid;
+}
+
+int Sandbox::start(const std::vector<std::string>& args, const std::string& tag) const {
+    const std::string path = program.empty() ? std::string(VT_NATIVE_PROGRAM) : program;
+    return spawn(path, args, root() + "/" + tag + ".out", root() + "/" + tag + ".err");
+}
+
+int Sandbox::tool(const std::string& path, const std::vector<std::string>& args, std::string* out) const {
+    const std::string file = root() + "/tool.out";
+    const int pid = spawn(path, args, file, file);
+    int code = -1, sig = 0;
+    if (pid <= 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
+    if (out) {
+        *out = vt_test::read_file(file);
+        while (!out->empty() && out->back() == '\n') out->pop_back();
+    }
+    return code;
 }
 
 ProgramResult Sandbox::wait(int pid, const std::string& tag) const {

@@ -35,8 +35,13 @@ public:
     int start(const std::vector<std::string>& args, const std::string& tag) const;
     ProgramResult wait(int pid, const std::string& tag) const;
     ProgramResult run(const std::vector<std::string>& args) const { return wait(start(args, "run"), "run"); }
+    // Runs a helper program (such as the window probe) with the same environment: its
+    // exit code (-1 when it could not run), both streams in *out without trailing newlines.
+    int tool(const std::string& path, const std::vector<std::string>& args, std::string* out) const;
 
 private:
+    int spawn(const std::string& path, const std::vector<std::string>& args, const std::string& out,
+              const std::string& err) const;
     vt_test::TempDir dir_;
 };
 

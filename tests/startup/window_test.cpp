@@ -95,26 +95,8 @@ TEST(WindowRun, DemoLiveInAnOffscreenWindow) {
 
 
 // Runs xwin_probe with the sandbox's environment; its exit code, output in out.
-int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out) {
-    const std::string out_path = box.root() + "/probe.out";
-    args.insert(args.begin(), VT_XWIN_PROBE);
-    std::vector<std::string> env_text;
-    for (const auto& [k, v] : box.env) env_text.push_back(k + "=" + v);
-    for (const std::string& option : vt_test::sanitizer_options()) env_text.push_back(option);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env_text) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), envp.data(), out_path.c_str(), out_path.c_str(),
-                                   nullptr};
-    int pid = -1, code = -1, sig = 0;
-    if (platform_spawn(&r, &pid) != 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
-    if (out) {
-        *out = vt_test::read_file(out_path);
-        while (!out->empty() && out->back() == '\n') out->pop_back();
-    }
-    return code;
+int run_probe(const Sandbox& box, const std::vector<std::string>& args, std::string* out) {
+    return box.tool(VT_XWIN_PROBE, args, out);
 }
 
 // The pixel's "r g b", or "" with the probe's complaint in *why.
