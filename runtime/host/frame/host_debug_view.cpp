@@ -8,6 +8,7 @@
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/front_end_state.h"
+#include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_present.h"
 #include "host/picture/present_shot.h"
@@ -16,6 +17,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/backend/gl_coherency.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/thread/render_thread.h"
 
 namespace {
 
@@ -85,6 +87,21 @@ bool gl_coh_read(uint64_t seq, debug_detail::GlCohRecord* out) {
     return true;
 }
 
+bool render_thread_status(debug_detail::RenderThreadStatus* out) {
+    if (!render_thread_active()) return false;
+    RenderThreadStats s{};
+    render_thread_get_stats(&s);
+    out->frames_in_flight_limit = s.frames_in_flight_limit;
+    out->frames_in_flight = render_thread_frames_in_flight();
+    out->frames_submitted = s.frames_submitted;
+    out->frames_completed = s.frames_completed;
+    out->records = s.records_committed;
+    out->syncs = s.syncs;
+    out->ring_full_waits = s.ring_full_waits;
+    out->last_sync = render_thread_last_acquire_reason();
+    return true;
+}
+
 void applied(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) {
     int l = 0, r = 0;
     host_video_request_status(resolution, supersample, &l, &r);
@@ -116,7 +133,12 @@ void host_debug_view_install() {
         host_video_geometry(&g);
         *w = g.window_w, *h = g.window_h, *dw = g.drawable_w, *dh = g.drawable_h;
     };
-    picture.shot_request = [](const char* path) { return present_shot_request(path) != 0; };
+    picture.sync_vram = [] {
+        if (host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL && host_gl().sync_cpu) host_gl().sync_cpu();
+    };
+    picture.render_thread = render_thread_status;
+    picture.shot_available = [] { return present_shot_available() != 0; };
+    picture.shot_request = [](FILE* file) { return present_shot_request_file(file) != 0; };
     picture.shot_count = host_screenshot_count;
     picture.shot_wrote = present_shot_wrote;
     debug_detail::set_picture_view(picture);
