@@ -14,11 +14,13 @@ std::string guest_file(const char* name);
 
 struct Answer {
     int exit_code = -1;
-    std::string out;
+    std::string out, err;
 };
 
-// vt_debug with the arguments, run in the sandbox.
-Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std::string> args);
+// vt_debug with the arguments (and the text on its standard input), run in the sandbox;
+// port 0 gives no --port.
+Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std::string> args,
+                    const std::string& input = "");
 // The answer parsed (discarded when it is not JSON).
 nlohmann::json answer_json(const Answer& a);
 // debug_client's answer parsed; an answer that is not JSON fails the test.

@@ -35,7 +35,7 @@ int Sandbox::start(const std::vector<std::string>& args, const std::string& tag)
     envp.push_back(nullptr);
     const std::string out = root() + "/" + tag + ".out", err = root() + "/" + tag + ".err";
     platform_spawn_request request{path.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(),
-                                   root().c_str()};
+                                   root().c_str(), nullptr};
     int pid = -1;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);
     return pid;

@@ -107,7 +107,7 @@ int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* ou
     argv.push_back(nullptr);
     envp.push_back(nullptr);
     const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), envp.data(), out_path.c_str(), out_path.c_str(),
-                                   nullptr};
+                                   nullptr, nullptr};
     int pid = -1, code = -1, sig = 0;
     if (platform_spawn(&r, &pid) != 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
     if (out) {
