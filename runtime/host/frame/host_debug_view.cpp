@@ -7,6 +7,7 @@
 #include "debug/pictures/picture_view.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "host/audio/host_audio.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
@@ -102,6 +103,18 @@ bool render_thread_status(debug_detail::RenderThreadStatus* out) {
     return true;
 }
 
+void audio_out(debug_detail::HostAudioOut* out) {
+    host_audio_stats_record r{};
+    *out = debug_detail::HostAudioOut{};
+    if (!host_audio_stats(&r)) return;
+    out->active = 1;
+    out->mode = r.legacy ? "legacy-push" : "bridge-pull";
+    out->host_rate = r.host_rate;
+    out->fill_ms = r.fill_ms, out->target_ms = r.target_ms;
+    out->underruns = r.underruns, out->overflow_drops = r.overflow_drops;
+    out->correction = r.correction;
+}
+
 void applied(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) {
     int l = 0, r = 0;
     host_video_request_status(resolution, supersample, &l, &r);
@@ -119,6 +132,7 @@ void host_debug_view_install() {
     view.load_edge_total = [] { return host_frame_state().transition_writes; };
     view.load_edge = load_edge;
     view.input_target = input_target;
+    view.audio_out = audio_out;
     debug_detail::set_host_view(view);
     debug_detail::PictureView picture;
     picture.present_total = [] { return present_ring().writes; };
