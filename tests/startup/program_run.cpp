@@ -79,10 +79,13 @@ std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }
 
 std::string masked(const std::string& err) {
     static const std::regex digest("identity=[0-9a-f]{64}");
-    return std::regex_replace(err, digest, "identity=#");
+    static const std::regex folder("\nmorvelant: data folder [^\n]*\n");
+    return std::regex_replace(std::regex_replace(err, digest, "identity=#"), folder, "\nmorvelant: data folder #\n");
 }
 
-std::string opening_lines() { return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\n"; }
+std::string opening_lines() {
+    return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\nmorvelant: data folder #\n";
+}
 
 std::string after_game_config_line(const std::string& out) {
     if (out.rfind("morvelant: loaded game config ", 0) != 0) return out;

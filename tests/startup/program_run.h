@@ -41,9 +41,10 @@ private:
 };
 
 std::string boot_rom();
-// The standard-error lines every run begins with (the identity digest replaced by "#").
+// The standard-error lines every run begins with (the identity digest and the data
+// folder replaced by "#").
 std::string opening_lines();
-// err with the identity digest replaced by "#".
+// err with the identity digest and the data folder replaced by "#".
 std::string masked(const std::string& err);
 
 // out without its first line when that is the loaded game description's.
