@@ -68,6 +68,13 @@ std::vector<std::string> live_run(const char* port) {
             port};
 }
 
+int start_live(const startup_test::Sandbox& box, int* port) {
+    const int pid = box.start(live_run(), "run");
+    *port = listening_port(box, "run");
+    if (*port > 0) wait_for_drawn_frame(box, *port);
+    return pid;
+}
+
 void wait_for_drawn_frame(const startup_test::Sandbox& box, int port) {
     for (int i = 0; i < 500; ++i) {
         const std::string hex = answer_json(debug_client(box, port, {"read_ram", "addr=0x80000F80", "len=8"})).value("hex", "");

@@ -33,5 +33,8 @@ nlohmann::json report(const startup_test::Sandbox& box);
 std::vector<std::string> live_run(const char* port = "0");
 // Waits until the demo has drawn a frame (its release word area is set up first).
 void wait_for_drawn_frame(const startup_test::Sandbox& box, int port);
+// live_run() started (tag "run") and waited for until it drew a frame: its pid, and its
+// port in *port (0 when it never listened).
+int start_live(const startup_test::Sandbox& box, int* port);
 
 }  // namespace debug_test

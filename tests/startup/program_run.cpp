@@ -93,6 +93,45 @@ std::string after_game_config_line(const std::string& out) {
     return end == std::string::npos ? "" : out.substr(end + 1);
 }
 
+void use_x_server(Sandbox& box, const std::string& display, const std::string& auth) {
+    box.env["DISPLAY"] = display;
+    box.env["XAUTHORITY"] = auth;
+    box.env["SDL_AUDIODRIVER"] = "dummy";
+    if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
+        box.env["ASAN_OPTIONS"] = asan;
+}
+
+#ifdef VT_XWIN_PROBE
+int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out) {
+    const std::string out_path = box.root() + "/probe.out";
+    args.insert(args.begin(), VT_XWIN_PROBE);
+    std::vector<std::string> env_text;
+    for (const auto& [k, v] : box.env) env_text.push_back(k + "=" + v);
+    for (const std::string& option : vt_test::sanitizer_options()) env_text.push_back(option);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env_text) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), envp.data(), out_path.c_str(), out_path.c_str(),
+                                   nullptr, nullptr};
+    int pid = -1, code = -1, sig = 0;
+    if (platform_spawn(&r, &pid) != 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
+    if (out) {
+        *out = vt_test::read_file(out_path);
+        while (!out->empty() && out->back() == '\n') out->pop_back();
+    }
+    return code;
+}
+
+std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why) {
+    std::string answer;
+    const bool ok = run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0;
+    if (why) *why = ok ? "" : answer;
+    return ok ? answer : "";
+}
+#endif
+
 std::string game_toml(const std::string& game_lines, const std::string& runtime_lines) {
     return "[game]\nname = \"Test Game\"\nexe = \"MAIN.EXE\"\nload_address = \"0x80010000\"\n"
            "entry_pc = \"0x80010100\"\ntext_size = \"0x1000\"\nstack_base = \"0x801FFF00\"\n" +

@@ -193,8 +193,8 @@ bool dump_number(int32_t id, const char* request, const char* key, int64_t lo, i
 
 }  // namespace
 
-// The tap's ring from frame `start` (-1: the oldest held) for `count` frames (0: to the
-// newest), written as a WAV file in the debug folder.
+// The tap's ring from frame `start` for `count` frames (0: to the newest), written as a
+// WAV file in the debug folder; start -1 takes the newest `count` frames (all held for 0).
 void cmd_audio_wav(int32_t id, const char* request) {
     static const char kFailed[] = "dump failed (bad tap/path or empty ring)";
     char path[512];
@@ -207,7 +207,8 @@ void cmd_audio_wav(int32_t id, const char* request) {
     if (const char* refusal = debug_target_refusal(path)) return sound_error(id, refusal);
     if (tap < 0 || tap >= AUDIO_TAPS) return sound_error(id, kFailed);
     const uint64_t total = audio_tap_frames(uint32_t(tap));
-    const uint64_t from = start < 0 ? 0 : uint64_t(start);
+    const uint64_t newest_window = count > 0 && total > uint64_t(count) ? total - uint64_t(count) : 0;
+    const uint64_t from = start < 0 ? newest_window : uint64_t(start);
     const uint64_t wanted = count == 0 ? (total > from ? total - from : 0) : uint64_t(count);
     std::vector<int16_t> frames(size_t(std::min<uint64_t>(wanted, AUDIO_TAP_RING_FRAMES)) * 2);
     uint64_t copied_from = 0;
