@@ -101,6 +101,9 @@ TEST(DebugAnswers, PicturesOfTheOpenGLWindowAndWhatItRunsOn) {
     EXPECT_EQ(thread["active"], 1) << thread;
     EXPECT_GT(thread.value("frames_completed", 0), 0) << thread;
     EXPECT_EQ(ask_json(box, port, {"video_info"})["backend"], "opengl");
+    const json out = ask_json(box, port, {"audio_stats"})["out"];
+    EXPECT_EQ(out["active"], 1) << out;
+    EXPECT_EQ(out["mode"], "bridge-pull") << out;
     EXPECT_EQ(ask_json(box, port, {"latency"})["summary"]["backend"], "opengl");
     const json latency = ask_json(box, port, {"latency"})["summary"];
     EXPECT_GT(latency["input_to_swap"]["n"].get<int>(), 0) << latency << " (the presenter stamps its swaps)";
@@ -152,6 +155,15 @@ TEST(DebugAnswers, BadArgumentsAndPathsAreRefusedWithTheirReason) {
         EXPECT_EQ(answer_json(a), json({{"id", 1}, {"ok", false}, {"error", c.error}})) << c.args[0] << a.out;
     }
     EXPECT_EQ(ask_json(box, port, {"read_ram", "addr=0x80000FA0", "len=4"})["hex"], "00000000");
+    // Standard input: a command line each, a JSON request as it is, empty lines skipped.
+    const Answer lines = debug_client(box, port, {"-"},
+                                      "ping\n\nread_ram addr=0x80000FA0 len=2\n{\"cmd\":\"frame\",\"id\":9}\n");
+    EXPECT_EQ(lines.exit_code, 0) << lines.err;
+    EXPECT_NE(lines.out.find("{\"id\":1,\"ok\":true,\"addr\":\"0x80000FA0\",\"len\":2,\"hex\":\"0000\"}\n"),
+              std::string::npos)
+        << lines.out;
+    EXPECT_NE(lines.out.find("{\"id\":9,\"ok\":true,\"frame\":"), std::string::npos) << lines.out;
+    EXPECT_EQ(lines.out.rfind("{\"id\":1,\"ok\":true,\"frame\":", 0), 0u) << lines.out;
 
     // Each command that writes or names a file: out of the folder, and into a folder that
     // is not there (overlay_dump makes the folder it is given, so only the first).
