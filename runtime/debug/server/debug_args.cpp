@@ -128,7 +128,7 @@ int debug_arg_number(const char* request, const char* key, int form, int64_t lo,
     int64_t value = 0;
     if (fits && negative) {
         fits = magnitude <= uint64_t(INT64_MAX) + 1;
-        value = magnitude == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(magnitude);
+        if (fits) value = magnitude == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(magnitude);
     } else if (fits) {
         fits = magnitude <= uint64_t(INT64_MAX);
         value = int64_t(magnitude);

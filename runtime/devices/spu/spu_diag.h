@@ -133,7 +133,8 @@ typedef struct spu_voice_view {
     int16_t volume_right;
 } spu_voice_view;
 
-/* Each tap keeps its newest frames (about 11.9 s at 44.1 kHz) for a WAV dump. */
+/* Each tap keeps its newest frames (about 11.5 s at 44.1 kHz can be read back) for a
+ * WAV dump. */
 #define AUDIO_TAP_RING_FRAMES 0x80000u
 
 void audio_tap_update(uint32_t tap, const int16_t* frames, int32_t count);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/spu/spu.h"
 #include "devices/spu/spu_diag.h"
 #include "devices/spu/spu_ring.h"
 
@@ -98,7 +99,10 @@ void audio_tap_update(uint32_t tap, const int16_t* frames, int32_t count) {
 
 uint32_t audio_tap_copy(uint32_t tap, uint64_t first, uint32_t count, int16_t* out, uint64_t* copied_from) {
     if (tap >= AUDIO_TAPS || !out) return 0;
-    const auto oldest = [](uint64_t total) { return total > AUDIO_TAP_RING_FRAMES ? total - AUDIO_TAP_RING_FRAMES : 0; };
+    // The writer of tap 2 may already be filling the slots after the published count: the
+    // frames a batch of that size from the ring's far end are left out.
+    constexpr uint64_t held_frames = AUDIO_TAP_RING_FRAMES - SPU_OUTPUT_FRAMES;
+    const auto oldest = [](uint64_t total) { return total > held_frames ? total - held_frames : 0; };
     const uint64_t total = audio_tap_read(tap).frames;
     first = std::max(first, oldest(total));
     if (first >= total) return 0;

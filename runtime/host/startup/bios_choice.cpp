@@ -140,7 +140,7 @@ fs::path select_bios(const std::string& text, const char* argv0, bool named, boo
             candidate = resolve_bios_path(text, argv0);
             if (const std::string problem = bios_file_problem(candidate); !problem.empty()) {
                 std::fprintf(stderr, "morvelant: the BIOS file %s %s\n", candidate.string().c_str(), problem.c_str());
-                if (present(candidate)) return {};
+                if (present(candidate)) return openbios && current ? own_image_fallback(argv0, current) : fs::path();
             }
         } else {
             const fs::path remembered = read_remembered_path(argv0, "bios.cfg");
