@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include "platform/dynlib.h"
 #include "platform/sdl/sdl_subsystem.h"
 
 #include <SDL2/SDL.h>
@@ -42,9 +43,26 @@ void SDLCALL pull_thunk(void* user, Uint8* out, int bytes) {
   p->fn(p->user, out, bytes);
 }
 
+void silent_alsa_line(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library writes its own lines to standard error while SDL
+// probes it; the host says once that the run is silent, so they are kept quiet. SDL loads
+// the same library, which stays loaded with this handler in it.
+void quiet_alsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  platform_dynlib* alsa = platform_dynlib_open("libasound.so.2", nullptr, 0);
+  using handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using set_handler = int (*)(handler);
+  if (const auto set = reinterpret_cast<set_handler>(platform_dynlib_symbol(alsa, "snd_lib_error_set_handler")))
+    set(silent_alsa_line);
+}
+
 }  // namespace
 
 int platform_sdl_audio_start(char* error, size_t error_size) {
+  quiet_alsa();
   return platform_sdl_subsystem_start(SDL_INIT_AUDIO, &audio_starts, error, error_size);
 }
 

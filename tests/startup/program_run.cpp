@@ -34,7 +34,7 @@ int Sandbox::spawn(const std::string& path, const std::vector<std::string>& args
     argv.push_back(nullptr);
     envp.push_back(nullptr);
     platform_spawn_request request{path.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(),
-                                   root().c_str()};
+                                   root().c_str(), nullptr};
     int pid = -1;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);
     return pid;
@@ -95,16 +95,40 @@ std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }
 
 std::string masked(const std::string& err) {
     static const std::regex digest("identity=[0-9a-f]{64}");
-    return std::regex_replace(err, digest, "identity=#");
+    static const std::regex folder("\nmorvelant: data folder [^\n]*\n");
+    return std::regex_replace(std::regex_replace(err, digest, "identity=#"), folder, "\nmorvelant: data folder #\n");
 }
 
-std::string opening_lines() { return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\n"; }
+std::string opening_lines() {
+    return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\nmorvelant: data folder #\n";
+}
 
 std::string after_game_config_line(const std::string& out) {
     if (out.rfind("morvelant: loaded game config ", 0) != 0) return out;
     const size_t end = out.find('\n');
     return end == std::string::npos ? "" : out.substr(end + 1);
 }
+
+void use_x_server(Sandbox& box, const std::string& display, const std::string& auth) {
+    box.env["DISPLAY"] = display;
+    box.env["XAUTHORITY"] = auth;
+    box.env["SDL_AUDIODRIVER"] = "dummy";
+    if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
+        box.env["ASAN_OPTIONS"] = asan;
+}
+
+#ifdef VT_XWIN_PROBE
+int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out) {
+    return box.tool(VT_XWIN_PROBE, args, out);
+}
+
+std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why) {
+    std::string answer;
+    const bool ok = run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0;
+    if (why) *why = ok ? "" : answer;
+    return ok ? answer : "";
+}
+#endif
 
 std::string game_toml(const std::string& game_lines, const std::string& runtime_lines) {
     return "[game]\nname = \"Test Game\"\nexe = \"MAIN.EXE\"\nload_address = \"0x80010000\"\n"

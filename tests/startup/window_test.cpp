@@ -18,7 +18,6 @@
 
 #include "core/bus/mem.h"
 #include "files.h"
-#include "sanitizer_env.h"
 #include "host/frame/host_frame.h"
 #include "host/startup/startup_state.h"
 #include "platform/spawn.h"
@@ -94,30 +93,11 @@ TEST(WindowRun, DemoLiveInAnOffscreenWindow) {
 }
 
 
-// Runs xwin_probe with the sandbox's environment; its exit code, output in out.
-int run_probe(const Sandbox& box, const std::vector<std::string>& args, std::string* out) {
-    return box.tool(VT_XWIN_PROBE, args, out);
-}
-
-// The pixel's "r g b", or "" with the probe's complaint in *why.
-std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why = nullptr) {
-    std::string answer;
-    const bool ok = run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0;
-    if (why) *why = ok ? "" : answer;
-    return ok ? answer : "";
-}
-
 TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     Sandbox box;
     vt_test::Xvfb x(box.root());
     ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
-    box.env["DISPLAY"] = x.display();
-    box.env["XAUTHORITY"] = x.auth();
-    box.env["SDL_AUDIODRIVER"] = "dummy";
-    // Mesa's GLX driver leaks a record it cannot be made to keep loaded to the end (the
-    // leak checker's own stop then crashes): leaks go unchecked here, memory errors not.
-    if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
-        box.env["ASAN_OPTIONS"] = asan;
+    use_x_server(box, x.display(), x.auth());
     const std::string title = "vt-xwin-" + std::to_string(getpid());
     std::vector<std::string> args = {"--renderer", "software", "--window-title", title};
     for (const std::string& a : demo_live_args()) args.push_back(a);

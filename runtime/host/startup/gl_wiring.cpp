@@ -1,15 +1,21 @@
 #include "host/startup/gl_wiring.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "core/report/present_timing.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
 #include "host/host_services.h"
 #include "host/menu/menu_provider.h"
+#include "host/picture/present_shot.h"
 #include "renderer_gl/diag/gl_default_queries.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/diag/gl_diag.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_shown.h"
 #include "renderer_gl/present/gl_swap.h"
 #include "renderer_gl/thread/render_thread.h"
 
@@ -36,6 +42,30 @@ int display_filter(int texture_filter, float) {
     return 1;
 }
 
+// The back buffer as the window will show it, rows top-down, into a pending present shot.
+void take_present_shot() {
+    int w = 0, h = 0;
+    gl_present_window_size(&w, &h);
+    std::vector<uint8_t> read, rows;
+    try {
+        read.resize(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0) * 3);
+        rows.resize(read.size());
+    } catch (const std::bad_alloc&) {
+        return present_shot_write(nullptr, w, h);
+    }
+    if (read.empty() || !gl_read_picture_rgb(0, 0, 0, w, h, w, h, read.data())) return present_shot_write(nullptr, w, h);
+    const size_t row = size_t(w) * 3;
+    for (int y = 0; y < h; ++y) std::copy_n(&read[row * size_t(h - 1 - y)], row, &rows[row * size_t(y)]);
+    present_shot_write(rows.data(), w, h);
+}
+
+// Around the presenter's swap: the present timing ring's stamps, and before the swap a
+// pending present shot.
+void present_stamp(int stage) {
+    if (stage == 2 && present_shot_pending()) take_present_shot();
+    debug_present_ring_stamp(stage);
+}
+
 bool thread_asked = false;
 bool thread_requested() { return thread_asked; }
 bool thread_start(int frames_in_flight) { return render_thread_start(frames_in_flight) != 0; }
@@ -44,7 +74,7 @@ const host_gl_presenter kTable = {init_context,      gl_renderer_shutdown, set_s
                                   gl_renderer_present_display, present_wide_or_display, present_pixels,
                                   gl_renderer_present_blank, gl_renderer_flush_cpu_uploads, gl_renderer_sync_cpu,
                                   display_filter};
-const GlHostCallbacks kCallbacks = {nullptr, host_render_hook, frame_number, debug_present_ring_stamp,
+const GlHostCallbacks kCallbacks = {nullptr, host_render_hook, frame_number, present_stamp,
                                     host_gl_overlays};
 
 }  // namespace
