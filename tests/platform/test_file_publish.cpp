@@ -48,7 +48,7 @@ TEST(FilePublish, ExclusiveCreationRefusesAnythingAtThePath) {
     EXPECT_EQ(error, 0);
     EXPECT_EQ(::write(fd, "abc", 3), 3);
     ::close(fd);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -141,9 +141,7 @@ TEST(FilePublish, RacingWritersOfOneNameLeaveOneWholeFile) {
     });
 }
 
-int own_nice() {
-    return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
-}
+int own_nice() { return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))); }
 
 int nice_of_lowered_thread() {
     struct Seen {
