@@ -1,12 +1,13 @@
 #include "texpacks/hashes_pack.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
+#include "texpacks/pack_errors.h"
+#include "texpacks/pack_paths.h"
 #include "texpacks/pack_text.h"
 
 namespace fs = std::filesystem;
@@ -42,13 +43,9 @@ fs::path resolve_root(const char* argument) {
         if (!env || !*env) fail("HD asset root is unset (MORVELANT_HD_TEXTURE_ROOT)");
         text = env;
     }
+    fs::path root;
     std::error_code ec;
-    fs::path root = fs::absolute(fs::path(text), ec);
-    if (ec) fail("HD asset root is not a directory");
-    root = root.lexically_normal();
-    // "/packs/a/" names the folder /packs/a, whose parent is /packs.
-    if (!root.has_filename() && root.has_relative_path()) root = root.parent_path();
-    if (!fs::is_directory(root, ec)) fail("HD asset root is not a directory");
+    if (!texpack_absolute_folder(text, &root) || !fs::is_directory(root, ec)) fail("HD asset root is not a directory");
     return root;
 }
 
@@ -142,15 +139,11 @@ void load(HashesPack& pack, const char* argument) {
     pack.fingerprint = pack_fingerprint(pack);
 }
 
-void report(char* error, size_t error_size, const char* message) {
-    if (error && error_size) std::snprintf(error, error_size, "%s", message);
-}
-
 }  // namespace
 
 int texpack_load_hashes_pack(const char* root, HashesPack** out_pack, char* error, size_t error_size) {
     if (!out_pack) {
-        report(error, error_size, "out_pack is null");
+        texpack_report(error, error_size, "out_pack is null");
         return 0;
     }
     *out_pack = nullptr;
@@ -160,7 +153,7 @@ int texpack_load_hashes_pack(const char* root, HashesPack** out_pack, char* erro
         load(*pack, root);
     } catch (const std::exception& e) {
         delete pack;
-        report(error, error_size, e.what());
+        texpack_report(error, error_size, e.what());
         return 0;
     }
     *out_pack = pack;

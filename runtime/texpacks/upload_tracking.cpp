@@ -6,46 +6,12 @@
 
 #include "core/hash/checksum.h"
 #include "texpacks/hashes_pack.h"
+#include "texpacks/vram_rects.h"
 
 // VRAM halfwords in memory already are the CRC's byte order (low byte first).
 static_assert(std::endian::native == std::endian::little, "texel bytes are summed in memory order");
 
 namespace {
-
-template <typename A, typename B>
-bool overlaps(const A& a, const B& b) {
-    return a.width && a.height && b.width && b.height && a.x < b.x + b.width && b.x < a.x + a.width &&
-           a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-// The pieces of a rectangle wrapped at the VRAM edges: 1, 2 or 4, rows of pieces top
-// first, each piece's source the offset of its first texel inside the rectangle.
-int split_at_edges(uint32_t x, uint32_t y, uint32_t width, uint32_t height, UploadRect out[4]) {
-    const uint32_t x0 = x % TEXPACK_VRAM_WIDTH, y0 = y % TEXPACK_VRAM_HEIGHT;
-    const uint32_t w0 = std::min(width, TEXPACK_VRAM_WIDTH - x0), h0 = std::min(height, TEXPACK_VRAM_HEIGHT - y0);
-    const uint32_t spans_x[2][3] = {{x0, w0, 0}, {0, width - w0, w0}};  // start, size, source
-    const uint32_t spans_y[2][3] = {{y0, h0, 0}, {0, height - h0, h0}};
-    int count = 0;
-    for (const auto& sy : spans_y) {
-        if (sy[1] == 0) continue;
-        for (const auto& sx : spans_x)
-            if (sx[1] != 0) out[count++] = UploadRect{sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]};
-    }
-    return count;
-}
-
-// What is left of `r` outside `c`, which overlaps it: the bands above and below it across
-// the whole width, then those to its left and right; each keeps pointing at its texels.
-void subtract(const UploadRect& r, const UploadRect& c, std::vector<UploadRect>& out) {
-    const uint32_t top = std::max(r.y, c.y), bottom = std::min(r.y + r.height, c.y + c.height);
-    const uint32_t left = std::max(r.x, c.x), right = std::min(r.x + r.width, c.x + c.width);
-    if (top > r.y) out.push_back({r.x, r.y, r.width, top - r.y, r.src_x, r.src_y});
-    if (r.y + r.height > bottom)
-        out.push_back({r.x, bottom, r.width, r.y + r.height - bottom, r.src_x, r.src_y + bottom - r.y});
-    if (left > r.x) out.push_back({r.x, top, left - r.x, bottom - top, r.src_x, r.src_y + top - r.y});
-    if (r.x + r.width > right)
-        out.push_back({right, top, r.x + r.width - right, bottom - top, r.src_x + right - r.x, r.src_y + top - r.y});
-}
 
 // The cells a box touches, rows then columns ascending.
 template <typename Visit>
@@ -108,9 +74,9 @@ void make_room(UploadTracking& t, size_t uploads, size_t rects) {
 void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
     if (t.area.width == 0 || t.area.height == 0) return;
     const bool inside = uint64_t(x) + width <= TEXPACK_VRAM_WIDTH && uint64_t(y) + height <= TEXPACK_VRAM_HEIGHT;
-    if (inside && !overlaps(UploadRect{x, y, width, height, 0, 0}, t.area)) return;
+    if (inside && !texpack_rects_overlap(UploadRect{x, y, width, height, 0, 0}, t.area)) return;
     UploadRect pieces[4];
-    const int count = split_at_edges(x, y, width, height, pieces);
+    const int count = texpack_split_at_edges(x, y, width, height, pieces);
     std::vector<uint64_t> serials;
     for (int i = 0; i < count; ++i) {
         const TrackBox box{pieces[i].x, pieces[i].y, pieces[i].width, pieces[i].height};
@@ -126,11 +92,11 @@ void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t hei
         if (found == t.by_serial.end()) continue;
         TrackedUpload& u = *found->second;
         for (int i = 0; i < count; ++i) {
-            if (!overlaps(pieces[i], u.bounds)) continue;
+            if (!texpack_rects_overlap(pieces[i], u.bounds)) continue;
             rest.clear();
             for (const UploadRect& r : u.rects) {
-                if (overlaps(r, pieces[i]))
-                    subtract(r, pieces[i], rest);
+                if (texpack_rects_overlap(r, pieces[i]))
+                    texpack_subtract_rect(r, pieces[i], rest);
                 else
                     rest.push_back(r);
             }
@@ -185,7 +151,7 @@ int texpack_track_upload(HashesPack* pack, uint32_t x, uint32_t y, uint32_t widt
     u.width = uint16_t(width);
     u.height = uint16_t(height);
     UploadRect pieces[4];
-    u.rects.assign(pieces, pieces + split_at_edges(x, y, width, height, pieces));
+    u.rects.assign(pieces, pieces + texpack_split_at_edges(x, y, width, height, pieces));
     u.bounds = texpack_rects_bounds(u.rects);
     make_room(t, 1, u.rects.size());
     // Registering the new upload alone leaves the cells as a rebuild would (their order

@@ -112,13 +112,19 @@ inline int shown_at(const HashesPack& pack, uint32_t x, uint32_t y, Shown* first
     return count;
 }
 
-// zlib's CRC-32 of the texels, low byte first.
-inline uint32_t reference_crc(const std::vector<uint16_t>& texels) {
+// The texels as bytes, each low byte first, built one by one.
+inline std::vector<uint8_t> texel_bytes(const std::vector<uint16_t>& texels) {
     std::vector<uint8_t> bytes;
     for (const uint16_t t : texels) {
         bytes.push_back(uint8_t(t));
         bytes.push_back(uint8_t(t >> 8));
     }
+    return bytes;
+}
+
+// zlib's CRC-32 of the texels.
+inline uint32_t reference_crc(const std::vector<uint16_t>& texels) {
+    const std::vector<uint8_t> bytes = texel_bytes(texels);
     return uint32_t(crc32(0, bytes.data(), uInt(bytes.size())));
 }
 
