@@ -7,6 +7,8 @@
 #include "devices/gte/gte.h"
 #include "devices/gte/gte_project.h"
 #include "devices/gte/gte_services.h"
+#include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "ws_fixture.h"
 
 namespace gpu_test {
@@ -154,6 +156,18 @@ TEST_F(Widescreen, TheGteSqueezesOnlyInFramesTheGpuCalls3d) {
     EXPECT_EQ(gte_widescreen_active(), 0);
     ws_set_precise_nclip(0);
     gte_set_aspect(4, 3);
+}
+
+// Only a squeezed 2D frame on screen keeps a frame out of 2D; a slot merely drawn at the
+// display start does not.
+TEST_F(Widescreen, ASqueezedCaptureSlotOnScreenIsNot2d) {
+    gpu_set_widescreen_mode(16, 9, 0, 0, 1);  // no game mode: every frame 2D
+    ASSERT_EQ(gpu_state.capture[gpu_state.capture_current].valid, 1) << "the draw area at the display start";
+    EXPECT_EQ(ws_frame_is_2d(1), 1);
+    EXPECT_EQ(ws_frame_is_2d(0), 1);
+    gpu_capture_mark_squeezed();
+    EXPECT_EQ(ws_frame_is_2d(1), 0);
+    EXPECT_EQ(ws_frame_is_2d(0), 0);
 }
 
 TEST_F(Widescreen, GteVertexMarkersFollowConsecutiveFrames) {

@@ -6,6 +6,7 @@
 #include "devices/mdec/mdec.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_backdrop.h"
@@ -116,7 +117,8 @@ bool backdrop_vetoes() {
 int compute_frame_is_2d(int from_capture) {
     WsModel& s = ws_model;
     if (s.mode == 0) return 0;
-    if (from_capture ? capture_value(1) >= 0 : capture_slot_active()) return 0;
+    // A squeezed 2D frame on screen is presented stretched like the 3D ones.
+    if (from_capture ? gpu_frame_capture_slot_kind() != 0 : gpu_capture_squeezed()) return 0;
     if (!ws_game_mode(from_capture)) {
         s.latch = 0;
         return 1;
