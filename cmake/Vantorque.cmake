@@ -17,10 +17,15 @@ endif()
 # Test programs, their helpers and the benchmarks are read through their messages, seldom in
 # a debugger: line tables are enough for a backtrace and a sanitizer report and cost far less
 # than full debug information. The tests' own code is glue around the libraries they test
-# (built as the program is): -Og compiles it in two thirds of -O2's time. The benchmarks keep
-# the build's optimisation.
+# (built as the program is): -Og compiles it in two thirds of -O2's time, and in the checked
+# builds, where clang's instrumented optimisation costs most, -O0 in half. The benchmarks
+# keep the build's optimisation.
 set(VT_BENCH_OPTIONS ${VT_WARNINGS} $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
-set(VT_TEST_OPTIONS ${VT_BENCH_OPTIONS} $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+set(test_level -Og)
+if(VT_SANITIZE OR VT_FUZZ)
+  set(test_level -O0)
+endif()
+set(VT_TEST_OPTIONS ${VT_BENCH_OPTIONS} $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${test_level}>)
 if(VT_PCH)
   # A precompiled header that does not fit a unit is parsed as a header: say so. SDL's flags
   # define _REENTRANT (which glibc no longer reads), and the header is only used where every
