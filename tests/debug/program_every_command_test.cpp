@@ -319,4 +319,48 @@ TEST(EveryCommand, OpenGlWindowAnswersFromEveryOwner) {
     EXPECT_EQ(box.wait(pid, "gl").exit_code, 0);
 }
 
+// demo_wide at 16:9 in the native-wide mode, in a window on the software renderer (whose
+// table reads its wide rows back): the native-wide extra is the GPU's, so the screenshot,
+// the wide shot and the capture mark take the wide picture, wider than the display, and
+// the wide surface is there to dump.
+TEST(EveryCommand, TheWideDemoTakesTheWidePath) {
+    Sandbox box;
+    vt_test::Xvfb x(box.root());
+    ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
+    startup_test::use_x_server(box, x.display(), x.auth());
+    box.write("user/settings.toml", "[video]\naspect_ratio = \"16:9\"\n");
+    // The demo's frames count as 3D through the GTE, as in the game's own description.
+    const std::string game = box.write(
+        "wide.toml", vt_test::read_file(guest_file("demo_wide-live.toml")) + "\n[widescreen]\ngte_game_mode = true\n");
+    const int pid = box.start({"--renderer", "software", "--bios", guest_file("bootrom.rom"), "--game", game, "--disc",
+                               guest_file("demo_wide-live.cue"), "--debug-port", "0"},
+                              "wide");
+    const int port = listening_port(box, "wide");
+    ASSERT_GT(port, 0) << vt_test::read_file(box.root() + "/wide.err");
+    Client run(port);
+    ASSERT_TRUE(run.link.linked());
+    json ws;
+    for (int i = 0; i < 500; ++i) {
+        ws = run.ask("gpu_state", "")["ws"];
+        if (ws.value("nw_extra", 0) > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(ws.value("nw_extra", 0), 0) << ws;
+    const int display = run.ask("gpu_state", "")["width"];
+
+    const json shot = run.ask("screenshot", R"("path":"shot.png")");
+    EXPECT_EQ(shot["path"], "shot.png") << shot;
+    EXPECT_GT(shot.value("width", 0), display) << shot << " (the wide picture, not the native one)";
+    const json wide = run.ask("wide_shot", R"("path":"wide.png")");
+    EXPECT_EQ(wide["width"], shot["width"]) << wide;
+    EXPECT_EQ(run.ask("screenshot_wide_hires", R"("path":"hires.png")")["ok"], true);
+    EXPECT_EQ(run.ask("wide_full", R"("path":"full.png")")["ok"], true);
+    const json mark = run.ask("capture_mark", R"("op":"mark")");
+    EXPECT_EQ(mark["wide_ok"], 1) << mark;
+    run.ask("capture_mark", R"("op":"release")");
+
+    EXPECT_EQ(run.ask("quit", "")["ok"], true);
+    EXPECT_EQ(box.wait(pid, "wide").exit_code, 0);
+}
+
 }  // namespace
