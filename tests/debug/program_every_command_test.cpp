@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -230,6 +231,27 @@ int start_two_discs(Sandbox& box, std::vector<std::string> options, const char* 
     return pid;
 }
 
+// The share of slot 0's thumbnail ("PSTH", width, height, then 0xFFRRGGBB words, all
+// little-endian) in the demo's blue.
+double blue_share_of_thumbnail(const Sandbox& box) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(box.user_dir())) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 12 || name.substr(name.size() - 12) != "slot00.thumb") continue;
+        const std::string bytes = vt_test::read_file(e.path().string());
+        if (bytes.size() < 12 || bytes.compare(0, 4, "PSTH") != 0) return 0;
+        const auto word = [&](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+            return v;
+        };
+        const size_t pixels = (bytes.size() - 12) / 4;
+        size_t blue = 0;
+        for (size_t i = 0; i < pixels; ++i) blue += (word(12 + 4 * i) & 0xFFFFFF) == 0x000080;
+        return pixels ? double(blue) / double(pixels) : 0;
+    }
+    return 0;
+}
+
 std::string joined(const std::map<std::string, std::string>& m) {
     std::string s;
     for (const auto& [k, v] : m) s += k + ": " + v + "\n";
@@ -306,6 +328,10 @@ TEST(EveryCommand, OpenGlWindowAnswersFromEveryOwner) {
     EXPECT_EQ(r["window_size"]["ok"], true);
     EXPECT_EQ(r["menu_host"]["disc_mounted"], 1) << r["menu_host"];
     EXPECT_EQ(r["fmv_state"]["config_path"], toml);
+    // The save the loop asked for: its thumbnail shows the picture the card drew, the
+    // demo's blue background.
+    EXPECT_EQ(run.until("savestate_status", "", "last_ok", 1)["last_op"], "save");
+    EXPECT_GT(blue_share_of_thumbnail(box), 0.25) << "the slot's thumbnail is the drawn picture";
 
     ASSERT_EQ(run.ask("host_key", R"("name":"F7")")["ok"], true);
     const json open = run.until("overlay_image", R"("panel":"save_states","path":"menu.png")", "ok", true);
