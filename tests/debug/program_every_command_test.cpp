@@ -374,7 +374,8 @@ TEST(EveryCommand, TheWideDemoTakesTheWidePath) {
     ASSERT_GT(ws.value("nw_extra", 0), 0) << ws;
     const int display = run.ask("gpu_state", "")["width"];
 
-    const json shot = run.ask("screenshot", R"("path":"shot.png")");
+    // The wide buffer of the display start is there once a wide frame was drawn into it.
+    const json shot = run.until("screenshot", R"("path":"shot.png")", "ok", true);
     EXPECT_EQ(shot["path"], "shot.png") << shot;
     EXPECT_GT(shot.value("width", 0), display) << shot << " (the wide picture, not the native one)";
     const json wide = run.ask("wide_shot", R"("path":"wide.png")");
