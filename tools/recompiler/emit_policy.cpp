@@ -13,7 +13,7 @@ std::string game_top(const EmitPolicy& policy, uint32_t entry) {
     const std::string e = hex(entry);
     std::string s = "    dispatch_current_entry = " + e + ";\n";
     // Either hook may take the call over; it has set pc then.
-    if (policy.hookable) s += "    if (mod_function_override(cpu, " + e + ") || mod_pc_hook_dispatch(cpu, " + e + ")) return;\n";
+    if (policy.hookable) s += "    if (mod_entry_hooks(cpu, " + e + ")) return;\n";
     return s;
 }
 

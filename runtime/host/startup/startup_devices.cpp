@@ -38,6 +38,7 @@
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "host/startup/mod_arming.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -130,6 +131,7 @@ void prepare_guest_execution() {
     extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
+    startup_mod_hooks(&extra);
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
@@ -353,6 +355,7 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
+    if (!startup_arm_mods()) return 1;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
