@@ -1,5 +1,6 @@
 #include "mods_fixture.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/bus/mem.h"
@@ -43,6 +44,15 @@ void arm_plugins(std::initializer_list<std::string> ids) {
     }
     mod_commit_plan(std::move(plan));
     mod_arm_plan();
+}
+
+std::vector<uint8_t> written_sections() {
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    if (!mod_state_sections_write(&out, &size) || !out) return {};
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
 }
 
 std::string fresh_group(const char* stem) {

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/cpu/cpu_state.h"
 #include "mods/mod_plan.h"
@@ -23,6 +24,9 @@ protected:
     void TearDown() override { reset_machine(); }
     cpu_state cpu{};
 };
+
+// The mod sections' blob as the writer makes it (empty when it makes none or fails).
+std::vector<uint8_t> written_sections();
 
 // A group name no other test uses.
 std::string fresh_group(const char* stem);

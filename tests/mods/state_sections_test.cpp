@@ -107,13 +107,8 @@ TEST_F(StateSections, AnOptionalSectionMatchesEitherWay) {
 
 TEST_F(StateSections, WrittenBlobsRoundTripThroughTheirOwners) {
     two_sections();
-    uint8_t* out = nullptr;
-    size_t size = 0;
-    ASSERT_EQ(mod_state_sections_write(&out, &size), 1);
-    ASSERT_NE(out, nullptr);
-    const std::vector<uint8_t> written(out, out + size);
-    std::free(out);
-    EXPECT_EQ(size, 16u + 2 * (12 + 1 + 4));
+    const std::vector<uint8_t> written = written_sections();
+    EXPECT_EQ(written.size(), 16u + 2 * (12 + 1 + 4));
     EXPECT_EQ(std::memcmp(written.data(), "MSNP", 4), 0);
     ASSERT_EQ(mod_state_sections_validate(written.data(), written.size()), 1);
     mod_state_sections_apply(written.data(), written.size());
@@ -124,6 +119,8 @@ TEST_F(StateSections, WrittenBlobsRoundTripThroughTheirOwners) {
     ASSERT_TRUE(mod_state_section_unregister("b"));
     ASSERT_TRUE(mod_state_section_register("b", &waiting));
     EXPECT_EQ(mod_state_sections_ready(), 0);
+    uint8_t* out = nullptr;
+    size_t size = 0;
     EXPECT_EQ(mod_state_sections_write(&out, &size), 0) << "a section not ready";
 }
 
