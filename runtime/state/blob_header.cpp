@@ -14,7 +14,7 @@ namespace {
 // Build constants: only writer and reader have to agree on them.
 constexpr uint32_t kIdentityLayoutDefault = 0x3154564Eu;
 constexpr uint32_t kRam8MiBWord = 0x384D4942u;
-constexpr uint32_t kCodegenHash = 0x7A3C91E5u;
+constexpr uint32_t kCodegenHash = 0x7A3C91E6u;  // compiled mod sites
 
 // Every component but the mod save-state sections' fingerprint.
 uint32_t fingerprint_without_sections(uint32_t layout_tag, bool ram_8mb) {
