@@ -92,15 +92,16 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
         cpu->pc = target;
         return 1;
     }
-    // Compiled code asks its own entry hooks.
-    if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride); taken >= 0) return taken;
+    // Compiled code asks its own entry hooks, the dispatcher both for what goes through it.
+    if (mod_sites.override_call && game_code_unchanged(target))
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride); taken >= 0) return taken;
     if (interp_call_native(cpu, target)) {
         if (bios_return_pending() || cpu->pc) return 1;
         if (interp_return_check(cpu, ret, saved_sp)) return 1;
         return interp_resume_after_call(cpu, ret, next);
     }
     if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
-    if (const int32_t taken = mod_taken(cpu, target, ret, next, kEntryHooks); taken >= 0) return taken;
+    if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0) return taken;
     cpu->pc = target;
     return 1;
 }
