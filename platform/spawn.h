@@ -1,6 +1,7 @@
 /* Child processes: started from an argument vector (never a shell string). */
 #ifndef VT_PLATFORM_SPAWN_H
 #define VT_PLATFORM_SPAWN_H
+#include <stddef.h>
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -27,6 +28,10 @@ int platform_spawn_running(int pid);
 /* Ends a child this process started (SIGTERM, SIGKILL when it is still there two seconds
  * later) and reaps it. 0, else the errno value. */
 int platform_spawn_stop(int pid);
+
+/* The first executable file of that name in PATH, zero-terminated in buf; 0 when there is
+ * none or it does not fit. */
+int platform_find_on_path(const char* name, char* buf, size_t size);
 
 #ifdef __cplusplus
 }
