@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "files.h"
+#include "fuzz_corpus.h"
 #include "launcher/system/system_services.h"
 #include "platform/system_info.h"
 #include "scoped_env.h"
@@ -18,6 +19,8 @@
 
 namespace fs = std::filesystem;
 using namespace vantorque::launcher;
+
+bool fuzz_os_release(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -124,6 +127,15 @@ TEST(SystemServices, OsReleaseValues) {
     };
     for (const auto& c : cases) EXPECT_EQ(read_windows_value(c.name, file), c.expected) << c.name;
     EXPECT_EQ(read_windows_value("NAME", fs::path(dir.path()) / "none"), "?");
+}
+
+// Every cut of every seed, so that an input a fuzzer found stays a case.
+TEST(SystemServices, OsReleaseFuzzEntryHoldsOverItsSeeds) {
+    const auto seeds = vt_test::fuzz_corpus("os_release");
+    EXPECT_FALSE(seeds.empty());
+    for (const auto& [file, bytes] : seeds)
+        for (size_t cut = 0; cut <= bytes.size(); ++cut)
+            EXPECT_TRUE(fuzz_os_release(bytes.data(), cut)) << file << " cut " << cut;
 }
 
 TEST(SystemServices, GraphicsDriversOncePerDriverInByteOrder) {
