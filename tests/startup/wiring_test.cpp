@@ -17,6 +17,8 @@
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "devices/spu/spu.h"
 #include "devices/spu/spu_capture.h"
 #include "files.h"
@@ -174,6 +176,25 @@ TEST(GameOptions, SpuHqTurnsTheShadowMixOn) {
         EXPECT_NE(c.err.find(std::string("shadow=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
             << c.err;
     }
+}
+
+// The game description's precise-geometry keys reach the shadow's switches.
+TEST(GameOptions, PreciseGeometryKeysReachTheShadow) {
+    Sandbox box;
+    const std::string toml = box.write(
+        "game.toml", vt_test::read_file(guest_file("demo.toml")) +
+                         "\n[video]\npgxp_cpu_mode = true\npgxp_tolerance = 0.25\npgxp_position_fallback = false\n"
+                         "pgxp_preserve_projection = true\n");
+    setenv("PSX_GEOMETRY_CORRECTION", "1", 1);
+    const vt_test::ChildResult c =
+        run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml}, [](startup_state&) {
+            std::fprintf(stderr, "cpu=%d tolerance=%.3f fallback=%d extended=%d\n", pgxp_cpu_mode_enabled(),
+                         double(pgxp_match_tolerance()), pgxp_position_fallback_enabled(),
+                         pgxp_extended_range_enabled());
+        });
+    unsetenv("PSX_GEOMETRY_CORRECTION");
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("cpu=1 tolerance=0.250 fallback=0 extended=1\n"), std::string::npos) << c.err;
 }
 
 // Exact stepping is read before the devices run (a whole run in it would be slow).
