@@ -27,7 +27,7 @@ Bytes menu_piece(const std::vector<std::string>& strings, size_t table_at, size_
         std::copy(strings[i].begin(), strings[i].end(), piece.begin() + long(pos));
         pos += strings[i].size() + 1;
     }
-    piece[pos] = 0xFF;
+    if (pos < size) piece[pos] = 0xFF;  // a piece cut to its strings has none
     return piece;
 }
 
