@@ -165,7 +165,10 @@ void host_overlays(int width, int height) {
 void host_ui(int width, int height) {
     host_overlays(width, height);
     if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
+    // The menu switches GL state behind the cache's back.
+    gl_cap_bypass_raise();
     if (host.menu_render) host.menu_render(width, height);
+    gl_cap_bypass_lower();
     gl_cap_forget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -609,7 +612,8 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
 int gl_renderer_present_wide_or_display(int display_x, int y, int height, int linear, int width, int display_height,
                                         int force_4_3, int display_rect_x) {
     const int args[8] = {display_x, y, height, linear, width, display_height, force_4_3, display_rect_x};
-    if (rth_queue_present(RTH_PRESENT_WIDE_OR_DISPLAY, args, 8)) return 1;
+    // Queued, which of the two it shows is not known yet: it is not claimed wide.
+    if (rth_queue_present(RTH_PRESENT_WIDE_OR_DISPLAY, args, 8)) return 0;
     if (gl_renderer_present_wide(display_x, y, height, linear)) return 1;
     gl_renderer_present_display(display_rect_x, y, width, display_height, linear, force_4_3);
     return 0;

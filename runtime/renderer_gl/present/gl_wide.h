@@ -17,6 +17,9 @@ struct GlSkyState;
 void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const GlSkyState* sky);
 void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags);
 int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x);
+/* Rows y .. y + h - 1 (at scale, from row y x scale, at most to the bottom) of the wide
+ * target of a display start as 0xFFRRGGBB at the caller's stride; the pixels written. */
+int gl_wide_render_display(uint32_t* out, int stride, int display_x, int y, int h);
 void gl_wide_targets_free(void);
 /* The framebuffer of a display start x, made in the first free slot; 0 when none. */
 GLuint gl_wide_target_get(int display_x);
