@@ -5,6 +5,7 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
@@ -33,20 +34,14 @@ void pass(int semipass, int count) {
     glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
-// The blend of per-fragment factors: one and the alpha of `blend_factor`.
-void blend_dual_source(int subtract) {
-    gl_cap_set(GL_BLEND, 1);
-    glBlendEquationSeparate(subtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD, GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_ONE, GL_SRC1_ALPHA, GL_ONE, GL_ZERO);
-}
-
 // `any_semi` is false when the shared batch holds only opaque primitives: it draws
 // as an opaque batch, sparing the blend the same picture.
 void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
     const int semi = key.semi == 4 && !any_semi ? -1 : key.semi;
+    const bool fade = gl_fading();
     if (semi < 0) {
         glUniform1i(gl.draw.semimode, 0);
-        gl_cap_set(GL_BLEND, 0);
+        gl_blend_or_fade(fade);
         if (key.mask_set || gl.mask_check)
             gl_stencil_mask_state(key.mask_set, 0);
         else if (gl_hold_value() <= 0.0f && !gl_world_depth_reference())
@@ -66,16 +61,25 @@ void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
     }
     if (semi != 4 || gl.mask_check) {
         glUniform1i(gl.draw.semimode, semi);
-        gl_cap_set(GL_BLEND, 0);
+        if (fade)
+            gl_blend_dual_source(0);
+        else
+            gl_cap_set(GL_BLEND, 0);
         gl_stencil_mask_state(key.mask_set, 0);
         pass(1, count);
-        gl_blend_for_mode(semi);
+        // The UV view shows the texels themselves, unblended.
+        if (fade)
+            gl_blend_dual_source(semi == 2);
+        else if (gl_settings.uv_view && gl_settings.smooth_fade)
+            gl_cap_set(GL_BLEND, 0);
+        else
+            gl_blend_for_mode(semi);
         gl_stencil_mask_state(1, 0);
         pass(2, count);
         return;
     }
     glUniform1i(gl.draw.semimode, 4);
-    blend_dual_source(0);
+    gl_blend_dual_source(0);
     if (key.mask_set || gl_world_depth_reference())
         gl_stencil_mask_state(1, !key.mask_set);
     else

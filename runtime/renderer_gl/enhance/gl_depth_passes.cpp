@@ -55,7 +55,7 @@ void depth_draw(int count, int semi, float pull = 0.0f) {
     if (gl_draw_depth_variant(count, semi, pull, 0)) return;
     depth_pass_uniforms(semi);
     glUniform1f(x().pull, pull);
-    draw_batch(count);
+    gl_draw_indexed_or_arrays(gl.textured, count, !gl_depth_batch.ordered, 0);
     glUniform1f(x().pull, 0.0f);
 }
 
@@ -103,7 +103,10 @@ void crack_fill(int count, int semi) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const float width = (float)gl.scale * gl_settings.gap_width;
     glLineWidth(width >= 1.0f ? (width < gl_presenter.max_line_width ? width : gl_presenter.max_line_width) : 1.0f);
-    gl_cap_set(GL_BLEND, 0);
+    if (semi < 0)
+        gl_blend_or_fade(gl_fading());
+    else
+        gl_cap_set(GL_BLEND, 0);
     gl_stencil_mask_state(gl.mask_set, 0);
     glUniform1i(d().semimode, semi < 0 ? 0 : semi);
     glUniform1i(d().semipass, semi < 0 ? 0 : 4);

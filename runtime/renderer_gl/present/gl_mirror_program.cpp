@@ -8,9 +8,11 @@
 
 #include "renderer_gl/backend/gl_game_data.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/enhance/gl_sky.h"
 #include "renderer_gl/enhance/gl_sky_map.h"
 
 namespace {
@@ -98,7 +100,10 @@ void fade_into(const GlMirrorUniforms& x, int semi_key) {
                            (semi_key < 0 || (semi_key == 4 && !gl.mask_check));
     glUniform4f(x.dissolve, s.arena_distance - 512.0f, dissolves ? 1.0f : 0.0f, s.arena_enabled ? 1.0f : 0.0f,
                 s.arena_distance);
-    glUniform4f(x.clear, gl.background[0], gl.background[1], gl.background[2], gl.background_known ? 1.0f : 0.0f);
+    // At night w carries the share beyond 1.
+    const float night = gl_sky_night_share();
+    glUniform4f(x.clear, gl.background[0], gl.background[1], gl.background[2],
+                gl.background_known ? (night > 0.0f ? 1.0f + night : 1.0f) : 0.0f);
     const GlGamePictures& pictures = gl_game_pictures_bind();
     glUniform1i(x.water_ready, pictures.water_ready);
     glUniform1i(x.sign_ready, pictures.sign_ready);
@@ -239,7 +244,7 @@ bool gl_draw_depth_variant(int count, int semi, float pull, int reset) {
     if (reset)
         gl_depth_reset_draw(count);
     else
-        glDrawArrays(GL_TRIANGLES, 0, count);
+        gl_draw_indexed_or_arrays(gl.textured, count, !gl_depth_batch.ordered, 0);
     glUseProgram(mirror_record().program);
     return true;
 }
