@@ -18,6 +18,7 @@
 #include "renderer_gl/enhance/gl_sky.h"
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/backend/gl_shaders.h"
 #include "renderer_gl/backend/gl_utils.h"
@@ -194,6 +195,12 @@ bool make_targets() {
            gl_fbo_attach_color(&gl.copy_fbo, gl.copy_tex, 0);
 }
 
+// A geometry diagnostic is on when its variable is set, not empty and not "0...".
+int diagnostic_on(const char* name) {
+    const char* v = getenv(name);
+    return v && v[0] && v[0] != '0';
+}
+
 template <typename T, typename F>
 void free_names(T& name, F&& release) {
     if (name) release(1, &name);
@@ -206,6 +213,8 @@ extern "C" int gl_init_draw_pipeline(void) {
     if (gl.ready) gl_release_draw_pipeline();
     gl_context_lost_clear();
     gl.scale = gl.scale_requested;
+    gl_settings.full_yaw = diagnostic_on("PSX_GEOMETRY_FULL_YAW");
+    gl_settings.coverage_tint = diagnostic_on("PSX_GEOMETRY_COVERAGE_TINT");
     gl.untextured.program = build_with_depth(gl_shader_untextured_vert, 4, 0, gl_shader_untextured_frag, 0);
     gl.draw.program = build_with_depth(gl_shader_draw_vert, 12, 1, gl_shader_draw_frag, 1);
     gl.copy.program = gl_build_program_vs_fs(gl_shader_copy_vert, gl_shader_copy_frag);
@@ -246,6 +255,9 @@ extern "C" int gl_init_draw_pipeline(void) {
         "morvelant: GL GPU pipeline ready (internal scale %dx, mask-bit stencil, texture window, "
         "GPU copy/upload)\n",
         gl.scale);
+    if (gl_settings.full_yaw || gl_settings.coverage_tint)
+        printf("morvelant: geometry diagnostics: full X/Y yaw %s, exact-coverage tint %s (presentation mirror only)\n",
+               gl_settings.full_yaw ? "enabled" : "disabled", gl_settings.coverage_tint ? "enabled" : "disabled");
     return 1;
 }
 

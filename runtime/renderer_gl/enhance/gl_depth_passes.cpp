@@ -330,7 +330,7 @@ void gl_mirror_untextured_begin(int semi) {
     glUniform1f(u.visual, gl.geometry_correction ? 1.0f : 0.0f);
     glUniform4f(u.camera, (float)v.sin, (float)v.cos, (float)(gl.wide_display_x + v.centre_x),
                 (float)(gl.offset_y + v.centre_y));
-    glUniform4f(u.visual_options, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f, 0.0f, 0.0f);
+    gl_upload_visual_options(u.visual_options, gl.geometry_correction, 0.0f);
     glUniform1f(u.xscale, 1.0f);
     glUniform1f(u.xcenter, 0.0f);
     if (gl_depth_consumer_on()) glDepthMask(semi < 0 ? GL_TRUE : GL_FALSE);

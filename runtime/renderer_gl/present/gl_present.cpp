@@ -336,6 +336,7 @@ int gl_renderer_init_context(platform_sdl_window* window) {
     printf("morvelant: OpenGL context created (%s, %s)\n", version ? (const char*)version : "?",
            renderer ? (const char*)renderer : "?");
     bool ok = true;
+    gl_debug_output_forget();
     if (debug_requested) gl_debug_output_install(0);
     if (!gl_load_entry_points()) ok = false;
     if (ok && !build_programs()) ok = false;
