@@ -77,10 +77,7 @@ TEST(GlPresentHandoffs, TheWidePresentOffersTheWideRows) {
     gl_renderer_register();
     const RendererOps* ops = gl_renderer_get_ops();
     run_on(ops, [&] {
-        ops->set_wide_width(kWide, kMargin);
-        ops->begin_wide_target(0);
-        ops->wide_fill_rows(0, 0, 240, kRed);
-        ops->end_wide_target();
+        fill_wide_target(ops, 0, kRed);
         gl_renderer_invalidate_history();
         Recording r(true);
         EXPECT_EQ(gl_renderer_present_wide(0, 8, 200, 0), 1);

@@ -80,9 +80,8 @@ TEST(GlPresentHost, TheMenuDrawsPastTheCapabilityCache) {
 // A frame drawn into the wide target of display start 0: a blue rectangle over a red
 // fill of the wide rows.
 void wide_frame(const RendererOps* ops) {
-    ops->set_wide_width(kWide, kMargin);
+    fill_wide_target(ops, 0, kRed);
     ops->begin_wide_target(0);
-    ops->wide_fill_rows(0, 0, 240, kRed);
     gp0({0x60FF0000u, xy(16, 16), xy(64, 32)});
     ops->end_wide_target();
 }

@@ -73,21 +73,7 @@ void msaa_release(MsaaSurface& m) {
     m = MsaaSurface{};
 }
 
-// Colour, depth and stencil of rows first .. first + count - 1 from one framebuffer to
-// another of the same size; a lost context fails at once.
-bool blit_rows(GLuint from, GLuint to, int first, int count) {
-    if (gl_context_lost()) return false;
-    if (!gl_drain_errors() || gl_context_lost()) return false;
-    const int s = gl.scale, w = gl.wide_width * s;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    gl_cap_set(GL_SCISSOR_TEST, 0);
-    glBlitFramebuffer(0, first * s, w, (first + count) * s, 0, first * s, w, (first + count) * s,
-                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-    if (gl_check_error_context_lost() && !gl_context_lost()) return true;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return false;
-}
+bool blit_rows(GLuint from, GLuint to, int first, int count) { return gl_wide_blit_rows(from, to, first, count, first); }
 
 void release(WideSlot& w) {
     msaa_release(w.msaa);
@@ -227,6 +213,20 @@ void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) 
     if (band <= 0 || 2 * band >= w) return;
     if (flags & 1) fill_columns(slot, y, h, 0, band, value);
     if (flags & 2) fill_columns(slot, y, h, w - band, w, value);
+}
+
+bool gl_wide_blit_rows(GLuint from, GLuint to, int first, int count, int to_first) {
+    if (gl_context_lost()) return false;
+    if (!gl_drain_errors() || gl_context_lost()) return false;
+    const int s = gl.scale, w = gl.wide_width * s;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glBlitFramebuffer(0, first * s, w, (first + count) * s, 0, to_first * s, w, (to_first + count) * s,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    if (gl_check_error_context_lost() && !gl_context_lost()) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
 }
 
 int gl_wide_slot_for_key(int display_x) {
