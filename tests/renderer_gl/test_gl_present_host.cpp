@@ -4,6 +4,7 @@
 // back through the renderer table as the wide screenshot takes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gl_wide_scene.h"
@@ -140,6 +141,14 @@ TEST(GlPresentHost, TheWideRowsReadBackAsTheWideDumpHasThem) {
         EXPECT_EQ(at(-20, 30), 'r');
         EXPECT_EQ(at(100, 30), '-');
         EXPECT_EQ(at(40, 55), '-');
+        // A dump into a buffer of 30 rows and a half holds the first 30.
+        std::vector<uint32_t> part((size_t)w * 30 + w / 2);
+        run_on(ops, [&] {
+            wide_frame(ops);
+            EXPECT_EQ(ops->wide_dump_full(part.data(), (int)part.size(), &dump_w, &dump_h, 0), w * 30);
+        });
+        EXPECT_EQ(dump_h, 30);
+        EXPECT_TRUE(std::equal(part.begin(), part.begin() + (ptrdiff_t)w * 30, whole.begin()));
         gl_direct_ops.set_wide_width(0, 0);
     }
 }

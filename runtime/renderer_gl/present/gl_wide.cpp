@@ -361,12 +361,15 @@ bool read_rows(int slot, int first, int count, GLenum format, std::vector<uint8_
 
 int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x) {
     const int slot = gl_wide_slot_for_key(display_x);
-    const int w = pixels_w(), h = pixels_h();
-    if (slot < 0 || !out || capacity < w * h) return 0;
+    const int w = pixels_w();
+    // A smaller buffer takes the rows it holds.
+    const int h = capacity > 0 && capacity < w * pixels_h() ? capacity / w : pixels_h();
+    if (slot < 0 || !out || capacity <= 0 || h <= 0) return 0;
     gl_flush_batches();
     gl_upload_pending_rects();
     std::vector<uint8_t> rgba;
-    if (!gl_wide_rows_ready(slot, display_x, 0, GL_VRAM_H, 0) || !read_rows(slot, 0, h, GL_RGBA, &rgba)) return 0;
+    if (!gl_wide_rows_ready(slot, display_x, 0, (h + gl.scale - 1) / gl.scale, 0) || !read_rows(slot, 0, h, GL_RGBA, &rgba))
+        return 0;
     // The software renderer's form: 0xAARRGGBB with each 5-bit channel widened.
     for (int i = 0; i < w * h; ++i) {
         const uint8_t* p = &rgba[(size_t)i * 4];
