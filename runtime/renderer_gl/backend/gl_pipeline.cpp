@@ -12,6 +12,7 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/present/gl_mirror_program.h"
 #include "renderer_gl/backend/gl_game_data.h"
@@ -128,6 +129,20 @@ void initial_uniforms() {
     glUseProgram(0);
 }
 
+}  // namespace
+
+void gl_declare_textured_layout(void) {
+    const int sizes[16] = {2, 2, 4, 2, 2, 1, 1, 4, 1, 1, 2, 1, 1, 3, 1, 2};
+    for (GLuint i = 0, offset = 0; i < 16; offset += (GLuint)sizes[i] * 4, ++i) {
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, GL_TEXTURED_FLOATS * sizeof(float),
+                              (const void*)(uintptr_t)offset);
+        glEnableVertexAttribArray(i);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.index_buffer);
+}
+
+namespace {
+
 void make_vertex_arrays() {
     glGenVertexArrays(1, &gl.vao_untextured);
     glGenBuffers(1, &gl.vbo_untextured);
@@ -146,17 +161,12 @@ void make_vertex_arrays() {
     glGenBuffers(1, &gl.index_buffer);
     glBindVertexArray(gl.vao_textured);
     glBindBuffer(GL_ARRAY_BUFFER, gl.vbo_textured);
-    const int tsizes[16] = {2, 2, 4, 2, 2, 1, 1, 4, 1, 1, 2, 1, 1, 3, 1, 2};
-    for (GLuint i = 0, offset = 0; i < 16; offset += (GLuint)tsizes[i] * 4, ++i) {
-        glVertexAttribPointer(i, tsizes[i], GL_FLOAT, GL_FALSE, GL_TEXTURED_FLOATS * sizeof(float),
-                              (const void*)(uintptr_t)offset);
-        glEnableVertexAttribArray(i);
-    }
     static uint16_t indices[GL_BATCH_VERTICES];
     for (int i = 0; i < GL_BATCH_VERTICES; i += 3)
         for (int k = 0; k < 3; ++k) indices[i + k] = (uint16_t)(GL_BATCH_VERTICES - 3 - i + k);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.index_buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    gl_declare_textured_layout();
     glGenVertexArrays(1, &gl.vao_copy);
     glGenBuffers(1, &gl.vbo_copy);
     glBindVertexArray(gl.vao_copy);
@@ -267,6 +277,7 @@ extern "C" void gl_release_draw_pipeline(void) {
     gl_mirror_program_release();
     gl_sky_release();
     gl_sky_map_release();
+    gl_deferred_lists_release();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

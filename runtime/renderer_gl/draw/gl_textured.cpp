@@ -13,6 +13,7 @@
 #include "renderer_gl/backend/gl_game_data.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_prim_state.h"
 #include "renderer_gl/diag/gl_readouts.h"
 #include "renderer_gl/backend/gl_renderer.h"
@@ -286,6 +287,7 @@ void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts,
 void gl_flush_batches(void) {
     gl_flush_untextured_batch();
     gl_flush_textured_batches();
+    gl_deferred_lists_flush();
 }
 
 void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, const int* vs, const float* colours,

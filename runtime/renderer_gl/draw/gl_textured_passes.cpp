@@ -7,6 +7,7 @@
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
@@ -126,6 +127,9 @@ void gl_draw_textured_batch(void) {
     ++gl.breaks[GL_BREAK_DRAWN];
     if (gl_context_lost()) return;
     gl_cap_set(GL_DEPTH_CLAMP, 1);
+    // Its canonical draw waits in a list, or the lists go first.
+    const int list = gl_depth_batch.ordered ? -1 : gl_deferred_list_pick(count, key);
+    if (list < 0) gl_deferred_lists_flush();
     gl_drain_errors();
     if (gl_context_lost()) return;
     bind_textured_program(key);
@@ -140,6 +144,12 @@ void gl_draw_textured_batch(void) {
     // Under the widescreen fast path the native-width part comes from VRAM at present.
     const int targets = gl.draw_targets;
     if (!targets && !key.backdrop && gl_batch_in_native_area(count)) gl.draw_targets = 1;
+    if (list >= 0 && gl_deferred_list_upload(list, count)) {
+        gl_deferred_list_record(list, count, key);
+        gl.draw_targets = 2;
+    } else if (list >= 0) {
+        bind_textured_program(key);
+    }
     gl_for_each_draw_target_split(gl.draw.xoff, gl.draw.xhalf, colour_passes_of, mirror_passes_of, &passes);
     gl.draw_targets = targets;
     gl_reset_draw_state();
