@@ -20,6 +20,7 @@
 #include "renderer_gl/enhance/gl_sky.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/backend/gl_neighbours.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/present/gl_present_internal.h"
@@ -295,6 +296,8 @@ bool gl_wide_fast_copy(int slot, int display_x) {
     const int native = gl.wide_width - 2 * gl.wide_margin;
     if (!gl_settings.wide_fast || gl.geometry_correction || gl.wide_shift || native <= 0) return true;
     if (slot < 0 || slot >= GL_WIDE_SLOTS || !slots[slot].fbo || slots[slot].msaa.fbo) return false;
+    // The native-width part comes from VRAM as drawn, waiting draws included.
+    gl_deferred_lists_flush();
     if (!gl_drain_errors()) return false;
     const int s = gl.scale, x = display_x * s, m = gl.wide_margin * s;
     gl_cap_set(GL_SCISSOR_TEST, 0);
