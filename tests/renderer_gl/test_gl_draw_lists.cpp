@@ -86,5 +86,24 @@ TEST_F(GlDrawLists, ACoveringFillDropsTheWaitingDrawsAndATouchingOneDrawsThem) {
     EXPECT_EQ(during[0], during[1] + 2);
 }
 
+TEST_F(GlDrawLists, AnUploadOverWhatAWaitingDrawSamplesLeavesItTheOldTexels) {
+    const Picture p = draw_wide(
+        [](const RendererOps* ops) {
+            ops->set_draw_area(0, 0, 319, 239);
+            precise_rect(ops, kRedPage, 40, 60, 100, 120, 0, 63, 100);
+            gp0({0xE2000000u | 1u | 1u << 10});
+            precise_rect(ops, kRedPage, 140, 60, 200, 120, 0, 63, 100);
+            gp0({0xE2000000u});
+            // The red page turns blue, outside the lists' area; then one more draw of it.
+            upload(640, 0, 64, 64, std::vector<uint16_t>(64 * 64, kBlue));
+            if (ops != &sw_renderer_ops) EXPECT_EQ(lists_now()[0], 1) << "the draws still wait";
+            precise_rect(ops, kRedPage, 240, 60, 300, 120, 0, 63, 100);
+        },
+        "snapshot");
+    // Read back by GP0 C0, VRAM equals the software renderer's (draw_wide): the first two
+    // rectangles red in VRAM, the third blue.
+    EXPECT_EQ(hue(p.at(270, 90)), 'b');
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kDraws = 128, kVertices = 32760;
+constexpr int kDraws = 128, kVertices = 32760, kSnapshots = 4;
 
 struct ListDraw {
     int count = 0;
@@ -26,7 +26,15 @@ struct ListDraw {
     int filter = 0;
     GLuint vao = 0, vbo = 0;
     int capacity = 0;
+    int snapshot = -1;  // the VRAM texture it samples: -1 the live one
 };
+
+// A copy of the native VRAM texture that waiting draws sample after an upload changed it.
+struct Snapshot {
+    GLuint texture = 0;
+    int references = 0;
+};
+Snapshot snapshots[kSnapshots];
 
 struct DrawList {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -60,8 +68,34 @@ void free_draw(ListDraw& d) {
 }
 
 void empty(DrawList& l) {
+    for (int i = 0; i < l.used; ++i) {
+        int& s = l.draws[i].snapshot;
+        if (s >= 0) --snapshots[s].references;
+        s = -1;
+    }
     l.used = 0;
     l.has = false;
+}
+
+bool overlaps(const DrawList& l, const GlDirtyRect& r) { return l.x1 <= r.x2 && r.x1 <= l.x2 && l.y1 <= r.y2 && r.y1 <= l.y2; }
+
+// The whole native VRAM texture into a snapshot's; false on a GL error.
+bool copy_vram(Snapshot& s) {
+    if (!s.texture) s.texture = gl_create_texture(GL_R16UI, GL_VRAM_W, GL_VRAM_H, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
+    if (!s.texture) return false;
+    gl_zone_begin(0, 0);
+    if (gl_capabilities()->copy_image) {
+        glCopyImageSubData(gl.native_vram_tex, GL_TEXTURE_2D, 0, 0, 0, 0, s.texture, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           GL_VRAM_W, GL_VRAM_H, 1);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.native_fbo);
+        glBindTexture(GL_TEXTURE_2D, s.texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GL_VRAM_W, GL_VRAM_H);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    gl_zone_end(0);
+    return gl_check_error_context_lost() != 0;
 }
 
 void flush_list(DrawList& l) {
@@ -94,6 +128,7 @@ void flush_list(DrawList& l) {
     gl_zone_begin(0, 0);
     for (int i = 0; i < l.used; ++i) {
         const ListDraw& w = l.draws[i];
+        glBindTexture(GL_TEXTURE_2D, w.snapshot >= 0 ? snapshots[w.snapshot].texture : gl.native_vram_tex);
         glUniform4i(d.twin, w.window[0], w.window[1], w.window[2], w.window[3]);
         glUniform1i(d.filter, w.filter);
         glBindVertexArray(w.vao);
@@ -168,7 +203,35 @@ void gl_deferred_list_record(int list, int count, const GlTexturedKey& key) {
     d.count = count;
     for (int k = 0; k < 4; ++k) d.window[k] = key.window[k];
     d.filter = key.filter;
+    d.snapshot = -1;
     gl.stencil_in_step = false;
+}
+
+void gl_snapshot_vram_for_lists(void) {
+    for (DrawList& l : lists)
+        for (int i = 0; l.used && i < gl.pending.count; ++i)
+            if (overlaps(l, gl.pending.rect[i])) flush_list(l);
+    bool live = false;
+    for (const DrawList& l : lists)
+        for (int i = 0; i < l.used; ++i) live = live || l.draws[i].snapshot < 0;
+    if (!live) return;
+    int free_slot = -1;
+    for (int i = kSnapshots - 1; i >= 0; --i)
+        if (!snapshots[i].references) free_slot = i;
+    if (free_slot < 0) return gl_deferred_lists_flush();
+    Snapshot& s = snapshots[free_slot];
+    if (!copy_vram(s)) {
+        if (s.texture) glDeleteTextures(1, &s.texture);
+        s.texture = 0;
+        disabled = true;
+        return gl_deferred_lists_flush();
+    }
+    for (DrawList& l : lists)
+        for (int i = 0; i < l.used; ++i)
+            if (l.draws[i].snapshot < 0) {
+                l.draws[i].snapshot = free_slot;
+                ++s.references;
+            }
 }
 
 void gl_deferred_lists_flush(void) {
@@ -216,6 +279,10 @@ void gl_deferred_lists_release(void) {
     for (DrawList& l : lists) {
         for (ListDraw& d : l.draws) free_draw(d);
         l = DrawList{};
+    }
+    for (Snapshot& s : snapshots) {
+        if (s.texture) glDeleteTextures(1, &s.texture);
+        s = Snapshot{};
     }
     disabled = false;
 }

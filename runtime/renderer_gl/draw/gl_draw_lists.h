@@ -17,6 +17,10 @@ void gl_deferred_lists_flush(void);
 /* Before a fill of (x, y, w, h): a list whose area the fill covers is dropped undrawn,
  * one it touches is drawn. */
 void gl_deferred_lists_flush_overlap(int x, int y, int w, int h);
+/* At the start of a CPU-rectangle upload: lists under a pending rectangle are drawn;
+ * draws left that sample the live VRAM texture take a snapshot of it instead (no free
+ * snapshot or a GL error: both lists are drawn). */
+void gl_snapshot_vram_for_lists(void);
 /* Lists, draws waiting and the union of their areas (0s when none). */
 int gl_deferred_lists_state(int union4[4]);
 /* Frees every list buffer (shutdown, pipeline release); lists may be used again. */
