@@ -98,5 +98,26 @@ TEST_F(GlMirrorPasses, TheDepthPassDrawsAFarFirstBatchLastTriangleFirst) {
     }
 }
 
+// The UV view with smooth fade shows a semi-transparent texel itself, unblended; the
+// plain picture subtracts it (mode 2) from what lies under it.
+TEST(GlUvView, SemiTransparentTexelsAreShownUnblended) {
+    ASSERT_TRUE(gl_context_ready());
+    ASSERT_TRUE(gl_pipeline_at(1));
+    for (int view : {0, 1}) {
+        SCOPED_TRACE(view);
+        gl_renderer_set_smooth_fade(view);
+        gl_renderer_set_uv_view(view);
+        // A red texel with its semi-transparency bit, as a raw mode-2 sprite over white.
+        const Vram v = run_on(gl_renderer_get_ops(), [] {
+            upload(640, 0, 16, 16, std::vector<uint16_t>(16 * 16, 0x8000u | kRed));
+            gp0({0x02FFFFFFu, xy(0, 0), xy(64, 32)});
+            gp0({0xE1000000u | kRedPage | 2u << 5, 0x67000000u, xy(8, 8), 0, xy(16, 16)});
+        });
+        EXPECT_EQ(v[(size_t)16 * 1024 + 16] & 0x7FFF, view ? kRed : (uint16_t)(0x7FFF & ~kRed));
+    }
+    gl_renderer_set_smooth_fade(0);
+    gl_renderer_set_uv_view(0);
+}
+
 }  // namespace
 }  // namespace gl_test
