@@ -232,6 +232,7 @@ int host_set_fullscreen_mode(int32_t mode) {
             return 0;
         }
         host_reapply_exclusive_mode();
+        if (mode == 0 && S.saved_w > 0) platform_sdl_window_set_size(window, S.saved_w, S.saved_h);
         host_fix_borderless_height();
         host_refresh_swap_interval();
         choose_present_cadence();
