@@ -116,12 +116,15 @@ void host_poll_pads(int32_t forced) {
     }
     const int32_t count = host_input_settings_record()->pad_count;
     const int ports = count >= 2 ? 2 : 1;
+    const host_pad_start_diag& diag = *host_pad_start_diag_record();
+    const uint32_t poll = diag.poll_number ? diag.poll_number() : 0;
     const HostPadOps ops = host_pad_source_ops();
     for (int port = 0; port < ports; ++port) {
         HostPadFrame f{};
         if (!host_pad_pipeline_run(&ops, port, &f)) continue;
         host_pad_set_frame(port, &f);
         record(port, f.buttons, f.lx, f.ly, f.rx, f.ry, f.mode);
+        if (diag.frame_applied) diag.frame_applied(port, poll, f.buttons);
     }
 }
 
