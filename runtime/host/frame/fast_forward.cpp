@@ -69,7 +69,7 @@ bool fast_forward_frame_step(bool requested, double pacer_ms, uint64_t* deadline
     }
     const double speed = fast_forward_speed();
     const int skip = speed < 0 ? 4 : int(std::ceil(speed));
-    if (speed >= 1.0 && pacer_ms > 0) host_deadline_step(deadline, pacer_ms / speed);
+    if (speed >= 1.0 && pacer_ms > 0) perf_add_pacer(host_deadline_step(deadline, pacer_ms / speed), false);
     ff.counter = (ff.counter + 1) % skip;
     return ff.counter == 0;
 }

@@ -349,7 +349,7 @@ void run_host_frame() {
     if (accelerating) {
         ++state.load_frames;
         if (state.load_speed >= 2 && pacing.pacer_ms > 0 && !fast_forward) {
-            host_deadline_step(&pacing.deadline, pacing.pacer_ms / state.load_speed);
+            perf_add_pacer(host_deadline_step(&pacing.deadline, pacing.pacer_ms / state.load_speed), false);
             paced = true;
         }
         state.load_present_counter = (state.load_present_counter + 1) % 30;
@@ -360,7 +360,7 @@ void run_host_frame() {
         if (state.movie_present_counter != 0) return;
     }
     if (!replaying()) {
-        if (!paced && host_pacer_enabled()) host_deadline_step(&pacing.deadline, pacing.pacer_ms);
+        if (!paced && host_pacer_enabled()) perf_add_pacer(host_deadline_step(&pacing.deadline, pacing.pacer_ms), true);
         low_latency_repoll();
     }
     dynres_host_frame(double(host_time_ms()) / 1e3, pacing.pacer_ms / 1e3,
