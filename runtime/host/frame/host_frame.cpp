@@ -17,6 +17,7 @@
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/input/host_keymap.h"
+#include "devices/input/host_pads.h"
 #include "devices/input/mouse_capture.h"
 #include "devices/sio/pad.h"
 #include "host/display_settings.h"
@@ -70,6 +71,30 @@ void modal_loops() {
         return;
     }
     while (going() && host_pause_depth() > 0) host_pause_loop();
+}
+
+// A gamepad slot whose controller went away is rescanned at once; one still waiting for
+// a controller is rescanned every 500 ms.
+void controller_watch() {
+    static uint64_t last_rescan_ms = 0;
+    const uint64_t now = host_time_ms();
+    const host_pad_slot* slots = host_pad_slots();
+    for (int k = 0; k < 2; ++k) {
+        const host_pad_slot& s = slots[k];
+        if (s.mode != HOST_PAD_MODE_GAMEPAD) continue;
+        if (s.gamepad && !platform_sdl_gamepad_connected(s.gamepad)) {
+            std::printf("morvelant input: detached controller slot=%d instance=%d; recovering\n", k + 1,
+                        int(s.instance));
+            last_rescan_ms = now;
+            host_input_rescan();
+            return;
+        }
+        if (!s.gamepad && now - last_rescan_ms >= 500) {
+            last_rescan_ms = now;
+            host_input_rescan();
+            return;
+        }
+    }
 }
 
 // The pad hotkeys of the overlays, each on its rising edge while the rewind overlay is
@@ -318,6 +343,7 @@ void run_host_frame() {
         mouse_capture_rule();
         if (ask(neighbours.pump_events)) return;
         call(neighbours.ingame_menu_frame);
+        controller_watch();
         overlay_pad_hotkeys();
         fast_forward_poll_inputs();
     }
