@@ -11,11 +11,14 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
+#include "host/display_settings.h"
 #include "host/frame/front_end.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_gl.h"
@@ -204,6 +207,7 @@ TEST_F(Window, ABlankDisplayPresentsBlackOnceAndRecordsEveryFrame) {
 // A table that records the entries the host calls.
 struct Recorded {
     int display = 0, pixels = 0, blank = 0, contexts = 0;
+    int as_is = -1;  // of the last display or pixel present
 };
 Recorded recorded;
 platform_sdl_gl_context* context = nullptr;
@@ -220,9 +224,13 @@ void sdl_shutdown() {
 host_gl_presenter recording_table() {
     host_gl_presenter t{};
     t.init_context = record_init;
-    t.present_display = [](int, int, int, int, int, int) { ++recorded.display; };
-    t.present_pixels = [](const uint32_t*, int, int, int, int, int, const uint32_t*, const host_rect*) {
+    t.present_display = [](int, int, int, int, int, int as_is) {
+        ++recorded.display;
+        recorded.as_is = as_is;
+    };
+    t.present_pixels = [](const uint32_t*, int, int, int, int as_is, int, const uint32_t*, const host_rect*) {
         ++recorded.pixels;
+        recorded.as_is = as_is;
     };
     t.present_blank = [] { ++recorded.blank; };
     return t;
@@ -248,6 +256,63 @@ TEST_F(Window, TheOpenGLTablePresentsA16BitDisplayDirectAnd24BitAsPixels) {
         EXPECT_EQ(recorded.display, c.want.display) << c.mode_bits;
         EXPECT_EQ(recorded.pixels, c.want.pixels) << c.mode_bits;
     }
+}
+
+// A 16-bit display goes to the renderer to be shown at its own width only for a
+// native-wide frame under the aspect handling (under a split view drawn past projection,
+// when the decided mode is 2); a 24-bit one always is.
+TEST_F(Window, ThePresentAsIsFlagFollowsTheNativeWideStyle) {
+    static const host_gl_presenter table = recording_table();
+    choose_opengl(table);
+    ASSERT_EQ(open_window(), -1) << out;
+    struct Case {
+        const char* what;
+        bool handling, native_wide;
+        const char* viewport;
+        const char* viewport_renderer;
+        int last_mode, mode_bits, as_is;
+    };
+    const Case cases[] = {
+        {"no aspect handling", false, true, "", "", 2, 0x01, 0},
+        {"4:3 style", true, false, "", "", 1, 0x01, 0},
+        {"native-wide style", true, true, "", "", 2, 0x01, 1},
+        {"split view decided mode 2", true, false, "vertical_split", "viewport", 2, 0x01, 1},
+        {"split view decided mode 1", true, true, "vertical_split", "viewport", 1, 0x01, 0},
+        {"split view through projection", true, true, "vertical_split", "projection", 2, 0x01, 1},
+        {"24-bit", false, false, "", "", -1, 0x11, 1},
+    };
+    const host_display_record saved = host_display();
+    for (const Case& c : cases) {
+        host_display_record& d = host_display();
+        d.handling_on = c.handling;
+        d.native_wide = c.native_wide;
+        d.local_viewport = c.viewport;
+        d.local_viewport_renderer = c.viewport_renderer;
+        d.last_mode = c.last_mode;
+        recorded.as_is = -1;
+        display(c.mode_bits, 240);
+        host_present_frame();
+        EXPECT_EQ(recorded.as_is, c.as_is) << c.what;
+    }
+    host_display() = saved;
+}
+
+// The end of a pause forgets the readout's base title with the rest of the present
+// state: the plain title goes back, so the next base read carries no old readout.
+TEST_F(Window, APresentResetPutsThePlainTitleBack) {
+    ASSERT_EQ(open_window(), -1) << out;
+    platform_sdl_window* window = host_front().window;
+    platform_sdl_window_set_title(window, "Plain");
+    host_fps_toggle();  // on, whatever the switch said
+    host_fps_readout(1);  // the base title taken
+    platform_sdl_window_set_title(window, "Plain  [Game 60 fps 1.00x]");
+    host_pacing().deadline = 99;
+    host_reset_present_state();
+    EXPECT_STREQ(platform_sdl_window_title(window), "Plain");
+    EXPECT_EQ(host_pacing().deadline, 0u);
+    host_fps_readout(2);  // a new base from the plain title
+    host_fps_toggle();    // off puts the base back
+    EXPECT_STREQ(platform_sdl_window_title(window), "Plain");
 }
 
 // The OpenGL renderer chosen, but its context cannot be made: the window runs software.

@@ -32,6 +32,9 @@
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/window_mode.h"
+#include "host/frame/sw_present.h"
+#include "host/audio/audio_output.h"
+#include "host/picture/movie_filter.h"
 #include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
@@ -290,6 +293,7 @@ void host_pad_override_axes(int slot, const uint8_t axes[4]) {
 void host_set_polled_pad_count(int n) { state.polled_pads = n >= 2 ? 2 : 1; }
 
 void host_reset_present_state() {
+    host_fps_reset();
     host_pacing().deadline = 0;
     state.load_present_counter = state.movie_present_counter = 0;
     state.movie_hold = 0;
@@ -300,6 +304,9 @@ void host_reset_present_state() {
     b.movie_armed = true;
     b.movie_blank_count = 0;
     b.previous_movie = false;
+    sw_present_forget_last();
+    audio_forget_fade_in();
+    host_movie_filter_reset();
 }
 
 void on_host_vblank() {

@@ -187,12 +187,13 @@ void host_present_frame() {
         present_ring_record(direct ? PRESENT_DIRECT : wide ? PRESENT_WIDE : PRESENT_COMPOSED, width, picture_height,
                             presented);
     widescreen_fields(record, ws);
+    bool as_is = host_present_as_is();
     debug_display_ring_push(DISPLAY_EV_PRESENT, 3, uint32_t(info.start_y) << 16 | uint32_t(info.start_x));
     const bool gl = host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL;
     const int linear = host_front().linear_filter;
     if (gl && !info.depth24 && host_frame_state().gl_gpu_present) {
-        if (wide) gl_wide(info.start_x, info.start_y, visible, linear, width, direct);
-        else gl_display(info.start_x, info.start_y, width, visible, linear, direct);
+        if (wide) gl_wide(info.start_x, info.start_y, visible, linear, width, as_is);
+        else gl_display(info.start_x, info.start_y, width, visible, linear, direct || as_is);
         return;
     }
     if (gl && !info.depth24 && host_gl().sync_cpu) host_gl().sync_cpu();
@@ -229,11 +230,13 @@ void host_present_frame() {
     } else if (!wide_made) {
         compose_16bit(info, pixels);
     }
+    // A wide read-back is already at its own width.
+    as_is = direct || info.depth24 || (as_is && !wide_made);
     const int w = c * presented, h = c * picture_height;
     if (n.frame_smoothing) n.frame_smoothing(pixels, w, h, !info.depth24 && !direct && !gl);
     else if (!gl && !info.depth24 && c == 1 && !wide_made) frame_blend(pixels, size_t(width) * size_t(visible));
     if (host_gl_active() && host_gl().present_pixels) {
-        gl_pixels(shown, w, h, !info.depth24 && linear, direct, shown != pixels ? shown : nullptr);
+        gl_pixels(shown, w, h, !info.depth24 && linear, as_is, shown != pixels ? shown : nullptr);
         return;
     }
     const sw_picture picture{shown, w, h, visible, direct, false, info.depth24 != 0, nullptr};

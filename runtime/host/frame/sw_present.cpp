@@ -241,3 +241,5 @@ void host_redraw_paused_frame() {
     platform_sdl_renderer_present(f.renderer);
     ++f.presents;
 }
+
+void sw_present_forget_last() { last.valid = false; }
