@@ -48,6 +48,7 @@ struct service_state {
     int (*live_scale)(int32_t) = nullptr;
     std::string settings_path;
     int widescreen_sends = 0;
+    uint32_t run_generation = 0;
 } S;
 
 int32_t pack_request(int32_t n, int32_t d) { return int32_t((uint32_t(n) << 16) | uint32_t(d)); }
@@ -342,6 +343,20 @@ int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method) {
 }
 
 // ---- the display-settings record ----
+
+void host_services_new_run() {
+    {
+        std::lock_guard<std::mutex> hold(S.applied_lock);
+        S.applied_request = 0;
+        S.applied_supersample = 1000;
+    }
+    S.have_snapshot = false;
+    S.snapshot = HostDisplaySettings{};
+    S.restart_pending = false;
+    if (++S.run_generation == 0) ++S.run_generation;
+}
+
+uint32_t host_run_generation() { return S.run_generation; }
 
 void host_get_display_settings(HostDisplaySettings* out) {
     HostDisplaySettings r{};

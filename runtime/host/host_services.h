@@ -62,6 +62,11 @@ int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method);
 /* The OpenGL renderer's live scale entry (null: no live change). */
 void host_set_live_scale(int (*apply)(int32_t scale));
 
+/* A run's start: the applied video request back to none, no start-up snapshot, no
+ * relaunch pending, the next run generation (never 0). */
+void host_services_new_run();
+uint32_t host_run_generation();
+
 void host_get_display_settings(HostDisplaySettings* out);
 int host_apply_display_settings(const HostDisplaySettings& in);
 

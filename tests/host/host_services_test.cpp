@@ -217,4 +217,24 @@ TEST(HostServices, DisplaySettingsRestartBitsAndSettingsFile) {
     host_set_settings_path("");
 }
 
+// A new run tells the restart bits against its own start, not the first run's.
+TEST(HostServices, ANewRunTakesItsOwnSnapshot) {
+    HostDisplaySettings first{};
+    host_get_display_settings(&first);
+    const int32_t other = first.renderer == 1 ? 0 : 1;
+    host_services_set_display_state(first.fullscreen, other, first.frame_generation, first.render_thread,
+                                    first.present_thread, 1);
+    HostDisplaySettings now{};
+    host_get_display_settings(&now);
+    EXPECT_EQ(host_apply_display_settings(now) & 1, 1) << "the renderer differs from the run's start";
+    const uint32_t generation = host_run_generation();
+    host_services_new_run();
+    EXPECT_EQ(host_run_generation(), generation + 1);
+    host_get_display_settings(&now);
+    EXPECT_EQ(host_apply_display_settings(now), 0);
+    host_services_set_display_state(first.fullscreen, first.renderer, first.frame_generation, first.render_thread,
+                                    first.present_thread, 1);
+    host_services_new_run();
+}
+
 }  // namespace

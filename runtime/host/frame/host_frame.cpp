@@ -3,7 +3,9 @@
 
 #include "host/netplay/netplay_session.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 
 #include "core/bus/mem.h"
@@ -291,6 +293,15 @@ void host_pad_override_axes(int slot, const uint8_t axes[4]) {
 }
 
 void host_set_polled_pad_count(int n) { state.polled_pads = n >= 2 ? 2 : 1; }
+
+void host_frame_reset() {
+    host_pacing().deadline = 0;
+    state.load_present_counter = state.movie_present_counter = 0;
+    state.load_frames = 0;
+    std::fill(std::begin(state.transitions), std::end(state.transitions), load_transition{});
+    state.transition_writes = 0;
+    state.last_triple = -1;
+}
 
 void host_reset_present_state() {
     host_fps_reset();
