@@ -313,6 +313,12 @@ TEST_F(Window, APresentResetPutsThePlainTitleBack) {
     host_fps_readout(2);  // a new base from the plain title
     host_fps_toggle();    // off puts the base back
     EXPECT_STREQ(platform_sdl_window_title(window), "Plain");
+    // The toggle forgets the base too: a title changed meanwhile is the next base.
+    platform_sdl_window_set_title(window, "Renamed");
+    host_fps_toggle();
+    host_fps_readout(3);
+    host_fps_toggle();
+    EXPECT_STREQ(platform_sdl_window_title(window), "Renamed");
 }
 
 // The OpenGL renderer chosen, but its context cannot be made: the window runs software.

@@ -267,6 +267,8 @@ void host_fps_toggle() {
     fps.has_base = false;
     if (!fps.on && host_front().window && !fps.base_title.empty())
         platform_sdl_window_set_title(host_front().window, fps.base_title.c_str());
+    // Either way the next readout takes the base afresh.
+    fps.base_title.clear();
 }
 
 void host_fps_reset() {
