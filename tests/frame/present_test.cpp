@@ -12,6 +12,7 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "host/display_settings.h"
+#include "host/host_services.h"
 #include "host/frame/front_end.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
@@ -319,6 +320,23 @@ TEST_F(Window, APresentResetPutsThePlainTitleBack) {
     host_fps_readout(3);
     host_fps_toggle();
     EXPECT_STREQ(platform_sdl_window_title(window), "Renamed");
+}
+
+// A window size the services were given while fullscreen is the one going windowed
+// takes, not the size the window had before.
+TEST_F(Window, GoingWindowedPutsTheSavedSizeBack) {
+    ASSERT_EQ(open_window(), -1) << out;
+    platform_sdl_window* window = host_front().window;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(host_set_fullscreen_mode(1), 1);
+    ASSERT_EQ(host_set_window_size(800, 600), 1);
+    ASSERT_EQ(host_set_fullscreen_mode(0), 1);
+    testing::internal::GetCapturedStdout();
+    int w = 0, h = 0;
+    platform_sdl_window_size(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    host_set_window_size(0, 0);
 }
 
 // The OpenGL renderer chosen, but its context cannot be made: the window runs software.
