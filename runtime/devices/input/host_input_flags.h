@@ -27,11 +27,13 @@ typedef struct host_selfcheck_pad_hooks {
     void (*record_pad)(int port, uint16_t buttons, uint8_t lx, uint8_t ly, uint8_t rx, uint8_t ry, uint8_t kind);
 } host_selfcheck_pad_hooks;
 
-/* The host shell's Start diagnostics: the poll's number (0 while they are off) and
- * each pad frame applied to a port. Empty entries: none. */
+/* The host shell's Start diagnostics: the poll's number (0 while they are off), each
+ * pad frame applied to a port and the local player's frame the network glue sampled.
+ * Empty entries: none. */
 typedef struct host_pad_start_diag {
     uint32_t (*poll_number)(void);
     void (*frame_applied)(int port, uint32_t poll, uint16_t buttons);
+    void (*local_sampled)(int port, uint16_t buttons);
 } host_pad_start_diag;
 
 typedef struct host_input_device_ops {

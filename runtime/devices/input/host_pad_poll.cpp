@@ -133,13 +133,16 @@ void host_pad_sample_local(HostPadFrame* frame) {
     // No network session: the local slot is the first port and no input player is chosen.
     const int local = 0;
     const int order[] = {local, 1};
+    int chosen = -1;
     for (int port : order) {
         if (host_pad_sample_port_simple(port, frame)) {
             frame->valid = 1;
-            host_pad_frame_normalize(frame);
-            return;
+            chosen = port;
+            break;
         }
     }
-    *frame = HostPadFrame{0xFFFF, 0x80, 0x80, 0x80, 0x80, 1, 1};
+    if (chosen < 0) *frame = HostPadFrame{0xFFFF, 0x80, 0x80, 0x80, 0x80, 1, 1};
     host_pad_frame_normalize(frame);
+    const host_pad_start_diag& diag = *host_pad_start_diag_record();
+    if (diag.local_sampled) diag.local_sampled(chosen < 0 ? local : chosen, frame->buttons);
 }

@@ -33,6 +33,13 @@ void start_diagnostics(int port, uint32_t poll, uint16_t buttons) {
     netplay_start_bisect_log("offline", poll, host_pad_start_held(0) ? 1 : 0, frame, frame, sio, 1, 0, 0);
 }
 
+// The network glue's local frame: the host's own Start of the port against the frame's.
+void local_start_sample(int port, uint16_t buttons) {
+    if (!netplay_start_bisect_enabled()) return;
+    const int frame = (buttons & 0x0008u) == 0 ? 1 : 0;
+    netplay_start_bisect_log("cap", 0, host_pad_start_held(port) ? 1 : 0, frame, -1, -1, 0, 0, 0);
+}
+
 std::string data_folder;
 void reload_keybinds() { keybinds_init(data_folder.c_str()); }
 void reload_input_mapping(const char*) { host_input_reload(data_folder.c_str()); }
@@ -127,6 +134,7 @@ void startup_host_input(const startup_state& s, bool with_window) {
     host_pad_start_diag& diag = *host_pad_start_diag_record();
     diag.poll_number = netplay_start_consumer_next;
     diag.frame_applied = start_diagnostics;
+    diag.local_sampled = local_start_sample;
     // The front end's start is the one its release stops at shutdown.
     host_front_end& front = host_front();
     char error[256] = {};
