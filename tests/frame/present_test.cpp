@@ -11,6 +11,7 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
 #include "host/host_services.h"
 #include "host/frame/front_end.h"
@@ -320,6 +321,55 @@ TEST_F(Window, APresentResetPutsThePlainTitleBack) {
     host_fps_readout(3);
     host_fps_toggle();
     EXPECT_STREQ(platform_sdl_window_title(window), "Renamed");
+}
+
+// A wide read-back under the renderer on its card: the render thread shows the wide
+// target it keeps; without it the captured wide picture, and the display itself when
+// none was captured.
+struct WideSeen {
+    static inline int wide = 0, captured = 0, display = 0;
+    static inline bool threaded = false, have_capture = false;
+};
+
+TEST_F(Window, AWideReadBackGoesToTheRenderThreadsTargetOrTheCapture) {
+    static RendererOps wide_ops = sw_renderer_ops;
+    wide_ops.render_wide_display = [](uint32_t*, int, int, int, int) { return 1; };
+    host_gl_presenter t = recording_table();
+    t.present_display = [](int, int, int, int, int, int) { ++WideSeen::display; };
+    t.present_wide_or_display = [](int, int, int, int, int, int, int, int) { return ++WideSeen::wide > 0; };
+    t.present_captured = [](int, int, int, int) {
+        ++WideSeen::captured;
+        return WideSeen::have_capture;
+    };
+    t.render_thread_running = [] { return WideSeen::threaded; };
+    static host_gl_presenter table;
+    table = t;
+    host_set_gl_presenter(&table);
+    renderer_set_gl_provider([]() -> const RendererOps* { return &wide_ops; });
+    testing::internal::CaptureStdout();
+    gpu_select_renderer(RENDERER_KIND_OPENGL);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(open_window(), -1) << out;
+    const host_display_record saved = host_display();
+    host_display().handling_on = true;
+    gpu_set_geometry_correction(1);
+    display(0x01, 240);
+    const struct {
+        bool threaded, capture;
+        int wide, captured, display;
+    } cases[] = {{true, false, 1, 0, 0}, {false, true, 0, 1, 0}, {false, false, 0, 1, 1}};
+    for (const auto& c : cases) {
+        WideSeen::wide = WideSeen::captured = WideSeen::display = 0;
+        WideSeen::threaded = c.threaded;
+        WideSeen::have_capture = c.capture;
+        host_present_frame();
+        EXPECT_EQ(present_ring().records[(present_ring().writes - 1) % kPresentRingSize].kind, PRESENT_WIDE);
+        EXPECT_EQ(WideSeen::wide, c.wide) << c.threaded << c.capture;
+        EXPECT_EQ(WideSeen::captured, c.captured) << c.threaded << c.capture;
+        EXPECT_EQ(WideSeen::display, c.display) << c.threaded << c.capture;
+    }
+    gpu_set_geometry_correction(0);
+    host_display() = saved;
 }
 
 // A window size the services were given while fullscreen is the one going windowed

@@ -40,10 +40,18 @@ void gl_display(int x, int y, int w, int h, int linear, int as_is) {
     if (host_gl().present_display) host_gl().present_display(x, y, w, h, linear, as_is);
 }
 
+// The render thread shows the wide target it keeps; without it the captured wide picture
+// is shown, and the display itself when none was captured.
 void gl_wide(int x, int y, int h, int linear, int w, int as_is) {
     last_gl = gl_present_call{gl_present_call::WIDE, {x, y, h, linear, w, h, as_is, x}};
-    if (host_gl().present_wide_or_display) host_gl().present_wide_or_display(x, y, h, linear, w, h, as_is, x);
-    else if (host_gl().present_display) host_gl().present_display(x, y, w, h, linear, as_is);
+    const host_gl_presenter& gl = host_gl();
+    const bool threaded = gl.render_thread_running && gl.render_thread_running();
+    if (threaded && gl.present_wide_or_display) {
+        gl.present_wide_or_display(x, y, h, linear, w, h, as_is, x);
+        return;
+    }
+    if (!threaded && gl.present_captured && gl.present_captured(x, y, h, linear)) return;
+    if (gl.present_display) gl.present_display(x, y, w, h, linear, as_is);
 }
 
 void gl_pixels(const uint32_t* pixels, int w, int h, int linear, int as_is, const uint32_t* filtered) {
