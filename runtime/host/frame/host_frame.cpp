@@ -372,7 +372,9 @@ void run_host_frame() {
     guest_input();
     present_timing_restamp_input();
     call(neighbours.game_per_frame);
-    if (!state.headless) call(neighbours.rumble);
+    // The rumble trace follows the motors without a controller too.
+    static const bool rumble_trace = std::getenv("PSX_RUMBLE_TRACE") != nullptr;
+    if (!state.headless || rumble_trace) call(neighbours.rumble);
     if (!replaying()) cdrom_boost_tick();
     const bool accelerating = load_acceleration();
     const bool movie = movie_skip();

@@ -125,11 +125,13 @@ void startup_host_input(const startup_state& s, bool with_window) {
     sio_set_multitap_analog(c.multitap_analog ? 1u : 0u);
     apply_input_switches(s);
     host_input_plug_ports();
+    // The host frame asks for rumble headless too while the rumble trace is on.
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    if (!n.rumble) n.rumble = host_rumble_update;
+    host_set_frame_neighbours(&n);
     // A headless run starts no SDL: its pads stay released.
     if (!with_window) return;
-    host_frame_neighbours n = host_frame_neighbours_in_use();
     if (!n.poll_host_pads) n.poll_host_pads = poll_every_frame;
-    if (!n.rumble) n.rumble = host_rumble_update;
     host_set_frame_neighbours(&n);
     host_pad_start_diag& diag = *host_pad_start_diag_record();
     diag.poll_number = netplay_start_consumer_next;
