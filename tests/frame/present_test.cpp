@@ -199,10 +199,17 @@ TEST_F(Window, ABlankDisplayPresentsBlackOnceAndRecordsEveryFrame) {
     display(0x01, 240, false);
     const uint64_t writes = present_ring().writes;
     const uint64_t presents = host_front().presents;
+    // The black picture is a present like any other: a pending screenshot is taken of it.
+    static int shots = 0;
+    shots = 0;
+    host_frame_neighbours n{};
+    n.screenshot = [] { ++shots; };
+    host_set_frame_neighbours(&n);
     for (int i = 0; i < 3; ++i) host_present_frame();
     EXPECT_EQ(present_ring().writes, writes + 3);
     for (uint64_t w = writes; w < writes + 3; ++w) EXPECT_EQ(present_ring().records[w % kPresentRingSize].kind, 0);
     EXPECT_EQ(host_front().presents, presents + 1);
+    EXPECT_EQ(shots, 1);
     EXPECT_EQ(read_back()[size_t(20) * 640 + 20], 0u);
 }
 

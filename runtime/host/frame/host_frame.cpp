@@ -36,6 +36,7 @@
 #include "host/frame/window_mode.h"
 #include "host/frame/sw_present.h"
 #include "host/audio/audio_output.h"
+#include "host/picture/frame_smoothing.h"
 #include "host/picture/movie_filter.h"
 #include "host/host_services.h"
 #include "host/host_teardown.h"
@@ -318,6 +319,7 @@ void host_reset_present_state() {
     sw_present_forget_last();
     audio_forget_fade_in();
     host_movie_filter_reset();
+    host_smooth_60fps_reset();
 }
 
 void on_host_vblank() {

@@ -205,12 +205,7 @@ bool sw_present_picture(const sw_picture& p) {
     if (!sw_present_blit(source, destination, p.fill)) return false;
     last = last_picture{source, destination, p.fill ? *p.fill : host_rect{}, p.fill != nullptr, true};
     rewind_overlay_draw(f.renderer);
-    call_before_present();
-    debug_present_ring_stamp(2);
-    platform_sdl_renderer_present(f.renderer);
-    debug_present_ring_stamp(3);
-    swap_cadence_stamp(1);
-    ++f.presents;
+    host_sdl_present(f.renderer);
     return true;
 }
 
@@ -220,9 +215,7 @@ bool sw_present_black() {
     if (!sw_present_apply_logical_size()) return false;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     rewind_overlay_draw(f.renderer);
-    platform_sdl_renderer_present(f.renderer);
-    swap_cadence_stamp(1);
-    ++f.presents;
+    host_sdl_present(f.renderer);
     return true;
 }
 
@@ -238,8 +231,16 @@ void host_redraw_paused_frame() {
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     if (last.valid && !sw_present_blit(last.source, last.destination, last.has_fill ? &last.fill : nullptr)) return;
     rewind_overlay_draw(f.renderer);
-    platform_sdl_renderer_present(f.renderer);
-    ++f.presents;
+    host_sdl_present(f.renderer);
 }
 
 void sw_present_forget_last() { last.valid = false; }
+
+void host_sdl_present(platform_sdl_renderer* renderer) {
+    call_before_present();
+    debug_present_ring_stamp(2);
+    platform_sdl_renderer_present(renderer);
+    debug_present_ring_stamp(3);
+    swap_cadence_stamp(1);
+    ++host_front().presents;
+}
