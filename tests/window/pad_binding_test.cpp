@@ -38,7 +38,9 @@ struct Script {
     static inline host_menu_input_ops ops{};
     static void shot() {
         ++shots;
-        pad_seen &= uint16_t(mem_read32(DEMO_RESULTS + DEMO_PAD_OFF));
+        // Black presents come before the demo has read its pad.
+        if (mem_read32(DEMO_RESULTS + DEMO_FRAMES_OFF) != 0)
+            pad_seen &= uint16_t(mem_read32(DEMO_RESULTS + DEMO_PAD_OFF));
         if (shots == 30) chord(1);
         if (passes > 0 && !closed_at_shot && !savestate_menu_is_open()) {
             closed_at_shot = shots;
