@@ -223,7 +223,8 @@ void host_apply_widescreen_state(bool force) {
 
 // ---- window, vsync, scale, frame generation ----
 
-int host_fullscreen_mode() { return S.fullscreen; }
+// The mode in effect once a window exists; the requested one before.
+int host_fullscreen_mode() { return host_front().window ? host_window_modes().mode : S.fullscreen; }
 
 int host_set_fullscreen_mode(int32_t mode) {
     if (mode < 0 || mode > 2) return 0;

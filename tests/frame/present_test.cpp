@@ -15,6 +15,7 @@
 #include "host/display_settings.h"
 #include "host/host_services.h"
 #include "host/frame/front_end.h"
+#include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
@@ -386,8 +387,14 @@ TEST_F(Window, GoingWindowedPutsTheSavedSizeBack) {
     platform_sdl_window* window = host_front().window;
     testing::internal::CaptureStdout();
     ASSERT_EQ(host_set_fullscreen_mode(1), 1);
+    EXPECT_EQ(host_fullscreen_mode(), 1);
     ASSERT_EQ(host_set_window_size(800, 600), 1);
     ASSERT_EQ(host_set_fullscreen_mode(0), 1);
+    EXPECT_EQ(host_fullscreen_mode(), 0);
+    // The hotkey's switch is the mode in effect too.
+    ASSERT_TRUE(host_toggle_fullscreen());
+    EXPECT_EQ(host_fullscreen_mode(), 1);
+    ASSERT_TRUE(host_toggle_fullscreen());
     testing::internal::GetCapturedStdout();
     int w = 0, h = 0;
     platform_sdl_window_size(window, &w, &h);
