@@ -106,6 +106,22 @@ TEST_F(Pacing, A60HzPanelPacesAtItsOwnPeriod) {
     EXPECT_EQ(rule, 1);
 }
 
+// The presenters' slow-swap watch holding the interval at 0 takes the clock from vsync
+// and the interval from the driver.
+TEST_F(Pacing, AHeldOffSwapIntervalLeavesTheClockToThePacer) {
+    retime(60.0);
+    static bool held = false;
+    const host_swap_targets targets{nullptr, nullptr, [] { return held; }};
+    host_set_swap_targets(&targets);
+    held = false;
+    EXPECT_TRUE(host_vsync_owns_clock());
+    EXPECT_EQ(host_swap_interval_request(), 1);
+    held = true;
+    EXPECT_FALSE(host_vsync_owns_clock());
+    EXPECT_EQ(host_swap_interval_request(), 0);
+    host_set_swap_targets(nullptr);
+}
+
 TEST_F(Pacing, A75HzPanelKeepsTheGuestPeriodWithSynchronizedSwaps) {
     const std::string out = retime(75.0);
     EXPECT_NE(out.find("morvelant: host panel 75.0 Hz does not match guest cadence; keeping 59.94 Hz pacing\n"),

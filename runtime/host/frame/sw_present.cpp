@@ -12,9 +12,11 @@
 #include "host/frame/host_present.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
+#include "platform/clock.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/present/gl_swap.h"
 #include "state/menu/overlay_draw.h"
 #include "state/rewind/rewind.h"
 
@@ -205,7 +207,10 @@ bool sw_present_picture(const sw_picture& p) {
     if (!sw_present_blit(source, destination, p.fill)) return false;
     last = last_picture{source, destination, p.fill ? *p.fill : host_rect{}, p.fill != nullptr, true};
     rewind_overlay_draw(f.renderer);
+    // A present blocking over a quarter second is a slow swap for the vsync watch.
+    const uint64_t before = platform_monotonic_ns();
     host_sdl_present(f.renderer);
+    gl_renderer_vsync_watch(f.renderer, platform_monotonic_ns() - before > 250000000ull ? 1 : 0);
     return true;
 }
 
