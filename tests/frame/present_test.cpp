@@ -66,11 +66,13 @@ protected:
         renderer_set_gl_provider(nullptr);
         renderer_set_current(&sw_renderer_ops, RENDERER_KIND_SOFTWARE);
     }
-    int open_window(int scale = 1) {
+    int open_window(int scale = 1, int aspect_w = 4, int aspect_h = 3) {
         renderer_set_scale(scale);
         front_end_request r;
         r.hidden_window = true;
         r.window_width = 640;
+        r.aspect_w = aspect_w;
+        r.aspect_h = aspect_h;
         r.vsync = 0;
         testing::internal::CaptureStdout();
         const int rc = host_open_front_end(r);
@@ -329,6 +331,25 @@ TEST_F(Window, APresentResetPutsThePlainTitleBack) {
     host_fps_readout(3);
     host_fps_toggle();
     EXPECT_STREQ(platform_sdl_window_title(window), "Renamed");
+}
+
+// On a 16:9 window the software path stretches a composed 4:3 picture, but draws a
+// native-wide frame without its read-back 4:3 and centred, as the renderer would.
+TEST_F(Window, ANativeWideFrameWithoutItsReadBackIsDrawnCentred) {
+    ASSERT_EQ(open_window(1, 16, 9), -1) << out;
+    renderer_fill_rect(0, 0, 320, 240, rgb15(0, 0, 128));
+    display(0x01, 240);
+    const host_display_record saved = host_display();
+    for (const bool native_wide : {false, true}) {
+        host_display().handling_on = native_wide;
+        host_display().native_wide = native_wide;
+        host_present_frame();
+        std::vector<uint32_t> px(854 * 480);
+        ASSERT_TRUE(platform_sdl_renderer_read_pixels(host_front().renderer, nullptr, px.data(), 854 * 4));
+        EXPECT_EQ(px[size_t(240) * 854 + 10] & 0xFFFFFF, native_wide ? 0u : 0x000080u) << native_wide;
+        EXPECT_EQ(px[size_t(240) * 854 + 427] & 0xFFFFFF, 0x000080u) << native_wide;
+    }
+    host_display() = saved;
 }
 
 // A wide read-back under the renderer on its card: the render thread shows the wide

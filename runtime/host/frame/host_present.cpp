@@ -247,6 +247,7 @@ void host_present_frame() {
         gl_pixels(shown, w, h, !info.depth24 && linear, as_is, shown != pixels ? shown : nullptr);
         return;
     }
-    const sw_picture picture{shown, w, h, visible, direct, false, info.depth24 != 0, nullptr};
+    // What the renderer would show at its own width is drawn 4:3 and centred here.
+    const sw_picture picture{shown, w, h, visible, as_is, false, info.depth24 != 0, nullptr};
     sw_present_picture(picture);
 }
