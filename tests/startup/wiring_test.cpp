@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "../guest/report_exits/report_exits.h"
 #include "../guest/spu_frames/spu_frames.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
@@ -94,6 +95,42 @@ TEST(RunReport, HoldsTheInterpreterDispatchCounters) {
     const std::string text = vt_test::read_file(box.user_dir() + "/psx_last_run_report.json");
     EXPECT_LT(text.find("\"recent_fn\""), text.find("\"reentry_interp_8001A954\""));
     EXPECT_LT(text.find("\"dispatch_80046264\""), text.find("\"native_stack\""));
+}
+
+// The interpreter's own records reach the report: the block run that ended on a word
+// it has no instruction for, and the entry at which the recursion guard stopped the run.
+TEST(RunReport, HoldsTheInterpretersAbortAndRecursionRecords) {
+    struct Case {
+        const char* rom;
+        int exit_code;
+        const char* reason;  // of interp_unsupported
+        std::string pc, insn;
+        unsigned insns;
+        std::string recursion_func;
+    } const cases[] = {
+        {"report_abort.rom", 0, "primary opcode", "0xBFC00010", "0xFC000000", 4, "0x00000000"},
+        {"report_recurse.rom", 1, "(none)", "0x00000000", "0x00000000", 0, "0xBFC00010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        Sandbox box;
+        const ProgramResult r = box.run({"--headless", "--bios", guest_file(c.rom)});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        const nlohmann::json report =
+            nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"), nullptr, false);
+        ASSERT_TRUE(report.is_object());
+        const nlohmann::json& u = report["interp_unsupported"];
+        EXPECT_EQ(u["reason"], c.reason);
+        EXPECT_EQ(u["pc"], c.pc);
+        EXPECT_EQ(u["insn"], c.insn);
+        EXPECT_EQ(u["insns_into_block"], c.insns);
+        if (c.insns) {
+            EXPECT_EQ(u["block_entry"], "0xBFC00000");
+            EXPECT_EQ(u["midblock_count"], 1);
+        }
+        EXPECT_EQ(report["recursion_func"], c.recursion_func);
+    }
+    static_assert(REPORT_RECURSE_PC == 0xBFC00010 && REPORT_ABORT_WORD == 0xFC000000, "the cases' addresses");
 }
 
 // The game description's timing keys and their switches reach the core before the run.

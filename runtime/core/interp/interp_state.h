@@ -62,6 +62,7 @@ struct InterpState {
     // Switches: -1 unread.
     int32_t recursion_limit = -1;
     bool recursion_tripped;
+    uint32_t recursion_func;  // the entry at which the guard tripped
     int32_t dirty_poll = -1;
     PerFrameCounter frame_counters[3];  // reentry 0x8001A954, dispatch 0x8001A954, 0x80046264
 };

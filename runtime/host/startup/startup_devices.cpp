@@ -134,6 +134,8 @@ void prepare_guest_execution() {
     debug_install();
     host_debug_view_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
+    report_source.interp_unsupported = report_interp_last_unsupported;
+    report_source.recursion_func = interp_recursion_func;
     report_source.stack_profile = host_stack_profile_json;
 }
 
