@@ -177,6 +177,7 @@ void interp_reread_switches(void) {
     I.recursion_limit = -1;
     I.recursion_tripped = false;
     I.dirty_poll = -1;
+    I.mixed_owner = -1;
 }
 
 }  // extern "C"
