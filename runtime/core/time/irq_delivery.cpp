@@ -155,6 +155,7 @@ void irq_deliver(cpu_state* cpu) {
     rec->imask = irq_mask();
     rec->sr = cpu->cop0[COP0_SR];
     mem_peek32(0x80079D44, &rec->diag_word);
+    rec->cdrom_dma_active = H.cdrom_dma_active && H.cdrom_dma_active() ? 1 : 0;
     rec->vblank_pending = pending & 1;
     rec->dma_nesting = uint32_t(dma_nesting);
 

@@ -34,6 +34,7 @@
 #include "devices/cdrom/cdrom.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
+#include "devices/dma/dma.h"
 #include "devices/gte/gte_project.h"
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
@@ -130,6 +131,7 @@ void prepare_guest_execution() {
     extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
+    extra.cdrom_dma_active = dma_cdrom_active;
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
