@@ -59,6 +59,9 @@ void watchdog_gather(watchdog_counters* out) {
     out->dispatch_count = uint32_t(deliveries);
     out->irq_deliver_count = deliveries;
     out->exception_entries = entries;
+    out->exception_reentry_blocks = irq_reentry_blocks();
+    // The hold after a handler's exit, during which nothing more is delivered.
+    out->post_exception_cooldown = sched_now() < irq_hold_until();
     out->vblank_deliver_count = vblank_deliveries;
     out->vblank_raise_count = vblank_count();
     out->vblank_ack_count = irq_vblank_acks();
