@@ -16,6 +16,8 @@
 #include "../guest/spu_frames/spu_frames.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 #include "devices/gte/pgxp/pgxp_cpu.h"
@@ -256,6 +258,29 @@ TEST(GuestTiming, ConservativeSteppingSwitch) {
         EXPECT_EQ(c.exit_code, 0) << c.err;
         EXPECT_NE(c.err.find(std::string("stepped=") + value + "\n"), std::string::npos) << c.err;
     }
+}
+
+// A state load drops what the interpreter held over from the state before it: the
+// delayed load of a ROM instruction, and the instructions counted towards its next slice.
+TEST(GuestTiming, ARestoreDropsTheInterpretersDelayedLoadAndSliceCount) {
+    const vt_test::ChildResult c = run_phases_in_child({"--headless", "--bios", boot_rom()}, [](startup_state& s) {
+        startup_run(s);
+        cpu_state& cpu = s.cpu;
+        constexpr uint32_t kWord = 0x80000200, kOld = 0x11111111;
+        const uint32_t loaded = 0x22222222;
+        std::memcpy(mem_ram() + (kWord & 0x1FFFFF), &loaded, 4);
+        cpu.r[9] = kWord;
+        cpu.r[8] = kOld;
+        uint32_t next = 0;
+        interp_step(&cpu, 0xBFC00100, 0x8D280000, &next);  // lw t0, 0(t1) in ROM: the load is delayed
+        const uint64_t counted = *interp_slice.insns_run - *interp_slice.last_slice_mark;
+        sched_reset_after_restore(&cpu);
+        interp_load_delay_flush(&cpu);
+        std::fprintf(stderr, "t0=%08X counted_before=%d counted_after=%llu\n", cpu.r[8], counted > 0,
+                     (unsigned long long)(*interp_slice.insns_run - *interp_slice.last_slice_mark));
+    });
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("t0=11111111 counted_before=1 counted_after=0\n"), std::string::npos) << c.err;
 }
 
 // The host frame's load and movie rules read the drive and the movie decoder.

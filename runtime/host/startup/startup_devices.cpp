@@ -152,7 +152,13 @@ void prepare_guest_execution() {
     report_source.stack_profile = host_stack_profile_json;
 }
 
-void drop_idle_candidate() { idle_skip_reset(0); }
+// What a state load, rewind or rollback leaves behind outside the scheduler: the idle
+// skip's candidate, and a delayed load and the slice mark of the interpreter.
+void reset_after_restore() {
+    idle_skip_reset(0);
+    interp_load_delay_reset();
+    interp_slice_counter_reset();
+}
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
 void wire_idle_skip(const startup_state& s) {
@@ -173,7 +179,7 @@ void wire_idle_skip(const startup_state& s) {
                         ext ? " (environment override)" : "", listed,
                         listed ? "" : " -- none listed, so nothing is skipped");
     }
-    sched_set_restore_hook(drop_idle_candidate);
+    sched_set_restore_hook(reset_after_restore);
     memlog_install();
     idle_skip_set_guards(precise_slice_running, memlog_active);
 }
