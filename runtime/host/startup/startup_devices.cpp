@@ -39,6 +39,7 @@
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "host/startup/mod_arming.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -143,6 +144,7 @@ void prepare_guest_execution() {
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     extra.cdrom_dma_active = dma_cdrom_active;
+    startup_mod_hooks(&extra);
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
@@ -374,6 +376,7 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
+    if (!startup_arm_mods()) return 1;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
