@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -136,6 +137,24 @@ TEST(RunReport, HoldsTheInterpretersAbortAndRecursionRecords) {
         EXPECT_EQ(report["recursion_func"], c.recursion_func);
     }
     static_assert(REPORT_RECURSE_PC == 0xBFC00010 && REPORT_ABORT_WORD == 0xFC000000, "the cases' addresses");
+}
+
+// The fatal freeze dump holds the serial port's own state: its status register stands at
+// the value the port's reset gives it (it read 0 while nothing handed the port's state on).
+TEST(FreezeDump, HoldsTheSerialPortsState) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", guest_file("report_recurse.rom")});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    std::string dump;
+    for (const auto& e : std::filesystem::directory_iterator(box.user_dir()))
+        if (e.path().filename().string().rfind("psx_freeze_dump_", 0) == 0) dump = e.path().string();
+    ASSERT_FALSE(dump.empty());
+    const nlohmann::json d = nlohmann::json::parse(vt_test::read_file(dump), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["wedge_kind_name"], "fatal");
+    EXPECT_EQ(d["sio_stat"], "0x0005");
+    EXPECT_EQ(d["sio_ctrl"], "0x0000");
+    EXPECT_EQ(d["tx_writes"], 0);
 }
 
 // The game description's timing keys and their switches reach the core before the run.

@@ -38,6 +38,8 @@
 #include "devices/gte/gte_project.h"
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
+#include "devices/sio/sio.h"
+#include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "host/startup/mod_arming.h"
 #include "gpu/display/gpu_display.h"
@@ -123,6 +125,16 @@ void apply_precise_geometry(const startup_state& s) {
     pgxp_print_summary(&o, in.plugin, 0);
 }
 
+// The serial port's part of the watchdog's sample.
+void serial_counters(watchdog_counters* io) {
+    uint32_t pending = 0, card_active = 0;
+    sio_ack_snapshot(&pending, &io->sio_irq_countdown, &io->sio_stat, &io->sio_ctrl, &card_active);
+    io->sio_irq_pending = int32_t(pending);
+    io->sio_card_active = int32_t(card_active);
+    io->mc_max_state = int32_t(sio_card_max_state());
+    io->tx_writes = int32_t(sio_tx_count());
+}
+
 void prepare_guest_execution() {
     code_pages_install();
     bios_dispatch_reset();
@@ -151,6 +163,7 @@ void prepare_guest_execution() {
     report_source.interp_site_stats = report_interp_dispatch_counters;
     report_source.interp_unsupported = report_interp_last_unsupported;
     report_source.recursion_func = interp_recursion_func;
+    report_source.serial_counters = serial_counters;
     report_source.stack_profile = host_stack_profile_json;
 }
 
