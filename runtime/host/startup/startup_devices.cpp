@@ -50,7 +50,9 @@
 #include "host/netplay/netplay_startup.h"
 #include "host/session/load_receipt.h"
 #include "host/frame/front_end.h"
+#include "host/frame/front_end_state.h"
 #include "host/picture/picture_wiring.h"
+#include "host/picture/window_icon.h"
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
@@ -83,6 +85,7 @@ int choose_renderer(startup_state& s) {
     int kind = s.opt.renderer_kind;
     if (kind < 0 && s.settings.has_renderer) kind = s.settings.renderer;
     if (kind < 0) kind = 1;
+    kind = host_mod_renderer_kind(kind);
     if (s.opt.headless_opengl) kind = 1;
     if (kind == 2) {
         std::printf("morvelant: Vulkan renderer is not available in this build (PSX_ENABLE_VULKAN=OFF); using "
@@ -250,8 +253,8 @@ int open_front_end(const startup_state& s) {
     r.aspect_w = host_display().aspect_w, r.aspect_h = host_display().aspect_h;
     r.fullscreen = s.settings.has_fullscreen ? s.settings.fullscreen : 0;
     const user_settings& u = s.settings;
-    host_services_set_display_state(r.fullscreen, u.has_renderer ? u.renderer : 1, u.frame_generation,
-                                    u.render_thread, u.present_thread, u.vsync);
+    host_services_set_display_state(r.fullscreen, host_mod_renderer_kind(u.has_renderer ? u.renderer : 1),
+                                    u.frame_generation, u.render_thread, u.present_thread, u.vsync);
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
     if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
@@ -263,6 +266,9 @@ int open_front_end(const startup_state& s) {
     host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
     host_set_fmv_config_path(s.game_toml.string());
     dynres_init(host_services_dynres_requested() || host_resolution().dynamic_resolution);
+    if (rc < 0 && host_front().gl_context) host_report_bezel_artwork(host_mod_bezel_artwork(), s.argv0);
+    // The reference the restart bits are told against.
+    host_get_display_settings(nullptr);
     return rc;
 }
 
@@ -295,6 +301,9 @@ void configure_save_states(const startup_state& s) {
     // No mod runtime: no content plan, which counts as verified.
     savestate_set_mods_token("");
     savestate_set_after_load_hook(host_after_state_load);
+    static const savestate_host_hooks asks = {host_save_must_wait, host_before_state_save, host_state_saved,
+                                              host_state_load_allowed};
+    savestate_set_host_hooks(&asks);
 }
 
 // The player's rewind settings, then the switch and its overrides.
