@@ -274,3 +274,49 @@ TEST_F(Manifest, RequirementsAndConditions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Manifest, PluginsAndTheHostOnlyRule) {
+    auto plugin = [](const std::string& feature, const std::string& id, const std::string& body) {
+        return "[[plugin]]\nfeature = \"" + feature + "\"\nid = \"" + id + "\"\n" + body;
+    };
+    std::string v4 = featured(plugin("f", "p", ""));
+    v4.replace(v4.find("11"), 2, "4");
+    std::string v10 = featured(plugin("f", "p", "netplay = \"host_only\"\n"));
+    v10.replace(v10.find("11"), 2, "10");
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string(kHead) + plugin("legacy", "p", ""), "plugins require explicit [[feature]] ownership"},
+        {v4, "plugins require format_version 5"},
+        {featured(plugin("h", "p", "")), "plugin references unknown feature"},
+        {featured(plugin("f", "P", "")), "invalid plugin id"},
+        {featured(plugin("f", "p", "netplay = \"all\"\n")),
+         "plugin netplay must be \"local_view\", \"input\", \"host_output\" or \"host_only\""},
+        {v10, "plugin netplay = \"host_only\" requires format_version 11"},
+        {featured(plugin("f", "p", "when_option = \"x\"\nwhen_value = \"1\"\n")), "plugin references unknown option"},
+        {featured(plugin("f", "p", "netplay = \"host_only\"\n") + plugin("f", "q", "")),
+         "feature f: a netplay = \"host_only\" plugin's feature may contribute nothing but host_only plugins"},
+        {featured(plugin("f", "p", "netplay = \"host_only\"\n") +
+                  "[[requirement]]\nfeature = \"f\"\npackage = \"other\"\nrequires_feature = \"x\"\n"),
+         "feature f: a netplay = \"host_only\" plugin's feature may contribute nothing but host_only plugins"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.text), c.message) << c.text;
+
+    ModPackage p;
+    ASSERT_EQ(read(featured(plugin("f", "p", "netplay = \"host_only\"\n") + plugin("g", "q", "order = \"x\"\nnetplay = \"input\"\n") +
+                            plugin("g", "r", "order = 7\n")),
+                   &p),
+              "");
+    ASSERT_EQ(p.plugins.size(), 3u);
+    EXPECT_TRUE(p.features[0].host_only);
+    EXPECT_FALSE(p.features[1].host_only);
+    EXPECT_EQ(p.plugins[1].order, 1);  // lenient: its index
+    EXPECT_TRUE(p.plugins[1].netplay_input);
+    EXPECT_EQ(p.plugins[2].order, 7);
+}
+
+}  // namespace

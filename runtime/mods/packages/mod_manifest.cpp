@@ -313,6 +313,55 @@ void read_requirements(const toml::value& root, ModPackage& p) {
     }
 }
 
+void read_plugins(const toml::value& root, ModPackage& p) {
+    if (!has(root, "plugin")) return;
+    if (p.features.front().legacy) refuse("plugins require explicit [[feature]] ownership");
+    if (p.format_version < 5) refuse("plugins require format_version 5");
+    const auto& list = entries(root, "plugin");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const toml::value& e = list[i];
+        ModPlugin plugin;
+        plugin.feature = toml::find<std::string>(e, "feature");
+        if (!p.find_feature(plugin.feature)) refuse("plugin references unknown feature");
+        plugin.id = toml::find<std::string>(e, "id");
+        if (!mod_group_name_valid(plugin.id)) refuse("invalid plugin id");
+        plugin.order = lenient_int(e, "order", int64_t(i));
+        const std::string netplay = lenient_string(e, "netplay", "");
+        if (netplay == "local_view") plugin.netplay_local_view = true;
+        else if (netplay == "input") plugin.netplay_input = true;
+        else if (netplay == "host_output") plugin.netplay_host_output = true;
+        else if (netplay == "host_only") plugin.netplay_host_only = true;
+        else if (!netplay.empty())
+            refuse("plugin netplay must be \"local_view\", \"input\", \"host_output\" or \"host_only\"");
+        if (plugin.netplay_host_only && p.format_version < 11)
+            refuse("plugin netplay = \"host_only\" requires format_version 11");
+        plugin.conditions = read_conditions(e, "plugin", plugin.feature, p);
+        p.plugins.push_back(std::move(plugin));
+    }
+}
+
+template <typename List>
+bool feature_owns(const List& list, const std::string& feature) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.feature == feature; });
+}
+
+// A feature with a host-only plugin contributes nothing else, so the other players'
+// plans stay the same whether or not they have it.
+void apply_host_only_rule(ModPackage& p) {
+    for (auto& f : p.features) {
+        bool host_only = false, other_plugin = false;
+        for (const auto& plugin : p.plugins) {
+            if (plugin.feature != f.id) continue;
+            (plugin.netplay_host_only ? host_only : other_plugin) = true;
+        }
+        if (!host_only) continue;
+        if (other_plugin || feature_owns(p.patches, f.id) || feature_owns(p.overlays, f.id) ||
+            feature_owns(p.resources, f.id) || feature_owns(p.requirements, f.id))
+            refuse("feature " + f.id + ": a netplay = \"host_only\" plugin's feature may contribute nothing but host_only plugins");
+        f.host_only = true;
+    }
+}
+
 }  // namespace
 
 bool ModPackageManager::read_manifest(const std::filesystem::path& manifest, ModPackage& out, std::string* error) {
@@ -326,6 +375,8 @@ bool ModPackageManager::read_manifest(const std::filesystem::path& manifest, Mod
         read_options(root, out);
         read_constraints(root, out);
         read_requirements(root, out);
+        read_plugins(root, out);
+        apply_host_only_rule(out);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = manifest.string() + ": " + e.what();
