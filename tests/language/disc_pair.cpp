@@ -134,6 +134,7 @@ void DiscSide::build() {
                 archive.resize(size_t(sectors_of(archive.size())) * kSector, 0);
             }
             for (const auto& [e, v] : values) put_le32(archive.data() + 4 * e, v);
+            std::copy_n(index_over.begin(), std::min<size_t>(index_over.size(), kWadIndexBytes), archive.begin());
             bytes = archive;
         }
         sector += sectors_of(bytes.size());

@@ -13,6 +13,7 @@
 
 #include "disc_fixture.h"
 #include "game/language/disc/language_editions.h"
+#include "game/language/disc/merged_disc.h"
 #include "menu_fixture.h"
 
 namespace language_test {
@@ -33,6 +34,7 @@ struct DiscSide {
     std::map<uint32_t, uint32_t> values;                // index words that are no offsets
     std::vector<std::pair<std::string, Bytes>> after;   // files after WAD.IN
     uint32_t spare_sectors = 3;                         // after the last file
+    Bytes index_over;                                   // written over the built index's start
 
     // Set by build(): first sector of each file, and of each piece in WAD.IN.
     std::map<std::string, uint32_t> first;
@@ -47,6 +49,17 @@ struct DiscSide {
 // A level piece: header counts c1-c5 = 4, 16, 2, 8, 4 (pictures 64-240 of the variable part,
 // their table 0-32), `seed` patterns elsewhere, and header bytes 320-327 of its own.
 Bytes level_piece(uint8_t seed, uint32_t variable = kLevelVariable, uint32_t tail = kLevelTail);
+
+// The merged disc served as a disc, so that the ISO reader reads it back.
+class MergedImage : public vantorque::DiscImage {
+public:
+    explicit MergedImage(const vantorque::MergedDisc& disc) : disc_(disc) {}
+    bool read(uint32_t sector, uint8_t* buffer) override { return disc_.read_sector(sector, buffer); }
+    uint32_t sector_count() const override { return disc_.total_sectors; }
+
+private:
+    const vantorque::MergedDisc& disc_;
+};
 
 struct DiscPair {
     // 0 French, 1 German, 2 Japanese.

@@ -18,17 +18,6 @@ namespace {
 
 constexpr uint32_t kSector = 2048;
 
-// The merged disc served as a disc, so that the ISO reader reads it back.
-class MergedImage : public DiscImage {
-public:
-    explicit MergedImage(const MergedDisc& disc) : disc_(disc) {}
-    bool read(uint32_t sector, uint8_t* buffer) override { return disc_.read_sector(sector, buffer); }
-    uint32_t sector_count() const override { return disc_.total_sectors; }
-
-private:
-    const MergedDisc& disc_;
-};
-
 struct Result {
     bool merged;
     std::string reason;
