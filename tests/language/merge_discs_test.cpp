@@ -105,6 +105,10 @@ TEST(MergeDiscs, Refusals) {
          "a control's name cannot be placed beside the picture of the pad"},
         {"a variable part of 2049 bytes", 0, [](DiscPair& p) { put_le32(p.other.piece(163)->bytes.data() + 4, 2049); },
          "a level of the other disc is not laid out as expected"},
+        // 473088 + q wraps in 32 bits, and the tail would seem to be the whole piece.
+        {"a variable part of 2^32 - 2048 bytes", 0,
+         [](DiscPair& p) { put_le32(p.other.piece(163)->bytes.data() + 4, 0xFFFFF800u); },
+         "a level of the other disc is not laid out as expected"},
         {"a shorter level", 0, [](DiscPair& p) { p.other.piece(163)->bytes = level_piece(1, kLevelVariable, 0); },
          "a level of the other disc is not laid out as expected"},
         {"other picture counts", 0, [](DiscPair& p) { put_le32(p.other.piece(163)->bytes.data() + 296, 5); },

@@ -111,6 +111,10 @@ TEST(StringPack, Cases) {
         EXPECT_EQ(reason, c.reason) << c.name;
         if (c.reason.empty()) {
             EXPECT_EQ(pack_texts(pack), c.texts) << c.name;
+        } else {
+            // Only the last refusal has emptied the pack; the others leave it as it was.
+            const std::vector<uint8_t> kept = c.reason == kNothing ? std::vector<uint8_t>() : std::vector<uint8_t>{1, 2, 3};
+            EXPECT_EQ(pack, kept) << c.name;
         }
     }
 }
