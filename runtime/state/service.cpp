@@ -13,6 +13,9 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "devices/cdrom/cdrom_accel.h"
+#include "mods/hook_dispatch.h"
+#include "mods/overrides.h"
+#include "mods/state_sections.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
 #include "state/slots_internal.h"
@@ -237,9 +240,15 @@ int savestate_valid_resume_pc(uint32_t pc) { return resume_candidate(pc); }
 void savestate_service(cpu_state* cpu, uint32_t hint_pc) {
     if (!cpu || !requests.pending) return;
     ++requests.polls;
-    // No mod hooks, provider snapshots or host continuations exist to wait for; only a
-    // nested exception delivery holds the request.
-    if (irq_delivery_depth() > 0 || irq_in_handler()) {
+    if (mod_in_hook()) {
+        requests.wait = "mod_callback";
+        return;
+    }
+    if (!mod_state_sections_ready()) {
+        requests.wait = "mod_snapshot";
+        return;
+    }
+    if (irq_delivery_depth() > 0 || irq_in_handler() || mod_override_running()) {
         requests.wait = "host_continuation";
         return;
     }

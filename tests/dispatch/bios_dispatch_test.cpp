@@ -5,6 +5,7 @@
 #include "core/bus/mem_hooks.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/time/sched.h"
 #include "test_module.h"
 
@@ -245,6 +246,34 @@ TEST_F(DispatchTest, UnresolvedPcWithFailFastOffEndsTheDispatchQuietly) {
     EXPECT_EQ(unknown, (std::vector<uint32_t>{0x80006000, 0x6000}));
     EXPECT_EQ(cpu.pc, 0u);
     EXPECT_EQ(dispatch_depth, 0);
+}
+
+// The mod entry hooks before code the dispatcher hands the interpreter: a skip returns at
+// once, anything else lets the interpreter run it.
+std::vector<uint32_t> entry_asked;
+int32_t skip_answer = 0;
+
+TEST_F(DispatchTest, ModEntryHooksAskBeforeTheInterpreterRunsAPc) {
+    for (const int32_t skip : {0, 1}) {
+        reset_machine();
+        plant_return(0x80006000);
+        entry_asked.clear();
+        skip_answer = skip;
+        const mod_site_counts counts{1, 0, 0};
+        mod_site_checks checks{};
+        checks.at_entry = [](cpu_state* c, uint32_t pc) {
+            entry_asked.push_back(pc);
+            if (skip_answer) c->pc = c->r[31];
+            return skip_answer;
+        };
+        mod_sites_publish(&counts, &checks);
+        cpu.r[31] = 0;
+        bios_call(&cpu, 0x80006000);
+        mod_sites_publish(nullptr, nullptr);
+        EXPECT_EQ(entry_asked, std::vector<uint32_t>{0x80006000}) << skip;
+        EXPECT_EQ(interpreted_at(0x80006000), skip ? 0u : 1u) << skip;
+        EXPECT_EQ(dispatch_depth, 0);
+    }
 }
 
 }  // namespace

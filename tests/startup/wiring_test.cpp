@@ -17,6 +17,9 @@
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_options.h"
+#include "devices/sio/pad.h"
 #include "devices/spu/spu.h"
 #include "devices/spu/spu_capture.h"
 #include "files.h"
@@ -160,20 +163,49 @@ TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
     EXPECT_EQ(broken.out.find("game options persistence armed"), std::string::npos);
 }
 
-// The enhanced-audio choice of the game description reaches the SPU's shadow mix.
-TEST(GameOptions, SpuHqTurnsTheShadowMixOn) {
-    for (const char* value : {"true", "false"}) {
-        Sandbox box;
-        const std::string toml = box.write(
-            "game.toml", vt_test::read_file(guest_file("demo.toml")) + "\n[audio]\nspu_hq = " + value + "\n");
-        const vt_test::ChildResult c =
-            run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml}, [](startup_state&) {
-                std::fprintf(stderr, "shadow=%d\n", spu_shadow_enabled());
-            });
-        EXPECT_EQ(c.exit_code, 0) << c.err;
-        EXPECT_NE(c.err.find(std::string("shadow=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
-            << c.err;
-    }
+// Start-up of the demo with `keys` added to its game description, in a child that
+// writes what `report` reads once the phases ran.
+vt_test::ChildResult with_game_keys(const std::string& keys, void (*report)()) {
+    Sandbox box;
+    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")) + "\n" + keys);
+    return run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml},
+                               [report](startup_state&) { report(); });
+}
+
+// The game description's switches reach their devices: the enhanced-audio choice the
+// SPU's shadow mix, legacy_pad_config the pads' configuration replies.
+TEST(GameOptions, SwitchesReachTheirDevices) {
+    const struct {
+        const char* key;
+        void (*report)();
+    } cases[] = {
+        {"[audio]\nspu_hq", [] { std::fprintf(stderr, "got=%d\n", spu_shadow_enabled()); }},
+        {"[controller]\nlegacy_pad_config", [] { std::fprintf(stderr, "got=%u\n", sio_legacy_pad_config()); }},
+    };
+    for (const auto& c : cases)
+        for (const char* value : {"true", "false"}) {
+            SCOPED_TRACE(std::string(c.key) + " = " + value);
+            const vt_test::ChildResult r = with_game_keys(std::string(c.key) + " = " + value + "\n", c.report);
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_NE(r.err.find(std::string("got=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
+                << r.err;
+        }
+}
+
+// The game description's precise-geometry keys reach the shadow's switches.
+TEST(GameOptions, PreciseGeometryKeysReachTheShadow) {
+    setenv("PSX_GEOMETRY_CORRECTION", "1", 1);
+    const vt_test::ChildResult c = with_game_keys(
+        "[video]\npgxp_cpu_mode = true\npgxp_tolerance = 0.25\npgxp_position_fallback = false\n"
+        "pgxp_preserve_projection = true\n",
+        [] {
+            std::fprintf(stderr, "cpu=%d tolerance=%.3f fallback=%d extended=%d\n", pgxp_cpu_mode_enabled(),
+                         double(pgxp_match_tolerance()), pgxp_position_fallback_enabled(),
+                         pgxp_extended_range_enabled());
+        });
+    unsetenv("PSX_GEOMETRY_CORRECTION");
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("cpu=1 tolerance=0.250 fallback=0 extended=1\n"), std::string::npos) << c.err;
 }
 
 // Exact stepping is read before the devices run (a whole run in it would be slow).

@@ -34,14 +34,16 @@ typedef struct immediate_site {
 
 /* The interpreter's work per instruction beyond the instruction itself, a bit a kind:
  * the immediate table active, the clamp table active, widescreen sites armed, value
- * tracking on, instruction hooks in the game tables (set until the tables are known).
+ * tracking on, instruction hooks in the game tables (set until the tables are known),
+ * mod instruction hooks armed (core/dispatch/mod_sites.h).
  * Each kind's setters keep its bit; 0 lets the interpreter take its plain step. */
 enum {
     INTERP_EXTRA_IMMEDIATE = 1,
     INTERP_EXTRA_CLAMP = 2,
     INTERP_EXTRA_WIDE = 4,
     INTERP_EXTRA_TRACK = 8,
-    INTERP_EXTRA_HOOKS = 16
+    INTERP_EXTRA_HOOKS = 16,
+    INTERP_EXTRA_MOD = 32
 };
 extern uint32_t interp_extras;
 void interp_extras_note(uint32_t kind, int32_t on);

@@ -10,6 +10,7 @@
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 
@@ -27,6 +28,24 @@ void as_native_call(F f) {
     I.exec_subkind = 3;
     f();
     I.exec_subkind = saved;
+}
+
+enum ModAsk { kOverride = 1, kEntryHooks = 2 };
+
+// A function override, or an entry hook asking to skip, that takes the call over: it
+// returns at once. -1 when the call goes on, else the call's answer. Calls that go
+// through the BIOS backend leave both to its dispatcher.
+int32_t mod_taken(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next, int ask) {
+    bool taken = false;
+    if ((ask & kOverride) && mod_sites.override_call && mod_sites.override_call(cpu, target & 0x1FFFFFFFu)) {
+        cpu->pc = cpu->r[kRa];
+        taken = true;
+    } else if ((ask & kEntryHooks) && mod_counts.entry && mod_sites.at_entry) {
+        taken = mod_sites.at_entry(cpu, target) != 0;
+    }
+    if (!taken) return -1;
+    if (cpu->pc != ret) return 1;
+    return interp_resume_after_call(cpu, ret, next);
 }
 
 }  // namespace
@@ -56,25 +75,33 @@ bool jal_verdict_anew(uint32_t target, uint32_t w) {
 }
 
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
+    const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
     // A precise slice or a replay must see every instruction of the callee.
     if (I.follow_calls || mem_fast_path.replay_active) {
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
+            return taken;
         cpu->pc = target;
         return 1;
     }
-    const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
     cpu->pc = 0;
     // Its remembered verdict: no native code there (so the native call below declines,
     // doing nothing), and a callee the interpreter follows inline.
     if (jal_goes_inline(target)) {
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
+            return taken;
         cpu->pc = target;
         return 1;
     }
+    // Compiled code asks its own entry hooks, the dispatcher both for what goes through it.
+    if (mod_sites.override_call && game_code_unchanged(target))
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride); taken >= 0) return taken;
     if (interp_call_native(cpu, target)) {
         if (bios_return_pending() || cpu->pc) return 1;
         if (interp_return_check(cpu, ret, saved_sp)) return 1;
         return interp_resume_after_call(cpu, ret, next);
     }
     if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
+    if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0) return taken;
     cpu->pc = target;
     return 1;
 }

@@ -124,7 +124,11 @@ __attribute__((noinline)) void run_handler(cpu_state* cpu, uint32_t handler, irq
     std::jmp_buf escape;
     S.escape = &escape;
     volatile uint32_t run_pc = handler;
+    // The hook that was running when the interrupt came is the one running after it.
+    alignas(8) unsigned char hook_context[SLICE_HOOK_CONTEXT_BYTES];
+    if (H.hook_context_save) H.hook_context_save(hook_context);
     const int status = setjmp(escape);
+    if (status != 0 && H.hook_context_restore) H.hook_context_restore(hook_context);
     if (status == 2) {
         dispatch_depth = 0;
         ++rec->unwinds;

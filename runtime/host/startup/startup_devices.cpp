@@ -38,6 +38,7 @@
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "host/startup/mod_arming.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -102,6 +103,17 @@ void apply_precise_geometry(const startup_state& s) {
     ps.geometry_correction = s.settings.geometry_correction;
     ps.perspective_texturing = s.settings.perspective_textures;
     if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
+    if (s.game) {
+        // The rest comes from the game description's [video] keys.
+        const runtime_defaults& rt = s.game->runtime;
+        ps.cpu_mode = rt.pgxp_cpu_mode;
+        ps.has_tolerance = rt.has_pgxp_tolerance;
+        ps.tolerance = float(rt.pgxp_tolerance);
+        ps.has_position_fallback = rt.has_pgxp_position_fallback;
+        ps.position_fallback = rt.pgxp_position_fallback;
+        ps.extended_range = rt.pgxp_preserve_projection;
+        ps.mod_only = rt.pgxp_mod_only;
+    }
     pgxp_option_inputs in{};
     const pgxp_options o = pgxp_apply_options(&ps, s.opt.netplay, &in);
     // Through the GPU: it turns the precise vertex cache and the GTE's tracking on.
@@ -130,6 +142,7 @@ void prepare_guest_execution() {
     extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
+    startup_mod_hooks(&extra);
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
@@ -353,6 +366,7 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
+    if (!startup_arm_mods()) return 1;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
