@@ -1,5 +1,5 @@
 // Fuzz entry of the string pack and the call sites it pairs. Byte 0: the number of string
-// pairs (of 8); then per pair two u16 offsets into the executables' data; byte 17: the sign
+// pairs (of 4); then per pair two u16 offsets into the executables' data; byte 17: the sign
 // count (of 3); then the USA executable's data and the other's, half each, both after a
 // header of zeros. A built pack must be one the language module reads: its layout whole,
 // each entry's digest that of its USA string and each pair one the module takes.
@@ -66,8 +66,8 @@ bool well_formed(const std::vector<uint8_t>& pack, const std::vector<uint8_t>& u
 bool fuzz_string_pack(const uint8_t* data, size_t size) {
     if (size < kHeader) return true;
     LanguageEdition edition;
-    for (uint32_t k = 0; k < data[0] % 9; ++k)
-        edition.string_pairs.push_back({kDataAddress + le16(data + 1 + 2 * k), kDataAddress + le16(data + 9 + 2 * k)});
+    for (uint32_t k = 0; k < data[0] % 5u; ++k)
+        edition.string_pairs.push_back({kDataAddress + le16(data + 1 + 4 * k), kDataAddress + le16(data + 3 + 4 * k)});
     edition.sign_count = data[17] % 4;
     for (uint64_t k = 0; k < edition.sign_count; ++k) edition.signs.push_back({uint8_t('k' + k), k == 1 ? "SS" : "j"});
     edition.draw_call_pc = 0x8001A4E0;
