@@ -31,10 +31,12 @@ double now_ms() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The neighbours of an inert host, game layer, achievements and texture packs: loads
-// are allowed, no save has to wait, there is no HD texture residency to keep.
-bool load_allowed_by_game() { return true; }
-bool save_must_wait() { return false; }
+savestate_host_hooks host{};
+
+// No texture pack keeps an HD residency record; the host answers for the game layer
+// and the achievements.
+bool load_allowed_by_game() { return !host.load_allowed || host.load_allowed(); }
+bool save_must_wait() { return host.save_must_wait && host.save_must_wait(); }
 
 uint32_t last_irq_pc() {
     const irq_ring_record* r = irq_ring_newest();
@@ -127,8 +129,10 @@ void serve_save(cpu_state* cpu, uint32_t hint) {
     requests.current_path = path.c_str();
     cpu_state copy = *cpu;
     copy.pc = pc;
+    if (host.before_save) host.before_save();
     const bool ok = savestate_write_file(&copy, identity.bios_word, identity.entry_word, path.c_str());
     requests.current_path = nullptr;
+    if (host.saved) host.saved(ok ? 1 : 0);
     if (ok) {
         write_state_thumbnail(slot);
         // No texture pack keeps a residency record: an old one would describe another state.
@@ -274,6 +278,7 @@ void savestate_status_json(char* buffer, size_t size) {
 
 void savestate_set_notice_hook(savestate_notice_fn hook) { notice = hook; }
 void savestate_set_after_load_hook(savestate_after_load_fn hook) { after_load_hook = hook; }
+void savestate_set_host_hooks(const savestate_host_hooks* hooks) { host = hooks ? *hooks : savestate_host_hooks{}; }
 
 void savestate_fill_slice_hooks(slice_hooks* hooks) {
     hooks->save_pending = savestate_pending;
