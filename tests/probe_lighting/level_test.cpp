@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gpu/gpu.h"
 #include "renderer_gl/ddgi/ddgi_level.h"
 
 namespace ddgi_test {
@@ -124,6 +127,38 @@ TEST_F(DdgiLevel, AnEmptyLevelAndAFailedUploadThatComesBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(ddgi_level_take(&r));
     ddgi_level_taken(1);
+}
+
+TEST_F(DdgiLevel, TheLevelDumpHoldsTheCountTheFacesAndTheirEmission) {
+    const std::string path = (std::filesystem::temp_directory_path() / "ddgi_level_dump_test.bin").string();
+    std::remove(path.c_str());
+    setenv("PSX_DDGI_LEVEL_DUMP", path.c_str(), 1);
+    std::vector<ddgi_face> faces = grid(3);
+    // Face 1 adds a raw white texture: it emits.
+    for (int v = 0; v < 256; ++v)
+        for (int u = 0; u < 256; ++u) gpu_vram()[v * 1024 + 512 + u] = 0x7FFF;
+    faces[1].flags = 7;
+    faces[1].page = 8 | 2 << 7 | 1 << 5;
+    ASSERT_TRUE(ddgi_level_submit(faces.data(), 3, 0));
+    ddgi_level_result r;
+    ASSERT_TRUE(take_built(&r));
+    ddgi_level_taken(1);
+    unsetenv("PSX_DDGI_LEVEL_DUMP");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int32_t count = 0;
+    std::vector<ddgi_face> back(3);
+    float emission[9] = {};
+    EXPECT_EQ(std::fread(&count, 4, 1, f), 1u);
+    EXPECT_EQ(std::fread(back.data(), sizeof(ddgi_face), 3, f), 3u);
+    EXPECT_EQ(std::fread(emission, sizeof emission, 1, f), 1u);
+    EXPECT_EQ(std::fgetc(f), EOF);
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(back.data(), faces.data(), sizeof(ddgi_face) * 3), 0);
+    EXPECT_EQ(emission[0], 0.0f) << "grey 40 emits nothing";
+    for (int c = 3; c < 6; ++c) EXPECT_NEAR(emission[c], 1.0f, 1e-6);
 }
 
 }  // namespace
