@@ -185,7 +185,7 @@ int ddgi_level_submit(const void* data, int count, int materials_only) {
     std::lock_guard<std::mutex> hold(l->lock);
     if (!materials_only) ++l->generation;
     if (!materials_only || l->staging_gen != l->generation) {
-        std::memcpy(l->staging.data(), faces, sizeof(ddgi_face) * size_t(count));
+        if (count > 0) std::memcpy(l->staging.data(), faces, sizeof(ddgi_face) * size_t(count));
     } else {
         for (int i = 0; i < count; ++i) {
             uint8_t* to = reinterpret_cast<uint8_t*>(&l->staging[size_t(i)]) + 48;
