@@ -132,7 +132,9 @@ bool polygon_textured_sprite(Polygon& p) {
     const uint32_t clut = gpu_state.cmd_words[2] >> 16;
     ddgi_object object;
     if (ddgi_packet_object(&object)) {
-        if (ddgi_add_light_card(&object, p.xs[0], p.ys[0], w, h, nullptr, object.depth, p.us[0], p.vs[0], p.us[1],
+        float insets[4] = {};  // zeros when the sprite has no plane
+        gpu_object_sprite_plane(record, p.xs[0], p.ys[0], w, h, insets);
+        if (ddgi_add_light_card(&object, p.xs[0], p.ys[0], w, h, insets, object.depth, p.us[0], p.vs[0], p.us[1],
                                 p.vs[2], int(clut), p.texpage, colour, p.semi, p.raw, 0, has_plane))
             return true;
     }
