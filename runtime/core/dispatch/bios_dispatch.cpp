@@ -242,6 +242,7 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
                 finish = true;
             } else if (outer) {
                 ++D.counters.resumed_outer;
+                function_entry_note_outer_resume();
                 bios_direct.return_pending = 0;
                 pc = next;
                 continue;
@@ -274,6 +275,7 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
                 return;
             }
             ++D.counters.resumed_outer;
+            function_entry_note_outer_resume();
             bios_direct.return_pending = 0;
             continue;
         }

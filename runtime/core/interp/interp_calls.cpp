@@ -2,6 +2,7 @@
 // interpreter can run is followed inline, anything else goes through the current BIOS
 // backend (its dispatcher runs the callee natively or interprets it again).
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
@@ -13,6 +14,8 @@
 #include "core/dispatch/mod_sites.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
+#include "core/report/freeze_watchdog.h"
+#include "platform/native_image.h"
 
 using namespace interp_detail;
 
@@ -28,6 +31,19 @@ void as_native_call(F f) {
     I.exec_subkind = 3;
     f();
     I.exec_subkind = saved;
+}
+
+// The mixed-stack guard: past this much host stack a native call from interpreted code
+// is not nested on it but handed to the dispatcher's outer loop.
+bool host_stack_too_deep() {
+    if (I.mixed_owner < 0) {
+        const char* on = std::getenv("PSX_MIXED_OWNER");
+        I.mixed_owner = !(on && on[0] == '0');
+        const char* kb = std::getenv("PSX_MIXED_STACK_KB");
+        const long v = kb && *kb ? std::strtol(kb, nullptr, 10) : 700;
+        I.mixed_stack_kib = uint32_t(v < 64 ? 64 : v);
+    }
+    return I.mixed_owner && platform_thread_stack_in_use() > size_t(I.mixed_stack_kib) * 1024;
 }
 
 enum ModAsk { kOverride = 1, kEntryHooks = 2 };
@@ -123,6 +139,11 @@ int32_t interp_target_interpretable(uint32_t pc) {
 int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
     if (target == kFrameCounted) tick_frame_counter(0);
     if (!game_code_unchanged(target)) return 0;
+    if (host_stack_too_deep()) {
+        cpu->pc = target;
+        bios_set_return_pending(1);
+        return 1;
+    }
     int32_t handled = 0;
     ++I.native_depth;
     lockstep_begin(target, cpu);
@@ -148,6 +169,7 @@ int32_t interp_return_check(cpu_state* cpu, uint32_t ret, uint32_t saved_sp) {
         if (cpu->r[kSp] == saved_sp && cpu->r[kRa] == ret) return 0;
         ++I.c.return_mismatches;
         bios_set_return_pending(1);
+        bail_record(ret, saved_sp, cpu->r[kRa], cpu->r[kSp]);
         cpu->pc = cpu->r[kRa];
         return 1;
     }

@@ -159,6 +159,7 @@ void irq_deliver(cpu_state* cpu) {
     rec->imask = irq_mask();
     rec->sr = cpu->cop0[COP0_SR];
     mem_peek32(0x80079D44, &rec->diag_word);
+    rec->cdrom_dma_active = H.cdrom_dma_active && H.cdrom_dma_active() ? 1 : 0;
     rec->vblank_pending = pending & 1;
     rec->dma_nesting = uint32_t(dma_nesting);
 
@@ -399,6 +400,7 @@ int32_t irq_exit_kind(void) { return S.exit_kind; }
 int32_t irq_exit_mark(void) { return slice_quiet.exit_mark; }
 uint64_t irq_hold_until(void) { return S.hold_until; }
 uint64_t irq_handler_entries(void) { return S.handler_entries; }
+uint64_t irq_reentry_blocks(void) { return S.refused_depth + S.refused_mark + S.refused_kind + S.refused_disabled; }
 
 const irq_ring_record* irq_ring_newest(void) {
     return S.ring_total ? &ring[(S.ring_total - 1) % IRQ_RING_SIZE] : nullptr;

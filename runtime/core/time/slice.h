@@ -55,6 +55,8 @@ typedef struct slice_hooks {
     /* Host fibers of the fiber thread mode: the running fiber, and a switch to one. */
     void* (*current_fiber)(void);
     void (*switch_to_fiber)(void* fiber);
+    /* A CD-ROM DMA transfer into RAM is under way (the delivery ring notes it). */
+    int (*cdrom_dma_active)(void);
     /* The interpreter's execution kind and sub-kind words (saved around a handler). */
     int32_t* exec_kind;
     int32_t* exec_subkind;

@@ -34,9 +34,12 @@
 #include "devices/cdrom/cdrom.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
+#include "devices/dma/dma.h"
 #include "devices/gte/gte_project.h"
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
+#include "devices/sio/sio.h"
+#include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "host/startup/mod_arming.h"
 #include "gpu/display/gpu_display.h"
@@ -125,6 +128,16 @@ void apply_precise_geometry(const startup_state& s) {
     pgxp_print_summary(&o, in.plugin, 0);
 }
 
+// The serial port's part of the watchdog's sample.
+void serial_counters(watchdog_counters* io) {
+    uint32_t pending = 0, card_active = 0;
+    sio_ack_snapshot(&pending, &io->sio_irq_countdown, &io->sio_stat, &io->sio_ctrl, &card_active);
+    io->sio_irq_pending = int32_t(pending);
+    io->sio_card_active = int32_t(card_active);
+    io->mc_max_state = int32_t(sio_card_max_state());
+    io->tx_writes = int32_t(sio_tx_count());
+}
+
 void prepare_guest_execution() {
     code_pages_install();
     bios_dispatch_reset();
@@ -145,15 +158,25 @@ void prepare_guest_execution() {
     extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
+    extra.cdrom_dma_active = dma_cdrom_active;
     startup_mod_hooks(&extra);
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
+    report_source.interp_unsupported = report_interp_last_unsupported;
+    report_source.recursion_func = interp_recursion_func;
+    report_source.serial_counters = serial_counters;
     report_source.stack_profile = host_stack_profile_json;
 }
 
-void drop_idle_candidate() { idle_skip_reset(0); }
+// What a state load, rewind or rollback leaves behind outside the scheduler: the idle
+// skip's candidate, and a delayed load and the slice mark of the interpreter.
+void reset_after_restore() {
+    idle_skip_reset(0);
+    interp_load_delay_reset();
+    interp_slice_counter_reset();
+}
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
 void wire_idle_skip(const startup_state& s) {
@@ -174,7 +197,7 @@ void wire_idle_skip(const startup_state& s) {
                         ext ? " (environment override)" : "", listed,
                         listed ? "" : " -- none listed, so nothing is skipped");
     }
-    sched_set_restore_hook(drop_idle_candidate);
+    sched_set_restore_hook(reset_after_restore);
     memlog_install();
     idle_skip_set_guards(precise_slice_running, memlog_active);
 }

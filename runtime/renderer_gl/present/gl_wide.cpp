@@ -400,17 +400,17 @@ int gl_wide_render_display(uint32_t* out, int stride, int display_x, int y, int 
     if (!gl_wide_rows_ready(slot, display_x, first / s, (count + s - 1) / s, 0)) return 0;
     glFinish();
     if (!read_rows(slot, first, count, GL_BGRA, &bgra)) return 0;
-    const int w = pixels_w();
+    const int w = pixels_w(), cols = std::min(w, stride / 4);  // as much as the pitch holds
     for (int i = 0; i < count; ++i) {
         uint32_t* line = (uint32_t*)((uint8_t*)out + (size_t)stride * (size_t)i);
         const uint8_t* row = &bgra[(size_t)i * (size_t)w * 4];
-        for (int j = 0; j < w; ++j) {
+        for (int j = 0; j < cols; ++j) {
             uint32_t c;
             memcpy(&c, row + (size_t)j * 4, 4);
             line[j] = c | 0xFF000000u;
         }
     }
-    return w * count;
+    return cols * count;
 }
 
 bool gl_wide_spans_display(int x, int w) {
