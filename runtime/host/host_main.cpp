@@ -26,6 +26,7 @@
 #include "platform/atomic_file.h"
 #include "platform/crash_handlers.h"
 #include "platform/known_folders.h"
+#include "renderer_gl/present/gl_swap.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ const preboot_host_ops kPrebootOps = {host_report_error, host_warning_box, expec
 }  // namespace
 
 extern "C" int host_main(int argc, char** argv) {
+    // The slow-swap watch counts this run's swaps only.
+    gl_swap_watch_reset();
     // Kept past the return: the run report written at exit reads the guest context in it.
     static startup_state s;
     s.argc = argc;
