@@ -65,3 +65,9 @@ extern "C" int platform_spawn_stop(int pid) {
     if (platform_spawn_running(pid)) kill(pid_t(pid), SIGKILL);
     return platform_spawn_wait(pid, nullptr, nullptr);
 }
+
+extern "C" int platform_spawn_kill(int pid) {
+    if (pid <= 0) return EINVAL;
+    if (kill(pid_t(pid), SIGKILL) != 0) return errno;
+    return platform_spawn_wait(pid, nullptr, nullptr);
+}

@@ -26,6 +26,9 @@ int platform_spawn_running(int pid);
 /* Ends a child this process started (SIGTERM, SIGKILL when it is still there two seconds
  * later) and reaps it. 0, else the errno value. */
 int platform_spawn_stop(int pid);
+/* Ends a child this process started at once (SIGKILL), for one with nothing to save, and
+ * reaps it. 0, else the errno value. */
+int platform_spawn_kill(int pid);
 
 #ifdef __cplusplus
 }
