@@ -32,6 +32,12 @@ constexpr uint32_t addiu(uint32_t rt, uint32_t rs) { return i_type(9, rs, rt, 1)
 constexpr uint32_t addu(uint32_t rd, uint32_t rs, uint32_t rt) { return r_type(33, rs, rt, rd); }
 constexpr uint32_t bne(uint32_t rs, uint32_t rt) { return i_type(5, rs, rt, 4); }
 constexpr uint32_t jr(uint32_t rs) { return r_type(8, rs, 0, 0); }
+constexpr uint32_t mult(uint32_t rs, uint32_t rt) { return r_type(24, rs, rt, 0); }
+constexpr uint32_t divu(uint32_t rs, uint32_t rt) { return r_type(27, rs, rt, 0); }
+constexpr uint32_t mflo(uint32_t rd) { return r_type(18, 0, 0, rd); }
+constexpr uint32_t lwl(uint32_t rt, uint32_t rs) { return i_type(34, rs, rt, 3); }
+constexpr uint32_t lwr(uint32_t rt, uint32_t rs) { return i_type(38, rs, rt, 0); }
+constexpr uint32_t swl(uint32_t rt, uint32_t rs) { return i_type(42, rs, rt, 3); }
 
 // The per-instruction steps as generated code takes them off a run's fast form (a RAM
 // load: the load-delay step and the RAM access charge).
@@ -88,6 +94,9 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         {"a store between loads", {lw(8, 4), sw(8, 5), lbu(9, 5), sw(9, 6), addiu(3, 3)}},
         {"a branch with a load in its slot", {addiu(8, 8), bne(8, 9), lw(10, 4)}},
         {"a register jump", {lw(31, 29), addiu(29, 29), jr(31), addiu(2, 2)}},
+        {"a multiply and its result", {mult(8, 9), addiu(10, 10), mflo(2), divu(2, 9), mflo(3)}},
+        {"a read of lo after a load ends the run", {lw(8, 4), mult(8, 9), mflo(2)}},
+        {"merging loads and a merging store", {lwr(8, 4), lwl(8, 4), addu(2, 8, 8), swl(2, 5), lwr(9, 5)}},
     };
     std::mt19937 rng(7);
     for (const Case& c : cases) {
@@ -95,6 +104,10 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         RunTiming t;
         size_t stop = 0;
         ASSERT_TRUE(recomp::time_run(c.words, &t, &stop));
+        // a read of hi or lo waits in the fast form only where no load delay counts
+        for (size_t i = 0; i < c.words.size(); ++i)
+            if (recomp::reads_clock(c.words[i]) && (c.words[i] & 63) == 18)
+                EXPECT_EQ(t.counting[i], i + 1 == c.words.size() && t.waits_last) << i;
         for (int trial = 0; trial < 64; ++trial) {
             // An entry the guard accepts: nothing pending, the consumed counter at 0
             // (and counter 0 too where the run reads it); anything else at random.
@@ -121,6 +134,25 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
             }
         }
     }
+}
+
+// A read of hi or lo while a load delay counts at the consumed counter ends its run: its
+// stall would run the delay down, which the fast form does not work out; in a delay slot
+// the run ends before the branch.
+TEST(TimedRun, AReadOfLoWithALoadDelayCountingEndsTheRun) {
+    RunTiming t;
+    size_t stop = 0;
+    EXPECT_FALSE(recomp::time_run({lw(8, 4), mult(8, 9), mflo(2), addiu(3, 3)}, &t, &stop));
+    EXPECT_EQ(stop, 3u);
+    EXPECT_FALSE(recomp::time_run({lw(8, 4), bne(8, 9), mflo(2)}, &t, &stop));
+    EXPECT_EQ(stop, 2u);
+    // the load's delay run out (its counter counts from the second step after it)
+    std::vector<uint32_t> out = {lw(8, 4)};
+    out.insert(out.end(), 6, addiu(3, 3));
+    out.insert(out.end(), {mflo(2), addiu(3, 3)});
+    EXPECT_TRUE(recomp::time_run(out, &t, &stop));
+    EXPECT_TRUE(t.stalls);
+    EXPECT_FALSE(t.waits_last);
 }
 
 // A run's guard takes a lines word that still dates the tags as saying the run is warm

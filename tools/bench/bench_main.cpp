@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
     std::printf("best of %d rounds each, the four engines in turn; times in ms; ratios are speed "
                 "(the other's time over ours)\n", rounds);
     if (!perf.available()) std::printf("host instructions per guest instruction: %s\n", perf.why().c_str());
-    std::printf("%-12s %9s %9s %9s %9s %9s %8s %6s %6s %6s %s\n", "kernel", "guest M", "interp", "compiled",
-                "pcsxr-i", "pcsxr-d", "realtime", "c/pd", "i/pi", "c/i", perf.available() ? "host/guest i c" : "");
+    std::printf("%-12s %9s %9s %9s %9s %9s %8s %6s %6s %6s %11s %8s %s\n", "kernel", "guest M", "interp", "compiled",
+                "pcsxr-i", "pcsxr-d", "realtime", "c/pd", "i/pi", "c/i", "cycles", "checksum",
+                perf.available() ? "host/guest i c" : "");
     Geomean vs_dynarec, vs_interp, vs_ours;
     int kernels = 0;
     for (const vt_bench::Row& row : rows) {
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
         print_ratio(c_pd);
         print_ratio(i_pi);
         print_ratio(c_i);
+        std::printf(" %11llu %08X", static_cast<unsigned long long>(b.interp.cycles), b.interp.result);
         if (perf.available()) {
             const vt_bench::HostCount h = perf.ours(row, entry);
             if (h.ok) std::printf("  %.1f %.2f", h.interpreted, h.compiled);

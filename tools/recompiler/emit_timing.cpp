@@ -35,6 +35,12 @@ struct Sim {
         *v = 0;
         return true;
     }
+    // The same without the guard's test of counter 0: false where unknown.
+    bool peek(int* v) const {
+        if (consume < 0) return *v = 0, true;
+        const auto it = lp.find(consume);
+        return it != lp.end() && (*v = it->second, it->second != kEntryLast);
+    }
     bool step(uint32_t read_mask) {
         int v;
         if (!current(&v)) return false;
@@ -78,10 +84,11 @@ bool special_capable(uint32_t w) {
     switch (fn_of(w)) {
     case 0: case 2: case 3: case 4: case 6: case 7:  // shifts
     case 8: case 9:                                  // jr, jalr (with their slot)
-    case 17: case 19:                                // mthi, mtlo
+    case 16: case 17: case 18: case 19:              // mfhi, mthi, mflo, mtlo
+    case 24: case 25: case 26: case 27:              // mult, multu, div, divu
     case 33: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
         return true;
-    default: return false;  // system calls, hi/lo reads and MULT/DIV read the clock, ADD/SUB may trap
+    default: return false;  // system calls, ADD/SUB may trap
     }
 }
 
@@ -94,16 +101,29 @@ bool run_capable(uint32_t w) {
     case 0: return special_capable(w);
     case 1: case 2: case 3: case 4: case 5: case 6: case 7: return true;
     case 9: case 10: case 11: case 12: case 13: case 14: case 15: return true;
-    case 32: case 33: case 35: case 36: case 37: return true;  // not the merging loads
-    case 40: case 41: case 43: return true;                    // not the merging stores
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return true;
+    case 40: case 41: case 42: case 43: case 46: return true;
     default: return false;
     }
+}
+
+bool reads_clock(uint32_t w) {
+    const uint32_t fn = fn_of(w);
+    return op_of(w) == 0 && (fn == 16 || fn == 18 || (fn >= 24 && fn <= 27));
+}
+
+bool run_extra(uint32_t w) {
+    const uint32_t op = op_of(w);
+    return reads_clock(w) || op == 34 || op == 38 || op == 42 || op == 46;
 }
 
 bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, size_t irq_load) {
     Sim s;
     out->before.clear();
+    out->counting.clear();
     out->has_loads = false;
+    out->stalls = false;
+    out->waits_last = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const uint32_t w = words[i];
         const Sim saved = s;
@@ -116,7 +136,21 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
             *stop = i;
             return false;
         }
+        int v = 0;
+        const bool counting = !s.peek(&v) || v != 0;
+        const bool waits = op_of(w) == 0 && (fn_of(w) == 16 || fn_of(w) == 18);
+        const bool slot = i > 0 && is_control(words[i - 1]);
+        if (waits && counting && (slot || i + 1 < words.size())) {
+            // its wait goes after the run's end: the run ends with it, or before its branch
+            s = saved;
+            out->before.pop_back();
+            *stop = slot ? i : i + 1;
+            return false;
+        }
+        out->waits_last = waits && counting;
+        out->counting.push_back(counting);
         out->has_loads |= is_load(w);
+        out->stalls |= waits && !counting;
     }
     out->end = s.point();
     out->reads_counter0 = s.reads_counter0;

@@ -30,13 +30,25 @@ struct RunPoint {
 struct RunTiming {
     std::vector<RunPoint> before;  // before each instruction
     RunPoint end;                  // after the last
+    std::vector<bool> counting;    // after each instruction's step, a load delay may count at the consumed counter
     bool reads_counter0 = false;   // the guard must see load_pending[0] at 0
     bool has_loads = false;
+    bool stalls = false;           // a read of hi or lo may stall: the run's cycles are its least
+    // The last word reads hi or lo with a load delay counting (its stall would run the
+    // delay down): it waits after the run's end, where the fields are the steps' own.
+    bool waits_last = false;
+    // The point after the step of the instruction at index i.
+    const RunPoint& after(size_t i) const { return i + 1 < before.size() ? before[i + 1] : end; }
 };
 
 // Whether the word can sit in a timed run (its timing is the plain per-instruction step,
 // or a plain RAM load or store); control transfers count with their delay slot apart.
 bool run_capable(uint32_t w);
+// Of those, the words whose fast form reads the clock (MULT and DIV set the result's ready
+// cycle, MFHI and MFLO wait for it) and the unaligned merges: the runs' own code takes
+// them, the loops' quick forms, the laid-out leaves and the poll loops' timing do not.
+bool reads_clock(uint32_t w);
+bool run_extra(uint32_t w);
 
 // The timing of the words `words` (in order, a control transfer followed by its slot)
 // from an accepted entry state; false when some step needs a field the guard cannot
