@@ -124,6 +124,7 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
     out->has_loads = false;
     out->stalls = false;
     out->waits_last = false;
+    out->counting_after = 0;
     for (size_t i = 0; i < words.size(); ++i) {
         const uint32_t w = words[i];
         const Sim saved = s;
@@ -148,6 +149,7 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
             return false;
         }
         out->waits_last = waits && counting;
+        out->counting_after = out->waits_last ? size_t(v > 0 ? v : 8) : 0;
         out->counting.push_back(counting);
         out->has_loads |= is_load(w);
         out->stalls |= waits && !counting;
@@ -166,6 +168,8 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
         if (stop < words.size() && slot[stop] && stop > 0) --stop;  // the branch goes with its slot
         if (stop < words.size()) time_run(std::vector<uint32_t>(words.begin(), words.begin() + long(stop)), &run.timing, &stop);
         const size_t take = stop ? stop : 1;  // a word no run may start with runs on its own
+        const bool run_waits = run.timing.waits_last;
+        const size_t counting = run.timing.counting_after;
         if (stop >= kMinRun) {
             run.pcs.assign(pcs.begin(), pcs.begin() + long(stop));
             const size_t index = plan.runs.size();
@@ -174,6 +178,20 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
             plan.runs.push_back(std::move(run));
         }
         const size_t drop = take + (take < slot.size() && slot[take] ? 1 : 0);
+        // after a run that waits at its end with a delay counting, the steps the delay may
+        // still count in (its stall may leave some) are a run of their own, whose guard
+        // takes them in the fast form where it left none; the run after them finds none
+        if (stop >= kMinRun && run_waits && drop < pcs.size()) {
+            size_t n = 0, at = drop;
+            for (; n < counting && at < pcs.size(); ++n) at += 1 + (at + 1 < slot.size() && slot[at + 1] ? 1 : 0);
+            add_runs(plan, std::vector<uint32_t>(pcs.begin() + long(drop), pcs.begin() + long(at)),
+                     std::vector<uint32_t>(words.begin() + long(drop), words.begin() + long(at)),
+                     std::vector<bool>(slot.begin() + long(drop), slot.begin() + long(at)));
+            pcs.erase(pcs.begin(), pcs.begin() + long(at));
+            words.erase(words.begin(), words.begin() + long(at));
+            slot.erase(slot.begin(), slot.begin() + long(at));
+            continue;
+        }
         pcs.erase(pcs.begin(), pcs.begin() + long(drop));
         words.erase(words.begin(), words.begin() + long(drop));
         slot.erase(slot.begin(), slot.begin() + long(drop));

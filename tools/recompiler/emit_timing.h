@@ -37,6 +37,9 @@ struct RunTiming {
     // The last word reads hi or lo with a load delay counting (its stall would run the
     // delay down): it waits after the run's end, where the fields are the steps' own.
     bool waits_last = false;
+    // Then how many steps after it the delay may still count (the stall may leave some of
+    // it): no run starts before they have run.
+    size_t counting_after = 0;
     // The point after the step of the instruction at index i.
     const RunPoint& after(size_t i) const { return i + 1 < before.size() ? before[i + 1] : end; }
 };
@@ -121,7 +124,7 @@ std::string line_tests(const std::vector<uint32_t>& pcs);
 bool end_without_delay(const RunPoint& p);
 
 // Shorter runs cost more in their guard than their steps would.
-constexpr size_t kMinRun = 2;
+constexpr size_t kMinRun = 1;
 
 // Adds the run of `pcs` (words `words`, `slot` marking delay slots) to the plan, cut
 // where the timing needs a field no guard vouches for (never between a branch and its
