@@ -46,6 +46,16 @@ void step_by_step(cpu_state& cpu, uint32_t w) {
     else instr_step(&cpu, recomp::named_regs(w));
 }
 
+// The cycles the step of w charges from c, the clock put back after it.
+uint32_t step_charge(cpu_state& c, uint32_t w) {
+    const sched_state_t clock = sched_state;
+    const uint64_t at = sched_now();
+    step_by_step(c, w);
+    const uint32_t n = uint32_t(sched_now() - at);
+    sched_state = clock;
+    return n;
+}
+
 // What the run's fast form leaves at `p`, from `entry`, and the cycles it charges there.
 cpu_state apply(const cpu_state& entry, const RunPoint& p, uint32_t* charged) {
     timed_run_point r{};
@@ -131,6 +141,62 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
                 EXPECT_EQ(fields_differ(fast, steps), "");
                 EXPECT_EQ(charged, sched_now() - start);
                 if (i < c.words.size()) step_by_step(steps, c.words[i]);
+            }
+        }
+    }
+}
+
+// A run whose first step ends a load delay found counting at the consumed counter (it
+// reads that register, or loads) takes its fast form with the counter cleared and a cycle
+// off the clock (vt_run_go_over): from the second point on, that leaves what the steps
+// leave; at the first, a leave's own step charges the cycle the overlap does not.
+TEST(TimedRun, AFirstStepEndingADelayOverlapsItByACycle) {
+    load_timing_configure(1, 1, 0);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {lw(8, 30), lw(9, 30), addu(2, 8, 9), addiu(3, 3)},  // a load, whatever counts
+        {addu(9, 8, 10), addiu(11, 0), lw(12, 9)},            // reads the register
+        {sw(8, 29), addiu(29, 29), jr(31), addiu(2, 2)},      // a store of it
+        {bne(8, 9), lw(10, 4)},                               // a branch on it, a load in its slot
+    };
+    std::mt19937 rng(11);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::vector<uint32_t>& words = cases[n];
+        SCOPED_TRACE("case " + std::to_string(n));
+        RunTiming t;
+        size_t stop = 0;
+        ASSERT_TRUE(recomp::time_run(words, &t, &stop));
+        const uint32_t ends = recomp::first_step_ends(words[0]);
+        ASSERT_NE(ends, 0u);
+        for (int trial = 0; trial < 64; ++trial) {
+            cpu_state entry{};
+            for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
+            do entry.load_consume_reg = uint8_t(1 + rng() % 31);
+            while (!((ends >> entry.load_consume_reg) & 1));
+            entry.load_pending[entry.load_consume_reg] = uint8_t(1 + rng() % 7);
+            if (t.reads_counter0) entry.load_pending[0] = 0;
+            entry.prev_load_reg = uint8_t(rng() % 33);
+            entry.last_access_cycles = rng() % 8;
+            entry.pending_reg = CPU_NO_REG;
+            cpu_state guarded = entry;
+            guarded.load_pending[entry.load_consume_reg] = 0;
+            vt_test::reset_guest_clock();
+            sched_set_next_deadline();
+            cpu_state steps = entry;
+            const uint64_t start = sched_now();
+            for (size_t i = 0; i <= words.size(); ++i) {
+                const RunPoint& p = i < words.size() ? t.before[i] : t.end;
+                SCOPED_TRACE("point " + std::to_string(i));
+                uint32_t charged = 0;
+                const cpu_state fast = apply(guarded, p, &charged);
+                if (i == 0) {
+                    cpu_state left = fast, stepped = steps;
+                    EXPECT_EQ(step_charge(left, words[0]), step_charge(stepped, words[0]) + 1);
+                    EXPECT_EQ(fields_differ(left, stepped), "");
+                } else {
+                    EXPECT_EQ(fields_differ(fast, steps), "");
+                    EXPECT_EQ(charged - 1, sched_now() - start);
+                }
+                if (i < words.size()) step_by_step(steps, words[i]);
             }
         }
     }

@@ -88,7 +88,8 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r)) +
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r),
+                                         overlap_regs(r)) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -440,6 +441,15 @@ private:
                      : "if (" + room + ") { vt_pass_entered(); " + open + "; ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
+    // The registers whose load delay run r's guard lets its first step overlap (run_go):
+    // none for a run that loops, polls a register or reads the clock.
+    uint32_t overlap_regs(size_t r) const {
+        const Run& run = plan_.runs[r];
+        if (loops(r) || irq_load_of_run(run)) return 0;
+        for (uint32_t a : run.pcs)
+            if (run_extra(word(a))) return 0;
+        return first_step_ends(word(run.pcs[0]));
+    }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
     // load polling a register, no link in its branch back.
     bool quick(size_t r) const {

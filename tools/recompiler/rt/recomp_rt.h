@@ -198,6 +198,28 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
+/* The guard of a run whose first step ends a load delay counting at the counter it
+ * consumes (`first`: the registers whose delay it ends: it reads them, or, a load, any):
+ * vt_run_go's, and where only that delay stood in its way, the fast form all the same.
+ * That step overlaps the load, charging nothing where the fast form's count has it
+ * charge a cycle, and clears the counter: the guard clears it and takes that cycle off
+ * the counter, which every step after it then finds as after a guard that saw no delay
+ * (a leave at the first step takes it in full). Not for a run whose steps read the clock
+ * or a device, which would find the counter a cycle early. */
+VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, uint32_t first) {
+    const uint32_t c = cpu->load_consume_reg;
+    const sched_state_t* s = &sched_state;
+    const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
+    if (sf || (qt & 2) || !((first >> c) & 1) || !cpu->load_pending[c]) return sf;
+    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || !(s->counter + s->deferred) ||
+        cpu->pending_reg != CPU_NO_REG || (counter0 && cpu->load_pending[0]))
+        return 0;
+    vt_run_charge(0);
+    cpu->load_pending[c] = 0;
+    --sched_state.counter;
+    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
+}
+
 /* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
  * path taken ahead, direct_leaf.h), changing nothing: where it would take its fast form,
  * *at moved past the run, *qt what the run's end passes on to the checkpoint after it
