@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 extern char** environ;
 
 namespace {
@@ -23,7 +28,8 @@ extern "C" int platform_spawn(const platform_spawn_request* request, int* pid) {
     posix_spawn_file_actions_t actions;
     int rc = posix_spawn_file_actions_init(&actions);
     if (rc) return rc;
-    rc = redirect(&actions, request->stdout_path, 1);
+    if (request->stdin_path) rc = posix_spawn_file_actions_addopen(&actions, 0, request->stdin_path, O_RDONLY, 0);
+    if (!rc) rc = redirect(&actions, request->stdout_path, 1);
     if (!rc) rc = redirect(&actions, request->stderr_path, 2);
     if (!rc && request->working_dir) rc = posix_spawn_file_actions_addchdir_np(&actions, request->working_dir);
     pid_t child = -1;
@@ -66,8 +72,20 @@ extern "C" int platform_spawn_stop(int pid) {
     return platform_spawn_wait(pid, nullptr, nullptr);
 }
 
-extern "C" int platform_spawn_kill(int pid) {
-    if (pid <= 0) return EINVAL;
-    if (kill(pid_t(pid), SIGKILL) != 0) return errno;
-    return platform_spawn_wait(pid, nullptr, nullptr);
+extern "C" int platform_find_on_path(const char* name, char* buf, size_t size) {
+    if (!name || !name[0] || !buf || size == 0) return 0;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        if (dir.empty()) continue;
+        const std::string candidate = std::string(dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) != 0) continue;
+        if (candidate.size() >= size) return 0;
+        std::memcpy(buf, candidate.c_str(), candidate.size() + 1);
+        return 1;
+    }
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,6 +56,12 @@ void platform_thread_join(platform_thread* thread) {
     delete thread;
 }
 
+void platform_thread_set_name(const char* name) {
+    char cut[16] = {};
+    for (size_t i = 0; name && name[i] && i < 15; ++i) cut[i] = name[i];
+    pthread_setname_np(pthread_self(), cut);
+}
+
 void platform_thread_detach(platform_thread* thread) {
     if (!thread) return;
     // The record stays alive for the thread's entry: it reads fn and arg once it runs,
@@ -69,6 +76,16 @@ void platform_thread_block_stop_signals(void) {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int platform_thread_lower_priority(void) {
+    // On Linux the nice value is the thread's own, inherited from its creator.
+    const id_t self = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (nice == -1 && errno != 0) return errno;
+    if (nice >= 19) return 0;
+    return setpriority(PRIO_PROCESS, self, nice + 1) == 0 ? 0 : errno;
 }
 
 unsigned long platform_thread_os_id(void) {

@@ -16,6 +16,8 @@ typedef void (*platform_thread_fn)(void* arg);
 platform_thread* platform_thread_start(platform_thread_fn fn, void* arg, int* error);
 /* Waits for the thread to end and frees the handle. */
 void platform_thread_join(platform_thread* thread);
+/* Names the calling thread (at most 15 bytes are kept) for debuggers and /proc. */
+void platform_thread_set_name(const char* name);
 /* Lets the thread end on its own; the handle is freed. */
 void platform_thread_detach(platform_thread* thread);
 
@@ -26,6 +28,11 @@ void platform_thread_set_end_hook(void (*hook)(void));
 /* The calling thread leaves the stop signals (SIGINT, SIGTERM, SIGHUP) to the others,
  * so that their handlers never run on a helper thread that the exit path joins. */
 void platform_thread_block_stop_signals(void);
+
+/* Lowers the calling thread one step below the thread that started it (its nice value
+ * one higher, at most 19), for background work that must not slow the game. 0 or the
+ * errno value. */
+int platform_thread_lower_priority(void);
 
 /* The calling thread's kernel id (the number debuggers and /proc show). */
 unsigned long platform_thread_os_id(void);

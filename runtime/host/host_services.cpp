@@ -9,7 +9,7 @@
 
 #include "config/settings/settings_reader.h"
 #include "config/settings/settings_writer.h"
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
@@ -21,8 +21,8 @@
 #include "host/frame/front_end.h"
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_window.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/backend/gl_settings.h"
 
 namespace {
 
@@ -48,6 +48,7 @@ struct service_state {
     int (*live_scale)(int32_t) = nullptr;
     std::string settings_path;
     int widescreen_sends = 0;
+    uint32_t run_generation = 0;
 } S;
 
 int32_t pack_request(int32_t n, int32_t d) { return int32_t((uint32_t(n) << 16) | uint32_t(d)); }
@@ -217,19 +218,13 @@ void host_services_frame(int window_w, int window_h) {
 }
 
 void host_apply_widescreen_state(bool force) {
-    host_display_record& r = host_display();
-    const int mode = r.aspect_w * 3 == r.aspect_h * 4 ? 0 : r.native_wide ? 2 : 1;
-    if (!force && mode == r.last_mode && r.aspect_w == r.last_w && r.aspect_h == r.last_h) return;
-    r.last_mode = mode;
-    r.last_w = r.aspect_w;
-    r.last_h = r.aspect_h;
-    ++S.widescreen_sends;
-    gpu_set_widescreen_mode(r.aspect_w, r.aspect_h, r.wide_option_a, r.wide_option_b, mode);
+    if (host_decide_widescreen(force)) ++S.widescreen_sends;
 }
 
 // ---- window, vsync, scale, frame generation ----
 
-int host_fullscreen_mode() { return S.fullscreen; }
+// The mode in effect once a window exists; the requested one before.
+int host_fullscreen_mode() { return host_front().window ? host_window_modes().mode : S.fullscreen; }
 
 int host_set_fullscreen_mode(int32_t mode) {
     if (mode < 0 || mode > 2) return 0;
@@ -239,6 +234,7 @@ int host_set_fullscreen_mode(int32_t mode) {
             return 0;
         }
         host_reapply_exclusive_mode();
+        if (mode == 0 && S.saved_w > 0) platform_sdl_window_set_size(window, S.saved_w, S.saved_h);
         host_fix_borderless_height();
         host_refresh_swap_interval();
         choose_present_cadence();
@@ -348,6 +344,20 @@ int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method) {
 }
 
 // ---- the display-settings record ----
+
+void host_services_new_run() {
+    {
+        std::lock_guard<std::mutex> hold(S.applied_lock);
+        S.applied_request = 0;
+        S.applied_supersample = 1000;
+    }
+    S.have_snapshot = false;
+    S.snapshot = HostDisplaySettings{};
+    S.restart_pending = false;
+    if (++S.run_generation == 0) ++S.run_generation;
+}
+
+uint32_t host_run_generation() { return S.run_generation; }
 
 void host_get_display_settings(HostDisplaySettings* out) {
     HostDisplaySettings r{};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/bus/mem.h"
-#include "debug/dispatch_logs.h"
+#include "debug/machine/dispatch_logs.h"
 #include "debug_fixture.h"
 
 using debug_test::ask_cmd;
@@ -26,7 +26,7 @@ TEST(BasicCommands, ReadRamAddressesAndLengths) {
         {"\"addr\":4096,\"len\":4", 4, "a0a1a2a3"},
         {"\"addr\":\"1000\",\"len\":2", 2, "a0a1"},
         {"\"addr\":\"0x80001001\",\"len\":0", 1, "a1"},
-        {"\"addr\":\"0X1002\",\"len\":-7", 1, "a2"},
+        {"\"addr\":\"0X1002\",\"len\":\"0x1\"", 1, "a2"},
         {"\"addr\":\"0\",\"len\":99999999", int(mem_ram_size()), nullptr},
     };
     for (const auto& c : cases) {
@@ -97,7 +97,7 @@ TEST(BasicCommands, RecordersWithoutRecords) {
     EXPECT_EQ(reply_of("record_frame", "\"frame\":-5")["armed_frame"], -1);
     EXPECT_EQ(ask_cmd("frame_fingerprint", "\"reset_on_load\":1"), "{\"id\":1,\"ok\":true,\"armed\":1}\n");
     EXPECT_EQ(reply_of("frame_fingerprint")["available"], 0);
-    EXPECT_EQ(reply_of("xlate")["xlate"]["entries"], 0);
+    EXPECT_EQ(reply_of("xlate")["error"], "the text translation module is not in this build");
     EXPECT_EQ(reply_of("game_options")["go"]["fields"].size(), 0u);
 }
 

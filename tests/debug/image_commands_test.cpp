@@ -12,11 +12,14 @@
 #include <string>
 
 #include "core/report/report_paths.h"
-#include "debug/picture_view.h"
+#include "debug/pictures/picture_view.h"
+#include "debug/server/debug_files.h"
 #include "debug_fixture.h"
+#include "files.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "png_read.h"
+#include "state/menu/savestate_menu.h"
 #include "temp_dir.h"
 
 using debug_test::ask_cmd;
@@ -95,6 +98,9 @@ TEST_F(ImageCommands, VramPeekClampsAndReadsZeroOutside) {
         {"\"w\":1,\"h\":2", 1, 2, "4000beef"},
         {"\"w\":0,\"h\":500", 1, 128, ""},
         {"\"x\":-5,\"y\":600,\"w\":3", 3, 1, "000000000000"},
+        // Near the ends of int: held before the loops, the whole rectangle outside VRAM.
+        {"\"x\":2147483647,\"y\":2147483647,\"w\":2147483647,\"h\":2", 128, 2, std::string(128 * 2 * 4, '0')},
+        {"\"x\":-2147483648,\"y\":0,\"w\":2", 2, 1, "00000000"},
     };
     for (const auto& c : cases) {
         const json r = reply_of("vram_peek", c.args);
@@ -106,6 +112,25 @@ TEST_F(ImageCommands, VramPeekClampsAndReadsZeroOutside) {
         }
     }
     EXPECT_EQ(reply_of("vram_peek", "\"x\":1023,\"w\":2")["hex"].get<std::string>().substr(4), "0000");
+}
+
+// The overlay pictures are the save-state menu's and the rewind strip's own images.
+TEST_F(ImageCommands, OverlayImageWritesTheOpenMenu) {
+    savestate_menu_set_open(1, 3);
+    const json r = reply_of("overlay_image", "\"panel\":\"save_states\",\"path\":\"menu.png\"");
+    EXPECT_EQ(r, json::parse(R"j({"id":1,"ok":true,"width":640,"height":480})j"));
+    debug_test::Picture pic;
+    ASSERT_TRUE(debug_test::read_png(folder() + "/menu.png", &pic));
+    EXPECT_EQ(pic.width, 640u);
+    EXPECT_EQ(pic.height, 480u);
+    const uint32_t* pixels = nullptr;
+    int w = 0, h = 0;
+    ASSERT_EQ(savestate_menu_image(&pixels, &w, &h), 1);
+    EXPECT_EQ(pic.at(320, 240), pixels[240 * 640 + 320] & 0xFFFFFFu) << "red, green, blue of the menu's own pixel";
+    EXPECT_EQ(reply_of("overlay_image", "\"panel\":\"rewind\",\"path\":\"strip.png\"")["error"], "overlay is not open");
+    savestate_menu_reset();
+    EXPECT_EQ(reply_of("overlay_image", "\"panel\":\"save_states\",\"path\":\"menu.png\"")["error"],
+              "overlay is not open");
 }
 
 TEST_F(ImageCommands, AnswersOfABuildWithoutWideGlOrPresenter) {
@@ -130,23 +155,32 @@ TEST_F(ImageCommands, AnswersOfABuildWithoutWideGlOrPresenter) {
     EXPECT_FALSE(std::filesystem::exists(folder() + "/o.png"));
 }
 
-std::string shot_path;
+FILE* shot_file = nullptr;
 uint32_t shots = 0;
 
-// The screenshot goes to the host with its path inside the debug folder; the sequence
-// command reports the host's count and written flag.
-TEST_F(ImageCommands, PresentShotReachesTheHost) {
+// The screenshot's file is opened by the command, confined to the debug folder as it is
+// checked, and handed to the host; a missing folder or a planted link is refused at once.
+TEST_F(ImageCommands, PresentShotHandsTheHostItsOpenedFile) {
     debug_detail::PictureView view;
-    view.shot_request = [](const char* path) { return shot_path = path, ++shots, true; };
+    view.shot_available = [] { return true; };
+    view.shot_request = [](FILE* file) { return shot_file = file, ++shots, true; };
     view.shot_count = [] { return shots; };
     view.shot_wrote = [] { return 1; };
     debug_detail::set_picture_view(view);
     shots = 0;
     json r = reply_of("present_shot", "\"path\":\"shots/a.png\"");
-    EXPECT_EQ(r["ok"], true);
-    EXPECT_EQ(shot_path, folder() + "/shots/a.png");
-    EXPECT_TRUE(std::filesystem::is_directory(folder() + "/shots"));
+    EXPECT_EQ(r["error"], "cannot open file") << r;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/shots"));
+    std::filesystem::create_directory(folder() + "/shots");
+    r = reply_of("present_shot", "\"path\":\"shots/a.png\"");
+    EXPECT_EQ(r, json::parse(R"j({"id":1,"ok":true,"path":"shots/a.png","staged":true,"seq":1})j"));
+    ASSERT_NE(shot_file, nullptr);
+    std::fputs("picture", shot_file);
+    std::fclose(shot_file);
+    EXPECT_EQ(vt_test::read_file(folder() + "/shots/a.png"), "picture");
     EXPECT_EQ(reply_of("present_shot_seq"), json::parse(R"j({"id":1,"ok":true,"seq":1,"wrote":1})j"));
+    std::filesystem::create_directory_symlink(folder() + "/shots", folder() + "/link");
+    EXPECT_EQ(reply_of("present_shot", "\"path\":\"link/b.png\"")["error"], debug_detail::kOutsideFolder);
     EXPECT_EQ(reply_of("present_shot", "\"path\":\"../a.png\"")["ok"], false);
     EXPECT_EQ(shots, 1u);
     debug_detail::set_picture_view({});

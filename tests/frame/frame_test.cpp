@@ -8,13 +8,18 @@
 
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
+#include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/vblank.h"
+#include "devices/input/host_pads.h"
 #include "devices/sio/pad.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/host_services.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_joysticks.h"
 
 namespace {
 
@@ -86,6 +91,32 @@ TEST_F(Frame, ATurboRequestSkipsPacingAndPresenting) {
     EXPECT_TRUE(host_frame_state().fast_forward);
     EXPECT_EQ(host_pacing().deadline, 0u);
     EXPECT_FALSE(host_frame_state().presented);
+}
+
+// The game layer's fast-forward request is polled every frame like the held key.
+TEST_F(Frame, TheGameLayersFastForwardRequestRunsFastForward) {
+    host_frame_state().headless = false;
+    host_set_fast_forward_request([] { return 1; });
+    run_host_frame();
+    EXPECT_TRUE(host_frame_state().fast_forward);
+    host_set_fast_forward_request(nullptr);
+    run_host_frame();
+    EXPECT_FALSE(host_frame_state().fast_forward);
+}
+
+// A quit served inside the host pause loop ends the loops though the pause still holds.
+TEST_F(Frame, AnExitAskedInsideThePauseLoopEndsTheModalLoops) {
+    host_frame_neighbours n = recording();
+    n.pause_depth = [] { return 1; };
+    n.host_pause_loop = [] {
+        ++seen.polls;
+        sched_request_exit();
+    };
+    host_set_frame_neighbours(&n);
+    run_host_frame();
+    EXPECT_EQ(seen.polls, 1);
+    EXPECT_EQ(seen.per_frame, 1) << "the frame goes on to its end";
+    sched_clear_exit_request();
 }
 
 // Reading for 3 frames does not accelerate; the 4th does, and 6 release frames follow.
@@ -250,6 +281,55 @@ TEST_F(Frame, AnOverrideSurvivesTheFramesPadRead) {
         EXPECT_EQ(sticks[0], 0) << low_latency;
         EXPECT_EQ(sticks[1], 0xFF) << low_latency;
     }
+}
+
+// The controller watch: a slot whose controller went away is reported and rescanned at
+// once; one waiting for a controller is rescanned only every 500 ms.
+struct WatchClock {
+    static inline uint64_t ms = 1000000;
+    static uint64_t now() { return ms * 1000; }
+    static void sleep(uint32_t) {}
+};
+
+TEST_F(Frame, TheControllerWatchRecoversADetachedPadAndRetriesEvery500Ms) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    char error[256] = {};
+    ASSERT_TRUE(platform_sdl_gamepad_start(error, sizeof error)) << error;
+    const host_pacing_clock clock{WatchClock::now, 1000000, WatchClock::sleep};
+    host_pacing_set_clock(&clock);
+    host_frame_state().headless = false;
+    seen.turbo = true;  // the frame ends before pacing
+    host_pad_slots_reset();
+    host_pad_slot& slot = host_pad_slots()[0];
+    parse_controller_mode(&slot, "auto", 1);
+    const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+    testing::internal::CaptureStdout();
+    host_input_rescan();
+    ASSERT_NE(slot.gamepad, nullptr);
+    const int instance = slot.instance;
+    platform_sdl_gamepad_detach_virtual(index);
+    run_host_frame();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("morvelant input: detached controller slot=1 instance=" + std::to_string(instance) +
+                       "; recovering\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(slot.gamepad, nullptr);
+    platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+    testing::internal::CaptureStdout();
+    WatchClock::ms += 499;
+    run_host_frame();
+    EXPECT_EQ(slot.gamepad, nullptr) << "not yet 500 ms since the rescan";
+    WatchClock::ms += 1;
+    run_host_frame();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(slot.gamepad, nullptr);
+    EXPECT_NE(out.find("opened controller for slot 1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("detached"), std::string::npos);
+    host_pad_slots_reset();
+    for (int i = platform_sdl_joystick_count() - 1; i >= 0; --i) platform_sdl_gamepad_detach_virtual(i);
+    platform_sdl_gamepad_stop();
+    host_pacing_set_clock(nullptr);
 }
 
 TEST(PolledPads, ClampedToOneOrTwo) {

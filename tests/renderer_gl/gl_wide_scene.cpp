@@ -5,8 +5,8 @@
 
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_wide.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/present/gl_wide.h"
 
 namespace gl_test {
 
@@ -66,6 +66,13 @@ void precise_rect(const RendererOps* ops, uint32_t page, float x0, float y0, flo
     const int ua[3] = {u0, u1, u0}, va[3] = {0, 0, 63}, ub[3] = {u1, u1, u0}, vb[3] = {0, 63, 63};
     precise_triangle(ops, page, xa, ya, ua, va, prim_class, d, clut);
     precise_triangle(ops, page, xb, yb, ub, vb, prim_class, d, clut);
+}
+
+void fill_wide_target(const RendererOps* ops, int display_x, uint16_t colour15) {
+    ops->set_wide_width(kWide, kMargin);
+    ops->begin_wide_target(display_x);
+    ops->wide_fill_rows(display_x, 0, 240, colour15);
+    ops->end_wide_target();
 }
 
 Picture draw_wide(const Steps& steps, const char* what) {

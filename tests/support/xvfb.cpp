@@ -40,8 +40,12 @@ Xvfb::Xvfb(const std::string& folder) {
             continue;
         display_ = ":" + std::to_string(n);
         if (run({"/usr/bin/xauth", "-q", "-f", auth_, "add", display_, ".", cookie}, folder) != 0) return;
-        std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth",   auth_,
-                                         "-nolisten",    "tcp",    "-screen", "0", "1024x768x24"};
+        // -noreset: by default the server starts over each time its last client leaves,
+        // and a client that connects while it does (the program opening its window while
+        // a test's probe has just looked and gone) is refused; the program then runs on
+        // without a window.
+        std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth", auth_, "-nolisten", "tcp", "-noreset",
+                                         "-screen",       "0",      "1024x768x24"};
         const int pid = start(argv, folder + "/xvfb.log");
         for (int i = 0; i < 100 && pid > 0; ++i) {
             // Another server that took the same number at the same moment owns the socket
@@ -66,7 +70,7 @@ int Xvfb::start(const std::vector<std::string>& args, const std::string& log) {
     std::vector<char*> argv;
     for (std::string& a : text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const platform_spawn_request r{text[0].c_str(), argv.data(), nullptr, log.c_str(), log.c_str(), nullptr};
+    const platform_spawn_request r{text[0].c_str(), argv.data(), nullptr, log.c_str(), log.c_str(), nullptr, nullptr};
     int pid = -1;
     return platform_spawn(&r, &pid) == 0 ? pid : -1;
 }

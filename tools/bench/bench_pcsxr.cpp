@@ -207,7 +207,7 @@ PcsxrRun Pcsxr::run(const std::vector<uint8_t>& exe, bool dynarec, int rounds) {
         }
     }
     // It has nothing to save: the program spins once its rounds are done.
-    if (running) platform_spawn_kill(pid);
+    if (running && platform_spawn_kill(pid, 0) == 0) platform_spawn_reap(pid);
     else platform_spawn_wait(pid, nullptr, nullptr);
     if (results < rounds || !last) {
         result.why = running ? "pcsxr did not finish its rounds in time" : "pcsxr ended before its rounds";

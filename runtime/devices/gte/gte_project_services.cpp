@@ -1,7 +1,7 @@
 // The neighbours' answers the projection adjustments use, with the inactive answer for
 // every entry a neighbour has not filled.
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
 
 namespace {
 
@@ -14,6 +14,11 @@ extern "C" {
 void gte_set_services(const gte_services* table) { services = table ? *table : gte_services{}; }
 
 void gte_set_vertex_note(void (*note)(uint32_t count)) { services.note_projected_vertices = note; }
+
+void gte_set_frame_predicates(int (*frame_is_2d)(void), int (*widescreen_active)(void)) {
+    services.frame_is_2d = frame_is_2d;
+    services.widescreen_active = widescreen_active;
+}
 
 int gte_netplay_active(void) { return services.netplay_active ? services.netplay_active() : 0; }
 int gte_frame_is_2d(void) { return services.frame_is_2d ? services.frame_is_2d() : 0; }

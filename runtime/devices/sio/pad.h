@@ -35,7 +35,9 @@ enum sio_pad_kind {
 
 /* Start-up: both ports get a connected digital pad (the count is always taken as 2). */
 void sio_pad_init(int count);
+/* The game's older pad configuration replies (0x43 never enters configuration mode). */
 void sio_set_legacy_pad_config(uint32_t flag);
+uint32_t sio_legacy_pad_config(void);
 void sio_set_multitap_analog(uint32_t flag);
 uint32_t sio_multitap_analog(void);
 /* The multitap is not modelled: these accept the call and change nothing. */

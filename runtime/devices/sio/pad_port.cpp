@@ -59,6 +59,8 @@ void sio_set_legacy_pad_config(uint32_t flag) {
     for (sio_pad_port& pad : sio.pads) pad.config_mode = 0;
 }
 
+uint32_t sio_legacy_pad_config(void) { return sio.legacy_pad_config; }
+
 void sio_set_multitap_analog(uint32_t flag) { sio.multitap_analog = flag; }
 uint32_t sio_multitap_analog(void) { return sio.multitap_analog; }
 void sio_set_multitap_port(uint32_t flag) { (void)flag; }

@@ -125,11 +125,17 @@ void audio_pump(bool discard) {
         }
     }
     o.spu.sync();
+    // After a pause or a load the backlog goes; the bridge fades in from its last frame
+    // (or refills with the push's own fade).
     if (o.reset) {
         o.spu.clear();
         o.reset = false;
-        if (legacy) host_audio_clear();
-        else o.rebase = true;
+        if (legacy) {
+            host_audio_clear();
+        } else {
+            o.rebase = true;
+            audio_output_resume_after_pause();
+        }
         return;
     }
     int32_t n = o.spu.available();
@@ -212,6 +218,7 @@ void audio_frame_push(bool movie_frame, bool fast) {
 }
 
 void audio_request_reset(void) { o.reset = true; }
+void audio_forget_fade_in(void) { o.fade_in = 0; }
 
 int host_spu_output_discard(void) {
     const auto replaying = host_frame_neighbours_in_use().selfcheck_replaying;
@@ -224,9 +231,17 @@ int32_t host_adjust_master_volume(int32_t step) {
     host_set_master_volume(o.volume + step);
     return o.volume;
 }
-void host_set_muted(bool muted) { o.muted = muted; }
+int host_set_muted(int32_t muted) {
+    o.muted = muted != 0;
+    return 1;
+}
 bool host_muted(void) { return o.muted; }
-void host_set_mute_in_background(bool on) { o.mute_background = on; }
+int host_set_mute_in_background(int32_t on) {
+    if (on != 0 && on != 1) return 0;
+    o.mute_background = on == 1;
+    return 1;
+}
+bool host_mute_in_background(void) { return o.mute_background; }
 void host_audio_set_focused(bool focused) { o.focused = focused; }
 
 bool audio_output_bridge_up(void) { return o.bridge_up; }
@@ -289,7 +304,8 @@ bool audio_output_start(double target_ms) {
         audio_output_use_bridge(&c);
         host_audio_unlock();
     }
-    audio_tap_set_rate(AUDIO_TAP_HOST, got.rate);
+    // The legacy push hands the tap its frames before they are converted to the device.
+    audio_tap_set_rate(AUDIO_TAP_HOST, legacy ? want.rate : got.rate);
     host_audio_resume();
     return true;
 }

@@ -4,7 +4,7 @@
 
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "gpu/wide/ws_model.h"
 #include "host/display_settings.h"
 #include "host/frame/host_frame.h"
@@ -70,6 +70,10 @@ void enhancement_base_values(const kept_values& kept, bool keep_frame_settings, 
         d.mod_aspect = false;
     }
     gpu_set_projection_correction(0);
+    // The mod plan's widescreen condition (no mod runtime in this build: never suppressed)
+    // and a fresh scene for the 2D decision's busy-frame marks.
+    ws_set_suppressed(0);
+    ws_reset_scene();
     clamp_table_enable(0);
     immediate_selector_clear();
     cycle_gate_release(0);

@@ -6,7 +6,10 @@
 #include "core/dispatch/backend.h"
 #include "core/time/sched.h"
 #include "devices/boot/bios_ident.h"
+#include "devices/disc/disc_mount.h"
 #include "host/files/host_paths.h"
+#include "host/frame/host_frame.h"
+#include "host/host_services.h"
 #include "host/session/session_start.h"
 #include "host/standins.h"
 #include "host/startup/media_choice.h"
@@ -30,6 +33,18 @@ fs::path configured_disc(const startup_state& s) {
     return given;
 }
 
+// The disc in the drive is the game's disc it is one of (the command line's or the
+// settings' image), so the roster and the save states name that disc.
+void follow_chosen_disc(startup_state& s) {
+    if (!s.game || s.game->discs.size() < 2 || s.disc.empty()) return;
+    const std::vector<fs::path>& list = s.game->discs;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (same_file_path(list[i], s.disc) || same_file_path(play_image_path(list[i]), s.disc)) {
+            s.selected_disc = int(i) + 1;
+            return;
+        }
+}
+
 }  // namespace
 
 int startup_media(startup_state& s) {
@@ -40,6 +55,7 @@ int startup_media(startup_state& s) {
             std::fputs("morvelant: no disc image selected; exiting.\n", stderr);
             return 1;
         }
+        follow_chosen_disc(s);
     }
     std::string error;
     if (!mods_apply_plan(&error)) {
@@ -59,6 +75,7 @@ int startup_media(startup_state& s) {
         return 1;
     }
     s.mount = s.disc.empty() ? fs::path() : host_choose_mount_disc(s.disc);
+    host_services_new_run();
 
     // The player's own image is what the game description requires, whatever is mounted.
     if (!s.disc.empty()) {
@@ -70,6 +87,7 @@ int startup_media(startup_state& s) {
     }
     std::printf("morvelant runtime: loading BIOS from %s%s\n", s.bios.string().c_str(), "");
     sched_reset();
+    host_frame_reset();
     configure_guest_timing(s.game.get());
     if (!prepare_bios_backend(s.bios.string())) {
         std::fprintf(stderr, "morvelant: BIOS activate failed for %s%s\n", s.bios.string().c_str(), "");

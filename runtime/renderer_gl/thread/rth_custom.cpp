@@ -8,9 +8,9 @@
 
 #include "core/time/sched.h"
 #include "platform/sdl/sdl_gl.h"
-#include "renderer_gl/gl_neighbours.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_neighbours.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/rth_internal.h"
 #include "renderer_gl/thread/rth_wire.h"
 
@@ -236,10 +236,13 @@ bool rth_queue_present(int kind, const int* args, int count) {
     if (caller == RTH_REFUSE) return true;
     if (caller != RTH_QUEUE || count != kPresentArgs[kind]) return false;
     const uint32_t ui = host_menu_render_request();
-    if (gl_host_ui_draws(ui)) {
+    if (gl_host_ui_draws(ui) || gl_host_overlays_shown()) {
         render_thread_sync("host ui");
         return false;
     }
+    // Probe lighting's pose for the frame, at the display's vertical centre.
+    if (kind == RTH_PRESENT_DISPLAY) ddgi_frame_update((float)(args[1] + args[3] / 2));
+    if (kind == RTH_PRESENT_WIDE_OR_DISPLAY) ddgi_frame_update((float)(args[1] + args[2] / 2));
     uint8_t payload[8 * 4 + sizeof(PresentTail)];
     const uint32_t args_bytes = (uint32_t)count * 4, at = (args_bytes + 7u) & ~7u;
     memset(payload, 0, sizeof payload);
