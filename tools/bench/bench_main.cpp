@@ -173,7 +173,10 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("kernels: %d\n", kernels);
+    // A kernel whose pcsxr run failed has no ratio to that peer: say what each mean holds.
+    if (vs_dynarec.n == kernels && vs_interp.n == kernels) std::printf("kernels: %d\n", kernels);
+    else std::printf("kernels: %d (compiled/pcsxr-dynarec over %d, interpreted/pcsxr-interp over %d)\n",
+                     kernels, vs_dynarec.n, vs_interp.n);
     std::printf("geomean: compiled/pcsxr-dynarec %.2f, interpreted/pcsxr-interp %.2f, compiled/interpreted %.2f\n",
                 vs_dynarec.value(), vs_interp.value(), vs_ours.value());
     return failures ? 1 : 0;
