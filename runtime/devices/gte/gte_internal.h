@@ -38,10 +38,6 @@ void gte_unpack(const cpu_state* cpu, gte_work* w);
 /* Writes every data register a command can change, and FLAG, in canonical form. */
 void gte_pack(cpu_state* cpu, const gte_work* w);
 
-uint32_t gte_lzcr(uint32_t lzcs);
-/* IRGB/ORGB from three IR values. */
-uint32_t gte_pack_irgb(int16_t ir1, int16_t ir2, int16_t ir3);
-
 /* The projection's divide: h / z as 0..0x1FFFF, 1.16 fixed point; sets the divide
  * overflow bit in *flag when h >= 2 z. */
 uint32_t gte_divide(uint16_t h, uint16_t z, uint32_t* flag);

@@ -1,6 +1,8 @@
 // The GTE register file: read-back rules, write side effects and the canonical form
 // in which cpu_state keeps it, so that a plain load of a stored word is the read value.
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "devices/gte/gte_hooks.h"
 #include "devices/gte/gte_internal.h"
@@ -10,41 +12,37 @@ namespace {
 uint32_t sext16(uint32_t v) { return uint32_t(int32_t(int16_t(v))); }
 uint32_t zext16(uint32_t v) { return v & 0xFFFFu; }
 
-uint32_t irgb_component(int16_t ir) {
-    if (ir <= 0) return 0;
-    if (ir > 4095) return 31;
-    return uint32_t(ir) >> 7;
+// IR1..IR3 as 5-bit colours, each clamped to 0..0xFFF first.
+uint32_t pack_irgb(uint32_t ir1, uint32_t ir2, uint32_t ir3) {
+    auto component = [](uint32_t ir) { return uint32_t(std::clamp(int32_t(int16_t(ir)), 0, 0xFFF)) >> 7; };
+    return component(ir1) | (component(ir2) << 5) | (component(ir3) << 10);
 }
 
 uint32_t irgb_of(const cpu_state* cpu) {
-    return gte_pack_irgb(int16_t(cpu->gte_data[GTE_IR1]), int16_t(cpu->gte_data[GTE_IR2]),
-                         int16_t(cpu->gte_data[GTE_IR3]));
+    return pack_irgb(cpu->gte_data[GTE_IR1], cpu->gte_data[GTE_IR2], cpu->gte_data[GTE_IR3]);
+}
+
+uint32_t lzcr_of(uint32_t lzcs) {
+    if (int32_t(lzcs) < 0) lzcs = ~lzcs;
+    return uint32_t(std::countl_zero(lzcs));
 }
 
 // Control registers that hold one s16 in a 32-bit word.
-bool ctrl_is_s16(uint32_t reg) {
-    switch (reg) {
-    case GTE_RT33: case GTE_L33: case GTE_LB3: case GTE_H: case GTE_DQA:
-    case GTE_ZSF3: case GTE_ZSF4:
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr uint32_t kCtrlS16[] = {GTE_RT33, GTE_L33, GTE_LB3, GTE_H, GTE_DQA, GTE_ZSF3, GTE_ZSF4};
+constexpr uint32_t kCtrlS16Mask = [] {
+    uint32_t m = 0;
+    for (uint32_t r : kCtrlS16) m |= 1u << r;
+    return m;
+}();
+
+bool ctrl_is_s16(uint32_t reg) { return (kCtrlS16Mask >> (reg & 31)) & 1; }
 
 }  // namespace
 
 extern "C" {
 
-uint32_t gte_lzcr(uint32_t lzcs) {
-    if (int32_t(lzcs) < 0) lzcs = ~lzcs;
-    return uint32_t(std::countl_zero(lzcs));
-}
-
-uint32_t gte_pack_irgb(int16_t ir1, int16_t ir2, int16_t ir3) {
-    return irgb_component(ir1) | (irgb_component(ir2) << 5) | (irgb_component(ir3) << 10);
-}
-
+// Runs on every register write and command, so it names each register it fixes
+// instead of walking the file.
 void gte_canonicalize(cpu_state* cpu) {
     uint32_t* d = cpu->gte_data;
     uint32_t* c = cpu->gte_ctrl;
@@ -52,13 +50,19 @@ void gte_canonicalize(cpu_state* cpu) {
     d[GTE_VZ1] = sext16(d[GTE_VZ1]);
     d[GTE_VZ2] = sext16(d[GTE_VZ2]);
     d[GTE_OTZ] = zext16(d[GTE_OTZ]);
-    for (uint32_t r = GTE_IR0; r <= GTE_IR3; ++r) d[r] = sext16(d[r]);
+    d[GTE_IR0] = sext16(d[GTE_IR0]);
+    const uint32_t ir1 = sext16(d[GTE_IR1]), ir2 = sext16(d[GTE_IR2]), ir3 = sext16(d[GTE_IR3]);
+    d[GTE_IR1] = ir1;
+    d[GTE_IR2] = ir2;
+    d[GTE_IR3] = ir3;
     d[GTE_SXYP] = d[GTE_SXY2];
-    for (uint32_t r = GTE_SZ0; r <= GTE_SZ3; ++r) d[r] = zext16(d[r]);
-    d[GTE_IRGB] = d[GTE_ORGB] = irgb_of(cpu);
-    d[GTE_LZCR] = gte_lzcr(d[GTE_LZCS]);
-    for (uint32_t r = 0; r < 32; ++r)
-        if (ctrl_is_s16(r)) c[r] = sext16(c[r]);
+    d[GTE_SZ0] = zext16(d[GTE_SZ0]);
+    d[GTE_SZ1] = zext16(d[GTE_SZ1]);
+    d[GTE_SZ2] = zext16(d[GTE_SZ2]);
+    d[GTE_SZ3] = zext16(d[GTE_SZ3]);
+    d[GTE_IRGB] = d[GTE_ORGB] = pack_irgb(ir1, ir2, ir3);
+    d[GTE_LZCR] = lzcr_of(d[GTE_LZCS]);
+    for (uint32_t r : kCtrlS16) c[r] = sext16(c[r]);
 }
 
 void gte_after_state_load(cpu_state* cpu) {
@@ -78,7 +82,7 @@ uint32_t gte_mfc2(const cpu_state* cpu, uint32_t reg) {
     case GTE_IRGB: case GTE_ORGB:
         return irgb_of(cpu);
     case GTE_LZCR:
-        return gte_lzcr(d[GTE_LZCS]);
+        return lzcr_of(d[GTE_LZCS]);
     default:
         return reg < 32 ? d[reg] : 0;
     }
@@ -126,7 +130,7 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
         break;  // read-only: the canonical step already recomputed them
     case GTE_LZCS:
         d[GTE_LZCS] = value;
-        d[GTE_LZCR] = gte_lzcr(value);
+        d[GTE_LZCR] = lzcr_of(value);
         break;
     default:
         d[reg] = value;
@@ -149,31 +153,31 @@ void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     }
 }
 
+// Every command unpacks and packs: the packed fields that lie in memory as the working
+// copy wants them (s16 pairs, byte quads, whole words) move as blocks.
+static_assert(std::endian::native == std::endian::little, "the register file's fields are copied as bytes");
+
 void gte_unpack(const cpu_state* cpu, gte_work* w) {
     const uint32_t* d = cpu->gte_data;
     const uint32_t* c = cpu->gte_ctrl;
     for (int i = 0; i < 3; ++i) {
-        w->v[i][0] = int16_t(d[2 * i]);
-        w->v[i][1] = int16_t(d[2 * i] >> 16);
+        std::memcpy(w->v[i], &d[2 * i], 4);
         w->v[i][2] = int16_t(d[2 * i + 1]);
-        w->sxy[i][0] = int16_t(d[GTE_SXY0 + i]);
-        w->sxy[i][1] = int16_t(d[GTE_SXY0 + i] >> 16);
-        for (int b = 0; b < 4; ++b) w->rgb[i][b] = uint8_t(d[GTE_RGB0 + i] >> (8 * b));
-        w->tr[i] = int32_t(c[GTE_TRX + i]);
-        w->bk[i] = int32_t(c[GTE_RBK + i]);
-        w->fc[i] = int32_t(c[GTE_RFC + i]);
     }
-    for (int b = 0; b < 4; ++b) w->rgbc[b] = uint8_t(d[GTE_RGBC] >> (8 * b));
+    std::memcpy(w->sxy, &d[GTE_SXY0], sizeof w->sxy);
+    std::memcpy(w->rgb, &d[GTE_RGB0], sizeof w->rgb);
+    std::memcpy(w->rgbc, &d[GTE_RGBC], sizeof w->rgbc);
+    std::memcpy(w->tr, &c[GTE_TRX], sizeof w->tr);
+    std::memcpy(w->bk, &c[GTE_RBK], sizeof w->bk);
+    std::memcpy(w->fc, &c[GTE_RFC], sizeof w->fc);
+    std::memcpy(w->mac, &d[GTE_MAC0], sizeof w->mac);
     w->otz = uint16_t(d[GTE_OTZ]);
     for (int i = 0; i < 4; ++i) {
         w->ir[i] = int16_t(d[GTE_IR0 + i]);
         w->sz[i] = uint16_t(d[GTE_SZ0 + i]);
-        w->mac[i] = int32_t(d[GTE_MAC0 + i]);
     }
     // Each matrix is nine s16 packed two to a word over five words, eight apart.
-    for (int m = 0; m < 3; ++m)
-        for (int k = 0; k < 9; ++k)
-            w->mtx[m][k / 3][k % 3] = int16_t(c[m * 8 + k / 2] >> (16 * (k % 2)));
+    for (int m = 0; m < 3; ++m) std::memcpy(w->mtx[m], &c[m * 8], sizeof w->mtx[m]);
     w->ofx = int32_t(c[GTE_OFX]);
     w->ofy = int32_t(c[GTE_OFY]);
     w->h = uint16_t(c[GTE_H]);
@@ -190,13 +194,10 @@ void gte_pack(cpu_state* cpu, const gte_work* w) {
     for (int i = 0; i < 4; ++i) {
         d[GTE_IR0 + i] = uint32_t(int32_t(w->ir[i]));
         d[GTE_SZ0 + i] = w->sz[i];
-        d[GTE_MAC0 + i] = uint32_t(w->mac[i]);
     }
-    for (int i = 0; i < 3; ++i) {
-        d[GTE_SXY0 + i] = (uint32_t(uint16_t(w->sxy[i][1])) << 16) | uint16_t(w->sxy[i][0]);
-        d[GTE_RGB0 + i] = uint32_t(w->rgb[i][0]) | (uint32_t(w->rgb[i][1]) << 8) |
-                          (uint32_t(w->rgb[i][2]) << 16) | (uint32_t(w->rgb[i][3]) << 24);
-    }
+    std::memcpy(&d[GTE_MAC0], w->mac, sizeof w->mac);
+    std::memcpy(&d[GTE_SXY0], w->sxy, sizeof w->sxy);
+    std::memcpy(&d[GTE_RGB0], w->rgb, sizeof w->rgb);
     cpu->gte_ctrl[GTE_FLAG] = w->flag;
     gte_canonicalize(cpu);
 }
