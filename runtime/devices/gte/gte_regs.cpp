@@ -13,7 +13,8 @@ uint32_t sext16(uint32_t v) { return uint32_t(int32_t(int16_t(v))); }
 uint32_t zext16(uint32_t v) { return v & 0xFFFFu; }
 
 // IR1..IR3 as 5-bit colours, each clamped to 0..0xFFF first.
-uint32_t pack_irgb(uint32_t ir1, uint32_t ir2, uint32_t ir3) {
+[[gnu::always_inline]]
+inline uint32_t pack_irgb(uint32_t ir1, uint32_t ir2, uint32_t ir3) {
     auto component = [](uint32_t ir) { return uint32_t(std::clamp(int32_t(int16_t(ir)), 0, 0xFFF)) >> 7; };
     return component(ir1) | (component(ir2) << 5) | (component(ir3) << 10);
 }
@@ -28,12 +29,8 @@ uint32_t lzcr_of(uint32_t lzcs) {
 }
 
 // Control registers that hold one s16 in a 32-bit word.
-constexpr uint32_t kCtrlS16[] = {GTE_RT33, GTE_L33, GTE_LB3, GTE_H, GTE_DQA, GTE_ZSF3, GTE_ZSF4};
-constexpr uint32_t kCtrlS16Mask = [] {
-    uint32_t m = 0;
-    for (uint32_t r : kCtrlS16) m |= 1u << r;
-    return m;
-}();
+constexpr uint32_t kCtrlS16Mask = 1u << GTE_RT33 | 1u << GTE_L33 | 1u << GTE_LB3 | 1u << GTE_H |
+                                  1u << GTE_DQA | 1u << GTE_ZSF3 | 1u << GTE_ZSF4;
 
 bool ctrl_is_s16(uint32_t reg) { return (kCtrlS16Mask >> (reg & 31)) & 1; }
 
@@ -62,7 +59,13 @@ void gte_canonicalize(cpu_state* cpu) {
     d[GTE_SZ3] = zext16(d[GTE_SZ3]);
     d[GTE_IRGB] = d[GTE_ORGB] = pack_irgb(ir1, ir2, ir3);
     d[GTE_LZCR] = lzcr_of(d[GTE_LZCS]);
-    for (uint32_t r : kCtrlS16) c[r] = sext16(c[r]);
+    c[GTE_RT33] = sext16(c[GTE_RT33]);
+    c[GTE_L33] = sext16(c[GTE_L33]);
+    c[GTE_LB3] = sext16(c[GTE_LB3]);
+    c[GTE_H] = sext16(c[GTE_H]);
+    c[GTE_DQA] = sext16(c[GTE_DQA]);
+    c[GTE_ZSF3] = sext16(c[GTE_ZSF3]);
+    c[GTE_ZSF4] = sext16(c[GTE_ZSF4]);
 }
 
 void gte_after_state_load(cpu_state* cpu) {
