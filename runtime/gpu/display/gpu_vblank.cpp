@@ -1,5 +1,4 @@
 // The GPU's vblank routine, the host vblank callback, and the 24-bit frame flags.
-#include "core/bus/irq.h"
 #include "core/report/picture_events.h"
 #include "core/time/irq_delivery.h"
 #include "gpu/display/gpu_display.h"
@@ -20,7 +19,7 @@ void gpu_vblank(void) {
     debug_display_ring_push(DISPLAY_EV_VBLANK, uint32_t(g.field_bit), 0);
     ws_end_frame();
     gpu_precision_vblank();
-    irq_raise(IRQ_VBLANK, 0);
+    // Line 0 is already raised: vblank_check raises it once per field before calling here.
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.
     if (gpu_control.vblank_callback) gpu_control.vblank_callback();
 }
