@@ -14,8 +14,8 @@
 #include "host/picture/movie_filter.h"
 #include "host/session/load_receipt.h"
 #include "host/standins.h"
-#include "renderer_gl/gl_default_queries.h"
-#include "renderer_gl/gl_present.h"
+#include "renderer_gl/diag/gl_default_queries.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace {
 

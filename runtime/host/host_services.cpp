@@ -9,7 +9,7 @@
 
 #include "config/settings/settings_reader.h"
 #include "config/settings/settings_writer.h"
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
@@ -21,8 +21,8 @@
 #include "host/frame/front_end.h"
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_window.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/backend/gl_settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/dispatch/run_loop.h"
-#include "debug/debug_server.h"
+#include "debug/server/debug_server.h"
 #include "devices/input/host_pads.h"
 #include "devices/input/mouse_capture.h"
 #include "devices/sio/memcard.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/bus/mem.h"
-#include "debug/dispatch_logs.h"
+#include "debug/machine/dispatch_logs.h"
 #include "debug_fixture.h"
 
 using debug_test::ask_cmd;

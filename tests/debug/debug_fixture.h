@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "debug/debug_internal.h"
+#include "debug/server/debug_internal.h"
 
 namespace debug_test {
 

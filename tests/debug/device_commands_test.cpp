@@ -9,7 +9,7 @@
 #include "../guest/demo/demo.h"
 #include "console_machine.h"
 #include "core/time/sched.h"
-#include "debug/debug_server.h"
+#include "debug/server/debug_server.h"
 #include "debug_fixture.h"
 #include "devices/sio/memcard.h"
 #include "devices/sio/pad.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/report/report_paths.h"
-#include "debug/picture_view.h"
+#include "debug/pictures/picture_view.h"
 #include "debug_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"

@@ -15,8 +15,8 @@
 #include "core/hash/checksum.h"
 #include "core/interp/interp.h"
 #include "core/report/report_paths.h"
-#include "debug/debug_host_view.h"
-#include "debug/mod_view.h"
+#include "debug/machine/debug_host_view.h"
+#include "debug/machine/mod_view.h"
 #include "debug_fixture.h"
 #include "temp_dir.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/hash/checksum.h"
-#include "debug/debug_server.h"
+#include "debug/server/debug_server.h"
 #include "debug_link.h"
 #include "files.h"
 #include "png_read.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "debug/debug_commands.h"
-#include "debug/debug_files.h"
-#include "debug/debug_internal.h"
-#include "debug/request_lines.h"
+#include "debug/server/debug_commands.h"
+#include "debug/server/debug_files.h"
+#include "debug/server/debug_internal.h"
+#include "debug/server/request_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     debug_detail::RequestLines lines;

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "debug/request_lines.h"
+#include "debug/server/request_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

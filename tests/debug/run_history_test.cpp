@@ -10,7 +10,7 @@
 
 #include "core/dispatch/run_loop.h"
 #include "core/time/host_pause.h"
-#include "debug/debug_host_view.h"
+#include "debug/machine/debug_host_view.h"
 #include "debug_fixture.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_video.h"

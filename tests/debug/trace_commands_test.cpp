@@ -21,7 +21,7 @@
 #include "core/report/host_spans.h"
 #include "core/report/report_paths.h"
 #include "core/time/event_ring.h"
-#include "debug/debug_server.h"
+#include "debug/server/debug_server.h"
 #include "debug_fixture.h"
 #include "temp_dir.h"
 

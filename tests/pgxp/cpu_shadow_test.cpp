@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "devices/gte/gte.h"
-#include "devices/gte/pgxp_cpu.h"
-#include "devices/gte/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
 #include "pgxp_machine.h"
 
 using namespace pgxp_test;

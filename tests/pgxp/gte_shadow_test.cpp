@@ -3,8 +3,8 @@
 #include "devices/gte/gte.h"
 #include "devices/gte/gte_project.h"
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_cpu.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 #include "pgxp_machine.h"
 
 using namespace pgxp_test;

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 
 namespace {
 

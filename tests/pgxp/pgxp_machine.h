@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/cpu/cpu_state.h"
-#include "devices/gte/pgxp_cpu_state.h"
+#include "devices/gte/pgxp/pgxp_cpu_state.h"
 
 namespace pgxp_test {
 

@@ -3,9 +3,9 @@
 #include "core/cpu/cop2.h"
 #include "core/cpu/cpu_state.h"
 #include "devices/gte/gte.h"
-#include "devices/gte/pgxp_sites.h"
-#include "devices/gte/pgxp_sites_lists.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_sites_lists.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 #include "pgxp_machine.h"
 
 using namespace pgxp_test;

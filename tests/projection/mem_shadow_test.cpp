@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "devices/gte/pgxp_vertex_internal.h"
+#include "devices/gte/pgxp/pgxp_vertex_internal.h"
 #include "projection_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "devices/gte/gte_project.h"
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 #include "gte_fixture.h"
 
 namespace projection_test {

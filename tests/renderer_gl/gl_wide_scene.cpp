@@ -5,8 +5,8 @@
 
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_wide.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/present/gl_wide.h"
 
 namespace gl_test {
 

@@ -7,13 +7,13 @@
 #include "gl_textures.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_debug.h"
-#include "renderer_gl/gl_mirror_program.h"
-#include "renderer_gl/gl_paths.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_shaders.h"
-#include "renderer_gl/gl_utils.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_shaders.h"
+#include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/diag/gl_debug.h"
+#include "renderer_gl/present/gl_mirror_program.h"
 
 namespace gl_test {
 namespace {

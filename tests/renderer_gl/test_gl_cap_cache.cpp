@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "renderer_gl/gl_cap_cache.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 
 namespace {
 

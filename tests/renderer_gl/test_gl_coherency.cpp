@@ -1,9 +1,9 @@
 // Drawn tiles, pending CPU rectangles, the journal and the readback rule.
 #include "gl_fixture.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_coherency.h"
-#include "renderer_gl/gl_paths.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_renderer.h"
 
 namespace gl_test {
 namespace {

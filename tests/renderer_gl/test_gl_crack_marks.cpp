@@ -7,13 +7,13 @@
 #include "gl_wide_scene.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_depth_copy.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_paths.h"
-#include "renderer_gl/gl_wide.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/enhance/gl_depth_copy.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/present/gl_wide.h"
 
 namespace gl_test {
 namespace {

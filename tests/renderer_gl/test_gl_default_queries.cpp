@@ -5,12 +5,12 @@
 #include "gl_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_coherency.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_default_queries.h"
-#include "renderer_gl/gl_present_internal.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/diag/gl_default_queries.h"
+#include "renderer_gl/present/gl_present_internal.h"
+#include "renderer_gl/backend/gl_renderer.h"
 
 namespace gl_test {
 namespace {

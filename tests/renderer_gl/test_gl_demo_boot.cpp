@@ -7,8 +7,8 @@
 #include "gl_tolerance.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
 
 namespace gl_test {
 namespace {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_depth_rules.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_ssao.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/enhance/gl_ssao.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "gl_textures.h"
 #include "gl_tolerance.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_renderer.h"
 
 namespace gl_test {
 namespace {

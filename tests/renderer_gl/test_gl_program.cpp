@@ -15,8 +15,8 @@
 #include "host/startup/startup_state.h"
 #include "platform/sdl/sdl_video.h"
 #include "program_run.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_present_internal.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_present_internal.h"
 
 namespace {
 

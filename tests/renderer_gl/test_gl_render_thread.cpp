@@ -13,11 +13,11 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_diag.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/diag/gl_diag.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/rth_internal.h"
 
 namespace gl_test {

@@ -11,8 +11,8 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
 
 namespace gl_test {

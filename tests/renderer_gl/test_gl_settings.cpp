@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "gl_fixture.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_present_internal.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_wide.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_present_internal.h"
+#include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/render_thread.h"
 
 namespace {

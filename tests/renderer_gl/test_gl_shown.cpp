@@ -12,9 +12,9 @@
 #include "gl_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_diag.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/diag/gl_diag.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
 #include "temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "gl_fixture.h"
-#include "renderer_gl/gl_present.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace gl_test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "gl_wide_scene.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_sky_map.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/enhance/gl_sky_map.h"
 
 namespace gl_test {
 namespace {

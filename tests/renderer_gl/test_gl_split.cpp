@@ -7,9 +7,9 @@
 
 #include "gl_wide_scene.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_split.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/draw/gl_split.h"
 
 namespace gl_test {
 namespace {

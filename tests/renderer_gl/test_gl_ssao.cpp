@@ -10,12 +10,12 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_ssao.h"
-#include "renderer_gl/gl_wide.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/enhance/gl_ssao.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_wide.h"
 
 namespace gl_test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "renderer_gl/gl_swap.h"
+#include "renderer_gl/present/gl_swap.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "gl_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_paths.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_renderer.h"
 
 namespace gl_test {
 namespace {

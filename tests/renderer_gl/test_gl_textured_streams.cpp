@@ -10,8 +10,8 @@
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_internal.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
 
 namespace gl_test {
 namespace {

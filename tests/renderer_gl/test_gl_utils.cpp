@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gl_fixture.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_utils.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_utils.h"
 
 namespace {
 

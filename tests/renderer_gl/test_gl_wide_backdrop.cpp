@@ -4,8 +4,8 @@
 #include "gl_wide_scene.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/backdrop_settings.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 
 namespace gl_test {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "gl_wide_scene.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_wide.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/present/gl_wide.h"
 
 namespace gl_test {
 namespace {

@@ -13,12 +13,12 @@
 #include "gl_fixture.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
-#include "renderer_gl/gl_backend.h"
-#include "renderer_gl/gl_paths.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_wide.h"
-#include "renderer_gl/gl_zones.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/enhance/gl_zones.h"
+#include "renderer_gl/present/gl_wide.h"
 
 namespace {
 

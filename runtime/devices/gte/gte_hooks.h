@@ -8,10 +8,10 @@
 #include "devices/gte/gte_project.h"
 #include "devices/gte/gte_project_internal.h"
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_cpu_state.h"
-#include "devices/gte/pgxp_sites.h"
-#include "devices/gte/pgxp_sites_lists.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_cpu_state.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
+#include "devices/gte/pgxp/pgxp_sites_lists.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 
 #ifdef __cplusplus
 extern "C" {

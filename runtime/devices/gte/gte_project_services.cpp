@@ -1,7 +1,7 @@
 // The neighbours' answers the projection adjustments use, with the inactive answer for
 // every entry a neighbour has not filled.
 #include "devices/gte/gte_services.h"
-#include "devices/gte/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ typedef struct GpuPreciseHooks {
     void (*set_tracking)(int geometry, int perspective);
 } GpuPreciseHooks;
 
-/* Null installs the default: the GTE's memory shadow (devices/gte/pgxp_vertex.h). */
+/* Null installs the default: the GTE's memory shadow (devices/gte/pgxp/pgxp_vertex.h). */
 void gpu_set_precise_hooks(const GpuPreciseHooks* hooks);
 const GpuPreciseHooks* gpu_precise_hooks(void);
 

@@ -2,8 +2,8 @@
 // before each of its triangles. The scratch is rewritten for every polygon.
 #include "gpu/meta/gpu_precise.h"
 
-#include "devices/gte/pgxp_options.h"
-#include "devices/gte/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_prims.h"

@@ -2,7 +2,7 @@
 #include "gpu/wide/gpu_enhance.h"
 #include <cmath>
 #include <cstring>
-#include "devices/gte/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_precise.h"

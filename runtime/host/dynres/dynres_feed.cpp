@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "host/dynres/dynres_controllers.h"
-#include "renderer_gl/gl_default_queries.h"
+#include "renderer_gl/diag/gl_default_queries.h"
 
 namespace {
 

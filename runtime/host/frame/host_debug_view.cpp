@@ -2,9 +2,9 @@
 // turbo-loads switch with its frame count, and the load transitions.
 #include "core/report/picture_events.h"
 #include "core/report/present_timing.h"
-#include "debug/debug_host_view.h"
-#include "debug/frame_trace.h"
-#include "debug/picture_view.h"
+#include "debug/machine/debug_host_view.h"
+#include "debug/pictures/frame_trace.h"
+#include "debug/pictures/picture_view.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/front_end_state.h"
@@ -14,8 +14,8 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_video_queries.h"
 #include "platform/sdl/sdl_window.h"
-#include "renderer_gl/gl_coherency.h"
-#include "renderer_gl/gl_present.h"
+#include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace {
 

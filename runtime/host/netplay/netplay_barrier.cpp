@@ -18,7 +18,7 @@
 #include "host/netplay/netplay_session.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/time/host_pause.h"
 #include "core/time/irq_delivery.h"
-#include "debug/debug_server.h"
+#include "debug/server/debug_server.h"
 #include "devices/input/host_pads.h"
 #include "host/dynres/dynres_controllers.h"
 #include "host/dynres/dynres_feed.h"

@@ -13,7 +13,7 @@
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/sdl_window.h"
-#include "renderer_gl/gl_present.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace {
 

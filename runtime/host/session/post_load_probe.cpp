@@ -17,7 +17,7 @@
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_pacing.h"
 #include "host/session/load_receipt.h"
-#include "renderer_gl/gl_present.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
-#include "devices/gte/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "gpu/wide/ws_model.h"
 #include "host/display_settings.h"
 #include "host/frame/host_frame.h"

@@ -3,10 +3,10 @@
 #include "gpu/renderer/renderer.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
-#include "renderer_gl/gl_diag.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_swap.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/diag/gl_diag.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_swap.h"
 #include "renderer_gl/thread/render_thread.h"
 
 namespace {

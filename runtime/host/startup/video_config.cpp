@@ -15,8 +15,8 @@
 #include "host/host_services.h"
 #include "host/mod_enhancements.h"
 #include "host/startup/startup_state.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "core/time/sched.h"
 #include "platform/sdl/sdl_gl.h"
-#include "renderer_gl/gl_neighbours.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_neighbours.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/rth_internal.h"
 #include "renderer_gl/thread/rth_wire.h"
 

@@ -5,10 +5,10 @@
 
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/gpu_enhance.h"
-#include "renderer_gl/gl_prim_state.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_settings.h"
-#include "renderer_gl/gl_utils.h"
+#include "renderer_gl/draw/gl_prim_state.h"
+#include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_slots.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/thread/render_thread.h"
 
 enum RthOpcode : uint16_t {

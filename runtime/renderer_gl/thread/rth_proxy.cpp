@@ -9,8 +9,8 @@
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/soft/sw_renderer.h"
 #include "gpu/wide/gpu_enhance.h"
-#include "renderer_gl/gl_renderer.h"
-#include "renderer_gl/gl_settings.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_slots.h"
 

@@ -5,7 +5,7 @@
 
 #include "../../boot/boot_run.h"
 #include "core/interp/interp.h"
-#include "devices/gte/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
 #include "platform/clock.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/soft/sw_renderer.h"
-#include "renderer_gl/gl_paths.h"
-#include "renderer_gl/gl_present.h"
-#include "renderer_gl/gl_renderer.h"
+#include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
 
 using namespace gl_test;

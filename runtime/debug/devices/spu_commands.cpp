@@ -1,0 +1,162 @@
+// Sound commands: SPU registers and voices, SPU RAM, the SPU and audio event rings and
+// the audio statistics. Failures of this family carry the key "err". No host audio
+// output exists in a headless build and no tap ring can be dumped.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "debug/server/debug_commands.h"
+#include "debug/server/debug_rings.h"
+#include "debug/server/debug_text.h"
+#include "devices/spu/spu.h"
+#include "devices/spu/spu_diag.h"
+
+using namespace debug_detail;
+
+namespace {
+
+using ull = unsigned long long;
+
+void sound_error(int32_t id, const char* message) {
+    debug_reply("{\"id\":%d,\"ok\":false,\"err\":\"%s\"}", id, message);
+}
+
+const char* spu_event_kind(uint8_t kind) {
+    static const char* const names[] = {"?", "KEYON", "KEYOFF", "END_STOP", "END_LOOP", "IRQ"};
+    return kind < 6 ? names[kind] : "?";
+}
+
+const char* audio_event_kind(uint16_t kind) {
+    static const char* const names[] = {"?",     "REG",     "RENDER", "SKIP", "UNDERRUN", "MUTE",
+                                        "UNMUTE", "CD_PUSH", "DMA",    "XA_ZERO", "SINK_DROP"};
+    return kind < 11 ? names[kind] : "?";
+}
+
+// The newest min(count, total, capacity) records of a ring, oldest first.
+template <typename Entry, typename Read, typename Add>
+void event_listing(int32_t id, int32_t count, uint64_t total, uint64_t capacity, size_t piece, Read read, Add add) {
+    const uint32_t n = uint32_t(std::min<uint64_t>({uint64_t(count), total, capacity}));
+    std::vector<Entry> events(n);
+    ReplyText t(size_t(n) * piece + 256);
+    if (!t.ok()) return sound_error(id, "alloc");
+    const uint32_t got = n ? read(events.data(), n) : 0;
+    t.add("{\"id\":%d,\"ok\":true,\"total\":%llu,\"count\":%u,\"events\":[", id, ull(total), got);
+    for (uint32_t i = 0; i < got; ++i) add(t, events[i], int(i));
+    t.add("]}");
+    t.send();
+}
+
+}  // namespace
+
+void cmd_spu_status(int32_t id, const char*) {
+    spu_debug_info d{};
+    spu_debug_snapshot(&d);
+    spu_mix_info m{};
+    spu_mix_stats(&m);
+    debug_reply("{\"id\":%d,\"ok\":true,\"ctrl\":\"0x%04X\",\"active_mask\":\"0x%06X\",\"main_l\":%d,\"main_r\":%d,"
+                "\"cd_l\":%d,\"cd_r\":%d,\"key_on_count\":%u,\"render_frames\":%llu,\"nonzero_frames\":%llu,"
+                "\"last_peak\":%d,\"peak\":%d,\"cd_frames\":%u,\"cd_push_frames\":%llu,\"cd_overflow_frames\":%llu,"
+                "\"cd_underflow_frames\":%llu,\"pmon\":\"0x%06X\",\"non\":\"0x%06X\",\"eon\":\"0x%06X\",\"endx\":"
+                "\"0x%06X\",\"irq_flag\":%u,\"irq_addr\":\"0x%05X\",\"reverb_on\":%u,\"reverb_mbase\":\"0x%05X\","
+                "\"reverb_cur\":\"0x%05X\",\"capture_pos\":\"0x%03X\",\"noise_lfsr\":\"0x%04X\",\"sweep_l_mask\":"
+                "\"0x%06X\",\"sweep_r_mask\":\"0x%06X\",\"sweep_main\":%u}",
+                id, m.control & 0xFFFF, m.active_mask, m.main_volume_left, m.main_volume_right, m.cd_volume_left,
+                m.cd_volume_right, m.key_on_count, ull(m.frames_mixed), ull(m.non_silent_frames), int(m.last_peak),
+                int(m.highest_peak), m.cd_queued, ull(m.cd_pushed), ull(m.cd_dropped), ull(m.cd_underruns), d.pmon,
+                d.non, d.eon, d.endx, d.irq_flag, d.irq_address, d.reverb_enable, d.reverb_base, d.reverb_current,
+                d.capture_position, d.noise_level & 0xFFFF, d.sweep_left_mask, d.sweep_right_mask, d.main_sweep_bits);
+}
+
+void cmd_spu_voices(int32_t id, const char*) {
+    spu_debug_info d{};
+    spu_debug_snapshot(&d);
+    ReplyText t(16384);
+    if (!t.ok()) return sound_error(id, "alloc");
+    t.add("{\"id\":%d,\"ok\":true,\"ctrl\":\"0x%04X\",\"main_l\":\"0x%04X\",\"main_r\":\"0x%04X\",\"kon\":\"0x%06X\","
+          "\"koff\":\"0x%06X\",\"pmon\":\"0x%06X\",\"non\":\"0x%06X\",\"eon\":\"0x%06X\",\"endx\":\"0x%06X\","
+          "\"active_mask\":\"0x%06X\",\"voices\":[",
+          id, d.control, d.main_volume_left, d.main_volume_right, d.kon, d.koff, d.pmon, d.non, d.eon, d.endx,
+          d.active_mask);
+    for (uint32_t v = 0; v < 24; ++v) {
+        spu_voice_view x{};
+        spu_voice_info(v, &x);
+        t.add("%s{\"v\":%d,\"active\":%d,\"vol_l\":\"0x%04X\",\"vol_r\":\"0x%04X\",\"pitch\":\"0x%04X\",\"start\":"
+              "\"0x%05X\",\"loop\":\"0x%05X\",\"adsr_lo\":\"0x%04X\",\"adsr_hi\":\"0x%04X\",\"cur_addr\":\"0x%05X\","
+              "\"repeat_addr\":\"0x%05X\",\"flags\":\"0x%02X\",\"sample_idx\":%d,\"phase\":\"0x%04X\",\"env\":"
+              "\"0x%04X\",\"env_phase\":%d,\"vol_cur_l\":%d,\"vol_cur_r\":%d}",
+              sep(int(v)), int(v), int(x.active != 0), x.regs[0], x.regs[1], x.regs[2], uint32_t(x.regs[3]) * 8,
+              uint32_t(x.repeat) * 8, x.regs[4], x.regs[5], x.address, x.loop_address, x.block_flags,
+              int(x.position), x.pitch_counter, x.envelope_level, int(x.envelope_phase), x.volume_left,
+              x.volume_right);
+    }
+    t.add("]}");
+    t.send();
+}
+
+void cmd_spu_ram(int32_t id, const char* request) {
+    const int32_t addr = debug_arg_int(request, "addr", 0);
+    const int32_t len = std::clamp(debug_arg_int(request, "len", 16), 1, 4096);
+    const uint32_t size = spu_ram_size();
+    const uint32_t start = uint32_t(addr);
+    const uint32_t n = start < size ? std::min<uint32_t>(uint32_t(len), size - start) : 0;
+    ReplyText t(2 * 4096 + 256);
+    if (!t.ok()) return sound_error(id, "alloc");
+    t.add("{\"id\":%d,\"ok\":true,\"addr\":\"0x%05X\",\"len\":%u,\"hex\":\"", id, start, n);
+    const uint8_t* ram = spu_ram();
+    for (uint32_t i = 0; i < n; ++i) t.add("%02X", ram[start + i]);
+    t.add("\"}");
+    t.send();
+}
+
+void cmd_spu_events(int32_t id, const char* request) {
+    event_listing<spu_event>(
+        id, std::clamp(debug_arg_int(request, "count", 256), 1, 4096), spu_event_count(), SPU_EVENT_ENTRIES, 256,
+        spu_event_ring_read, [](ReplyText& t, const spu_event& e, int i) {
+            t.add("%s{\"seq\":%llu,\"frame\":%u,\"kind\":\"%s\",\"v\":%d,\"pitch\":\"0x%04X\",\"addr\":\"0x%05X\","
+                  "\"adsr_lo\":\"0x%04X\",\"adsr_hi\":\"0x%04X\",\"vol_l\":\"0x%04X\",\"vol_r\":\"0x%04X\"}",
+                  sep(i), ull(e.sequence), e.frame, spu_event_kind(e.kind), int(e.voice), e.pitch, e.value, e.adsr_lo,
+                  e.adsr_hi, e.volume_left, e.volume_right);
+        });
+}
+
+void cmd_spu_events_reset(int32_t id, const char*) {
+    spu_event_ring_clear();
+    debug_reply("{\"id\":%d,\"ok\":true}\n", id);
+}
+
+void cmd_audio_stats(int32_t id, const char*) {
+    audio_stats s{};
+    audio_stats_snapshot(&s);
+    int32_t rates[3];
+    for (uint32_t tap = 0; tap < 3; ++tap) rates[tap] = audio_tap_rate(tap) > 0 ? audio_tap_rate(tap) : 44100;
+    debug_reply("{\"id\":%d,\"ok\":true,\"taps\":[{\"name\":\"spu_out\",\"frames\":%llu,\"nonzero\":%llu,\"audible\":"
+                "%llu,\"peak\":%d,\"rate\":%u},{\"name\":\"cd_in\",\"frames\":%llu,\"nonzero\":%llu,\"audible\":%llu,"
+                "\"peak\":%d,\"rate\":%u},{\"name\":\"host\",\"frames\":%llu,\"nonzero\":%llu,\"audible\":%llu,"
+                "\"peak\":%d,\"rate\":%u}],\"pump_calls\":%llu,\"pump_skips\":%llu,\"underruns\":%llu,"
+                "\"queue_hiwater\":%u,\"queue_lowater\":%u,\"mutes\":%llu,\"unmutes\":%llu,\"events_total\":%llu,"
+                "\"out\":{\"active\":%d,\"mode\":\"%s\",\"host_rate\":%d,\"fill_ms\":%.1f,\"target_ms\":%.1f,"
+                "\"underruns\":%llu,\"overflow_drops\":%llu,\"correction\":%.5f},\"spu_out\":{\"queued\":%u,"
+                "\"drops\":%llu}}",
+                id, ull(s.frames[0]), ull(s.non_silent[0]), ull(s.loud[0]), s.peak[0], unsigned(rates[0]),
+                ull(s.frames[1]), ull(s.non_silent[1]), ull(s.loud[1]), s.peak[1], unsigned(rates[1]),
+                ull(s.frames[2]), ull(s.non_silent[2]), ull(s.loud[2]), s.peak[2], unsigned(rates[2]),
+                ull(s.kind2_count), ull(s.kind3_count), ull(s.kind4_count), s.kind2_highest, s.kind2_lowest,
+                ull(s.kind5_count), ull(s.kind6_count), ull(s.trace_total), 0, "legacy-push", 0, 0.0, 0.0, 0ull, 0ull,
+                0.0, 0u, 0ull);
+}
+
+// The dump is asked only for a path; no tap ring can be written in this build.
+void cmd_audio_wav(int32_t id, const char* request) {
+    char path[512];
+    if (!debug_arg_str(request, "path", path, sizeof path) || !path[0]) return sound_error(id, "missing path");
+    sound_error(id, "dump failed (bad tap/path or empty ring)");
+}
+
+void cmd_audio_events(int32_t id, const char* request) {
+    event_listing<audio_trace_entry>(
+        id, std::clamp(debug_arg_int(request, "count", 256), 1, 8192), audio_trace_count(), AUDIO_TRACE_ENTRIES, 192,
+        audio_trace_read, [](ReplyText& t, const audio_trace_entry& e, int i) {
+            t.add("%s{\"seq\":%llu,\"smp\":%llu,\"frame\":%u,\"kind\":\"%s\",\"a\":\"0x%X\",\"b\":\"0x%X\"}", sep(i),
+                  ull(e.sequence), ull(e.tap0_frames), e.marker, audio_event_kind(e.kind), e.value, e.limit);
+        });
+}

@@ -1,0 +1,91 @@
+// Overlay capture, autocompile and the code-page dump. No capture writer, trigger or
+// compile backend is built in, so the status reports them idle and a compile run
+// starts nothing; overlay_dump writes the RAM pages written since the image was loaded.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/bus/code_pages.h"
+#include "core/bus/mem.h"
+#include "core/hash/checksum.h"
+#include "debug/server/debug_commands.h"
+#include "debug/server/debug_files.h"
+#include "debug/server/debug_rings.h"
+#include "debug/server/debug_text.h"
+
+using namespace debug_detail;
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+constexpr const char* kBackend = "none";
+
+bool page_written(uint32_t page) { return (mem_dirty_page_bits(page / 32) >> (page % 32)) & 1u; }
+
+// A file that cannot be written is left out of the folder (the listing says so with an
+// empty name rather than naming a file that is not there).
+bool write_region(const std::string& dir, const char* name, const uint8_t* bytes, uint32_t size) {
+    const std::string path = dir + "/" + name;
+    const char* error = nullptr;
+    FILE* f = debug_file_open(path.c_str(), "wb", &error);
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+void cmd_autocompile_status(int32_t id, const char*) {
+    debug_reply("{\"id\":%d,\"ok\":true,\"autocapture_enabled\":0,\"triggers\":0,\"futile_skips\":0,\"backoff_mult\":1,"
+                "\"last_pressure\":0,\"last_insns_pressure\":0,\"autocapture\":{\"wedged\":0,\"gate\":\"none\","
+                "\"ms_since_sample\":0,\"capture_active\":0,\"write_state\":0,\"write_job_pending\":0,"
+                "\"write_job_attempts\":0,\"provider_pending\":0,\"provider_attempts\":0},"
+                "\"compile\":{\"backend\":\"%s\",\"available\":0,\"running\":0,\"runs\":0}}\n",
+                id, kBackend);
+}
+
+void cmd_autocompile_run(int32_t id, const char*) {
+    debug_reply("{\"id\":%d,\"ok\":true,\"started\":%d,\"backend\":\"%s\"}\n", id, 0, kBackend);
+}
+
+void cmd_overlay_rescan(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true}\n", id); }
+
+void cmd_overlay_capture_dump(int32_t id, const char*) {
+    debug_reply("{\"id\":%d,\"ok\":true,\"capture_entries\":%d}\n", id, 0);
+}
+
+void cmd_overlay_dump(int32_t id, const char* request) {
+    char text[32] = "";
+    uint32_t lo = 0x98000;
+    if (debug_arg_str(request, "lo", text, sizeof text) && *text) lo = uint32_t(std::strtoul(text, nullptr, 0));
+    char dir[512];
+    if (!debug_arg_str(request, "dir", dir, sizeof dir) || !*dir) std::snprintf(dir, sizeof dir, "overlays");
+    const char* error = nullptr;
+    if (!debug_folder_make(dir, &error)) return debug_reply_error(id, error);
+    ReplyText t(64 * 1024);
+    if (!t.ok()) return debug_reply_error(id, "oom");
+    t.add("{\"id\":%d,\"ok\":true,\"regions\":[", id);
+    const uint32_t pages = 32 * mem_dirty_page_words();
+    const uint32_t ram_pages = mem_ram_size() / kPage;
+    const uint32_t last = pages < ram_pages ? pages : ram_pages;
+    int listed = 0;
+    for (uint32_t page = lo / kPage; page < last;) {
+        if (!page_written(page)) {
+            ++page;
+            continue;
+        }
+        const uint32_t first = page;
+        while (page < last && page_written(page)) ++page;
+        const uint32_t addr = first * kPage, size = (page - first) * kPage;
+        const uint8_t* bytes = mem_ram() + addr;
+        const uint32_t crc = crc32(bytes, size);
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X.bin", crc);
+        const bool written = write_region(dir, name, bytes, size);
+        if (t.room() < 128) continue;
+        t.add("%s{\"addr\":\"0x%08X\",\"size\":%u,\"crc32\":\"0x%08X\",\"file\":\"%s\"}", sep(listed++), addr, size, crc,
+              written ? name : "");
+    }
+    t.add("]}\n");
+    t.send();
+}

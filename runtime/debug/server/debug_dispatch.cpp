@@ -1,0 +1,182 @@
+// The mailbox, the dispatcher and the argument readers.
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "debug/server/debug_internal.h"
+
+namespace debug_detail {
+
+namespace {
+
+// Never destroyed: the transport thread may still wait on it while the process exits.
+Mailbox& box = *new Mailbox;
+std::atomic<bool> box_open{false};
+const DebugCommand* test_commands;
+int32_t depth;
+
+// Behind the first "key" and any run of blanks and colons; null when absent.
+const char* find_value(const char* request, const char* key) {
+    const size_t n = std::strlen(key);
+    for (const char* p = std::strchr(request, '"'); p; p = std::strchr(p + 1, '"')) {
+        if (std::strncmp(p + 1, key, n) == 0 && p[1 + n] == '"') {
+            p += n + 2;
+            while (*p == ' ' || *p == ':') ++p;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+int32_t saturated(const char* p) {
+    const long long v = std::strtoll(p, nullptr, 0);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+const DebugCommand* find_command(const char* name) {
+    for (const DebugCommand* c = debug_commands; c->name; ++c)
+        if (std::strcmp(c->name, name) == 0) return c;
+    for (const DebugCommand* c = test_commands; c && c->name; ++c)
+        if (std::strcmp(c->name, name) == 0) return c;
+    return nullptr;
+}
+
+// Without a "cmd" key the name is the request's start, trailing CR and blanks removed.
+void command_name(const char* request, char (&name)[64]) {
+    if (debug_arg_str(request, "cmd", name, sizeof name)) return;
+    std::snprintf(name, sizeof name, "%s", request);
+    size_t n = std::strlen(name);
+    while (n > 0 && (name[n - 1] == '\r' || name[n - 1] == ' ')) name[--n] = '\0';
+}
+
+}  // namespace
+
+Mailbox* mailbox() { return box_open.load(std::memory_order_acquire) ? &box : nullptr; }
+
+void mailbox_open() {
+    {
+        std::lock_guard<std::mutex> lock(box.mutex);
+        box.state = kIdle;
+        box.request[0] = '\0';
+    }
+    box.running.store(1);
+    box_open.store(true, std::memory_order_release);
+}
+
+void mailbox_close() {
+    box.running.store(0);
+    box_open.store(false, std::memory_order_release);
+}
+
+void mailbox_post(const char* text, size_t length) {
+    if (length > DEBUG_REQUEST_MAX) length = DEBUG_REQUEST_MAX;
+    std::lock_guard<std::mutex> lock(box.mutex);
+    std::memcpy(box.request, text, length);
+    box.request[length] = '\0';
+    box.state = kPending;
+}
+
+int32_t mailbox_wait(int ms) {
+    std::unique_lock<std::mutex> lock(box.mutex);
+    box.answered.wait_for(lock, std::chrono::milliseconds(ms),
+                          [] { return box.state == kAnswered || !box.running.load(); });
+    return box.state;
+}
+
+void mailbox_release() {
+    std::lock_guard<std::mutex> lock(box.mutex);
+    box.state = kIdle;
+}
+
+void set_test_commands(const DebugCommand* extra) { test_commands = extra; }
+
+int32_t request_id(const char* request) { return debug_arg_int(request, "id", 0); }
+
+}  // namespace debug_detail
+
+using namespace debug_detail;
+
+extern "C" {
+
+void dispatch_debug_command(void) {
+    Mailbox* m = mailbox();
+    if (!m || in_dispatch) return;
+    static char request[DEBUG_REQUEST_MAX + 1];
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (m->state != kPending) return;
+        std::memcpy(request, m->request, sizeof request);
+        request[DEBUG_REQUEST_MAX] = '\0';
+    }
+    reply_begin();
+    if (request[0]) {
+        char name[64];
+        command_name(request, name);
+        const int32_t id = request_id(request);
+        const DebugCommand* c = find_command(name);
+        if (!c) {
+            debug_reply_error(id, "unknown command");
+        } else if (!c->handler) {
+            debug_reply_error(id, "not available in this build");
+        } else {
+            debug_command_enter();
+            c->handler(id, request);
+            debug_command_leave();
+        }
+    }
+    reply_end();
+    std::lock_guard<std::mutex> lock(m->mutex);
+    if (m->state == kPending) {
+        m->state = kAnswered;
+        m->answered.notify_one();
+    }
+}
+
+int32_t debug_arg_int(const char* request, const char* key, int32_t fallback) {
+    const char* p = request ? find_value(request, key) : nullptr;
+    if (!p) return fallback;
+    if (*p == '"') ++p;
+    if (*p != '-' && !std::isdigit(static_cast<unsigned char>(*p))) return fallback;
+    return saturated(p);
+}
+
+char* debug_arg_str(const char* request, const char* key, char* buffer, size_t size) {
+    const char* p = request ? find_value(request, key) : nullptr;
+    if (!p || !buffer || size == 0) return nullptr;
+    size_t n = 0;
+    if (*p == '"') {
+        for (++p; p[n] && p[n] != '"' && n + 1 < size; ++n) buffer[n] = p[n];
+        buffer[n] = '\0';
+        return buffer;
+    }
+    bool digits = true;
+    for (; p[n] && !std::strchr(" ,}", p[n]) && n + 1 < size; ++n) {
+        buffer[n] = p[n];
+        digits = digits && std::isdigit(static_cast<unsigned char>(p[n]));
+    }
+    buffer[n] = '\0';
+    // A JSON number reads back as hex text, so hex-reading handlers keep its meaning.
+    if (n > 0 && digits) std::snprintf(buffer, size, "0x%llX", std::strtoull(buffer, nullptr, 10));
+    return buffer;
+}
+
+int debug_arg_hex(const char* request, const char* key, uint32_t* out) {
+    char text[32];
+    if (!debug_arg_str(request, key, text, sizeof text)) return 0;
+    const char* p = text;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+    const unsigned long long v = std::isxdigit(static_cast<unsigned char>(*p)) ? std::strtoull(p, nullptr, 16) : 0;
+    if (out) *out = v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v);
+    return 1;
+}
+
+void debug_command_enter(void) { ++depth; }
+void debug_command_leave(void) {
+    if (depth > 0) --depth;
+}
+int32_t debug_command_depth(void) { return depth; }
+
+}  // extern "C"

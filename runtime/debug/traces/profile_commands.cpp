@@ -1,0 +1,66 @@
+// The phase profile and its hot lists, the starvation ring, and the two feature switches
+// beside the guest cycle profile: data shards and the vsync-query shortcut. Nothing feeds
+// the phase sampler or the starvation ring in this build, and no data shard exists, so
+// those answer with zeros and empty lists; the switches are kept.
+#include <algorithm>
+
+#include "core/accel/wait_skip.h"
+#include "debug/server/debug_commands.h"
+#include "debug/server/debug_text.h"
+
+using namespace debug_detail;
+
+namespace {
+
+// The data shards' switch (no shard is ever captured or replayed here).
+int32_t data_shards_enabled;
+
+// A 0 or 1 argument; anything else leaves the switch.
+void take_switch(const char* request, const char* key, int32_t* word) {
+    const int32_t v = debug_arg_int(request, key, -1);
+    if (v == 0 || v == 1) *word = v;
+}
+
+}  // namespace
+
+void cmd_phase_profile(int32_t id, const char* request) {
+    const int32_t window = std::clamp(debug_arg_int(request, "window", 10), 1, 62);
+    const double none = 0.0;
+    debug_reply("{\"id\":%d,\"ok\":true,\"window_s\":%d,\"samples\":%u,\"interp_samples\":%u,\"interp_share\":%.4f,"
+                "\"native_samples\":%u,\"native_share\":%.4f,\"static_samples\":%u,\"static_share\":%.4f,"
+                "\"gpu_samples\":%u,\"gpu_share\":%.4f,\"other_samples\":%u,\"other_share\":%.4f,\"exc_samples\":%u,"
+                "\"exc_share\":%.4f,\"samples_total\":%llu,\"interp_total\":%llu}",
+                id, window, 0u, 0u, none, 0u, none, 0u, none, 0u, none, 0u, none, 0u, none, 0ull, 0ull);
+}
+
+void cmd_phase_hot(int32_t id, const char* request) {
+    char set[16] = "";
+    debug_arg_str(request, "set", set, sizeof set);
+    debug_reply("{\"id\":%d,\"ok\":true,\"set\":\"%s\",\"phase_samples_total\":%llu,\"hash_drops\":%llu,\"top\":[]}",
+                id, set[0] == 's' ? "static" : "native", 0ull, 0ull);
+}
+
+void cmd_starv_ring(int32_t id, const char*) {
+    debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"returned\":%d,\"entries\":[]}", id, 0ull, 0);
+}
+
+void cmd_data_shards(int32_t id, const char* request) {
+    take_switch(request, "enable", &data_shards_enabled);
+    debug_reply("{\"id\":%d,\"ok\":true,\"enabled\":%d,\"enters\":0,\"replays\":0,\"captures_armed\":0,"
+                "\"captures_ok\":0,\"captures_poisoned\":0,\"verify_fail\":0,\"shards\":0,\"bytes_replayed\":0,"
+                "\"cyc_credited\":0,\"recording\":0,\"last_key\":\"0x00000000\",\"last_poison_key\":\"0x00000000\","
+                "\"poison_mmio\":0,\"poison_dma\":0,\"poison_thread\":0,\"poison_budget\":0,\"poison_stale\":0}",
+                id, data_shards_enabled);
+}
+
+void cmd_vsync_query_hle(int32_t id, const char* request) {
+    int32_t enabled = 0, horizon = 0, extra = 0;
+    wait_skip_get_switches(&enabled, &horizon, &extra);
+    take_switch(request, "enable", &enabled);
+    take_switch(request, "horizon", &horizon);
+    take_switch(request, "extra", &extra);
+    wait_skip_set_switches(enabled, horizon, extra);
+    char status[1024];
+    wait_skip_status_text(status, sizeof status);
+    debug_reply("{\"id\":%d,\"ok\":true,%s}", id, status);
+}
