@@ -93,7 +93,7 @@ void draw_mirror(void* user) {
 void draw_everywhere(GLenum primitive, int count) {
     Arrays a{primitive, count};
     const int targets = gl.draw_targets;
-    if (!targets && !backdrop_settings.on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
+    if (!targets && !backdrop_settings_now().on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
     gl_for_each_draw_target_split(gl.untextured.xoff, gl.untextured.xhalf, draw_arrays, draw_mirror, &a);
     gl.draw_targets = targets;
 }
