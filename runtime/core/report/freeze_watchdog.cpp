@@ -1,7 +1,6 @@
 #include "core/report/freeze_watchdog.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +15,11 @@ watchdog_state watchdog;
 
 uint32_t heartbeat_ring_copy(heartbeat_record* out, uint32_t max) {
     // Bounded: a crash inside the watchdog's own push must not wait for itself.
-    std::unique_lock<std::timed_mutex> hold(watchdog.ring_lock, std::chrono::milliseconds(100));
+    std::unique_lock<std::mutex> hold(watchdog.ring_lock, std::try_to_lock);
+    for (int tries = 0; !hold.owns_lock() && tries < 100; ++tries) {
+        platform_sleep_ns(1000000);
+        hold.try_lock();
+    }
     if (!hold.owns_lock()) return 0;
     const uint32_t count = watchdog.ring_count < max ? watchdog.ring_count : max;
     const uint32_t first = (watchdog.ring_write + HEARTBEAT_RING_SIZE - count) % HEARTBEAT_RING_SIZE;
@@ -61,7 +64,7 @@ heartbeat_record sample_now(watchdog_counters* counters) {
 }
 
 void push_sample(const heartbeat_record& r, bool paused) {
-    const std::lock_guard<std::timed_mutex> hold(watchdog.ring_lock);
+    const std::lock_guard<std::mutex> hold(watchdog.ring_lock);
     watchdog.ring[watchdog.ring_write] = r;
     watchdog.ring_write = (watchdog.ring_write + 1) % HEARTBEAT_RING_SIZE;
     if (watchdog.ring_count < HEARTBEAT_RING_SIZE) ++watchdog.ring_count;
@@ -121,7 +124,7 @@ heartbeat_record heartbeat_record_of(const watchdog_counters* c) {
 }
 
 uint32_t heartbeat_ring_count(void) {
-    const std::lock_guard<std::timed_mutex> hold(watchdog.ring_lock);
+    const std::lock_guard<std::mutex> hold(watchdog.ring_lock);
     return watchdog.ring_count;
 }
 
@@ -175,7 +178,7 @@ void freeze_dump_fatal(const char* text) {
 
 void watchdog_reset(void) {
     {
-        const std::lock_guard<std::timed_mutex> hold(watchdog.ring_lock);
+        const std::lock_guard<std::mutex> hold(watchdog.ring_lock);
         watchdog.ring_write = watchdog.ring_count = 0;
     }
     watchdog.dumps_written = watchdog.dumps_failed = watchdog.events_suppressed = 0;

@@ -27,7 +27,7 @@ struct watchdog_state {
     std::atomic<uint64_t> ticks{0};
 
     // The watchdog thread writes the ring; a fatal dump on the guest thread copies it.
-    std::timed_mutex ring_lock;
+    std::mutex ring_lock;
     heartbeat_record ring[HEARTBEAT_RING_SIZE]{};
     uint32_t ring_write = 0;
     uint32_t ring_count = 0;
