@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/clock.h"
+#include "platform/file_publish.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,9 +47,7 @@ int sync_folder(const std::string& path) {
     return result ? result : closed;
 }
 
-int open_temp(const std::string& temp) {
-    return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-}
+int open_temp(const std::string& temp) { return platform_create_exclusive(temp.c_str(), 0600, nullptr); }
 
 // Busy or denied moves pass when the other program lets go; a folder or a file the
 // player made read-only never does.

@@ -14,6 +14,9 @@ int platform_private_folder(const char* folder);
  * reached; null on any failure, *link_met 1 when a link stood in the way. The caller
  * has already refused ".." elements. */
 FILE* platform_open_confined(const char* folder, const char* relative, const char* mode, int* link_met);
+/* 1 when folder/relative (empty: the folder itself) is a folder reached the same way,
+ * without following a link; *link_met as above. */
+int platform_confined_folder_exists(const char* folder, const char* relative, int* link_met);
 
 #ifdef __cplusplus
 }

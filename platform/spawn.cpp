@@ -23,7 +23,8 @@ extern "C" int platform_spawn(const platform_spawn_request* request, int* pid) {
     posix_spawn_file_actions_t actions;
     int rc = posix_spawn_file_actions_init(&actions);
     if (rc) return rc;
-    rc = redirect(&actions, request->stdout_path, 1);
+    if (request->stdin_path) rc = posix_spawn_file_actions_addopen(&actions, 0, request->stdin_path, O_RDONLY, 0);
+    if (!rc) rc = redirect(&actions, request->stdout_path, 1);
     if (!rc) rc = redirect(&actions, request->stderr_path, 2);
     if (!rc && request->working_dir) rc = posix_spawn_file_actions_addchdir_np(&actions, request->working_dir);
     pid_t child = -1;

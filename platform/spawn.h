@@ -12,6 +12,7 @@ typedef struct platform_spawn_request {
     const char* stdout_path;   /* null: inherit; else the child's standard output goes there */
     const char* stderr_path;   /* the same for standard error */
     const char* working_dir;   /* null: this process's */
+    const char* stdin_path;    /* null: inherit; else the child reads its standard input there */
 } platform_spawn_request;
 
 /* Starts the child without waiting. 0 and *pid on success, else the errno value. */

@@ -6,6 +6,7 @@
 #include <new>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -69,6 +70,16 @@ void platform_thread_block_stop_signals(void) {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int platform_thread_lower_priority(void) {
+    // On Linux the nice value is the thread's own, inherited from its creator.
+    const id_t self = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (nice == -1 && errno != 0) return errno;
+    if (nice >= 19) return 0;
+    return setpriority(PRIO_PROCESS, self, nice + 1) == 0 ? 0 : errno;
 }
 
 unsigned long platform_thread_os_id(void) {

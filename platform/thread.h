@@ -27,6 +27,11 @@ void platform_thread_set_end_hook(void (*hook)(void));
  * so that their handlers never run on a helper thread that the exit path joins. */
 void platform_thread_block_stop_signals(void);
 
+/* Lowers the calling thread one step below the thread that started it (its nice value
+ * one higher, at most 19), for background work that must not slow the game. 0 or the
+ * errno value. */
+int platform_thread_lower_priority(void);
+
 /* The calling thread's kernel id (the number debuggers and /proc show). */
 unsigned long platform_thread_os_id(void);
 

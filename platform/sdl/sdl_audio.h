@@ -26,10 +26,15 @@ int platform_sdl_audio_start(char* error, size_t error_size);
 void platform_sdl_audio_stop(void);
 const char* platform_sdl_audio_driver(void);
 
-/* The default playback device, paused; 0 on failure with SDL's reason. */
+/* The default playback device, paused; 0 on failure with SDL's reason. The device may run
+ * at another rate than asked (`got` says which): pushed frames are then converted on
+ * their way in, and the queue is counted in the asked rate's bytes. */
 uint32_t platform_sdl_audio_open(const platform_sdl_audio_request* request, platform_sdl_audio_format* got,
                                  char* error, size_t error_size);
 void platform_sdl_audio_close(uint32_t device);
+/* The rate the next devices open at whatever is asked (0: the asked one, or what SDL
+ * gives); tests make the device run at another rate than the frames. */
+void platform_sdl_audio_set_device_rate(int rate);
 void platform_sdl_audio_pause(uint32_t device, int pause);
 /* Push mode: 1 when queued. */
 int platform_sdl_audio_queue(uint32_t device, const void* data, uint32_t bytes);

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/sdl/sdl_input_internal.h"
+
 namespace {
 
 int window_kind(Uint8 event) {
@@ -20,6 +22,7 @@ int window_kind(Uint8 event) {
 int platform_sdl_poll_event(platform_sdl_event* out) {
   SDL_Event e;
   if (!SDL_WasInit(SDL_INIT_EVENTS) || !SDL_PollEvent(&e)) return 0;
+  sdl_input::note_event(e);
   platform_sdl_event n{};
   switch (e.type) {
     case SDL_QUIT: n.kind = PLATFORM_SDL_EVENT_QUIT; break;
@@ -56,6 +59,10 @@ int platform_sdl_poll_event(platform_sdl_event* out) {
   return 1;
 }
 
+void platform_sdl_pump_events(void) {
+  if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_PumpEvents();
+}
+
 int platform_sdl_push_quit(void) {
   SDL_Event e{};
   e.type = SDL_QUIT;
@@ -79,11 +86,7 @@ const char* platform_sdl_scancode_name(int scancode) {
   return scancode > 0 && scancode < SDL_NUM_SCANCODES ? SDL_GetScancodeName(SDL_Scancode(scancode)) : "";
 }
 
-int platform_sdl_key_down(int scancode) {
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  return keys && scancode > 0 && scancode < count && keys[scancode] != 0;
-}
+int platform_sdl_key_down(int scancode) { return sdl_input::key_held(scancode) ? 1 : 0; }
 
 uint32_t platform_sdl_mouse_buttons(void) {
   return SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseState(nullptr, nullptr) : 0u;
@@ -103,12 +106,7 @@ int32_t platform_sdl_key_from_name(const char* name) { return name ? SDL_GetKeyF
 
 const char* platform_sdl_key_name(int32_t keycode) { return SDL_GetKeyName(SDL_Keycode(keycode)); }
 
-const uint8_t* platform_sdl_keyboard_state(int* count) {
-  int n = 0;
-  const Uint8* keys = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardState(&n) : nullptr;
-  if (count) *count = keys ? n : 0;
-  return keys;
-}
+const uint8_t* platform_sdl_keyboard_state(int* count) { return sdl_input::keyboard(count); }
 
 uint32_t platform_sdl_modifiers(void) { return SDL_GetModState(); }
 

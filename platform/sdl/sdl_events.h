@@ -37,6 +37,8 @@ typedef struct platform_sdl_event {
 
 /* 1 when an event was taken. */
 int platform_sdl_poll_event(platform_sdl_event* out);
+/* Brings the devices' state up to date, leaving the events queued. */
+void platform_sdl_pump_events(void);
 /* Queues a quit event (1 on success). */
 int platform_sdl_push_quit(void);
 /* Queues a close request for the window with that id (1 on success). */
@@ -46,7 +48,8 @@ int platform_sdl_push_window_close(uint32_t window_id);
 int32_t platform_sdl_key_from_name(const char* name);
 /* SDL's name of a key code ("" when it has none). */
 const char* platform_sdl_key_name(int32_t keycode);
-/* The keyboard state (one byte per scancode) and its length, null and 0 before video
+/* The keyboard state (one byte per scancode; an injected press holds its key, a
+ * held-back key reads released) and its length, null and 0 before video
  * starts; the modifiers held. */
 const uint8_t* platform_sdl_keyboard_state(int* count);
 uint32_t platform_sdl_modifiers(void);

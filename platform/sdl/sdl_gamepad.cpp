@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/sdl/sdl_gamepad_internal.h"
+#include "platform/sdl/sdl_input_internal.h"
 
 #include <cstdio>
 
@@ -102,7 +103,7 @@ int platform_sdl_gamepad_type(platform_sdl_gamepad* pad) {
 
 int platform_sdl_gamepad_button(platform_sdl_gamepad* pad, int button) {
   const SDL_GameControllerButton b = sdl_button(button);
-  return pad && b != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(pad->sdl, b) != 0;
+  return pad && b != SDL_CONTROLLER_BUTTON_INVALID && sdl_input::button_held(pad->sdl, b);
 }
 
 int platform_sdl_gamepad_axis(platform_sdl_gamepad* pad, int axis) {

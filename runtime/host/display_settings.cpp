@@ -85,19 +85,26 @@ void host_update_display_aspect(bool game_entered) {
     int32_t num = 1, den = 1;
     gte_fov_ratio_of(r.fov_scale, &num, &den);
     gte_set_fov_scale(num, den);
-    if (!r.handling_on) return;
+    host_decide_widescreen(false);
+}
+
+bool host_decide_widescreen(bool force) {
+    host_display_record& r = record;
+    if (!r.handling_on) return false;
     const bool native_wide = r.native_wide && !(split_view() && r.local_viewport_renderer == "projection");
     int mode = 1;
     if (r.aspect_w * 3 == r.aspect_h * 4) mode = 0;
     else if (native_wide) mode = 2;
     else if (r.netplay_option_switch) mode = 0;
-    if (mode == r.last_mode && r.aspect_w == r.last_w && r.aspect_h == r.last_h) return;
+    if (!force && mode == r.last_mode && r.aspect_w == r.last_w && r.aspect_h == r.last_h) return false;
     r.last_mode = mode;
     r.last_w = r.aspect_w;
     r.last_h = r.aspect_h;
+    // Mode 1 squeezes in the GTE; native-wide draws the wider field itself.
     if (mode == 1) gte_set_aspect(r.aspect_w, r.aspect_h);
     else gte_set_aspect(4, 3);
     gpu_set_widescreen_mode(r.aspect_w, r.aspect_h, r.wide_option_a, r.wide_option_b, mode);
+    return true;
 }
 
 void host_apply_mod_display_aspect(bool enable) {

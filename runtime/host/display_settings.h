@@ -56,6 +56,10 @@ int32_t host_internal_resolution_setting();
 /* Once per host frame: the field of view, then the aspect mode for the GTE and the GPU
  * when it changed. Handling stays off until the game is entered. */
 void host_update_display_aspect(bool game_entered);
+/* While the aspect handling is on: the widescreen mode of the aspect in force (0 at 4:3,
+ * 2 native-wide, else 1) handed to the GTE and the GPU when it changed or when forced;
+ * true when it was handed. */
+bool host_decide_widescreen(bool force);
 void host_apply_mod_display_aspect(bool enable);
 int host_apply_display_filters();
 void dynres_init(int32_t dynamic_resolution);

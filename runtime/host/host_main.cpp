@@ -81,6 +81,8 @@ int identify(startup_state& s) {
                      "file paths may fail\n",
                      platform_active_code_page());
     std::fprintf(stderr, "morvelant: execution=%s identity=%s\n", "ENHANCED", VT_BUILD_IDENTITY);
+    // Where this run's saves, settings and reports go, said once.
+    std::fprintf(stderr, "morvelant: data folder %s\n", text.c_str());
     std::fflush(stderr);
     return -1;
 }

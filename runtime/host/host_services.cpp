@@ -217,14 +217,7 @@ void host_services_frame(int window_w, int window_h) {
 }
 
 void host_apply_widescreen_state(bool force) {
-    host_display_record& r = host_display();
-    const int mode = r.aspect_w * 3 == r.aspect_h * 4 ? 0 : r.native_wide ? 2 : 1;
-    if (!force && mode == r.last_mode && r.aspect_w == r.last_w && r.aspect_h == r.last_h) return;
-    r.last_mode = mode;
-    r.last_w = r.aspect_w;
-    r.last_h = r.aspect_h;
-    ++S.widescreen_sends;
-    gpu_set_widescreen_mode(r.aspect_w, r.aspect_h, r.wide_option_a, r.wide_option_b, mode);
+    if (host_decide_widescreen(force)) ++S.widescreen_sends;
 }
 
 // ---- window, vsync, scale, frame generation ----

@@ -42,7 +42,7 @@ void host_apply_aspect_request(int window_w, int window_h);
 void host_adaptive_aspect_update(int window_w, int window_h);
 void host_services_frame(int window_w, int window_h);
 /* The widescreen mode of the aspect (0 at 4:3, 2 native-wide, else 1), handed to the
- * GPU when it changed or when forced. */
+ * GTE and the GPU when it changed or when forced, while the aspect handling is on. */
 void host_apply_widescreen_state(bool force);
 /* How often the GPU was given a widescreen state. */
 int host_widescreen_state_sends();

@@ -26,7 +26,7 @@ TEST(BasicCommands, ReadRamAddressesAndLengths) {
         {"\"addr\":4096,\"len\":4", 4, "a0a1a2a3"},
         {"\"addr\":\"1000\",\"len\":2", 2, "a0a1"},
         {"\"addr\":\"0x80001001\",\"len\":0", 1, "a1"},
-        {"\"addr\":\"0X1002\",\"len\":-7", 1, "a2"},
+        {"\"addr\":\"0X1002\",\"len\":\"0x1\"", 1, "a2"},
         {"\"addr\":\"0\",\"len\":99999999", int(mem_ram_size()), nullptr},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,9 @@
 
 #include "core/report/report_paths.h"
 #include "debug/pictures/picture_view.h"
+#include "debug/server/debug_files.h"
 #include "debug_fixture.h"
+#include "files.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "png_read.h"
@@ -130,23 +132,32 @@ TEST_F(ImageCommands, AnswersOfABuildWithoutWideGlOrPresenter) {
     EXPECT_FALSE(std::filesystem::exists(folder() + "/o.png"));
 }
 
-std::string shot_path;
+FILE* shot_file = nullptr;
 uint32_t shots = 0;
 
-// The screenshot goes to the host with its path inside the debug folder; the sequence
-// command reports the host's count and written flag.
-TEST_F(ImageCommands, PresentShotReachesTheHost) {
+// The screenshot's file is opened by the command, confined to the debug folder as it is
+// checked, and handed to the host; a missing folder or a planted link is refused at once.
+TEST_F(ImageCommands, PresentShotHandsTheHostItsOpenedFile) {
     debug_detail::PictureView view;
-    view.shot_request = [](const char* path) { return shot_path = path, ++shots, true; };
+    view.shot_available = [] { return true; };
+    view.shot_request = [](FILE* file) { return shot_file = file, ++shots, true; };
     view.shot_count = [] { return shots; };
     view.shot_wrote = [] { return 1; };
     debug_detail::set_picture_view(view);
     shots = 0;
     json r = reply_of("present_shot", "\"path\":\"shots/a.png\"");
-    EXPECT_EQ(r["ok"], true);
-    EXPECT_EQ(shot_path, folder() + "/shots/a.png");
-    EXPECT_TRUE(std::filesystem::is_directory(folder() + "/shots"));
+    EXPECT_EQ(r["error"], "cannot open file") << r;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/shots"));
+    std::filesystem::create_directory(folder() + "/shots");
+    r = reply_of("present_shot", "\"path\":\"shots/a.png\"");
+    EXPECT_EQ(r, json::parse(R"j({"id":1,"ok":true,"path":"shots/a.png","staged":true,"seq":1})j"));
+    ASSERT_NE(shot_file, nullptr);
+    std::fputs("picture", shot_file);
+    std::fclose(shot_file);
+    EXPECT_EQ(vt_test::read_file(folder() + "/shots/a.png"), "picture");
     EXPECT_EQ(reply_of("present_shot_seq"), json::parse(R"j({"id":1,"ok":true,"seq":1,"wrote":1})j"));
+    std::filesystem::create_directory_symlink(folder() + "/shots", folder() + "/link");
+    EXPECT_EQ(reply_of("present_shot", "\"path\":\"link/b.png\"")["error"], debug_detail::kOutsideFolder);
     EXPECT_EQ(reply_of("present_shot", "\"path\":\"../a.png\"")["ok"], false);
     EXPECT_EQ(shots, 1u);
     debug_detail::set_picture_view({});

@@ -321,8 +321,7 @@ TEST_F(OverlayDump, WrittenPageRunsBecomeFilesNamedByTheirCrc) {
     EXPECT_EQ(reply_of("overlay_dump", "\"lo\":\"0\",\"dir\":\"out/p\"")["ok"], false);
     EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
     const json fp = reply_of("overlay_fp_dump", "\"path\":\"missing/fp.json\"");
-    EXPECT_EQ(fp["ok"], true);
-    EXPECT_EQ(fp["entries"], -1);
+    EXPECT_EQ(fp["error"], "cannot open file") << fp;
     const json dump = reply_of("dirty_block_dump_file");
     EXPECT_EQ(dump["file"], "dirty_block_log.json");
     std::ifstream in(data.path() + "/debug/dirty_block_log.json", std::ios::binary);

@@ -103,6 +103,62 @@ TEST(DebugArgs, TextValues) {
     EXPECT_EQ(debug_arg_int("{\"n\":-99999999999}", "n", 5), INT32_MIN);
 }
 
+// The one number reader: each form, its range, and the reason it gives when it refuses.
+TEST(DebugArgs, NumbersOfEachFormAndTheirRefusals) {
+    const struct {
+        const char* request;
+        int form;
+        int64_t lo, hi;
+        int result;
+        int64_t value;     // the number, or the held value when out of range
+        const char* why;   // null: no refusal
+    } cases[] = {
+        {"{\"n\":42}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NUMBER, 42, nullptr},
+        {"{\"n\":\"0x2A\"}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NUMBER, 42, nullptr},
+        {"{\"n\":\"052\"}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NUMBER, 42, nullptr},
+        {"{\"n\":-7}", DEBUG_NUMBER_C, -10, 10, DEBUG_ARG_NUMBER, -7, nullptr},
+        {"{\"n\":\"+7\"}", DEBUG_NUMBER_C, -10, 10, DEBUG_ARG_NUMBER, 7, nullptr},
+        {"{\"n\":-7}", DEBUG_NUMBER_C, 0, 10, DEBUG_ARG_OUT_OF_RANGE, 0, "n: -7 is out of range (0..10)"},
+        {"{\"n\":99999999999999999999999}", DEBUG_NUMBER_C, 0, 10, DEBUG_ARG_OUT_OF_RANGE, 10,
+         "n: 99999999999999999999999 is out of range (0..10)"},
+        {"{\"n\":\"-9223372036854775808\"}", DEBUG_NUMBER_C, INT64_MIN, 0, DEBUG_ARG_NUMBER, INT64_MIN, nullptr},
+        {"{\"n\":\"12abc\"}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NOT_A_NUMBER, 0, "n: \"12abc\" is not a number"},
+        {"{\"n\":\"09\"}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NOT_A_NUMBER, 0, "n: \"09\" is not a number"},
+        {"{\"n\":true}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NOT_A_NUMBER, 0, "n: true is not a number"},
+        {"{\"n\":1.5}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_NOT_A_NUMBER, 0, "n: 1.5 is not a number"},
+        {"{\"x\":1}", DEBUG_NUMBER_C, 0, 100, DEBUG_ARG_ABSENT, 0, nullptr},
+        // Hex: text is hexadecimal, a bare JSON number keeps its decimal meaning.
+        {"{\"a\":\"1000\"}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_NUMBER, 0x1000, nullptr},
+        {"{\"a\":4096}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_NUMBER, 0x1000, nullptr},
+        {"{\"a\":\"0X8000ffff\"}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_NUMBER, 0x8000FFFF, nullptr},
+        {"{\"a\":\"zzz\"}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_NOT_A_NUMBER, 0,
+         "a: \"zzz\" is not a hexadecimal number"},
+        {"{\"a\":\"0x\"}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_NOT_A_NUMBER, 0,
+         "a: \"0x\" is not a hexadecimal number"},
+        {"{\"a\":\"100000000\"}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_OUT_OF_RANGE, 0xFFFFFFFF,
+         "a: \"100000000\" is out of range (0x0..0xFFFFFFFF)"},
+        {"{\"a\":-1}", DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, DEBUG_ARG_OUT_OF_RANGE, 0,
+         "a: -1 is out of range (0x0..0xFFFFFFFF)"},
+    };
+    for (const auto& c : cases) {
+        char why[160] = "";
+        int64_t v = 0;
+        EXPECT_EQ(debug_arg_number(c.request, c.request[2] == 'a' ? "a" : "n", c.form, c.lo, c.hi, &v, why, sizeof why),
+                  c.result)
+            << c.request;
+        if (c.result == DEBUG_ARG_NUMBER || c.result == DEBUG_ARG_OUT_OF_RANGE) {
+            EXPECT_EQ(v, c.value) << c.request;
+        }
+        EXPECT_STREQ(why, c.why ? c.why : "") << c.request;
+    }
+    // The readers built on it: a value past 32 bits is held, one that is no number is the
+    // default, a hex one is refused.
+    EXPECT_EQ(debug_arg_int("{\"n\":\"12abc\"}", "n", 5), 5);
+    uint32_t addr = 7;
+    EXPECT_EQ(debug_arg_hex("{\"a\":\"zzz\"}", "a", &addr), -1);
+    EXPECT_EQ(addr, 7u);
+}
+
 TEST_F(Processor, AReplyLineOf70000CharactersArrivesWhole) {
     const std::string reply = ask("{\"cmd\":\"long_line\",\"id\":3}");
     EXPECT_EQ(reply, "3:" + std::string(70000, 'x') + "\n");

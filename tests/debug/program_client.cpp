@@ -14,8 +14,10 @@ namespace debug_test {
 
 std::string guest_file(const char* name) { return std::string(VT_GUEST_DIR) + "/" + name; }
 
-Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std::string> args) {
-    args.insert(args.begin(), {VT_DEBUG_CLIENT, "--port", std::to_string(port)});
+Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std::string> args,
+                    const std::string& input) {
+    if (port) args.insert(args.begin(), {"--port", std::to_string(port)});
+    args.insert(args.begin(), VT_DEBUG_CLIENT);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -24,12 +26,16 @@ Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std:
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string out = box.root() + "/client.out", err = box.root() + "/client.err";
-    platform_spawn_request request{VT_DEBUG_CLIENT, argv.data(), envp.data(), out.c_str(), err.c_str(), box.root().c_str()};
+    const std::string in = input.empty() ? std::string() : box.write("client.in", input);
+    platform_spawn_request request{VT_DEBUG_CLIENT, argv.data(),      envp.data(),
+                                   out.c_str(),     err.c_str(),      box.root().c_str(),
+                                   in.empty() ? nullptr : in.c_str()};
     int pid = -1, sig = 0;
     Answer a;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);
     EXPECT_EQ(platform_spawn_wait(pid, &a.exit_code, &sig), 0);
     a.out = vt_test::read_file(out);
+    a.err = vt_test::read_file(err);
     return a;
 }
 
@@ -60,6 +66,13 @@ nlohmann::json report(const startup_test::Sandbox& box) {
 std::vector<std::string> live_run(const char* port) {
     return {"--headless", "--bios", guest_file("bootrom.rom"), "--disc", guest_file("demo-live.cue"), "--debug-port",
             port};
+}
+
+int start_live(const startup_test::Sandbox& box, int* port) {
+    const int pid = box.start(live_run(), "run");
+    *port = listening_port(box, "run");
+    if (*port > 0) wait_for_drawn_frame(box, *port);
+    return pid;
 }
 
 void wait_for_drawn_frame(const startup_test::Sandbox& box, int port) {

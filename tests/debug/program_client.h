@@ -14,11 +14,13 @@ std::string guest_file(const char* name);
 
 struct Answer {
     int exit_code = -1;
-    std::string out;
+    std::string out, err;
 };
 
-// vt_debug with the arguments, run in the sandbox.
-Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std::string> args);
+// vt_debug with the arguments (and the text on its standard input), run in the sandbox;
+// port 0 gives no --port.
+Answer debug_client(const startup_test::Sandbox& box, int port, std::vector<std::string> args,
+                    const std::string& input = "");
 // The answer parsed (discarded when it is not JSON).
 nlohmann::json answer_json(const Answer& a);
 // debug_client's answer parsed; an answer that is not JSON fails the test.
@@ -31,5 +33,8 @@ nlohmann::json report(const startup_test::Sandbox& box);
 std::vector<std::string> live_run(const char* port = "0");
 // Waits until the demo has drawn a frame (its release word area is set up first).
 void wait_for_drawn_frame(const startup_test::Sandbox& box, int port);
+// live_run() started (tag "run") and waited for until it drew a frame: its pid, and its
+// port in *port (0 when it never listened).
+int start_live(const startup_test::Sandbox& box, int* port);
 
 }  // namespace debug_test

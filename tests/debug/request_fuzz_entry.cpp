@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             debug_arg_str(line.c_str(), key, text, 1);
             debug_arg_int(line.c_str(), key, 0);
             debug_arg_hex(line.c_str(), key, &value);
+            int64_t number = 0;
+            char why[160];
+            debug_arg_number(line.c_str(), key, DEBUG_NUMBER_C, INT64_MIN, INT64_MAX, &number, why, sizeof why);
+            debug_arg_number(line.c_str(), key, DEBUG_NUMBER_HEX, 0, 0xFFFFFFFF, &number, why, 8);
         }
         debug_detail::request_id(line.c_str());
         char path[512];

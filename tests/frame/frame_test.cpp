@@ -8,6 +8,7 @@
 
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
+#include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_roster.h"
@@ -16,6 +17,7 @@
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/host_services.h"
 
 namespace {
 
@@ -87,6 +89,32 @@ TEST_F(Frame, ATurboRequestSkipsPacingAndPresenting) {
     EXPECT_TRUE(host_frame_state().fast_forward);
     EXPECT_EQ(host_pacing().deadline, 0u);
     EXPECT_FALSE(host_frame_state().presented);
+}
+
+// The game layer's fast-forward request is polled every frame like the held key.
+TEST_F(Frame, TheGameLayersFastForwardRequestRunsFastForward) {
+    host_frame_state().headless = false;
+    host_set_fast_forward_request([] { return 1; });
+    run_host_frame();
+    EXPECT_TRUE(host_frame_state().fast_forward);
+    host_set_fast_forward_request(nullptr);
+    run_host_frame();
+    EXPECT_FALSE(host_frame_state().fast_forward);
+}
+
+// A quit served inside the host pause loop ends the loops though the pause still holds.
+TEST_F(Frame, AnExitAskedInsideThePauseLoopEndsTheModalLoops) {
+    host_frame_neighbours n = recording();
+    n.pause_depth = [] { return 1; };
+    n.host_pause_loop = [] {
+        ++seen.polls;
+        sched_request_exit();
+    };
+    host_set_frame_neighbours(&n);
+    run_host_frame();
+    EXPECT_EQ(seen.polls, 1);
+    EXPECT_EQ(seen.per_frame, 1) << "the frame goes on to its end";
+    sched_clear_exit_request();
 }
 
 // Reading for 3 frames does not accelerate; the 4th does, and 6 release frames follow.

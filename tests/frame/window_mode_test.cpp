@@ -78,7 +78,7 @@ std::string probe(const char* title, std::vector<std::string> request) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), nullptr, out.c_str(), nullptr, nullptr};
+    const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), nullptr, out.c_str(), nullptr, nullptr, nullptr};
     int pid = -1, code = -1, sig = 0;
     if (platform_spawn(&r, &pid) != 0 || platform_spawn_wait(pid, &code, &sig) != 0 || code != 0) return "";
     std::string text = vt_test::read_file(out);

@@ -8,6 +8,7 @@
 
 #include "config/settings/settings_reader.h"
 #include "config/settings/settings_writer.h"
+#include "devices/gte/gte_project.h"
 #include "files.h"
 #include "host/display_settings.h"
 #include "host/host_services.h"
@@ -110,8 +111,33 @@ TEST(HostServices, ScaleChangeWithoutLiveRendererNeedsARelaunch) {
               "morvelant: internal resolution change needs a relaunch (live change unavailable)\n");
 }
 
+// Once the game is entered the aspect handling is on: a queued aspect reaches the GTE
+// as a direct setting does.
+TEST(HostServices, AQueuedAspectSqueezesInTheGteAsADirectOneDoes) {
+    host_display().native_wide = false;
+    host_display().handling_on = true;
+    reset_aspect(4, 3);
+    gte_set_aspect(16, 9);
+    int32_t direct_n = 0, direct_d = 0;
+    gte_get_aspect(&direct_n, &direct_d);
+    ASSERT_NE(direct_n, direct_d);
+    gte_set_aspect(4, 3);
+    ASSERT_EQ(host_display_aspect_set(16, 9), 1);
+    host_services_frame(0, 0);
+    int32_t n = 0, d = 0;
+    gte_get_aspect(&n, &d);
+    EXPECT_EQ(n * 1000 + d, direct_n * 1000 + direct_d);
+    EXPECT_EQ(host_display().last_mode, 1);
+    host_display_aspect_set(4, 3);
+    host_services_frame(0, 0);
+    gte_get_aspect(&n, &d);
+    EXPECT_EQ(n, d) << "back at 4:3 the GTE squeezes nothing";
+    host_display().handling_on = false;
+}
+
 TEST(HostServices, WidescreenStateGoesToTheGpuOnAChange) {
     host_display().native_wide = true;
+    host_display().handling_on = true;
     reset_aspect(16, 9);
     host_apply_widescreen_state(false);
     const int before = host_widescreen_state_sends();
@@ -122,6 +148,7 @@ TEST(HostServices, WidescreenStateGoesToTheGpuOnAChange) {
     host_apply_widescreen_state(false);
     EXPECT_EQ(host_display().last_mode, 0);
     host_display().native_wide = false;
+    host_display().handling_on = false;
 }
 
 // One test holds the snapshot, which the first read takes for the process.

@@ -12,7 +12,7 @@ int stick_x() { return host.stick_x; }
 int confirm_held() { return host.confirm; }
 int any_held() { return host.any; }
 int binding_held() { return host.binding; }
-int is_hotkey(int hotkey, int scancode) {
+int is_hotkey(int hotkey, int32_t, int scancode) {
     return (hotkey == HOST_HOTKEY_REWIND && scancode == HOST_KEY_F8) ||
            (hotkey == HOST_HOTKEY_SAVESTATE_MENU && scancode == HOST_KEY_F7);
 }
@@ -29,9 +29,11 @@ void sleep_ms(int ms) {
     if (host.on_pass) host.on_pass();
 }
 void redraw() { ++host.redraws; }
+void stop_haptics() { ++host.haptic_stops; }
+void hold_back() { ++host.hold_backs; }
 
-const host_menu_input_ops kOps = {now_ms,       key_down,  pad_word,   stick_x,  confirm_held, any_held,
-                                  binding_held, is_hotkey, poll_event, sleep_ms, redraw};
+const host_menu_input_ops kOps = {now_ms,   key_down, pad_word,     stick_x,  confirm_held, any_held, binding_held,
+                                  is_hotkey, poll_event, sleep_ms, redraw, stop_haptics, hold_back};
 
 }  // namespace
 

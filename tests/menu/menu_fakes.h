@@ -18,7 +18,7 @@ struct FakeHost {
     int stick_x = 0;
     bool confirm = false, any = false, binding = false;
     std::deque<platform_sdl_event> events;
-    int polls = 0, sleeps = 0, redraws = 0;
+    int polls = 0, sleeps = 0, redraws = 0, haptic_stops = 0, hold_backs = 0;
     uint64_t sleep_step = 8;
     // Runs once per sleep (the end of a loop pass).
     std::function<void()> on_pass;
@@ -28,11 +28,12 @@ FakeHost& fake();
 // Installs the fake as the menu input and resets it.
 void install_fake();
 
-inline platform_sdl_event key_event(int kind, int scancode, int repeat = 0) {
+inline platform_sdl_event key_event(int kind, int scancode, int repeat = 0, int32_t keycode = 0) {
     platform_sdl_event e{};
     e.kind = kind;
     e.scancode = scancode;
     e.repeat = repeat;
+    e.keycode = keycode;
     return e;
 }
 

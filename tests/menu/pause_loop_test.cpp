@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/dispatch/run_loop.h"
 #include "core/time/host_pause.h"
 #include "host/frame/host_frame.h"
 #include "host/host_teardown.h"
@@ -97,9 +98,29 @@ TEST_F(PauseLoop, TheRewindHotkeyClosesTheOverlayAndHoldsOffTheMouse) {
     EXPECT_EQ(rewind_menu_open(), 0);
     EXPECT_EQ(f.sleeps, 3);
     EXPECT_EQ(f.redraws, 3);
+    EXPECT_EQ(f.haptic_stops, 1) << "the motors stop as the overlay opens";
+    EXPECT_EQ(f.hold_backs, 1) << "the key that closed it stays from the game";
     EXPECT_FALSE(host_mouse_capture_mode(-1));
     f.now += 90;
     EXPECT_TRUE(host_mouse_capture_mode(-1));
+    rewind_reset();
+}
+
+// A quit the debug commands serve inside a loop ends it though the overlay or the
+// pause still holds; the run then ends in order.
+TEST_F(PauseLoop, AnExitAskedInsideALoopEndsIt) {
+    host_frame_state().headless = false;
+    host_pause_set_pass_hook(sched_request_exit);
+    ASSERT_EQ(host_pause_push("debug"), 1);
+    host_pause_loop();
+    EXPECT_EQ(host_pause_depth(), 1);
+    open_rewind_overlay();
+    menu_test::fake().on_pass = sched_request_exit;
+    sched_clear_exit_request();
+    rewind_pause_loop();
+    EXPECT_EQ(rewind_menu_open(), 1);
+    EXPECT_EQ(menu_test::fake().sleeps, 1);
+    sched_clear_exit_request();
     rewind_reset();
 }
 

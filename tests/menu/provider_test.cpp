@@ -139,7 +139,7 @@ TEST_F(Provider, PollBitsDriveCaptureRenderAndInterpolation) {
 
 std::vector<std::string> notices;
 
-TEST_F(Provider, SlotNoticesNameTheSlotFromOneAndArmTheGuardAfterALoad) {
+TEST_F(Provider, SlotNoticesNameTheSlotFromZeroAndArmTheGuardAfterALoad) {
     notices.clear();
     host_set_notice_hook([](const char* text, uint32_t ms) {
         EXPECT_EQ(ms, 2000u);
@@ -150,8 +150,8 @@ TEST_F(Provider, SlotNoticesNameTheSlotFromOneAndArmTheGuardAfterALoad) {
     host_slot_notice(1, 11, 0);
     EXPECT_FALSE(host_input_guard_active());
     host_slot_notice(1, 0, 1);
-    EXPECT_EQ(notices, (std::vector<std::string>{"Saved slot 4", "Save failed slot 4", "Load failed slot 12",
-                                                 "Loaded slot 1"}));
+    EXPECT_EQ(notices, (std::vector<std::string>{"Saved slot 3", "Save failed slot 3", "Load failed slot 11",
+                                                 "Loaded slot 0"}));
     menu_test::fake().now += 89;
     EXPECT_TRUE(host_input_guard_active());
     menu_test::fake().now += 1;

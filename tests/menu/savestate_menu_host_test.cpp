@@ -41,13 +41,15 @@ protected:
     }
 };
 
+// The event pump opens the menu with the key's code, which differs from its scancode.
 TEST_F(SaveMenu, TheOpeningKeyHeldNeitherClosesNorActsUntilItsKeyUp) {
-    savestate_menu_open(HOST_KEY_F7);
+    constexpr int32_t kF7Code = 0x40000040;
+    savestate_menu_open(kF7Code);
     ASSERT_TRUE(savestate_menu_is_open());
-    savestate_menu_key(HOST_KEY_F7, 0, 0);
+    savestate_menu_key(kF7Code, HOST_KEY_F7, 0, 0);
     EXPECT_TRUE(savestate_menu_is_open());
-    savestate_menu_key_up(HOST_KEY_F7);
-    savestate_menu_key(HOST_KEY_F7, 0, 0);
+    savestate_menu_key_up(kF7Code);
+    savestate_menu_key(kF7Code, HOST_KEY_F7, 0, 0);
     EXPECT_FALSE(savestate_menu_is_open());
 }
 
@@ -58,14 +60,14 @@ TEST_F(SaveMenu, DigitsChooseSlotsAndArrowsStepWithWrap) {
     };
     for (const Case& c : {Case{HOST_KEY_1, 0}, Case{HOST_KEY_1 + 8, 8}, Case{HOST_KEY_0, 9}, Case{HOST_KEY_MINUS, 10},
                           Case{HOST_KEY_EQUALS, 11}}) {
-        savestate_menu_key(c.key, 0, 0);
+        savestate_menu_key(0, c.key, 0, 0);
         EXPECT_EQ(savestate_menu_slot(), c.slot) << c.key;
     }
-    savestate_menu_key(HOST_KEY_RIGHT, 0, 0);
+    savestate_menu_key(0, HOST_KEY_RIGHT, 0, 0);
     step(0);
     EXPECT_EQ(savestate_menu_slot(), 0) << "11 wraps to 0";
     step(0);
-    savestate_menu_key(HOST_KEY_LEFT, 0, 0);
+    savestate_menu_key(0, HOST_KEY_LEFT, 0, 0);
     step(0);
     EXPECT_EQ(savestate_menu_slot(), 11) << "0 wraps to 11";
     int open = 0, slot = -1, status = 0;
@@ -100,11 +102,11 @@ TEST_F(SaveMenu, ReturnLoadsShiftReturnSavesAndAnEmptySlotKeepsItOpen) {
     vt_test::TempDir dir;
     savestate_configure(dir.path().c_str(), 1, 2, "tag", 3);
     savestate_menu_open(0);
-    savestate_menu_key(HOST_KEY_L, 0, 0);
+    savestate_menu_key(0, HOST_KEY_L, 0, 0);
     EXPECT_TRUE(savestate_menu_is_open()) << "slot 0 holds no state";
-    savestate_menu_key(HOST_KEY_RETURN, 0, 0);
+    savestate_menu_key(0, HOST_KEY_RETURN, 0, 0);
     EXPECT_TRUE(savestate_menu_is_open());
-    savestate_menu_key(HOST_KEY_RETURN, HOST_KEY_MOD_SHIFT, 0);
+    savestate_menu_key(0, HOST_KEY_RETURN, HOST_KEY_MOD_SHIFT, 0);
     EXPECT_FALSE(savestate_menu_is_open()) << "Shift+Return saves";
     EXPECT_GT(savestate_pending(), 0);
 }
@@ -115,7 +117,7 @@ TEST_F(SaveMenu, ALockedModeIgnoresEveryKeyAndSaysSo) {
     locked = true;
     savestate_menu_open(0);
     EXPECT_STREQ(savestate_menu_status_text(), "SAVE STATES ARE UNAVAILABLE IN THIS GAME MODE");
-    for (int key : {HOST_KEY_S, HOST_KEY_L, HOST_KEY_RETURN}) savestate_menu_key(key, HOST_KEY_MOD_SHIFT, 0);
+    for (int key : {HOST_KEY_S, HOST_KEY_L, HOST_KEY_RETURN}) savestate_menu_key(0, key, HOST_KEY_MOD_SHIFT, 0);
     fake().pad = uint16_t(0xFFFF & ~(PS_BTN_CROSS | PS_BTN_SQUARE));
     step(8);
     EXPECT_TRUE(savestate_menu_is_open());
@@ -138,16 +140,21 @@ TEST_F(SaveMenu, ThePadBindingClosesOnlyAfterItWasReleasedOnce) {
     EXPECT_FALSE(savestate_menu_is_open());
 }
 
+// The loop stops the motors on entry, and what is held when it closes stays from the game.
 TEST_F(SaveMenu, TheLoopServesKeysUntilClosed) {
-    savestate_menu_open(HOST_KEY_F7);
-    fake().events = {key_event(PLATFORM_SDL_EVENT_KEY_DOWN, HOST_KEY_F7), key_event(PLATFORM_SDL_EVENT_KEY_UP, HOST_KEY_F7)};
+    constexpr int32_t kF7Code = 0x40000040;
+    savestate_menu_open(kF7Code);
+    fake().events = {key_event(PLATFORM_SDL_EVENT_KEY_DOWN, HOST_KEY_F7, 0, kF7Code),
+                     key_event(PLATFORM_SDL_EVENT_KEY_UP, HOST_KEY_F7, 0, kF7Code)};
     fake().on_pass = [] {
+        EXPECT_EQ(fake().haptic_stops, 1);
         if (fake().sleeps == 2) fake().events.push_back(key_event(PLATFORM_SDL_EVENT_KEY_DOWN, HOST_KEY_ESCAPE));
     };
     savestate_menu_loop();
     EXPECT_FALSE(savestate_menu_is_open());
     EXPECT_EQ(fake().sleeps, 3);
     EXPECT_EQ(fake().redraws, 3);
+    EXPECT_EQ(fake().hold_backs, 1);
 }
 
 }  // namespace

@@ -152,23 +152,29 @@ TEST_F(BiosIdent, FailedModuleBuildIsRefusedAndKeepsTheCurrentBackend) {
               "log beside the executable. Clear the BIOS field to play on the bundled OpenBIOS.");
 }
 
-TEST_F(BiosIdent, MismatchNamesSizeCrcAndWhatTheBuildAccepts) {
+// A file the interpreter cannot take either is named for what it lacks, with the images
+// the build has native code for; no compiled-in code is claimed where there is none.
+TEST_F(BiosIdent, MismatchNamesWhatTheFileLacksAndWhatTheBuildHasCodeFor) {
     const std::string odd = image_of(1000, 5);
     char crc_text[9];
     std::snprintf(crc_text, sizeof crc_text, "%08X", crc_of(odd));
-    const std::string ships = "(this build ships its own BIOS)";
+    const std::string none = "Any 512 KB PlayStation BIOS image runs, in the interpreter";
     const std::string listed =
+        "Any 512 KB PlayStation BIOS image runs, in the interpreter unless this build has native code for it: "
         "SCPH-1001 (512 KB, built on first use), SCPH-5500 (512 KB, built on first use), SCPH-5501 (512 KB, built "
         "on first use), SCPH-5552 (512 KB, built on first use)";
     struct Case {
         std::string path;
         bool builder;
-        std::string size_crc, accepts;
+        std::string what, accepts;
     } cases[] = {
-        {dir.write("odd.bin", odd), false, "1000 bytes, CRC32 " + std::string(crc_text), ships},
-        {dir.path() + "/missing.bin", false, "0 bytes, CRC32 00000000", ships},
-        {dir.path(), false, "0 bytes, CRC32 00000000", ships},
-        {dir.write("odd2.bin", odd), true, "1000 bytes, CRC32 " + std::string(crc_text), listed},
+        {dir.write("odd.bin", odd), false,
+         "That file (1000 bytes, CRC32 " + std::string(crc_text) + ") is not a PlayStation BIOS image", none},
+        {dir.path() + "/missing.bin", false, "That file does not exist", none},
+        {dir.path(), false, "That is not a file", none},
+        {dir.write("empty.bin", ""), false, "That file is empty", none},
+        {dir.write("odd2.bin", odd), true,
+         "That file (1000 bytes, CRC32 " + std::string(crc_text) + ") is not a PlayStation BIOS image", listed},
     };
     for (const Case& c : cases) {
         if (c.builder) can_build();
@@ -177,16 +183,13 @@ TEST_F(BiosIdent, MismatchNamesSizeCrcAndWhatTheBuildAccepts) {
         ASSERT_EQ(boxes.boxes().size(), 1u) << c.path;
         EXPECT_EQ(boxes.boxes()[0].kind, "warning");
         EXPECT_EQ(boxes.boxes()[0].title, "BIOS Mismatch");
-        EXPECT_EQ(boxes.boxes()[0].text, "That BIOS (" + c.size_crc +
-                                             ") is not an image this build was compiled from.\n\nThis build accepts: " +
-                                             c.accepts +
-                                             "\n\nThe compiled-in code would execute against mismatched data and crash.");
+        EXPECT_EQ(boxes.boxes()[0].text, c.what + ": a console BIOS image is 512 KB (524288 bytes).\n\n" + c.accepts + ".");
     }
     // The stand-in box is the standard-error line alone.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(prepare_bios_backend(dir.path() + "/missing.bin"));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("BIOS Mismatch: That BIOS (0 bytes, CRC32 00000000)", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("BIOS Mismatch: That file does not exist: a console BIOS image", 0), 0u) << err;
 }
 
 TEST_F(BiosIdent, AcceptedTextSkipsModelsAlreadyListed) {

@@ -105,5 +105,33 @@ TEST(ProgramSound, MutedSettingsGiveSilence) {
     EXPECT_TRUE(c.left.empty());
 }
 
+// No sound card: ALSA, given a configuration without a device, cannot open one. Its
+// library's own lines stay off the console; the program's one line says the run is silent.
+TEST(ProgramSound, WithoutASoundCardOneLineSaysTheRunIsSilent) {
+    Sandbox box;
+    box.env["SDL_VIDEODRIVER"] = "offscreen";
+    box.env["SDL_AUDIODRIVER"] = "alsa";
+    box.env["ALSA_CONFIG_PATH"] = box.write("asound.conf", "# no card\n");
+    const int pid = box.start({"--hidden-window", "--renderer", "software", "--bios", boot_rom(), "--game",
+                               std::string(VT_GUEST_DIR) + "/demo-live.toml", "--disc",
+                               std::string(VT_GUEST_DIR) + "/demo-live.cue"},
+                              "silent");
+    ASSERT_GT(pid, 0);
+    const std::string executing = "morvelant runtime: executing from PC=";
+    for (int i = 0; i < 1200 && platform_spawn_running(pid); ++i) {
+        if (vt_test::read_file(box.root() + "/silent.out").find(executing) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGTERM);
+    const ProgramResult r = box.wait(pid, "silent");
+    EXPECT_NE(r.out.find(executing), std::string::npos) << r.out;
+    EXPECT_EQ((r.out + r.err).find("ALSA lib"), std::string::npos) << r.err;
+    const std::string silent = "; running silent\n";
+    const size_t at = r.out.find(silent);
+    EXPECT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(silent, at + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("morvelant: audio output unavailable ("), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace startup_test

@@ -112,7 +112,7 @@ TEST_P(BiosPlanLines, DemoRunReportsWhatIsUnavailable) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.find(kTierLine) != std::string::npos, c.tier_line) << r.out;
     EXPECT_EQ(r.out.find(kSkipLine) != std::string::npos, c.skip_line) << r.out;
-    EXPECT_NE(r.out.find("morvelant: bios_backend=LLE (recompiled BIOS)  bios_boot=LLE (real intro)  "
+    EXPECT_NE(r.out.find("morvelant: bios_backend=LLE (interpreted BIOS)  bios_boot=LLE (real intro)  "
                          "image=interpreted\n"),
               std::string::npos)
         << r.out;

@@ -1,5 +1,5 @@
 // Discs the boot ROM cannot boot: the real program says the boot failed, with the ROM's
-// result code, leaves the crash text and the run report with that reason, and exits 1
+// result code and its meaning, leaves the crash text and the run report with that reason, and exits 1
 // instead of reporting a completed run.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ struct FailedBootCase {
     const char* name;
     std::string (*disc)(const Sandbox& box);  // the disc image's path
     uint32_t result;                           // the ROM's BOOT_FAIL_* code
+    const char* meaning;                       // what the program says it means
 };
 
 const FailedBootCase kCases[] = {
@@ -39,15 +40,15 @@ const FailedBootCase kCases[] = {
      [](const Sandbox& box) {
          return box.write("cut.bin", vt_test::read_file(guest_file("demo.bin")).substr(0, 2352 * 17));
      },
-     BOOT_FAIL_NO_CONFIG},
+     BOOT_FAIL_NO_CONFIG, "no SYSTEM.CNF in the disc's root folder"},
     {"a random track", [](const Sandbox& box) { return box.write("random.bin", random_bytes(2352 * 64)); },
-     BOOT_FAIL_NO_VOLUME},
+     BOOT_FAIL_NO_VOLUME, "no ISO 9660 volume at sector 16 of the disc"},
     {"a volume without SYSTEM.CNF",
      [](const Sandbox& box) {
          const vt_test::TempDir dir;
          return box.write("plain.iso", vt_test::make_iso(dir, {{"README.TXT", "hello\n"}}, "VTBOOT"));
      },
-     BOOT_FAIL_NO_CONFIG},
+     BOOT_FAIL_NO_CONFIG, "no SYSTEM.CNF in the disc's root folder"},
     {"a boot file that is no program",
      [](const Sandbox& box) {
          const vt_test::TempDir dir;
@@ -56,7 +57,7 @@ const FailedBootCase kCases[] = {
                                                          {"MAIN.EXE", std::string(4096, 'x')}},
                                                         "VTBOOT"));
      },
-     BOOT_FAIL_NOT_EXE},
+     BOOT_FAIL_NOT_EXE, "no PS-X EXE named by SYSTEM.CNF: the boot file does not begin with \"PS-X EXE\""},
 };
 
 class FailedBoot : public ::testing::TestWithParam<FailedBootCase> {};
@@ -65,8 +66,8 @@ TEST_P(FailedBoot, SaysSoAndExitsWithOne) {
     const FailedBootCase& c = GetParam();
     Sandbox box;
     const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--disc", c.disc(box)});
-    const std::string text = "boot failed: the boot ROM could not start a program from the disc (result code " +
-                             std::to_string(c.result) + ")";
+    const std::string text = "boot failed: the boot ROM could not start a program from the disc: " +
+                             std::string(c.meaning) + " (result code " + std::to_string(c.result) + ")";
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("\nFATAL: " + text + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("execution completed"), std::string::npos) << r.out;

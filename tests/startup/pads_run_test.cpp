@@ -8,6 +8,7 @@
 
 #include "../guest/demo/demo.h"
 #include "core/bus/mem.h"
+#include "core/report/fault.h"
 #include "devices/input/host_pads.h"
 #include "host/frame/host_frame.h"
 #include "host/host_teardown.h"
@@ -29,12 +30,15 @@ struct Release {
     }
 };
 
-// South is Cross (bit 14); START (bit 3) also ends the demo on its own.
+// South is Cross (bit 14); START (bit 3) also ends the demo on its own, which the run
+// report's exit origin then names (the release word ends it as a plain return).
 TEST(PadsRun, TheDemoSeesAHeldButton) {
     const struct {
         int button;
         const char* pad;
-    } cases[] = {{PLATFORM_SDL_BUTTON_SOUTH, "pad=BFFF\n"}, {PLATFORM_SDL_BUTTON_START, "pad=FFF7\n"}};
+        const char* origin;
+    } cases[] = {{PLATFORM_SDL_BUTTON_SOUTH, "pad=BFFF\n", "origin=guest_return\n"},
+                 {PLATFORM_SDL_BUTTON_START, "pad=FFF7\n", "origin=pad_start\n"}};
     for (const auto& k : cases) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // The software path: its presents call the screenshot hook that releases the demo.
@@ -52,12 +56,14 @@ TEST(PadsRun, TheDemoSeesAHeldButton) {
             host_set_frame_neighbours(&n);
             startup_run(s);
             std::fprintf(stderr, "pad=%04X\n", mem_read32(DEMO_RESULTS + DEMO_PAD_OFF) & 0xFFFF);
+            std::fprintf(stderr, "origin=%s\n", fatal_exit_origin());
             host_teardown();
             std::fprintf(stderr, "controllers up after teardown=%d\n", platform_sdl_gamepad_running());
         });
         unsetenv("SDL_VIDEODRIVER");
         EXPECT_EQ(c.exit_code, 0) << c.err;
         EXPECT_NE(c.err.find(k.pad), std::string::npos) << c.err;
+        EXPECT_NE(c.err.find(k.origin), std::string::npos) << c.err;
         EXPECT_NE(c.err.find("controllers up after teardown=0\n"), std::string::npos) << c.err;
     }
 }

@@ -20,8 +20,8 @@ Sandbox::Sandbox() {
     env = {{"HOME", root() + "/home"}, {"PSX_USER_DIR", user_dir()}, {"XDG_RUNTIME_DIR", root() + "/run"}};
 }
 
-int Sandbox::start(const std::vector<std::string>& args, const std::string& tag) const {
-    const std::string path = program.empty() ? std::string(VT_NATIVE_PROGRAM) : program;
+int Sandbox::spawn(const std::string& path, const std::vector<std::string>& args, const std::string& out,
+                   const std::string& err) const {
     std::vector<std::string> argv_text = {path};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<std::string> env_text;
@@ -33,12 +33,28 @@ int Sandbox::start(const std::vector<std::string>& args, const std::string& tag)
     for (std::string& e : env_text) envp.push_back(e.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    const std::string out = root() + "/" + tag + ".out", err = root() + "/" + tag + ".err";
     platform_spawn_request request{path.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(),
-                                   root().c_str()};
+                                   root().c_str(), nullptr};
     int pid = -1;
     EXPECT_EQ(platform_spawn(&request, &pid), 0);
     return pid;
+}
+
+int Sandbox::start(const std::vector<std::string>& args, const std::string& tag) const {
+    const std::string path = program.empty() ? std::string(VT_NATIVE_PROGRAM) : program;
+    return spawn(path, args, root() + "/" + tag + ".out", root() + "/" + tag + ".err");
+}
+
+int Sandbox::tool(const std::string& path, const std::vector<std::string>& args, std::string* out) const {
+    const std::string file = root() + "/tool.out";
+    const int pid = spawn(path, args, file, file);
+    int code = -1, sig = 0;
+    if (pid <= 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
+    if (out) {
+        *out = vt_test::read_file(file);
+        while (!out->empty() && out->back() == '\n') out->pop_back();
+    }
+    return code;
 }
 
 ProgramResult Sandbox::wait(int pid, const std::string& tag) const {
@@ -79,16 +95,40 @@ std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }
 
 std::string masked(const std::string& err) {
     static const std::regex digest("identity=[0-9a-f]{64}");
-    return std::regex_replace(err, digest, "identity=#");
+    static const std::regex folder("\nmorvelant: data folder [^\n]*\n");
+    return std::regex_replace(std::regex_replace(err, digest, "identity=#"), folder, "\nmorvelant: data folder #\n");
 }
 
-std::string opening_lines() { return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\n"; }
+std::string opening_lines() {
+    return "morvelant: main() entered\nmorvelant: execution=ENHANCED identity=#\nmorvelant: data folder #\n";
+}
 
 std::string after_game_config_line(const std::string& out) {
     if (out.rfind("morvelant: loaded game config ", 0) != 0) return out;
     const size_t end = out.find('\n');
     return end == std::string::npos ? "" : out.substr(end + 1);
 }
+
+void use_x_server(Sandbox& box, const std::string& display, const std::string& auth) {
+    box.env["DISPLAY"] = display;
+    box.env["XAUTHORITY"] = auth;
+    box.env["SDL_AUDIODRIVER"] = "dummy";
+    if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
+        box.env["ASAN_OPTIONS"] = asan;
+}
+
+#ifdef VT_XWIN_PROBE
+int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out) {
+    return box.tool(VT_XWIN_PROBE, args, out);
+}
+
+std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why) {
+    std::string answer;
+    const bool ok = run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0;
+    if (why) *why = ok ? "" : answer;
+    return ok ? answer : "";
+}
+#endif
 
 std::string game_toml(const std::string& game_lines, const std::string& runtime_lines) {
     return "[game]\nname = \"Test Game\"\nexe = \"MAIN.EXE\"\nload_address = \"0x80010000\"\n"

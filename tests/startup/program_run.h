@@ -35,15 +35,21 @@ public:
     int start(const std::vector<std::string>& args, const std::string& tag) const;
     ProgramResult wait(int pid, const std::string& tag) const;
     ProgramResult run(const std::vector<std::string>& args) const { return wait(start(args, "run"), "run"); }
+    // Runs a helper program (such as the window probe) with the same environment: its
+    // exit code (-1 when it could not run), both streams in *out without trailing newlines.
+    int tool(const std::string& path, const std::vector<std::string>& args, std::string* out) const;
 
 private:
+    int spawn(const std::string& path, const std::vector<std::string>& args, const std::string& out,
+              const std::string& err) const;
     vt_test::TempDir dir_;
 };
 
 std::string boot_rom();
-// The standard-error lines every run begins with (the identity digest replaced by "#").
+// The standard-error lines every run begins with (the identity digest and the data
+// folder replaced by "#").
 std::string opening_lines();
-// err with the identity digest replaced by "#".
+// err with the identity digest and the data folder replaced by "#".
 std::string masked(const std::string& err);
 
 // out without its first line when that is the loaded game description's.
@@ -62,6 +68,18 @@ inline const std::string kNoVolumeWarning =
 // went on; the child exits with 0 unless `after` decides otherwise.
 vt_test::ChildResult run_phases_in_child(std::vector<std::string> args,
                                          const std::function<void(startup_state&)>& after);
+
+// The program's environment for a window on the X server: its display and cookie, no
+// sound device, and under AddressSanitizer no leak check (Mesa's GLX driver leaks a
+// record it cannot be made to keep loaded to the end, and the leak checker's own stop
+// then crashes; memory errors are still checked).
+void use_x_server(Sandbox& box, const std::string& display, const std::string& auth);
+
+// Runs tests/support's xwin_probe (the test program's VT_XWIN_PROBE) with the sandbox's
+// environment: its exit code, its output (without the last line feeds) in out.
+int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out);
+// The window's pixel as "r g b", or "" with the probe's complaint in *why.
+std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why = nullptr);
 
 // A game.toml whose layout keys are all given, with extra [game] and [runtime] lines.
 std::string game_toml(const std::string& game_lines = "", const std::string& runtime_lines = "");

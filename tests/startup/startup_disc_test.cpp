@@ -112,6 +112,9 @@ TEST(DemoDisc, InspectedAndItsTextGuardedBeforeTheRun) {
     EXPECT_EQ(demo_word(box, DEMO_MAGIC_OFF), uint32_t(DEMO_MAGIC));
     EXPECT_EQ(demo_word(box, DEMO_FRAMES_OFF), uint32_t(DEMO_FRAMES));
     EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
+    // The run ended by the demo's return, and its report says so.
+    const nlohmann::json report = nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"));
+    EXPECT_EQ(report.value("exit_origin", ""), "guest_return");
 }
 
 // The demo disc made into a CHD starts and runs the same; its fingerprint (over its raw

@@ -24,7 +24,7 @@ std::string run_lines(const std::string& bios, const std::string& before_executi
     return "morvelant runtime: loading BIOS from " + bios +
            "\nmorvelant: renderer backend requested: software (headless)\n"
            "morvelant: headless frontend enabled\n"
-           "morvelant: bios_backend=LLE (recompiled BIOS)  bios_boot=LLE (real intro)  image=interpreted\n"
+           "morvelant: bios_backend=LLE (interpreted BIOS)  bios_boot=LLE (real intro)  image=interpreted\n"
            "morvelant: no native code for this image in this build; it runs in the interpreter\n" +
            before_executing +
            "morvelant runtime: executing from PC=0xBFC00000\n"
@@ -63,13 +63,18 @@ struct OptionCase {
 };
 
 const OptionCase kOptionCases[] = {
-    {"unknown options are ignored", {"--frobnicate", "-x", "--headless", "--bios", "%ROM", "--no-launcher"}, {}, "", ""},
+    {"unknown options are ignored, each named",
+     {"--frobnicate", "-x", "--headless", "--bios", "%ROM", "--no-launcher", "--regional-probe"}, {},
+     "morvelant: ignoring unknown option --frobnicate\nmorvelant: ignoring unknown option -x\n", ""},
     {"an unknown renderer word is consumed",
      {"--renderer", "metal", "--headless", "--bios", "%ROM"}, {}, "", ""},
     {"a positional BIOS and a later positional argument",
      {"--headless", "%ROM", "stray"}, {},
      "morvelant: ignoring unexpected positional argument after BIOS selection: stray\n", ""},
-    {"a value option as the last argument is ignored", {"--headless", "--bios", "%ROM", "--game"}, {}, "", ""},
+    {"a value option as the last argument is ignored and named", {"--headless", "--bios", "%ROM", "--game"}, {},
+     "morvelant: ignoring option --game: it needs a value and is the last argument\n", ""},
+    {"a disc option without its value is ignored and named", {"--headless", "--bios", "%ROM", "--disc"}, {},
+     "morvelant: ignoring option --disc: it needs a value and is the last argument\n", ""},
     {"the headless switch", {"--bios", "%ROM"}, {{"PSX_HEADLESS", "1"}}, "", ""},
 };
 
@@ -134,8 +139,8 @@ TEST(HeadlessRun, LoadSlotSwitch) {
         // The blank disc holds no volume: the boot ROM's failed boot ends every run.
         EXPECT_EQ(r.exit_code, 1) << c.value << "\n" << r.err;
         EXPECT_EQ(masked(r.err), opening_lines() + kNoVolumeWarning + c.err_line +
-                                     "FATAL: boot failed: the boot ROM could not start a program from the disc "
-                                     "(result code 4)\n")
+                                     "FATAL: boot failed: the boot ROM could not start a program from the disc: "
+                                     "no ISO 9660 volume at sector 16 of the disc (result code 4)\n")
             << c.value;
         EXPECT_NE(r.out.find("morvelant runtime: executing from PC=0xBFC00000\n"), std::string::npos);
         if (!c.out_line.empty()) {

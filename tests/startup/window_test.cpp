@@ -18,7 +18,6 @@
 
 #include "core/bus/mem.h"
 #include "files.h"
-#include "sanitizer_env.h"
 #include "host/frame/host_frame.h"
 #include "host/startup/startup_state.h"
 #include "platform/spawn.h"
@@ -94,48 +93,11 @@ TEST(WindowRun, DemoLiveInAnOffscreenWindow) {
 }
 
 
-// Runs xwin_probe with the sandbox's environment; its exit code, output in out.
-int run_probe(const Sandbox& box, std::vector<std::string> args, std::string* out) {
-    const std::string out_path = box.root() + "/probe.out";
-    args.insert(args.begin(), VT_XWIN_PROBE);
-    std::vector<std::string> env_text;
-    for (const auto& [k, v] : box.env) env_text.push_back(k + "=" + v);
-    for (const std::string& option : vt_test::sanitizer_options()) env_text.push_back(option);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env_text) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const platform_spawn_request r{VT_XWIN_PROBE, argv.data(), envp.data(), out_path.c_str(), out_path.c_str(),
-                                   nullptr};
-    int pid = -1, code = -1, sig = 0;
-    if (platform_spawn(&r, &pid) != 0 || platform_spawn_wait(pid, &code, &sig) != 0) return -1;
-    if (out) {
-        *out = vt_test::read_file(out_path);
-        while (!out->empty() && out->back() == '\n') out->pop_back();
-    }
-    return code;
-}
-
-// The pixel's "r g b", or "" with the probe's complaint in *why.
-std::string probe_pixel(const Sandbox& box, const std::string& title, int x, int y, std::string* why = nullptr) {
-    std::string answer;
-    const bool ok = run_probe(box, {title, "pixel", std::to_string(x), std::to_string(y)}, &answer) == 0;
-    if (why) *why = ok ? "" : answer;
-    return ok ? answer : "";
-}
-
 TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     Sandbox box;
     vt_test::Xvfb x(box.root());
     ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
-    box.env["DISPLAY"] = x.display();
-    box.env["XAUTHORITY"] = x.auth();
-    box.env["SDL_AUDIODRIVER"] = "dummy";
-    // Mesa's GLX driver leaks a record it cannot be made to keep loaded to the end (the
-    // leak checker's own stop then crashes): leaks go unchecked here, memory errors not.
-    if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
-        box.env["ASAN_OPTIONS"] = asan;
+    use_x_server(box, x.display(), x.auth());
     const std::string title = "vt-xwin-" + std::to_string(getpid());
     std::vector<std::string> args = {"--renderer", "software", "--window-title", title};
     for (const std::string& a : demo_live_args()) args.push_back(a);

@@ -68,7 +68,7 @@ int Xvfb::start(const std::vector<std::string>& args, const std::string& log) {
     std::vector<char*> argv;
     for (std::string& a : text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const platform_spawn_request r{text[0].c_str(), argv.data(), nullptr, log.c_str(), log.c_str(), nullptr};
+    const platform_spawn_request r{text[0].c_str(), argv.data(), nullptr, log.c_str(), log.c_str(), nullptr, nullptr};
     int pid = -1;
     return platform_spawn(&r, &pid) == 0 ? pid : -1;
 }

@@ -1,4 +1,6 @@
 /* xwin_probe TITLE pixel X Y  prints the window's pixel at (X, Y) as "R G B".
+ * xwin_probe TITLE pixel X Y W H  prints the W x H pixels from (X, Y) that way, a row a line
+ *   with the pixels separated by ",".
  * xwin_probe TITLE close      asks the window to close (WM_DELETE_WINDOW).
  * xwin_probe TITLE geometry   prints the window's place on the screen and size as "X Y W H".
  * xwin_probe TITLE place X Y W H  moves and sizes the window as a window manager would.
@@ -48,7 +50,7 @@ static unsigned channel(unsigned long pixel, unsigned long mask) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y | close | geometry | place X Y W H\n");
+        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y [W H] | close | geometry | place X Y W H\n");
         return 64;
     }
     Display* d = XOpenDisplay(NULL);
@@ -63,15 +65,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     int rc = 0;
-    if (strcmp(argv[2], "pixel") == 0 && argc == 5) {
-        XImage* image = XGetImage(d, w, atoi(argv[3]), atoi(argv[4]), 1, 1, AllPlanes, ZPixmap);
+    if (strcmp(argv[2], "pixel") == 0 && (argc == 5 || argc == 7)) {
+        const unsigned width = argc == 7 ? (unsigned)atoi(argv[5]) : 1, height = argc == 7 ? (unsigned)atoi(argv[6]) : 1;
+        XImage* image = width && height ? XGetImage(d, w, atoi(argv[3]), atoi(argv[4]), width, height, AllPlanes, ZPixmap)
+                                        : NULL;
         if (!image) {
             fprintf(stderr, "xwin_probe: cannot read the window\n");
             rc = 4;
         } else {
-            const unsigned long p = XGetPixel(image, 0, 0);
-            printf("%u %u %u\n", channel(p, image->red_mask), channel(p, image->green_mask),
-                   channel(p, image->blue_mask));
+            for (unsigned y = 0; y < height; ++y)
+                for (unsigned x = 0; x < width; ++x) {
+                    const unsigned long p = XGetPixel(image, (int)x, (int)y);
+                    printf("%u %u %u%s", channel(p, image->red_mask), channel(p, image->green_mask),
+                           channel(p, image->blue_mask), x + 1 < width ? "," : "\n");
+                }
             XDestroyImage(image);
         }
     } else if (strcmp(argv[2], "geometry") == 0) {

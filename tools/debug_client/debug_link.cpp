@@ -24,8 +24,8 @@ bool Link::send(const std::string& request) {
     return true;
 }
 
-bool Link::more(int timeout_ms) {
-    const uint64_t until = platform_monotonic_ns() + uint64_t(timeout_ms) * 1'000'000;
+// until_ns 0: no limit.
+bool Link::more(uint64_t until_ns) {
     for (;;) {
         char chunk[65536];
         const long n = platform_socket_read(fd_, chunk, sizeof chunk);
@@ -34,21 +34,23 @@ bool Link::more(int timeout_ms) {
             return true;
         }
         if (n == 0 || n == -2) return false;
-        if (timeout_ms >= 0 && platform_monotonic_ns() >= until) return false;
+        if (until_ns && platform_monotonic_ns() >= until_ns) return (timed_out_ = true), false;
         platform_socket_wait_item item{fd_, 1, 0, 0, 0};
-        platform_socket_wait(&item, 1, timeout_ms < 0 ? 1000 : 50);
+        platform_socket_wait(&item, 1, until_ns ? 50 : 1000);
     }
 }
 
 bool Link::frame(std::string* text, int* overflow, int timeout_ms) {
+    timed_out_ = false;
+    const uint64_t until = timeout_ms < 0 ? 0 : platform_monotonic_ns() + uint64_t(timeout_ms) * 1'000'000 + 1;
     size_t lf;
     while ((lf = held_.find('\n')) == std::string::npos)
-        if (!more(timeout_ms)) return false;
+        if (!more(until)) return false;
     size_t length = 0;
     int flag = 0;
     if (std::sscanf(held_.c_str(), "REPLY %zu %d", &length, &flag) != 2) return false;
     while (held_.size() < lf + 1 + length)
-        if (!more(timeout_ms)) return false;
+        if (!more(until)) return false;
     *text = held_.substr(lf + 1, length);
     if (overflow) *overflow = flag;
     held_.erase(0, lf + 1 + length);
@@ -83,6 +85,20 @@ std::string build_request(const std::string& cmd, const std::vector<std::string>
         out += "," + quoted(key) + ":" + (all_digits(value) ? value : quoted(value));
     }
     return out + "}";
+}
+
+std::string request_of_line(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return {};
+    if (line[start] == '{') return line.substr(start);
+    std::vector<std::string> words;
+    for (size_t at = start; at < line.size();) {
+        const size_t end = line.find_first_of(" \t\r", at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? line.size() : line.find_first_not_of(" \t\r", end);
+        if (at == std::string::npos) break;
+    }
+    return build_request(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
 }
 
 bool reply_ok(const std::string& text) {

@@ -142,7 +142,11 @@ void bios_backend_print_plan(const bios_plan* plan) {
     std::fflush(stdout);
 }
 
-const char* bios_backend_name(void) { return R.tier_on ? "HLE (LLE fallback)" : "LLE (recompiled BIOS)"; }
+// The interpreted backend runs the image itself: no recompiled BIOS is claimed for it.
+const char* bios_backend_name(void) {
+    if (R.tier_on) return "HLE (LLE fallback)";
+    return R.selected == bios_interp_backend() ? "LLE (interpreted BIOS)" : "LLE (recompiled BIOS)";
+}
 int32_t bios_boot_skipped(void) { return R.skip_on; }
 
 int32_t bios_boot_skip_pending(void) {

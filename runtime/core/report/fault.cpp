@@ -91,6 +91,31 @@ void fatal_set_exit_origin(const char* name) {
 
 const char* fatal_exit_origin(void) { return F.origin; }
 
+const char* guest_exit_origin(uint32_t v0) {
+    if (v0 == GUEST_EXIT_PAD_START) return "pad_start";
+    if (v0 == GUEST_EXIT_FRAME_LIMIT) return "frame_limit";
+    return "guest_return";
+}
+
+// The reasons of the project's boot ROM, by its result code (the first two let it run
+// its own body instead, so they never end a boot).
+const char* boot_failure_text(uint32_t code) {
+    static const char* const texts[] = {
+        nullptr,
+        "no CD-ROM controller answers",
+        "the drive reports no disc or an open shell",
+        "a drive command failed or went unanswered",
+        "no ISO 9660 volume at sector 16 of the disc",
+        "a malformed directory record or extent",
+        "no SYSTEM.CNF in the disc's root folder",
+        "SYSTEM.CNF has no usable BOOT line",
+        "the boot file SYSTEM.CNF names is not on the disc",
+        "no PS-X EXE named by SYSTEM.CNF: the boot file does not begin with \"PS-X EXE\"",
+        "the PS-X EXE's text or BSS lies outside the loadable RAM or the file",
+    };
+    return code < sizeof texts / sizeof texts[0] ? texts[code] : nullptr;
+}
+
 void fatal_set_debug_server(const fatal_debug_server* server) {
     F.debug = server ? *server : fatal_debug_server{};
 }

@@ -22,6 +22,16 @@ void fatal_crashf(const char* format, ...) __attribute__((noreturn, format(print
 void fatal_set_exit_origin(const char* name);
 const char* fatal_exit_origin(void);
 
+/* A guest program that returns to PC 0 ends the run in order; its return value (v0) may
+ * say why, as the project's own programs do. The exit origin for that value:
+ * "pad_start", "frame_limit", else "guest_return". */
+#define GUEST_EXIT_PAD_START 0xE0001u
+#define GUEST_EXIT_FRAME_LIMIT 0xE0002u
+const char* guest_exit_origin(uint32_t v0);
+/* What a boot ROM's failed-boot result code means ("no PS-X EXE named by SYSTEM.CNF",
+ * ...); null for a code it does not have. */
+const char* boot_failure_text(uint32_t result_code);
+
 /* The debug command server's view for the halt: listening answers 1 and the port
  * while a transport is active; service runs the pending commands. */
 typedef struct fatal_debug_server {

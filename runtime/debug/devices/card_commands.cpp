@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -141,7 +142,10 @@ void cmd_card_data_writes_reset(int32_t id, const char*) {
 // The guest-write trace has no recorder in this build: its total stays 0.
 void cmd_card_trace_dump(int32_t id, const char* request) {
     const int32_t count = std::min(debug_arg_int(request, "count", 200), 65536);
-    const bool filtered = debug_arg_hex(request, "addr_lo", nullptr) || debug_arg_hex(request, "addr_hi", nullptr);
+    uint32_t lo = 0, hi = 0;
+    bool has_lo = false, has_hi = false;
+    if (!arg_hex(id, request, "addr_lo", &lo, &has_lo) || !arg_hex(id, request, "addr_hi", &hi, &has_hi)) return;
+    const bool filtered = has_lo || has_hi;
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"count\":%d,\"filtered\":%d,\"entries\":[]}\n", id, 0ull,
                 count, filtered ? 1 : 0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -168,7 +169,8 @@ void cmd_cdrom_sector_dump(int32_t id, const char* request) {
 void cmd_cdrom_sector_history(int32_t id, const char* request) {
     const int32_t count = std::clamp(debug_arg_int(request, "count", 64), 1, 8192);
     uint32_t lba = 0;
-    const bool by_lba = debug_arg_hex(request, "lba", &lba);
+    bool by_lba = false;
+    if (!arg_hex(id, request, "lba", &lba, &by_lba)) return;
     const cdrom_sector_record* ring = nullptr;
     const uint64_t total = cdrom_sector_ring(&ring);
     newest_first(

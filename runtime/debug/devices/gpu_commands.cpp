@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -142,6 +143,7 @@ void cmd_get_quads(int32_t id, const char*) {
 
 // No aspect-cone site is configured in this build.
 void cmd_ws_aspect_cone_site(int32_t id, const char* request) {
-    if (!debug_arg_hex(request, "address", nullptr)) return debug_reply_error(id, "missing address");
+    uint32_t address = 0;
+    if (!arg_hex_required(id, request, "address", &address, "missing address")) return;
     debug_reply_error(id, "aspect-cone site not configured");
 }

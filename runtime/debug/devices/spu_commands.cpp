@@ -1,11 +1,14 @@
-// Sound commands: SPU registers and voices, SPU RAM, the SPU and audio event rings and
-// the audio statistics. Failures of this family carry the key "err". No host audio
-// output exists in a headless build and no tap ring can be dumped.
+// Sound commands: SPU registers and voices, SPU RAM, the SPU and audio event rings, the
+// audio statistics with the host's output path, and WAV dumps of the taps' rings.
+// Failures of this family carry the key "err".
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "debug/machine/debug_host_view.h"
 #include "debug/server/debug_commands.h"
+#include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
 #include "devices/spu/spu.h"
@@ -125,6 +128,8 @@ void cmd_spu_events_reset(int32_t id, const char*) {
 }
 
 void cmd_audio_stats(int32_t id, const char*) {
+    HostAudioOut out;
+    if (host_view().audio_out) host_view().audio_out(&out);
     audio_stats s{};
     audio_stats_snapshot(&s);
     int32_t rates[3];
@@ -141,15 +146,82 @@ void cmd_audio_stats(int32_t id, const char*) {
                 ull(s.frames[1]), ull(s.non_silent[1]), ull(s.loud[1]), s.peak[1], unsigned(rates[1]),
                 ull(s.frames[2]), ull(s.non_silent[2]), ull(s.loud[2]), s.peak[2], unsigned(rates[2]),
                 ull(s.kind2_count), ull(s.kind3_count), ull(s.kind4_count), s.kind2_highest, s.kind2_lowest,
-                ull(s.kind5_count), ull(s.kind6_count), ull(s.trace_total), 0, "legacy-push", 0, 0.0, 0.0, 0ull, 0ull,
-                0.0, 0u, 0ull);
+                ull(s.kind5_count), ull(s.kind6_count), ull(s.trace_total), out.active, out.mode, out.host_rate,
+                out.fill_ms, out.target_ms, ull(out.underruns), ull(out.overflow_drops), out.correction, 0u, 0ull);
 }
 
-// The dump is asked only for a path; no tap ring can be written in this build.
+namespace {
+
+void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A RIFF WAVE of 16-bit stereo PCM frames; false when the file could not be written whole.
+bool write_wav(FILE* file, const std::vector<int16_t>& frames, uint32_t rate) {
+    const uint32_t data = uint32_t(frames.size() * 2);
+    std::vector<uint8_t> head;
+    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    put_le(head, 36 + data, 4);
+    head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_le(head, 16, 4);
+    put_le(head, 1, 2);  // PCM
+    put_le(head, 2, 2);
+    put_le(head, rate, 4);
+    put_le(head, rate * 4, 4);
+    put_le(head, 4, 2);
+    put_le(head, 16, 2);
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    put_le(head, data, 4);
+    std::vector<uint8_t> body;
+    body.reserve(data);
+    for (int16_t v : frames) put_le(body, uint16_t(v), 2);
+    const bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+                    std::fwrite(body.data(), 1, body.size(), file) == body.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// A number key of the dump; false after the refusal (this family's "err" line).
+bool dump_number(int32_t id, const char* request, const char* key, int64_t lo, int64_t hi, int64_t* out) {
+    char why[160];
+    const int got = debug_arg_number(request, key, DEBUG_NUMBER_C, lo, hi, out, why, sizeof why);
+    if (got == DEBUG_ARG_ABSENT || got == DEBUG_ARG_NUMBER) return true;
+    char escaped[400];
+    debug_json_escape(why, escaped, sizeof escaped);
+    sound_error(id, escaped);
+    return false;
+}
+
+}  // namespace
+
+// The tap's ring from frame `start` for `count` frames (0: to the newest), written as a
+// WAV file in the debug folder; start -1 takes the newest `count` frames (all held for 0).
 void cmd_audio_wav(int32_t id, const char* request) {
+    static const char kFailed[] = "dump failed (bad tap/path or empty ring)";
     char path[512];
     if (!debug_arg_str(request, "path", path, sizeof path) || !path[0]) return sound_error(id, "missing path");
-    sound_error(id, "dump failed (bad tap/path or empty ring)");
+    int64_t tap = 0, start = -1, count = 0;
+    if (!dump_number(id, request, "tap", INT32_MIN, INT32_MAX, &tap) ||
+        !dump_number(id, request, "start", -1, INT64_MAX, &start) ||
+        !dump_number(id, request, "count", 0, 0xFFFFFFFFll, &count))
+        return;
+    if (const char* refusal = debug_target_refusal(path)) return sound_error(id, refusal);
+    if (tap < 0 || tap >= AUDIO_TAPS) return sound_error(id, kFailed);
+    const uint64_t total = audio_tap_frames(uint32_t(tap));
+    const uint64_t newest_window = count > 0 && total > uint64_t(count) ? total - uint64_t(count) : 0;
+    const uint64_t from = start < 0 ? newest_window : uint64_t(start);
+    const uint64_t wanted = count == 0 ? (total > from ? total - from : 0) : uint64_t(count);
+    std::vector<int16_t> frames(size_t(std::min<uint64_t>(wanted, AUDIO_TAP_RING_FRAMES)) * 2);
+    uint64_t copied_from = 0;
+    const uint32_t got = audio_tap_copy(uint32_t(tap), from, uint32_t(frames.size() / 2), frames.data(), &copied_from);
+    if (got == 0) return sound_error(id, kFailed);
+    frames.resize(size_t(got) * 2);
+    const uint32_t rate = audio_tap_rate(uint32_t(tap)) > 0 ? uint32_t(audio_tap_rate(uint32_t(tap))) : 44100u;
+    const char* error = nullptr;
+    FILE* file = debug_file_open(path, "wb", &error);
+    if (!file) return sound_error(id, error);
+    if (!write_wav(file, frames, rate)) return sound_error(id, kFailed);
+    debug_reply("{\"id\":%d,\"ok\":true,\"tap\":%d,\"frames\":%lld,\"rate\":%u,\"tap_total\":%llu}", id, int(tap),
+                (long long)got, rate, ull(total));
 }
 
 void cmd_audio_events(int32_t id, const char* request) {

@@ -9,6 +9,7 @@
 #include "core/time/vblank.h"
 #include "debug/machine/dispatch_logs.h"
 #include "debug/machine/xlate_query.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_internal.h"
 #include "debug/server/debug_text.h"
@@ -70,10 +71,14 @@ void cmd_get_registers(int32_t id, const char*) {
     t.send();
 }
 
+// A negative length or a number past 32 bits is refused; 0 reads one byte and a length
+// past main RAM reads all of it.
 void cmd_read_ram(int32_t id, const char* request) {
     uint32_t addr = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
-    const int32_t len = std::min<int64_t>(std::max(debug_arg_int(request, "len", 1), 1), mem_ram_size());
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
+    int64_t asked = 1;
+    if (!arg_number(id, request, "len", DEBUG_NUMBER_C, 0, 0xFFFFFFFFll, &asked)) return;
+    const int32_t len = int32_t(std::min<int64_t>(std::max<int64_t>(asked, 1), mem_ram_size()));
     ReplyText t(size_t(len) * 2 + 256);
     if (!t.ok()) return debug_reply_error(id, "alloc failed");
     t.add("{\"id\":%d,\"ok\":true,\"addr\":\"0x%08X\",\"len\":%d,\"hex\":\"", id, addr, len);
@@ -84,8 +89,8 @@ void cmd_read_ram(int32_t id, const char* request) {
 
 void cmd_write_ram(int32_t id, const char* request) {
     uint32_t addr = 0, val = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
-    if (!debug_arg_hex(request, "val", &val)) return debug_reply_error(id, "missing val");
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
+    if (!arg_hex_required(id, request, "val", &val, "missing val")) return;
     mem_host_write8(addr, val);
     debug_reply_ok(id);
 }

@@ -18,6 +18,17 @@ struct HostLoadEdge {
     uint8_t read = 0, load = 0, turbo = 0;
 };
 
+// The host's audio output as the sound commands show it; mode "none" while no output
+// stream exists (the run is silent).
+struct HostAudioOut {
+    int32_t active = 0;
+    const char* mode = "none";
+    int32_t host_rate = 0;
+    double fill_ms = 0, target_ms = 0;
+    uint64_t underruns = 0, overflow_drops = 0;
+    double correction = 0;
+};
+
 struct HostView {
     void (*fmv_config)(HostFmvConfig* out) = nullptr;
     int32_t (*turbo_loads)() = nullptr;
@@ -29,6 +40,7 @@ struct HostView {
     // Where injected host input goes: false (or null) when the run has no event queue;
     // else the game window's id and the instance of pad slot 1's controller (-1: none).
     bool (*input_target)(uint32_t* window_id, int32_t* pad1_instance) = nullptr;
+    void (*audio_out)(HostAudioOut* out) = nullptr;
 };
 
 void set_host_view(const HostView& view);

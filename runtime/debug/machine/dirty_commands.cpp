@@ -5,6 +5,7 @@
 
 #include "core/bus/code_pages.h"
 #include "core/interp/interp.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
@@ -30,10 +31,10 @@ struct BreakRange {
     uint32_t target = 0, ra = 0, a0 = 0, a1 = 0, a2 = 0, a3 = 0, sp = 0, frame = 0;
 } brk;
 
-uint32_t hex_or(const char* request, const char* key, uint32_t fallback) {
-    uint32_t v = fallback;
-    debug_arg_hex(request, key, &v);
-    return v;
+// An address range (defaults 0 and 0xFFFFFFFF); false after the refusal.
+bool hex_range(int32_t id, const char* request, const char* lo_key, const char* hi_key, uint32_t* lo, uint32_t* hi) {
+    *lo = 0, *hi = 0xFFFFFFFFu;
+    return arg_hex(id, request, lo_key, lo) && arg_hex(id, request, hi_key, hi);
 }
 
 void bitmap_words(ReplyText& t, uint32_t (*word)(uint32_t), uint32_t count) {
@@ -41,11 +42,13 @@ void bitmap_words(ReplyText& t, uint32_t (*word)(uint32_t), uint32_t count) {
 }
 
 void empty_log(int32_t id, const char* request, size_t area) {
+    uint32_t lo, hi;
+    if (!hex_range(id, request, "target_lo", "target_hi", &lo, &hi)) return;
     ReplyText t(area);
     if (!t.ok()) return (void)debug_reply("{\"id\":%d,\"ok\":false,\"error\":\"oom\"}\n", id);
     t.add("{\"id\":%d,\"ok\":true,\"total\":0,\"available\":0,\"target_lo\":\"0x%08X\",\"target_hi\":\"0x%08X\","
           "\"entries\":[],\"emitted\":0}\n",
-          id, hex_or(request, "target_lo", 0), hex_or(request, "target_hi", 0xFFFFFFFFu));
+          id, lo, hi);
     t.send();
 }
 
@@ -69,8 +72,9 @@ void dump_file(int32_t id, const char* request, const char* fallback) {
 }  // namespace
 
 void cmd_dirty_ram_stats(int32_t id, const char* request) {
-    const uint32_t lo = hex_or(request, "lo", 0) & 0x1FFFFFFFu;
-    const uint32_t hi = hex_or(request, "hi", 0xFFFFFFFFu) & 0x1FFFFFFFu;
+    uint32_t lo, hi;
+    if (!hex_range(id, request, "lo", "hi", &lo, &hi)) return;
+    lo &= 0x1FFFFFFFu, hi &= 0x1FFFFFFFu;
     const int32_t skip = debug_arg_int(request, "skip", 0);
     ReplyText t(kStatsArea);
     if (!t.ok()) return debug_reply_error(id, "oom");
@@ -123,11 +127,13 @@ void cmd_dirty_block_log(int32_t id, const char* request) { empty_log(id, reques
 void cmd_dirty_flow_log(int32_t id, const char* request) { empty_log(id, request, 2u << 20); }
 
 void cmd_dirty_insn_log(int32_t id, const char* request) {
+    uint32_t lo, hi;
+    if (!hex_range(id, request, "pc_lo", "pc_hi", &lo, &hi)) return;
     ReplyText t(16u << 20);
     if (!t.ok()) return (void)debug_reply("{\"id\":%d,\"ok\":false,\"error\":\"oom\"}\n", id);
     t.add("{\"id\":%d,\"ok\":true,\"total\":0,\"available\":0,\"pc_lo\":\"0x%08X\",\"pc_hi\":\"0x%08X\","
           "\"changed_only\":%d,\"entries\":[],\"emitted\":0}\n",
-          id, hex_or(request, "pc_lo", 0), hex_or(request, "pc_hi", 0xFFFFFFFFu),
+          id, lo, hi,
           debug_arg_int(request, "changed_only", 0) ? 1 : 0);
     t.send();
 }
@@ -136,15 +142,16 @@ void cmd_dirty_block_dump_file(int32_t id, const char* request) { dump_file(id, 
 void cmd_dirty_insn_dump_file(int32_t id, const char* request) { dump_file(id, request, "dirty_insn_log.json"); }
 
 void cmd_dirty_insn_gate(int32_t id, const char* request) {
-    debug_arg_hex(request, "lo", &gate.lo);
-    debug_arg_hex(request, "hi", &gate.hi);
+    uint32_t lo = gate.lo, hi = gate.hi;
+    if (!arg_hex(id, request, "lo", &lo) || !arg_hex(id, request, "hi", &hi)) return;
+    gate.lo = lo, gate.hi = hi;
     debug_reply("{\"id\":%d,\"ok\":true,\"gate_lo\":\"0x%08X\",\"gate_hi\":\"0x%08X\"}\n", id, gate.lo, gate.hi);
 }
 
 void cmd_dirty_break_range(int32_t id, const char* request) {
     uint32_t lo = 0, hi = 0;
-    if (!debug_arg_hex(request, "lo", &lo)) return debug_reply_error(id, "missing lo");
-    if (!debug_arg_hex(request, "hi", &hi)) return debug_reply_error(id, "missing hi");
+    if (!arg_hex_required(id, request, "lo", &lo, "missing lo") || !arg_hex_required(id, request, "hi", &hi, "missing hi"))
+        return;
     if (lo >= hi) return debug_reply_error(id, "invalid range");
     brk = BreakRange{};
     brk.active = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_text.h"
 
@@ -145,7 +146,7 @@ void cmd_read_frame_ram(int32_t id, const char* request) {
     if (frame < 0) return debug_reply_error(id, "missing frame");
     if (!ring.records) return debug_reply_error(id, "ring buffer not allocated");
     uint32_t addr = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
     int32_t len = debug_arg_int(request, "len", 1);
     len = len < 1 ? 1 : len > 128 ? 128 : len;
     if (frame < int64_t(oldest()) || uint64_t(frame) >= ring.count) return debug_reply_error(id, "frame not in buffer");
@@ -167,7 +168,7 @@ void cmd_set_snapshot(int32_t id, const char* request) {
     const int32_t slot = debug_arg_int(request, "slot", -1);
     if (slot < 0 || slot > 3) return debug_reply_error(id, "invalid slot (0-3)");
     uint32_t addr = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
     slots[slot] = {addr, addr != 0};
     debug_reply("{\"id\":%d,\"ok\":true,\"slot\":%d,\"addr\":\"0x%08X\"}", id, slot, addr);
 }

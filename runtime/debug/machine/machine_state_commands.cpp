@@ -11,6 +11,7 @@
 #include "core/time/irq_delivery.h"
 #include "core/time/timers.h"
 #include "core/time/vblank.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_text.h"
 #include "devices/dma/dma.h"
@@ -98,7 +99,7 @@ void cmd_idle_skip(int32_t id, const char* request) {
 
 void cmd_mem_words(int32_t id, const char* request) {
     uint32_t addr = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
     const int32_t count = std::clamp(debug_arg_int(request, "count", 16), 1, 256);
     ReplyText t(size_t(count + 8) * 32);
     if (!t.ok()) return debug_reply_error(id, "oom");

@@ -4,6 +4,7 @@
 // request and the native-execution block list are kept here.
 #include <cstring>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
@@ -76,7 +77,8 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
 
 void cmd_overlay_candidates(int32_t id, const char* request) {
     uint32_t pc = 0;
-    const bool at = debug_arg_hex(request, "pc", &pc);
+    bool at = false;
+    if (!arg_hex(id, request, "pc", &pc, &at)) return;
     const char* list = !at ? "[]" : debug_arg_int(request, "lazy", 0) ? "{\"recovered_region\":-1,\"entries\":[]}" : "[]";
     debug_reply("{\"id\":%d,\"ok\":true,\"candidates\":%s}\n", id, list);
 }
@@ -101,7 +103,9 @@ void cmd_overlay_native_block(int32_t id, const char* request) {
         blocked_hits = 0;
     }
     uint32_t addr = 0;
-    if (debug_arg_hex(request, "addr", &addr)) block_add(addr);
+    bool given = false;
+    if (!arg_hex(id, request, "addr", &addr, &given)) return;
+    if (given) block_add(addr);
     ReplyText t(1200);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"count\":%d,\"hits\":%llu,\"blocked\":[", id, blocked_count, ull(blocked_hits));
@@ -114,7 +118,9 @@ void cmd_overlay_native_block(int32_t id, const char* request) {
 // with no candidate regions it never advances.
 void cmd_overlay_cps_probe(int32_t id, const char* request) {
     uint32_t addr = 0;
-    if (debug_arg_hex(request, "addr", &addr)) sw.probe_pc = addr & 0x1FFFFFFFu;
+    bool given = false;
+    if (!arg_hex(id, request, "addr", &addr, &given)) return;
+    if (given) sw.probe_pc = addr & 0x1FFFFFFFu;
     debug_reply("{\"id\":%d,\"ok\":true,\"probe_pc\":\"0x%08X\",\"count\":%llu,\"chosen_addr\":\"0x%08X\",\"ci\":%d,"
                 "\"chosen_nranges\":%d,\"cands_in_range\":%d,\"crc_matched\":%d,\"outcome\":%d}\n",
                 id, sw.probe_pc, 0ull, 0u, -1, -1, -1, 0, -2);
@@ -144,14 +150,10 @@ void cmd_overlay_fp_dump(int32_t id, const char* request) {
     if (!debug_arg_str(request, "path", path, sizeof path)) std::snprintf(path, sizeof path, "overlay_fp.json");
     const char* error = nullptr;
     FILE* f = debug_file_open(path, "wb", &error);
-    int32_t entries = -1;
-    if (f) {
-        std::fputs("[]", f);
-        std::fclose(f);
-        entries = 0;
-    } else if (error == kOutsideFolder) {
-        return debug_reply_error(id, error);
-    }
+    if (!f) return debug_reply_error(id, error);
+    std::fputs("[]", f);
+    if (std::fclose(f) != 0) return debug_reply_error(id, "write failed");
+    const int32_t entries = 0;
     char shown[1024];
     debug_json_escape(path, shown, sizeof shown);
     debug_reply("{\"id\":%d,\"ok\":true,\"file\":\"%s\",\"entries\":%d}\n", id, shown, entries);

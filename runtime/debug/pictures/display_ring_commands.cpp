@@ -6,6 +6,7 @@
 
 #include "core/report/picture_events.h"
 #include "debug/pictures/image_files.h"
+#include "debug/pictures/picture_view.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
@@ -32,7 +33,7 @@ bool path_of(int32_t id, const char* request, char* path, size_t size) {
         debug_reply_error(id, "missing path");
         return false;
     }
-    if (const char* refusal = debug_path_refusal(path)) {
+    if (const char* refusal = debug_target_refusal(path)) {
         debug_reply_error(id, refusal);
         return false;
     }
@@ -105,7 +106,7 @@ void cmd_present_image_ring_get(int32_t id, const char* request) {
     char path[512] = "";
     if ((frame < 0 && sequence < 0) || !debug_arg_str(request, "path", path, sizeof path) || !*path)
         return debug_reply_error(id, "need frame or sequence and path");
-    if (const char* refusal = debug_path_refusal(path)) return debug_reply_error(id, refusal);
+    if (const char* refusal = debug_target_refusal(path)) return debug_reply_error(id, refusal);
     // The ring is never allocated in this build.
     debug_reply_error(id, "image not in presented-image ring");
 }
@@ -140,5 +141,18 @@ void cmd_capture_mark(int32_t id, const char* request) {
                 mark.wide_ok, 0u, 0u, 0u, 0u, (unsigned long long)display_events_host_frame());
 }
 
-void cmd_render_thread(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true,\"active\":0}", id); }
+// While the render thread runs its frames and context hand-overs follow "active".
+void cmd_render_thread(int32_t id, const char*) {
+    RenderThreadStatus r;
+    if (!picture_view().render_thread || !picture_view().render_thread(&r))
+        return (void)debug_reply("{\"id\":%d,\"ok\":true,\"active\":0}", id);
+    char reason[128];
+    debug_json_escape(r.last_sync ? r.last_sync : "", reason, sizeof reason);
+    debug_reply("{\"id\":%d,\"ok\":true,\"active\":1,\"frames_in_flight\":%d,\"frames_in_flight_limit\":%d,"
+                "\"frames_submitted\":%llu,\"frames_completed\":%llu,\"records\":%llu,\"syncs\":%llu,"
+                "\"ring_full_waits\":%llu,\"last_sync\":\"%s\"}",
+                id, r.frames_in_flight, r.frames_in_flight_limit, (unsigned long long)r.frames_submitted,
+                (unsigned long long)r.frames_completed, (unsigned long long)r.records, (unsigned long long)r.syncs,
+                (unsigned long long)r.ring_full_waits, reason);
+}
 void cmd_frame_gen(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true,\"enabled\":0}", id); }

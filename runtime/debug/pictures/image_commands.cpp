@@ -56,6 +56,12 @@ const char* native_shot(const char* path, uint32_t* width, uint32_t* height) {
     GpuDisplayInfo info{};
     gpu_display_info(&info);
     if (!display_shown(info)) return "display disabled";
+    // A 24-bit picture is the CPU's own; a 15-bit one may have been drawn on the card.
+    if (!info.depth24) {
+        sync_cpu_vram();
+        gpu_display_info(&info);
+        if (!display_shown(info)) return "display disabled";
+    }
     *width = uint32_t(std::min(info.width, 640));
     *height = uint32_t(std::min(info.visible_height, 512));
     std::vector<uint8_t> rgb;
@@ -88,6 +94,7 @@ void reply_wide_shot(int32_t id, const char* path) {
 
 // The hex text of a VRAM rectangle (w and h clamped to 1..128), halfwords row after row.
 bool vram_hex(const char* request, int32_t* x, int32_t* y, int32_t* w, int32_t* h, std::string* hex) {
+    sync_cpu_vram();
     *x = debug_arg_int(request, "x", 0);
     *y = debug_arg_int(request, "y", 0);
     *w = std::clamp(debug_arg_int(request, "w", 8), 1, 128);
@@ -185,6 +192,7 @@ void cmd_screenshot_wide_hires(int32_t id, const char* request) {
 void cmd_wide_full(int32_t id, const char* request) {
     char path[kPathMax];
     if (!request_path(id, request, "psx_wide_full.png", path)) return;
+    sync_cpu_vram();
     const int base_x = debug_arg_int(request, "base_x", 0);
     const bool alpha = debug_arg_int(request, "alpha", 0) != 0;
     std::vector<uint32_t> pixels;
@@ -204,6 +212,7 @@ void cmd_dump_buffer(int32_t id, const char* request) {
     char path[kPathMax];
     if (!request_path(id, request, "psx_buffer.png", path)) return;
     const int32_t y = debug_arg_int(request, "y", 0);
+    sync_cpu_vram();
     GpuDisplayInfo info{};
     info.start_y = y;
     info.width = 512;
@@ -223,19 +232,23 @@ void cmd_dump_buffer(int32_t id, const char* request) {
     debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"y\":%d}", id, shown(path).c_str(), y);
 }
 
-// The host takes the shot at its next present; the file goes into the debug folder.
+// The file is opened here, through the same confined open that checks the path, and
+// handed to the host, which writes the presented window into it at its next present.
 void cmd_present_shot(int32_t id, const char* request) {
     char path[kPathMax];
     if (!request_path(id, request, "psx_present_shot.png", path)) return;
-    const std::string full = std::string(debug_output_folder()) + "/" + path;
-    const char* error = nullptr;
+    static const char kUnavailable[] =
+        "present_shot unavailable (headless, or the Vulkan backend which has no present readback)";
     const PictureView& v = picture_view();
-    const char* slash = std::strrchr(path, '/');
-    const std::string parent = slash ? std::string(path, size_t(slash - path)) : std::string(".");
-    if (!debug_folder_make(parent.c_str(), &error)) return debug_reply_error(id, error);
-    if (!v.shot_request || !v.shot_request(full.c_str()))
-        return debug_reply_error(id, "present_shot unavailable (headless, or the Vulkan backend which has no present readback)");
-    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"seq\":%u}", id, shown(path).c_str(),
+    if (!v.shot_request || !v.shot_available || !v.shot_available()) return debug_reply_error(id, kUnavailable);
+    const char* error = nullptr;
+    FILE* file = debug_file_open(path, "wb", &error);
+    if (!file) return debug_reply_error(id, error);
+    if (!v.shot_request(file)) {
+        std::fclose(file);
+        return debug_reply_error(id, kUnavailable);
+    }
+    debug_reply("{\"id\":%d,\"ok\":true,\"path\":\"%s\",\"staged\":true,\"seq\":%u}", id, shown(path).c_str(),
                 v.shot_count ? v.shot_count() : 0u);
 }
 
@@ -248,7 +261,7 @@ void cmd_present_shot_seq(int32_t id, const char*) {
 void cmd_host_osd_shot(int32_t id, const char* request) {
     char path[kPathMax];
     if (!debug_arg_str(request, "path", path, sizeof path)) return debug_reply_error(id, "need path");
-    if (const char* refusal = debug_path_refusal(path)) return debug_reply_error(id, refusal);
+    if (const char* refusal = debug_target_refusal(path)) return debug_reply_error(id, refusal);
     debug_reply_error(id, "no host OSD text image");
 }
 
@@ -259,7 +272,7 @@ void cmd_overlay_image(int32_t id, const char* request) {
         return debug_reply_error(id, "panel and path required");
     if (std::strcmp(panel, "save_states") != 0 && std::strcmp(panel, "rewind") != 0)
         return debug_reply_error(id, "panel must be save_states or rewind");
-    if (const char* refusal = debug_path_refusal(path)) return debug_reply_error(id, refusal);
+    if (const char* refusal = debug_target_refusal(path)) return debug_reply_error(id, refusal);
     debug_reply_error(id, "overlay is not open");
 }
 

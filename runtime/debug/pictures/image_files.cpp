@@ -2,12 +2,17 @@
 
 #include <new>
 
+#include "debug/pictures/picture_view.h"
 #include "debug/server/debug_files.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
 #include "core/image/png_write.h"
 
 namespace debug_detail {
+
+void sync_cpu_vram() {
+    if (picture_view().sync_vram) picture_view().sync_vram();
+}
 
 // No widescreen frame is produced in this build, so native-wide is never engaged.
 int native_wide_extra() { return 0; }
@@ -36,6 +41,7 @@ bool argb_to_rgb(const uint32_t* pixels, size_t count, std::vector<uint8_t>* rgb
 }
 
 const char* capture_wide_png(const char* path, int* width_out, int* height_out) {
+    sync_cpu_vram();
     if (!renderer_has_wide_display()) return "active backend has no wide compositor";
     const int extra = native_wide_extra();
     if (extra <= 0) return "native-wide not engaged (extra=0; need a wide game frame)";

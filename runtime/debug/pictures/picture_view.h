@@ -4,6 +4,7 @@
 // dynamic resolution off).
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 namespace debug_detail {
 
@@ -30,6 +31,13 @@ struct GlCohRecord {
     int16_t v[4] = {0, 0, 0, 0};
 };
 
+// The render thread while it runs: its frames and hand-overs of the context.
+struct RenderThreadStatus {
+    int32_t frames_in_flight_limit = 0, frames_in_flight = 0;
+    uint64_t frames_submitted = 0, frames_completed = 0, records = 0, syncs = 0, ring_full_waits = 0;
+    const char* last_sync = "";
+};
+
 struct PictureView {
     // The host present ring.
     uint64_t (*present_total)() = nullptr;
@@ -43,9 +51,16 @@ struct PictureView {
     bool (*set_window_size)(int32_t w, int32_t h) = nullptr;
     void (*window_size)(int32_t* w, int32_t* h, int32_t* drawable_w, int32_t* drawable_h) = nullptr;
     uint32_t (*host_ms)() = nullptr;
-    // Screenshots of the presented picture: the request (false when refused), the shots
-    // taken and whether the last was written.
-    bool (*shot_request)(const char* path) = nullptr;
+    // Brings the CPU copy of VRAM up to date from the renderer that draws (the OpenGL
+    // one draws on the card); null: the CPU copy is the picture.
+    void (*sync_vram)() = nullptr;
+    // False while no render thread runs.
+    bool (*render_thread)(RenderThreadStatus* out) = nullptr;
+    // Screenshots of the presented picture: the request hands over the file opened for
+    // it (false when refused: the caller keeps the file), the shots taken and whether the
+    // last was written.
+    bool (*shot_available)() = nullptr;
+    bool (*shot_request)(FILE* file) = nullptr;
     uint32_t (*shot_count)() = nullptr;
     int (*shot_wrote)() = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "debug/pictures/frame_trace.h"
 #include "debug/server/debug_commands.h"
+#include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
 
 using namespace debug_detail;
@@ -36,6 +37,10 @@ bool dump_path(int32_t id, const char* request) {
     char path[400] = "";
     if (!debug_arg_str(request, "path", path, sizeof path) || !*path) {
         debug_reply_error(id, "missing path");
+        return false;
+    }
+    if (const char* refusal = debug_target_refusal(path)) {
+        debug_reply_error(id, refusal);
         return false;
     }
     return true;

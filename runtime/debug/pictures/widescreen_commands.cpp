@@ -233,6 +233,8 @@ void cmd_ws_census(int32_t id, const char* request) {
     char out[256] = "psx_census.csv";
     debug_arg_str(request, "out", out, sizeof out);
     int rows = 0;
+    // With no census records nothing is written, but the file must be one that could be.
+    if (const char* refusal = debug_target_refusal(out)) return debug_reply_error(id, refusal);
     if (gpu_census_count() > 0) {
         const char* error = nullptr;
         FILE* file = debug_file_open(out, "wb", &error);

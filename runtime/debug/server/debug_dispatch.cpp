@@ -1,9 +1,6 @@
-// The mailbox, the dispatcher and the argument readers.
-#include <cctype>
+// The mailbox and the dispatcher.
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "debug/server/debug_internal.h"
@@ -17,24 +14,6 @@ Mailbox& box = *new Mailbox;
 std::atomic<bool> box_open{false};
 const DebugCommand* test_commands;
 int32_t depth;
-
-// Behind the first "key" and any run of blanks and colons; null when absent.
-const char* find_value(const char* request, const char* key) {
-    const size_t n = std::strlen(key);
-    for (const char* p = std::strchr(request, '"'); p; p = std::strchr(p + 1, '"')) {
-        if (std::strncmp(p + 1, key, n) == 0 && p[1 + n] == '"') {
-            p += n + 2;
-            while (*p == ' ' || *p == ':') ++p;
-            return p;
-        }
-    }
-    return nullptr;
-}
-
-int32_t saturated(const char* p) {
-    const long long v = std::strtoll(p, nullptr, 0);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
 
 const DebugCommand* find_command(const char* name) {
     for (const DebugCommand* c = debug_commands; c->name; ++c)
@@ -133,44 +112,6 @@ void dispatch_debug_command(void) {
         m->state = kAnswered;
         m->answered.notify_one();
     }
-}
-
-int32_t debug_arg_int(const char* request, const char* key, int32_t fallback) {
-    const char* p = request ? find_value(request, key) : nullptr;
-    if (!p) return fallback;
-    if (*p == '"') ++p;
-    if (*p != '-' && !std::isdigit(static_cast<unsigned char>(*p))) return fallback;
-    return saturated(p);
-}
-
-char* debug_arg_str(const char* request, const char* key, char* buffer, size_t size) {
-    const char* p = request ? find_value(request, key) : nullptr;
-    if (!p || !buffer || size == 0) return nullptr;
-    size_t n = 0;
-    if (*p == '"') {
-        for (++p; p[n] && p[n] != '"' && n + 1 < size; ++n) buffer[n] = p[n];
-        buffer[n] = '\0';
-        return buffer;
-    }
-    bool digits = true;
-    for (; p[n] && !std::strchr(" ,}", p[n]) && n + 1 < size; ++n) {
-        buffer[n] = p[n];
-        digits = digits && std::isdigit(static_cast<unsigned char>(p[n]));
-    }
-    buffer[n] = '\0';
-    // A JSON number reads back as hex text, so hex-reading handlers keep its meaning.
-    if (n > 0 && digits) std::snprintf(buffer, size, "0x%llX", std::strtoull(buffer, nullptr, 10));
-    return buffer;
-}
-
-int debug_arg_hex(const char* request, const char* key, uint32_t* out) {
-    char text[32];
-    if (!debug_arg_str(request, key, text, sizeof text)) return 0;
-    const char* p = text;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-    const unsigned long long v = std::isxdigit(static_cast<unsigned char>(*p)) ? std::strtoull(p, nullptr, 16) : 0;
-    if (out) *out = v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v);
-    return 1;
 }
 
 void debug_command_enter(void) { ++depth; }

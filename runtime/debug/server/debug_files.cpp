@@ -42,6 +42,17 @@ FILE* debug_file_open(const char* given, const char* mode, const char** error) {
     return file;
 }
 
+const char* debug_target_refusal(const char* given) {
+    if (const char* refusal = debug_path_refusal(given)) return refusal;
+    const char* folder = debug_output_folder();
+    if (!platform_private_folder(folder)) return kOutsideFolder;
+    const char* slash = std::strrchr(given, '/');
+    const std::string parent = slash ? std::string(given, size_t(slash - given)) : std::string();
+    int link_met = 0;
+    if (platform_confined_folder_exists(folder, parent.c_str(), &link_met)) return nullptr;
+    return link_met ? kOutsideFolder : "no such folder";
+}
+
 // Element by element, so a link met on the way is refused rather than followed.
 bool debug_folder_make(const char* given, const char** error) {
     if ((*error = debug_path_refusal(given))) return false;

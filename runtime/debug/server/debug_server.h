@@ -39,9 +39,20 @@ void debug_reply_error(int32_t id, const char* message);
 /* Argument readers: the first "key" anywhere in the request. */
 int32_t debug_arg_int(const char* request, const char* key, int32_t fallback);
 char* debug_arg_str(const char* request, const char* key, char* buffer, size_t size);
-/* A hex argument (one leading 0x skipped; a bare decimal arrives rewritten as hex):
- * 1 and *out when present, 0 when absent. */
+/* A 32-bit hex argument (one leading 0x skipped; a bare JSON number keeps its decimal
+ * meaning): 1 and *out when it is one, 0 when absent, -1 when it is not (out untouched). */
 int debug_arg_hex(const char* request, const char* key, uint32_t* out);
+
+/* How a number argument is written: C notation (an optional sign, then decimal, 0x
+ * hexadecimal or leading-0 octal) or hexadecimal text (one optional 0x; a bare JSON
+ * number keeps its decimal meaning). */
+enum { DEBUG_NUMBER_C = 0, DEBUG_NUMBER_HEX = 1 };
+enum { DEBUG_ARG_ABSENT = 0, DEBUG_ARG_NUMBER = 1, DEBUG_ARG_NOT_A_NUMBER = -1, DEBUG_ARG_OUT_OF_RANGE = -2 };
+/* The one reader every number argument goes through: the value of `key` in `form`,
+ * checked against lo..hi. Out of range, *out is the value held to lo..hi. Unless it is
+ * a number in range, `why` (when given) receives the refusal naming the key. */
+int debug_arg_number(const char* request, const char* key, int form, int64_t lo, int64_t hi, int64_t* out, char* why,
+                     size_t why_size);
 
 /* Appends text to out as the inside of a JSON string (quotes, back slashes and control
  * characters escaped); at most size-1 bytes, always NUL-terminated. Returns the length. */

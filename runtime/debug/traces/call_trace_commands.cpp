@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/dispatch/site_tables.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -39,7 +40,7 @@ bool debug_arg_u64(const char* request, const char* key, uint64_t* out) {
 
 void cmd_fntrace_arm(int32_t id, const char* request) {
     uint32_t target = 0;
-    if (!debug_arg_hex(request, "target", &target)) return debug_reply_error(id, "missing target");
+    if (!arg_hex_required(id, request, "target", &target, "missing target")) return;
     const uint32_t armed = fntrace_arm(target);
     if (target == 0) return debug_reply_ok(id);
     debug_reply("{\"id\":%d,\"ok\":true,\"target\":\"0x%08X\",\"armed\":%u}", id, target, armed);
@@ -67,8 +68,7 @@ void cmd_fntrace_clear(int32_t id, const char*) {
 
 void cmd_fntrace_dump(int32_t id, const char* request) {
     uint32_t lo_target = 0, hi_target = 0xFFFFFFFFu;
-    debug_arg_hex(request, "target_lo", &lo_target);
-    debug_arg_hex(request, "target_hi", &hi_target);
+    if (!arg_hex(id, request, "target_lo", &lo_target) || !arg_hex(id, request, "target_hi", &hi_target)) return;
     uint64_t seq_lo = 0, seq_hi = 0;
     const bool has_lo = debug_arg_u64(request, "seq_lo", &seq_lo);
     const bool has_hi = debug_arg_u64(request, "seq_hi", &seq_hi);
@@ -109,7 +109,9 @@ void cmd_fntrace_dump(int32_t id, const char* request) {
 
 void cmd_insn_freeze(int32_t id, const char* request) {
     uint32_t addr = 0;
-    if (debug_arg_hex(request, "addr", &addr)) freeze.addr = addr & kPhysMask;
+    bool given = false;
+    if (!arg_hex(id, request, "addr", &addr, &given)) return;
+    if (given) freeze.addr = addr & kPhysMask;
     freeze.nth = uint32_t(debug_arg_int(request, "nth", 1));
     freeze.count = 0;
     fntrace_set_frozen(0);
@@ -125,7 +127,7 @@ void cmd_insn_freeze_status(int32_t id, const char*) {
 
 void cmd_insn_freeze_target(int32_t id, const char* request) {
     uint32_t target = fntrace_freeze_target();
-    debug_arg_hex(request, "target", &target);
+    if (!arg_hex(id, request, "target", &target)) return;
     fntrace_set_freeze_target(target);
     debug_reply("{\"id\":%d,\"ok\":true,\"freeze_on_target\":\"0x%08X\"}\n", id, target);
 }

@@ -3,6 +3,7 @@
 // capture freeze frame are kept and reported without any other effect.
 #include <cstdint>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 
@@ -71,8 +72,8 @@ void cmd_rtrace_clear(int32_t id, const char*) { zero(id, totals.read); }
 void cmd_rtrace_arm(int32_t id, const char* request) {
     if (read_count >= kReadRanges) return debug_reply_error(id, "max ranges reached");
     uint32_t lo = 0, hi = 0;
-    if (!debug_arg_hex(request, "lo", &lo)) return debug_reply_error(id, "missing lo");
-    if (!debug_arg_hex(request, "hi", &hi)) return debug_reply_error(id, "missing hi");
+    if (!arg_hex_required(id, request, "lo", &lo, "missing lo") || !arg_hex_required(id, request, "hi", &hi, "missing hi"))
+        return;
     read_ranges[read_count] = Range{lo & 0x1FFFFFFFu, hi & 0x1FFFFFFFu};
     debug_reply("{\"id\":%d,\"ok\":true,\"slot\":%d,\"lo\":\"0x%08X\",\"hi\":\"0x%08X\"}", id, read_count,
                 read_ranges[read_count].lo, read_ranges[read_count].hi);
@@ -101,8 +102,9 @@ void cmd_card_mgr_trace(int32_t id, const char*) {
 void cmd_card_mgr_clear(int32_t id, const char*) { zero(id, totals.card_mgr); }
 
 void cmd_fn_filter(int32_t id, const char* request) {
-    debug_arg_hex(request, "lo", &fn.lo);
-    debug_arg_hex(request, "hi", &fn.hi);
+    uint32_t lo = fn.lo, hi = fn.hi;
+    if (!arg_hex(id, request, "lo", &lo) || !arg_hex(id, request, "hi", &hi)) return;
+    fn.lo = lo, fn.hi = hi;
     fn.active = 1;
     debug_reply("{\"id\":%d,\"ok\":true,\"lo\":\"0x%08X\",\"hi\":\"0x%08X\",\"active\":%d}\n", id, fn.lo, fn.hi,
                 fn.active);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/bus/mem.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -65,7 +66,7 @@ void cmd_evcb_walk_stats(int32_t id, const char*) {
 
 void cmd_watch(int32_t id, const char* request) {
     uint32_t addr = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
     for (int i = 0; i < kWatchSlots; ++i) {
         if (watches[i].active) continue;
         watches[i] = {addr, uint32_t(mem_read8(addr) & 0xFF), 1};
@@ -76,7 +77,7 @@ void cmd_watch(int32_t id, const char* request) {
 
 void cmd_unwatch(int32_t id, const char* request) {
     uint32_t addr = 0;
-    if (!debug_arg_hex(request, "addr", &addr)) return debug_reply_error(id, "missing addr");
+    if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
     for (Watch& w : watches)
         if (w.active && w.address == addr) {
             w.active = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 
@@ -101,8 +102,7 @@ void cmd_cyc_watch(int32_t id, const char* request) {
     char text[64];
     if (!debug_arg_str(request, "pc", text, sizeof text)) return debug_reply_error(id, "cyc_watch requires pc");
     uint32_t anchor = 0, end = 0;
-    debug_arg_hex(request, "pc", &anchor);
-    debug_arg_hex(request, "end", &end);
+    if (!arg_hex(id, request, "pc", &anchor) || !arg_hex(id, request, "end", &end)) return;
     std::memset(&cyc, 0, sizeof cyc);
     cyc.anchor = anchor;
     cyc.anchor_phys = anchor & kPhys;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/interp/callret_watch.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -50,7 +51,8 @@ void callret_listing(int32_t id) {
 
 void cmd_callret_watch(int32_t id, const char* request) {
     uint32_t lo = 0, hi = 0;
-    const bool has_lo = debug_arg_hex(request, "lo", &lo), has_hi = debug_arg_hex(request, "hi", &hi);
+    bool has_lo = false, has_hi = false;
+    if (!arg_hex(id, request, "lo", &lo, &has_lo) || !arg_hex(id, request, "hi", &hi, &has_hi)) return;
     if (disarm_asked(request)) {
         callret_watch_set(0, 0);
         return (void)debug_reply("{\"id\":%d,\"ok\":true,\"armed\":false,\"lo\":\"0x00000000\",\"hi\":\"0x00000000\"}\n",
@@ -78,11 +80,11 @@ void cmd_callret_watch(int32_t id, const char* request) {
 
 void cmd_s3_smear_watch(int32_t id, const char* request) {
     uint32_t lo = 0;
-    if (debug_arg_hex(request, "lo", &lo)) {
-        s3_watch = S3Watch{lo, 0, 0, 0};
-        debug_arg_hex(request, "hi", &s3_watch.hi);
-        debug_arg_hex(request, "excl", &s3_watch.excl);
-    }
+    uint32_t hi = 0, excl = 0;
+    bool armed = false;
+    if (!arg_hex(id, request, "lo", &lo, &armed) || !arg_hex(id, request, "hi", &hi) || !arg_hex(id, request, "excl", &excl))
+        return;
+    if (armed) s3_watch = S3Watch{lo, hi, excl, 0};
     debug_reply("{\"id\":%d,\"ok\":true,\"armed\":%s,\"lo\":\"0x%08X\",\"hi\":\"0x%08X\",\"excl\":\"0x%08X\",\"valid\":%d,"
                 "\"pc\":\"0x%08X\",\"insn\":\"0x%08X\",\"s3_old\":\"0x%08X\",\"s3_new\":\"0x%08X\","
                 "\"call_target\":\"0x%08X\",\"frame\":%u}\n",
@@ -91,7 +93,7 @@ void cmd_s3_smear_watch(int32_t id, const char* request) {
 }
 
 void cmd_ra_load_watch(int32_t id, const char* request) {
-    debug_arg_hex(request, "value", &ra_watch);
+    if (!arg_hex(id, request, "value", &ra_watch)) return;
     ReplyText t(2048);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"watch\":\"0x%08X\",\"valid\":%d,\"load_pc\":\"0x%08X\",\"insn\":\"0x%08X\","

@@ -3,6 +3,7 @@
 // state that clients arm, list and remove.
 #include <cstring>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -49,8 +50,8 @@ void reset(int32_t id, Trace& t) {
 
 // Both keys, masked to physical addresses; false after the error reply.
 bool read_range(int32_t id, const char* request, Range* out) {
-    if (!debug_arg_hex(request, "lo", &out->lo)) return debug_reply_error(id, "missing lo"), false;
-    if (!debug_arg_hex(request, "hi", &out->hi)) return debug_reply_error(id, "missing hi"), false;
+    if (!arg_hex_required(id, request, "lo", &out->lo, "missing lo")) return false;
+    if (!arg_hex_required(id, request, "hi", &out->hi, "missing hi")) return false;
     out->lo &= 0x1FFFFFFFu;
     out->hi &= 0x1FFFFFFFu;
     return true;

@@ -110,7 +110,9 @@ const bios_backend* read_bios_file(const std::string& path, uint32_t* crc, uint6
     return backend_for(c, n);
 }
 
-std::string accepted_bios_text() {
+namespace {
+
+std::string native_bios_text() {
     std::string text;
     auto add = [&](const std::string& item) { text += (text.empty() ? "" : ", ") + item; };
     for (uint32_t i = 0; const bios_backend* b = bios_backend_at(i); ++i)
@@ -122,7 +124,25 @@ std::string accepted_bios_text() {
         for (const bios_catalogue_row& row : B.rows)
             if (row.model && *row.model && text.find(row.model) == std::string::npos)
                 add(std::string(row.model) + " (" + std::to_string(row.size / 1024) + " KB, built on first use)");
-    return text.empty() ? "(this build ships its own BIOS)" : text;
+    return text;
+}
+
+bool interpreted_build() { return bios_backend_current() == bios_interp_backend(); }
+
+}  // namespace
+
+std::string accepted_bios_text() {
+    const std::string text = native_bios_text();
+    if (!text.empty()) return text;
+    return interpreted_build() ? "any 512 KB image" : "(this build ships its own BIOS)";
+}
+
+std::string bios_requirement_text() {
+    if (!interpreted_build()) return "This build requires the exact image it was compiled from: " + accepted_bios_text();
+    const std::string native = native_bios_text();
+    return native.empty() ? "Any 512 KB PlayStation BIOS image runs, in the interpreter"
+                          : "Any 512 KB PlayStation BIOS image runs, in the interpreter unless this build has native "
+                            "code for it: " + native;
 }
 
 bool prepare_bios_backend(const std::string& path) {
@@ -143,11 +163,24 @@ bool prepare_bios_backend(const std::string& path) {
         bios_interp_backend_describe(bytes.data(), uint32_t(bytes.size()));
         return bios_backend_select(bios_interp_backend()) != 0;
     }
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "That BIOS (%llu bytes, CRC32 %08X) is not an image this build was compiled from.\n\nThis build "
-                  "accepts: %s\n\nThe compiled-in code would execute against mismatched data and crash.",
-                  static_cast<unsigned long long>(size), crc, accepted_bios_text().c_str());
+    // Only a file the interpreter cannot take either gets here: say what it lacks rather
+    // than claim compiled-in code.
+    char what[160];
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        std::snprintf(what, sizeof what, "That file does not exist");
+    else if (!fs::is_regular_file(path, ec))
+        std::snprintf(what, sizeof what, "That is not a file");
+    else if (size == 0)
+        std::snprintf(what, sizeof what, "That file is empty");
+    else if (size != BIOS_IMAGE_BYTES)
+        std::snprintf(what, sizeof what, "That file (%llu bytes, CRC32 %08X) is not a PlayStation BIOS image",
+                      static_cast<unsigned long long>(size), crc);
+    else
+        std::snprintf(what, sizeof what, "That file could not be read whole");
+    char text[768];
+    std::snprintf(text, sizeof text, "%s: a console BIOS image is 512 KB (%u bytes).\n\n%s.", what,
+                  unsigned(BIOS_IMAGE_BYTES), bios_requirement_text().c_str());
     preboot_warning_box("BIOS Mismatch", text);
     return false;
 }

@@ -28,7 +28,12 @@ const char* bios_catalogue_model(uint32_t crc, uint32_t size);
 
 /* crc and size keep their values when their step is not reached. */
 const bios_backend* read_bios_file(const std::string& path, uint32_t* crc, uint64_t* size);
+/* The images the build has native code for (compiled in, or built on first use); when
+ * none, "(this build ships its own BIOS)" with code compiled in, else "any 512 KB image". */
 std::string accepted_bios_text();
+/* What a BIOS must be, as the player reads it: the exact image the build was compiled
+ * from, or (running on the interpreted backend) any console image, native code named. */
+std::string bios_requirement_text();
 bool prepare_bios_backend(const std::string& path);
 std::string bios_file_key(const std::string& path);
 bool bios_file_matches_key(const std::string& path, const std::string& key);

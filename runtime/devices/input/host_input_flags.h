@@ -14,7 +14,7 @@ typedef struct host_rumble_request {
 
 typedef struct host_input_flags {
     uint8_t pad_blocked;
-    uint16_t hotkey_held_mask; /* gamepad buttons (by number) player 1's pad must not see */
+    uint32_t hotkey_held_mask; /* gamepad buttons (by number) player 1's pad must not see */
     uint8_t stick_buttons_off;
     uint32_t suppress_soft, suppress_hard; /* ms deadlines, 0: not armed */
     host_rumble_request rumble[2];

@@ -133,7 +133,15 @@ typedef struct spu_voice_view {
     int16_t volume_right;
 } spu_voice_view;
 
+/* Each tap keeps its newest frames (about 11.5 s at 44.1 kHz can be read back) for a
+ * WAV dump. */
+#define AUDIO_TAP_RING_FRAMES 0x80000u
+
 void audio_tap_update(uint32_t tap, const int16_t* frames, int32_t count);
+/* Up to `count` stereo frames of the tap from its frame number `first` (counted since the
+ * tap started) into out; the frames copied, which may start later than `first` when those
+ * are no longer held (*copied_from says where). 0 when none is held. */
+uint32_t audio_tap_copy(uint32_t tap, uint64_t first, uint32_t count, int16_t* out, uint64_t* copied_from);
 void audio_tap_set_rate(uint32_t tap, int32_t rate);
 int32_t audio_tap_rate(uint32_t tap);
 uint64_t audio_tap_frames(uint32_t tap);

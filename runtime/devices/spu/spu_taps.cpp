@@ -1,11 +1,14 @@
 // Audio taps and the audio trace ring. The host's audio device thread writes tap 2
 // while the guest thread reads it: each tap is published under a sequence count (one
 // writer at a time), so a reader retries until it has one consistent set of counters.
+// Each tap's newest frames are kept in a ring beside its counters, written before the
+// count that covers them is published.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/spu/spu.h"
 #include "devices/spu/spu_diag.h"
 #include "devices/spu/spu_ring.h"
 
@@ -28,6 +31,23 @@ struct TraceState {
     uint32_t marker;
 };
 TraceState tr;
+
+// The rings, in frame order: frame n of a tap at n mod AUDIO_TAP_RING_FRAMES.
+int16_t tap_ring[AUDIO_TAPS][AUDIO_TAP_RING_FRAMES * 2];
+
+void ring_store(uint32_t tap, uint64_t at, const int16_t* frames, uint32_t count) {
+    if (count > AUDIO_TAP_RING_FRAMES) {
+        frames += size_t(count - AUDIO_TAP_RING_FRAMES) * 2;
+        at += count - AUDIO_TAP_RING_FRAMES;
+        count = AUDIO_TAP_RING_FRAMES;
+    }
+    while (count > 0) {
+        const uint32_t slot = uint32_t(at % AUDIO_TAP_RING_FRAMES);
+        const uint32_t n = std::min(count, AUDIO_TAP_RING_FRAMES - slot);
+        std::memcpy(&tap_ring[tap][size_t(slot) * 2], frames, size_t(n) * 4);
+        frames += size_t(n) * 2, at += n, count -= n;
+    }
+}
 
 void publish(Tap& t, uint64_t frames, uint64_t non_silent, uint64_t loud, int32_t peak) {
     const uint32_t s = t.seq.load(std::memory_order_relaxed);
@@ -72,7 +92,37 @@ void audio_tap_update(uint32_t tap, const int16_t* frames, int32_t count) {
         if (p > 256) ++loud;
         peak = std::max(peak, p);
     }
-    publish(t, t.frames.load(std::memory_order_relaxed) + static_cast<uint64_t>(count), non_silent, loud, peak);
+    const uint64_t at = t.frames.load(std::memory_order_relaxed);
+    ring_store(tap, at, frames, uint32_t(count));
+    publish(t, at + static_cast<uint64_t>(count), non_silent, loud, peak);
+}
+
+uint32_t audio_tap_copy(uint32_t tap, uint64_t first, uint32_t count, int16_t* out, uint64_t* copied_from) {
+    if (tap >= AUDIO_TAPS || !out) return 0;
+    // The writer of tap 2 may already be filling the slots after the published count: the
+    // frames a batch of that size from the ring's far end are left out.
+    constexpr uint64_t held_frames = AUDIO_TAP_RING_FRAMES - SPU_OUTPUT_FRAMES;
+    const auto oldest = [](uint64_t total) { return total > held_frames ? total - held_frames : 0; };
+    const uint64_t total = audio_tap_read(tap).frames;
+    first = std::max(first, oldest(total));
+    if (first >= total) return 0;
+    count = uint32_t(std::min<uint64_t>(count, total - first));
+    for (uint32_t i = 0; i < count;) {
+        const uint32_t slot = uint32_t((first + i) % AUDIO_TAP_RING_FRAMES);
+        const uint32_t n = std::min(count - i, AUDIO_TAP_RING_FRAMES - slot);
+        std::memcpy(out + size_t(i) * 2, &tap_ring[tap][size_t(slot) * 2], size_t(n) * 4);
+        i += n;
+    }
+    // Frames the writer went past while they were copied are dropped from the front.
+    const uint64_t held = oldest(audio_tap_read(tap).frames);
+    if (held > first) {
+        const uint64_t lost = std::min<uint64_t>(held - first, count);
+        std::memmove(out, out + size_t(lost) * 2, size_t(count - lost) * 4);
+        first += lost;
+        count -= uint32_t(lost);
+    }
+    if (copied_from) *copied_from = first;
+    return count;
 }
 
 void audio_tap_set_rate(uint32_t tap, int32_t rate) {

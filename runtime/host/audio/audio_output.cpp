@@ -125,11 +125,17 @@ void audio_pump(bool discard) {
         }
     }
     o.spu.sync();
+    // After a pause or a load the backlog goes; the bridge fades in from its last frame
+    // (or refills with the push's own fade).
     if (o.reset) {
         o.spu.clear();
         o.reset = false;
-        if (legacy) host_audio_clear();
-        else o.rebase = true;
+        if (legacy) {
+            host_audio_clear();
+        } else {
+            o.rebase = true;
+            audio_output_resume_after_pause();
+        }
         return;
     }
     int32_t n = o.spu.available();
@@ -289,7 +295,8 @@ bool audio_output_start(double target_ms) {
         audio_output_use_bridge(&c);
         host_audio_unlock();
     }
-    audio_tap_set_rate(AUDIO_TAP_HOST, got.rate);
+    // The legacy push hands the tap its frames before they are converted to the device.
+    audio_tap_set_rate(AUDIO_TAP_HOST, legacy ? want.rate : got.rate);
     host_audio_resume();
     return true;
 }

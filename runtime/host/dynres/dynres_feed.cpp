@@ -7,7 +7,11 @@
 #include <cstdlib>
 
 #include "host/dynres/dynres_controllers.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/diag/gl_default_queries.h"
+#include "renderer_gl/enhance/gl_zones.h"
+#include "renderer_gl/queue/render_queue.h"
+#include "renderer_gl/thread/render_thread.h"
 
 namespace {
 
@@ -16,7 +20,19 @@ int (*applier)(int) = nullptr;
 std::FILE* trace = nullptr;
 double last_frame_s = -1;  // the host frame's last sample, -1 none
 
-int apply_scale(int scale) { return applier ? applier(scale) : renderer_apply_internal_scale(scale); }
+// What the renderer measured up to the last sample: the GPU's busy time, and the render
+// thread's frames, busy time and the producer's waits on it.
+struct measured {
+    double gpu_busy_ms = -1;  // -1: not read yet
+    RenderThreadStats thread{};
+    bool thread_read = false;
+} seen;
+
+// A step takes when the renderer runs at the level afterwards.
+int apply_scale(int scale) {
+    if (applier) return applier(scale);
+    return renderer_apply_internal_scale(scale) == scale ? 1 : 0;
+}
 
 void open_trace() {
     if (trace) std::fclose(trace);
@@ -68,6 +84,8 @@ void dynres_configure(const dynres_setup& s) {
     dynres_cost_init(nullptr, s.floor, s.ceiling, s.start);
     const DynresCommon& c = dynres_gpu_controller().c;
     status.enabled = true;
+    seen = measured{};
+    gl_renderer_set_gpu_timing(1);
     status.floor = c.floor, status.ceiling = c.ceiling, status.applied = c.level;
     std::printf("morvelant: dynamic resolution %s: %dx..%dx (%d..%d lines)\n",
                 c.floor == c.ceiling ? "inert (floor = ceiling)" : "on", c.floor, c.ceiling,
@@ -134,14 +152,63 @@ void dynres_shutdown() {
     status = dynres_status{};
 }
 
+namespace {
+
+// The controller of the mode the renderer runs in takes over at the level in force.
+void follow_render_thread(bool thread) {
+    if (thread == status.render_thread) return;
+    status.render_thread = thread;
+    const DynresCommon& from = thread ? dynres_gpu_controller().c : dynres_cost_controller().c;
+    if (thread) dynres_cost_init(nullptr, from.floor, from.ceiling, status.applied);
+    else dynres_gpu_init(nullptr, from.floor, from.ceiling, status.applied);
+    if (from.forced > 0) host_dynres_force(from.forced);
+    seen = measured{};
+    dynres_settle(1.0);
+}
+
+// The GPU's busy seconds since the last sample; timing -1 when none of it was measured.
+double gpu_render_seconds(int* timing) {
+    uint32_t usable = 0;
+    const double busy = gl_renderer_gpu_busy_ms(&usable);
+    const double last = seen.gpu_busy_ms;
+    seen.gpu_busy_ms = busy;
+    *timing = usable > 0 && last >= 0 ? 1 : -1;
+    return last >= 0 && busy > last ? (busy - last) / 1e3 : 0.0;
+}
+
+void render_thread_frame(double now, double budget, double interval, const char* unstable) {
+    RenderThreadStats st{};
+    render_thread_get_stats(&st);
+    const RenderThreadStats before = seen.thread;
+    const bool first = !seen.thread_read;
+    seen.thread = st;
+    seen.thread_read = true;
+    const double frames = first ? 0.0 : double(st.frames_completed - before.frames_completed);
+    const double busy = first ? 0.0 : double(st.busy_ns - before.busy_ns) / 1e9;
+    const double waits = first ? 0.0
+                               : double((st.ring_full_wait_ns - before.ring_full_wait_ns) +
+                                        (st.frame_wait_ns - before.frame_wait_ns)) / 1e9;
+    dynres_render_thread_sample(now, budget, interval, frames, busy, waits, 0.0, unstable);
+}
+
+}  // namespace
+
+// The host frame's interval beside the renderer's own cost: the GPU's busy time on the
+// main thread, the render thread's per-frame cost while it runs.
 void dynres_host_frame(double now, double budget, const char* unstable) {
-    if (!status.enabled || status.render_thread) {
+    if (!status.enabled) {
         last_frame_s = -1;
         return;
     }
+    follow_render_thread(render_thread_active() != 0);
     const double interval = last_frame_s >= 0 ? now - last_frame_s : budget;
     const char* reason = last_frame_s < 0 && !unstable ? "boot" : unstable;
     last_frame_s = now;
-    // The renderer measures no GPU time in this build: the interval stands for the load.
-    dynres_frame_sample(now, budget, interval, interval, -1, reason);
+    if (status.render_thread) {
+        render_thread_frame(now, budget, interval, reason);
+        return;
+    }
+    int timing = -1;
+    const double render = gpu_render_seconds(&timing);
+    dynres_frame_sample(now, budget, interval, render, timing, reason);
 }

@@ -139,6 +139,8 @@ int window_front_end(const front_end_request& r) {
     }
     const int scale = renderer_scale();
     front.scale = scale > 0 ? scale : 1;
+    // The OpenGL renderer takes its scale with its pipeline: that is the scale in effect.
+    host_display().scale = front.scale;
     host_display().opengl = front.gl_context;
     set_present_name(front.gl_context ? "opengl" : "software");
     host_cadence().applied_interval = host_swap_interval_request();

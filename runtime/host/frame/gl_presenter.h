@@ -18,6 +18,10 @@ struct host_gl_presenter {
     void (*set_swap_interval)(int interval);
     /* Straight from the renderer's VRAM. */
     void (*present_display)(int x, int y, int width, int visible_height, int linear, int as_is);
+    /* The wide display target kept for display start x, else the display rectangle
+     * (width x height at display_rect_x); true for the wide picture. */
+    bool (*present_wide_or_display)(int display_x, int y, int height, int linear, int width, int display_height,
+                                    int as_is, int display_rect_x);
     /* A host-composed picture; fill is null without a movie-fill rectangle. */
     void (*present_pixels)(const uint32_t* pixels, int width, int height, int linear, int as_is, int reserved,
                            const uint32_t* movie_filtered, const host_rect* fill);
@@ -28,6 +32,11 @@ struct host_gl_presenter {
      * the filters' apply result. */
     int (*display_filter)(int texture_filter, float strength);
 };
+
+/* The overlays over a window of width x height as the OpenGL presenter asks for them
+ * (its GlOverlayImage records; null `out` counts them). */
+struct GlOverlayImage;
+int host_gl_overlays(GlOverlayImage* out, int max, int width, int height);
 
 /* Null empties the table. The table must outlive its use. */
 void host_set_gl_presenter(const host_gl_presenter* table);

@@ -7,7 +7,9 @@
 #include "debug/pictures/picture_view.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "host/audio/host_audio.h"
 #include "host/frame/front_end_state.h"
+#include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_present.h"
 #include "host/picture/present_shot.h"
@@ -16,6 +18,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/backend/gl_coherency.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/thread/render_thread.h"
 
 namespace {
 
@@ -85,6 +88,33 @@ bool gl_coh_read(uint64_t seq, debug_detail::GlCohRecord* out) {
     return true;
 }
 
+bool render_thread_status(debug_detail::RenderThreadStatus* out) {
+    if (!render_thread_active()) return false;
+    RenderThreadStats s{};
+    render_thread_get_stats(&s);
+    out->frames_in_flight_limit = s.frames_in_flight_limit;
+    out->frames_in_flight = render_thread_frames_in_flight();
+    out->frames_submitted = s.frames_submitted;
+    out->frames_completed = s.frames_completed;
+    out->records = s.records_committed;
+    out->syncs = s.syncs;
+    out->ring_full_waits = s.ring_full_waits;
+    out->last_sync = render_thread_last_acquire_reason();
+    return true;
+}
+
+void audio_out(debug_detail::HostAudioOut* out) {
+    host_audio_stats_record r{};
+    *out = debug_detail::HostAudioOut{};
+    if (!host_audio_stats(&r)) return;
+    out->active = 1;
+    out->mode = r.legacy ? "legacy-push" : "bridge-pull";
+    out->host_rate = r.host_rate;
+    out->fill_ms = r.fill_ms, out->target_ms = r.target_ms;
+    out->underruns = r.underruns, out->overflow_drops = r.overflow_drops;
+    out->correction = r.correction;
+}
+
 void applied(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) {
     int l = 0, r = 0;
     host_video_request_status(resolution, supersample, &l, &r);
@@ -102,6 +132,7 @@ void host_debug_view_install() {
     view.load_edge_total = [] { return host_frame_state().transition_writes; };
     view.load_edge = load_edge;
     view.input_target = input_target;
+    view.audio_out = audio_out;
     debug_detail::set_host_view(view);
     debug_detail::PictureView picture;
     picture.present_total = [] { return present_ring().writes; };
@@ -116,7 +147,12 @@ void host_debug_view_install() {
         host_video_geometry(&g);
         *w = g.window_w, *h = g.window_h, *dw = g.drawable_w, *dh = g.drawable_h;
     };
-    picture.shot_request = [](const char* path) { return present_shot_request(path) != 0; };
+    picture.sync_vram = [] {
+        if (host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL && host_gl().sync_cpu) host_gl().sync_cpu();
+    };
+    picture.render_thread = render_thread_status;
+    picture.shot_available = [] { return present_shot_available() != 0; };
+    picture.shot_request = [](FILE* file) { return present_shot_request_file(file) != 0; };
     picture.shot_count = host_screenshot_count;
     picture.shot_wrote = present_shot_wrote;
     debug_detail::set_picture_view(picture);

@@ -17,6 +17,8 @@
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/cdrom/cdrom_roster.h"
+#include "devices/input/host_keymap.h"
+#include "devices/input/mouse_capture.h"
 #include "devices/sio/pad.h"
 #include "host/display_settings.h"
 #include "host/display_values.h"
@@ -26,14 +28,18 @@
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/frame/pad_hotkeys.h"
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
+#include "host/frame/window_mode.h"
 #include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
 #include "host/queries/host_rings.h"
 #include "platform/crash_handlers.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_window.h"
 #include "state/rewind/rewind.h"
 
@@ -53,15 +59,34 @@ void call(void (*fn)(A...), A... args) {
 
 bool replaying() { return ask(neighbours.selfcheck_replaying); }
 
+// An exit asked inside a loop (a quit the debug commands served) ends them all: the
+// run then ends in order, whatever still holds the pause.
 void modal_loops() {
-    while (ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
-    while (ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
+    const auto going = [] { return !sched_exit_requested(); };
+    while (going() && ask(neighbours.savestate_menu_open)) call(neighbours.savestate_menu_loop);
+    while (going() && ask(neighbours.rewind_open)) call(neighbours.rewind_pause_loop);
     // Without a table entry the host pause loop holds the guest (headless runs too).
     if (neighbours.pause_depth) {
-        while (ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
+        while (going() && ask(neighbours.pause_depth) > 0) call(neighbours.host_pause_loop);
         return;
     }
-    while (host_pause_depth() > 0 && !sched_exit_requested()) host_pause_loop();
+    while (going() && host_pause_depth() > 0) host_pause_loop();
+}
+
+// The pad hotkeys of the overlays, each on its rising edge while the rewind overlay is
+// closed.
+void overlay_pad_hotkeys() {
+    const pad_hotkey_record& k = host_pad_hotkeys();
+    const bool menu = host_pad_chord_pressed(PAD_HOTKEY_SAVE_STATE_MENU, k.bindings[PAD_HOTKEY_SAVE_STATE_MENU]);
+    const bool rewind = host_pad_chord_pressed(PAD_HOTKEY_REWIND, k.bindings[PAD_HOTKEY_REWIND]);
+    const bool rewind_open = ask(neighbours.rewind_open);
+    if (menu && !state.menu_chord && !rewind_open) call(neighbours.savestate_menu_pad_open);
+    if (rewind && !state.rewind_chord && !rewind_open) {
+        host_mouse_release();
+        call(neighbours.rewind_toggle);
+    }
+    state.menu_chord = menu;
+    state.rewind_chord = rewind;
 }
 
 pad_override_block overrides;
@@ -160,8 +185,13 @@ void update_display_aspect() {
     host_update_display_aspect(dispatch_game_entry_reached() != 0);
 }
 
+// After the pacing wait the pads are read again from the devices' latest state.
 void low_latency_repoll() {
     if (!state.low_latency_input || replaying()) return;
+    if (!state.headless) {
+        platform_sdl_gamepad_update();
+        platform_sdl_pump_events();
+    }
     call(neighbours.poll_host_pads);
     call(neighbours.apply_hold_pads);
     apply_pad_overrides();
@@ -181,6 +211,11 @@ void first_vblank_render_thread() {
                     "netplay, frame interpolation or a 24-bit display)\n");
     }
     std::fflush(stdout);
+}
+
+// The mouse capture told whether it may hold the mouse now.
+void mouse_capture_rule() {
+    if (!state.headless) host_mouse_attach(host_front().window, host_mouse_capture_mode(-1) ? 1 : 0);
 }
 
 }  // namespace
@@ -247,6 +282,7 @@ void on_host_vblank() {
     frame_wall_record(uint32_t(vblank_count()), uint32_t(interp_get_counters().insns_run), 0);
     overrides = pad_override_block{};
     if (!sched_exit_requested()) netplay_frame_barrier(-1);  // a session holds the frame for the peer
+    host_fix_borderless_height();
     host_video_standard_pacing();
     run_host_frame();
     post_load_probe_step(state.load_accel, state.presented);
@@ -268,12 +304,14 @@ void host_serve_stop_signal() {
 
 void run_host_frame() {
     host_serve_stop_signal();
+    sched_clear_restart_flag();
     state.presented = false;
     ++state.frame;
     host_stack_sample_here(uint32_t(state.frame));
     present_timing_begin();
     readiness_receipt_frame(state.frame);
     perf_frame_start(state.frame);
+    mouse_capture_rule();
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
     // The roster acts once per new disc the mod runtime asks for; it answers nothing
@@ -283,23 +321,26 @@ void run_host_frame() {
     disc_roster_auto_select(disc, requested);
     call(neighbours.update_pad_hotkey_masks);
     if (!state.headless) {
+        mouse_capture_rule();
         if (ask(neighbours.pump_events)) return;
-        fast_forward_poll_inputs();
         call(neighbours.ingame_menu_frame);
+        overlay_pad_hotkeys();
+        fast_forward_poll_inputs();
     }
+    rewind_frame_tick();
+    rewind_overlay_fade(host_time_ms());
     host_menu_frame_poll(0);  // no renderer overlay flag or interpolation to suspend yet
     modal_loops();
     guest_input();
     present_timing_restamp_input();
-    rewind_frame_tick();
-    rewind_overlay_fade(host_time_ms());
     call(neighbours.game_per_frame);
     if (!state.headless) call(neighbours.rumble);
     if (!replaying()) cdrom_boost_tick();
     const bool accelerating = load_acceleration();
     const bool movie = movie_skip();
     const bool turbo = ask(neighbours.turbo_request);
-    const bool fast_forward = !state.headless && fast_forward_requested();
+    // The game layer's request runs fast forward as the held key does.
+    const bool fast_forward = !state.headless && (fast_forward_requested() || host_fast_forward_requested());
     if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
     state.fast_forward = accelerating || movie || turbo || fast_forward;
     host_fps_readout(state.frame);

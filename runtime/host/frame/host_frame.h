@@ -21,6 +21,10 @@ struct host_frame_neighbours {
     void (*rewind_pause_loop)(void);
     int (*pause_depth)(void);
     void (*host_pause_loop)(void);
+    /* The pad hotkeys' openers: the save-state menu (as its binding opens it) and the
+     * rewind overlay's toggle. */
+    void (*savestate_menu_pad_open)(void);
+    void (*rewind_toggle)(void);
     /* Pads: host pads into the guest pads (windowed) and the held buttons. */
     void (*poll_host_pads)(void);
     void (*apply_hold_pads)(void);
@@ -98,6 +102,8 @@ struct host_frame_record {
     double fov_scale = 1.0;
     bool low_latency_input = true;
     int polled_pads = 2;
+    /* The overlay pad hotkeys at the last frame (their rising edges open). */
+    bool menu_chord = false, rewind_chord = false;
     /* Columns blacked out at the right of a 24-bit picture (the runtime defaults'). */
     int depth24_margin = 8;
     /* The OpenGL renderer shows a 16-bit display straight from its VRAM (off: the host

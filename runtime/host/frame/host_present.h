@@ -1,6 +1,7 @@
 /* The last step of a shown host frame: black while the display is blank, else the guest
- * picture straight from the OpenGL renderer, or composed in host pixels for its pixel
- * present or the software path. Every presented or blanked frame leaves a record. */
+ * picture straight from the OpenGL renderer (its wide display target where the wide
+ * picture is in force), or composed in host pixels for its pixel present or the
+ * software path. Every presented or blanked frame leaves a record. */
 #ifndef MORVELANT_HOST_PRESENT_H
 #define MORVELANT_HOST_PRESENT_H
 #include <cstdint>
@@ -35,6 +36,9 @@ struct present_blank_state {
 present_blank_state& present_blanking();
 
 void host_present_frame();
+/* The OpenGL present last made, made again (the modal loops' redraw, with the overlays
+ * over it); false when none was made yet. */
+bool host_gl_present_again();
 /* Forgets the frame-blend history and PSX_FRAME_BLEND's cached value (tests). */
 void host_frame_blend_reset();
 

@@ -1,5 +1,6 @@
 #include "host/frame/pad_hotkeys.h"
 
+#include "devices/input/host_input_flags.h"
 #include "devices/input/host_pads.h"
 #include "platform/sdl/sdl_gamepad.h"
 
@@ -67,6 +68,8 @@ void host_update_pad_hotkey_masks() {
     record.reserved = reserved;
     record.hidden_now = held & (reserved | previous);
     record.hidden_held = reserved | (held & previous);
+    // The guest's pad 1 does not see them either.
+    host_input_flags_record()->hotkey_held_mask = record.hidden_held;
 }
 
 int host_pad_slot_mode(int slot) { return slot >= 0 && slot < 2 ? int(host_pad_slots()[slot].mode) : 0; }

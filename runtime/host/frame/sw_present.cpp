@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "host/frame/front_end_state.h"
+#include "host/frame/host_pacing.h"
+#include "host/frame/host_present.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
 #include "state/menu/overlay_draw.h"
+#include "state/rewind/rewind.h"
 
 namespace {
 
@@ -216,16 +219,19 @@ bool sw_present_black() {
     if (!f.renderer && sw_present_init() != 0) return false;
     if (!sw_present_apply_logical_size()) return false;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
+    rewind_overlay_draw(f.renderer);
     platform_sdl_renderer_present(f.renderer);
     swap_cadence_stamp(1);
     ++f.presents;
     return true;
 }
 
+// The overlays draw over the last picture on both paths, the rewind strip with its fade.
 void host_redraw_paused_frame() {
     host_front_end& f = host_front();
+    rewind_overlay_fade(host_time_ms());
     if (host_gl_active()) {
-        if (host_gl().present_blank) host_gl().present_blank();
+        if (!host_gl_present_again() && host_gl().present_blank) host_gl().present_blank();
         return;
     }
     if (!f.renderer || !sw_present_apply_logical_size()) return;

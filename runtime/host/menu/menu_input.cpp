@@ -4,10 +4,13 @@
 #include "devices/input/host_pads.h"
 #include "devices/input/input_mapping.h"
 #include "devices/input/keybinds.h"
+#include "devices/input/host_rumble.h"
 #include "host/frame/host_pacing.h"
+#include "host/frame/pad_hotkeys.h"
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_input_state.h"
 #include "platform/sleep.h"
 
 namespace {
@@ -22,7 +25,11 @@ void keyboard_state(uint8_t state[512]) {
 }
 
 bool source_active(const host_pad_slot& slot, const host_pad_source& s) {
-    if (s.kind == HOST_PAD_SOURCE_BUTTON) return platform_sdl_gamepad_button(slot.gamepad, int(s.index)) != 0;
+    if (s.kind == HOST_PAD_SOURCE_BUTTON) {
+        // A button serving a pad hotkey is not the menu's either.
+        if (s.index < 32 && (host_pad_hotkeys().hidden_held >> s.index) & 1u) return false;
+        return platform_sdl_gamepad_button(slot.gamepad, int(s.index)) != 0;
+    }
     if (s.kind != HOST_PAD_SOURCE_AXIS_POS && s.kind != HOST_PAD_SOURCE_AXIS_NEG) return false;
     if (int(s.index) < kFirstTriggerAxis) return false;
     const int dead = slot.deadzone > 0 ? slot.deadzone : host_input_deadzone();
@@ -62,20 +69,23 @@ int any_held() {
     return platform_sdl_mouse_buttons() != 0 || gamepad_button_held();
 }
 
-int no_binding() { return 0; }
+int menu_binding_held() {
+    return host_pad_chord_pressed(PAD_HOTKEY_SAVE_STATE_MENU, host_pad_hotkeys().bindings[PAD_HOTKEY_SAVE_STATE_MENU]);
+}
 
 // The hotkey map's bindings, with the modifiers held now.
-int mapped_hotkey(int hotkey, int scancode) {
+int mapped_hotkey(int hotkey, int32_t keycode, int scancode) {
     const int action = hotkey == HOST_HOTKEY_REWIND ? HOTKEY_REWIND : HOTKEY_SAVE_STATE_MENU;
-    return host_keymap_matches(action, 0, scancode, platform_sdl_modifiers());
+    return host_keymap_matches(action, keycode, scancode, platform_sdl_modifiers());
 }
 
 void sleep_ms(int ms) { host_sleep_us(uint32_t(ms) * 1000u); }
 
-const host_menu_input_ops kPlatform = {host_time_ms,  platform_sdl_key_down, host_menu_platform_pad1_word,
-                                       stick_x,       confirm_held,          any_held,
-                                       no_binding,    mapped_hotkey,         platform_sdl_poll_event,
-                                       sleep_ms,      host_redraw_paused_frame};
+const host_menu_input_ops kPlatform = {host_time_ms,      platform_sdl_key_down,   host_menu_platform_pad1_word,
+                                       stick_x,           confirm_held,            any_held,
+                                       menu_binding_held, mapped_hotkey,           platform_sdl_poll_event,
+                                       sleep_ms,          host_redraw_paused_frame, host_input_stop_haptics,
+                                       platform_sdl_hold_back_held_input};
 host_menu_input_ops ops = kPlatform;
 
 host_hold_off mouse_hold, input_guard;

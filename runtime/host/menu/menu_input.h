@@ -39,18 +39,23 @@ struct host_menu_input_ops {
     int (*any_held)(void);
     /* The save-state-menu pad binding held. */
     int (*menu_binding_held)(void);
-    /* Whether a key-down (scancode, shift held) is the hotkey. */
-    int (*is_hotkey)(int hotkey, int scancode);
+    /* Whether a key-down (key code, scancode, with the modifiers held now) is the hotkey. */
+    int (*is_hotkey)(int hotkey, int32_t keycode, int scancode);
     int (*poll_event)(struct platform_sdl_event* out);
     void (*sleep_ms)(int ms);
     void (*redraw)(void);
+    /* A modal loop's entry stops the pads' motors. */
+    void (*stop_haptics)(void);
+    /* A closing menu keeps the keys and buttons held now from the game until released. */
+    void (*hold_back_held)(void);
 };
 /* Null puts back the platform's table. */
 void host_menu_set_input(const host_menu_input_ops* ops);
 const host_menu_input_ops& host_menu_input();
 
 /* The platform's pad word of player 1 (the keyboard binds or the slot's gamepad mapping;
- * stick axes 0..3 never count, triggers past the dead zone do). */
+ * stick axes 0..3 never count, triggers past the dead zone do, and a button hidden by
+ * the pad hotkeys does not). */
 uint16_t host_menu_platform_pad1_word();
 
 /* Hold-off: at least `short` ms and, while an input stays held, up to `long` ms. */

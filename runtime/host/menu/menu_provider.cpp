@@ -117,7 +117,7 @@ int host_ui_capture(void) { return hooks.ui_capture; }
 
 void host_slot_notice_text(int is_load, int slot, int ok, char out[64]) {
     const char* form = is_load ? (ok ? "Loaded slot %d" : "Load failed slot %d") : (ok ? "Saved slot %d" : "Save failed slot %d");
-    std::snprintf(out, 64, form, slot + 1);
+    std::snprintf(out, 64, form, slot);  // counted from 0, as the menu and the console lines
 }
 
 void host_slot_notice(int is_load, int slot, int ok) {

@@ -1,5 +1,7 @@
 #include "host/menu/menu_wiring.h"
 
+#include <cstdio>
+
 #include "core/time/host_pause.h"
 #include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
@@ -9,6 +11,7 @@
 #include "host/menu/pause_loops.h"
 #include "host/menu/savestate_menu_host.h"
 #include "host/netplay/netplay_session.h"
+#include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_keymap.h"
 #include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
@@ -22,9 +25,18 @@ bool render_request() { return host_menu_render_request() != 0; }
 
 // The event pump's owners that live here and in the save states.
 bool filter(const platform_sdl_event* e) { return host_event_filter(e) != 0; }
-void toggle_rewind() { rewind_menu_toggle(); }
+// F8 with rewind off says why instead of doing nothing.
+void toggle_rewind() {
+    if (rewind_menu_toggle()) return;
+    if (!rewind_enabled()) std::printf("morvelant: rewind is off (PSX_REWIND=1 turns it on)\n");
+    else std::printf("morvelant: rewind has no snapshot ring in this run\n");
+    std::fflush(stdout);
+}
+void savestate_open_by_pad() { savestate_menu_open(0); }
 void savestate_open_by_key(int32_t keycode) { savestate_menu_open(int(keycode)); }
 void request_save(int slot) { savestate_request_save(slot); }
+// Ctrl+C puts the disc in the drive in again.
+void reinsert_disc(const char*) { disc_roster_select(0, DISC_CHANGE_HOTKEY_REINSERT); }
 void request_load(int slot) { savestate_request_load(slot); }
 
 // The menu images name the keys bound in config.ini (empty: their own default).
@@ -53,6 +65,8 @@ void host_menu_start(const char* argv0, const char* title) {
     fill(n.rewind_pause_loop, rewind_pause_loop);
     fill(n.pause_depth, host_pause_depth);
     fill(n.host_pause_loop, host_pause_loop);
+    fill(n.savestate_menu_pad_open, savestate_open_by_pad);
+    fill(n.rewind_toggle, toggle_rewind);
     host_set_frame_neighbours(&n);
     savestate_set_notice_hook(host_slot_notice);
     menu_set_hotkey_text(hotkey_text);
@@ -65,6 +79,7 @@ void host_menu_start(const char* argv0, const char* title) {
     hooks.savestate_menu_open_by_key = savestate_open_by_key;
     hooks.request_save = request_save;
     hooks.request_load = request_load;
+    hooks.reinsert_disc = reinsert_disc;
     host_set_event_hooks(&hooks);
 
     const host_front_end& front = host_front();

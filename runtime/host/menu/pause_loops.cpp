@@ -1,7 +1,9 @@
 #include "host/menu/pause_loops.h"
 
+#include "core/dispatch/run_loop.h"
 #include "core/report/fault.h"
 #include "core/report/freeze_watchdog.h"
+#include "core/time/debug_poll.h"
 #include "core/time/host_pause.h"
 #include "devices/input/host_pads.h"
 #include "devices/input/mouse_capture.h"
@@ -31,6 +33,8 @@ void release_mouse() {
 void leave_modal() {
     release_mouse();
     host_mouse_hold_off_arm();
+    const host_menu_input_ops& in = host_menu_input();
+    if (in.hold_back_held) in.hold_back_held();
 }
 
 host_mouse_event mouse_form(const platform_sdl_event& e) {
@@ -50,6 +54,7 @@ void pause_pass() {
     ingame_menu_frame();
     if (!headless()) in.redraw();
     if (pass_hook) pass_hook();
+    host_serve_stop_signal();
 }
 
 }  // namespace
@@ -74,6 +79,11 @@ bool host_modal_event(const platform_sdl_event& e, bool filtered) {
     }
 }
 
+void host_modal_pass_end() {
+    host_serve_stop_signal();
+    debug_poll();
+}
+
 void host_pause_set_pass_hook(void (*hook)(void)) { pass_hook = hook; }
 
 void host_set_pause_effects(const host_pause_effects* table) { effects = table ? *table : kRealEffects; }
@@ -92,21 +102,24 @@ void host_pause_loop() {
 
 void rewind_pause_loop() {
     const host_menu_input_ops& in = host_menu_input();
+    if (in.stop_haptics) in.stop_haptics();
     release_mouse();
     watchdog_set_paused(1);
-    while (rewind_menu_open()) {
+    while (rewind_menu_open() && !sched_exit_requested()) {
         if (headless()) {
             rewind_menu_read_input(in.now_ms());
+            host_modal_pass_end();
             in.sleep_ms(1);
             continue;
         }
         platform_sdl_event e{};
         while (in.poll_event(&e))
             if (host_modal_event(e, false) && e.kind == PLATFORM_SDL_EVENT_KEY_DOWN && !e.repeat &&
-                in.is_hotkey(HOST_HOTKEY_REWIND, e.scancode) && rewind_menu_open())
+                in.is_hotkey(HOST_HOTKEY_REWIND, e.keycode, e.scancode) && rewind_menu_open())
                 rewind_menu_toggle();
         rewind_menu_read_input(in.now_ms());
         in.redraw();
+        host_modal_pass_end();
         in.sleep_ms(8);
     }
     watchdog_set_paused(0);

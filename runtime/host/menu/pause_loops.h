@@ -20,6 +20,9 @@ struct platform_sdl_event;
 bool host_modal_event(const platform_sdl_event& e, bool filtered);
 /* The exit of a quit in a modal loop: the origin recorded, the orderly end, status 0. */
 [[noreturn]] void host_modal_quit();
+/* The end of every modal loop pass: a stop signal ends the run in order, and the debug
+ * commands are served, so input they inject reaches the open menu. */
+void host_modal_pass_end();
 
 /* One hook per pause-loop pass (null: none); the debug commands may serve through it. */
 void host_pause_set_pass_hook(void (*hook)(void));

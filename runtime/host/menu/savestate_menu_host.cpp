@@ -1,5 +1,6 @@
 #include "host/menu/savestate_menu_host.h"
 
+#include "core/dispatch/run_loop.h"
 #include "core/report/freeze_watchdog.h"
 #include "devices/input/mouse_capture.h"
 #include "host/menu/menu_input.h"
@@ -18,7 +19,7 @@ struct MenuHost {
     bool open = false;
     int slot = 0;
     int step = 0;
-    int ignored_key = 0;
+    int32_t ignored_key = 0;  // a key code
     bool pad_guard = false;
     bool binding_held = false;
     bool cross_held = false, square_held = false, close_held = false;
@@ -110,12 +111,13 @@ void savestate_menu_act(bool save) {
     if (request(save)) savestate_menu_close();
 }
 
-void savestate_menu_key(int scancode, int modifiers, int repeat) {
-    if (repeat || (menu.ignored_key && scancode == menu.ignored_key)) return;
+void savestate_menu_key(int32_t keycode, int scancode, int modifiers, int repeat) {
+    if (repeat || (menu.ignored_key && keycode == menu.ignored_key)) return;
     const int slot = digit_slot(scancode);
     if (slot >= 0) {
         select(slot);
-    } else if (host_menu_input().is_hotkey(HOST_HOTKEY_SAVESTATE_MENU, scancode) || scancode == HOST_KEY_ESCAPE ||
+    } else if (host_menu_input().is_hotkey(HOST_HOTKEY_SAVESTATE_MENU, keycode, scancode) ||
+               scancode == HOST_KEY_ESCAPE ||
                scancode == HOST_KEY_BACKSPACE) {
         savestate_menu_close();
     } else if (scancode == HOST_KEY_LEFT || scancode == HOST_KEY_UP) {
@@ -131,8 +133,8 @@ void savestate_menu_key(int scancode, int modifiers, int repeat) {
     }
 }
 
-void savestate_menu_key_up(int scancode) {
-    if (scancode == menu.ignored_key) menu.ignored_key = 0;
+void savestate_menu_key_up(int32_t keycode) {
+    if (keycode == menu.ignored_key) menu.ignored_key = 0;
 }
 
 void savestate_menu_pad_step(uint64_t now_ms) {
@@ -176,27 +178,31 @@ void savestate_menu_pad_step(uint64_t now_ms) {
 
 void savestate_menu_loop() {
     const host_menu_input_ops& in = host_menu_input();
+    if (in.stop_haptics) in.stop_haptics();
     host_mouse_attach(host_mouse_record()->window, 0);
     host_mouse_release();
     watchdog_set_paused(1);
-    while (menu.open) {
+    // A quit the debug commands serve here ends the loop; the run then ends in order.
+    while (menu.open && !sched_exit_requested()) {
         platform_sdl_event e{};
         while (in.poll_event(&e)) {
             if (!host_modal_event(e, false)) continue;
             if (e.kind == PLATFORM_SDL_EVENT_KEY_DOWN) {
                 const bool shift = in.key_down(HOST_KEY_LSHIFT) || in.key_down(HOST_KEY_RSHIFT);
-                savestate_menu_key(e.scancode, shift ? HOST_KEY_MOD_SHIFT : 0, e.repeat);
+                savestate_menu_key(e.keycode, e.scancode, shift ? HOST_KEY_MOD_SHIFT : 0, e.repeat);
             } else if (e.kind == PLATFORM_SDL_EVENT_KEY_UP) {
-                savestate_menu_key_up(e.scancode);
+                savestate_menu_key_up(e.keycode);
             }
         }
         savestate_menu_pad_step(in.now_ms());
         in.redraw();
+        host_modal_pass_end();
         in.sleep_ms(8);
     }
     watchdog_set_paused(0);
     host_mouse_release();
     host_hold_off_arm(&host_mouse_hold_off(), in.now_ms());
+    if (in.hold_back_held) in.hold_back_held();
 }
 
 void savestate_menu_host_reset() {

@@ -16,10 +16,10 @@ void savestate_menu_open(int key);
 void savestate_menu_close();
 void savestate_menu_publish();
 void savestate_menu_loop();
-/* A key-down (scancode, HOST_KEY_MOD_* bits, auto-repeat). */
-void savestate_menu_key(int scancode, int modifiers, int repeat);
+/* A key-down (key code, scancode, HOST_KEY_MOD_* bits, auto-repeat). */
+void savestate_menu_key(int32_t keycode, int scancode, int modifiers, int repeat);
 /* A key-up: the opening key's key-down events count again. */
-void savestate_menu_key_up(int scancode);
+void savestate_menu_key_up(int32_t keycode);
 void savestate_menu_pad_step(uint64_t now_ms);
 void savestate_menu_act(bool save);
 bool savestate_menu_is_open();

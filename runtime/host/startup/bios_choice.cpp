@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "core/bios/bios_module.h"
@@ -24,6 +27,19 @@ fs::path absolute_or_same(const fs::path& p) {
     return ec ? p : abs;
 }
 
+// Why a named BIOS file cannot be read ("does not exist", "is a folder", "cannot be
+// read: Permission denied"); empty when it can.
+std::string bios_file_problem(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st)) return "does not exist";
+    if (fs::is_directory(st)) return "is a folder, not a BIOS image";
+    FILE* file = std::fopen(p.string().c_str(), "rb");
+    if (!file) return std::string("cannot be read: ") + std::strerror(errno);
+    std::fclose(file);
+    return {};
+}
+
 fs::path own_image_fallback(const char* argv0, const bios_backend* current) {
     const fs::path path = resolve_bios_path(kOwnImage, argv0);
     uint32_t crc = 0;
@@ -45,9 +61,8 @@ fs::path first_run_prompt(const char* argv0) {
     const std::string& app = host_app_title();
     host_report_error(app + " — PlayStation BIOS needed",
                       app + " requires a PlayStation BIOS.\n\nStep 1 of 2 — PlayStation BIOS\n\nIn the next window, "
-                            "select your PlayStation BIOS dump. This build requires the exact image it was compiled "
-                            "from: " +
-                          list +
+                            "select your PlayStation BIOS dump. " +
+                          bios_requirement_text() +
                           ". Usually named .BIN and exactly 512 KB. Dump from your own console or otherwise legally "
                           "obtain it.\n\n(This is NOT the game disc — that is asked for next.)");
     const file_filters filters = {{"PlayStation BIOS (*.bin)", "*.bin"}, {"All Files (*.*)", "*.*"}};
@@ -114,12 +129,19 @@ fs::path select_bios(const std::string& text, const char* argv0, bool named, boo
     g_cache_root = host_exe_dir(argv0).string();
     preboot_set_bios_module_root(g_cache_root);
     const bool can_prepare = bios_backend_has_unready() == 1 || preboot_bios_module_can_build(g_cache_root) == 1;
+    // The interpreted backend is no image of the build's own: without code compiled in
+    // there is nothing to fall back to.
     const bios_backend* current = bios_backend_current();
+    if (current == bios_interp_backend()) current = nullptr;
     const bool own_image_only = openbios && current && !can_prepare;
     if (!own_image_only) {
         fs::path candidate;
         if (named && !text.empty()) {
             candidate = resolve_bios_path(text, argv0);
+            if (const std::string problem = bios_file_problem(candidate); !problem.empty()) {
+                std::fprintf(stderr, "morvelant: the BIOS file %s %s\n", candidate.string().c_str(), problem.c_str());
+                if (present(candidate)) return openbios && current ? own_image_fallback(argv0, current) : fs::path();
+            }
         } else {
             const fs::path remembered = read_remembered_path(argv0, "bios.cfg");
             if (!remembered.empty() && present(remembered)) candidate = remembered;

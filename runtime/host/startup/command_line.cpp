@@ -61,6 +61,22 @@ const option_row* find_option(const char* arg) {
     return nullptr;
 }
 
+// Read before the parse by the regional pre-scan; the parse passes over them quietly.
+bool prescan_option(const char* arg) {
+    for (const char* name : {"--regional-probe", "--regional-select-only", "--regional-exec-probe",
+                             "--regional-ui-route-probe"})
+        if (std::strcmp(arg, name) == 0) return true;
+    return false;
+}
+
+// Still ignored (a launcher may pass options newer than this program), but named.
+void say_ignored(const char* arg, bool value_missing) {
+    if (value_missing)
+        std::fprintf(stderr, "morvelant: ignoring option %s: it needs a value and is the last argument\n", arg);
+    else if (!prescan_option(arg))
+        std::fprintf(stderr, "morvelant: ignoring unknown option %s\n", arg);
+}
+
 // A port number 0..65535 in decimal digits, else -1.
 int32_t debug_port_value(const char* text) {
     char* end = nullptr;
@@ -128,8 +144,10 @@ void parse_command_line(int argc, const char* const* argv, startup_options* o) {
             continue;
         }
         const option_row* row = find_option(arg);
-        if (!row) continue;                          // unknown options are ignored
-        if (row->takes_value && i + 1 >= argc) continue;  // a value option at the end: unknown
+        if (!row || (row->takes_value && i + 1 >= argc)) {
+            say_ignored(arg, row != nullptr);
+            continue;
+        }
         const char* value = row->takes_value ? argv[i + 1] : nullptr;
         switch (row->kind) {
             case opt::bios:

@@ -4,6 +4,7 @@
 #include "config/game/game_config.h"
 #include "devices/boot/disc_check.h"
 #include "devices/boot/disc_fingerprint.h"
+#include "devices/disc/cd_image.h"
 #include "devices/disc/disc_mount.h"
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
@@ -27,11 +28,41 @@ fs::path play_image_path(const fs::path& path) {
     return plan.mount.empty() ? path : plan.mount;
 }
 
+namespace {
+
+// An image that is there but cannot be mounted is refused with one box of its own, before
+// the disc check would warn that the run "will try to run it anyway". A missing one is
+// the check's to report.
+bool mountable(const fs::path& chosen, const fs::path& image) {
+    std::error_code ec;
+    if (!fs::exists(image, ec)) return true;
+    cd_image disc;
+    cd_image_init(&disc);
+    const bool opens = cd_image_open(&disc, image.string().c_str());
+    cd_image_destroy(&disc);
+    if (opens) return true;
+    const disc_mount_plan plan = validate_cue_for_play(chosen);
+    const std::string why = !plan.message.empty()
+                                ? plan.message
+                                : "The file cannot be mounted as a disc: it is empty or damaged, or it is not a cue "
+                                  "sheet, a BIN, IMG or ISO track or a CHD file.";
+    host_warning_box("Disc Image Not Usable", why + "\n\nSelected path:\n" + chosen.string());
+    return false;
+}
+
+// The image play mounts for a path, when it can be mounted and passes the disc check.
+bool accepted(const fs::path& chosen, const std::string& expected, fs::path* image) {
+    *image = play_image_path(chosen);
+    return mountable(chosen, *image) && host_check_disc_image(image->string(), expected);
+}
+
+}  // namespace
+
 fs::path select_disc(const fs::path& configured_in, const std::string& command_line, const std::string& expected,
                      const char* argv0) {
     if (!command_line.empty()) {
-        const fs::path p = play_image_path(fs::path(command_line));
-        return host_check_disc_image(p.string(), expected) ? p : fs::path();
+        fs::path p;
+        return accepted(fs::path(command_line), expected, &p) ? p : fs::path();
     }
     if (!configured_in.empty()) {
         fs::path configured = configured_in;
@@ -39,16 +70,14 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
             const fs::path r = resolve_data_file(configured.string(), argv0);
             if (!r.empty()) configured = r;
         }
-        const fs::path p = play_image_path(configured);
-        if (exists_or_throw(p) && host_check_disc_image(p.string(), expected)) return p;
+        if (fs::path p; exists_or_throw(play_image_path(configured)) && accepted(configured, expected, &p)) return p;
     }
     if (fs::path d = read_remembered_path(argv0, "disc.cfg"); !d.empty()) {
         if (!d.is_absolute()) d = host_exe_dir(argv0) / d;
         std::error_code ec;
         d = fs::absolute(d, ec);
         if (ec) throw fs::filesystem_error("absolute", d, ec);
-        d = play_image_path(d);
-        if (exists_or_throw(d) && host_check_disc_image(d.string(), expected)) return d;
+        if (fs::path p; exists_or_throw(play_image_path(d)) && accepted(d, expected, &p)) return p;
     }
     const file_filters filters = {{"PS1 Disc Images (*.cue;*.bin;*.img;*.iso;*.car;*.chd)",
                                    "*.cue;*.bin;*.img;*.iso;*.car;*.chd"},
@@ -58,8 +87,7 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
         if (!host_prompt_file("Select " + host_app_title() + " disc image (.cue / .bin / .img / .iso / .car / .chd)",
                               filters, &chosen, "--disc"))
             return {};
-        const fs::path p = play_image_path(chosen);
-        if (host_check_disc_image(p.string(), expected)) {
+        if (fs::path p; accepted(chosen, expected, &p)) {
             write_remembered_path(argv0, "disc.cfg", p);
             return p;
         }

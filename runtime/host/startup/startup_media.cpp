@@ -6,6 +6,7 @@
 #include "core/dispatch/backend.h"
 #include "core/time/sched.h"
 #include "devices/boot/bios_ident.h"
+#include "devices/disc/disc_mount.h"
 #include "host/files/host_paths.h"
 #include "host/session/session_start.h"
 #include "host/standins.h"
@@ -30,6 +31,18 @@ fs::path configured_disc(const startup_state& s) {
     return given;
 }
 
+// The disc in the drive is the game's disc it is one of (the command line's or the
+// settings' image), so the roster and the save states name that disc.
+void follow_chosen_disc(startup_state& s) {
+    if (!s.game || s.game->discs.size() < 2 || s.disc.empty()) return;
+    const std::vector<fs::path>& list = s.game->discs;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (same_file_path(list[i], s.disc) || same_file_path(play_image_path(list[i]), s.disc)) {
+            s.selected_disc = int(i) + 1;
+            return;
+        }
+}
+
 }  // namespace
 
 int startup_media(startup_state& s) {
@@ -40,6 +53,7 @@ int startup_media(startup_state& s) {
             std::fputs("morvelant: no disc image selected; exiting.\n", stderr);
             return 1;
         }
+        follow_chosen_disc(s);
     }
     std::string error;
     if (!mods_apply_plan(&error)) {

@@ -11,6 +11,7 @@
 
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sleep.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_coherency.h"
@@ -19,6 +20,7 @@
 #include "renderer_gl/enhance/gl_depth_rules.h"
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/present/gl_overlay.h"
 #include "renderer_gl/present/gl_present_internal.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/backend/gl_settings.h"
@@ -87,6 +89,18 @@ void probe(int kind, const int* source, GlBox box) {
     }
 }
 
+// A test hook: PSX_GL_TEST_STALL_MS holds the GPU inside the present's timing zone that
+// long, so the GPU timing sees a slow frame.
+void test_stall() {
+    static const int ms = [] {
+        const char* v = getenv("PSX_GL_TEST_STALL_MS");
+        return v ? atoi(v) : 0;
+    }();
+    if (ms <= 0) return;
+    glFlush();
+    host_sleep_us((uint32_t)ms * 1000u);
+}
+
 GLuint link(GLuint vertex, const char* fragment) { return gl_link_program(vertex, fragment, 0); }
 
 GLuint link_sampling(GLuint vertex, const char* fragment) { return gl_present_link_sampling(vertex, fragment); }
@@ -99,6 +113,7 @@ void delete_programs() {
     }
     gl_ssao_release();
     gl_crack_mark_release();
+    gl_overlay_release();
     if (p.present_tex) gl_delete_textures(1, &p.present_tex);
     if (p.vao) gl_delete_vertex_arrays(1, &p.vao);
     p.present_tex = p.vao = 0;
@@ -139,13 +154,25 @@ bool build_programs() {
     return p.present && p.blend;
 }
 
+// The host's overlays come from the host's thread; a present with them is never queued.
+void host_overlays(int width, int height) {
+    if (!host.overlays || gl_on_render_thread()) return;
+    GlOverlayImage images[4];
+    const int count = host.overlays(images, 4, width, height);
+    gl_overlay_draw(images, count < 4 ? count : 4, width, height);
+}
+
 void host_ui(int width, int height) {
+    host_overlays(width, height);
     if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
     if (host.menu_render) host.menu_render(width, height);
     gl_cap_forget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
 }
+
+// The host UI or an overlay draws into this present.
+bool host_ui_now() { return gl_host_ui_draws(gl_host_ui_wanted()) != 0 || gl_host_overlays_shown() != 0; }
 
 void swap_and_note(int width, int height) {
     host_ui(width, height);
@@ -228,6 +255,10 @@ uint64_t gl_host_frame_number(void) { return host.frame_number ? host.frame_numb
 
 int gl_host_ui_draws(uint32_t bits) {
     return (bits & 0x10) && ((bits & 0x100) || (bits & 0x30) == 0x10 || !(bits & 0x40));
+}
+
+int gl_host_overlays_shown(void) {
+    return host.overlays && !gl_on_render_thread() && host.overlays(nullptr, 0, 0, 0) > 0;
 }
 
 void gl_present_inject_fault(int fault) { faults |= fault; }
@@ -506,8 +537,7 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
     if (!p.context || !gl.ready) return;
     gl_flush_batches();
     gl_upload_pending_rects();
-    const uint32_t ui = gl_host_ui_wanted();
-    const bool ui_now = gl_host_ui_draws(ui) != 0;
+    const bool ui_now = host_ui_now();
     const int x2 = x + w - 1, y2 = y + h - 1;
     if (p.forced == 0 && p.last_kind == 0 && p.last[0] == x && p.last[1] == y && p.last[2] == w && p.last[3] == h &&
         !gl_drawn_tiles_any(x, y, x2, y2) && !ui_now && !p.last_ui) {
@@ -521,7 +551,10 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
     gl_present_window_size(&ww, &wh);
     const GlBox box = box_for(ww, wh, force_4_3);
     bind_window(ww, wh, !fills(box, ww, wh));
+    gl_zone_begin(0, 12);
     gl_present_compose(gl.scaled_tex, GL_VRAM_W, GL_VRAM_H, x, y, w, h, linear, box, 0);
+    test_stall();
+    gl_zone_end(0);
     const int source[4] = {x, y, w, h};
     probe(0, source, box);
     swap_and_note(ww, wh);
@@ -543,7 +576,7 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     int first = y, count = height;
     gl_wide_clip_rows(&first, &count);
     if (count <= 0) return 0;
-    const bool ui_now = gl_host_ui_draws(gl_host_ui_wanted()) != 0;
+    const bool ui_now = host_ui_now();
     const int band_y1 = first & ~15, band_y2 = (first + count - 1) | 15;
     if (p.forced == 0 && p.last_kind == 1 && p.last[0] == display_x && p.last[1] == y && p.last[2] == gl.wide_width &&
         p.last[3] == height && !gl_drawn_tiles_any(0, band_y1, GL_VRAM_W - 1, band_y2) && !ui_now && !p.last_ui) {

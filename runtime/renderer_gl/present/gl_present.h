@@ -10,16 +10,30 @@
 extern "C" {
 #endif
 
+/* One of the host's overlay pictures (the save-state menu, the rewind strip): 32-bit
+ * pixels with alpha in the top byte, blended over a present into a rectangle of the
+ * window (top-left origin; it may reach outside). */
+typedef struct GlOverlayImage {
+    const uint32_t* pixels;
+    int width, height;
+    int x, y, w, h;
+} GlOverlayImage;
+
 /* What the host lends the presenter; a null member answers "no UI", frame 0. */
 typedef struct GlHostCallbacks {
     uint32_t (*menu_poll)(void);              /* host-UI bits */
     void (*menu_render)(int width, int height);
     uint64_t (*frame_number)(void);
     void (*present_stamp)(int stage);         /* 2 before the swap, 3 after */
+    /* The overlays over a window of width x height, bottom first, at most `max`; with a
+     * null `out` only their count. Asked on the thread that owns the host. */
+    int (*overlays)(GlOverlayImage* out, int max, int width, int height);
 } GlHostCallbacks;
 void gl_renderer_set_host_callbacks(const GlHostCallbacks* callbacks);
 /* The host UI draws into this present for these poll bits. */
 int gl_host_ui_draws(uint32_t bits);
+/* The host shows overlays now (asked on the host's thread): a present draws them there. */
+int gl_host_overlays_shown(void);
 
 int gl_renderer_init_context(platform_sdl_window* window);
 /* Destroys the context (the software renderer is in charge afterwards). */

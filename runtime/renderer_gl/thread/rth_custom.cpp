@@ -236,7 +236,7 @@ bool rth_queue_present(int kind, const int* args, int count) {
     if (caller == RTH_REFUSE) return true;
     if (caller != RTH_QUEUE || count != kPresentArgs[kind]) return false;
     const uint32_t ui = host_menu_render_request();
-    if (gl_host_ui_draws(ui)) {
+    if (gl_host_ui_draws(ui) || gl_host_overlays_shown()) {
         render_thread_sync("host ui");
         return false;
     }

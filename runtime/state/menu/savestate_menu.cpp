@@ -31,8 +31,9 @@ void slot_row(Image im, int row, int n, bool selected, const std::vector<uint32_
     const int y0 = 58 + 114 * row;
     fill(im, 28, y0, 611, y0 + 107, selected ? kRowSelected : kRow);
     frame(im, 28, y0, 611, y0 + 107, selected ? kAccent : kRowFrame);
+    // Slots count from 0 wherever they are shown, as the console lines and the files do.
     char label[16];
-    std::snprintf(label, sizeof label, "SLOT %02d", n + 1);
+    std::snprintf(label, sizeof label, "SLOT %02d", n);
     text(im, 46, y0 + 18, label, selected ? kAccent : kLabel);
     if (has_thumb) {
         picture(im, 146, y0 + 3, 136, 102, thumb.data(), STATE_THUMB_WIDTH, STATE_THUMB_HEIGHT);

@@ -4,7 +4,7 @@
  * DEMO_FRAMES frames, leaves a copy of its result words in the scratchpad and returns.
  * Its result words are cleared and copied through the kernel's bzero and memcpy.
  * Built with DEMO_LIVE it runs until pad 1's START, the release word or its frame limit,
- * turning the triangle about (DEMO_SPIN_X, DEMO_SPIN_Y). */
+ * turning the triangle about (DEMO_SPIN_X, DEMO_SPIN_Y), and returns which one it was. */
 #include "demo.h"
 #include "guest.h"
 #include "kcalls.h"
@@ -226,15 +226,24 @@ int main(void) {
     /* The step goes through a pointer and the result words through the kernel's memcpy
      * every frame, so call traces of a live run see both kinds of call. */
     void (*volatile step)(unsigned) = draw_frame;
+    int status = DEMO_EXIT_FRAME_LIMIT;
     for (unsigned frame = 0; frame < DEMO_LIVE_FRAMES; ++frame) {
         step(frame);
         read_pad();
         wait_vblank();
         results[DEMO_FRAMES_OFF / 4] = frame + 1;
         k_memcpy((void*)DEMO_SCRATCH, (const void*)results, DEMO_RESULT_WORDS * 4);
-        if (!(results[DEMO_PAD_OFF / 4] & 0x0008) || *release) break;
+        if (!(results[DEMO_PAD_OFF / 4] & 0x0008)) {
+            status = DEMO_EXIT_PAD_START;
+            break;
+        }
+        if (*release) {
+            status = 0;
+            break;
+        }
     }
 #else
+    const int status = 0;
     for (unsigned frame = 0; frame < DEMO_FRAMES; ++frame) {
         draw_frame(frame);
         read_pad();
@@ -244,5 +253,5 @@ int main(void) {
 #endif
     results[DEMO_DONE_OFF / 4] = 1;
     k_memcpy((void*)DEMO_SCRATCH, (const void*)results, DEMO_RESULT_WORDS * 4);
-    return 0;
+    return status;
 }

@@ -22,6 +22,10 @@
  * (140, 100) until pad 1's START, a non-zero release word, or the frame limit. The
  * release word is cleared at start: set it once the frame word is non-zero. */
 #define DEMO_RELEASE 0x80000FA0
+/* What main returns, which the runtime's run report names as the end: pad 1's START
+ * ("pad_start"), the frame limit ("frame_limit"); 0 otherwise ("guest_return"). */
+#define DEMO_EXIT_PAD_START 0xE0001
+#define DEMO_EXIT_FRAME_LIMIT 0xE0002
 #define DEMO_LIVE_FRAMES 36000
 #define DEMO_SPIN_X 140
 #define DEMO_SPIN_Y 100

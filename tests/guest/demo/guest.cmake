@@ -48,3 +48,7 @@ demo_disc(demo_long DEMO_FRAMES=1200)
 demo_disc(demo_long_disc2 SERIAL SLUS_999.98 DEMO_FRAMES=1200)
 # The form that sets its drawing area each frame, as games do (the wide picture's test).
 demo_disc(demo_wide DEMO_AREA_EACH_FRAME)
+# Its live form, for the wide picture in a window.
+demo_disc(demo_wide-live DEMO_LIVE DEMO_AREA_EACH_FRAME)
+# A second disc of demo-live under another serial, for a game of two discs.
+demo_disc(demo-live_disc2 SERIAL SLUS_999.98 DEMO_LIVE)

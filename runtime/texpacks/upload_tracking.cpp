@@ -1,0 +1,209 @@
+#include "texpacks/upload_tracking.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+#include "core/hash/checksum.h"
+#include "texpacks/hashes_pack.h"
+#include "texpacks/vram_rects.h"
+
+// VRAM halfwords in memory already are the CRC's byte order (low byte first).
+static_assert(std::endian::native == std::endian::little, "texel bytes are summed in memory order");
+
+namespace {
+
+// The cells a box touches, rows then columns ascending.
+template <typename Visit>
+void for_each_cell(const TrackBox& b, Visit visit) {
+    const uint32_t last_column = TEXPACK_CELL_COLUMNS - 1, last_row = TEXPACK_CELL_COUNT / TEXPACK_CELL_COLUMNS - 1;
+    const uint32_t c0 = b.x / TEXPACK_CELL_SIZE, c1 = std::min((b.x + b.width - 1) / TEXPACK_CELL_SIZE, last_column);
+    const uint32_t r0 = b.y / TEXPACK_CELL_SIZE, r1 = std::min((b.y + b.height - 1) / TEXPACK_CELL_SIZE, last_row);
+    for (uint32_t row = r0; row <= r1; ++row)
+        for (uint32_t column = c0; column <= c1; ++column) visit(uint16_t(row * TEXPACK_CELL_COLUMNS + column));
+}
+
+void register_upload(UploadTracking& t, TrackedUpload& u) {
+    for_each_cell(u.bounds, [&](uint16_t cell) {
+        t.cells[cell].push_back(u.serial);
+        u.cells.push_back(cell);
+    });
+    t.by_serial[u.serial] = &u;
+}
+
+void unregister_upload(UploadTracking& t, TrackedUpload& u) {
+    // A cell's order does not matter: a write sorts the serials it gathers.
+    for (const uint16_t cell : u.cells) {
+        std::vector<uint64_t>& serials = t.cells[cell];
+        const auto at = std::find(serials.begin(), serials.end(), u.serial);
+        if (at == serials.end()) continue;
+        *at = serials.back();
+        serials.pop_back();
+    }
+    u.cells.clear();
+    t.by_serial.erase(u.serial);
+}
+
+void rebuild(UploadTracking& t) {
+    for (std::vector<uint64_t>& cell : t.cells) cell.clear();
+    t.by_serial.clear();
+    t.area = TrackBox{};
+    t.rect_count = 0;
+    for (TrackedUpload& u : t.uploads) {
+        u.cells.clear();
+        register_upload(t, u);
+        t.area = texpack_unite_boxes(t.area, u.bounds);
+        t.rect_count += u.rects.size();
+    }
+}
+
+// Drops the oldest uploads until `uploads` more uploads and `rects` more rectangles fit
+// in what a snapshot can hold. The area may stay larger than needed, as after a cut.
+void make_room(UploadTracking& t, size_t uploads, size_t rects) {
+    while (!t.uploads.empty() &&
+           (t.uploads.size() + uploads > TEXPACK_TRACK_MAX_UPLOADS || t.rect_count + rects > TEXPACK_TRACK_MAX_RECTS)) {
+        TrackedUpload& oldest = t.uploads.front();
+        unregister_upload(t, oldest);
+        t.rect_count -= oldest.rects.size();
+        t.uploads.pop_front();
+        ++t.limit_drops;
+    }
+    if (t.uploads.empty()) t.area = TrackBox{};
+}
+
+void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    if (t.area.width == 0 || t.area.height == 0) return;
+    const bool inside = uint64_t(x) + width <= TEXPACK_VRAM_WIDTH && uint64_t(y) + height <= TEXPACK_VRAM_HEIGHT;
+    if (inside && !texpack_rects_overlap(UploadRect{x, y, width, height, 0, 0}, t.area)) return;
+    UploadRect pieces[4];
+    const int count = texpack_split_at_edges(x, y, width, height, pieces);
+    std::vector<uint64_t> serials;
+    for (int i = 0; i < count; ++i) {
+        const TrackBox box{pieces[i].x, pieces[i].y, pieces[i].width, pieces[i].height};
+        for_each_cell(
+            box, [&](uint16_t cell) { serials.insert(serials.end(), t.cells[cell].begin(), t.cells[cell].end()); });
+    }
+    std::sort(serials.begin(), serials.end());
+    serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
+    bool emptied = false;
+    std::vector<UploadRect> rest;
+    for (const uint64_t serial : serials) {
+        const auto found = t.by_serial.find(serial);
+        if (found == t.by_serial.end()) continue;
+        TrackedUpload& u = *found->second;
+        for (int i = 0; i < count; ++i) {
+            if (!texpack_rects_overlap(pieces[i], u.bounds)) continue;
+            rest.clear();
+            for (const UploadRect& r : u.rects) {
+                if (texpack_rects_overlap(r, pieces[i]))
+                    texpack_subtract_rect(r, pieces[i], rest);
+                else
+                    rest.push_back(r);
+            }
+            t.rect_count = t.rect_count - u.rects.size() + rest.size();
+            u.rects.swap(rest);
+            u.bounds = texpack_rects_bounds(u.rects);
+            unregister_upload(t, u);
+            if (u.rects.empty())
+                emptied = true;
+            else
+                register_upload(t, u);
+        }
+    }
+    if (emptied) {
+        std::erase_if(t.uploads, [](const TrackedUpload& u) { return u.rects.empty(); });
+        rebuild(t);
+    }
+    make_room(t, 0, 0);
+}
+
+}  // namespace
+
+TrackBox texpack_rects_bounds(const std::vector<UploadRect>& rects) {
+    TrackBox box;
+    for (const UploadRect& r : rects) box = texpack_unite_boxes(box, TrackBox{r.x, r.y, r.width, r.height});
+    return box;
+}
+
+TrackBox texpack_unite_boxes(const TrackBox& a, const TrackBox& b) {
+    if (a.width == 0 || a.height == 0) return b;
+    const uint32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return TrackBox{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+uint32_t texpack_texel_crc32(const uint16_t* texels, size_t count) {
+    if (texels == nullptr && count != 0) return 0;
+    return crc32(texels, count * sizeof(uint16_t));
+}
+
+int texpack_track_upload(HashesPack* pack, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                         const uint16_t* texels, size_t texel_count, uint32_t* out_hash) {
+    if (out_hash) *out_hash = 0;
+    if (!pack || !texels || width == 0 || height == 0 || width > TEXPACK_VRAM_WIDTH || height > TEXPACK_VRAM_HEIGHT ||
+        texel_count < size_t(width) * height)
+        return 0;
+    const uint32_t hash = texpack_texel_crc32(texels, size_t(width) * height);
+    UploadTracking& t = pack->tracking;
+    cut(t, x, y, width, height);
+    TrackedUpload u;
+    u.serial = t.next_serial++;
+    u.hash = hash;
+    u.width = uint16_t(width);
+    u.height = uint16_t(height);
+    UploadRect pieces[4];
+    u.rects.assign(pieces, pieces + texpack_split_at_edges(x, y, width, height, pieces));
+    u.bounds = texpack_rects_bounds(u.rects);
+    make_room(t, 1, u.rects.size());
+    // Registering the new upload alone leaves the cells as a rebuild would (their order
+    // aside); the area only grows by its box.
+    TrackedUpload& added = t.uploads.emplace_back(std::move(u));
+    register_upload(t, added);
+    t.rect_count += added.rects.size();
+    t.area = texpack_unite_boxes(t.area, added.bounds);
+    if (out_hash) *out_hash = hash;
+    return 1;
+}
+
+void texpack_track_vram_write(HashesPack* pack, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    if (!pack || width == 0 || height == 0 || width > TEXPACK_VRAM_WIDTH || height > TEXPACK_VRAM_HEIGHT) return;
+    cut(pack->tracking, x, y, width, height);
+}
+
+void texpack_hashes_pack_reset_tracking(HashesPack* pack) {
+    if (!pack) return;
+    pack->tracking.uploads.clear();
+    rebuild(pack->tracking);
+}
+
+void texpack_rebuild_tracking_index(HashesPack* pack) {
+    if (pack) rebuild(pack->tracking);
+}
+
+int texpack_hashes_pack_uploads_at(const HashesPack* pack, uint32_t x, uint32_t y, char* out, size_t out_size) {
+    if (!out || out_size == 0) return 0;
+    out[0] = '\0';
+    if (!pack) return 0;
+    int count = 0;
+    size_t used = 0;
+    const auto& uploads = pack->tracking.uploads;
+    for (auto u = uploads.rbegin(); u != uploads.rend(); ++u) {
+        for (const UploadRect& r : u->rects) {
+            if (x < r.x || x - r.x >= r.width || y < r.y || y - r.y >= r.height) continue;
+            const int n = std::snprintf(
+                out + used, out_size - used,
+                "%s{\"serial\":%llu,\"hash\":\"%08x\",\"w\":%u,\"h\":%u,\"rect\":[%u,%u,%u,%u],\"src\":[%u,%u],"
+                "\"in_pack\":%d}",
+                count ? "," : "", static_cast<unsigned long long>(u->serial), u->hash, unsigned(u->width),
+                unsigned(u->height), r.x, r.y, r.width, r.height, r.src_x, r.src_y,
+                texpack_hashes_pack_contains(pack, u->hash));
+            if (n < 0 || size_t(n) >= out_size - used) {
+                out[used] = '\0';  // no half object
+                return count;
+            }
+            used += size_t(n);
+            ++count;
+            break;
+        }
+    }
+    return count;
+}
