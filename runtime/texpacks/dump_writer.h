@@ -17,6 +17,7 @@
 
 #include "platform/thread.h"
 #include "texpacks/dump_sources.h"
+#include "texpacks/rgba_image.h"
 
 struct ReplacementTreePack;
 
@@ -25,12 +26,6 @@ constexpr uint64_t TEXPACK_MAX_DUMP_QUEUE_BYTES = 33554432;  // pixels queued an
 constexpr size_t TEXPACK_DUMP_HISTORY_NAMES = 8192;
 
 namespace texpack {
-
-/* 4 bytes a pixel (red, green, blue, alpha), rows top first. */
-struct Image {
-    std::vector<uint8_t> pixels;
-    uint32_t width = 0, height = 0;
-};
 
 struct DumpJob {
     std::filesystem::path target;

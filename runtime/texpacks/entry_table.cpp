@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "texpacks/pack_paths.h"
 #include "texpacks/tree_pack.h"
 
 uint64_t texpack_page_rect_key(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
@@ -20,7 +21,7 @@ bool texpack_add_entry(ReplacementTreePack& pack, const TextureKey& key, const s
     }
     if (t.entries.size() >= TEXPACK_MAX_ENTRIES)
         throw std::runtime_error("texture replacement entry limit (262144) exceeded");
-    const std::u8string utf8 = path.u8string();
+    std::string utf8 = texpack_utf8(path);
     const uint32_t index = uint32_t(t.entries.size());
     t.by_name.emplace(std::move(name), index);
     if (key.kind == TEXPACK_KIND_PAGE) {
@@ -30,7 +31,7 @@ bool texpack_add_entry(ReplacementTreePack& pack, const TextureKey& key, const s
     } else {
         t.uploads[key.mode][key.texel_hash].push_back(index);
     }
-    t.entries.push_back(ReplacementEntry{key, std::string(utf8.begin(), utf8.end()), 0});
+    t.entries.push_back(ReplacementEntry{key, std::move(utf8), 0});
     return true;
 }
 

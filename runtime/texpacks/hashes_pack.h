@@ -1,17 +1,20 @@
 /* A texture pack of the Hashes.ini layout: a folder of PNG files named
  * "<crc>-<variant>.png", both numbers hexadecimal, beside an index file Hashes.ini. The
  * first number is the CRC-32 of a game upload's texels; the pack also tracks which
- * upload each VRAM texel still shows (upload_tracking.h). */
+ * upload each VRAM texel still shows (upload_tracking.h) and keeps the images its
+ * preload decoded (preload.h). */
 #ifndef MORVELANT_TEXPACKS_HASHES_PACK_H
 #define MORVELANT_TEXPACKS_HASHES_PACK_H
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "texpacks/image_cache.h"
 #include "texpacks/upload_tracking.h"
 
 /* The second number of a "<crc>-index" name. */
@@ -38,6 +41,9 @@ struct HashesPack {
     uint64_t ambiguous_count = 0;              // keys given by more than one file
     uint64_t index_entry_count = 0;            // keys read from Hashes.ini
     UploadTracking tracking;
+    std::mutex image_lock;  // guards `images`
+    ImageCache images;
+    uint64_t image_limit = 0x4000000;  // RGBA bytes of one decoded image
 };
 
 /* All zero for a missing pack; the texts point into the pack. */

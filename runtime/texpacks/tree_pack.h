@@ -1,8 +1,8 @@
 /* A texture pack of the replacement tree layout: a replacements folder of images named
  * by their texture keys, a dumps folder and an optional config.yaml. Besides its entry
  * table the pack carries texture dumping: the upload tracking, the snapshots and their
- * use records, the dump history and the writer. A new pack starts as the members say.
- * The decoded-image cache adds its fields. */
+ * use records, the dump history and the writer, and the decoded images its preload keeps.
+ * A new pack starts as the members say. */
 #ifndef MORVELANT_TEXPACKS_TREE_PACK_H
 #define MORVELANT_TEXPACKS_TREE_PACK_H
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "texpacks/dump_sources.h"
 #include "texpacks/dump_writer.h"
 #include "texpacks/entry_table.h"
+#include "texpacks/image_cache.h"
 #include "texpacks/pack_errors.h"
 #include "texpacks/pack_options.h"
 #include "texpacks/tree_tracking.h"
@@ -41,6 +42,7 @@ struct ReplacementTreePack {
     uint64_t next_checkpoint_ns = texpack_clock_now() + TEXPACK_CHECKPOINT_NS;
     uint64_t dumps_queued = 0;
     std::string messages;  // rebuilt for each info request
+    ImageCache images;     // guarded by the writer's lock, as its counters are
 
     // Last, so that it is destroyed first: its thread ends before the rest goes.
     texpack::DumpWriter writer;

@@ -18,11 +18,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 bool is_candidate_name(const std::string& name) {
     return name.starts_with("texupload-") || name.starts_with("texpage-") || name.starts_with("vram-write-");
 }
@@ -35,13 +30,13 @@ void locate(ReplacementTreePack& pack, const char* text) {
     // A root that does not exist (or cannot be looked at) loads with no replacements.
     if (!ec && fs::exists(st) && !fs::is_directory(st)) fail("texture pack root is not a directory");
     fs::path root = given;
-    if (texpack_lower_ascii(utf8(given.filename())) == "replacements") {
+    if (texpack_lower_ascii(texpack_utf8(given.filename())) == "replacements") {
         pack.replacement_dir = given;
         root = given.parent_path();
     } else {
         pack.replacement_dir = given / "replacements";
     }
-    pack.root = utf8(root);
+    pack.root = texpack_utf8(root);
     pack.dumps_dir = root / "dumps";
 }
 
@@ -66,7 +61,7 @@ std::vector<fs::path> walk(ReplacementTreePack& pack) {
             if (entry.is_directory(type_ec)) it.disable_recursion_pending();
         }
         if (!entry.is_regular_file(type_ec)) continue;
-        const std::string name = utf8(entry.path().filename());
+        const std::string name = texpack_utf8(entry.path().filename());
         if (!is_candidate_name(name)) continue;
         if (!texpack_is_image_extension(name)) {
             texpack_add_pack_error(pack, "unsupported replacement image format");
@@ -86,12 +81,12 @@ void load(ReplacementTreePack& pack, const char* text) {
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files) {
         TextureKey key;
-        if (!texpack_parse_replacement_name(utf8(path.filename()).c_str(), &key))
+        if (!texpack_parse_replacement_name(texpack_utf8(path.filename()).c_str(), &key))
             texpack_add_pack_error(pack, "invalid or unsupported replacement filename");
         else
             texpack_add_entry(pack, key, path);
     }
-    texpack_parse_config_yaml(pack, fs::path(std::u8string(pack.root.begin(), pack.root.end())) / "config.yaml");
+    texpack_parse_config_yaml(pack, texpack_path_from_utf8(pack.root) / "config.yaml");
 }
 
 void join_message(std::string& text, const std::string& message) {

@@ -1,6 +1,7 @@
 // Keys the texture-pack tests build names and entries from.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "texpacks/texture_key.h"
 
@@ -25,6 +26,11 @@ inline TextureKey page_key(uint8_t mode, uint64_t texel_hash) {
     TextureKey k = upload_key(mode, texel_hash, uint16_t(256 / texpack_texels_per_halfword(mode)), 256, 256, 256);
     k.kind = TEXPACK_KIND_PAGE;
     return k;
+}
+
+// The file name of a C16 upload replacing a region of that size, its texel hash `hash`.
+inline std::string upload_file_name(uint64_t hash, uint16_t width, uint16_t height, const char* extension = ".png") {
+    return texpack_dump_name(upload_key(TEXPACK_MODE_C16, hash, width, height, width, height)) + extension;
 }
 
 }  // namespace texpack_test

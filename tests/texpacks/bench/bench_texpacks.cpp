@@ -1,0 +1,74 @@
+// The preload's parallel speed-up: 64 PNG pictures of 512 x 512 in a replacement tree
+// pack, preloaded with 4 workers and with 1, each the best of a few fresh packs. Prints
+// the time with 4 over the time with 1; on a machine of 4 hardware threads it should be
+// at most 0.6.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "image_fixture.h"
+#include "key_fixtures.h"
+#include "temp_dir.h"
+#include "texpacks/preload.h"
+#include "texpacks/preload_pool.h"
+#include "texpacks/tree_pack.h"
+#include "texpacks/tree_scan.h"
+
+namespace {
+
+constexpr int kPictures = 64;
+constexpr uint32_t kSide = 512;
+constexpr int kRounds = 3;
+
+// Noise over a gradient, so that the pictures compress as photographs do, not better.
+texpack::Image photo_like() {
+    texpack::Image image = texpack_test::gradient(kSide, kSide);
+    uint32_t state = 0x9E3779B9u;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        if (i % 4 != 3) image.pixels[i] = uint8_t(image.pixels[i] + (state & 15));
+    }
+    return image;
+}
+
+double preload_seconds(const std::filesystem::path& root, unsigned workers) {
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        ReplacementTreePack* pack = nullptr;
+        char error[256] = "";
+        if (!texpack_scan_replacements(root.c_str(), &pack, error, sizeof error)) throw std::runtime_error(error);
+        texpack_preload_stats stats;
+        const auto start = std::chrono::steady_clock::now();
+        const int result = texpack_preload_replacement_tree(pack, TEXPACK_PRELOAD_BUDGET, workers, &stats);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        texpack_free_replacement_tree(pack);
+        if (result != 1 || stats.preloaded != kPictures) throw std::runtime_error("the preload did not complete");
+        if (seconds < best) best = seconds;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        vt_test::TempDir dir;
+        const std::filesystem::path root = dir.path();
+        const texpack_test::Bytes png = texpack_test::png_of(photo_like());
+        for (int i = 0; i < kPictures; ++i)
+            texpack_test::write_file(root / "replacements" / texpack_test::upload_file_name(0x100 + i, 512, 512), png);
+        const double one = preload_seconds(root, 1);
+        const double four = preload_seconds(root, 4);
+        std::printf("texpack preload 1 worker: %.1f ms, 4 workers: %.1f ms (%u hardware threads)\n", one * 1e3,
+                    four * 1e3, texpack_hardware_threads());
+        std::printf("texpack preload 4/1 workers: %.2f\n", four / one);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_texpacks: %s\n", e.what());
+        return 1;
+    }
+}
