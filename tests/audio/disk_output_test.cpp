@@ -131,11 +131,25 @@ TEST_F(DiskOutput, AfterAPauseTheBridgeFadesIntoTheNewSound) {
     for (size_t n = from; n < to; ++n) EXPECT_LE(s[n], s[n > from ? n - 1 : n] + 400) << "falls without a dip";
 }
 
-// The upward zero crossings a second.
+// The upward zero crossings a second over `count` frames of sound from `first` on. A push
+// that came late (the test's thread held back on a loaded machine) leaves the device a
+// stretch of silence; such stretches (16 zero frames or more) are left out, and so is the
+// crossing into the sound after one, since the pitch is that of the sound played.
 double pitch(const std::vector<int16_t>& s, size_t first, size_t count, double rate) {
     int crossings = 0;
-    for (size_t n = first + 1; n < first + count; ++n) crossings += s[n - 1] < 0 && s[n] >= 0;
-    return crossings * rate / double(count);
+    size_t counted = 0, n = first + 1;
+    for (; n < s.size() && counted < count; ++n) {
+        size_t zeros = 0;
+        while (n + zeros < s.size() && s[n + zeros] == 0) ++zeros;
+        if (zeros >= 16) {
+            n += zeros;  // the first sound frame after the silence, not a crossing
+            continue;
+        }
+        crossings += s[n - 1] < 0 && s[n] >= 0;
+        ++counted;
+    }
+    EXPECT_EQ(counted, count) << "frames of sound played";
+    return crossings * rate / double(counted ? counted : 1);
 }
 
 TEST_F(DiskOutput, TheLegacyPushKeepsThePitchOnA48kHzDevice) {
@@ -145,7 +159,7 @@ TEST_F(DiskOutput, TheLegacyPushKeepsThePitchOnA48kHzDevice) {
     ASSERT_TRUE(audio_output_start(180.0));
     ASSERT_TRUE(audio_legacy_enabled());
     tone.hz = 1000.0;
-    play_until(48000 + 48000 / 2, 60.0);
+    play_until(2 * 48000, 60.0);
     audio_output_shutdown();
     const std::vector<int16_t> s = left();
     size_t first = 0;

@@ -40,8 +40,12 @@ Xvfb::Xvfb(const std::string& folder) {
             continue;
         display_ = ":" + std::to_string(n);
         if (run({"/usr/bin/xauth", "-q", "-f", auth_, "add", display_, ".", cookie}, folder) != 0) return;
-        std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth",   auth_,
-                                         "-nolisten",    "tcp",    "-screen", "0", "1024x768x24"};
+        // -noreset: by default the server starts over each time its last client leaves,
+        // and a client that connects while it does (the program opening its window while
+        // a test's probe has just looked and gone) is refused; the program then runs on
+        // without a window.
+        std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth", auth_, "-nolisten", "tcp", "-noreset",
+                                         "-screen",       "0",      "1024x768x24"};
         const int pid = start(argv, folder + "/xvfb.log");
         // Until the server is up or gone: a loaded machine may take many seconds.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
