@@ -4,9 +4,6 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,18 +38,7 @@ inline std::size_t utf8_invalid_at(std::string_view s) {
     return std::string_view::npos;
 }
 
-inline toml::value toml_read_text(const std::string& text, const std::string& name) {
-    const std::size_t bad = utf8_invalid_at(text);
-    if (bad != std::string_view::npos)
-        throw toml_read_error(name + ": not UTF-8 text (byte " + std::to_string(bad) + ")");
-    std::istringstream stream(text);
-    return toml::parse(stream, name);
-}
-
-inline toml::value toml_read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw toml_read_error(path.string() + ": cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw toml_read_error(path.string() + ": read error");
-    return toml_read_text(text, path.string());
-}
+// The parser's instantiation is the costliest code a unit can include: it lives in
+// toml_read.cpp alone, and the readers' units see only these declarations.
+toml::value toml_read_text(const std::string& text, const std::string& name);
+toml::value toml_read_file(const std::filesystem::path& path);

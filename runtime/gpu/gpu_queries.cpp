@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_internal.h"
@@ -125,7 +126,13 @@ void gpu_ws_tag_stats(uint8_t* a, uint8_t* b) {
     if (b) memset(b, 0, 48);
 }
 
-void gpu_ws_tag_counts(uint8_t* a, uint8_t* b) { gpu_ws_tag_stats(a, b); }
+void gpu_ws_tag_counts(uint8_t* a, uint8_t* b) {
+    static_assert(sizeof(GpuTagCounts) == 48, "48-byte tag blocks");
+    GpuTagCounts hud, background;
+    gpu_packet_tag_counts(&hud, &background);
+    if (a) memcpy(a, &hud, sizeof hud);
+    if (b) memcpy(b, &background, sizeof background);
+}
 
 int gpu_aspect_cone_site_lookup(uint32_t address, GpuConeSiteRecord* out) {
     if (!out) return 0;

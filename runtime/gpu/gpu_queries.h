@@ -36,7 +36,8 @@ int gpu_frame_is_2d_captured(void);
 int gpu_ws_display_width(void);
 void gpu_ws_frame_counters(int* active, int* left_age, int* right_age);
 int gpu_margin_suppressed(void);
-/* 48-byte blocks: the tag statistics count nothing here. */
+/* 48-byte blocks: the tag statistics count nothing here; the tag counts are the packet
+ * cache's lookups by the HUD anchors (a) and by the flat test (b). */
 void gpu_ws_tag_stats(uint8_t* a, uint8_t* b);
 void gpu_ws_tag_counts(uint8_t* a, uint8_t* b);
 typedef struct GpuConeSiteRecord {

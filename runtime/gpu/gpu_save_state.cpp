@@ -12,7 +12,7 @@
 #include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/ws_backdrop.h"
-#include "gpu/wide/ws_model.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/gpu_time.h"
 #include "gpu/renderer/renderer.h"
 
@@ -251,6 +251,8 @@ int gpu_load_state(const uint8_t* buffer, uint32_t size) {
     ws_forget_list_state();
     gpu_time()->set_video_standard(loaded.pal);
     tell_renderer(loaded);
+    gpu_update_view_tilt();
+    ws_apply_wide_target();
     return 1;
 }
 

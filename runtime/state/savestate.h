@@ -54,6 +54,11 @@ int savestate_valid_resume_pc(uint32_t pc);
 typedef void (*savestate_notice_fn)(int is_load, int slot, int ok);
 void savestate_set_notice_hook(savestate_notice_fn hook);
 
+/* Brings the CPU copy of VRAM up to date before a slot thumbnail or a rewind picture is
+ * taken from it (the OpenGL renderer draws on the card); null: the CPU copy is current. */
+typedef void (*savestate_vram_sync_fn)(void);
+void savestate_set_vram_sync(savestate_vram_sync_fn sync);
+
 /* Called once the machine holds a loaded state or rewind snapshot, before the guest
  * goes on (the host's after-load work); null: nobody. */
 typedef void (*savestate_after_load_fn)(void);

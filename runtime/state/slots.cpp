@@ -216,7 +216,14 @@ const char* savestate_current_path(void) { return requests.current_path; }
 
 }  // extern "C"
 
+namespace {
+savestate_vram_sync_fn vram_sync = nullptr;
+}
+
+extern "C" void savestate_set_vram_sync(savestate_vram_sync_fn sync) { vram_sync = sync; }
+
 bool savestate_detail::display_picture(uint32_t* pixels) {
+    if (vram_sync) vram_sync();
     GpuDisplayInfo info{};
     gpu_display_info(&info);
     const int w = info.width ? info.width : 320, h = info.visible_height ? info.visible_height : 240;

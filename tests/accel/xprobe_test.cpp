@@ -151,10 +151,14 @@ TEST_F(Xprobe, ATripEndsTheRunWithItsTextAndReport) {
         const vt_test::ChildResult r = vt_test::run_in_child([&] {
             report_set_data_dir(dir.path().c_str());
             report_source.xprobe = xprobe_report_text;
-            // The test's own frames hold more than 1 KiB of host stack.
+            // More than 1 KiB of host stack lies below the frames the run started in, whatever
+            // the optimisation made of the test's own frames.
+            volatile char held[4096];
+            held[0] = 0;
             xprobe_arm_thresholds(c.frame_trip, c.stk_kb, 100);
             frame = 100;
             for (int i = 0; i < 3; ++i) call();
+            held[sizeof held - 1] = held[0];
         });
         EXPECT_EQ(r.exit_code, 1) << r.err;
         EXPECT_NE(r.err.find("xprobe: interp<->compiled boundary onset trip (per-frame crossings/host-stack over "

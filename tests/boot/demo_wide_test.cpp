@@ -67,3 +67,30 @@ TEST_F(DemoWide, TheWidePictureExtendsTheDemoBothSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first column of row y in [from, to) holding the triangle's red.
+int first_red(const uint16_t* row, int from, int to) {
+    const uint16_t red = rgb15(DEMO_TRI_R, DEMO_TRI_G, DEMO_TRI_B);
+    for (int x = from; x < to; ++x)
+        if ((row[x] & 0x7FFF) == red) return x;
+    return -1;
+}
+
+TEST_F(DemoWide, GeometryCorrectionPlacesTheTriangleAtItsPreciseColumnsInTheWidePicture) {
+    ws_set_gte_game_mode(1);
+    gpu_set_widescreen_mode(16, 9, 0, 0, 2);
+    gpu_set_geometry_correction(1);
+    const BootRun wide = boot({guest_file("demo_wide.cue"), kPad1, {}});
+    gpu_set_geometry_correction(0);
+    const uint16_t* buffer = sw_renderer_wide_buffer(0);
+    ASSERT_NE(buffer, nullptr);
+    // The triangle's left side is column 120 in VRAM; its vertices lie 0.6 further right.
+    const int y = 120;
+    std::vector<uint16_t> vram_row(wide.vram.begin() + y * 1024, wide.vram.begin() + y * 1024 + 1024);
+    EXPECT_EQ(first_red(vram_row.data(), 0, 320), 120) << "VRAM keeps the integer picture";
+    EXPECT_EQ(first_red(buffer + size_t(y) * kWide, 0, kWide), 121 + kMargin);
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "config/game/runtime_defaults.h"
@@ -17,10 +16,8 @@ using game_toml_test::kTypeError;
 
 inline const std::filesystem::path kProjectDir = "/projects/vt";
 
-inline toml::value parse_toml(const std::string& text) {
-    std::istringstream in(text);
-    return toml::parse(in, "game.toml");
-}
+// Out of line: the parser's instantiation would cost every section test's unit.
+toml::value parse_toml(const std::string& text);
 
 inline runtime_defaults runtime_of(const std::string& text) {
     runtime_defaults rt;

@@ -97,7 +97,7 @@ TEST(BasicCommands, RecordersWithoutRecords) {
     EXPECT_EQ(reply_of("record_frame", "\"frame\":-5")["armed_frame"], -1);
     EXPECT_EQ(ask_cmd("frame_fingerprint", "\"reset_on_load\":1"), "{\"id\":1,\"ok\":true,\"armed\":1}\n");
     EXPECT_EQ(reply_of("frame_fingerprint")["available"], 0);
-    EXPECT_EQ(reply_of("xlate")["xlate"]["entries"], 0);
+    EXPECT_EQ(reply_of("xlate")["error"], "the text translation module is not in this build");
     EXPECT_EQ(reply_of("game_options")["go"]["fields"].size(), 0u);
 }
 

@@ -15,6 +15,9 @@
 #include "devices/sio/memcard.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/wide/gpu_enhance.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "sio_bus.h"
 #include "temp_dir.h"
 
@@ -147,6 +150,7 @@ TEST(DeviceListings, ClampsAndEmptyRings) {
     EXPECT_EQ(error_of("gpu_frame_dump"), "missing frame");
     EXPECT_EQ(reply_of("get_quads")["count"], 0);
     EXPECT_EQ(error_of("ws_aspect_cone_site", "\"address\":\"0x80010000\""), "aspect-cone site not configured");
+    EXPECT_EQ(error_of("ws_aspect_cone_site", "\"address\":\"0x8001zz\""), "address: \"0x8001zz\" is not a hexadecimal number");
     EXPECT_EQ(error_of("ws_aspect_cone_site"), "missing address");
     reply_of("spu_events_reset");
     const json e = reply_of("spu_events");
@@ -185,19 +189,59 @@ TEST(DeviceListings, QuadCaptureKeepsTheFirst32) {
     EXPECT_EQ(reply_of("gpu_opcodes")["opcodes"]["0x38"], 40);
 }
 
-TEST(PrecisionCommands, SwitchesToleranceAndStandIns) {
+// The switches are the precise shadow's and the GPU's; the slots and the store ring the
+// shadow's own records.
+TEST(PrecisionCommands, SwitchesSlotsAndTheStoreRingOfTheShadow) {
     const struct {
         const char* args;
         double tolerance;
     } cases[] = {{"\"tolerance\":0.5", 0.5}, {"", 0.5}, {"\"tolerance\":\"0.25\"", 0.25}, {"\"tolerance\":0.5", 0.5},
                  {"\"tolerance\" : 0.25", 0.25}, {"\"tolerance\":\"x\"", 0.25}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(reply_of("pgxp", c.args)["tolerance"].get<double>(), c.tolerance) << c.args;
+    EXPECT_FLOAT_EQ(pgxp_match_tolerance(), 0.25f);
     const std::string text = ask_cmd("pgxp", "\"culling\":1,\"tolerance\":0.5");
     EXPECT_NE(text.find("\"tolerance\":0.500,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"culling\":1,"), std::string::npos) << text;
+    EXPECT_EQ(pgxp_culling_enabled(), 1);
     EXPECT_NE(ask_cmd("geom_correction").find("\"tolerance\":0.500,"), std::string::npos);
-    EXPECT_EQ(reply_of("pgxp_shadow", "\"space\":\"gpr\",\"index\":32,\"count\":5")["slots"].size(), 0u);
-    EXPECT_EQ(error_of("pgxp_store_ring"), "pgxp store ring not allocated (engine never armed)");
+    reply_of("pgxp", "\"cpu_mode\":1,\"position_fallback\":0,\"preserve_projection\":1");
+    EXPECT_EQ(pgxp_cpu_mode_enabled(), 1);
+    EXPECT_EQ(pgxp_position_fallback_enabled(), 0);
+    EXPECT_EQ(pgxp_extended_range_enabled(), 1);
+
+    if (!pgxp_store_ring(nullptr, nullptr))
+        EXPECT_EQ(error_of("pgxp_store_ring"), "pgxp store ring not allocated (engine never armed)");
+    // Geometry correction with perspective texturing runs precise projection.
+    json on = reply_of("pgxp", "\"geometry\":1,\"texture\":1");
+    EXPECT_EQ(on["enabled"], 1) << on;
+    EXPECT_EQ(on["active"], 1) << on;
+    EXPECT_EQ(gpu_geometry_correction(), 1);
+    EXPECT_EQ(reply_of("geom_correction")["texture_correction"], 1);
+
+    EXPECT_EQ(reply_of("pgxp_shadow", "\"space\":\"gpr\",\"index\":32,\"count\":5")["slots"].size(), 2u)
+        << "registers 32 and 33, then none";
+    EXPECT_EQ(reply_of("pgxp_shadow", "\"space\":\"gte\",\"index\":30,\"count\":5")["slots"].size(), 2u);
+    const uint32_t sw = 43u << 26 | 8u << 16;  // SW t0
+    const uint32_t sh = 41u << 26 | 9u << 16;  // SH t1
+    pgxp_cpu_track_store(nullptr, sw, 0x1F800010, 0x00100020);
+    pgxp_cpu_track_store(nullptr, sw, 0x80010000, 0x11112222);
+    pgxp_cpu_track_store(nullptr, sh, 0x1F800020, 0x3333);
+    const json slot = reply_of("pgxp_shadow", "\"addr\":\"0x1F800010\"");
+    ASSERT_EQ(slot["slots"].size(), 1u) << slot;
+    EXPECT_EQ(slot["slots"][0]["value"], "0x00100020");
+    EXPECT_EQ(slot["slots"][0]["live"], 1);
+    const json scratch = reply_of("pgxp_store_ring", "\"addr_lo\":\"0x1F800000\",\"addr_hi\":\"0x1F800400\"");
+    ASSERT_EQ(scratch["count"], 2) << scratch;
+    EXPECT_EQ(scratch["stores"][0]["a"], "0x1F800010") << "oldest first";
+    EXPECT_EQ(scratch["stores"][0]["op"], "0x2B");
+    EXPECT_EQ(scratch["stores"][1]["a"], "0x1F800020");
+    EXPECT_EQ(scratch["stores"][1]["reg"], 9);
+    EXPECT_EQ(reply_of("pgxp_store_ring", "\"count\":1")["stores"][0]["a"], "0x1F800020") << "the newest";
+    EXPECT_EQ(error_of("pgxp_store_ring", "\"addr_lo\":\"xyz\""), "addr_lo: \"xyz\" is not a hexadecimal number");
+
+    reply_of("pgxp", "\"geometry\":0,\"texture\":0,\"cpu_mode\":0,\"culling\":0,\"position_fallback\":1,"
+                     "\"preserve_projection\":0");
+    EXPECT_EQ(pgxp_precise_enabled(), 0);
     EXPECT_EQ(reply_of("gte_ring_dump", "\"count\":0")["emitted"], 0);
 }
 

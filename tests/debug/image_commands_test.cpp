@@ -19,6 +19,7 @@
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
 #include "png_read.h"
+#include "state/menu/savestate_menu.h"
 #include "temp_dir.h"
 
 using debug_test::ask_cmd;
@@ -97,6 +98,9 @@ TEST_F(ImageCommands, VramPeekClampsAndReadsZeroOutside) {
         {"\"w\":1,\"h\":2", 1, 2, "4000beef"},
         {"\"w\":0,\"h\":500", 1, 128, ""},
         {"\"x\":-5,\"y\":600,\"w\":3", 3, 1, "000000000000"},
+        // Near the ends of int: held before the loops, the whole rectangle outside VRAM.
+        {"\"x\":2147483647,\"y\":2147483647,\"w\":2147483647,\"h\":2", 128, 2, std::string(128 * 2 * 4, '0')},
+        {"\"x\":-2147483648,\"y\":0,\"w\":2", 2, 1, "00000000"},
     };
     for (const auto& c : cases) {
         const json r = reply_of("vram_peek", c.args);
@@ -108,6 +112,25 @@ TEST_F(ImageCommands, VramPeekClampsAndReadsZeroOutside) {
         }
     }
     EXPECT_EQ(reply_of("vram_peek", "\"x\":1023,\"w\":2")["hex"].get<std::string>().substr(4), "0000");
+}
+
+// The overlay pictures are the save-state menu's and the rewind strip's own images.
+TEST_F(ImageCommands, OverlayImageWritesTheOpenMenu) {
+    savestate_menu_set_open(1, 3);
+    const json r = reply_of("overlay_image", "\"panel\":\"save_states\",\"path\":\"menu.png\"");
+    EXPECT_EQ(r, json::parse(R"j({"id":1,"ok":true,"width":640,"height":480})j"));
+    debug_test::Picture pic;
+    ASSERT_TRUE(debug_test::read_png(folder() + "/menu.png", &pic));
+    EXPECT_EQ(pic.width, 640u);
+    EXPECT_EQ(pic.height, 480u);
+    const uint32_t* pixels = nullptr;
+    int w = 0, h = 0;
+    ASSERT_EQ(savestate_menu_image(&pixels, &w, &h), 1);
+    EXPECT_EQ(pic.at(320, 240), pixels[240 * 640 + 320] & 0xFFFFFFu) << "red, green, blue of the menu's own pixel";
+    EXPECT_EQ(reply_of("overlay_image", "\"panel\":\"rewind\",\"path\":\"strip.png\"")["error"], "overlay is not open");
+    savestate_menu_reset();
+    EXPECT_EQ(reply_of("overlay_image", "\"panel\":\"save_states\",\"path\":\"menu.png\"")["error"],
+              "overlay is not open");
 }
 
 TEST_F(ImageCommands, AnswersOfABuildWithoutWideGlOrPresenter) {

@@ -243,31 +243,23 @@ TEST(DiscRoster, NoRosterSelectionAndTheReinsertHistory) {
     EXPECT_TRUE(reply_of("cd_read_log", "\"tail\":0")["entries"].empty());
 }
 
-TEST(Overlays, BlockListGranularityAndStandIns) {
-    reply_of("overlay_native_block", "\"clear\":1");
-    reply_of("overlay_native_block", "\"addr\":\"0x80011208\"");
-    json b = reply_of("overlay_native_block", "\"addr\":\"0x80011208\"");
-    EXPECT_EQ(b["count"], 1);
-    EXPECT_EQ(b["blocked"][0], "0x00011208");
-    for (int i = 1; i < 65; ++i) b = reply_of("overlay_native_block", "\"addr\":\"" + hex(0x80020000 + 4 * i) + "\"");
-    EXPECT_EQ(b["count"], 64) << "a 65th address is not added";
-    EXPECT_EQ(b["blocked"].size(), 64u);
-    const json cleared = reply_of("overlay_native_block", "\"clear\":1");
-    EXPECT_EQ(cleared["count"], 0);
-    EXPECT_EQ(cleared["hits"], 0);
-    EXPECT_EQ(reply_of("overlay_native_event_granularity", "\"mode\":\"fast\"")["event_granularity"], "normal");
-    EXPECT_EQ(reply_of("overlay_native_event_granularity", "\"mode\":\"conservative\"")["event_granularity"],
-              "conservative");
-    EXPECT_EQ(reply_of("overlay_native_event_granularity")["error"], "missing mode (conservative|normal)");
-    EXPECT_EQ(reply_of("overlay_irq_ratelimit", "\"n\":0")["ratelimit"], 1);
-    EXPECT_EQ(reply_of("overlay_static_entries")["ok"], false);
-    EXPECT_EQ(reply_of("overlay_loader_status")["active"], 0);
-    EXPECT_EQ(reply_of("autocompile_run")["started"], 0);
-    const json status = reply_of("autocompile_status");
-    EXPECT_EQ(status["autocapture"]["wedged"], 0);
-    EXPECT_EQ(status["autocapture"]["ms_since_sample"], 0);
-    EXPECT_EQ(reply_of("overlay_cps_probe", "\"addr\":\"0x80044580\"")["probe_pc"], "0x00044580");
-    EXPECT_EQ(reply_of("overlay_rescan")["ok"], true);
+// The overlay loader and capture are not built in: every command that is theirs says so,
+// in one form; the static entry list answers its own fixed error.
+TEST(Overlays, CommandsOfTheMissingLoaderAndCaptureSaySo) {
+    const char* const loader[] = {"overlay_loader_status", "overlay_candidates", "overlay_native_ring",
+                                  "overlay_native_on", "overlay_native_off", "overlay_native_block",
+                                  "overlay_cps_probe", "overlay_diff_on", "overlay_diff_off", "overlay_shadow_dump",
+                                  "overlay_shadow_detail", "overlay_fp_dump", "overlay_irq_suppress_on",
+                                  "overlay_irq_suppress_off", "overlay_irq_ratelimit",
+                                  "overlay_native_event_granularity"};
+    for (const char* cmd : loader)
+        EXPECT_EQ(reply_of(cmd, "\"addr\":\"0x80011208\",\"mode\":\"fast\""),
+                  json::parse(R"({"id":1,"ok":false,"error":"the overlay loader is not in this build"})"))
+            << cmd;
+    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump"})
+        EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
+    EXPECT_EQ(reply_of("overlay_static_entries")["error"],
+              "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
 }
 
 class OverlayDump : public ::testing::Test {
@@ -320,8 +312,7 @@ TEST_F(OverlayDump, WrittenPageRunsBecomeFilesNamedByTheirCrc) {
     std::filesystem::create_directory_symlink(outside.path(), data.path() + "/debug/out");
     EXPECT_EQ(reply_of("overlay_dump", "\"lo\":\"0\",\"dir\":\"out/p\"")["ok"], false);
     EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
-    const json fp = reply_of("overlay_fp_dump", "\"path\":\"missing/fp.json\"");
-    EXPECT_EQ(fp["error"], "cannot open file") << fp;
+    EXPECT_EQ(reply_of("overlay_dump", "\"lo\":\"zz\",\"dir\":\"pages\"")["error"], "lo: \"zz\" is not a number");
     const json dump = reply_of("dirty_block_dump_file");
     EXPECT_EQ(dump["file"], "dirty_block_log.json");
     std::ifstream in(data.path() + "/debug/dirty_block_log.json", std::ios::binary);
@@ -346,7 +337,7 @@ int override_entry(int32_t index, debug_detail::OverrideEntry* out) {
     return 1;
 }
 
-TEST(RunStatus, StandInsAndTheModViews) {
+TEST(RunStatus, RepliesWithoutTheirOwnersAndTheModViews) {
     const json net = reply_of("netplay_status");
     EXPECT_EQ(net["architecture"], "off");
     EXPECT_EQ(net["stall"], "off");
@@ -358,13 +349,15 @@ TEST(RunStatus, StandInsAndTheModViews) {
     EXPECT_EQ(events["total"], 0);
     EXPECT_EQ(reply_of("resident_events", "\"count\":0")["error"], "count must be positive");
     EXPECT_EQ(reply_of("rewind_status")["title_blocked"], reply_of("overlay_status")["rewind_blocked"]);
-    EXPECT_EQ(reply_of("host_launch_timings")["capacity"], 256);
     EXPECT_EQ(reply_of("mod_cmd")["error"], "name required");
-    EXPECT_EQ(reply_of("mod_cmd", "\"name\":\"anything\"")["error"], "unknown mod command");
-    EXPECT_EQ(reply_of("func_override")["count"], 0);
-    EXPECT_TRUE(reply_of("func_override")["overrides"].empty());
+    // Without a mod runtime its commands say it is missing.
+    for (const char* cmd : {"host_launch_timings", "mod_counters", "func_override"})
+        EXPECT_EQ(reply_of(cmd)["error"], "the mod runtime is not in this build") << cmd;
+    EXPECT_EQ(reply_of("mod_cmd", "\"name\":\"anything\"")["error"], "the mod runtime is not in this build");
 
     debug_detail::set_mod_view({test_command, [] { return override_total; }, override_entry});
+    EXPECT_EQ(reply_of("mod_cmd", "\"name\":\"anything\"")["error"], "unknown mod command");
+    EXPECT_TRUE(reply_of("func_override")["overrides"].empty());
     const std::string echo = ask_cmd("mod_cmd", "\"name\":\"echo\"");
     EXPECT_NE(echo.find("line one\\nsay \\\"hi\\\"\""), std::string::npos) << echo;
     EXPECT_EQ(json::parse(echo)["result"], 7);

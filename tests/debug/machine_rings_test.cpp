@@ -125,12 +125,8 @@ TEST(ProfileCommands, ClampsSetsAndSwitches) {
     EXPECT_EQ(s["total"], 0);
     EXPECT_EQ(s["returned"], 0);
 
-    EXPECT_EQ(reply_of("data_shards", "\"enable\":1")["enabled"], 1);
-    EXPECT_EQ(reply_of("data_shards", "\"enable\":2")["enabled"], 1) << "2 only reports";
-    const json d = reply_of("data_shards", "\"enable\":0");
-    EXPECT_EQ(d["enabled"], 0);
-    EXPECT_EQ(d["last_poison_key"], "0x00000000");
-    EXPECT_EQ(d.size(), 20u);
+    EXPECT_EQ(reply_of("data_shards", "\"enable\":1")["error"],
+              "the overlay capture, autocompile and data shards are not in this build");
 
     wait_skip_set_switches(1, 1, 1);
     json v = reply_of("vsync_query_hle", "\"horizon\":0");

@@ -1,6 +1,7 @@
 // The picture-pipeline commands in process: the display event ring and the capture
 // mark, the swap cadence and present timing, the frame trace settings, and the video,
-// renderer and widescreen knobs with the answers of a build without their owners.
+// renderer and widescreen knobs through the GPU's records, with the answers of a build
+// without their owners.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "core/report/picture_events.h"
 #include "core/report/present_timing.h"
 #include "core/report/report_paths.h"
+#include "core/time/xprobe.h"
 #include "debug/pictures/frame_trace.h"
 #include "debug/pictures/picture_view.h"
 #include "gpu/renderer/backdrop_settings.h"
@@ -21,6 +23,9 @@
 #include "gpu/gpu.h"
 #include "gpu/gpu_time.h"
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/wide/ws_hooks.h"
+#include "gpu/wide/ws_ring.h"
+#include "gpu/wide/ws_sites.h"
 #include "temp_dir.h"
 
 using debug_test::reply_of;
@@ -208,9 +213,8 @@ TEST_F(PictureCommands, EmptyRingsAnswerAsABuildWithoutThem) {
     EXPECT_EQ(reply_of("present_ring", "\"n\":5000")["events"].size(), 0u);
     EXPECT_EQ(reply_of("gl_coh_ring", "\"frame_min\":99")["total"], 0);
     EXPECT_EQ(reply_of("window_size", "\"w\":640,\"h\":480")["error"], "need a window and 64<=w,h<=16384");
-    EXPECT_EQ(reply_of("hd_textures", "\"dump\":1")["error"],
-              "no texture pack is configured; enable the mod and click Play");
-    EXPECT_EQ(reply_of("hd_textures", "\"replacements\":2")["error"], "replacements and dump must be 0 or 1");
+    for (const char* cmd : {"hd_textures", "hd_uploads"})
+        EXPECT_EQ(reply_of(cmd, "\"dump\":1")["error"], "the texture-pack session is not in this build") << cmd;
     EXPECT_EQ(reply_of("video_info")["backend"], "software");
     EXPECT_EQ(reply_of("dynres_force", "\"scale\":0")["error"], "dynamic resolution is not on");
     EXPECT_EQ(reply_of("dynres_check", "\"seq\":\"1,2\"")["error"], "runtime scale steps are not available");
@@ -226,7 +230,12 @@ TEST_F(PictureCommands, EmptyRingsAnswerAsABuildWithoutThem) {
     EXPECT_EQ(reply_of("ws_tag_stats")["world_roles"]["hit"], 0);
     EXPECT_EQ(reply_of("video_info")["gl_swap_interval"], 0);
     EXPECT_EQ(reply_of("xprobe_watch")["note"].get<std::string>().rfind("no targets watched", 0), 0u);
-    EXPECT_EQ(reply_of("xprobe_watch", "\"targets\":\"0x80010000,0x80020000\"")["watching"][1], "0x80020000");
+    // The execution probe's own list, which keeps physical addresses.
+    EXPECT_EQ(reply_of("xprobe_watch", "\"targets\":\"0x80010000,0x80020000\"")["watching"][1], "0x00020000");
+    EXPECT_EQ(xprobe_watch_count(), 2u);
+    EXPECT_EQ(reply_of("xprobe_arm", "\"frame_trip\":0")["frame_trip"], 0);
+    EXPECT_EQ(reply_of("xprobe")["xprobe"]["tripped"], 0);
+    xprobe_set_watch("");
     EXPECT_EQ(reply_of("lockstep", "\"lo\":5")["ok"], true);
 }
 
@@ -309,25 +318,70 @@ TEST_F(PictureCommands, BackdropStretchCommandsSetTheRenderersBackdropSettings) 
     EXPECT_EQ(backdrop_settings_now().pct, 120);
 }
 
+// gpu_state's widescreen object, the cone sites, the push-site ring and the UI groups
+// are the GPU's own records.
+TEST_F(PictureCommands, WidescreenStatusAndRecordsAreTheGpus) {
+    json m = reply_of("ws_margin", "\"value\":40");
+    EXPECT_EQ(m["x_margin"], 40);
+    const json ws = reply_of("gpu_state")["ws"];
+    EXPECT_EQ(ws["x_margin"], 40) << ws;
+    EXPECT_EQ(ws["activation_margin"], m["activation_margin"]);
+    ASSERT_TRUE(reply_of("gpu_state")["vertical_split"].contains("left_age"));
+
+    reply_of("ws_margin", "\"value\":0");
+    const uint32_t sites[] = {0x80012340}, words[] = {0x00852021};
+    const int thresholds[] = {512}, regs[] = {4}, guards[] = {0};
+    const WsConeTable table{};
+    ws_set_aspect_cone(sites, words, thresholds, regs, regs, regs, regs, guards, 1, &table);
+    for (int i = 0; i < 3; ++i) ws_aspect_cone(0x80012340, 7, 0, 1, 2, 3);
+    const json cone = reply_of("ws_aspect_cone_site", "\"address\":\"12340\"");
+    EXPECT_EQ(cone["address"], "0x80012340") << cone;
+    EXPECT_EQ(cone["calls"], 3);
+    EXPECT_EQ(cone["identity_43"], 3) << "no margin: the 4:3 answer";
+    EXPECT_EQ(reply_of("gpu_state")["ws"]["aspect_cone"]["calls"], 3);
+    ws_set_aspect_cone(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &table);
+
+    const int32_t game[5] = {1, 2, 3, 0x1234, 0x5678};
+    ws_push_log_add(0x80020000, 2, 10, 100, 140, game);
+    const json ring = reply_of("ws_backdrop_ring");
+    ASSERT_GE(ring["n"].get<int>(), 1) << ring;
+    const json& last = ring["ents"][ring["n"].get<int>() - 1];
+    EXPECT_EQ(last["pc"], "80020000");
+    EXPECT_EQ(last["fin"], 140);
+    EXPECT_EQ(last["base"], "00001234");
+
+    ws_ring.count = 1;
+    ws_ring.items[0] = WsRingItem{};
+    ws_ring.items[0].opcode = 0x64, ws_ring.items[0].x = 12, ws_ring.items[0].w = 30, ws_ring.items[0].source = 0x4000;
+    const json groups = reply_of("ws_ui_groups");
+    EXPECT_EQ(groups["n"], 1) << groups;
+    EXPECT_EQ(groups["active"], 1);
+    EXPECT_EQ(groups["items"][0]["op"], "64");
+    EXPECT_EQ(groups["items"][0]["src"], "00004000");
+    ws_ring_clear_list();
+    EXPECT_EQ(reply_of("ws_ui_groups")["n"], 0);
+    EXPECT_EQ(reply_of("ws_tag_stats")["hud"]["tag_calls"], 0);
+}
+
 TEST_F(PictureCommands, WidescreenKnobsDomeProbeAndCensus) {
     EXPECT_EQ(reply_of("ws_margin", "\"value\":-1")["override"], -1);
     EXPECT_EQ(reply_of("ws_margin", "\"value\":-3")["error"], "missing value (>=0 to force, -1 to clear)");
-    EXPECT_EQ(reply_of("ws_hud_mode")["error"], "missing tag_rects (0|1)");
     EXPECT_EQ(reply_of("ws_aspect", "\"num\":0,\"den\":3")["error"], "need num>0 den>0 (4 3 = squash off)");
-    EXPECT_EQ(reply_of("ws_backdrop_margin", "\"m\":-2")["mode"], "adaptive");
-    EXPECT_EQ(reply_of("ws_backdrop_margin")["margin"], -2);
     EXPECT_EQ(reply_of("ws_dbg_stretch", "\"lo\":\"0xFFFFFFFF\",\"clut\":\"0x12345\"")["lo"], "1fffffff");
-
-    struct Dome {
+    EXPECT_EQ(reply_of("ws_dbg_stretch", "\"lo\":\"zz\"")["error"], "lo: \"zz\" is not a hexadecimal number");
+    // Knobs no GPU or GTE module keeps answer that their owner is missing, whatever the keys.
+    const struct {
+        const char* cmd;
         const char* keys;
-        int32_t num, den;
-    } domes[] = {{"", 48, 36}, {"\"num\":4,\"den\":3", 1, 1}, {"\"num\":21,\"den\":9", 63, 36}};
-    for (const Dome& d : domes) {
-        EXPECT_EQ(reply_of("ws_dome", d.keys)["on"], 1);
-        int32_t on, num, den;
-        debug_detail::ws_dome_factor(&on, &num, &den);
-        EXPECT_EQ(num, d.num) << d.keys;
-        EXPECT_EQ(den, d.den) << d.keys;
+        const char* owner;
+    } missing[] = {{"ws_hud_mode", "\"tag_rects\":1", "the GPU's HUD tag-rectangle mode is not in this build"},
+                   {"ws_backdrop_margin", "\"m\":-2", "the GPU's backdrop margin mode is not in this build"},
+                   {"ws_dome", "", "the GTE's sky-dome aspect override is not in this build"},
+                   {"tesk_freshfix", "\"on\":1,\"validate\":1", "the GPU's fresh-column fix is not in this build"}};
+    for (const auto& m : missing) {
+        const json r = reply_of(m.cmd, m.keys);
+        EXPECT_EQ(r["ok"], false) << m.cmd;
+        EXPECT_EQ(r["error"], m.owner) << m.cmd;
     }
 
     reply_of("ws_dome_probe", "\"on\":1,\"thr\":100");

@@ -28,7 +28,6 @@ const DebugCommand kExtra[] = {{"echo_id", cmd_echo_id},
                                {"long_line", cmd_long_line},
                                {"nested", cmd_nested},
                                {kName63.c_str(), cmd_echo_id},
-                               {"absent", nullptr},
                                {nullptr, nullptr}};
 
 class Processor : public ::testing::Test {
@@ -56,7 +55,6 @@ TEST_F(Processor, RequestsBecomeNamesAndNumbers) {
         {"{\"cmd\":\"echo_id\"}", "{\"id\":0,\"ok\":true}\n"},
         {"{\"id\" : : \"9\", \"cmd\" :\"echo_id\"}", "{\"id\":9,\"ok\":true}\n"},
         {"{\"cmd\":\"ECHO_ID\",\"id\":2}", unknown(2)},
-        {"{\"cmd\":\"absent\",\"id\":3}", "{\"id\":3,\"ok\":false,\"error\":\"not available in this build\"}\n"},
         {"", ""},
         {"{\"cmd\":\"synth_recurse\",\"id\":4}", ""},
     };

@@ -182,7 +182,7 @@ TEST(DebugAnswers, BadArgumentsAndPathsAreRefusedWithTheirReason) {
         {{"present_image_ring_get", "frame=1", "path="}, kFolder},
         {{"gcp_ring", "path="}, kFolder},            {{"event_ring_dump", "path="}, kFolder},
         {{"ws_census", "start=0", "end=9", "out="}, kFolder},
-        {{"overlay_fp_dump", "path="}, kFolder},     {{"overlay_dump", "dir="}, kMade},
+        {{"overlay_dump", "dir="}, kMade},
         {{"dirty_block_dump_file", "path="}, kFolder}, {{"dirty_insn_dump_file", "path="}, kFolder},
         {{"stereo_dump", "path="}, kFolder},         {{"render_pass_dump", "path="}, kFolder},
         {{"audio_wav", "path="}, kFolder},

@@ -321,7 +321,7 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     const nlohmann::json mdec = answer_json(debug_client(box, port, {"mdec_state"}));
     for (const char* key : {"decode_macroblocks", "dma_in_words", "dma_out_words", "trace_total"})
         EXPECT_EQ(mdec[key], 0) << key;
-    EXPECT_EQ(answer_json(debug_client(box, port, {"func_override"}))["count"], 0);
+    EXPECT_EQ(answer_json(debug_client(box, port, {"func_override"}))["error"], "the mod runtime is not in this build");
 
     // The demo runs in the interpreter: its counters and per-PC table are live.
     const nlohmann::json dirty =
@@ -406,7 +406,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
 
     EXPECT_EQ(ask({"video_info"})["backend"], "software");
     EXPECT_EQ(ask({"window_size", "w=640", "h=480"})["error"], "need a window and 64<=w,h<=16384");
-    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "no texture pack is configured; enable the mod and click Play");
+    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "the texture-pack session is not in this build");
     const nlohmann::json perf = ask({"perf"});
     EXPECT_EQ(perf["valid"], true);
     EXPECT_EQ(perf["swaps"], 0) << "headless: nothing presents";

@@ -1,13 +1,19 @@
-// Drives the request fuzz target over mutated requests, and checks the line splitter's
-// answers on the edges it must get right.
+// Drives the request and dispatcher fuzz targets over mutated and random requests, and
+// checks the line splitter's answers on the edges it must get right.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 #include <string>
 
+#include "core/report/report_paths.h"
+#include "core/time/host_pause.h"
+#include "debug/server/debug_server.h"
 #include "debug/server/request_lines.h"
+#include "temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+void fuzz_debug_dispatch(const uint8_t* data, size_t size);
 
 using namespace debug_detail;
 
@@ -56,6 +62,29 @@ TEST(RequestFuzz, MutatedRequestsAreReadSafely) {
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         }
     }
+}
+
+// Every command of the table, asked with random keys and values, answers without
+// harm; the machine and the folders are set back afterwards.
+TEST(RequestFuzz, RandomRequestsToEveryCommand) {
+    vt_test::TempDir data;
+    ASSERT_TRUE(report_set_data_dir(data.path().c_str()));
+    cpu_state* kept = debug_context();
+    std::mt19937 rng(86);
+    std::vector<uint8_t> bytes;
+    for (int round = 0; round < 10000; ++round) {
+        bytes.resize(8 + rng() % 120);
+        for (uint8_t& b : bytes) b = uint8_t(rng());
+        fuzz_debug_dispatch(bytes.data(), bytes.size());
+    }
+    // Each command at least once, with no keys.
+    for (size_t i = 0; i < debug_command_count(); ++i) {
+        const uint8_t index[5] = {uint8_t(i >> 24), uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i), 0};
+        fuzz_debug_dispatch(index, sizeof index);
+    }
+    debug_set_context(kept);
+    host_pause_reset();
+    report_set_data_dir("");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 bool fuzz_cue_sheet(const uint8_t* data, size_t size);
 bool fuzz_iso9660(const uint8_t* data, size_t size);
+bool fuzz_iso_root(const uint8_t* data, size_t size);
 bool fuzz_psx_exe(const uint8_t* data, size_t size);
 bool fuzz_game_toml(const uint8_t* data, size_t size);
 bool fuzz_settings_toml(const uint8_t* data, size_t size);
@@ -28,6 +29,7 @@ struct Target {
 const Target kTargets[] = {
     {"cue_sheet", fuzz_cue_sheet},
     {"iso9660", fuzz_iso9660},
+    {"iso_root", fuzz_iso_root},
     {"psx_exe", fuzz_psx_exe},
     {"game_toml", fuzz_game_toml},
     {"settings_toml", fuzz_settings_toml},

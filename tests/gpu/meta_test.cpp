@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -10,10 +11,12 @@
 
 #include "case_name.h"
 #include "core/bus/mem.h"
+#include "gpu/gpu_queries.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_time.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_prims.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "ws_fixture.h"
 
 namespace gpu_test {
@@ -179,6 +182,132 @@ const CacheCase kCacheCases[] = {
     {"three frames old", -1, 0, 3, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, PacketCache, ::testing::ValuesIn(kCacheCases), case_name<CacheCase>);
+
+// The packet cache's lookups in the two 48-byte blocks of the tag counts: the HUD
+// anchors' (a value asked for) and the flat test's.
+TEST_F(Meta, TheTagCountsAreThePacketCachesLookups) {
+    constexpr uint32_t at = 0x30104;
+    Words quad = kQuad;
+    place(at, quad);
+    gpu_packet_cache_record(0x80000000u | (at - 4), 7, hash_at(at), 1);
+    send(at, quad);
+    int32_t anchor = 0;
+    EXPECT_EQ(gpu_packet_cache_value(&anchor), 1);
+    EXPECT_EQ(gpu_prim_cached_flat(), 1);
+    test_frame += 3;
+    EXPECT_EQ(gpu_prim_cached_flat(), 0) << "too old";
+    test_frame -= 3;
+    ram_word(at + 8) ^= 1;  // the first texture coordinate changes
+    EXPECT_EQ(gpu_prim_cached_flat(), 0) << "the guard finds another packet";
+    GpuTagCounts blocks[2];
+    gpu_ws_tag_counts(reinterpret_cast<uint8_t*>(&blocks[0]), reinterpret_cast<uint8_t*>(&blocks[1]));
+    EXPECT_EQ(blocks[0].tag_calls + blocks[0].tag_rejected + blocks[1].tag_calls + blocks[1].tag_rejected, 0u);
+    EXPECT_EQ(blocks[0].hit, 1u);
+    EXPECT_EQ(blocks[0].last_hit_frame, 100u);
+    EXPECT_EQ(blocks[1].hit, 1u);
+    EXPECT_EQ(blocks[1].stale, 1u);
+    EXPECT_EQ(blocks[1].guard_mismatch, 1u);
+    EXPECT_EQ(blocks[1].last_tag_frame, 100u);
+}
+
+// With a debug backdrop mode the answers are counted per frame; a vblank rolls them.
+TEST_F(Meta, TheBackdropAnswersOfAFrameRollAtItsVblank) {
+    gpu_set_backdrop_debug_mode(7, 0, 0, 0);
+    for (uint32_t at : {0x30104u, 0x30204u}) {
+        place(at, kQuad);
+        send(at, kQuad);
+        EXPECT_EQ(gpu_prim_is_backdrop(), 1);
+    }
+    uint64_t count = 9, flat = 9;
+    uint32_t lowest = 0, highest = 0;
+    gpu_backdrop_counts(&count, &flat, &lowest, &highest);
+    EXPECT_EQ(count, 0u) << "nothing rolled yet";
+    gpu_vblank();
+    gpu_backdrop_counts(&count, &flat, &lowest, &highest);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(flat, 0u);
+    EXPECT_EQ(lowest, 0x30104u);
+    EXPECT_EQ(highest, 0x30204u);
+    gpu_vblank();
+    gpu_backdrop_counts(&count, nullptr, nullptr, nullptr);
+    EXPECT_EQ(count, 0u) << "a frame without answers";
+    gpu_set_backdrop_debug_mode(0, 0, 0, 0);
+}
+
+// A sky sprite of the sprite cache, with the sky's depth in force, carries the view's
+// pose: the pitch's sine, cosine and angle and the squeeze of its width.
+TEST_F(Meta, ASkySpriteCarriesTheViewsPose) {
+    renderer_set_current(recording_ops_with_metadata(), RENDERER_KIND_OPENGL);
+    gpu_set_geometry_correction(1);
+    gpu_set_sky_sprite_depth(0, 64, 8);
+    gpu_set_view_pitch(0.5);
+    constexpr uint32_t at = 0x40104;
+    const Words sprite = {0x64808080, vertex(100, 20), 0x00000000, 40u << 16 | 64u};
+    place(at, sprite);
+    const auto poses = [] {
+        int n = 0;
+        for (const std::string& c : recorded_calls()) n += c.rfind("set_object_pose", 0) == 0;
+        return n;
+    };
+    recorded_calls().clear();
+    send(at, sprite);
+    EXPECT_EQ(poses(), 0) << "not a recorded sky sprite";
+    cpu_state ctx = guest_reader();
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        if (mode) wide(16, 9, 1);
+        gpu_record_sky_sprite(&ctx, 0x80000000u | (at - 4));
+        recorded_calls().clear();
+        send(at, sprite);
+        const std::string want = mode ? "set_object_pose 479 878 500 750" : "set_object_pose 479 878 500 1000";
+        EXPECT_EQ(std::count(recorded_calls().begin(), recorded_calls().end(), want), 1) << recorded_calls().size();
+    }
+    gpu_set_sky_sprite_depth(0, 0, 0);
+    gpu_set_view_pitch(0.0);
+    gpu_set_geometry_correction(0);
+}
+
+// The tile-map check compares the tiles in view of each background layer's buffer with
+// the game's map, as the census geometry of the game description places them.
+TEST_F(Meta, TheTileMapCensusComparesTheLayersInViewWithTheMap) {
+    constexpr uint32_t records = 0x80050000u, buffers = 0x80060000u, sizes = 0x80070000u;
+    constexpr uint32_t maps[2] = {0x80080000u, 0x80090000u};
+    constexpr uint32_t stride = 256;  // 128 tiles a map row
+    gpu_set_tilemap_geometry(records, buffers, sizes, sizes + 4, 64, 2, 84, 1000);
+    int unequal = -1;
+    EXPECT_EQ(gpu_tilemap_census(&unequal), 0) << "no map yet";
+    EXPECT_EQ(unequal, 0);
+    mem_write32(sizes, stride * 64);
+    mem_write32(sizes + 4, stride);
+    mem_write32(0x1F800104u, maps[0]);
+    mem_write32(0x1F800108u, maps[1]);
+    // Layer 0 scrolled to (40, 16); layer 1 by (8, 0) on top of layer 0's scroll.
+    const int32_t scroll[2][2] = {{40, 16}, {48, 16}};
+    mem_write16(records + 10, 40);
+    mem_write16(records + 14, 16);
+    mem_write8(records + 82, 0xFF);
+    mem_write16(records + 84 + 10, 8);
+    mem_write16(records + 84 + 14, 0);
+    mem_write8(records + 84 + 82, 0);
+    for (int layer = 0; layer < 2; ++layer)
+        for (int ty = 0; ty < 64; ++ty)
+            for (int tx = 0; tx < 128; ++tx) {
+                const uint16_t tile = uint16_t(layer << 12 | ty << 6 | (tx & 63));
+                mem_write16(maps[layer] + uint32_t(ty) * stride + uint32_t(tx) * 2, tile);
+                // The buffer holds what the map says for the tiles in view.
+                const int cx = scroll[layer][0] >> 4, cy = scroll[layer][1] >> 4;
+                if (tx >= cx && tx < cx + 21 && ty >= cy && ty < cy + 17)
+                    mem_write16(buffers + uint32_t(layer * 64 * 18 * 2) + uint32_t((ty % 18) * 64 + (tx & 63)) * 2, tile);
+            }
+    EXPECT_EQ(gpu_tilemap_census(&unequal), 2 * 21 * 17);
+    EXPECT_EQ(unequal, 0);
+    mem_write16(buffers + uint32_t((2 % 18) * 64 + 4) * 2, 0xFFFF);  // layer 0, map tile (4, 2)
+    EXPECT_EQ(gpu_tilemap_census(&unequal), 2 * 21 * 17);
+    EXPECT_EQ(unequal, 1);
+    mem_write32(0x1F800108u, 0);
+    EXPECT_EQ(gpu_tilemap_census(&unequal), 0) << "no comparison while a map word is 0";
+    gpu_set_tilemap_geometry(0, 0, 0, 0, 0, 0, 0, 0);
+}
 
 TEST_F(Meta, FlatCachedVariableSpriteIsAStretchedBackdrop) {
     wide(16, 9, 2);

@@ -43,13 +43,7 @@ std::vector<std::string> metadata_calls() {
     return out;
 }
 
-GpuPrecisionTable running_table() {
-    uint8_t snapshot[GPU_PRECISION_SNAPSHOT];
-    gpu_precision_stats_copy(snapshot, sizeof snapshot);
-    GpuPrecisionTable t;
-    memcpy(&t, snapshot + 64, sizeof t);
-    return t;
-}
+GpuPrecisionTable running_table() { return running_precision_table(); }
 
 class Precise : public Widescreen {
 protected:

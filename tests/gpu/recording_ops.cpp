@@ -1,5 +1,6 @@
 #include "recording_ops.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace gpu_test {
@@ -107,6 +108,15 @@ RendererOps make_metadata() {
         rec("set_precise_xy", {on, x0, y0, x1, y1, x2, y2});
     };
     t.set_object_tilt = [](float a, float b) { rec("set_object_tilt", {(long long)(a * 100), (long long)(b * 100)}); };
+    // Floats in thousandths.
+    t.set_object_pose = [](const float* v) {
+        rec("set_object_pose", {std::lround(v[0] * 1000), std::lround(v[1] * 1000), std::lround(v[2] * 1000),
+                                std::lround(v[3] * 1000)});
+    };
+    t.set_vertex_positions = [](const float* v) {
+        rec("set_vertex_positions", {std::lround(v[0]), std::lround(v[1]), std::lround(v[3]), std::lround(v[4]),
+                                     std::lround(v[6]), std::lround(v[7])});
+    };
     return t;
 }
 

@@ -95,7 +95,8 @@ TEST_F(Gp0Calls, LoadedUploadContinuesAtItsCursor) {
     EXPECT_EQ(recorded_calls(), (std::vector<std::string>{
                                     "set_draw_area 16 8 319 239", "set_draw_offset 100 -3",
                                     "set_dither 1", "set_mask 1 0", "set_texture_window 0",
-                                    "set_transfer_active 1"}));
+                                    "set_transfer_active 1", "end_wide_target"}))
+        << "then the widescreen state is worked out again: no wide target outside mode 2";
     EXPECT_EQ(save_section(), s) << "a loaded section saves back the same";
     EXPECT_EQ(gpu_state.upload_col, saved.upload_col);
     for (uint32_t w : {0x00040003u, 0x00060005u, 0x00080007u}) gpu_gp0_write(w);

@@ -55,6 +55,37 @@ TEST_F(Backdrop, TwoShortFramesMakeTheFrame2D) {
     EXPECT_EQ(st.backdrop.x[1], 320);
 }
 
+// The status tells the backdrop's veto of a 3D frame, counts each time it begins, and
+// shows the clear-reveal switch.
+TEST_F(Backdrop, TheStatusShowsTheVetoAndCountsItsGenerations) {
+    WidescreenStatus st;
+    // Three short frames, seven that cover the margins (the veto holds six frames after the
+    // last short one), then two short ones again.
+    struct Frame {
+        int first, count, veto;
+        uint32_t generations;
+    };
+    std::vector<Frame> frames = {{0, 5, 0, 0}, {0, 5, 1, 1}, {0, 5, 1, 1}};
+    for (int k = 0; k < 6; ++k) frames.push_back({-64, 7, 1, 1});
+    frames.push_back({-64, 7, 0, 1});
+    frames.push_back({0, 5, 0, 1});
+    frames.push_back({0, 5, 1, 2});
+    int n = 0;
+    for (const auto& f : frames) {
+        SCOPED_TRACE(n++);
+        frame(f.first, f.count);
+        EXPECT_EQ(ws_frame_is_2d(0), f.veto);
+        gpu_widescreen_status(&st);
+        EXPECT_EQ(st.backdrop.veto, f.veto);
+        EXPECT_EQ(st.bg2d_generations, f.generations);
+        ws_end_frame();
+    }
+    EXPECT_EQ(st.backdrop.reveal, 0);
+    ws_set_clear_reveal(1);
+    gpu_widescreen_status(&st);
+    EXPECT_EQ(st.backdrop.reveal, 1);
+}
+
 TEST_F(Backdrop, RectanglesPastBothSidesAreNotShort) {
     for (int k = 0; k < 2; ++k) {
         frame(-64, 7);  // -64..384 covers the 53-pixel margins

@@ -3,8 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_hooks.h"
@@ -16,6 +20,17 @@
 namespace gpu_test {
 
 inline int no_movie(uint32_t) { return 0; }
+
+// The running table of the precision statistics' snapshot, and the first three of its
+// precise-geometry counters when asked.
+inline GpuPrecisionTable running_precision_table(uint64_t* first_counters = nullptr) {
+    uint8_t snapshot[GPU_PRECISION_SNAPSHOT];
+    gpu_precision_stats_copy(snapshot, sizeof snapshot);
+    if (first_counters) memcpy(first_counters, snapshot + 40, 24);
+    GpuPrecisionTable t;
+    memcpy(&t, snapshot + 64, sizeof t);
+    return t;
+}
 
 class Widescreen : public ::testing::Test {
 protected:

@@ -5,6 +5,10 @@
 #include "case_name.h"
 #include "core/cpu/cpu_state.h"
 #include "devices/gte/gte.h"
+#include "devices/gte/gte_project.h"
+#include "devices/gte/gte_services.h"
+#include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "ws_fixture.h"
 
 namespace gpu_test {
@@ -116,6 +120,54 @@ TEST_F(Widescreen, GteProjectionsReachTheVertexCount) {
     gte_command(&cpu, 0x01u);  // RTPS
     EXPECT_EQ(ws_model.gte_total, 4u);
     EXPECT_EQ(ws_model.gte_count, 4u);
+}
+
+// The GPU answers the GTE's frame questions once a frame: RTPS squeezes x by the aspect
+// only in a frame the GPU calls 3D, and the winding memo's switch follows the margin.
+TEST_F(Widescreen, TheGteSqueezesOnlyInFramesTheGpuCalls3d) {
+    gpu_init();
+    gte_set_aspect(16, 9);
+    gpu_set_widescreen_mode(16, 9, 0, 0, 1);
+    ws_set_gte_game_mode(1);
+    cpu_state cpu{};
+    for (uint32_t r : {0u, 2u, 4u}) gte_ctc2(&cpu, r, 0x1000);  // rotation identity
+    gte_ctc2(&cpu, 24, 160 << 16);
+    gte_ctc2(&cpu, 25, 120 << 16);
+    gte_ctc2(&cpu, 26, 256);
+    const auto projected_x = [&] {
+        gte_mtc2(&cpu, 0, uint16_t(-80));  // x -80, y 0
+        gte_mtc2(&cpu, 1, 512);            // z
+        gte_command(&cpu, 0x00080001u);    // RTPS, sf set
+        return int16_t(gte_mfc2(&cpu, 14) & 0xFFFF);
+    };
+    // Before the GTE has drawn three vertices the frame is 2D; the third does not change
+    // the answer until the next frame.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(projected_x(), 120) << i;
+    EXPECT_EQ(gte_widescreen_active(), 0);
+    ws_end_frame();
+    EXPECT_EQ(projected_x(), 130) << "160 - 40 x 3/4";
+    EXPECT_EQ(gte_widescreen_active(), 0) << "precise nclip is off";
+    ws_set_precise_nclip(1);
+    EXPECT_EQ(gte_widescreen_active(), 1) << "a switch change is taken at once";
+    ws_set_frame_hint(1);  // the game says 2D
+    EXPECT_EQ(projected_x(), 130) << "within the frame the answer stands";
+    ws_end_frame();
+    EXPECT_EQ(projected_x(), 120);
+    EXPECT_EQ(gte_widescreen_active(), 0);
+    ws_set_precise_nclip(0);
+    gte_set_aspect(4, 3);
+}
+
+// Only a squeezed 2D frame on screen keeps a frame out of 2D; a slot merely drawn at the
+// display start does not.
+TEST_F(Widescreen, ASqueezedCaptureSlotOnScreenIsNot2d) {
+    gpu_set_widescreen_mode(16, 9, 0, 0, 1);  // no game mode: every frame 2D
+    ASSERT_EQ(gpu_state.capture[gpu_state.capture_current].valid, 1) << "the draw area at the display start";
+    EXPECT_EQ(ws_frame_is_2d(1), 1);
+    EXPECT_EQ(ws_frame_is_2d(0), 1);
+    gpu_capture_mark_squeezed();
+    EXPECT_EQ(ws_frame_is_2d(1), 0);
+    EXPECT_EQ(ws_frame_is_2d(0), 0);
 }
 
 TEST_F(Widescreen, GteVertexMarkersFollowConsecutiveFrames) {

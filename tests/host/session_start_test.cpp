@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "gpu/gpu_queries.h"
+#include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_internal.h"
 #include "host/display_settings.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
@@ -43,6 +46,19 @@ TEST_F(SessionStart, ALaterSessionStartsFromTheFirstSessionsFrameValues) {
     EXPECT_TRUE(host_frame_state().auto_skip_fmv);
     EXPECT_FALSE(host_frame_state().load_accel);
     EXPECT_EQ(host_frame_state().release_frames, 6);
+}
+
+// A session's widescreen starts unsuppressed, projection correction off, and with the
+// 2D decision's busy-frame marks of the previous scene forgotten.
+TEST_F(SessionStart, TheWidescreenStateStartsAfresh) {
+    ws_set_suppressed(1);
+    gpu_set_projection_correction(1);
+    ws_note_gte_vertices(600);
+    ASSERT_TRUE(session_start(false, false, false));
+    EXPECT_EQ(gpu_margin_suppressed(), 0);
+    EXPECT_EQ(gpu_projection_correction_state(nullptr), 0);
+    const uint32_t now = ws_frame();
+    EXPECT_EQ(now - ws_model.mark512, 1000u) << "a 512-vertex frame long ago";
 }
 
 // The plan a test arms: a mod that registers extended cards, or one selecting load acceleration.

@@ -74,7 +74,9 @@ vt_test::ChildResult run_phases_in_child(std::vector<std::string> args,
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        startup_state s;
+        // Static as host_main's: the freeze watchdog the devices phase starts reads its CPU
+        // until the child ends, after this body has returned.
+        static startup_state s;
         s.argc = int(args.size());
         s.argv = argv.data();
         s.argv0 = argv[0];

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <toml.hpp>
+// Only the value type is named here: the parser's headers cost every unit that includes
+// this record (the start-up state does, and so most of the host) seconds to read.
+#include <toml/types.hpp>
+namespace toml {
+using value = basic_value<TOML11_DEFAULT_COMMENT_STRATEGY, std::unordered_map, std::vector>;
+}
 
 struct language_entry {
     std::string code;  // never empty

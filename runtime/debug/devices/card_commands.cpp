@@ -68,7 +68,7 @@ void cmd_card_buffer_dump(int32_t id, const char* request) {
 }
 
 void cmd_card_txn_dump(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 16), 1, int32_t(SIO_CAPTURE_RING));
+    const int32_t count = debug_arg_range(request, "count", 16, 1, int32_t(SIO_CAPTURE_RING));
     const int32_t slot = debug_arg_int(request, "slot", -1);
     uint64_t total = 0;
     uint32_t open = 0;
@@ -113,7 +113,7 @@ void cmd_card_read_summary_reset(int32_t id, const char*) {
 }
 
 void cmd_card_data_writes(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 256), 1, int32_t(CARD_DATA_WRITE_RING));
+    const int32_t count = debug_arg_range(request, "count", 256, 1, int32_t(CARD_DATA_WRITE_RING));
     const card_data_write* ring = nullptr;
     uint64_t total = 0;
     uint32_t index = 0;

@@ -151,7 +151,7 @@ void cmd_cdrom_state(int32_t id, const char*) {
 
 void cmd_cdrom_sector_dump(int32_t id, const char* request) {
     const int32_t offset = std::max(debug_arg_int(request, "offset", 0), 0);
-    const int32_t len = std::clamp(debug_arg_int(request, "len", 128), 1, 2340);
+    const int32_t len = debug_arg_range(request, "len", 128, 1, 2340);
     uint8_t bytes[2340];
     cdrom_sector_info info{};
     const uint32_t copied = cdrom_sector_dump(uint32_t(offset), uint32_t(len), bytes, &info);
@@ -167,7 +167,7 @@ void cmd_cdrom_sector_dump(int32_t id, const char* request) {
 }
 
 void cmd_cdrom_sector_history(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 64), 1, 8192);
+    const int32_t count = debug_arg_range(request, "count", 64, 1, 8192);
     uint32_t lba = 0;
     bool by_lba = false;
     if (!arg_hex(id, request, "lba", &lba, &by_lba)) return;
@@ -181,7 +181,7 @@ void cmd_cdrom_sector_history(int32_t id, const char* request) {
 void cmd_cdrom_sector_history_clear(int32_t id, const char*) { cleared(id, cdrom_sector_ring_clear); }
 
 void cmd_cdrom_command_history(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 128), 1, 8192);
+    const int32_t count = debug_arg_range(request, "count", 128, 1, 8192);
     const FrameBounds frames = frame_bounds(request);
     const cdrom_cmd_record* ring = nullptr;
     const uint64_t total = cdrom_cmd_ring(&ring);
@@ -193,7 +193,7 @@ void cmd_cdrom_command_history(int32_t id, const char* request) {
 void cmd_cdrom_command_history_clear(int32_t id, const char*) { cleared(id, cdrom_cmd_ring_clear); }
 
 void cmd_cdrom_trace_dump(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 256), 1, 65536);
+    const int32_t count = debug_arg_range(request, "count", 256, 1, 65536);
     const FrameBounds frames = frame_bounds(request);
     const cdrom_event* ring = nullptr;
     const uint64_t total = cdrom_event_ring(&ring);
@@ -234,7 +234,7 @@ void cmd_dma_state(int32_t id, const char*) {
 }
 
 void cmd_dma_trace_dump(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 256), 1, int32_t(DMA_TRACE_RING));
+    const int32_t count = debug_arg_range(request, "count", 256, 1, int32_t(DMA_TRACE_RING));
     const dma_trace_entry* ring = nullptr;
     const uint64_t total = dma_trace_ring(&ring);
     oldest_first(

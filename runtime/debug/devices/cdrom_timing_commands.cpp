@@ -17,7 +17,8 @@ namespace {
 
 using ull = unsigned long long;
 
-// No audio sink discards output in this build: the switch is kept, nothing is dropped.
+// The sink switch is kept here: the host's audio output discards the guest's sound
+// whenever it fast-forwards, which it reports with the frames it dropped.
 int32_t audio_sink;
 
 bool lba_within(int32_t lba, int32_t lo, int32_t hi) { return (lo < 0 || lba >= lo) && (hi < 0 || lba <= hi); }
@@ -33,7 +34,7 @@ void cmd_cdrom_instant_rate(int32_t id, const char* request) {
 }
 
 void cmd_cdrom_bursts(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 32), 1, int32_t(CDROM_ACTIVITY_RECORDS));
+    const int32_t count = debug_arg_range(request, "count", 32, 1, int32_t(CDROM_ACTIVITY_RECORDS));
     cdrom_activity_record records[CDROM_ACTIVITY_RECORDS];
     const int copied = cdrom_activity_copy(records, count);
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%u,\"instant_max_per_frame\":%d,\"bursts\":[", id,
@@ -57,7 +58,7 @@ void cmd_cdrom_timing(int32_t id, const char* request) {
 }
 
 void cmd_cdrom_timing_dump(int32_t id, const char* request) {
-    const int32_t tail = std::clamp(debug_arg_int(request, "tail", 1024), 1, int32_t(CDROM_READ_EVENT_RING));
+    const int32_t tail = debug_arg_range(request, "tail", 1024, 1, int32_t(CDROM_READ_EVENT_RING));
     const int32_t lo = debug_arg_int(request, "lba_lo", -1), hi = debug_arg_int(request, "lba_hi", -1);
     const uint64_t total = cdrom_read_event_count();
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"entries\":[", id, ull(total));
@@ -86,13 +87,16 @@ void cmd_turbo_loads(int32_t id, const char* request) {
 void cmd_turbo_audio_sink(int32_t id, const char* request) {
     const int32_t n = debug_arg_int(request, "n", -1);
     if (n == 0 || n == 1) audio_sink = n;
+    int32_t active = 0;
+    uint64_t discarded = 0;
+    if (host_view().turbo_audio) host_view().turbo_audio(&active, &discarded);
     debug_reply("{\"id\":%d,\"ok\":true,\"enabled\":%d,\"active\":%d,\"discarded_spu_frames\":%llu}\n", id, audio_sink,
-                0, 0ull);
+                active, ull(discarded));
 }
 
 void cmd_load_transitions(int32_t id, const char* request) {
     const HostView& h = host_view();
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 128), 1, 512);
+    const int32_t count = debug_arg_range(request, "count", 128, 1, 512);
     const uint64_t total = h.load_edge_total ? h.load_edge_total() : 0;
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"edges\":[", id, ull(total));
     int written = 0;

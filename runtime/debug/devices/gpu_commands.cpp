@@ -1,6 +1,6 @@
-// GPU state commands: display and drawing state, GP0 opcode counts, the transfer logs,
-// the shaded-quad capture. This build has no GPU command ring, no vertical split and
-// no widescreen: those answer with their empty values.
+// GPU state commands: display and drawing state with the widescreen status, GP0 opcode
+// counts, the transfer logs, the shaded-quad capture and the aspect-cone sites. This
+// build keeps no GPU command ring: its statistics and dump are empty.
 #include <algorithm>
 #include <cstdint>
 
@@ -11,7 +11,9 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/gpu_state.h"
+#include "gpu/gpu_queries.h"
 #include "gpu/port/quad_capture.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/transfer/gpu_transfer_log.h"
 
 using namespace debug_detail;
@@ -20,18 +22,40 @@ namespace {
 
 using ull = unsigned long long;
 
-// The widescreen object with every field at rest.
-constexpr const char kWidescreenAtRest[] =
-    "\"ws\":{\"configured\":0,\"active\":0,\"game_mode\":0,\"present_native_43\":0,\"x_margin\":0,"
-    "\"activation_margin\":0,\"squash\":[0,0],\"mode\":0,\"nw_extra\":0,\"view_anchor\":0,\"view_left\":0,"
-    "\"view_right\":0,\"view_shift\":0,\"view_padding\":[0,0],\"bg2d_generations\":0,\"cur_frame\":0,"
-    "\"last_tag_frame\":0,\"last_3d_frame\":0,\"gte_verts\":0,\"last_world3d_frame\":0,\"ovh_prims\":0,"
-    "\"last_ovh_frame\":0,\"auto_ui\":{\"configured\":0,\"in_place\":0,\"dense\":0,\"ot_rank\":0,\"candidates\":0,"
-    "\"transforms\":0},\"aspect_cone\":{\"calls\":0,\"identity_43\":0,\"vanilla_keep\":0,\"visible_keep\":0,"
-    "\"guard_keep\":0,\"hysteresis_keep\":0,\"outside_reject\":0,\"queue_reject\":0,\"queue_highwater\":[0,0,0]},"
-    "\"terrain_angle\":{\"calls\":0,\"identity_43\":0,\"max_vanilla\":0,\"max_widened\":0},\"backdrop\":{\"veto\":0,"
-    "\"eval_frame\":0,\"rects\":0,\"full\":0,\"short\":0,\"x\":[0,0],\"reveal\":0,\"canon_pct\":0,\"left_pct\":0,"
-    "\"right_pct\":0,\"last_short\":0,\"evaluations\":0,\"short_frames\":0}}";
+// The widescreen object of the GPU's status, fields in its key order.
+void widescreen_object(ReplyText& t) {
+    WidescreenStatus w{};
+    gpu_widescreen_status(&w);
+    const auto& c = w.aspect_cone;
+    const auto& b = w.backdrop;
+    t.add("\"ws\":{\"configured\":%d,\"active\":%d,\"game_mode\":%d,\"present_native_43\":%d,\"x_margin\":%d,"
+          "\"activation_margin\":%d,\"squash\":[%d,%d],\"mode\":%d,\"nw_extra\":%d,\"view_anchor\":%d,"
+          "\"view_left\":%d,\"view_right\":%d,\"view_shift\":%d,\"view_padding\":[%d,%d],\"bg2d_generations\":%u,"
+          "\"cur_frame\":%llu,\"last_tag_frame\":%u,\"last_3d_frame\":%u,\"gte_verts\":%u,\"last_world3d_frame\":%u,"
+          "\"ovh_prims\":%u,\"last_ovh_frame\":%u,",
+          w.configured, w.active, w.game_mode, w.present_native_43, w.x_margin, w.activation_margin, w.squash_den,
+          w.squash_num, w.mode, w.nw_extra, w.view_anchor, w.view_left, w.view_right, w.view_shift, w.view_padding[0],
+          w.view_padding[1], w.bg2d_generations, ull(w.cur_frame), w.last_tag_frame, w.last_3d_frame, w.gte_verts,
+          w.last_world3d_frame, w.ovh_prims, w.last_ovh_frame);
+    t.add("\"auto_ui\":{\"configured\":%d,\"in_place\":%d,\"dense\":%d,\"ot_rank\":%d,\"candidates\":%llu,"
+          "\"transforms\":%llu},",
+          w.auto_ui.configured, w.auto_ui.in_place, w.auto_ui.dense, w.auto_ui.ot_rank, ull(w.auto_ui.candidates),
+          ull(w.auto_ui.transforms));
+    t.add("\"aspect_cone\":{\"calls\":%llu,\"identity_43\":%llu,\"vanilla_keep\":%llu,\"visible_keep\":%llu,"
+          "\"guard_keep\":%llu,\"hysteresis_keep\":%llu,\"outside_reject\":%llu,\"queue_reject\":%llu,"
+          "\"queue_highwater\":[%u,%u,%u]},",
+          ull(c.calls), ull(c.identity_43), ull(c.vanilla_keep), ull(c.visible_keep), ull(c.guard_keep),
+          ull(c.hysteresis_keep), ull(c.outside_reject), ull(c.queue_reject), c.queue_highwater[0], c.queue_highwater[1],
+          c.queue_highwater[2]);
+    t.add("\"terrain_angle\":{\"calls\":%llu,\"identity_43\":%llu,\"max_vanilla\":%u,\"max_widened\":%u},",
+          ull(w.terrain_angle.calls), ull(w.terrain_angle.identity_43), unsigned(w.terrain_angle.max_vanilla),
+          unsigned(w.terrain_angle.max_widened));
+    t.add("\"backdrop\":{\"veto\":%d,\"eval_frame\":%u,\"rects\":%u,\"full\":%d,\"short\":%d,\"x\":[%d,%d],"
+          "\"reveal\":%d,\"canon_pct\":%u,\"left_pct\":%u,\"right_pct\":%u,\"last_short\":%u,"
+          "\"evaluations\":%llu,\"short_frames\":%llu}}",
+          b.veto, b.eval_frame, b.rects, b.full, b.short_, b.x[0], b.x[1], b.reveal, b.canon_pct, b.left_pct,
+          b.right_pct, b.last_short, ull(b.evaluations), ull(b.short_frames));
+}
 
 }  // namespace
 
@@ -39,18 +63,25 @@ void cmd_gpu_state(int32_t id, const char*) {
     const GpuState& g = gpu_state;
     GpuDisplayInfo d{};
     gpu_display_info(&d);
-    debug_reply("{\"id\":%d,\"ok\":true,\"display_x\":%d,\"display_y\":%d,\"width\":%d,\"height\":%d,"
-                "\"screen_offset_y\":%d,\"depth\":%d,\"depth24\":%d,\"disabled\":%d,\"h_display\":[%u,%u],"
-                "\"v_display\":[%u,%u],\"hres1\":%u,\"hres2\":%u,\"gpustat\":\"0x%08X\",\"gp0_writes\":%llu,"
-                "\"gp0_nop\":%llu,\"gp0_fill\":%llu,\"gp0_draw\":%llu,\"gp0_env\":%llu,\"gp0_copy\":%llu,"
-                "\"draw_area\":[%u,%u,%u,%u],\"draw_offset\":[%d,%d],\"vertical_split\":{\"active\":0,\"left_age\":0,"
-                "\"right_age\":0},%s}",
-                id, d.start_x, d.start_y, d.width, d.visible_height, d.top_offset, d.depth24 ? 24 : 15, d.depth24,
-                d.display_off, unsigned(g.hrange_x1), unsigned(g.hrange_x2), unsigned(g.vrange_y1),
-                unsigned(g.vrange_y2), unsigned(g.hres1), unsigned(g.hres2), gpu_status_word(),
-                ull(gpu_gp0_word_count()), ull(g.count_nop), ull(g.count_fill), ull(g.count_draw), ull(g.count_env),
-                ull(g.count_transfer), unsigned(g.area_x1), unsigned(g.area_y1), unsigned(g.area_x2),
-                unsigned(g.area_y2), g.offset_x, g.offset_y, kWidescreenAtRest);
+    int split = 0, left_age = 0, right_age = 0;
+    gpu_ws_frame_counters(&split, &left_age, &right_age);
+    ReplyText t(4096);
+    if (!t.ok()) return debug_reply_error(id, "oom");
+    t.add("{\"id\":%d,\"ok\":true,\"display_x\":%d,\"display_y\":%d,\"width\":%d,\"height\":%d,"
+          "\"screen_offset_y\":%d,\"depth\":%d,\"depth24\":%d,\"disabled\":%d,\"h_display\":[%u,%u],"
+          "\"v_display\":[%u,%u],\"hres1\":%u,\"hres2\":%u,\"gpustat\":\"0x%08X\",\"gp0_writes\":%llu,"
+          "\"gp0_nop\":%llu,\"gp0_fill\":%llu,\"gp0_draw\":%llu,\"gp0_env\":%llu,\"gp0_copy\":%llu,"
+          "\"draw_area\":[%u,%u,%u,%u],\"draw_offset\":[%d,%d],\"vertical_split\":{\"active\":%d,\"left_age\":%d,"
+          "\"right_age\":%d},",
+          id, d.start_x, d.start_y, d.width, d.visible_height, d.top_offset, d.depth24 ? 24 : 15, d.depth24,
+          d.display_off, unsigned(g.hrange_x1), unsigned(g.hrange_x2), unsigned(g.vrange_y1), unsigned(g.vrange_y2),
+          unsigned(g.hres1), unsigned(g.hres2), gpu_status_word(), ull(gpu_gp0_word_count()), ull(g.count_nop),
+          ull(g.count_fill), ull(g.count_draw), ull(g.count_env), ull(g.count_transfer), unsigned(g.area_x1),
+          unsigned(g.area_y1), unsigned(g.area_x2), unsigned(g.area_y2), g.offset_x, g.offset_y, split, left_age,
+          right_age);
+    widescreen_object(t);
+    t.add("}");
+    t.send();
 }
 
 void cmd_gpu_opcodes(int32_t id, const char*) {
@@ -141,9 +172,14 @@ void cmd_get_quads(int32_t id, const char*) {
     t.send();
 }
 
-// No aspect-cone site is configured in this build.
 void cmd_ws_aspect_cone_site(int32_t id, const char* request) {
     uint32_t address = 0;
     if (!arg_hex_required(id, request, "address", &address, "missing address")) return;
-    debug_reply_error(id, "aspect-cone site not configured");
+    GpuConeSiteRecord r{};
+    if (!gpu_aspect_cone_site_lookup(address, &r)) return debug_reply_error(id, "aspect-cone site not configured");
+    const uint64_t* o = r.outcomes;
+    debug_reply("{\"id\":%d,\"ok\":true,\"address\":\"0x%08X\",\"calls\":%llu,\"identity_43\":%llu,\"vanilla_keep\":%llu,"
+                "\"visible_keep\":%llu,\"guard_keep\":%llu,\"hysteresis_keep\":%llu,\"outside_reject\":%llu,"
+                "\"queue_reject\":%llu}",
+                id, r.address, ull(o[0]), ull(o[1]), ull(o[2]), ull(o[3]), ull(o[4]), ull(o[5]), ull(o[6]), ull(o[7]));
 }

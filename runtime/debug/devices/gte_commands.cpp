@@ -1,27 +1,23 @@
-// GTE and precise-geometry commands, and the geometry correction status.
+// GTE and precise-geometry commands, and the geometry correction status: the switches
+// and records are the precise shadow's, the correction switches the GPU's.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "debug/devices/pgxp_standin.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/debug_args.h"
 #include "devices/gte/gte.h"
-#include "devices/gte/pgxp/pgxp_vertex.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_options.h"
+#include "devices/gte/pgxp/pgxp_sites_lists.h"
+#include "gpu/wide/gpu_enhance.h"
 
 using namespace debug_detail;
-
-namespace debug_detail {
-
-PgxpSwitches& pgxp_switches() {
-    static PgxpSwitches switches;
-    return switches;
-}
-
-}  // namespace debug_detail
 
 namespace {
 
@@ -45,14 +41,25 @@ bool decimal_arg(const char* request, const char* key, float* out) {
     return true;
 }
 
+// The shadow's switches as both status replies print them.
+struct PgxpNow {
+    int enabled, cpu_mode, position_fallback, preserve_projection, culling;
+    float tolerance;
+};
+PgxpNow pgxp_now() {
+    return {pgxp_precise_enabled(), pgxp_cpu_mode_enabled(), pgxp_position_fallback_enabled(),
+            pgxp_extended_range_enabled(), pgxp_culling_enabled(), pgxp_match_tolerance()};
+}
+
+// The renderer's depth-buffer counters report nothing: no depth consumer keeps them.
 void pgxp_status(int32_t id) {
-    const PgxpSwitches& s = pgxp_switches();
+    const PgxpNow p = pgxp_now();
     debug_reply("{\"id\":%d,\"ok\":true,\"enabled\":%d,\"cpu_mode\":%d,\"tolerance\":%.3f,\"position_fallback\":%d,"
                 "\"preserve_projection\":%d,\"culling\":%d,\"suppress\":%u,\"active\":%d,\"depth_buffer\":0,"
                 "\"depth_tris\":0,\"depth_clears\":0,\"seam_tris\":0,\"depth_clear_reasons\":{\"config\":0,\"area\":0,"
                 "\"fill\":0,\"threshold\":0,\"present\":0}}",
-                id, int(pgxp_precise_enabled()), s.cpu_mode, double(s.tolerance), s.position_fallback,
-                s.preserve_projection, s.culling, 0u, 0);
+                id, p.enabled, p.cpu_mode, double(p.tolerance), p.position_fallback, p.preserve_projection, p.culling,
+                pgxp_precise_nest_depth(), pgxp_precise_active());
 }
 
 }  // namespace
@@ -98,30 +105,54 @@ void cmd_gte_latch_dump(int32_t id, const char*) {
 }
 
 void cmd_pgxp(int32_t id, const char* request) {
-    PgxpSwitches& s = pgxp_switches();
-    const int32_t geometry = debug_arg_int(request, "geometry", -1);
-    if (geometry >= 0) pgxp_mem_enable(geometry != 0);
-    const int32_t texture = debug_arg_int(request, "texture", -1);
-    if (texture >= 0) s.texture = texture != 0;
+    const int32_t geometry = debug_arg_int(request, "geometry", -1), texture = debug_arg_int(request, "texture", -1);
+    // Through the GPU: its switches turn the vertex cache, the tracking and precise
+    // projection on; texturing set again decides precise projection for the new geometry.
+    if (geometry >= 0) gpu_set_geometry_correction(geometry != 0);
+    if (texture >= 0) gpu_set_perspective_texturing(texture != 0);
+    else if (geometry >= 0) gpu_set_perspective_texturing(gpu_perspective_texturing_enabled());
     struct {
         const char* key;
-        int32_t* field;
-    } const flags[] = {{"cpu_mode", &s.cpu_mode},
-                       {"position_fallback", &s.position_fallback},
-                       {"preserve_projection", &s.preserve_projection},
-                       {"culling", &s.culling}};
+        void (*set)(int);
+    } const flags[] = {{"cpu_mode", pgxp_set_cpu_mode},
+                       {"position_fallback", pgxp_set_position_fallback},
+                       {"preserve_projection", pgxp_set_extended_range},
+                       {"culling", pgxp_set_culling}};
     for (const auto& f : flags) {
         const int32_t v = debug_arg_int(request, f.key, -1);
-        if (v >= 0) *f.field = v != 0;
+        if (v >= 0) f.set(v != 0);
     }
     float tolerance = 0;
-    if (decimal_arg(request, "tolerance", &tolerance)) s.tolerance = tolerance;
+    if (decimal_arg(request, "tolerance", &tolerance)) pgxp_set_match_tolerance(tolerance);
     pgxp_status(id);
 }
 
-// No shadow slots exist in this build: every lookup finds none, so the list is empty,
-// whatever the space and start.
-void cmd_pgxp_shadow(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true,\"slots\":[]}", id); }
+// Slots from the start key on until one has no record (a register past the last, a word
+// without shadow), the count is reached or the text is nearly full.
+void cmd_pgxp_shadow(int32_t id, const char* request) {
+    char space[16] = "";
+    debug_arg_str(request, "space", space, sizeof space);
+    const int kind = !std::strcmp(space, "gpr") ? 1 : !std::strcmp(space, "gte") ? 2 : 0;
+    uint32_t start = 0;
+    if (kind == 0) {
+        if (!arg_hex(id, request, "addr", &start)) return;
+    } else {
+        start = uint32_t(debug_arg_range(request, "index", 0, 0, 0xFFFF));
+    }
+    const int32_t count = debug_arg_range(request, "count", 1, 1, 256);
+    ReplyText t(28800);
+    if (!t.ok()) return debug_reply_error(id, "oom");
+    t.add("{\"id\":%d,\"ok\":true,\"slots\":[", id);
+    for (int32_t i = 0; i < count && t.length() < 28672; ++i) {
+        const uint32_t key = kind == 0 ? start + 4u * uint32_t(i) : start + uint32_t(i);
+        pgxp_reg_view v{};
+        if (!pgxp_precise_record(kind, key, &v)) break;
+        t.add("%s{\"key\":\"0x%08X\",\"live\":%d,\"value\":\"0x%08X\",\"flags\":%u,\"x16\":%d,\"y16\":%d,\"z\":%u}", sep(i),
+              key, v.current ? 1 : 0, v.value, unsigned(v.flags), v.x, v.y, unsigned(v.z));
+    }
+    t.add("]}");
+    t.send();
+}
 
 void cmd_pgxp_miss_ring(int32_t id, const char*) {
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":0,\"entries\":[]}", id);
@@ -131,27 +162,71 @@ void cmd_pgxp_tri_ring(int32_t id, const char*) {
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":0,\"count\":0,\"tris\":[]}", id);
 }
 
-void cmd_pgxp_store_ring(int32_t id, const char*) {
-    if (!pgxp_store_ring_allocated()) return debug_reply_error(id, "pgxp store ring not allocated (engine never armed)");
-    debug_reply("{\"id\":%d,\"ok\":true,\"total\":0,\"count\":0,\"stores\":[]}", id);
+// The shadow's store ring, allocated the first time precise projection is turned on.
+// The newest matching stores are collected walking back, then written oldest first.
+void cmd_pgxp_store_ring(int32_t id, const char* request) {
+    uint32_t capacity = 0;
+    uint64_t written = 0;
+    const pgxp_store_entry* ring = pgxp_store_ring(&capacity, &written);
+    if (!ring || capacity == 0) return debug_reply_error(id, "pgxp store ring not allocated (engine never armed)");
+    uint32_t lo = 0, hi = 0xFFFFFFFFu, pc = 0;
+    bool pc_given = false;
+    if (!arg_hex(id, request, "addr_lo", &lo) || !arg_hex(id, request, "addr_hi", &hi) ||
+        !arg_hex(id, request, "pc", &pc, &pc_given))
+        return;
+    const int32_t frame = debug_arg_int(request, "frame", -1);
+    const int32_t count = debug_arg_range(request, "count", 1024, 1, 65536);
+    std::vector<const pgxp_store_entry*> picked;
+    const uint64_t held = std::min<uint64_t>(written, capacity);
+    for (uint64_t k = 0; k < held && picked.size() < size_t(count); ++k) {
+        const pgxp_store_entry& e = ring[(written - 1 - k) % capacity];
+        if (e.address < lo || e.address >= hi) continue;
+        if (pc_given && e.zero1 != pc) continue;
+        if (frame >= 0 && e.zero0 != uint32_t(frame)) continue;
+        picked.push_back(&e);
+    }
+    ReplyText t(picked.size() * 224 + 128);
+    if (!t.ok()) return debug_reply_error(id, "oom");
+    t.add("{\"id\":%d,\"ok\":true,\"total\":%llu,\"count\":%d,\"stores\":[", id, ull(written), int(picked.size()));
+    for (size_t i = picked.size(); i-- > 0;) {
+        const pgxp_store_entry& e = *picked[i];
+        t.add("%s{\"seq\":%llu,\"f\":%u,\"pc\":\"0x%08X\",\"a\":\"0x%08X\",\"v\":\"0x%08X\",\"op\":\"0x%02X\",\"reg\":%u,"
+              "\"src_live\":%u,\"src_flags\":%u,\"dst_flags\":%u,\"x16\":%d,\"y16\":%d}",
+              sep(int(picked.size() - 1 - i)), ull(e.sequence), e.zero0, e.zero1, e.address, e.value,
+              unsigned(e.opcode), unsigned(e.reg), unsigned(e.source_current), unsigned(e.source_flags),
+              unsigned(e.stored_flags), e.x, e.y);
+    }
+    t.add("]}");
+    t.send();
 }
 
+// The shadow counts its NCLIP decisions; its other statistics, the vertex cache's
+// lookups and the texture-correction counters are not kept by any module yet.
 void cmd_geom_correction(int32_t id, const char*) {
-    const PgxpSwitches& s = pgxp_switches();
+    const PgxpNow p = pgxp_now();
+    uint64_t cache[4] = {};
+    pgxp_geometry_vertex_counters(cache);
+    pgxp_precise_counters c{};
+    pgxp_precise_counters_get(&c);
     ReplyText t(2048);
     if (!t.ok()) return debug_reply_error(id, "oom");
-    t.add("{\"id\":%d,\"ok\":true,\"geometry_correction\":%d,\"texture_correction\":%d,\"geometry_vertex_hits\":0,"
-          "\"perspective_triangles\":0,\"texcorr\":{\"attempts\":0,\"armed\":0,\"no_correction\":0,\"no_source\":0,"
-          "\"no_depth\":0},\"lookups\":0,\"miss_unrecorded\":0,\"miss_ambiguous\":0,\"pgxp\":{\"enabled\":%d,"
+    t.add("{\"id\":%d,\"ok\":true,\"geometry_correction\":%d,\"texture_correction\":%d,\"geometry_vertex_hits\":%u,"
+          "\"perspective_triangles\":%u,\"texcorr\":{\"attempts\":0,\"armed\":0,\"no_correction\":0,\"no_source\":0,"
+          "\"no_depth\":0},\"lookups\":%u,\"miss_unrecorded\":%u,\"miss_ambiguous\":%u,\"pgxp\":{\"enabled\":%d,"
           "\"cpu_mode\":%d,\"tolerance\":%.3f,\"position_fallback\":%d,\"preserve_projection\":%d,\"culling\":%d",
-          id, pgxp_mem_enabled() ? 1 : 0, s.texture, int(pgxp_precise_enabled()), s.cpu_mode, double(s.tolerance),
-          s.position_fallback, s.preserve_projection, s.culling);
-    static const char* const counters[] = {
-        "lookups", "dataflow_hit", "fallback_hit", "native", "value_mismatch", "trunc_reject", "tolerance_reject",
-        "depth_only", "w_valid", "produced", "swc2_stores", "ppp_produced", "ppp_window_fallback", "tri_precise",
-        "tri_mixed", "tri_native", "rect_bypass", "rect_partial", "nclip_precise", "nclip_disagree",
-        "nclip_corrected"};
-    for (const char* name : counters) t.add(",\"%s\":0", name);
+          id, gpu_geometry_correction(), gpu_perspective_texturing_enabled(), uint32_t(cache[1]),
+          gpu_frame_polygon_count(), uint32_t(cache[0]), uint32_t(cache[2]), uint32_t(cache[3]), p.enabled, p.cpu_mode,
+          double(p.tolerance), p.position_fallback, p.preserve_projection, p.culling);
+    const struct {
+        const char* name;
+        uint64_t value;
+    } counters[] = {{"lookups", 0}, {"dataflow_hit", 0}, {"fallback_hit", 0}, {"native", 0}, {"value_mismatch", 0},
+                    {"trunc_reject", 0}, {"tolerance_reject", 0}, {"depth_only", 0}, {"w_valid", 0}, {"produced", 0},
+                    {"swc2_stores", 0}, {"ppp_produced", 0}, {"ppp_window_fallback", 0}, {"tri_precise", 0},
+                    {"tri_mixed", 0}, {"tri_native", 0}, {"rect_bypass", 0}, {"rect_partial", 0},
+                    {"nclip_precise", c.nclip_evaluated}, {"nclip_disagree", c.nclip_disagree},
+                    {"nclip_corrected", c.nclip_override}};
+    for (const auto& k : counters) t.add(",\"%s\":%llu", k.name, ull(k.value));
     t.add(",\"word\":{\"lookups\":0,\"hit\":0,\"untracked\":0,\"mismatch\":0,\"partial\":0,\"no_z\":0}}}");
     t.send();
 }

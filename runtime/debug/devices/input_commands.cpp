@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
@@ -62,13 +63,12 @@ void read_port1_axes(const char* request) {
     input.p1_axes_valid = any;
 }
 
-// "buttons" as hexadecimal text (a bare JSON number arrives as hex text of its value).
-bool hex_buttons(const char* request, int32_t* out) {
-    char text[32];
-    if (!debug_arg_str(request, "buttons", text, sizeof text)) return false;
-    const char* p = text;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-    *out = int32_t(uint32_t(std::strtoul(p, nullptr, 16)));
+// "buttons" as hexadecimal text (a bare JSON number keeps its decimal meaning): false
+// after the refusal of a value that is not one; *present whether the key was given.
+bool hex_buttons(int32_t id, const char* request, int32_t* out, bool* present) {
+    uint32_t word = uint32_t(*out);
+    if (!arg_hex(id, request, "buttons", &word, present)) return false;
+    *out = int32_t(word);
     return true;
 }
 
@@ -123,7 +123,8 @@ void cmd_set_input(int32_t id, const char* request) {
     char layer[16];
     if (debug_arg_str(request, "layer", layer, sizeof layer) && std::strcmp(layer, "host") == 0) {
         int32_t buttons = 0xFFFF;
-        hex_buttons(request, &buttons);
+        bool given = false;
+        if (!hex_buttons(id, request, &buttons, &given)) return;
         input.host_buttons = uint16_t(buttons);
         for (int i = 0; i < 4; ++i) input.host_axes[i] = axis(request, kAxisKeys[i], 0x80);
         input.host_lt = axis(request, "lt", 0);
@@ -132,7 +133,9 @@ void cmd_set_input(int32_t id, const char* request) {
         return debug_reply_ok(id);
     }
     int32_t buttons = 0;
-    if (!hex_buttons(request, &buttons)) return debug_reply_error(id, "missing buttons");
+    bool given = false;
+    if (!hex_buttons(id, request, &buttons, &given)) return;
+    if (!given) return debug_reply_error(id, "missing buttons");
     const int32_t pad_type = debug_arg_int(request, "pad_type", -1);
     if (!valid_pad_type(id, pad_type)) return;
     give(request, debug_arg_int(request, "port", 1), buttons, 0, pad_type, connected);

@@ -40,7 +40,7 @@ void cmd_fmv_state(int32_t id, const char*) {
     HostFmvConfig c;
     if (host_view().fmv_config) host_view().fmv_config(&c);
     char path[1024];
-    debug_json_escape(c.config_path ? c.config_path : "(null)", path, sizeof path);
+    debug_json_escape(c.config_path.c_str(), path, sizeof path);
     uint32_t s[21] = {};
     mdec_debug_snapshot(s);
     uint64_t cd_irqs = 0;
@@ -63,7 +63,7 @@ void cmd_mdec_trace(int32_t id, const char* request) {
     debug_arg_u64(request, "seq_hi", &hi);
     lo = std::max(lo, oldest);
     hi = std::min(hi, total);
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 256), 1, int32_t(kRing));
+    const int32_t count = debug_arg_range(request, "count", 256, 1, int32_t(kRing));
     ReplyText t(size_t(count) * 384 + 256);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"total\":%llu,\"oldest\":%llu,\"seq_lo\":%llu,\"seq_hi\":%llu,\"entries\":[", id,

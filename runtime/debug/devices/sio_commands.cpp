@@ -148,7 +148,7 @@ void cmd_sio_arm_audit(int32_t id, const char*) {
 }
 
 void cmd_sio_trace(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 64), 1, int32_t(SIO_BYTE_RING));
+    const int32_t count = debug_arg_range(request, "count", 64, 1, int32_t(SIO_BYTE_RING));
     uint64_t total = 0;
     const sio_byte_record* ring = sio_byte_history(nullptr, &total);
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%u,\"count\":%d,\"entries\":[", id, uint32_t(total), count);
@@ -180,7 +180,7 @@ void cmd_sio_trace_window(int32_t id, const char* request) {
 }
 
 void cmd_sio_irq_dump(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 64), 1, int32_t(SIO_IRQ_RING));
+    const int32_t count = debug_arg_range(request, "count", 64, 1, int32_t(SIO_IRQ_RING));
     const int32_t src = debug_arg_int(request, "src", -1);
     uint64_t total = 0;
     const sio_irq_record* ring = sio_irq_history(nullptr, &total);

@@ -98,7 +98,7 @@ void cmd_spu_voices(int32_t id, const char*) {
 
 void cmd_spu_ram(int32_t id, const char* request) {
     const int32_t addr = debug_arg_int(request, "addr", 0);
-    const int32_t len = std::clamp(debug_arg_int(request, "len", 16), 1, 4096);
+    const int32_t len = debug_arg_range(request, "len", 16, 1, 4096);
     const uint32_t size = spu_ram_size();
     const uint32_t start = uint32_t(addr);
     const uint32_t n = start < size ? std::min<uint32_t>(uint32_t(len), size - start) : 0;
@@ -113,7 +113,7 @@ void cmd_spu_ram(int32_t id, const char* request) {
 
 void cmd_spu_events(int32_t id, const char* request) {
     event_listing<spu_event>(
-        id, std::clamp(debug_arg_int(request, "count", 256), 1, 4096), spu_event_count(), SPU_EVENT_ENTRIES, 256,
+        id, debug_arg_range(request, "count", 256, 1, 4096), spu_event_count(), SPU_EVENT_ENTRIES, 256,
         spu_event_ring_read, [](ReplyText& t, const spu_event& e, int i) {
             t.add("%s{\"seq\":%llu,\"frame\":%u,\"kind\":\"%s\",\"v\":%d,\"pitch\":\"0x%04X\",\"addr\":\"0x%05X\","
                   "\"adsr_lo\":\"0x%04X\",\"adsr_hi\":\"0x%04X\",\"vol_l\":\"0x%04X\",\"vol_r\":\"0x%04X\"}",
@@ -147,7 +147,8 @@ void cmd_audio_stats(int32_t id, const char*) {
                 ull(s.frames[2]), ull(s.non_silent[2]), ull(s.loud[2]), s.peak[2], unsigned(rates[2]),
                 ull(s.kind2_count), ull(s.kind3_count), ull(s.kind4_count), s.kind2_highest, s.kind2_lowest,
                 ull(s.kind5_count), ull(s.kind6_count), ull(s.trace_total), out.active, out.mode, out.host_rate,
-                out.fill_ms, out.target_ms, ull(out.underruns), ull(out.overflow_drops), out.correction, 0u, 0ull);
+                out.fill_ms, out.target_ms, ull(out.underruns), ull(out.overflow_drops), out.correction,
+                unsigned(std::max(spu_output_available(), 0)), ull(spu_output_overflow_count()));
 }
 
 namespace {
@@ -226,7 +227,7 @@ void cmd_audio_wav(int32_t id, const char* request) {
 
 void cmd_audio_events(int32_t id, const char* request) {
     event_listing<audio_trace_entry>(
-        id, std::clamp(debug_arg_int(request, "count", 256), 1, 8192), audio_trace_count(), AUDIO_TRACE_ENTRIES, 192,
+        id, debug_arg_range(request, "count", 256, 1, 8192), audio_trace_count(), AUDIO_TRACE_ENTRIES, 192,
         audio_trace_read, [](ReplyText& t, const audio_trace_entry& e, int i) {
             t.add("%s{\"seq\":%llu,\"smp\":%llu,\"frame\":%u,\"kind\":\"%s\",\"a\":\"0x%X\",\"b\":\"0x%X\"}", sep(i),
                   ull(e.sequence), ull(e.tap0_frames), e.marker, audio_event_kind(e.kind), e.value, e.limit);

@@ -8,11 +8,11 @@
 #include "core/bus/mem.h"
 #include "core/time/vblank.h"
 #include "debug/machine/dispatch_logs.h"
-#include "debug/machine/xlate_query.h"
 #include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_internal.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/missing_owner.h"
 
 using namespace debug_detail;
 
@@ -30,7 +30,7 @@ int32_t fingerprint_reset_on_load;
 
 // The two listings of the frame capture; with no records both lists stay empty.
 void capture_listing(int32_t id, const char* request, size_t entry_bytes, bool reads_overflow) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 1500), 1, 4000);
+    const int32_t count = debug_arg_range(request, "count", 1500, 1, 4000);
     const int32_t offset = std::max(debug_arg_int(request, "offset", 0), 0);
     ReplyText t(size_t(count) * entry_bytes + 512);
     if (!t.ok()) return debug_reply_error(id, "oom");
@@ -101,14 +101,8 @@ void cmd_game_options(int32_t id, const char*) {
     debug_reply("{\"id\":%d,\"ok\":true,\"go\":%s}", id, status);
 }
 
-void cmd_xlate(int32_t id, const char* request) {
-    char sub[32] = "stats";
-    debug_arg_str(request, "sub", sub, sizeof sub);
-    static char text[1024 * 1024];
-    const size_t n = std::min<size_t>(xlate_debug_query(sub, text, sizeof text), sizeof text - 1);
-    text[n] = '\0';
-    debug_reply("{\"id\":%d,\"ok\":true,\"xlate\":%s}", id, text);
-}
+// The sub-commands and their texts are the translation module's.
+void cmd_xlate(int32_t id, const char*) { debug_reply_missing(id, kTranslation); }
 
 void cmd_frame_fingerprint(int32_t id, const char* request) {
     if (debug_arg_int(request, "reset_on_load", 0)) {
@@ -116,7 +110,7 @@ void cmd_frame_fingerprint(int32_t id, const char* request) {
         debug_reply("{\"id\":%d,\"ok\":true,\"armed\":1}", id);
         return;
     }
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 1024), 1, 32768);
+    const int32_t count = debug_arg_range(request, "count", 1024, 1, 32768);
     ReplyText t(size_t(count) * 320 + 512);
     if (!t.ok()) return debug_reply_error(id, "oom");
     const uint64_t records = 0;

@@ -76,7 +76,7 @@ void cmd_hle_dump(int32_t id, const char* request) {
 void cmd_thread_ctx_ring(int32_t id, const char* request) {
     const uint64_t total = tcb_ring_total();
     const uint64_t available = std::min<uint64_t>(total, TCB_RING_SIZE);
-    const uint64_t count = std::min<uint64_t>(uint64_t(std::clamp(debug_arg_int(request, "count", 64), 0, 256)), available);
+    const uint64_t count = std::min<uint64_t>(uint64_t(debug_arg_range(request, "count", 64, 0, 256)), available);
     ReplyText t(size_t(count) * 240 + 256);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"total\":%llu,\"available\":%llu,\"entries\":[", id, ull(total), ull(available));

@@ -1,15 +1,18 @@
 // What the host shell shows the debug commands of itself: the movie-skip settings, the
-// turbo-loads switch and the load transitions the host frame records. The host fills it
-// at start-up; until then (and in tests) every value is the neutral one.
+// turbo-loads switch and the load transitions the host frame records, the menu host, the
+// debug-tool key hook and the netplay status. The host fills it at start-up; until then
+// (and in tests) every value is the neutral one.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace debug_detail {
 
 struct HostFmvConfig {
     int32_t auto_skip = 0, no_xa_hold = 0;
     uint32_t total_table = 0, movie_id = 0;
-    const char* config_path = nullptr;  // null: no configuration file
+    std::string config_path = "(null)";  // "(null)": no configuration file
 };
 
 struct HostLoadEdge {
@@ -41,6 +44,17 @@ struct HostView {
     // else the game window's id and the instance of pad slot 1's controller (-1: none).
     bool (*input_target)(uint32_t* window_id, int32_t* pad1_instance) = nullptr;
     void (*audio_out)(HostAudioOut* out) = nullptr;
+    // The audio output while turbo discards the guest's sound: whether it does now and
+    // the SPU frames it dropped.
+    void (*turbo_audio)(int32_t* active, uint64_t* discarded) = nullptr;
+    // The main thread's stack samples as JSON; the length written.
+    size_t (*memory_samples_json)(char* buffer, size_t size) = nullptr;
+    // The menu host's status fragment; the length written.
+    size_t (*menu_host_json)(char* buffer, size_t size) = nullptr;
+    // The debug-tool key hook: its state text, nonzero when a tool took the key.
+    int (*debug_tool_key)(char key, char* state, size_t size) = nullptr;
+    // The netplay link: its stall text and two counts; nonzero while a link runs.
+    int (*netplay_stall)(char* text, size_t size, uint32_t* a, uint32_t* b) = nullptr;
 };
 
 void set_host_view(const HostView& view);

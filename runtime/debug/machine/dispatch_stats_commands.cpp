@@ -100,20 +100,16 @@ void cmd_unknown_dispatch_log(int32_t id, const char* request) {
 }
 
 void cmd_dispatch_check(int32_t id, const char* request) {
-    char text[32];
-    const uint32_t addr = debug_arg_str(request, "addr", text, sizeof text)
-                              ? uint32_t(std::min(std::strtoull(text, nullptr, 0), 0xFFFFFFFFull))
-                              : 0;
-    debug_reply("{\"id\":%d,\"ok\":true,\"addr\":\"0x%08X\",\"found\":%s,\"total\":%llu}\n", id, addr, "false",
+    int64_t addr = 0;
+    debug_arg_number(request, "addr", DEBUG_NUMBER_C, 0, 0xFFFFFFFFll, &addr, nullptr, 0);
+    debug_reply("{\"id\":%d,\"ok\":true,\"addr\":\"0x%08X\",\"found\":%s,\"total\":%llu}\n", id, uint32_t(addr), "false",
                 (unsigned long long)debug_dispatch_tail_total());
 }
 
 void cmd_dispatch_tail(int32_t id, const char* request) {
-    char text[32];
-    long count = debug_arg_str(request, "count", text, sizeof text) ? std::strtol(text, nullptr, 10) : 64;
-    count = std::min<long>(count, 4096);
+    int32_t count = debug_arg_range(request, "count", 64, INT32_MIN, 4096);
     const uint64_t total = debug_dispatch_tail_total();
-    if (count < 0 || uint64_t(count) > total) count = long(total);
+    if (count < 0 || uint64_t(count) > total) count = int32_t(total);
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"count\":%d,\"addrs\":[", id, (unsigned long long)total,
                 int(count));
     debug_reply("]}\n");

@@ -98,13 +98,14 @@ void cmd_frame_range(int32_t id, const char* request) {
     ReplyText t(size_t(kMaxFramesPerRequest) * 96 + 64);
     if (!t.ok()) return debug_reply_error(id, "alloc failed");
     t.add("{\"id\":%d,\"ok\":true,\"frames\":[", id);
-    for (int32_t f = start; f <= end; ++f) {
+    // 64-bit: an end at the top of the int range must not wrap the count.
+    for (int64_t f = start; f <= end; ++f) {
         const char* sep = f > start ? "," : "";
-        if (const FrameRecord* r = held(f))
+        if (const FrameRecord* r = held(int32_t(f)))
             t.add("%s{\"frame\":%u,\"verify\":%d,\"sr\":\"0x%08X\",\"i_stat\":\"0x%08X\",\"pad\":\"0x%04X\"}", sep,
                   r->frame, r->verify, r->regs[kSr], r->regs[kIStat], r->pad_buttons);
         else
-            t.add("%s{\"frame\":%d,\"available\":false}", sep, f);
+            t.add("%s{\"frame\":%d,\"available\":false}", sep, int32_t(f));
     }
     t.add("]}");
     t.send();
@@ -116,9 +117,9 @@ void cmd_frame_timeseries(int32_t id, const char* request) {
     ReplyText t(size_t(kMaxFramesPerRequest) * 112 + 64);
     if (!t.ok()) return debug_reply_error(id, "alloc failed");
     t.add("{\"id\":%d,\"ok\":true,\"ts\":[", id);
-    for (int32_t f = start; f <= end; ++f) {
+    for (int64_t f = start; f <= end; ++f) {
         const char* sep = f > start ? "," : "";
-        if (const FrameRecord* r = held(f))
+        if (const FrameRecord* r = held(int32_t(f)))
             t.add("%s{\"f\":%u,\"v\":%d,\"sr\":\"0x%08X\",\"ist\":\"0x%08X\",\"imk\":\"0x%08X\",\"pad\":\"0x%04X\","
                   "\"dc\":%u}",
                   sep, r->frame, r->verify, r->regs[kSr], r->regs[kIStat], r->regs[kIMask], r->pad_buttons,

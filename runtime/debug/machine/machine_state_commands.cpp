@@ -100,7 +100,7 @@ void cmd_idle_skip(int32_t id, const char* request) {
 void cmd_mem_words(int32_t id, const char* request) {
     uint32_t addr = 0;
     if (!arg_hex_required(id, request, "addr", &addr, "missing addr")) return;
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 16), 1, 256);
+    const int32_t count = debug_arg_range(request, "count", 16, 1, 256);
     ReplyText t(size_t(count + 8) * 32);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"addr\":\"0x%08X\",\"words\":[", id, addr);

@@ -1,6 +1,6 @@
 // What the run-status and override commands read of the mod runtime: its command table
-// and its function override registry. No mod runtime is built in yet, so both start
-// empty (every command name unknown, no override); the runtime, or a test, installs them.
+// and its function override registry. No mod runtime is built in yet: until one (or a
+// test) installs them, the commands answer that the mod runtime is missing.
 #pragma once
 #include <cstddef>
 #include <cstdint>

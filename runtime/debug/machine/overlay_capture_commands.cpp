@@ -1,6 +1,7 @@
-// Overlay capture, autocompile and the code-page dump. No capture writer, trigger or
-// compile backend is built in, so the status reports them idle and a compile run
-// starts nothing; overlay_dump writes the RAM pages written since the image was loaded.
+// Overlay capture, autocompile and the code-page dump. The capture writer, its trigger
+// and the compile backend are the overlay capture's: until it is built in, their
+// commands say it is missing. overlay_dump writes the RAM pages written since the image
+// was loaded.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,17 +9,18 @@
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/missing_owner.h"
 
 using namespace debug_detail;
 
 namespace {
 
 constexpr uint32_t kPage = 4096;
-constexpr const char* kBackend = "none";
 
 bool page_written(uint32_t page) { return (mem_dirty_page_bits(page / 32) >> (page % 32)) & 1u; }
 
@@ -35,29 +37,18 @@ bool write_region(const std::string& dir, const char* name, const uint8_t* bytes
 
 }  // namespace
 
-void cmd_autocompile_status(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"autocapture_enabled\":0,\"triggers\":0,\"futile_skips\":0,\"backoff_mult\":1,"
-                "\"last_pressure\":0,\"last_insns_pressure\":0,\"autocapture\":{\"wedged\":0,\"gate\":\"none\","
-                "\"ms_since_sample\":0,\"capture_active\":0,\"write_state\":0,\"write_job_pending\":0,"
-                "\"write_job_attempts\":0,\"provider_pending\":0,\"provider_attempts\":0},"
-                "\"compile\":{\"backend\":\"%s\",\"available\":0,\"running\":0,\"runs\":0}}\n",
-                id, kBackend);
-}
-
-void cmd_autocompile_run(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"started\":%d,\"backend\":\"%s\"}\n", id, 0, kBackend);
-}
-
-void cmd_overlay_rescan(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true}\n", id); }
-
-void cmd_overlay_capture_dump(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"capture_entries\":%d}\n", id, 0);
-}
+void cmd_autocompile_status(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+void cmd_autocompile_run(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+void cmd_overlay_rescan(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+void cmd_overlay_capture_dump(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
 
 void cmd_overlay_dump(int32_t id, const char* request) {
+    // lo in C notation; absent or empty: 0x98000.
     char text[32] = "";
-    uint32_t lo = 0x98000;
-    if (debug_arg_str(request, "lo", text, sizeof text) && *text) lo = uint32_t(std::strtoul(text, nullptr, 0));
+    int64_t lo = 0x98000;
+    if (debug_arg_str(request, "lo", text, sizeof text) && *text &&
+        !arg_number(id, request, "lo", DEBUG_NUMBER_C, 0, 0xFFFFFFFFll, &lo))
+        return;
     char dir[512];
     if (!debug_arg_str(request, "dir", dir, sizeof dir) || !*dir) std::snprintf(dir, sizeof dir, "overlays");
     const char* error = nullptr;
@@ -69,7 +60,7 @@ void cmd_overlay_dump(int32_t id, const char* request) {
     const uint32_t ram_pages = mem_ram_size() / kPage;
     const uint32_t last = pages < ram_pages ? pages : ram_pages;
     int listed = 0;
-    for (uint32_t page = lo / kPage; page < last;) {
+    for (uint32_t page = uint32_t(lo) / kPage; page < last;) {
         if (!page_written(page)) {
             ++page;
             continue;

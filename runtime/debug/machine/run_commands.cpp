@@ -22,14 +22,16 @@ int32_t turbo_enabled;
 
 constexpr int kLastSlot = SAVESTATE_SLOTS - 1;
 
-// The debug-tool key hook: no tools are built behind it.
-int debug_tool_key(int, char* state, size_t size) {
+// The debug-tool key hook; without a host it has no tools behind it.
+int debug_tool_key(char key, char* state, size_t size) {
+    if (const auto hook = debug_detail::host_view().debug_tool_key) return hook(key, state, size);
     std::snprintf(state, size, "unavailable (debug tools not built)");
     return 0;
 }
 
-// The menu host's status: no menu provider is registered in this build.
+// The menu host's status; without a host no provider, window or disc is there.
 void menu_host_status_json(char* buffer, size_t size) {
+    if (const auto fragment = debug_detail::host_view().menu_host_json) return (void)fragment(buffer, size);
     std::snprintf(buffer, size,
                   "\"provider\":\"\",\"attached\":0,\"default_selection\":0,\"open\":0,\"paused\":0,\"pause_depth\":%d,"
                   "\"ui_capture\":0,\"netplay\":0,\"internal_resolution\":%d,\"fullscreen\":0,\"render_thread\":0,"
@@ -62,7 +64,7 @@ void cmd_savestate_status(int32_t id, const char*) {
     debug_reply("{\"id\":%d,\"ok\":true,%s}", id, fragment);
 }
 
-// No mod hooks or function overrides exist in this build, so no callback is ever active.
+// No mod runtime runs hooks or function overrides yet, so no callback is ever active.
 void cmd_snapshot_status(int32_t id, const char*) {
     const uint32_t pc = sched_forced_slice_pc();
     debug_reply("{\"id\":%d,\"ok\":true,\"callback_active\":false,\"host_call_depth\":%u,\"site\":%d,\"pc\":\"0x%08X\","

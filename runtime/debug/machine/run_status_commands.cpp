@@ -1,6 +1,7 @@
-// The run around the guest: rewind and the save-state overlay, netplay (no link in this
-// build: "off"), the mod launch timings, mod commands and counters, the resident data
-// packs with their event ring (nothing adds packs or events), and the override listing.
+// The run around the guest: rewind and the save-state overlay, netplay (the host's link
+// status), the resident data packs with their event ring (nothing adds packs or events).
+// The mod launch timings, mod commands and counters and the override listing are the mod
+// runtime's: until one is installed they say it is missing.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/missing_owner.h"
 #include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
 
@@ -82,44 +84,46 @@ void cmd_rewind_status(int32_t id, const char*) {
                 unsigned(rewind_snapshot_count()));
 }
 
+// The menu's status text is shown exactly while save states are unavailable.
 void cmd_overlay_status(int32_t id, const char*) {
-    int open = 0, slot = 0, status = 0;
-    savestate_menu_state(&open, &slot, &status);
+    int open = 0, slot = 0, unavailable = 0;
+    savestate_menu_state(&open, &slot, &unavailable);
     debug_reply("{\"id\":%d,\"ok\":true,\"save_menu_open\":%s,\"save_slot\":%d,\"save_unavailable\":%s,"
                 "\"rewind_open\":%s,\"rewind_blocked\":%s}",
-                id, boolean(open), slot, boolean(0), boolean(rewind_menu_open()), boolean(0));
+                id, boolean(open), slot, boolean(unavailable), boolean(rewind_menu_open()), boolean(0));
 }
 
+// The architecture stays "off": nothing in the host changes it. The stall text and its
+// counts are the host's netplay link's.
 void cmd_netplay_status(int32_t id, const char*) {
+    char stall[64] = "off";
+    uint32_t a = 0, b = 0;
+    const int active = host.netplay_stall ? host.netplay_stall(stall, sizeof stall, &a, &b) : 0;
+    char quoted[128];
+    debug_json_escape(stall, quoted, sizeof quoted);
     debug_reply("{\"id\":%d,\"ok\":true,\"active\":%d,\"host\":%d,\"rollback\":%d,\"architecture\":\"%s\","
                 "\"max_players\":%d,\"players\":%d,\"tick\":%u,\"resolved_through\":%u,\"stall\":\"%s\","
                 "\"remote_lead\":%d,\"desync\":%d,\"desync_tick\":%u,\"local_hash\":%u,\"remote_hash\":%u}",
-                id, 0, 0, 0, "off", 0, 0, 0u, 0u, "off", 0, 0, 0u, 0u, 0u);
+                id, active ? 1 : 0, 0, 0, "off", 0, 0, a, b, quoted, 0, 0, 0u, 0u, 0u);
 }
 
-// The launch timing ring has no recorder in this build.
-void cmd_host_launch_timings(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"clock\":\"steady_us\",\"nested_durations_overlap\":true,\"capacity\":%u,"
-                "\"total\":%llu,\"overwritten\":%llu,\"entries\":[]}",
-                id, 256u, 0ull, 0ull);
-}
+// The launch timings are the mod runtime's.
+void cmd_host_launch_timings(int32_t id, const char*) { debug_reply_missing(id, kModRuntime); }
 
 void cmd_mod_cmd(int32_t id, const char* request) {
     char name[64];
     if (!debug_arg_str(request, "name", name, sizeof name) || !*name) return debug_reply_error(id, "name required");
     char args[1024] = "";
     debug_arg_str(request, "args", args, sizeof args);
+    if (!mods.run_command) return debug_reply_missing(id, kModRuntime);
     char reply[kModReply] = "";
-    const int32_t result = mods.run_command ? mods.run_command(name, args, reply, sizeof reply) : -1;
+    const int32_t result = mods.run_command(name, args, reply, sizeof reply);
     if (result == -1) return debug_reply_error(id, "unknown mod command");
     reply[kModReply - 1] = '\0';
     debug_reply("{\"id\":%d,\"ok\":true,\"result\":%d,\"reply\":\"%s\"}\n", id, result, reply_text(reply).c_str());
 }
 
-void cmd_mod_counters(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"frame\":%llu,\"counters\":[],\"overflow\":%llu}",
-                id, (unsigned long long)guest_frame(), 0ull);
-}
+void cmd_mod_counters(int32_t id, const char*) { debug_reply_missing(id, kModRuntime); }
 
 void cmd_resident_status(int32_t id, const char*) {
     char packs[4096];
@@ -140,7 +144,8 @@ void cmd_resident_events(int32_t id, const char* request) {
 }
 
 void cmd_func_override(int32_t id, const char*) {
-    const int32_t count = mods.override_count ? mods.override_count() : 0;
+    if (!mods.override_count) return debug_reply_missing(id, kModRuntime);
+    const int32_t count = mods.override_count();
     ReplyText t(kOverrideArea);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"count\":%d,\"overrides\":[", id, count);

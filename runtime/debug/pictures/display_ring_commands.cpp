@@ -63,7 +63,7 @@ void cmd_gpu_timeline(int32_t id, const char* request) {
     display_event_record newest{};
     const bool any = count > 0 && display_event_ring_read(count - 1, &newest);
     const int32_t to = debug_arg_int(request, "to", any ? int32_t(newest.frame) : 0);
-    int32_t from = debug_arg_int(request, "from", to - 7);
+    int32_t from = debug_arg_int(request, "from", to > 7 ? to - 7 : 0);
     if (from < 0) from = 0;
     if (to < from) return debug_reply_error(id, "to < from");
     ReplyText t(kTimelineText);

@@ -14,6 +14,9 @@
 #include "debug/server/debug_text.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/ws_model.h"
+#include "state/menu/savestate_menu.h"
+#include "state/rewind/rewind.h"
 
 using namespace debug_detail;
 
@@ -92,26 +95,41 @@ void reply_wide_shot(int32_t id, const char* path) {
                 height);
 }
 
-// The hex text of a VRAM rectangle (w and h clamped to 1..128), halfwords row after row.
-bool vram_hex(const char* request, int32_t* x, int32_t* y, int32_t* w, int32_t* h, std::string* hex) {
-    sync_cpu_vram();
-    *x = debug_arg_int(request, "x", 0);
-    *y = debug_arg_int(request, "y", 0);
-    *w = std::clamp(debug_arg_int(request, "w", 8), 1, 128);
-    *h = std::clamp(debug_arg_int(request, "h", 1), 1, 128);
+// The rectangle of vram_peek and gl_fbo_peek: w and h held to 1..128, x and y to a range
+// well past VRAM's edges (outside VRAM every halfword reads 0), so the loops cannot overflow.
+struct PeekRect {
+    int32_t x, y, w, h;
+};
+PeekRect peek_rect(const char* request) {
+    return {debug_arg_range(request, "x", 0, -32768, 32767), debug_arg_range(request, "y", 0, -32768, 32767),
+            debug_arg_range(request, "w", 8, 1, 128), debug_arg_range(request, "h", 1, 1, 128)};
+}
+
+// Halfwords as hex text, row after row; false when the text cannot be had.
+template <typename Pixel>
+bool hex_of(const PeekRect& r, Pixel pixel, std::string* hex) {
     try {
-        hex->reserve(size_t(*w) * size_t(*h) * 4 + 1);
+        hex->reserve(size_t(r.w) * size_t(r.h) * 4 + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int32_t row = *y; row < *y + *h; ++row)
-        for (int32_t col = *x; col < *x + *w; ++col) {
-            const bool inside = col >= 0 && col < 1024 && row >= 0 && row < 512;
+    for (int32_t row = r.y; row < r.y + r.h; ++row)
+        for (int32_t col = r.x; col < r.x + r.w; ++col) {
             char word[8];
-            std::snprintf(word, sizeof word, "%04x", inside ? renderer_vram_read(col, row) : 0);
+            std::snprintf(word, sizeof word, "%04x", pixel(col, row));
             hex->append(word);
         }
     return true;
+}
+
+uint16_t cpu_vram_pixel(int32_t x, int32_t y) {
+    return x >= 0 && x < 1024 && y >= 0 && y < 512 ? renderer_vram_read(x, y) : 0;
+}
+
+// An overlay's picture; false while it is not open or its size is not a picture's.
+bool overlay_picture(bool save_states, const uint32_t** pixels, int* width, int* height) {
+    const int shown = save_states ? savestate_menu_image(pixels, width, height) : rewind_overlay_image(pixels, width, height);
+    return shown && *pixels && *width > 0 && *height > 0 && *width <= 2048 && *height <= 2048;
 }
 
 }  // namespace
@@ -167,9 +185,8 @@ void cmd_screenshot_wide_hires(int32_t id, const char* request) {
     gpu_display_info(&info);
     if (info.display_off || info.visible_height <= 0) return debug_reply_error(id, "display disabled");
     const int scale = current_scale();
-    const int base_x = debug_arg_int(request, "base_x", info.start_x);
-    // The wide render width is the display's while native-wide is not engaged.
-    const uint64_t needed = uint64_t(info.width + native_wide_extra()) * uint64_t(info.start_y + info.visible_height) *
+    const int base_x = debug_arg_range(request, "base_x", info.start_x, -32768, 32767);
+    const uint64_t needed = uint64_t(std::max(ws_wide_width(), 0)) * uint64_t(info.start_y + info.visible_height) *
                             uint64_t(scale * scale);
     const size_t capacity = needed >= 67108865u && needed <= 268435455u ? size_t(needed) : size_t(0x4000000);
     std::vector<uint32_t> pixels;
@@ -193,7 +210,7 @@ void cmd_wide_full(int32_t id, const char* request) {
     char path[kPathMax];
     if (!request_path(id, request, "psx_wide_full.png", path)) return;
     sync_cpu_vram();
-    const int base_x = debug_arg_int(request, "base_x", 0);
+    const int base_x = debug_arg_range(request, "base_x", 0, -32768, 32767);
     const bool alpha = debug_arg_int(request, "alpha", 0) != 0;
     std::vector<uint32_t> pixels;
     try {
@@ -211,7 +228,8 @@ void cmd_wide_full(int32_t id, const char* request) {
 void cmd_dump_buffer(int32_t id, const char* request) {
     char path[kPathMax];
     if (!request_path(id, request, "psx_buffer.png", path)) return;
-    const int32_t y = debug_arg_int(request, "y", 0);
+    // Rows past VRAM's bottom wrap; y is held well inside int range for the row sums.
+    const int32_t y = debug_arg_range(request, "y", 0, -32768, 32767);
     sync_cpu_vram();
     GpuDisplayInfo info{};
     info.start_y = y;
@@ -265,26 +283,76 @@ void cmd_host_osd_shot(int32_t id, const char* request) {
     debug_reply_error(id, "no host OSD text image");
 }
 
-// No save-state or rewind menu exists in this build, so no overlay is ever open.
 void cmd_overlay_image(int32_t id, const char* request) {
     char panel[32], path[1024];
     if (!debug_arg_str(request, "panel", panel, sizeof panel) || !debug_arg_str(request, "path", path, sizeof path))
         return debug_reply_error(id, "panel and path required");
-    if (std::strcmp(panel, "save_states") != 0 && std::strcmp(panel, "rewind") != 0)
+    const bool save_states = std::strcmp(panel, "save_states") == 0;
+    if (!save_states && std::strcmp(panel, "rewind") != 0)
         return debug_reply_error(id, "panel must be save_states or rewind");
     if (const char* refusal = debug_target_refusal(path)) return debug_reply_error(id, refusal);
-    debug_reply_error(id, "overlay is not open");
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    if (!overlay_picture(save_states, &pixels, &width, &height)) return debug_reply_error(id, "overlay is not open");
+    std::vector<uint8_t> rgb;
+    if (!argb_to_rgb(pixels, size_t(width) * size_t(height), &rgb)) return debug_reply_error(id, "overlay allocation failed");
+    if (write_rgb_png(path, rgb.data(), uint32_t(width), uint32_t(height)))
+        return debug_reply_error(id, "overlay PNG write failed");
+    debug_reply("{\"id\":%d,\"ok\":true,\"width\":%d,\"height\":%d}", id, width, height);
 }
 
 void cmd_vram_peek(int32_t id, const char* request) {
-    int32_t x, y, w, h;
+    sync_cpu_vram();
+    const PeekRect r = peek_rect(request);
     std::string hex;
-    if (!vram_hex(request, &x, &y, &w, &h, &hex)) return debug_reply_error(id, "alloc failed");
-    debug_reply("{\"id\":%d,\"ok\":true,\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"hex\":\"%s\"}", id, x, y, w, h,
+    if (!hex_of(r, cpu_vram_pixel, &hex)) return debug_reply_error(id, "alloc failed");
+    debug_reply("{\"id\":%d,\"ok\":true,\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"hex\":\"%s\"}", id, r.x, r.y, r.w, r.h,
                 hex.c_str());
 }
 
-// The OpenGL VRAM framebuffer is never read back by these commands in this build: the
-// pipeline counts as inactive.
-void cmd_gl_fbo_peek(int32_t id, const char*) { debug_reply_error(id, "GL pipeline inactive or rect out of range"); }
-void cmd_gl_vram_diff(int32_t id, const char*) { debug_reply_error(id, "GL pipeline inactive"); }
+// The OpenGL renderer's VRAM framebuffer, read back as it holds it, with where its
+// pending draws and its drawn rectangle stand.
+void cmd_gl_fbo_peek(int32_t id, const char* request) {
+    const PictureView& v = picture_view();
+    const PeekRect r = peek_rect(request);
+    std::vector<uint16_t> words;
+    try {
+        words.resize(size_t(r.w) * size_t(r.h));
+    } catch (const std::bad_alloc&) {
+        return debug_reply_error(id, "alloc failed");
+    }
+    if (!v.fbo_peek || !v.fbo_peek(r.x, r.y, r.w, r.h, words.data()))
+        return debug_reply_error(id, "GL pipeline inactive or rect out of range");
+    int dirty = 0, pending[5] = {}, pack[5] = {};
+    if (v.gl_diag) v.gl_diag(&dirty, pending, pack);
+    const auto read_back = [&](int32_t x, int32_t y) { return words[size_t(y - r.y) * size_t(r.w) + size_t(x - r.x)]; };
+    std::string hex;
+    if (!hex_of(r, read_back, &hex)) return debug_reply_error(id, "alloc failed");
+    debug_reply("{\"id\":%d,\"ok\":true,\"x\":%d,\"y\":%d,\"w\":%d,\"h\":%d,\"gpu_dirty\":%d,\"pending\":[%d,%d,%d,%d,%d],"
+                "\"pack\":[%d,%d,%d,%d,%d],\"hex\":\"%s\"}",
+                id, r.x, r.y, r.w, r.h, dirty, pending[0], pending[1], pending[2], pending[3], pending[4], pack[0],
+                pack[1], pack[2], pack[3], pack[4], hex.c_str());
+}
+
+void cmd_gl_vram_diff(int32_t id, const char*) {
+    const PictureView& v = picture_view();
+    uint32_t mismatches = 0;
+    int box[4] = {1024, 512, -1, -1}, xy[16] = {};
+    uint16_t values[16] = {};
+    const int got = v.vram_diff ? v.vram_diff(&mismatches, box, xy, values) : 0;
+    if (got <= 0) return debug_reply_error(id, "GL pipeline inactive");
+    int dirty = 0, pending[5] = {}, pack[5] = {};
+    if (v.gl_diag) v.gl_diag(&dirty, pending, pack);
+    char samples[512] = "";
+    size_t n = 0;
+    for (int i = 0; i < got - 1 && i < 8; ++i) {
+        const int k = std::snprintf(samples + n, sizeof samples - n, "%s[%d,%d,\"0x%04X\",\"0x%04X\"]", i ? "," : "",
+                                    xy[2 * i], xy[2 * i + 1], values[2 * i], values[2 * i + 1]);
+        if (k < 0 || n + size_t(k) >= sizeof samples) break;
+        n += size_t(k);
+    }
+    samples[n] = '\0';
+    debug_reply("{\"id\":%d,\"ok\":true,\"mismatches\":%u,\"bbox\":[%d,%d,%d,%d],\"gpu_dirty\":%d,"
+                "\"samples_xy_fbo_cpu\":[%s]}",
+                id, mismatches, box[0], box[1], box[2], box[3], dirty, samples);
+}

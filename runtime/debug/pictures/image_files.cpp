@@ -6,6 +6,8 @@
 #include "debug/server/debug_files.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_model.h"
 #include "core/image/png_write.h"
 
 namespace debug_detail {
@@ -14,8 +16,7 @@ void sync_cpu_vram() {
     if (picture_view().sync_vram) picture_view().sync_vram();
 }
 
-// No widescreen frame is produced in this build, so native-wide is never engaged.
-int native_wide_extra() { return 0; }
+int native_wide_extra() { return ws_native_wide_extra(); }
 
 const char* write_rgb_png(const char* path, const uint8_t* rgb, uint32_t width, uint32_t height) {
     const char* error = nullptr;
@@ -48,9 +49,10 @@ const char* capture_wide_png(const char* path, int* width_out, int* height_out) 
     GpuDisplayInfo info{};
     gpu_display_info(&info);
     if (info.display_off || info.width <= 0 || info.visible_height <= 0) return "display disabled";
-    // No native-wide crop exists here, so the band is the display widened by the extra.
-    const int left = info.start_x;
-    int width = extra + info.width;
+    // The native-wide crop when one is in force, else the display widened by the extra.
+    const bool crop = gpu_native_wide_width() >= 1;
+    const int left = crop ? gpu_native_wide_left() : info.start_x;
+    int width = crop ? gpu_native_wide_width() : extra + info.width;
     const int scale = renderer_scale() > 0 ? renderer_scale() : 1;
     width *= scale;
     const int height = info.visible_height * scale;

@@ -4,6 +4,7 @@
 // dynamic resolution off).
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 
 namespace debug_detail {
@@ -56,6 +57,14 @@ struct PictureView {
     void (*sync_vram)() = nullptr;
     // False while no render thread runs.
     bool (*render_thread)(RenderThreadStatus* out) = nullptr;
+    // The OpenGL renderer's VRAM framebuffer: a rectangle read back (false while its
+    // pipeline is not active or the rectangle leaves 1024 x 512), the whole of it
+    // compared with the CPU copy (the samples taken + 1, 0 while inactive: mismatches,
+    // bounding box, up to 8 (x, y) and (GL, CPU) pairs), and its coherency state (the GPU
+    // copy newer; the pending draws' count and box; the drawn rectangle's flag and box).
+    bool (*fbo_peek)(int x, int y, int w, int h, uint16_t* out) = nullptr;
+    int (*vram_diff)(uint32_t* mismatches, int box[4], int xy[16], uint16_t values[16]) = nullptr;
+    void (*gl_diag)(int* gpu_dirty, int pending[5], int pack[5]) = nullptr;
     // Screenshots of the presented picture: the request hands over the file opened for
     // it (false when refused: the caller keeps the file), the shots taken and whether the
     // last was written.
@@ -78,8 +87,21 @@ struct DisplaySettings {
     int32_t supersample = 1000;       // thousandths
 };
 
+// What video_info reads of the host: its resolution preset (-1 automatic), reference
+// lines, requested scale and high-DPI flag, and dynamic resolution's switch and floor.
+struct VideoStatus {
+    int32_t preset = 0, reference_lines = 0, requested_scale = 0, hidpi = 0;
+    int32_t dynamic = 0, floor = 0;
+};
+
 // The host display services; without a host they are kept here and applied as given.
+// The dynamic-resolution fragment (null: the host has none, dynamic resolution is off)
+// and its force (-1 while it is off); the display_timing fragment.
 struct DisplayView {
+    size_t (*dynres_json)(char* buffer, size_t size) = nullptr;
+    int (*dynres_force)(int level) = nullptr;
+    size_t (*timing_json)(char* buffer, size_t size) = nullptr;
+    void (*video_status)(VideoStatus* out) = nullptr;
     void (*get)(DisplaySettings* out) = nullptr;
     uint32_t (*apply)(const DisplaySettings& settings) = nullptr;
     void (*applied)(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) = nullptr;
@@ -100,7 +122,4 @@ void capture_mark_reset();
 void video_commands_reset();
 void widescreen_commands_reset();
 void renderer_commands_reset();
-void xprobe_reset();
-// The sky-dome factor ws_dome set last.
-void ws_dome_factor(int32_t* on, int32_t* num, int32_t* den);
 }  // namespace debug_detail

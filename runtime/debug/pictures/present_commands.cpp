@@ -11,6 +11,7 @@
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
 #include "debug/server/debug_commands.h"
+#include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
 #include "debug/pictures/picture_view.h"
 
@@ -165,13 +166,10 @@ void cmd_latency(int32_t id, const char* request) {
 }
 
 void cmd_devtrace_dump(int32_t id, const char* request) {
-    int32_t count = debug_arg_int(request, "count", 65536);
-    if (count < 1) count = 1;
-    if (count > 1048576) count = 1048576;
+    const int32_t count = debug_arg_range(request, "count", 65536, 1, 1048576);
     uint64_t lo = 0, hi = ~0ull;
-    char text[32];
-    if (debug_arg_str(request, "cyc_lo", text, sizeof text)) lo = std::strtoull(text, nullptr, 0);
-    if (debug_arg_str(request, "cyc_hi", text, sizeof text)) hi = std::strtoull(text, nullptr, 0);
+    debug_arg_u64(request, "cyc_lo", &lo);
+    debug_arg_u64(request, "cyc_hi", &hi);
     const int32_t src = debug_arg_int(request, "src", -1);
     std::vector<device_event_record> records;
     try {

@@ -1,6 +1,6 @@
-// Video, resolution and texture-pack commands: thin layers over the host's display
-// services (kept here when no host lends them), the GPU's display and the texture-pack
-// session (none in this build).
+// Video, resolution and texture-pack commands: thin layers over the host's display and
+// dynamic-resolution services (kept here when no host lends them) and the GPU's display.
+// The texture-pack session is not built in: its commands say so.
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +8,7 @@
 #include "debug/pictures/picture_view.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/missing_owner.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/renderer/renderer.h"
 
@@ -69,6 +70,9 @@ void cmd_video_info(int32_t id, const char*) {
     gpu_display_info(&info);
     DisplaySettings s;
     get_settings(&s);
+    VideoStatus v;
+    v.preset = s.internal_resolution == -2 ? -1 : s.internal_resolution;
+    if (display.video_status) display.video_status(&v);
     int32_t ww = 0, wh = 0, dw = 0, dh = 0;
     if (picture_view().window_size) picture_view().window_size(&ww, &wh, &dw, &dh);
     const int scale = renderer_scale() > 0 ? renderer_scale() : 1;
@@ -81,9 +85,9 @@ void cmd_video_info(int32_t id, const char*) {
                 "\"drawable_h\":%d,\"display_x\":%u,\"display_y\":%u,\"display_w\":%u,\"display_h\":%u,"
                 "\"hr_scale\":%d,\"windowed\":%d,\"hires_window_x\":%d,\"hires_window_w\":%d,\"hires_fbo_w\":%d,"
                 "\"hires_fbo_h\":%d,\"hires_window_grows\":%d,\"hires_window_tiles\":%d,\"hires_window_mib\":%d}",
-                id, 0, 0, 0, 0, backend_name(), s.internal_resolution == -2 ? -1 : s.internal_resolution, 0, scale,
-                scale, renderer_texture_filter(), lines, 0, 0, 0,
-                gpu_renderer_kind() == RENDERER_KIND_OPENGL ? debug_present_mode() : 0, 0, 0, 0, 0, 0, 0, ww, wh, dw,
+                id, v.dynamic, 0, v.dynamic ? v.floor : 0, 0, backend_name(), v.preset, v.reference_lines,
+                v.requested_scale, scale, renderer_texture_filter(), lines, 0, 0, 0,
+                gpu_renderer_kind() == RENDERER_KIND_OPENGL ? debug_present_mode() : 0, 0, 0, 0, 0, 0, v.hidpi, ww, wh, dw,
                 dh, unsigned(info.start_x), unsigned(info.start_y), unsigned(info.width), unsigned(info.visible_height),
                 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
@@ -115,6 +119,12 @@ void cmd_video_set(int32_t id, const char* request) {
 }
 
 void cmd_display_timing(int32_t id, const char*) {
+    if (display.timing_json) {
+        char fragment[4096];
+        display.timing_json(fragment, sizeof fragment);
+        return (void)debug_reply("{\"id\":%d,\"ok\":true,%s}", id, fragment);
+    }
+    // A run without a host: no pacer, no refresh known, nothing presented yet.
     char swaps[512];
     swap_cadence_json(0, 0, swaps, sizeof swaps);
     debug_reply("{\"id\":%d,\"ok\":true,\"pal\":%d,\"guest_hz\":%.6f,\"pacer_hz\":%.6f,\"host_hz\":%.3f,"
@@ -161,7 +171,12 @@ void cmd_scanline(int32_t id, const char* request) {
 }
 
 void cmd_dynres(int32_t id, const char*) {
-    // The vblank controller's form, off: no dynamic-resolution controller in this build.
+    if (display.dynres_json) {
+        char fragment[2048];
+        display.dynres_json(fragment, sizeof fragment);
+        return (void)debug_reply("{\"id\":%d,\"ok\":true,%s}", id, fragment);
+    }
+    // A run without a host: the vblank controller's form, off.
     debug_reply("{\"id\":%d,\"ok\":true,\"enabled\":%d,\"requested\":%d,\"ceiling\":%d,\"floor\":%d,\"level\":%d,"
                 "\"internal_lines\":%d,\"forced\":%d,\"load\":%.3f,\"late\":%d,\"vblank_hz\":%.2f,"
                 "\"scaled_share\":%.3f,\"hold\":\"%s\",\"hold_s\":%.2f,\"last_reason\":\"%s\",\"downs\":%llu,"
@@ -175,8 +190,11 @@ void cmd_dynres(int32_t id, const char*) {
 }
 
 void cmd_dynres_force(int32_t id, const char* request) {
-    if (debug_arg_int(request, "scale", -1) < 0) return debug_reply_error(id, "need scale (0 releases)");
-    debug_reply_error(id, "dynamic resolution is not on");
+    const int32_t scale = debug_arg_int(request, "scale", -1);
+    if (scale < 0) return debug_reply_error(id, "need scale (0 releases)");
+    const int level = display.dynres_force ? display.dynres_force(scale) : -1;
+    if (level < 0) return debug_reply_error(id, "dynamic resolution is not on");
+    debug_reply("{\"id\":%d,\"ok\":true,\"level\":%d,\"forced\":%d}", id, level, scale > 0 ? 1 : 0);
 }
 
 void cmd_dynres_check(int32_t id, const char* request) {
@@ -185,25 +203,6 @@ void cmd_dynres_check(int32_t id, const char* request) {
     debug_reply_error(id, "runtime scale steps are not available");
 }
 
-void cmd_hd_textures(int32_t id, const char* request) {
-    const int32_t r = debug_arg_int(request, "replacements", -1), d = debug_arg_int(request, "dump", -1);
-    const int32_t reload = debug_arg_int(request, "reload", 0);
-    if (r != -1 || d != -1 || reload) {
-        if ((r != -1 && r != 0 && r != 1) || (d != -1 && d != 0 && d != 1))
-            return debug_reply_error(id, "replacements and dump must be 0 or 1");
-        // No texture-pack session exists in this build, so no root is configured.
-        return debug_reply_error(id, "no texture pack is configured; enable the mod and click Play");
-    }
-    debug_reply("{\"id\":%d,\"ok\":true,\"root\":\"%s\",\"active\":%s,\"replacements\":%s,\"dump\":%s,\"format\":%d,"
-                "\"backend\":\"%s\",\"replacement_backend_supported\":%s,\"replacement_count\":%llu,"
-                "\"draw_queries\":%llu,\"matched_draws\":%llu,\"ready_draws\":%llu,\"applied_draws\":%llu,"
-                "\"dumped_textures\":%llu,\"pending_dump_sources\":%llu,\"composition_hits\":%llu,"
-                "\"composition_builds\":%llu,\"composition_pixels\":%llu,\"gl_uploads\":%llu,\"gl_evictions\":%llu,"
-                "\"decoded_images\":%llu,\"decode_evictions\":%llu,\"decoded_bytes\":%llu,\"diagnostic\":\"%s\"}",
-                id, "", "false", "false", "false", 0, backend_name(),
-                gpu_renderer_kind() == RENDERER_KIND_OPENGL ? "true" : "false", 0ull, 0ull, 0ull, 0ull, 0ull, 0ull,
-                0ull, 0ull, 0ull, 0ull, 0ull, 0ull, 0ull, 0ull, 0ull, "");
-}
-
-void cmd_hd_uploads(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true,\"count\":%d,\"uploads\":[]}", id, 0); }
+void cmd_hd_textures(int32_t id, const char*) { debug_reply_missing(id, kTexturePacks); }
+void cmd_hd_uploads(int32_t id, const char*) { debug_reply_missing(id, kTexturePacks); }
 void cmd_fmv_hd(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true}", id); }

@@ -1,8 +1,8 @@
-// Widescreen commands: the GPU's margin and status, the GTE's aspect factors, the
-// host's native-wide switch, the dome probe and the drawing-command census. The backdrop
-// stretch knobs are the renderers' backdrop settings and the GPU's debug backdrop test;
-// knobs whose owner is not in this build (HUD tag mode, the sky-dome override, the
-// fresh-column fix) are kept here with their values as set.
+// Widescreen commands: the GPU's margin, status, tagging counters, push-site ring and UI
+// groups, the GTE's aspect factors, the host's native-wide switch, the dome probe and the
+// drawing-command census. The backdrop stretch knobs are the renderers' backdrop
+// settings and the GPU's debug backdrop test. Knobs no GPU or GTE module keeps yet answer
+// that their owner is missing.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,28 +10,30 @@
 
 #include "core/report/picture_events.h"
 #include "debug/pictures/picture_view.h"
+#include "debug/server/debug_args.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/missing_owner.h"
 #include "devices/gte/gte_project.h"
+#include "gpu/gpu_queries.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/backdrop_settings.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_hooks.h"
+#include "gpu/wide/ws_ring.h"
 #include "gpu/wide/ws_model.h"
 
 using namespace debug_detail;
 
 namespace {
 
-constexpr int32_t kNoMargin = -123456789;
+constexpr int32_t kNoThreshold = -123456789;
 
+// The debug backdrop test's values as the last ws_dbg_stretch set them.
 struct Knobs {
-    int32_t margin_override = -1, hud_tag_rects = 0, projection_correction = 0;
-    int32_t backdrop_margin = 0;
     int32_t dbg_mode = 0;
     uint32_t dbg_lo = 0, dbg_hi = 0, dbg_clut = 0;
-    int32_t dome_on = 0, dome_num = 1, dome_den = 1;
-    int32_t freshfix = 0;
 } knobs;
 
 WidescreenStatus status() {
@@ -40,22 +42,33 @@ WidescreenStatus status() {
     return s;
 }
 
-uint32_t hex_arg(const char* request, const char* key, uint32_t fallback) {
-    char text[40];
-    if (!debug_arg_str(request, key, text, sizeof text) || !*text) return fallback;
-    const char* p = text;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-    return uint32_t(std::strtoul(p, nullptr, 16));
-}
+// One group of the GPU's tagging counters: five counters and two frame numbers.
+struct TagGroup {
+    uint64_t tag_calls, tag_rejected, hit, stale, guard_mismatch;
+    uint32_t last_tag_frame, last_hit_frame;
+};
+static_assert(sizeof(TagGroup) == 48, "the GPU's tagging counter block");
 
-void tag_group(std::string& out, const char* name) {
+void tag_group(std::string& out, const char* name, const TagGroup& g) {
     char piece[256];
     std::snprintf(piece, sizeof piece,
                   "\"%s\":{\"tag_calls\":%llu,\"tag_rejected\":%llu,\"hit\":%llu,\"stale\":%llu,\"guard_mismatch\":%llu,"
                   "\"last_tag_frame\":%u,\"last_hit_frame\":%u}",
-                  name, 0ull, 0ull, 0ull, 0ull, 0ull, 0u, 0u);
+                  name, (unsigned long long)g.tag_calls, (unsigned long long)g.tag_rejected, (unsigned long long)g.hit,
+                  (unsigned long long)g.stale, (unsigned long long)g.guard_mismatch, g.last_tag_frame, g.last_hit_frame);
     if (!out.empty()) out += ',';
     out += piece;
+}
+
+// A fragment the GPU writes, wrapped as the reply object.
+void reply_fragment(int32_t id, size_t size, int (*write)(char*, size_t)) {
+    ReplyText t(size);
+    if (!t.ok()) return debug_reply_error(id, "alloc failed");
+    t.add("{\"id\":%d,\"ok\":true,", id);
+    std::string body(size, '\0');
+    const int n = write(body.data(), body.size());
+    t.add("%.*s}", n > 0 ? n : 0, body.data());
+    t.send();
 }
 
 }  // namespace
@@ -65,12 +78,7 @@ void widescreen_commands_reset() {
     knobs = Knobs{};
     backdrop_settings_reset();
     gpu_set_backdrop_debug_mode(0, 0, 0, 0);
-}
-// The sky-dome factor ws_dome set last (for tests).
-void ws_dome_factor(int32_t* on, int32_t* num, int32_t* den) {
-    *on = knobs.dome_on;
-    *num = knobs.dome_num;
-    *den = knobs.dome_den;
+    ws_set_margin_override(-1);
 }
 }  // namespace debug_detail
 
@@ -78,23 +86,22 @@ void cmd_ws_margin(int32_t id, const char* request) {
     const int32_t value = debug_arg_int(request, "value", -2);
     if (value < -1) return debug_reply_error(id, "missing value (>=0 to force, -1 to clear)");
     ws_set_margin_override(value);
-    knobs.margin_override = value;
     const WidescreenStatus s = status();
     debug_reply("{\"id\":%d,\"ok\":true,\"override\":%d,\"x_margin\":%d,\"activation_margin\":%d,\"active\":%d}", id,
                 value, s.x_margin, s.x_margin > 0 ? s.activation_margin : 0, s.active);
 }
 
-void cmd_ws_hud_mode(int32_t id, const char* request) {
-    const int32_t mode = debug_arg_int(request, "tag_rects", -1);
-    if (mode < 0) return debug_reply_error(id, "missing tag_rects (0|1)");
-    knobs.hud_tag_rects = mode ? 1 : 0;
-    debug_reply("{\"id\":%d,\"ok\":true,\"tag_rects\":%d}", id, knobs.hud_tag_rects);
-}
+void cmd_ws_hud_mode(int32_t id, const char*) { debug_reply_missing(id, kHudTagMode); }
 
 void cmd_ws_tag_stats(int32_t id, const char*) {
-    // No tagging counters are kept by this build's GPU: every group is zero.
+    TagGroup hud{}, background{}, hud_roles{}, world_roles{};
+    gpu_ws_tag_stats(reinterpret_cast<uint8_t*>(&hud), reinterpret_cast<uint8_t*>(&background));
+    gpu_ws_tag_counts(reinterpret_cast<uint8_t*>(&hud_roles), reinterpret_cast<uint8_t*>(&world_roles));
     std::string groups;
-    for (const char* name : {"hud", "background", "hud_roles", "world_roles"}) tag_group(groups, name);
+    tag_group(groups, "hud", hud);
+    tag_group(groups, "background", background);
+    tag_group(groups, "hud_roles", hud_roles);
+    tag_group(groups, "world_roles", world_roles);
     debug_reply("{\"id\":%d,\"ok\":true,\"frame\":%llu,%s}", id, (unsigned long long)display_events_host_frame(),
                 groups.c_str());
 }
@@ -110,38 +117,22 @@ void cmd_ws_nw(int32_t id, const char* request) {
     const DisplayView& host = display_view();
     const int32_t on = debug_arg_int(request, "on", -1), pc = debug_arg_int(request, "projection_correction", -1);
     if (on >= 0 && host.set_native_wide) host.set_native_wide(on ? 1 : 0);
-    if (pc >= 0) {
-        knobs.projection_correction = pc ? 1 : 0;
-        gpu_set_projection_correction(knobs.projection_correction);
-    }
+    if (pc >= 0) gpu_set_projection_correction(pc ? 1 : 0);
+    int corrected = 0;
+    const int correction = gpu_projection_correction_state(&corrected);
     const WidescreenStatus s = status();
+    // The GPU counts no NCLIP rescues yet; no oversize triangle is ever counted.
     debug_reply("{\"id\":%d,\"ok\":true,\"native_wide\":%d,\"mode\":%d,\"nw_extra\":%d,\"projection_correction\":%d,"
                 "\"projection_vertices\":%llu,\"nclip_rescues\":%llu,\"oversize_triangles\":%llu}",
-                id, host.native_wide ? host.native_wide() : 0, s.mode, s.nw_extra, knobs.projection_correction, 0ull,
-                0ull, 0ull);
+                id, host.native_wide ? host.native_wide() : 0, s.mode, s.nw_extra, correction ? 1 : 0,
+                (unsigned long long)(corrected > 0 ? corrected : 0), 0ull, 0ull);
 }
 
-void cmd_ws_backdrop_ring(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"seq\":%u,\"n\":%d,\"ents\":[]}", id, 0u, 0);
-}
+void cmd_ws_backdrop_ring(int32_t id, const char*) { reply_fragment(id, 64 * 1024, ws_push_log_json); }
 
-void cmd_ws_ui_groups(int32_t id, const char*) {
-    const WidescreenStatus s = status();
-    debug_reply("{\"id\":%d,\"ok\":true,\"active\":%d,\"squash\":%d,\"dense\":%d,\"rank\":%d,\"disp_x\":%d,"
-                "\"disp_w\":%d,\"join_gap\":%d,\"rejected\":{\"opcode\":0,\"not_axis\":0,\"degenerate\":0,\"too_big\":0,"
-                "\"cap\":0,\"rank\":0,\"stale\":0},\"stale_why\":[0,0,0,0,0],\"stale_addr\":\"0x%08X\","
-                "\"backing_panels\":0,\"enclosed_parts\":0,\"n\":0,\"rank_dropped\":[],\"items\":[]}",
-                id, s.auto_ui.configured, 0, s.auto_ui.dense, s.auto_ui.ot_rank, ws_display_x(), ws_display_width(), 0,
-                0u);
-}
+void cmd_ws_ui_groups(int32_t id, const char*) { reply_fragment(id, 512 * 1024, ws_ring_json); }
 
-void cmd_ws_backdrop_margin(int32_t id, const char* request) {
-    const int32_t m = debug_arg_int(request, "m", kNoMargin);
-    if (m != kNoMargin) knobs.backdrop_margin = m;
-    const int32_t v = knobs.backdrop_margin;
-    debug_reply("{\"id\":%d,\"ok\":true,\"margin\":%d,\"mode\":\"%s\"}", id, v,
-                v == -2 ? "adaptive" : v < 0 ? "whole-row" : v > 0 ? "widen-cols" : "off");
-}
+void cmd_ws_backdrop_margin(int32_t id, const char*) { debug_reply_missing(id, kBackdropMargin); }
 
 void cmd_ws_backdrop_stretch(int32_t id, const char* request) {
     BackdropSettings b = backdrop_settings_now();
@@ -159,6 +150,9 @@ void cmd_ws_backdrop_stretch(int32_t id, const char* request) {
 }
 
 void cmd_ws_dbg_stretch(int32_t id, const char* request) {
+    uint32_t lo = knobs.dbg_lo, hi = knobs.dbg_hi, clut = knobs.dbg_clut;
+    if (!arg_hex(id, request, "lo", &lo) || !arg_hex(id, request, "hi", &hi) || !arg_hex(id, request, "clut", &clut))
+        return;
     const int32_t mode = debug_arg_int(request, "mode", -1), pct = debug_arg_int(request, "pct", -1);
     BackdropSettings b = backdrop_settings_now();
     if (mode >= 0) {
@@ -168,9 +162,9 @@ void cmd_ws_dbg_stretch(int32_t id, const char* request) {
     }
     if (pct >= 0) b.pct = pct;
     backdrop_settings_store(&b);
-    knobs.dbg_lo = hex_arg(request, "lo", knobs.dbg_lo) & 0x1FFFFFFFu;
-    knobs.dbg_hi = hex_arg(request, "hi", knobs.dbg_hi) & 0x1FFFFFFFu;
-    knobs.dbg_clut = hex_arg(request, "clut", knobs.dbg_clut) & 0xFFFFu;
+    knobs.dbg_lo = lo & 0x1FFFFFFFu;
+    knobs.dbg_hi = hi & 0x1FFFFFFFu;
+    knobs.dbg_clut = clut & 0xFFFFu;
     // The GPU's backdrop answer follows the debug test while its mode is not 0.
     gpu_set_backdrop_debug_mode(knobs.dbg_mode, knobs.dbg_clut, knobs.dbg_lo, knobs.dbg_hi);
     debug_reply("{\"id\":%d,\"ok\":true,\"mode\":%d,\"on\":%d,\"pct\":%d,\"lo\":\"%08x\",\"hi\":\"%08x\",\"clut\":\"%04x\","
@@ -179,8 +173,8 @@ void cmd_ws_dbg_stretch(int32_t id, const char* request) {
 }
 
 void cmd_ws_far_threshold(int32_t id, const char* request) {
-    const int32_t t = debug_arg_int(request, "t", kNoMargin);
-    if (t != kNoMargin) gte_set_aspect_depth_threshold(t);
+    const int32_t t = debug_arg_int(request, "t", kNoThreshold);
+    if (t != kNoThreshold) gte_set_aspect_depth_threshold(t);
     int32_t lo = 0, hi = 0;
     uint32_t n = 0, far = 0;
     gte_aspect_stats(&lo, &hi, &n, &far);
@@ -188,16 +182,7 @@ void cmd_ws_far_threshold(int32_t id, const char* request) {
                 gte_aspect_depth_threshold(), n ? lo : 0, n ? hi : 0, n, far);
 }
 
-void cmd_ws_dome(int32_t id, const char* request) {
-    const int32_t on = debug_arg_int(request, "on", 1), num = debug_arg_int(request, "num", 16),
-                  den = debug_arg_int(request, "den", 9);
-    knobs.dome_on = on ? 1 : 0;
-    const int64_t wide = 3ll * num, tall = 4ll * den;
-    const bool widens = wide > 0 && den > 0 && tall < wide;
-    knobs.dome_num = widens ? int32_t(wide) : 1;
-    knobs.dome_den = widens ? int32_t(tall) : 1;
-    debug_reply("{\"id\":%d,\"ok\":true,\"on\":%d,\"num\":%d,\"den\":%d}", id, on, num, den);
-}
+void cmd_ws_dome(int32_t id, const char*) { debug_reply_missing(id, kDomeAspect); }
 
 void cmd_ws_dome_probe(int32_t id, const char* request) {
     const int32_t on = debug_arg_int(request, "on", -1);
@@ -248,11 +233,4 @@ void cmd_ws_census(int32_t id, const char* request) {
                 (unsigned long long)gpu_census_count());
 }
 
-void cmd_tesk_freshfix(int32_t id, const char* request) {
-    const int32_t on = debug_arg_int(request, "on", -1);
-    if (on >= 0) knobs.freshfix = on ? 1 : 0;
-    const bool validate = debug_arg_int(request, "validate", 0) > 0;
-    debug_reply("{\"id\":%d,\"ok\":true,\"freshfix\":%d,\"last_refill_cols\":%ld,\"validate_total\":%d,"
-                "\"validate_bad\":%d}",
-                id, knobs.freshfix, 0l, 0, validate ? 0 : -1);
-}
+void cmd_tesk_freshfix(int32_t id, const char*) { debug_reply_missing(id, kFreshFix); }

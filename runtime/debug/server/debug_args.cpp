@@ -150,6 +150,13 @@ int32_t debug_arg_int(const char* request, const char* key, int32_t fallback) {
     return got == DEBUG_ARG_NUMBER || got == DEBUG_ARG_OUT_OF_RANGE ? int32_t(v) : fallback;
 }
 
+int32_t debug_arg_range(const char* request, const char* key, int32_t fallback, int32_t lo, int32_t hi) {
+    int64_t v = 0;
+    const int got = debug_arg_number(request, key, DEBUG_NUMBER_C, lo, hi, &v, nullptr, 0);
+    if (got == DEBUG_ARG_NUMBER || got == DEBUG_ARG_OUT_OF_RANGE) return int32_t(v);
+    return fallback < lo ? lo : fallback > hi ? hi : fallback;
+}
+
 char* debug_arg_str(const char* request, const char* key, char* buffer, size_t size) {
     const char* p = request ? find_value(request, key) : nullptr;
     if (!p || !buffer || size == 0) return nullptr;
@@ -182,6 +189,15 @@ int debug_arg_hex(const char* request, const char* key, uint32_t* out) {
 }  // extern "C"
 
 namespace debug_detail {
+
+// C notation; a value past the range is held to it, one that is not a number is absent.
+bool debug_arg_u64(const char* request, const char* key, uint64_t* out) {
+    int64_t v = 0;
+    const int got = debug_arg_number(request, key, DEBUG_NUMBER_C, 0, INT64_MAX, &v, nullptr, 0);
+    if (got != DEBUG_ARG_NUMBER && got != DEBUG_ARG_OUT_OF_RANGE) return false;
+    *out = uint64_t(v);
+    return true;
+}
 
 bool arg_number(int32_t id, const char* request, const char* key, int form, int64_t lo, int64_t hi, int64_t* out,
                 bool* present) {

@@ -98,8 +98,6 @@ void dispatch_debug_command(void) {
         const DebugCommand* c = find_command(name);
         if (!c) {
             debug_reply_error(id, "unknown command");
-        } else if (!c->handler) {
-            debug_reply_error(id, "not available in this build");
         } else {
             debug_command_enter();
             c->handler(id, request);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "debug/server/debug_internal.h"
+#include "debug/server/missing_owner.h"
 
 namespace debug_detail {
 
@@ -112,3 +113,9 @@ size_t debug_json_escape(const char* text, char* out, size_t size) {
 }
 
 }  // extern "C"
+
+namespace debug_detail {
+
+void debug_reply_missing(int32_t id, const MissingOwner& owner) { debug_reply_error(id, owner.text); }
+
+}  // namespace debug_detail

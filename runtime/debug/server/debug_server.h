@@ -20,7 +20,7 @@ extern "C" {
 typedef void (*debug_handler)(int32_t id, const char* request);
 typedef struct DebugCommand {
     const char* name;
-    debug_handler handler;  /* null: the command's family is not in this build */
+    debug_handler handler;
 } DebugCommand;
 
 /* The table, ending with an entry whose name is null. */
@@ -38,6 +38,8 @@ void debug_reply_error(int32_t id, const char* message);
 
 /* Argument readers: the first "key" anywhere in the request. */
 int32_t debug_arg_int(const char* request, const char* key, int32_t fallback);
+/* The same held to lo..hi (the fallback too), so arithmetic on it cannot overflow. */
+int32_t debug_arg_range(const char* request, const char* key, int32_t fallback, int32_t lo, int32_t hi);
 char* debug_arg_str(const char* request, const char* key, char* buffer, size_t size);
 /* A 32-bit hex argument (one leading 0x skipped; a bare JSON number keeps its decimal
  * meaning): 1 and *out when it is one, 0 when absent, -1 when it is not (out untouched). */

@@ -1,5 +1,4 @@
 // The command table in its fixed order: the dispatcher takes the first name that matches.
-// An entry without a handler belongs to a command family not in this build yet.
 #include "debug/server/debug_commands.h"
 
 extern "C" {

@@ -29,13 +29,6 @@ const char* const kGuestRegNames[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a
                                         "t3",   "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
                                         "s6",   "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
 
-bool debug_arg_u64(const char* request, const char* key, uint64_t* out) {
-    char text[32];
-    if (!debug_arg_str(request, key, text, sizeof text)) return false;
-    *out = std::strtoull(text, nullptr, 0);
-    return true;
-}
-
 }  // namespace debug_detail
 
 void cmd_fntrace_arm(int32_t id, const char* request) {
@@ -72,7 +65,7 @@ void cmd_fntrace_dump(int32_t id, const char* request) {
     uint64_t seq_lo = 0, seq_hi = 0;
     const bool has_lo = debug_arg_u64(request, "seq_lo", &seq_lo);
     const bool has_hi = debug_arg_u64(request, "seq_hi", &seq_hi);
-    const int32_t count = std::clamp<int32_t>(debug_arg_int(request, "count", 256), 1, int32_t(FNTRACE_RING_SIZE));
+    const int32_t count = debug_arg_range(request, "count", 256, 1, int32_t(FNTRACE_RING_SIZE));
     const uint64_t total = fntrace_total();
     const uint64_t available = std::min<uint64_t>(total, FNTRACE_RING_SIZE);
     const bool window = has_lo || has_hi;

@@ -34,7 +34,7 @@ struct Listing {
 
 void cmd_irqctx_ring(int32_t id, const char* request) {
     const FrameBounds frames = frame_bounds(request);
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 128), 1, int32_t(IRQ_RING_SIZE));
+    const int32_t count = debug_arg_range(request, "count", 128, 1, int32_t(IRQ_RING_SIZE));
     const size_t stop = size_t(count) * 480;
     Listing w(id, count, 480, 512, irq_ring_total(), IRQ_RING_SIZE);
     ReplyText& t = w.t;
@@ -87,7 +87,7 @@ void cmd_dma_hold_stats(int32_t id, const char*) {
 
 void cmd_dma_hold_ring(int32_t id, const char* request) {
     const FrameBounds frames = frame_bounds(request);
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 256), 1, int32_t(DMA_RUN_RING));
+    const int32_t count = debug_arg_range(request, "count", 256, 1, int32_t(DMA_RUN_RING));
     const size_t stop = size_t(count) * 260 - 4;
     dma_run_totals h{};
     const dma_run_record* ring = nullptr;
@@ -110,7 +110,7 @@ void cmd_dma_hold_ring(int32_t id, const char* request) {
 }
 
 void cmd_disp_ring(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 64), 1, int32_t(DISPATCH_RING_SIZE));
+    const int32_t count = debug_arg_range(request, "count", 64, 1, int32_t(DISPATCH_RING_SIZE));
     const size_t stop = size_t(count) * 130 + 56;
     Listing w(id, count, 130, 256, dispatch_ring_total(), DISPATCH_RING_SIZE);
     ReplyText& t = w.t;
@@ -125,7 +125,7 @@ void cmd_disp_ring(int32_t id, const char* request) {
 }
 
 void cmd_sp_ring(int32_t id, const char* request) {
-    const int32_t count = std::clamp(debug_arg_int(request, "count", 64), 1, int32_t(STACK_RING_SIZE));
+    const int32_t count = debug_arg_range(request, "count", 64, 1, int32_t(STACK_RING_SIZE));
     const size_t stop = size_t(count) * 200;
     Listing w(id, count, 200, 256, stack_ring_total(), STACK_RING_SIZE);
     ReplyText& t = w.t;

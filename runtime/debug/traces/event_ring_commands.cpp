@@ -65,7 +65,7 @@ extern "C" size_t debug_event_ring_json(char* text, size_t size, int32_t n) {
 }
 
 void cmd_event_ring_tail(int32_t id, const char* request) {
-    const int32_t n = std::clamp(debug_arg_int(request, "n", 64), 1, 4000);
+    const int32_t n = debug_arg_range(request, "n", 64, 1, 4000);
     ReplyText t(size_t(n + 2) * 256);
     if (!t.ok()) return debug_reply_error(id, "alloc failed");
     t.add("{\"id\":%d,\"ok\":true,\"ring\":", id);

@@ -10,7 +10,7 @@
 using namespace debug_detail;
 
 void cmd_freeze_check(int32_t id, const char* request) {
-    const int32_t window = std::clamp(debug_arg_int(request, "window", 256), 1, 65536);
+    const int32_t window = debug_arg_range(request, "window", 256, 1, 65536);
     watchdog_counters c{};
     watchdog_gather(&c);
     const precise_diag p = precise_get_diag();

@@ -150,7 +150,7 @@ extern "C" void gcp_reset(void) {
 
 void cmd_gcp_ring(int32_t id, const char* request) {
     const Range range{std::max(0, debug_arg_int(request, "frame_lo", 0)), debug_arg_int(request, "frame_hi", -1)};
-    const int32_t top = std::clamp(debug_arg_int(request, "top", 32), 1, 256);
+    const int32_t top = debug_arg_range(request, "top", 32, 1, 256);
     const Sample* first = sample(oldest());
     const Sample* last = P.count ? sample(P.count - 1) : nullptr;
     char header[512];

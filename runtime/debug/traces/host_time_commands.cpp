@@ -22,7 +22,7 @@ uint64_t start_of(const char* request, uint64_t oldest) {
 }  // namespace
 
 void cmd_host_span_ring(int32_t id, const char* request) {
-    const int32_t n = std::clamp(debug_arg_int(request, "n", 4096), 1, int32_t(HOST_SPAN_RING_SIZE));
+    const int32_t n = debug_arg_range(request, "n", 4096, 1, int32_t(HOST_SPAN_RING_SIZE));
     const uint64_t total = host_span_total();
     const uint64_t oldest = ring_oldest(total, HOST_SPAN_RING_SIZE);
     ReplyText t(size_t(n) * 96 + 160);
@@ -41,7 +41,7 @@ void cmd_host_span_ring(int32_t id, const char* request) {
 }
 
 void cmd_frame_wall_ring(int32_t id, const char* request) {
-    const int32_t n = std::clamp(debug_arg_int(request, "n", 20000), 1, int32_t(FRAME_WALL_RING_SIZE));
+    const int32_t n = debug_arg_range(request, "n", 20000, 1, int32_t(FRAME_WALL_RING_SIZE));
     const uint64_t total = frame_wall_total();
     const uint64_t oldest = ring_oldest(total, FRAME_WALL_RING_SIZE);
     const uint64_t from = start_of(request, oldest);
@@ -61,7 +61,7 @@ void cmd_frame_wall_ring(int32_t id, const char* request) {
 }
 
 void cmd_host_profile(int32_t id, const char* request) {
-    const int32_t top = std::clamp(debug_arg_int(request, "top", 60), 1, 400);
+    const int32_t top = debug_arg_range(request, "top", 60, 1, 400);
     ReplyText t(size_t(top) * 48 + 3328);
     if (!t.ok()) return debug_reply_error(id, "oom");
     t.add("{\"id\":%d,\"ok\":true,\"supported\":%d,\"seq\":%llu,\"image_base\":\"0x%llX\",\"samples\":%llu,"

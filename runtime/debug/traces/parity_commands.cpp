@@ -38,8 +38,8 @@ void entry(ReplyText& t, const parity_record& r, uint32_t reps, bool first) {
 }  // namespace
 
 void cmd_parity_dump(int32_t id, const char* request) {
-    const uint32_t count = uint32_t(std::clamp(debug_arg_int(request, "count", int32_t(PARITY_RING_SIZE)), 1,
-                                               int32_t(PARITY_RING_SIZE)));
+    const uint32_t count =
+        uint32_t(debug_arg_range(request, "count", int32_t(PARITY_RING_SIZE), 1, int32_t(PARITY_RING_SIZE)));
     const bool collapse = debug_arg_int(request, "transitions", 0) != 0;
     parity_record* records = static_cast<parity_record*>(std::malloc(size_t(count) * sizeof(parity_record)));
     ReplyText t(kTextSize);

@@ -1,5 +1,5 @@
-// The execution probe (kept here: no interpreter probe in this build), the stack-watch
-// and memory-use profiles, the Vulkan list and the lockstep reports of the core.
+// The execution probe and the lockstep reports of the core, the stack-watch profile, the
+// host's memory-use samples and the Vulkan list (no Vulkan renderer: always empty).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,33 +7,14 @@
 #include <vector>
 
 #include "core/bus/memlog.h"
+#include "core/time/xprobe.h"
+#include "debug/machine/debug_host_view.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_text.h"
 
 using namespace debug_detail;
 
 namespace {
-
-struct XProbe {
-    int32_t frame_trip = 0, stk_kb = 0, warmup = 0, tripped = 0;
-    std::vector<uint32_t> targets;
-} probe;
-
-// "0x8001,0x8002 ..." separated by commas or spaces; at most 64 kept.
-void parse_targets(const char* text) {
-    probe.targets.clear();
-    const char* p = text;
-    while (*p && probe.targets.size() < 64) {
-        char* end;
-        const unsigned long v = std::strtoul(p, &end, 0);
-        if (end == p) {
-            ++p;
-            continue;
-        }
-        probe.targets.push_back(uint32_t(v));
-        p = end;
-    }
-}
 
 void lockstep_command(int32_t id, const char* request, bool func) {
     const int32_t lo = debug_arg_int(request, "lo", -1), hi = debug_arg_int(request, "hi", -1);
@@ -47,39 +28,36 @@ void lockstep_command(int32_t id, const char* request, bool func) {
 
 }  // namespace
 
-namespace debug_detail {
-void xprobe_reset() { probe = XProbe{}; }
-}  // namespace debug_detail
 
+// The probe's report spans several lines; the reply keeps them.
 void cmd_xprobe(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"xprobe\":{\n\"frame_trip\":%d,\"stk_kb\":%d,\"warmup\":%d,\"tripped\":%d,\n"
-                "\"watched\":%u,\n\"calls\":[]\n}}",
-                id, probe.frame_trip, probe.stk_kb, probe.warmup, probe.tripped, unsigned(probe.targets.size()));
+    std::vector<char> text(56000);
+    if (xprobe_json(text.data(), text.size()) <= 0) text[0] = '\0';
+    debug_reply("{\"id\":%d,\"ok\":true,\"xprobe\":%s}", id, text[0] ? text.data() : "{}");
 }
 
 void cmd_xprobe_arm(int32_t id, const char* request) {
-    probe.frame_trip = debug_arg_int(request, "frame_trip", 0);
-    probe.stk_kb = debug_arg_int(request, "stk_kb", 0);
-    probe.warmup = debug_arg_int(request, "warmup", 0);
-    probe.tripped = 0;
-    debug_reply("{\"id\":%d,\"ok\":true,\"frame_trip\":%d,\"stk_kb\":%d,\"warmup\":%d}", id, probe.frame_trip,
-                probe.stk_kb, probe.warmup);
+    const int32_t frame_trip = debug_arg_int(request, "frame_trip", 0), stk_kb = debug_arg_int(request, "stk_kb", 0),
+                  warmup = debug_arg_int(request, "warmup", 0);
+    xprobe_arm_thresholds(frame_trip, stk_kb, warmup);
+    debug_reply("{\"id\":%d,\"ok\":true,\"frame_trip\":%d,\"stk_kb\":%d,\"warmup\":%d}", id, frame_trip, stk_kb, warmup);
 }
 
 void cmd_xprobe_watch(int32_t id, const char* request) {
     char text[512];
-    if (debug_arg_str(request, "targets", text, sizeof text)) parse_targets(text);
+    if (debug_arg_str(request, "targets", text, sizeof text)) xprobe_set_watch(text);
+    const uint32_t count = xprobe_watch_count();
     std::string list;
-    for (uint32_t t : probe.targets) {
+    for (uint32_t i = 0; i < count; ++i) {
         char piece[16];
-        std::snprintf(piece, sizeof piece, "%s\"0x%08X\"", list.empty() ? "" : ",", t);
+        std::snprintf(piece, sizeof piece, "%s\"0x%08X\"", list.empty() ? "" : ",", xprobe_watch_item(i));
         if (list.size() + std::strlen(piece) > 744) break;
         list += piece;
     }
-    debug_reply("{\"id\":%d,\"ok\":true,\"count\":%d,\"watching\":[%s]%s}", id, int(probe.targets.size()), list.c_str(),
-                probe.targets.empty() ? ",\"note\":\"no targets watched - the xprobe watched dump will be empty "
-                                        "regardless of what the game calls; pass targets=0x... to watch\""
-                                      : "");
+    debug_reply("{\"id\":%d,\"ok\":true,\"count\":%d,\"watching\":[%s]%s}", id, int(count), list.c_str(),
+                count == 0 ? ",\"note\":\"no targets watched - the xprobe watched dump will be empty "
+                             "regardless of what the game calls; pass targets=0x... to watch\""
+                           : "");
 }
 
 void cmd_ce_profile(int32_t id, const char*) {
@@ -87,10 +65,13 @@ void cmd_ce_profile(int32_t id, const char*) {
                 id);
 }
 
+// The host's samples of the main thread's stack; without a host none were taken.
 void cmd_stack_profile(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"sp\":{\"now\":{\"f\":%u,\"kb\":%u},\"max_kb\":%u,\"stride\":%u,\"count\":%u,"
-                "\"samples\":[]}}",
-                id, 0u, 0u, 0u, 1u, 0u);
+    std::vector<char> text(24 * 1024);
+    const auto samples = host_view().memory_samples_json;
+    if (!samples || samples(text.data(), text.size()) == 0)
+        std::snprintf(text.data(), text.size(), "{\"now\":{\"f\":0,\"kb\":0},\"max_kb\":0,\"stride\":1,\"count\":0,\"samples\":[]}");
+    debug_reply("{\"id\":%d,\"ok\":true,\"sp\":%s}", id, text.data());
 }
 
 void cmd_vk_perf(int32_t id, const char* request) {

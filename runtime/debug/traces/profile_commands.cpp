@@ -1,19 +1,17 @@
 // The phase profile and its hot lists, the starvation ring, and the two feature switches
 // beside the guest cycle profile: data shards and the vsync-query shortcut. Nothing feeds
-// the phase sampler or the starvation ring in this build, and no data shard exists, so
-// those answer with zeros and empty lists; the switches are kept.
+// the phase sampler or the starvation ring, so those answer with zeros and empty lists.
+// The data shards are the overlay capture's: until it is built in, they say it is missing.
 #include <algorithm>
 
 #include "core/accel/wait_skip.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_text.h"
+#include "debug/server/missing_owner.h"
 
 using namespace debug_detail;
 
 namespace {
-
-// The data shards' switch (no shard is ever captured or replayed here).
-int32_t data_shards_enabled;
 
 // A 0 or 1 argument; anything else leaves the switch.
 void take_switch(const char* request, const char* key, int32_t* word) {
@@ -24,7 +22,7 @@ void take_switch(const char* request, const char* key, int32_t* word) {
 }  // namespace
 
 void cmd_phase_profile(int32_t id, const char* request) {
-    const int32_t window = std::clamp(debug_arg_int(request, "window", 10), 1, 62);
+    const int32_t window = debug_arg_range(request, "window", 10, 1, 62);
     const double none = 0.0;
     debug_reply("{\"id\":%d,\"ok\":true,\"window_s\":%d,\"samples\":%u,\"interp_samples\":%u,\"interp_share\":%.4f,"
                 "\"native_samples\":%u,\"native_share\":%.4f,\"static_samples\":%u,\"static_share\":%.4f,"
@@ -44,14 +42,7 @@ void cmd_starv_ring(int32_t id, const char*) {
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"returned\":%d,\"entries\":[]}", id, 0ull, 0);
 }
 
-void cmd_data_shards(int32_t id, const char* request) {
-    take_switch(request, "enable", &data_shards_enabled);
-    debug_reply("{\"id\":%d,\"ok\":true,\"enabled\":%d,\"enters\":0,\"replays\":0,\"captures_armed\":0,"
-                "\"captures_ok\":0,\"captures_poisoned\":0,\"verify_fail\":0,\"shards\":0,\"bytes_replayed\":0,"
-                "\"cyc_credited\":0,\"recording\":0,\"last_key\":\"0x00000000\",\"last_poison_key\":\"0x00000000\","
-                "\"poison_mmio\":0,\"poison_dma\":0,\"poison_thread\":0,\"poison_budget\":0,\"poison_stale\":0}",
-                id, data_shards_enabled);
-}
+void cmd_data_shards(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
 
 void cmd_vsync_query_hle(int32_t id, const char* request) {
     int32_t enabled = 0, horizon = 0, extra = 0;

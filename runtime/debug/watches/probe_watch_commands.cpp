@@ -108,7 +108,7 @@ void cmd_cyc_watch(int32_t id, const char* request) {
     cyc.anchor_phys = anchor & kPhys;
     cyc.end = end;
     cyc.end_phys = end & kPhys;
-    cyc.max_hits = uint32_t(std::clamp(debug_arg_int(request, "n", 16), 1, kMaxHits));
+    cyc.max_hits = uint32_t(debug_arg_range(request, "n", 16, 1, kMaxHits));
     cyc.armed = 1;
     debug_reply("{\"id\":%d,\"ok\":true,\"anchor\":\"0x%08X\",\"anchor_phys\":\"0x%08X\",\"end\":\"0x%08X\","
                 "\"end_phys\":\"0x%08X\",\"region\":%d,\"max_hits\":%u}",
@@ -133,7 +133,7 @@ void cmd_cyc_watch_clear(int32_t id, const char*) {
 
 void cmd_pc_probe_arm(int32_t id, const char* request) {
     probe_empty();
-    probe.sample_max = uint32_t(std::clamp(debug_arg_int(request, "n", 32), 1, kMaxSamples));
+    probe.sample_max = uint32_t(debug_arg_range(request, "n", 32, 1, kMaxSamples));
     const int32_t nd = debug_arg_int(request, "nd_intro", 0);
     add_preset(nd);
     char pcs[512];

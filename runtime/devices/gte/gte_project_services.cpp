@@ -15,6 +15,11 @@ void gte_set_services(const gte_services* table) { services = table ? *table : g
 
 void gte_set_vertex_note(void (*note)(uint32_t count)) { services.note_projected_vertices = note; }
 
+void gte_set_frame_predicates(int (*frame_is_2d)(void), int (*widescreen_active)(void)) {
+    services.frame_is_2d = frame_is_2d;
+    services.widescreen_active = widescreen_active;
+}
+
 int gte_netplay_active(void) { return services.netplay_active ? services.netplay_active() : 0; }
 int gte_frame_is_2d(void) { return services.frame_is_2d ? services.frame_is_2d() : 0; }
 int gte_widescreen_active(void) { return services.widescreen_active ? services.widescreen_active() : 0; }

@@ -5,6 +5,7 @@
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/port/gpu_control.h"
+#include "gpu/renderer/mod_runtime_services.h"
 #include "gpu/wide/ws_model.h"
 
 extern "C" {
@@ -19,6 +20,8 @@ void gpu_vblank(void) {
     debug_display_ring_push(DISPLAY_EV_VBLANK, uint32_t(g.field_bit), 0);
     ws_end_frame();
     gpu_precision_vblank();
+    ws_backdrop_counts_roll();
+    mods_on_vblank();
     // Line 0 is already raised: vblank_check raises it once per field before calling here.
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.
     if (gpu_control.vblank_callback) gpu_control.vblank_callback();

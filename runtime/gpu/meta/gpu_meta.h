@@ -76,6 +76,17 @@ int gpu_prim_cached_flat(void);
 /* 1 with the value of the current packet's valid entry (tag address, then source). */
 int gpu_packet_cache_value(int32_t* value);
 int gpu_prim_is_backdrop(void);
+/* At each vblank: the frame's backdrop answers (and those cached flat) and the lowest and
+ * highest packet source become the previous frame's; the counts restart. */
+void ws_backdrop_counts_roll(void);
+void gpu_backdrop_counts(uint64_t* count, uint64_t* flat, uint32_t* lowest, uint32_t* highest);
+/* The packet cache's lookups, 48 bytes a group: by the HUD anchors and by the flat test.
+ * Nothing tags through the GPU itself, so the first two counters stay 0. */
+typedef struct GpuTagCounts {
+    uint64_t tag_calls, tag_rejected, hit, stale, guard_mismatch;
+    uint32_t last_tag_frame, last_hit_frame;
+} GpuTagCounts;
+void gpu_packet_tag_counts(GpuTagCounts* hud, GpuTagCounts* background);
 void gpu_set_backdrop_debug_mode(int mode, uint32_t value, uint32_t lo, uint32_t hi);
 
 /* Census of drawn primitives (allocated at first use). */

@@ -66,6 +66,10 @@ int gpu_precise_perspective(void);
 /* 1 with the precise 16.16 position of a vertex word of the current command. */
 int gpu_precise_word_position(int word_index, int32_t* x16, int32_t* y16);
 void gpu_count_sprite_precision(int all_found);
+/* A triangle of the current command (vertex numbers 0..3) that the size test refuses may
+ * still be drawn when every vertex has a precise record agreeing with it and a clamped x
+ * whose true place lies beyond its clamp. */
+int gpu_precise_clamped_triangle_drawable(const int32_t* xs, const int32_t* ys, const int* vertices);
 
 #ifdef __cplusplus
 }

@@ -30,14 +30,29 @@ struct Backdrop {
 };
 Backdrop backdrop;
 
+// The backdrop answers of the frame before, for the debug commands.
+struct BackdropRoll {
+    uint64_t count = 0, flat = 0;
+    uint32_t lowest = 0xFFFFFFFFu, highest = 0;
+};
+BackdropRoll rolled;
+
+// The lookups of the packet cache: by the HUD anchors (with a value) and by the flat
+// (background) test.
+GpuTagCounts lookups[2];
+uint32_t last_record_frame = 0;
+
 int home(uint32_t key) { return int((key >> 2) % kSlots); }
 bool recent(const Entry& e, uint32_t now) { return now - e.frame <= kValidFrames; }
 
-Entry* find(uint32_t key, uint32_t now) {
+Entry* find(uint32_t key, uint32_t now, GpuTagCounts& counts) {
     if (key == 0) return nullptr;
     for (int i = 0; i < kProbes; ++i) {
         Entry& e = cache[(home(key) + i) % kSlots];
-        if (e.key == key) return recent(e, now) ? &e : nullptr;
+        if (e.key != key) continue;
+        if (recent(e, now)) return &e;
+        ++counts.stale;
+        return nullptr;
     }
     return nullptr;
 }
@@ -74,23 +89,28 @@ void gpu_packet_cache_record(uint32_t address, int32_t value, uint32_t hash, int
         if (!slot) slot = &at(0);
     }
     *slot = Entry{key, now, value, uint8_t(check ? 1 : 0), hash};
+    last_record_frame = now;
 }
 
 int gpu_packet_cache_value(int32_t* value) {
     const uint32_t a = gpu_state.cmd_packet_address;
     if (a == 0xFFFFFFFFu) return 0;
     const uint32_t now = gpu_meta_frame();
+    GpuTagCounts& counts = lookups[value ? 0 : 1];
     const uint32_t keys[2] = {mem_dma_word_offset(a - 4), mem_dma_word_offset(a)};
     for (uint32_t key : keys) {
-        Entry* e = find(key, now);
+        Entry* e = find(key, now, counts);
         if (!e) continue;
         // The stored hash covers the nine words after the node header.
         const uint32_t words_at = key == keys[0] ? a : a + 4;
         if (e->check && e->hash != packet_hash_at(words_at)) {
             *e = Entry{};
+            ++counts.guard_mismatch;
             return 0;
         }
         if (value) *value = e->value;
+        ++counts.hit;
+        counts.last_hit_frame = now;
         return 1;
     }
     return 0;
@@ -149,6 +169,29 @@ int gpu_prim_is_backdrop(void) {
     if (new_frame) backdrop.shaded_seen = 0;
     if (backdrop.shaded_seen) return 0;
     return gpu_prim_cached_flat();
+}
+
+void ws_backdrop_counts_roll(void) {
+    rolled = BackdropRoll{backdrop.count, backdrop.flat, backdrop.lowest, backdrop.highest};
+    backdrop.count = backdrop.flat = 0;
+    backdrop.lowest = 0xFFFFFFFFu;
+    backdrop.highest = 0;
+}
+
+void gpu_backdrop_counts(uint64_t* count, uint64_t* flat, uint32_t* lowest, uint32_t* highest) {
+    if (count) *count = rolled.count;
+    if (flat) *flat = rolled.flat;
+    if (lowest) *lowest = rolled.lowest;
+    if (highest) *highest = rolled.highest;
+}
+
+void gpu_packet_tag_counts(GpuTagCounts* hud, GpuTagCounts* background) {
+    for (int i = 0; i < 2; ++i) {
+        GpuTagCounts* out = i == 0 ? hud : background;
+        if (!out) continue;
+        *out = lookups[i];
+        out->last_tag_frame = last_record_frame;
+    }
 }
 
 void gpu_meta_cache_reset(void) {

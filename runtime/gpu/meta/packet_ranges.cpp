@@ -130,6 +130,9 @@ int32_t gpu_prim_signature(void) {
     if (key == 0) return -1;
     const int n = g.cmd_capacity < 16 ? g.cmd_capacity : 16;
     const uint32_t h = gpu_fnv1a_words(g.cmd_words, n > 0 ? n : 0);
+    // The game layer maps the hash (not in this build: the hash itself). A local-fog code
+    // would also hand geometry inter-frame interpolation the vertices' GTE source here;
+    // that interpolation is not in this build either.
     const GpuPreciseHooks* hooks = gpu_precise_hooks();
     return hooks->map_signature ? hooks->map_signature(key, h) : int32_t(h);
 }

@@ -2,11 +2,17 @@
 // before each of its triangles. The scratch is rewritten for every polygon.
 #include "gpu/meta/gpu_precise.h"
 
+#include <cstring>
+
+#include "devices/gte/gte.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "devices/gte/pgxp/pgxp_vertex.h"
+#include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/game_services.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_prims.h"
+#include "gpu/meta/precise_internal.h"
 #include "gpu/renderer/probe_lighting_services.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
@@ -14,15 +20,9 @@
 namespace {
 
 constexpr uint32_t kNoPacket = 0xFFFFFFFFu;
+constexpr uint64_t kMadeUpTag = uint64_t(1) << 59;
 
-struct Scratch {
-    int32_t px[4], py[4];  // precise 16.16 of the records
-    uint16_t depth[4], raw[4];
-    uint64_t tag[4];
-    int32_t pair_x[4], pair_y[4];
-    bool perspective, fallback, pairs;
-};
-Scratch scratch;
+PreciseScratch scratch;
 int band_index = -1;
 int cache_on = 0;
 
@@ -42,7 +42,24 @@ void shadow_tracking(int geometry, int perspective) {
     pgxp_gpu_set_perspective_texturing(perspective);
 }
 
-const GpuPreciseHooks kShadow = {nullptr, nullptr, shadow_vertex, shadow_depth, nullptr, nullptr, shadow_tracking};
+// The world x and z of the vertex a packet word shadows: its model position moved by the
+// world origin of its view, which the game layer's view capture writes into the view's
+// user words (x first, z last; none gives the model position).
+int shadow_world(uint32_t address, uint32_t value, int32_t* world_x, int32_t* world_z) {
+    uint32_t key = 0;
+    uint64_t source = 0;
+    if (pgxp_mem_lookup(address, value, &key, &source) != PGXP_FOUND) return 0;
+    gte_view view;
+    if (!gte_vertex_result(key, &view)) return 0;
+    int32_t origin[3];
+    std::memcpy(origin, view.user, sizeof origin);
+    *world_x = int32_t(int16_t(source & 0xFFFF)) + origin[0];
+    *world_z = int32_t(int16_t((source >> 32) & 0xFFFF)) + origin[2];
+    return 1;
+}
+
+const GpuPreciseHooks kShadow = {shadow_world,   nullptr, shadow_vertex, shadow_depth, nullptr,
+                                 pgxp_count_sprite_precision, shadow_tracking};
 GpuPreciseHooks hooks = kShadow;
 
 uint32_t word_address(int index) { return gpu_state.cmd_packet_address + 4u * uint32_t(index); }
@@ -55,7 +72,29 @@ void send_empty() {
     renderer_set_precise_xy(0, 0, 0, 0, 0, 0, 0);
 }
 
+// The statistics of one triangle as it was sent.
+void note_triangle(int cls, int kind, int a, int b, int c, const int32_t* x16, const int32_t* y16) {
+    const PreciseScratch& s = scratch;
+    const int v[3] = {a, b, c};
+    int32_t xs[3], ys[3], px[3], py[3];
+    uint16_t depths[3];
+    int64_t sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        xs[i] = s.x[v[i]];
+        ys[i] = s.y[v[i]];
+        px[i] = x16 ? x16[v[i]] : 0;
+        py[i] = y16 ? y16[v[i]] : 0;
+        depths[i] = s.depth[v[i]];
+        sum += depths[i];
+    }
+    const int height = gpu_visible_height();
+    gpu_precision_note_triangle(3, sum, cls, kind, xs, ys, x16 ? px : nullptr, y16 ? py : nullptr,
+                                gpu_display_width(), height > 0 ? height : 240, depths);
+}
+
 }  // namespace
+
+PreciseScratch& precise_scratch() { return scratch; }
 
 extern "C" {
 
@@ -69,8 +108,14 @@ int gpu_precise_perspective(void) { return scratch.perspective; }
 
 int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* x, const int32_t* y, int32_t* x16_out,
                          int32_t* y16_out) {
-    Scratch& s = scratch;
-    s = Scratch{};
+    PreciseScratch& s = scratch;
+    s = PreciseScratch{};
+    if (count >= 3 && count <= 4) {
+        for (int i = 0; i < count; ++i) {
+            s.x[i] = x[i];
+            s.y[i] = y[i];
+        }
+    }
     if (!gpu_precise_cache_on() || count < 3 || count > 4) return 0;
     const GpuState& g = gpu_state;
     GpuLookupNote note{g.cmd_words[0] >> 24, count, g.cmd_packet_address != kNoPacket, 0, {}};
@@ -78,7 +123,11 @@ int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* 
         gpu_precision_note_lookup(&note);
         return 0;
     }
+    GpuQuadPlane plane{};
+    const bool perspective =
+        count == 4 && vantorque_quad_plane(g.cmd_packet_address, g.cmd_words, &plane) != 0;
     const bool flat_depth = !hooks.sprite_depth_switch || hooks.sprite_depth_switch();
+    bool found[4] = {};
     int matched = 0;
     for (int i = 0; i < count; ++i) {
         const uint32_t word = g.cmd_words[words[i]];
@@ -95,16 +144,16 @@ int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* 
             continue;
         }
         ++matched;
+        found[i] = true;
         s.px[i] = r.x16;
         s.py[i] = r.y16;
         s.depth[i] = r.is_2d && flat_depth ? 0 : r.depth;
         s.raw[i] = r.depth;
         s.tag[i] = r.tag;
-        s.pair_x[i] = 1;  // marks the vertex found until the pairs are written
     }
     note.partial = matched > 0 && matched < count && drawn > 0;
     gpu_precision_note_lookup(&note);
-    if (drawn <= 0) return 0;
+    if (drawn <= 0 && !perspective) return 0;
     if (matched == count) {
         uint32_t addresses[4];
         for (int i = 0; i < count; ++i) {
@@ -113,18 +162,23 @@ int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* 
             x16_out[i] = int32_t(int64_t(x[i] - dx) * 65536 + s.px[i]);
             y16_out[i] = int32_t(int64_t(y[i] - dy) * 65536 + s.py[i]);
             addresses[i] = word_address(words[i]);
-            s.pair_x[i] = 0;
+            if (perspective && s.tag[i] == 0) s.tag[i] = plane.vertex_value[i] | kMadeUpTag;
         }
-        ddgi_note_pose_polygon(addresses, count);
+        if (perspective) {
+            s.perspective = true;
+            std::memcpy(s.positions, plane.positions, sizeof s.positions);
+            precise_refine_quad_depths(x16_out, y16_out);
+        } else {
+            ddgi_note_pose_polygon(addresses, count);
+        }
         return 1;
     }
     if (matched == 0) return 0;
     s.fallback = true;
     for (int i = 0; i < count; ++i) {
-        const bool found = s.pair_x[i] != 0;
-        s.pair_x[i] = found ? s.px[i] : x[i] * 65536;
-        s.pair_y[i] = found ? s.py[i] : y[i] * 65536;
-        s.pairs = s.pairs || found;
+        s.pair_x[i] = found[i] ? s.px[i] : x[i] * 65536;
+        s.pair_y[i] = found[i] ? s.py[i] : y[i] * 65536;
+        s.pairs = s.pairs || found[i];
     }
     return 0;
 }
@@ -150,32 +204,43 @@ int gpu_perspective_w(int enabled, const int* words, int count, float* w_out) {
 }
 
 void gpu_emit_vertex_metadata(int found, const int32_t* x16, const int32_t* y16, int a, int b, int c) {
-    const Scratch& s = scratch;
+    const PreciseScratch& s = scratch;
     if (gpu_precise_cache_on() && found) {
+        int cls = 1;
         renderer_set_prim_class(1);
         if (s.perspective) {
-            renderer_set_prim_class(2);
+            cls = 2;
         } else if (band_index >= 1) {
-            renderer_set_prim_class(band_index + 2);
+            cls = band_index + 2;
         } else if (band_index < 0) {
             const GpuPacketRange* r = gpu_prim_packet_range();
-            if (r && r->band_hi < r->band_lo) renderer_set_prim_class(3);
+            if (r && r->band_hi < r->band_lo) cls = 3;
         }
-        const bool all = s.depth[a] && s.depth[b] && s.depth[c];
-        renderer_set_vertex_depths(all ? 1 : 2, s.depth[a], s.depth[b], s.depth[c]);
+        if (cls != 1) renderer_set_prim_class(cls);
+        const int kind = s.depth[a] && s.depth[b] && s.depth[c] ? 1 : 2;
+        renderer_set_vertex_depths(kind, s.depth[a], s.depth[b], s.depth[c]);
         renderer_set_vertex_tags(s.tag[a], s.tag[b], s.tag[c]);
         renderer_set_vertex_aux(s.raw[a], s.raw[b], s.raw[c]);
         renderer_set_precise_xy(1, x16[a], y16[a], x16[b], y16[b], x16[c], y16[c]);
+        if (s.perspective) {
+            float nine[9];
+            for (int i = 0; i < 3; ++i) std::memcpy(nine + 3 * i, s.positions + 3 * (i == 0 ? a : i == 1 ? b : c), 12);
+            renderer_set_vertex_positions(nine);
+        }
+        note_triangle(cls, kind, a, b, c, x16, y16);
         return;
     }
     send_empty();
     if (!gpu_precise_cache_on()) return;
+    int kind = 0;
     if (s.pairs)
         renderer_set_vertex_pairs(s.pair_x[a], s.pair_y[a], s.pair_x[b], s.pair_y[b], s.pair_x[c], s.pair_y[c]);
     if (s.fallback) {
+        kind = 2;
         renderer_set_vertex_depths(2, s.depth[a], s.depth[b], s.depth[c]);
         renderer_set_vertex_aux(s.depth[a], s.depth[b], s.depth[c]);
     }
+    note_triangle(0, kind, a, b, c, nullptr, nullptr);
 }
 
 void gpu_prim_colour_blend(uint32_t colour, int blend_enabled, int semi_flag) {
@@ -189,6 +254,25 @@ int gpu_precise_word_position(int index, int32_t* x16, int32_t* y16) {
     if (hooks.word_vertex(word_address(index), gpu_state.cmd_words[index], &r) != 0) return 0;
     *x16 = r.x16;
     *y16 = r.y16;
+    return 1;
+}
+
+int gpu_precise_clamped_triangle_drawable(const int32_t* xs, const int32_t* ys, const int* vertices) {
+    const GpuState& g = gpu_state;
+    if (g.cmd_packet_address == kNoPacket || !hooks.word_vertex) return 0;
+    const uint32_t opcode = g.cmd_words[0] >> 24;
+    const int stride = 1 + ((opcode & 0x10) ? 1 : 0) + ((opcode & 0x04) ? 1 : 0);
+    for (int k = 0; k < 3; ++k) {
+        const int v = vertices[k], index = 1 + v * stride;
+        GpuPreciseRecord r{};
+        if (index >= 16 || hooks.word_vertex(word_address(index), g.cmd_words[index], &r) != 0) return 0;
+        const int32_t x = xs[v], y = ys[v];
+        if (y == -1024 || y == 1023 || (r.y16 >> 16) != y) return 0;
+        if (r.x16 > 0x0FFFFFFF || r.x16 < -0x0FFFFFFF) return 0;
+        // A clamped x must have its true place beyond the clamp; any other must agree.
+        const int64_t at = int64_t(x) * 65536;
+        if (x == -1024 ? !(r.x16 < at) : x == 1023 ? !(r.x16 > at) : (r.x16 >> 16) != x) return 0;
+    }
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "devices/gte/pgxp/pgxp_vertex.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
@@ -103,7 +104,8 @@ void gpu_precision_note_triangle(int count, int64_t sum, int cls, int kind, cons
                                  const uint16_t* depths) {
     if (count <= 0 || count > 4) return;
     note(stats.running, count, sum, cls, kind, xs, ys, precise_xs, precise_ys, sx, sy, depths, stats.on);
-    note(stats.frame, count, sum, cls, kind, xs, ys, precise_xs, precise_ys, sx, sy, depths, stats.on);
+    if (gpu_precision_frame_eligible())
+        note(stats.frame, count, sum, cls, kind, xs, ys, precise_xs, precise_ys, sx, sy, depths, stats.on);
 }
 
 void gpu_precision_note_lookup(const GpuLookupNote* n) {
@@ -175,7 +177,11 @@ uint32_t gpu_precision_stats_copy(void* buffer, uint32_t size) {
         p += n;
     };
     const uint32_t version = 1, total = GPU_PRECISION_SNAPSHOT, zero = 0;
-    uint64_t pgxp[12] = {};  // the precise-geometry counters: none in this build
+    pgxp_mem_counters c;
+    pgxp_mem_counters_get(&c);
+    static_assert(sizeof c == 12 * sizeof(uint64_t), "twelve precise-geometry counters");
+    uint64_t pgxp[12];
+    memcpy(pgxp, &c, sizeof pgxp);
     put(&version, 4);
     put(&total, 4);
     put(&stats.frames, 8);

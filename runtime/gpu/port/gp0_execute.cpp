@@ -2,11 +2,13 @@
 // lines, and the draw-area and size tests every primitive goes through.
 #include "core/report/picture_events.h"
 #include "gpu/gpu.h"
+#include "gpu/gpu_queries.h"
 #include "gpu/gpu_state.h"
 #include "gpu/gpu_time.h"
 #include "gpu/meta/gpu_coverage.h"
 #include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_precise.h"
 #include "gpu/port/gp0_handlers.h"
 #include "gpu/port/gpu_decode.h"
 #include "gpu/renderer/renderer.h"
@@ -58,10 +60,15 @@ void hand_draw_area(bool start) {
     const GpuState& g = gpu_state;
     ws_note_draw_area();
     renderer_set_draw_area(g.area_x1, g.area_y1, g.area_x2, g.area_y2);
-    if (start) gpu_hud_boxes_draw_area_start();
-    ws_apply_wide_target();
-    if (start) gpu_hud_overlay_note_draw_area_start();
-    gpu_hud_text_overlay_check_draw_area();
+    if (start) {
+        gpu_hud_boxes_draw_area_start();
+        ws_apply_wide_target();
+        gpu_hud_overlay_note_draw_area_start();
+        gpu_hud_text_overlay_check_draw_area();
+    } else {
+        gpu_hud_text_overlay_check_draw_area();
+        ws_apply_wide_target();
+    }
 }
 
 void environment(uint32_t opcode, uint32_t word) {
@@ -211,7 +218,14 @@ int gpu_triangle_too_large(const int32_t* xs, const int32_t* ys, int i0, int i1,
     const int32_t max_x = ax > bx ? (ax > cx ? ax : cx) : (bx > cx ? bx : cx);
     const int32_t min_y = ay < by ? (ay < cy ? ay : cy) : (by < cy ? by : cy);
     const int32_t max_y = ay > by ? (ay > cy ? ay : cy) : (by > cy ? by : cy);
-    return !(max_x - min_x < 1024 && max_y - min_y < 512);
+    if (max_x - min_x < 1024 && max_y - min_y < 512) return 0;
+    // Projection correction in the wide picture draws a triangle the console's clamp
+    // stretched, when the precise shadow shows where its vertices really are.
+    if (!gpu_projection_correction_state(nullptr) || ws_mode() != 2 || ws_frame_is_2d(0) || ws_wide_extra() <= 0 ||
+        gpu_renderer_kind() != RENDERER_KIND_OPENGL)
+        return 1;
+    const int vertices[3] = {i0, i1, i2};
+    return !gpu_precise_clamped_triangle_drawable(xs, ys, vertices);
 }
 
 }  // extern "C"

@@ -327,6 +327,7 @@ void gpu_reset(int clear_vram) {
     ws_forget_list_state();
     gpu_reset_view_switches();
     gpu_display_changed();
+    gpu_update_view_tilt();
 }
 
 void gpu_init(void) {
@@ -335,6 +336,7 @@ void gpu_init(void) {
     vblank_set_hook(gpu_vblank);
     ws_install_interp_hooks();
     gte_set_vertex_note(ws_note_gte_count);
+    gte_set_frame_predicates(ws_gte_frame_is_2d, ws_gte_margin_active);
     gpu_transfer_logs_clear();
     gpu_reset(1);
     gpu_state.pal = gpu_state.pal_at_start;

@@ -2,6 +2,8 @@
 // (variable, 1x1, 8x8, 16x16), bit 2 the texture, bit 1 semi-transparency, bit 0 the
 // raw-texture flag. Positions stay screen x (before the offset) through the squash and
 // HUD transforms.
+#include <cmath>
+
 #include "core/bus/mem.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
@@ -138,6 +140,20 @@ bool squeeze_sky_sprite(int32_t side, int32_t* x, int32_t* w) {
     return true;
 }
 
+// The pose of a sky sprite: the view's pitch (sine, cosine and the angle itself, 0 when
+// it is not finite) and the squeeze its width took (den'/num').
+bool sky_pose(float out[8]) {
+    int num = 1, den = 1;
+    ws_squash_ratio(&num, &den);
+    if (num <= 0 || den <= 0) return false;
+    double pitch = gpu_view_pitch();
+    if (!std::isfinite(pitch)) pitch = 0.0;
+    const float pose[8] = {float(std::sin(pitch)), float(std::cos(pitch)), float(pitch), float(den) / float(num),
+                           0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 8; ++i) out[i] = pose[i];
+    return true;
+}
+
 void draw_overlay_quad(const Texel& t) {
     const GpuState& g = gpu_state;
     int left = HUD_TEXT_COL, right = HUD_TEXT_COL + HUD_TEXT_COLS;
@@ -165,11 +181,13 @@ void draw_variable(uint32_t opcode) {
     int32_t base, period, step;
     gpu_sky_sprite_depth(&base, &period, &step);
     const bool sky = period > 0 && step > 0 && gpu_precise_cache_on();
-    bool scaled = false;
+    bool scaled = false, posed = false;
+    float pose[8];
     if (gpu_capture_squeezed()) {
         if (!part) dw = ws_capture_slot_rect(&p.x, w);
     } else if ((gpu_meta_squash_active() || sky) && gpu_sprite_cache_lookup(&side)) {
         if (!squeeze_sky_sprite(side, &p.x, &dw)) return;
+        posed = period > 0 && step > 0 && sky_pose(pose);
     } else {
         const int32_t squashed = ws_squash_rect(&p.x, &p.y, w, &dh);
         if (squashed > 0) dw = squashed;
@@ -187,6 +205,7 @@ void draw_variable(uint32_t opcode) {
     if ((opcode >> 1) & 1)
         ddgi_accumulate_flash_sprite(p.x, p.y, dw, dh, t.u, t.v, int(words[2] >> 16), page, colour, int(opcode & 1),
                                      1.0f);
+    if (posed) renderer_set_object_pose(pose);
     take_tilt();
 
     const uint32_t c = (opcode & 1) ? 0x808080u : colour;

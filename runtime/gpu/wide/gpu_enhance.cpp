@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
 #include "gpu/gpu_state.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_precise.h"
@@ -69,6 +70,7 @@ void gpu_set_geometry_correction(int on) {
     enh.geometry_counters[0] = enh.geometry_counters[1] = 0;
     view.geometry_correction = on ? 1 : 0;
     gpu_precision_stats_clear();
+    pgxp_mem_counters_reset();
     gpu_set_precise_cache(view.geometry_correction);
     set_tracking();
     renderer_set_geometry_correction(view.geometry_correction);
@@ -184,6 +186,8 @@ void gpu_set_view_pitch(double p) {
     gpu_update_view_tilt();
 }
 
+double gpu_view_pitch(void) { return view.view_pitch; }
+
 void gpu_update_view_tilt(void) {
     const double c = ws_display_width() * 0.5;
     const double fy = c * view.view_scale;
@@ -248,6 +252,7 @@ void gpu_widescreen_status(WidescreenStatus* out) {
     st.view_right = v.view_right;
     st.view_shift = v.view_shift;
     st.cur_frame = s.frame;
+    st.bg2d_generations = s.bg2d_generations;
     st.last_tag_frame = s.mark_tag;
     st.last_3d_frame = s.mark_3d;
     st.gte_verts = s.gte_prev_verts;
@@ -262,6 +267,8 @@ void gpu_widescreen_status(WidescreenStatus* out) {
     st.auto_ui.transforms = ring.transforms;
     st.ovh_prims = ws_offscreen_previous_count();
     const WsBackdropResult& b = *ws_backdrop_result();
+    st.backdrop.veto = s.backdrop_veto;
+    st.backdrop.reveal = s.clear_reveal;
     st.backdrop.eval_frame = b.eval_frame;
     st.backdrop.rects = b.rects;
     st.backdrop.full = b.full;

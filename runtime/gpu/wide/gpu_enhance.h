@@ -41,6 +41,9 @@ typedef struct GpuTilemapGeometry {
 void gpu_set_tilemap_geometry(uint32_t records, uint32_t buffers, uint32_t count_address, uint32_t stride_address,
                               int32_t width, int32_t layers, int32_t record_stride, int32_t extra);
 const GpuTilemapGeometry* gpu_tilemap_geometry(void);
+/* The tile-map check: the tile pairs compared between the layers' on-screen buffers and
+ * the game's map (0 while the game has no map), the unequal ones in *out_count. */
+int gpu_tilemap_census(int* out_count);
 void gpu_set_tilemap_fix(int on);
 int gpu_tilemap_fix_enabled(void);
 void gpu_set_x_stretch(int on);
@@ -52,6 +55,7 @@ double gpu_view_scale(void);
 double gpu_horizon_y(void);
 int gpu_set_horizon_y(double y);
 void gpu_set_view_pitch(double p);
+double gpu_view_pitch(void);
 void gpu_update_view_tilt(void);
 int gpu_stretch_margin(int margin);
 /* Restores pitch, horizon, view scale and stretch (called by gpu_reset). */

@@ -35,6 +35,9 @@ struct WsModel {
     uint32_t latch_time = 0, last_eval_frame = 0;
     int movie_frame_valid = 0, movie_answer = 0;
     uint32_t movie_frame = 0;
+    // the backdrop's veto of a 3D frame and how often it began
+    int backdrop_veto = 0;
+    uint32_t bg2d_generations = 0;
 };
 
 extern WsModel ws_model;

@@ -6,6 +6,7 @@
 #include "devices/mdec/mdec.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_backdrop.h"
@@ -101,10 +102,23 @@ WsGeometry compute_geometry() {
     return g;
 }
 
+// A backdrop picture that stops short of the margins, seen twice lately, makes the frame
+// 2D unless an overlay drawn over a busy 3D frame says otherwise. Each time the veto
+// begins counts a generation of such 2D backdrops.
+bool backdrop_vetoes() {
+    WsModel& s = ws_model;
+    const bool overlay = since(s.mark_3d) <= 6 && since(s.mark512) <= 2;
+    const bool veto = ws_backdrop_short_twice() && !overlay;
+    if (veto && !s.backdrop_veto) ++s.bg2d_generations;
+    s.backdrop_veto = veto;
+    return veto;
+}
+
 int compute_frame_is_2d(int from_capture) {
     WsModel& s = ws_model;
     if (s.mode == 0) return 0;
-    if (from_capture ? capture_value(1) >= 0 : capture_slot_active()) return 0;
+    // A squeezed 2D frame on screen is presented stretched like the 3D ones.
+    if (from_capture ? gpu_frame_capture_slot_kind() != 0 : gpu_capture_squeezed()) return 0;
     if (!ws_game_mode(from_capture)) {
         s.latch = 0;
         return 1;
@@ -112,8 +126,7 @@ int compute_frame_is_2d(int from_capture) {
     const bool skip = (ws_split_view_active() && s.split_native) || ws_force_2d() || s.gte_game_mode;
     if (!skip) {
         const uint32_t g = s.frame;
-        const bool overlay = since(s.mark_3d) <= 6 && since(s.mark512) <= 2;
-        if (ws_backdrop_short_twice() && !overlay) return 1;
+        if (backdrop_vetoes()) return 1;
         if (g < s.last_eval_frame) s.latch = 0;
         s.last_eval_frame = g;
         if (since(s.mark_3d) <= 6) {

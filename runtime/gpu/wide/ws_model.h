@@ -74,6 +74,11 @@ int ws_force_2d(void);
 int ws_split_view_active(void);
 double ws_sprite_scale(void);
 void ws_note_gte_vertices(int count);
+/* The GTE's frame predicates: the 2D decision and the active margin, worked out once a
+ * frame (and again after a configuration change); forget drops the frame's answers. */
+int ws_gte_frame_is_2d(void);
+int ws_gte_margin_active(void);
+void ws_gte_answers_forget(void);
 /* The same as the GTE's vertex note (RTPS 1, RTPT 3). */
 void ws_note_gte_count(uint32_t count);
 void ws_reset_frame_markers(void);

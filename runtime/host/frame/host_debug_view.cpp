@@ -1,5 +1,7 @@
-// What the debug commands read of the host frame: the movie-skip settings, the
-// turbo-loads switch with its frame count, and the load transitions.
+// What the debug commands read of the host: the movie-skip settings, the turbo-loads
+// switch with its frame count, the load transitions, the menu host, the netplay link,
+// the present and GL rings, the OpenGL renderer's VRAM framebuffer, and the display and
+// dynamic-resolution services.
 #include "core/report/picture_events.h"
 #include "core/report/present_timing.h"
 #include "debug/machine/debug_host_view.h"
@@ -7,28 +9,35 @@
 #include "debug/pictures/picture_view.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "host/audio/audio_output.h"
 #include "host/audio/host_audio.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/dynres/dynres_feed.h"
+#include "host/host_services.h"
+#include "host/netplay/netplay_config.h"
 #include "host/picture/present_shot.h"
 #include "host/queries/host_fragments.h"
+#include "host/queries/host_rings.h"
 #include "host/queries/host_video_queries.h"
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/diag/gl_diag.h"
+#include "renderer_gl/diag/gl_readouts.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
+#include "state/savestate.h"
 
 namespace {
 
 void fmv_config(debug_detail::HostFmvConfig* out) {
-    const host_frame_record& s = host_frame_state();
-    out->auto_skip = s.auto_skip_fmv;
-    out->no_xa_hold = s.fmv_no_xa;
-    out->total_table = s.fmv_total_table;
-    out->movie_id = s.fmv_movie_id;
-    out->config_path = nullptr;  // no movie-skip file is read in this build
+    int auto_skip = 0, no_xa_hold = 0;
+    host_fmv_skip_config(&auto_skip, &no_xa_hold, &out->total_table, &out->movie_id, &out->config_path);
+    out->auto_skip = auto_skip;
+    out->no_xa_hold = no_xa_hold;
 }
 
 bool load_edge(uint64_t seq, debug_detail::HostLoadEdge* out) {
@@ -115,6 +124,47 @@ void audio_out(debug_detail::HostAudioOut* out) {
     out->correction = r.correction;
 }
 
+// The OpenGL renderer's read-outs, only while it draws.
+bool gl_drawing() { return host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL; }
+
+// The CPU copy of VRAM from the card, for the picture commands, thumbnails and rewind.
+void sync_vram() {
+    if (gl_drawing() && host_gl().sync_cpu) host_gl().sync_cpu();
+}
+
+bool fbo_peek(int x, int y, int w, int h, uint16_t* out) { return gl_drawing() && gl_renderer_fbo_peek(x, y, w, h, out); }
+
+int vram_diff(uint32_t* mismatches, int box[4], int xy[16], uint16_t values[16]) {
+    return gl_drawing() ? gl_renderer_vram_diff(mismatches, box, xy, values) : 0;
+}
+
+void gl_diag(int* dirty, int pending[5], int pack[5]) {
+    if (gl_drawing()) gl_renderer_diag(dirty, pending, pack);
+}
+
+void display_get(debug_detail::DisplaySettings* out) {
+    HostDisplaySettings s{};
+    host_get_display_settings(&s);
+    out->internal_resolution = s.internal_resolution;
+    out->supersample = s.supersample;
+}
+
+uint32_t display_apply(const debug_detail::DisplaySettings& in) {
+    HostDisplaySettings s{};
+    host_get_display_settings(&s);
+    s.internal_resolution = in.internal_resolution;
+    s.supersample = in.supersample;
+    return uint32_t(host_apply_display_settings(s));
+}
+
+void video_status(debug_detail::VideoStatus* out) {
+    host_video_geometry_values g;
+    host_video_geometry(&g);
+    host_wide_values w;
+    host_wide_status(&w);
+    *out = debug_detail::VideoStatus{g.preset, g.reference_lines, g.requested_scale, g.hidpi_window, w.dynamic, w.floor};
+}
+
 void applied(int32_t* resolution, int32_t* supersample, int32_t* live, int32_t* restart) {
     int l = 0, r = 0;
     host_video_request_status(resolution, supersample, &l, &r);
@@ -133,6 +183,14 @@ void host_debug_view_install() {
     view.load_edge = load_edge;
     view.input_target = input_target;
     view.audio_out = audio_out;
+    view.turbo_audio = [](int32_t* active, uint64_t* discarded) {
+        *active = audio_output_turbo_active() ? 1 : 0;
+        *discarded = audio_output_discarded_frames();
+    };
+    view.memory_samples_json = host_memory_samples_json;
+    view.menu_host_json = host_menu_host_json;
+    view.debug_tool_key = [](char, char* state, size_t size) { return host_debug_key_unavailable(state, size); };
+    view.netplay_stall = netplay_status_stub;
     debug_detail::set_host_view(view);
     debug_detail::PictureView picture;
     picture.present_total = [] { return present_ring().writes; };
@@ -147,19 +205,25 @@ void host_debug_view_install() {
         host_video_geometry(&g);
         *w = g.window_w, *h = g.window_h, *dw = g.drawable_w, *dh = g.drawable_h;
     };
-    picture.sync_vram = [] {
-        if (host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL && host_gl().sync_cpu) host_gl().sync_cpu();
-    };
+    picture.sync_vram = sync_vram;
     picture.render_thread = render_thread_status;
+    picture.fbo_peek = fbo_peek;
+    picture.vram_diff = vram_diff;
+    picture.gl_diag = gl_diag;
     picture.shot_available = [] { return present_shot_available() != 0; };
     picture.shot_request = [](FILE* file) { return present_shot_request_file(file) != 0; };
     picture.shot_count = host_screenshot_count;
     picture.shot_wrote = present_shot_wrote;
     debug_detail::set_picture_view(picture);
-    // The display services the host answers; the settings themselves stay the debug
-    // folder's own until the resolution service lends them.
+    savestate_set_vram_sync(sync_vram);
     debug_detail::DisplayView display;
+    display.get = display_get;
+    display.apply = display_apply;
     display.applied = applied;
+    display.video_status = video_status;
+    display.dynres_json = [](char* buffer, size_t size) { return host_dynres_json(buffer, size, double(host_time_ms()) / 1e3); };
+    display.dynres_force = host_dynres_force;
+    display.timing_json = host_display_timing_json;
     display.set_aspect = [](uint32_t n, uint32_t d, bool adaptive) {
         return host_debug_display_aspect(int(n), int(d), adaptive) != 0;
     };

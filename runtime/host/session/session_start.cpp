@@ -70,6 +70,10 @@ void enhancement_base_values(const kept_values& kept, bool keep_frame_settings, 
         d.mod_aspect = false;
     }
     gpu_set_projection_correction(0);
+    // The mod plan's widescreen condition (no mod runtime in this build: never suppressed)
+    // and a fresh scene for the 2D decision's busy-frame marks.
+    ws_set_suppressed(0);
+    ws_reset_scene();
     clamp_table_enable(0);
     immediate_selector_clear();
     cycle_gate_release(0);

@@ -5,7 +5,10 @@
 
 #include "config/game/game_config.h"
 #include "devices/gte/gte_project.h"
+#include "gpu/meta/gpu_prims.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
+#include "gpu/wide/ws_squash.h"
 #include "gpu/wide/ws_sites.h"
 #include "host/startup/startup_state.h"
 
@@ -41,6 +44,7 @@ void set_viewport(const game_config& g) {
 void set_switches(const game_config& g) {
     ws_set_auto_ui(g.auto_ui_squash);
     ws_set_auto_ui_in_place(g.auto_ui_anchor_in_place);
+    gpu_set_wide_sprites(g.auto_ui_size_proportional);
     ws_set_full_2d(g.full_2d);
     ws_set_gte_game_mode(g.gte_game_mode);
     ws_set_precise_nclip(g.precise_nclip);
@@ -127,11 +131,21 @@ void set_cone(const game_config& g) {
                        xr.data(), zr.data(), yr.data(), qg.data(), int(c.sites.size()), &t);
 }
 
+// The sprite tags, the HUD squash and the background layers' census geometry.
+void set_sprites_and_layers(const game_config& g) {
+    gpu_set_sprite_anchor_address(g.sprite_anchor_addr);
+    ws_set_hud_squash(g.hud_sprt_squash);
+    gpu_set_tilemap_geometry(g.bg2d_layer_base, g.bg2d_ring_base, g.bg2d_map_size_addr, g.bg2d_layer_stride_addr,
+                             int32_t(g.bg2d_ring_cols), int32_t(g.bg2d_layer_count),
+                             int32_t(g.bg2d_layer_struct_stride), int32_t(g.bg2d_packet_cap));
+}
+
 }  // namespace
 
 void ws_configure_from_game(const game_config* game) {
     if (!game) return;
     const game_config& g = *game;
+    set_sprites_and_layers(g);
     set_viewport(g);
     set_switches(g);
     set_address_lists(g);

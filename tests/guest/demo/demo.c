@@ -70,7 +70,14 @@ static void upload_texture(void) {
 }
 
 /* The GTE: rotation identity, no translation, screen distance 256 and the centre at
- * (160, 120); RTPS gives the screen coordinates of one vertex. */
+ * (160, 120); RTPS gives the screen coordinates of one vertex. The drawing-area form
+ * puts the centre 0.6 pixels right of column 160: the integer coordinates stay those of
+ * the other forms, the precise ones lie 0.6 pixels right of them. */
+#ifdef DEMO_AREA_EACH_FRAME
+#define DEMO_OFX (160 << 16 | 0x999A)
+#else
+#define DEMO_OFX (160 << 16)
+#endif
 static void gte_setup(void) {
     unsigned sr;
     __asm__ volatile("mfc0 %0, $12" : "=r"(sr));
@@ -81,9 +88,10 @@ static void gte_setup(void) {
         "ctc2 $zero, $5\n ctc2 $zero, $6\n ctc2 $zero, $7\n"
         "ctc2 %1, $24\n ctc2 %2, $25\n ctc2 %3, $26\n"
         :
-        : "r"(one), "r"(160 << 16), "r"(120 << 16), "r"(256));
+        : "r"(one), "r"(DEMO_OFX), "r"(120 << 16), "r"(256));
 }
 
+#ifndef DEMO_AREA_EACH_FRAME
 static unsigned project(int x, int y, int z) {
     unsigned xy = (unsigned)(x & 0xFFFF) | (unsigned)y << 16, sxy;
     __asm__ volatile(
@@ -92,6 +100,18 @@ static unsigned project(int x, int y, int z) {
         : "r"(xy), "r"(z));
     return sxy;
 }
+#else
+/* RTPS of one vertex whose screen word goes to *out with SWC2, as games build their
+ * packets; returned as well. */
+static unsigned project_to(int x, int y, int z, volatile unsigned* out) {
+    unsigned xy = (unsigned)(x & 0xFFFF) | (unsigned)y << 16;
+    __asm__ volatile("mtc2 %0, $0\n mtc2 %1, $1\n nop\n nop\n .word 0x4A180001\n swc2 $14, 0(%2)\n nop\n"
+                     :
+                     : "r"(xy), "r"(z), "r"(out)
+                     : "memory");
+    return *out;
+}
+#endif
 
 #ifdef DEMO_LIVE
 /* sin(k x 2pi / 64) x 4096 for a quarter turn. */
@@ -106,10 +126,69 @@ static int sine64(unsigned k) {
 
 /* Model offsets about the turning point turned by frame/64 of a turn; at depth 512 the
  * screen shows them at half size about the centre (160, 120). */
+#ifdef DEMO_AREA_EACH_FRAME
+static unsigned project_turned_to(int dx, int dy, unsigned frame, volatile unsigned* out) {
+    const int s = sine64(frame), c = sine64(frame + 16);
+    const int cx = (DEMO_SPIN_X - 160) * 2, cy = (DEMO_SPIN_Y - 120) * 2;
+    return project_to(cx + ((dx * c - dy * s) >> 12), cy + ((dx * s + dy * c) >> 12), 512, out);
+}
+#else
 static unsigned project_turned(int dx, int dy, unsigned frame) {
     const int s = sine64(frame), c = sine64(frame + 16);
     const int cx = (DEMO_SPIN_X - 160) * 2, cy = (DEMO_SPIN_Y - 120) * 2;
     return project(cx + ((dx * c - dy * s) >> 12), cy + ((dx * s + dy * c) >> 12), 512);
+}
+#endif
+#endif
+
+#ifdef DEMO_AREA_EACH_FRAME
+/* The drawing-area form sends its triangle as games do: a packet of a display list the
+ * GTE's SWC2 fills, through DMA channel 2. */
+#define D2_MADR 0x1F8010A0
+#define D2_BCR 0x1F8010A4
+#define D2_CHCR 0x1F8010A8
+#define DPCR 0x1F8010F0
+
+static volatile unsigned tri_packet[5], list_end[1];
+
+static void triangle(int frame) {
+    volatile unsigned* p = tri_packet;
+    p[0] = 4u << 24 | ((unsigned)list_end & 0xFFFFFF);
+    p[1] = 0x20000000 | DEMO_TRI_B << 16 | DEMO_TRI_G << 8 | DEMO_TRI_R;
+#ifdef DEMO_LIVE
+    results[DEMO_SXY0_OFF / 4] = project_turned_to(-40, -40, frame, &p[2]);
+    project_turned_to(120, -40, frame, &p[3]);
+    project_turned_to(-40, 120, frame, &p[4]);
+#else
+    (void)frame;
+    results[DEMO_SXY0_OFF / 4] = project_to(-80, -80, 512, &p[2]);
+    project_to(80, -80, 512, &p[3]);
+    project_to(-80, 80, 512, &p[4]);
+#endif
+    list_end[0] = 0x00FFFFFF;
+    while (!(REG32(GPUSTAT) & 0x04000000)) {}
+    REG32(GP1) = 0x04000002; /* DMA: CPU to GP0 */
+    REG32(DPCR) |= 0x800;
+    REG32(D2_MADR) = (unsigned)tri_packet & 0xFFFFFF;
+    REG32(D2_BCR) = 0;
+    REG32(D2_CHCR) = 0x01000401; /* linked list, from RAM, start */
+    while (REG32(D2_CHCR) & 0x01000000) {}
+}
+#else
+static void triangle(int frame) {
+    /* A square at depth 512 projected: half size on screen. */
+#ifdef DEMO_LIVE
+    const unsigned a = project_turned(-40, -40, frame), b = project_turned(120, -40, frame),
+                   c = project_turned(-40, 120, frame);
+#else
+    (void)frame;
+    const unsigned a = project(-80, -80, 512), b = project(80, -80, 512), c = project(-80, 80, 512);
+#endif
+    results[DEMO_SXY0_OFF / 4] = a;
+    gp0(0x20000000 | DEMO_TRI_B << 16 | DEMO_TRI_G << 8 | DEMO_TRI_R); /* flat triangle */
+    gp0(a);
+    gp0(b);
+    gp0(c);
 }
 #endif
 
@@ -120,18 +199,7 @@ static void draw_frame(unsigned frame) {
     gp0(0x02000000 | DEMO_BG_B << 16 | DEMO_BG_G << 8 | DEMO_BG_R); /* clear */
     gp0(0);
     gp0(240 << 16 | 320);
-    /* A square at depth 512 projected: half size on screen. */
-#ifdef DEMO_LIVE
-    const unsigned a = project_turned(-40, -40, frame), b = project_turned(120, -40, frame),
-                   c = project_turned(-40, 120, frame);
-#else
-    const unsigned a = project(-80, -80, 512), b = project(80, -80, 512), c = project(-80, 80, 512);
-#endif
-    results[DEMO_SXY0_OFF / 4] = a;
-    gp0(0x20000000 | DEMO_TRI_B << 16 | DEMO_TRI_G << 8 | DEMO_TRI_R); /* flat triangle */
-    gp0(a);
-    gp0(b);
-    gp0(c);
+    triangle((int)frame);
     /* Textured, semi-transparent quad at (200, 40)-(232, 72), raw texture. */
     gp0(0x2F000000 | 0x808080);
     gp0(40 << 16 | 200);

@@ -155,6 +155,11 @@ typedef struct pgxp_mem_counters {
 void pgxp_mem_counters_get(pgxp_mem_counters* out);
 void pgxp_mem_counters_reset(void);
 
+/* The GPU's sprite candidates: quads whose four vertex words all (1) or only partly (0)
+ * found a precise record. */
+void pgxp_count_sprite_precision(int all_found);
+void pgxp_sprite_precision_counts(uint64_t* all_found, uint64_t* partly);
+
 #ifdef __cplusplus
 }
 #endif

@@ -14,9 +14,18 @@ void place(const precise_vertex& r, int32_t* x, int32_t* y, uint16_t* z) {
     if (z) *z = r.depth;
 }
 
+uint64_t sprite_counts[2];  // partly, all found
+
 }  // namespace
 
 extern "C" {
+
+void pgxp_count_sprite_precision(int all_found) { ++sprite_counts[all_found ? 1 : 0]; }
+
+void pgxp_sprite_precision_counts(uint64_t* all_found, uint64_t* partly) {
+    if (all_found) *all_found = sprite_counts[1];
+    if (partly) *partly = sprite_counts[0];
+}
 
 int pgxp_extended_positions_enabled(void) { return 1; }
 

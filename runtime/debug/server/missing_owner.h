@@ -1,0 +1,38 @@
+// What a command answers while the module that owns its data is not built in: one
+// error reply naming that module, the same for every command that waits for it.
+#pragma once
+#include <cstdint>
+
+namespace debug_detail {
+
+struct MissingOwner {
+    const char* text;
+};
+
+// The owners not built in yet, each with the commands that wait for it.
+// The overlay loader, its native execution and its shadow comparison (overlay_loader_status,
+// overlay_candidates, overlay_native_ring, overlay_native_on/off/block, overlay_cps_probe,
+// overlay_diff_on/off, overlay_shadow_dump/detail, overlay_fp_dump, overlay_irq_suppress_on/off,
+// overlay_irq_ratelimit, overlay_native_event_granularity).
+inline constexpr MissingOwner kOverlayLoader{"the overlay loader is not in this build"};
+// The overlay capture, its compile backend and its data shards (autocompile_status,
+// autocompile_run, overlay_rescan, overlay_capture_dump, data_shards).
+inline constexpr MissingOwner kOverlayCapture{"the overlay capture, autocompile and data shards are not in this build"};
+// The mod runtime (mod_cmd, mod_counters, host_launch_timings, func_override).
+inline constexpr MissingOwner kModRuntime{"the mod runtime is not in this build"};
+// The text translation module (xlate).
+inline constexpr MissingOwner kTranslation{"the text translation module is not in this build"};
+// The texture-pack session (hd_textures, hd_uploads).
+inline constexpr MissingOwner kTexturePacks{"the texture-pack session is not in this build"};
+// GPU and GTE knobs no GPU module keeps yet: the HUD tag-rectangle mode (ws_hud_mode), the
+// backdrop margin mode (ws_backdrop_margin), the sky-dome aspect override (ws_dome) and the
+// fresh-column fix with its layer check (tesk_freshfix).
+inline constexpr MissingOwner kHudTagMode{"the GPU's HUD tag-rectangle mode is not in this build"};
+inline constexpr MissingOwner kBackdropMargin{"the GPU's backdrop margin mode is not in this build"};
+inline constexpr MissingOwner kDomeAspect{"the GTE's sky-dome aspect override is not in this build"};
+inline constexpr MissingOwner kFreshFix{"the GPU's fresh-column fix is not in this build"};
+
+// {"id":N,"ok":false,"error":"<owner> is not in this build"}
+void debug_reply_missing(int32_t id, const MissingOwner& owner);
+
+}  // namespace debug_detail
