@@ -29,24 +29,6 @@ int close_once(int fd) {
     return ::close(fd) == 0 ? 0 : errno;
 }
 
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// The rename is durable only once the folder's entry is on the disk as well.
-int sync_folder(const std::string& path) {
-    const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno;
-    int result = 0;
-    // Some file systems cannot sync a folder at all; there is nothing more to wait for.
-    if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS) result = errno;
-    const int closed = close_once(dir);
-    return result ? result : closed;
-}
-
 int open_temp(const std::string& temp) { return platform_create_exclusive(temp.c_str(), 0600, nullptr); }
 
 // Busy or denied moves pass when the other program lets go; a folder or a file the
@@ -177,7 +159,7 @@ int platform_atomic_commit_with(platform_atomic_file* file, const platform_atomi
         return result;
     }
     if (renamed) *renamed = 1;
-    result = sync_folder(file->target);
+    result = platform_sync_folder_of(file->target.c_str());
     delete file;
     return result;
 }

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/spawn.h"
+
 extern char** environ;
 
 namespace {
@@ -56,4 +58,34 @@ extern "C" int platform_child_run(const platform_child_request* r, int* exit_cod
     }
     close(fds[0]);
     return wait_child(pid, exit_code);
+}
+
+std::vector<char*> platform_argv(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+namespace {
+
+void collect(void* user, const char* data, size_t size) {
+    if (user) static_cast<std::string*>(user)->append(data, size);
+}
+
+}  // namespace
+
+int platform_run_tool(const std::vector<std::string>& words, std::string* output) {
+    char program[4096];
+    if (words.empty() || !platform_find_on_path(words[0].c_str(), program, sizeof program)) return -1;
+    std::vector<std::string> run = words;
+    run[0] = program;
+    std::vector<char*> argv = platform_argv(run);
+    platform_child_request r{};
+    r.program = program;
+    r.argv = argv.data();
+    r.on_output = collect;
+    r.user = output;
+    int code = -1;
+    return platform_child_run(&r, &code) == 0 ? code : -1;
 }

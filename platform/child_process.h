@@ -27,5 +27,16 @@ int platform_child_run(const platform_child_request* request, int* exit_code);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <vector>
+
+/* Runs the tool named words[0], found on PATH, with the other words as its arguments and
+ * waits for it. Its exit code with its output (both streams) in *output when given; -1
+ * when there is no such tool or it could not run. */
+int platform_run_tool(const std::vector<std::string>& words, std::string* output);
+
+/* The null-terminated argument vector over the words, which must outlive it. */
+std::vector<char*> platform_argv(std::vector<std::string>& words);
 #endif
 #endif

@@ -3,23 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
+#include "platform/child_process.h"
 #include "platform/spawn.h"
 
 namespace {
 
 // The first executable of that name in PATH; empty when there is none.
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (dir.empty()) continue;
-        const std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
+std::string find_on_path(const char* name) {
+    char found[4096];
+    return platform_find_on_path(name, found, sizeof found) ? std::string(found) : std::string();
 }
 
 // "*.cue;*.bin" as the blank-separated list both tools take.
@@ -62,9 +56,7 @@ platform_prompt_result platform_prompt_file(const std::string& title, const plat
     const int fd = ::mkstemp(capture);
     if (fd < 0) return PLATFORM_PROMPT_CANCELLED;
     ::close(fd);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = platform_argv(words);
     platform_spawn_request r{};
     r.program = words[0].c_str();
     r.argv = argv.data();

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,6 +61,19 @@ int platform_rename_noreplace(const char* from, const char* to) {
         if (!flag_refused(error)) return error;
     }
     return link_then_unlink(from, to);
+}
+
+int platform_sync_folder_of(const char* path) {
+    if (!path || !*path) return EINVAL;
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = !slash ? "." : slash == path ? "/" : std::string(path, size_t(slash - path));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    int result = 0;
+    if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS) result = errno;
+    // After a failed close the descriptor is gone on Linux; it is not closed again.
+    if (::close(dir) != 0 && !result) result = errno;
+    return result;
 }
 
 void platform_rename_noreplace_force_link(int on) { force_link.store(on != 0); }

@@ -25,6 +25,11 @@ FILE* platform_fopen_exclusive(const char* path, int* error);
  * way. Every no-replace move of the program goes through here. */
 int platform_rename_noreplace(const char* from, const char* to);
 
+/* Puts the folder entry of `path` on the disk (fsync of the folder that holds it), so
+ * that a rename or a new name there survives a crash. 0, else the errno value; a file
+ * system that cannot sync a folder has nothing to wait for and answers 0. */
+int platform_sync_folder_of(const char* path);
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,3 +16,15 @@ extern "C" int platform_exec_self(char* const* argv) {
     ::execv("/proc/self/exe", argv);
     return -1;
 }
+
+extern "C" int platform_write_standard(const void* data, size_t size, int to_error) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(to_error ? 2 : 1, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        bytes += n;
+        size -= size_t(n);
+    }
+    return 1;
+}

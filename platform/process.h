@@ -1,6 +1,7 @@
 /* The running process as other processes see it. */
 #ifndef VT_PLATFORM_PROCESS_H
 #define VT_PLATFORM_PROCESS_H
+#include <stddef.h>
 #include <stdint.h>
 #ifdef __cplusplus
 extern "C" {
@@ -12,6 +13,10 @@ uint32_t platform_process_id(void);
  * the argument vector (null-terminated; no shell). Descriptors opened close-on-exec are
  * closed. Returns only on failure, with errno set. */
 int platform_exec_self(char* const* argv);
+
+/* Writes the bytes to the process's standard output, or to its standard error when
+ * to_error is set, past the stream buffers. 1 when all of them were written. */
+int platform_write_standard(const void* data, size_t size, int to_error);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 extern char** environ;
 
 namespace {
@@ -65,4 +70,22 @@ extern "C" int platform_spawn_stop(int pid) {
     for (int i = 0; i < 200 && platform_spawn_running(pid); ++i) usleep(10000);
     if (platform_spawn_running(pid)) kill(pid_t(pid), SIGKILL);
     return platform_spawn_wait(pid, nullptr, nullptr);
+}
+
+extern "C" int platform_find_on_path(const char* name, char* buf, size_t size) {
+    if (!name || !name[0] || !buf || size == 0) return 0;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        if (dir.empty()) continue;
+        const std::string candidate = std::string(dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) != 0) continue;
+        if (candidate.size() >= size) return 0;
+        std::memcpy(buf, candidate.c_str(), candidate.size() + 1);
+        return 1;
+    }
+    return 0;
 }

@@ -57,23 +57,6 @@ fs::path host_resolve_path(const fs::path& base, const fs::path& path) {
     return make_absolute(base / path);
 }
 
-fs::path rebase_path(const fs::path& path, const fs::path& from, const fs::path& to) {
-    const fs::path normal = path.lexically_normal();
-    fs::path a = normal;
-    while (!a.empty()) {
-        std::error_code ec;
-        if (fs::equivalent(a, from, ec) && !ec) {
-            const fs::path rel = normal.lexically_relative(a);
-            if (rel.empty() || rel == ".") return to;
-            return to / rel;
-        }
-        const fs::path parent = a.parent_path();
-        if (parent == a) break;
-        a = parent;
-    }
-    return path;
-}
-
 fs::path redirect_into_data_dir(const fs::path& path, const char* argv0) {
     return rebase_path(path, host_exe_dir(argv0), host_data_dir(argv0));
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "launcher/shared/data_folder.h"
+
 namespace fs = std::filesystem;
 
 /* The folder of the running program: its file, else APPIMAGE, else argv[0], else ".". */
@@ -19,8 +21,9 @@ std::string host_data_dir_utf8(const char* argv0);
 
 /* path when absolute, else base/path made absolute against the working folder. */
 fs::path host_resolve_path(const fs::path& base, const fs::path& path);
-/* A path inside `from` moved to the same place inside `to`; any other path unchanged. */
-fs::path rebase_path(const fs::path& path, const fs::path& from, const fs::path& to);
+/* A path inside `from` moved to the same place inside `to`; any other path unchanged:
+ * the data folder's rule, shared with the launcher. */
+using vantorque::rebase_path;
 fs::path redirect_into_data_dir(const fs::path& path, const char* argv0);
 /* A settings path: an absolute one redirected into the data folder, a relative one
  * joined to it. */

@@ -1,28 +1,14 @@
 #include "host/files/player_folder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 
-#include "core/hash/checksum.h"
+#include "launcher/shared/instance_locks.h"
 #include "platform/instance_lock.h"
 #include "platform/known_folders.h"
 
 namespace fs = std::filesystem;
-
-std::string player_folder_lock_name(const fs::path& folder) {
-    const std::string text = folder.lexically_normal().string();
-    uint8_t digest[32];
-    sha256(text.data(), text.size(), digest);
-    std::string name = "vantorque-";
-    char hex[3];
-    for (int i = 0; i < 8; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        name += hex;
-    }
-    return name;
-}
 
 fs::path vantorque_resolve_player_folder(const fs::path& exe_dir, std::string* message) {
     (void)exe_dir;
@@ -48,8 +34,9 @@ fs::path vantorque_resolve_player_folder(const fs::path& exe_dir, std::string* m
     fs::path canonical = fs::weakly_canonical(folder, ec);
     if (!ec) folder = canonical;
 
+    // The launcher's name for this folder's game lock, so that it sees this game run.
     int handle = -1, error = 0;
-    switch (platform_instance_lock(player_folder_lock_name(folder).c_str(), &handle, &error)) {
+    switch (platform_instance_lock(vantorque::game_mutex_name(folder).c_str(), &handle, &error)) {
         case PLATFORM_LOCK_TAKEN: return folder;  // held for the life of the process
         case PLATFORM_LOCK_BUSY:
             *message = "Vantorque is already running with this folder for your saves and settings: " +

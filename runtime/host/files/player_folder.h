@@ -1,6 +1,6 @@
 /* The player data folder and the single-instance object in their smallest form:
  * PSX_USER_DIR when set, else "Vantorque" in the user's data folder; one game program
- * per folder, held by a lock named by the folder's hash. */
+ * per folder, held by the folder's game lock, named as the launcher names it. */
 #ifndef MORVELANT_HOST_PLAYER_FOLDER_H
 #define MORVELANT_HOST_PLAYER_FOLDER_H
 #include <filesystem>
@@ -9,8 +9,5 @@
 /* The folder (created when missing) with the lock taken, or an empty path and the
  * player's message. The lock stays held until the process ends. */
 std::filesystem::path vantorque_resolve_player_folder(const std::filesystem::path& exe_dir, std::string* message);
-
-/* The lock's name for a folder: "vantorque-" and 16 hex digits of its path's SHA-256. */
-std::string player_folder_lock_name(const std::filesystem::path& folder);
 
 #endif
