@@ -129,6 +129,11 @@ int platform_sdl_window_wait_state(platform_sdl_window* window, int fullscreen, 
 int platform_sdl_cursor_visible(void) { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 void platform_sdl_cursor_show(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+int platform_sdl_window_set_relative_mouse(platform_sdl_window* window, int on) {
+  if (!window) return 0;
+  return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
+
 uint32_t platform_sdl_window_id(platform_sdl_window* window) {
   return window ? SDL_GetWindowID(native(window)) : 0;
 }

@@ -37,6 +37,9 @@ int platform_sdl_window_wait_state(platform_sdl_window* window, int fullscreen, 
 /* The mouse cursor: 1 when shown; show 1 or 0. */
 int platform_sdl_cursor_visible(void);
 void platform_sdl_cursor_show(int show);
+/* Relative mouse mode for the window (SDL2 has one for the whole program while the
+ * window has focus); 1 when taken or given back as asked. */
+int platform_sdl_window_set_relative_mouse(platform_sdl_window* window, int on);
 /* RGBA rows (pitch width x 4) as the window's icon; 1 when set. */
 int platform_sdl_window_set_icon(platform_sdl_window* window, const uint8_t* rgba, int width, int height);
 /* The id events carry for this window. */

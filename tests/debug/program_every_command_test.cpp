@@ -259,11 +259,12 @@ std::string joined(const std::map<std::string, std::string>& m) {
 }
 
 // The headless demo with geometry correction and perspective texturing (so the precise
-// shadow runs) and its game description.
+// shadow runs), the SPU's shadow mix on, and its game description.
 TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
     Sandbox box;
     box.env["PSX_GEOMETRY_CORRECTION"] = "1";
     box.env["PSX_PERSPECTIVE_TEXTURING"] = "1";
+    box.env["PSX_AUDIO_SHADOW"] = "1";
     std::string toml;
     int port = 0;
     const int pid = start_two_discs(box, {"--headless"}, "run", &toml, &port);
@@ -292,6 +293,9 @@ TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
     EXPECT_EQ(r["overlay_image"]["error"], "overlay is not open");
     EXPECT_EQ(r["dynres"]["enabled"], 0) << "dynamic resolution is off";
     EXPECT_TRUE(r["display_timing"].contains("pacer_hz"));
+    EXPECT_EQ(r["display_timing"]["spu_hq_enabled"], 1) << r["display_timing"];
+    EXPECT_EQ(r["display_timing"]["spu_hq_gain"], 1.0) << "the shadow mix's status block";
+    EXPECT_EQ(r["pgxp_miss_ring"]["total"], 0) << r["pgxp_miss_ring"];
     EXPECT_EQ(r["video_set"]["supersample"], 1000);
     EXPECT_GT(r["stack_profile"]["sp"]["max_kb"].get<int>(), 0) << "the host samples its stack";
     EXPECT_EQ(r["screenshot"]["path"], "shot.png") << "no wide frame: the native shot";

@@ -29,6 +29,9 @@ TEST(MouseCapture, MarkedPressesAreDroppedUntilReleased) {
     EXPECT_FALSE(host_mouse_capture_active());
     EXPECT_EQ(host_mouse_record()->relative_taken, 0);
     EXPECT_EQ(host_mouse_record()->buttons, 0xFFFF);
+    // No window is attached without a client: relative mode reads as refused.
+    EXPECT_EQ(host_mouse_record()->set_relative(nullptr, 1), 0);
+    EXPECT_EQ(host_mouse_record()->set_relative(nullptr, 0), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // runs, and checks the records it left.
 #include <functional>
 
+#include "core/bus/mem.h"
 #include "devices/gte/gte.h"
 #include "devices/gte/pgxp/pgxp_cpu.h"
 #include "devices/gte/pgxp/pgxp_sites.h"
@@ -91,6 +92,24 @@ TEST_F(PgxpTest, AStoreOfAnExactValueMakesAFineX) {
     EXPECT_EQ(w.flags, 0x13);
     EXPECT_EQ(w.x, px(10, 0x4000));
     EXPECT_EQ(w.y, 0);
+}
+
+// Main RAM's records follow the RAM mask: in 8 MiB mode a word 2 MiB up is its own word,
+// with 2 MiB it is the mirror of the word below.
+TEST_F(PgxpTest, MainRamRecordsFollowTheRamSize) {
+    for (int eight : {0, 1}) {
+        SCOPED_TRACE(eight);
+        reset_machine();
+        mem_set_8mb_request(eight);
+        mem_apply_ram_size();
+        seed(t0, record(0x00C80064, px(100), px(200), 0x03));
+        seed(t3, record(kTable + 0x200000, 0, 0, 0));
+        run_case("sw_at");
+        EXPECT_EQ(word_record(kTable + 0x200000).generation, pgxp_precise_generation());
+        EXPECT_EQ(word_record(kTable).generation == pgxp_precise_generation(), eight == 0);
+        mem_clear_8mb_request();
+        mem_apply_ram_size();
+    }
 }
 
 TEST_F(PgxpTest, DmaAndHostStoresDropTheWordsRecord) {

@@ -1,11 +1,13 @@
 // Start-up's roster: the game's disc list when it names two or more discs (with the disc
-// the run booted), else the booted disc alone; a change then reaches the slot names, and
-// the in-game menu reads the roster.
+// the run booted), else the booted disc alone; a change then reaches the slot names and
+// settings.toml, and the in-game menu reads the roster.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "config/settings/settings_reader.h"
 #include "devices/cdrom/cdrom_roster.h"
+#include "files.h"
 #include "host/menu/service_table.h"
 #include "host/startup/startup_roster.h"
 #include "state/savestate.h"
@@ -47,16 +49,22 @@ TEST(StartupRoster, TheGamesDiscListOrTheBootedDisc) {
     s.game = std::make_unique<game_config>();
     s.game->discs = {one, two};
     s.disc = one;
+    vt_test::TempDir dir;
+    const std::string settings = dir.write("settings.toml", "[launcher]\nskip_launcher = true\n");
+    s.data_dir = dir.path();
     cpu_state cpu{};
     reset_machine(cpu, one);
     start_disc_roster(s);
-    vt_test::TempDir dir;
     savestate_reset();
     savestate_configure(dir.path().c_str(), kBios, kEntry, "scph1001", 0);
     ASSERT_EQ(host_service_neighbours_in_use().disc_roster_select(2, DISC_CHANGE_MENU), DISC_CHANGE_OK);
     char path[600] = {};
     ASSERT_TRUE(savestate_slot_path(0, path, sizeof path));
     EXPECT_NE(std::string(path).find("_disc2"), std::string::npos) << path;
+    const user_settings kept = load_settings_toml(settings);
+    EXPECT_TRUE(kept.has_disc_selected && kept.disc_selected == 2) << vt_test::read_file(settings);
+    EXPECT_EQ(kept.disc_path, two);
+    EXPECT_TRUE(kept.has_skip_launcher && kept.skip_launcher) << "the other keys stay";
     host_set_service_neighbours(nullptr);
     disc_roster_reset();
     savestate_reset();

@@ -1,4 +1,5 @@
-// The self-check's switches, input generator, record comparison and register list.
+// The self-check's switches, input generator, record comparison and register list, and
+// the host's setter of a replayed pad entry.
 #include <gtest/gtest.h>
 
 #include <bitset>
@@ -7,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/input/host_pad_pipeline.h"
+#include "devices/sio/pad.h"
+#include "devices/sio/sio.h"
+#include "host/startup/startup_selfcheck.h"
 #include "state/selfcheck/selfcheck.h"
 
 namespace {
@@ -117,6 +122,29 @@ TEST(SelfcheckGprDiff, ListsAtMostTwelve) {
     const std::string line = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(line.find("r12=00000000/0000000c ...\n"), std::string::npos) << line;
     EXPECT_EQ(line.find("r13="), std::string::npos) << line;
+}
+
+// A replayed entry reaches its port as the poll's frame would (a NeGcon-type entry's axes
+// go to the twist and buttons, not the sticks); ports from 2 up are left alone.
+TEST(SelfcheckReplay, APadEntryIsSetAsTheHostPollSetsIt) {
+    sio_init();
+    sio_pad_init(2);
+    const selfcheck_pad_entry negcon{0xFFF7, {10, 20, 30, 40}, 3, 1};
+    host_selfcheck_pad_frame(0, &negcon);
+    const HostPadFrame polled{0xFFF7, 10, 20, 30, 40, 3, 1};
+    host_pad_set_frame(1, &polled);
+    const auto port = [](int p) {
+        uint8_t bytes[7] = {};
+        sio_pad_sticks(p, bytes);
+        sio_pad_negcon(p, bytes + 4);
+        return std::to_string(sio_pad_buttons(p)) + std::string(reinterpret_cast<char*>(bytes), 7);
+    };
+    EXPECT_EQ(port(0), port(1));
+    EXPECT_EQ(port(0).substr(6, 3), std::string("\x80\x80\x80", 3)) << "the axes are not sticks";
+    const selfcheck_pad_entry analog{0xBFFF, {1, 2, 3, 4}, 1, 1};
+    host_selfcheck_pad_frame(2, &analog);
+    host_selfcheck_pad_frame(1, nullptr);
+    EXPECT_EQ(port(0), port(1));
 }
 
 }  // namespace

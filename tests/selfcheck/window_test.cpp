@@ -106,6 +106,7 @@ TEST_F(SelfcheckWindows, AnInjectedFaultIsAColdMismatchAndTheWindowStillPasses) 
     const std::string log = play(1000, "1");
     EXPECT_NE(log.find("morvelant: selfcheck win#1 fault injected idx=4\n"), std::string::npos) << log;
     EXPECT_NE(log.find("morvelant: selfcheck win#1 COLD idx=4 parts=ram raw_pc="), std::string::npos) << log;
+    EXPECT_NE(log.find("morvelant: selfcheck win#1 cold idx=4 gpr_diff n=0 (none)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("morvelant: selfcheck win#1 PASS warm-resim(#2vs#3) 8/8; cold(#1vs#2) mismatched=1/8;"),
               std::string::npos)
         << log;

@@ -19,6 +19,8 @@
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 #include "devices/gte/gte_project.h"
+#include "devices/gte/pgxp/pgxp_cpu.h"
+#include "devices/gte/pgxp/pgxp_options.h"
 #include "devices/sio/pad.h"
 #include "devices/spu/spu.h"
 #include "devices/spu/spu_capture.h"
@@ -209,18 +211,6 @@ TEST(WidescreenSection, UnsquashFunctionsAreExemptFromTheSquash) {
     EXPECT_NE(c.err.find("exempt=2\n"), std::string::npos) << c.err;
 }
 
-// The game description's [controller] switches of the serial port.
-TEST(ControllerSection, LegacyPadConfigurationReachesTheSerialPort) {
-    for (const char* value : {"true", "false"}) {
-        const vt_test::ChildResult c =
-            demo_phases("\n[controller]\nmultitap_port = 2\nlegacy_pad_config = " + std::string(value) + "\n",
-                        [] { std::fprintf(stderr, "legacy=%u\n", sio_legacy_pad_config()); });
-        EXPECT_EQ(c.exit_code, 0) << c.err;
-        EXPECT_NE(c.err.find(std::string("legacy=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
-            << c.err;
-    }
-}
-
 // The demo leaves its magic word at 0x80000F80: the option's value is kept at exit.
 TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
     Sandbox box;
@@ -241,15 +231,40 @@ TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
     EXPECT_EQ(broken.out.find("game options persistence armed"), std::string::npos);
 }
 
-// The enhanced-audio choice of the game description reaches the SPU's shadow mix.
-TEST(GameOptions, SpuHqTurnsTheShadowMixOn) {
-    for (const char* value : {"true", "false"}) {
-        const vt_test::ChildResult c = demo_phases("\n[audio]\nspu_hq = " + std::string(value) + "\n",
-                                                   [] { std::fprintf(stderr, "shadow=%d\n", spu_shadow_enabled()); });
-        EXPECT_EQ(c.exit_code, 0) << c.err;
-        EXPECT_NE(c.err.find(std::string("shadow=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
-            << c.err;
-    }
+// The game description's switches reach their devices: the enhanced-audio choice the
+// SPU's shadow mix, legacy_pad_config the pads' configuration replies.
+TEST(GameOptions, SwitchesReachTheirDevices) {
+    const struct {
+        const char* key;
+        void (*report)();
+    } cases[] = {
+        {"[audio]\nspu_hq", [] { std::fprintf(stderr, "got=%d\n", spu_shadow_enabled()); }},
+        {"[controller]\nlegacy_pad_config", [] { std::fprintf(stderr, "got=%u\n", sio_legacy_pad_config()); }},
+    };
+    for (const auto& c : cases)
+        for (const char* value : {"true", "false"}) {
+            SCOPED_TRACE(std::string(c.key) + " = " + value);
+            const vt_test::ChildResult r = demo_phases("\n" + std::string(c.key) + " = " + value + "\n", c.report);
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_NE(r.err.find(std::string("got=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
+                << r.err;
+        }
+}
+
+// The game description's precise-geometry keys reach the shadow's switches.
+TEST(GameOptions, PreciseGeometryKeysReachTheShadow) {
+    setenv("PSX_GEOMETRY_CORRECTION", "1", 1);
+    const vt_test::ChildResult c = demo_phases(
+        "\n[video]\npgxp_cpu_mode = true\npgxp_tolerance = 0.25\npgxp_position_fallback = false\n"
+        "pgxp_preserve_projection = true\n",
+        [] {
+            std::fprintf(stderr, "cpu=%d tolerance=%.3f fallback=%d extended=%d\n", pgxp_cpu_mode_enabled(),
+                         double(pgxp_match_tolerance()), pgxp_position_fallback_enabled(),
+                         pgxp_extended_range_enabled());
+        });
+    unsetenv("PSX_GEOMETRY_CORRECTION");
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("cpu=1 tolerance=0.250 fallback=0 extended=1\n"), std::string::npos) << c.err;
 }
 
 // Exact stepping is read before the devices run (a whole run in it would be slow).

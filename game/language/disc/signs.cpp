@@ -6,15 +6,15 @@
 namespace vantorque {
 namespace {
 
-const FontSign* sign_of(const LanguageEdition& edition, uint8_t c) {
-    for (const FontSign& sign : edition.signs)
-        if (sign.code == c) return &sign;
-    return nullptr;
-}
-
 bool drawable(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 0x61 && c <= 0x90); }
 
 }  // namespace
+
+const FontSign* sign_of(const LanguageEdition& edition, uint8_t code) {
+    for (const FontSign& sign : edition.signs)
+        if (sign.code == code) return &sign;
+    return nullptr;
+}
 
 int large_font_slot(uint8_t c) {
     const int slot = c >= 'a' ? c - 97 : c >= 'A' ? c - 55 : c - 12;

@@ -16,6 +16,9 @@ inline constexpr int kLargeFontSlots = 48;
 // special glyphs 0-9 (0x8F and 0x90 fall on 46 and 47), 'A'-'Z' 10-35, '0'-'9' 36-45.
 int large_font_slot(uint8_t c);
 
+// The first of the edition's signs with this code, or null.
+const FontSign* sign_of(const LanguageEdition& edition, uint8_t code);
+
 // A lowercase letter past the edition's sign codes; the byte after a '%' is not looked at.
 bool has_foreign_letter(const LanguageEdition& edition, std::string_view text);
 

@@ -5,14 +5,15 @@
 #include <map>
 
 #include "game/language/disc/iso_root.h"
+#include "game/language/disc/usa_layout.h"
 
 namespace vantorque {
 namespace {
 
 constexpr uint32_t kIndexCopyBytes = kWadIndexEntries * 4;  // 1620
 constexpr uint32_t kMovieHeadBytes = kIdentityBytes - kIndexCopyBytes;  // 120
-constexpr uint32_t kMovieHeadOffset = 292892;  // in the USA boot executable
-constexpr uint32_t kUsaExecutableLeast = kMovieHeadOffset + kMovieHeadBytes;  // 293012
+constexpr uint32_t kMovieHeadOffset = kMovieTableAt;  // in the USA boot executable
+constexpr uint32_t kMovieHeadEnd = kMovieHeadOffset + kMovieHeadBytes;  // 293012
 
 // Where the game keeps what it loaded, as offsets into main RAM.
 constexpr size_t kRamIndexAt = 0x80075848 - 0x80000000;  // 481352
@@ -46,7 +47,7 @@ bool read_identity_block(DiscImage& image, IdentityBlock& out) {
     const auto exe = root.files.find("SLUS_099.21");
     if (exe == root.files.end()) return false;
     const DirEntry& wad = root.files.at("WAD.IN");
-    if (wad.size < kIndexCopyBytes || exe->second.size < kUsaExecutableLeast) return false;
+    if (wad.size < kIndexCopyBytes || exe->second.size < kMovieHeadEnd) return false;
     // The movie table's head lies 28 bytes into the executable's sector 143.
     constexpr uint32_t sector = kMovieHeadOffset / kUserSectorBytes;
     constexpr uint32_t skip = kMovieHeadOffset % kUserSectorBytes;

@@ -154,8 +154,11 @@ void cmd_pgxp_shadow(int32_t id, const char* request) {
     t.send();
 }
 
+// The shadow's miss ring; nothing fills it yet, so the entries stay empty.
 void cmd_pgxp_miss_ring(int32_t id, const char*) {
-    debug_reply("{\"id\":%d,\"ok\":true,\"total\":0,\"entries\":[]}", id);
+    uint64_t written = 0;
+    pgxp_miss_ring(nullptr, &written);
+    debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"entries\":[]}", id, ull(written));
 }
 
 void cmd_pgxp_tri_ring(int32_t id, const char*) {

@@ -165,6 +165,14 @@ const char* disc_change_status_name(int status) {
     }
 }
 
+int overlay_menu_image(const uint32_t** pixels, int* width, int* height) {
+    if (R.links.menu_image) return R.links.menu_image(pixels, width, height);
+    if (pixels) *pixels = nullptr;
+    if (width) *width = 0;
+    if (height) *height = 0;
+    return 0;
+}
+
 void disc_roster_reset(void) { R = Roster{}; }
 
 }  // extern "C"

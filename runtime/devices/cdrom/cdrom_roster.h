@@ -39,6 +39,7 @@ typedef struct disc_roster_links {
     void (*menu_invalidate)(void);        /* the save-state menu picture */
     void (*set_disc_token)(int disc);     /* the slot names' disc token; 0 clears it */
     int (*netplay_active)(void);
+    int (*menu_image)(const uint32_t** pixels, int* width, int* height); /* the save-state menu */
 } disc_roster_links;
 void disc_roster_set_links(const disc_roster_links* links);
 
@@ -61,6 +62,9 @@ void disc_roster_set_callback(disc_change_fn fn, void* user);
 uint64_t disc_roster_history(disc_change_record* out);
 const char* disc_change_reason_name(int reason);
 const char* disc_change_status_name(int status);
+/* The save-state menu's picture through the links: 0 with null, 0, 0 while it is closed
+ * or nothing is linked. */
+int overlay_menu_image(const uint32_t** pixels, int* width, int* height);
 
 /* Tests: empty roster, no links, no callback, no history. */
 void disc_roster_reset(void);

@@ -1,11 +1,10 @@
 #include "devices/input/mouse_capture.h"
 
 #include "devices/input/keybinds.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
-// Without an attached window nothing changes, so the request reads as refused.
-int set_relative_builtin(void*, int on) { return !on; }
 void message_builtin(void*, const char*) {}
 
 host_mouse_capture record;
@@ -18,7 +17,7 @@ void clear_hold() {
 
 struct Ready {
     Ready() {
-        record.set_relative = set_relative_builtin;
+        record.set_relative = host_mouse_set_relative;
         record.mark_release = host_mouse_mark_release;
         record.message = message_builtin;
         host_mouse_reset();
@@ -30,6 +29,12 @@ struct Ready {
 host_mouse_capture* host_mouse_record(void) { return &record; }
 
 void host_mouse_set_hold_setting(int setting) { record.hold_kind = setting == 1 ? 3 : setting == 2 ? 7 : 0; }
+
+// Without an attached window nothing changes, so the request reads as refused.
+int host_mouse_set_relative(void*, int on) {
+    if (!record.window) return !on;
+    return platform_sdl_window_set_relative_mouse(static_cast<platform_sdl_window*>(record.window), on);
+}
 
 void host_mouse_mark_release(void*, int hold_kind) {
     if (hold_kind >= 1 && hold_kind <= 5) keybinds_mark_release(1, KEYBINDS_MOUSE_FIRST + hold_kind - 1);

@@ -51,6 +51,9 @@ void host_mouse_attach(void* window, int mode);
 int host_mouse_handle_event(const host_mouse_event* event);
 int host_mouse_capture_active(void);
 void host_mouse_poll_pad(uint32_t flags, uint16_t* buttons, uint8_t sticks[4]);
+/* The built-in relative-mode switch: on the attached window; without one it returns the
+ * opposite of on. */
+int host_mouse_set_relative(void* user, int on);
 /* The built-in release marker: hold kinds 1..5 mouse buttons, 6 Escape, 7 Left Alt. */
 void host_mouse_mark_release(void* user, int hold_kind);
 

@@ -45,6 +45,7 @@ typedef struct sio_pad_plugs {
 } sio_pad_plugs;
 sio_pad_plugs sio_pad_plugs_now(void);
 void sio_pad_plugs_restore(const sio_pad_plugs* plugs);
+/* The game's older pad configuration replies (0x43 never enters configuration mode). */
 void sio_set_legacy_pad_config(uint32_t flag);
 uint32_t sio_legacy_pad_config(void);
 void sio_set_multitap_analog(uint32_t flag);

@@ -8,6 +8,7 @@
 #include "core/time/irq_delivery.h"
 #include "debug/server/debug_server.h"
 #include "devices/input/host_pads.h"
+#include "devices/spu/spu.h"
 #include "host/dynres/dynres_controllers.h"
 #include "host/dynres/dynres_feed.h"
 #include "core/time/vblank.h"
@@ -173,13 +174,16 @@ size_t host_display_timing_json(char* buffer, size_t size) {
     const bool pal = timers_is_pal() != 0;
     const double guest_hz = pal ? 50.0 : 59.94;
     const bool honoured = c.host_refresh_hz >= 0.98 * guest_hz && !c.swap_held_off && !c.pacer_fallback;
+    shadow_status hq{};
+    spu_shadow_status(&hq);
     w.put("\"pal\":%d,\"guest_hz\":%.2f,\"pacer_hz\":%.3f,\"host_hz\":%.3f,\"vsync_requested\":%d,"
-          "\"swap_requested\":%d,\"vsync_owns_clock\":%d,\"fast_forward\":%d,\"spu_hq_enabled\":0,"
-          "\"spu_hq_proven\":0,\"spu_hq_reverts\":0,\"spu_hq_correlation\":0,\"spu_hq_level_ratio\":0,"
-          "\"spu_hq_gain\":0,\"fast_forward_target\":%.2f,\"fast_forward_toggle_mode\":%d,\"swaps\":{}",
+          "\"swap_requested\":%d,\"vsync_owns_clock\":%d,\"fast_forward\":%d,\"spu_hq_enabled\":%d,"
+          "\"spu_hq_proven\":%d,\"spu_hq_reverts\":%llu,\"spu_hq_correlation\":%.6f,\"spu_hq_level_ratio\":%.6f,"
+          "\"spu_hq_gain\":%.6f,\"fast_forward_target\":%.2f,\"fast_forward_toggle_mode\":%d,\"swaps\":{}",
           pal, guest_hz, pacer_ms > 0 ? 1000.0 / pacer_ms : 0.0, c.host_refresh_hz, c.vsync, honoured ? c.vsync : 0,
-          host_vsync_owns_clock(), host_frame_state().fast_forward, fast_forward_speed(),
-          fast_forward_state().toggle_mode);
+          host_vsync_owns_clock(), host_frame_state().fast_forward, hq.valid, hq.engaged,
+          (unsigned long long)hq.degrade_count, double(hq.correlation), double(hq.level_ratio), double(hq.gain),
+          fast_forward_speed(), fast_forward_state().toggle_mode);
     return w.at;
 }
 

@@ -102,6 +102,17 @@ void apply_precise_geometry(const startup_state& s) {
     ps.geometry_correction = s.settings.geometry_correction;
     ps.perspective_texturing = s.settings.perspective_textures;
     if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
+    if (s.game) {
+        // The rest comes from the game description's [video] keys.
+        const runtime_defaults& rt = s.game->runtime;
+        ps.cpu_mode = rt.pgxp_cpu_mode;
+        ps.has_tolerance = rt.has_pgxp_tolerance;
+        ps.tolerance = float(rt.pgxp_tolerance);
+        ps.has_position_fallback = rt.has_pgxp_position_fallback;
+        ps.position_fallback = rt.pgxp_position_fallback;
+        ps.extended_range = rt.pgxp_preserve_projection;
+        ps.mod_only = rt.pgxp_mod_only;
+    }
     pgxp_option_inputs in{};
     const pgxp_options o = pgxp_apply_options(&ps, s.opt.netplay, &in);
     // Through the GPU: it turns the precise vertex cache and the GTE's tracking on.

@@ -114,10 +114,9 @@ void startup_host_input(const startup_state& s, bool with_window) {
     }
     host_input_settings_record()->pad_count = c.players;
     host_set_polled_pad_count(c.players);
-    if (s.game) {
-        const runtime_defaults& rt = s.game->runtime;
-        if (rt.has_multitap_port) sio_set_multitap_port(rt.multitap_port == 2 ? 1u : 0u);
-        sio_set_legacy_pad_config(rt.legacy_pad_config ? 1u : 0u);
+    if (const runtime_defaults* rt = s.game ? &s.game->runtime : nullptr) {
+        if (rt->has_multitap_port) sio_set_multitap_port(rt->multitap_port == 2 ? 1u : 0u);
+        sio_set_legacy_pad_config(rt->legacy_pad_config ? 1u : 0u);
     }
     sio_set_multitap_analog(c.multitap_analog ? 1u : 0u);
     apply_input_switches(s);

@@ -1,6 +1,7 @@
 // The roster is the game's disc list when it names two or more discs, with the disc the
 // run booted; else the booted disc alone, which can still be re-inserted. A change reaches
-// the save states through their links, and the in-game menu's disc entries read it.
+// the save states through their links, and the in-game menu's disc entries read it. A
+// change to another disc is kept in settings.toml, so the next start mounts that disc.
 #include "host/startup/startup_roster.h"
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "state/savestate.h"
 
 namespace {
+
+std::string settings_path;  // the disc-change record's context
 
 void fill_menu_entries() {
     host_service_neighbours n = host_service_neighbours_in_use();
@@ -39,5 +42,7 @@ void start_disc_roster(const startup_state& s) {
     disc_roster_links links{};
     savestate_fill_disc_links(&links);
     disc_roster_set_links(&links);
+    settings_path = s.data_dir.empty() ? std::string() : (s.data_dir / "settings.toml").string();
+    disc_roster_set_callback(host_disc_change_record, settings_path.data());
     fill_menu_entries();
 }

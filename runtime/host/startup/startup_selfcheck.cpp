@@ -3,7 +3,7 @@
 #include "host/startup/startup_selfcheck.h"
 
 #include "devices/input/host_input_flags.h"
-#include "devices/sio/pad.h"
+#include "devices/input/host_pad_pipeline.h"
 #include "host/frame/host_frame.h"
 #include "host/host_services.h"
 #include "state/savestate.h"
@@ -13,12 +13,6 @@ namespace {
 
 uint64_t frame_number() { return host_frame_state().frame; }
 void set_frame_number(uint64_t frame) { host_frame_state().frame = frame; }
-
-void pad_set_frame(int pad, const selfcheck_pad_entry* e) {
-    if (pad < 0 || pad > 1) return;  // two ports
-    sio_set_pad_buttons(pad, e->buttons);
-    sio_set_pad_sticks(pad, e->axes[0], e->axes[1], e->axes[2], e->axes[3]);
-}
 
 // The host poll's view of the window: generated buttons while mashing, each port's read.
 int mash_input(uint16_t* buttons) { return selfcheck_mash_input(buttons); }
@@ -37,8 +31,14 @@ void frame_step() {
 
 }  // namespace
 
+void host_selfcheck_pad_frame(int pad, const selfcheck_pad_entry* e) {
+    if (!e) return;
+    const HostPadFrame f{e->buttons, e->axes[0], e->axes[1], e->axes[2], e->axes[3], e->mode, 1};
+    host_pad_set_frame(pad, &f);  // two ports; the kind is taken at the next transaction
+}
+
 void start_selfcheck(cpu_state* cpu) {
-    const selfcheck_host host{frame_number, set_frame_number, pad_set_frame, host_after_selfcheck_load};
+    const selfcheck_host host{frame_number, set_frame_number, host_selfcheck_pad_frame, host_after_selfcheck_load};
     selfcheck_set_host(&host);
     uint32_t bios = 0, entry = 0;
     savestate_identity(&bios, &entry);

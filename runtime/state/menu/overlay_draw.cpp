@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "devices/cdrom/cdrom_roster.h"
 #include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
 
@@ -42,7 +43,7 @@ int overlay_layers(int w, int h, overlay_layer* out) {
         if (out) out[n] = overlay_layer{OVERLAY_REWIND_STRIP, px, iw, ih, 0.0f, top, float(w), float(d)};
         ++n;
     }
-    if (savestate_menu_image(&px, &iw, &ih)) {
+    if (overlay_menu_image(&px, &iw, &ih)) {
         if (out) out[n] = overlay_layer{OVERLAY_SAVESTATE_MENU, px, iw, ih, 0.0f, 0.0f, float(w), float(h)};
         ++n;
     }

@@ -280,6 +280,7 @@ void cold_report(uint32_t i, const Compared& stored, const char* parts) {
     char label[48];
     std::snprintf(label, sizeof label, "win#%u cold idx=%u", W.number, i);
     selfcheck_gpr_diff(stored.r, W.cpu, label);
+    irq_delivery_trace_print(label);
 }
 
 void warm_report(uint32_t i, const Compared& stored, const Compared& now, const char* parts, bool first) {
@@ -295,6 +296,7 @@ void warm_report(uint32_t i, const Compared& stored, const Compared& now, const 
     char label[48];
     std::snprintf(label, sizeof label, "win#%u idx=%u", W.number, i);
     selfcheck_gpr_diff(stored.r, W.cpu, label);
+    irq_delivery_trace_print(label);
 }
 
 void replay_tick() {

@@ -38,6 +38,10 @@ CASE sw_lw                      # $t0 seeded; stored, then loaded back twice
     nop
     END
 
+CASE sw_at                      # $t0 seeded; stored at the address in $t3
+    sw      $t0, 0($t3)
+    END
+
 CASE lw_again
     lui     $s0, 0x8014
     lw      $t1, 0($s0)

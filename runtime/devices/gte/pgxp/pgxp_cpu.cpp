@@ -88,7 +88,7 @@ precise_reg* mem_record(uint32_t address) {
     const uint32_t phys = address & 0x1FFFFFFFu;
     if (phys >= kScratchBase && phys < kScratchEnd) return &pgxp_cs.scratch[(phys - kScratchBase) >> 2];
     if (!pgxp_cs.mem) return nullptr;
-    if (phys < kModBase) return &pgxp_cs.mem[(phys & 0x1FFFFFu) >> 2];
+    if (phys < kModBase) return &pgxp_cs.mem[(phys & mem_fast_path.ram_mask) >> 2];  // 8 MiB mode has its own words
     if (phys < kModEnd) return &pgxp_cs.mem[0x200000 + ((phys - kModBase) >> 2)];
     if (phys >= kModHiBase && phys < kModHiEnd) return &pgxp_cs.mem[0x400000 + ((phys - kModHiBase) >> 2)];
     return nullptr;
@@ -235,5 +235,16 @@ const pgxp_store_entry* pgxp_store_ring(uint32_t* capacity, uint64_t* written) {
 }
 
 void pgxp_precise_counters_get(pgxp_precise_counters* out) { *out = pgxp_cs.counters; }
+
+// Nothing records misses or frame walls yet: both rings stay empty.
+void pgxp_miss_ring(uint32_t* capacity, uint64_t* written) {
+    if (capacity) *capacity = PGXP_MISS_RING;
+    if (written) *written = 0;
+}
+
+void pgxp_frame_wall_ring(uint32_t* capacity, uint64_t* written) {
+    if (capacity) *capacity = PGXP_WALL_RING;
+    if (written) *written = 0;
+}
 
 }  // extern "C"

@@ -94,6 +94,9 @@ typedef struct pgxp_store_entry {
 enum { PGXP_STORE_RING = 0x40000, PGXP_MISS_RING = 0x10000, PGXP_WALL_RING = 8192 };
 /* The ring (null before allocation), its capacity and the entries ever written. */
 const pgxp_store_entry* pgxp_store_ring(uint32_t* capacity, uint64_t* written);
+/* The miss and frame wall rings: their capacities and the entries ever written. */
+void pgxp_miss_ring(uint32_t* capacity, uint64_t* written);
+void pgxp_frame_wall_ring(uint32_t* capacity, uint64_t* written);
 
 typedef struct pgxp_precise_counters {
     uint64_t vertices, position_pass, position_fail;
