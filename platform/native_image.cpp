@@ -111,4 +111,17 @@ int platform_thread_stack_bounds(uintptr_t* lo, uintptr_t* hi) {
     return 1;
 }
 
+size_t platform_thread_stack_in_use(void) {
+    // pthread_getattr_np reads /proc for the main thread: once per thread is enough.
+    thread_local uintptr_t lo = 0, hi = 0;
+    thread_local bool asked = false;
+    if (!asked) {
+        asked = true;
+        if (!platform_thread_stack_bounds(&lo, &hi)) lo = hi = 0;
+    }
+    const char here = 0;
+    const uintptr_t at = uintptr_t(&here);
+    return at >= lo && at < hi ? size_t(hi - at) : 0;
+}
+
 }  // extern "C"

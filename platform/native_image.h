@@ -23,6 +23,9 @@ void platform_program_text(uintptr_t* base, uintptr_t* lo, uintptr_t* hi);
 /* The calling thread's stack: lowest usable address and the base (highest address).
  * Returns 1 when known. */
 int platform_thread_stack_bounds(uintptr_t* lo, uintptr_t* hi);
+/* Bytes of the calling thread's own stack in use at the caller (0 when that is not known
+ * or the caller runs on another stack, a fiber's). The bounds are asked once per thread. */
+size_t platform_thread_stack_in_use(void);
 
 #ifdef __cplusplus
 }

@@ -107,6 +107,13 @@ bool host_decide_widescreen(bool force) {
     return true;
 }
 
+bool host_present_as_is() {
+    const host_display_record& r = record;
+    if (!r.handling_on) return false;
+    if (split_view() && r.local_viewport_renderer != "projection") return r.last_mode == 2;
+    return r.native_wide;
+}
+
 void host_apply_mod_display_aspect(bool enable) {
     const std::string& a = record.local_viewport_aspect;
     const int choice = a == "16:9" ? 1 : a == "21:9" ? 2 : a == "adaptive" ? 3 : a == "fixed" ? 4 : 0;

@@ -60,6 +60,10 @@ void host_update_display_aspect(bool game_entered);
  * 2 native-wide, else 1) handed to the GTE and the GPU when it changed or when forced;
  * true when it was handed. */
 bool host_decide_widescreen(bool force);
+/* While the aspect handling is on: whether the renderer shows the picture at its own
+ * width (a native-wide frame; under a split view drawn past projection, the decided
+ * mode 2). */
+bool host_present_as_is();
 void host_apply_mod_display_aspect(bool enable);
 int host_apply_display_filters();
 void dynres_init(int32_t dynamic_resolution);

@@ -48,6 +48,7 @@ struct service_state {
     int (*live_scale)(int32_t) = nullptr;
     std::string settings_path;
     int widescreen_sends = 0;
+    uint32_t run_generation = 0;
 } S;
 
 int32_t pack_request(int32_t n, int32_t d) { return int32_t((uint32_t(n) << 16) | uint32_t(d)); }
@@ -222,7 +223,8 @@ void host_apply_widescreen_state(bool force) {
 
 // ---- window, vsync, scale, frame generation ----
 
-int host_fullscreen_mode() { return S.fullscreen; }
+// The mode in effect once a window exists; the requested one before.
+int host_fullscreen_mode() { return host_front().window ? host_window_modes().mode : S.fullscreen; }
 
 int host_set_fullscreen_mode(int32_t mode) {
     if (mode < 0 || mode > 2) return 0;
@@ -232,6 +234,7 @@ int host_set_fullscreen_mode(int32_t mode) {
             return 0;
         }
         host_reapply_exclusive_mode();
+        if (mode == 0 && S.saved_w > 0) platform_sdl_window_set_size(window, S.saved_w, S.saved_h);
         host_fix_borderless_height();
         host_refresh_swap_interval();
         choose_present_cadence();
@@ -341,6 +344,20 @@ int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method) {
 }
 
 // ---- the display-settings record ----
+
+void host_services_new_run() {
+    {
+        std::lock_guard<std::mutex> hold(S.applied_lock);
+        S.applied_request = 0;
+        S.applied_supersample = 1000;
+    }
+    S.have_snapshot = false;
+    S.snapshot = HostDisplaySettings{};
+    S.restart_pending = false;
+    if (++S.run_generation == 0) ++S.run_generation;
+}
+
+uint32_t host_run_generation() { return S.run_generation; }
 
 void host_get_display_settings(HostDisplaySettings* out) {
     HostDisplaySettings r{};

@@ -62,6 +62,11 @@ int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method);
 /* The OpenGL renderer's live scale entry (null: no live change). */
 void host_set_live_scale(int (*apply)(int32_t scale));
 
+/* A run's start: the applied video request back to none, no start-up snapshot, no
+ * relaunch pending, the next run generation (never 0). */
+void host_services_new_run();
+uint32_t host_run_generation();
+
 void host_get_display_settings(HostDisplaySettings* out);
 int host_apply_display_settings(const HostDisplaySettings& in);
 
@@ -72,6 +77,26 @@ int host_mod_set_disc_speed(uint32_t divisor, uint32_t budget);
 int host_mod_set_load_acceleration(uint32_t multiplier, uint32_t frames);
 /* -1 while not chosen. */
 void host_mod_disc_speed(int32_t* divisor, int32_t* budget);
+/* Bezel artwork turns the renderer kind to OpenGL; "" while none was chosen. */
+int host_mod_set_bezel_artwork(const char* path);
+const char* host_mod_bezel_artwork();
+/* Start-up's renderer kind: OpenGL once a mod asked for bezel artwork. */
+int host_mod_renderer_kind(int kind);
+
+/* The save-state service's questions, answered by the game layer and the achievements. */
+int host_save_must_wait();
+void host_before_state_save();
+void host_state_saved(int success);
+int host_state_load_allowed();
+/* The guest clock divisor's part of the netplay settings fingerprint (0 for 0 and 1). */
+uint32_t host_netplay_divisor_tag(uint32_t divisor, int flag);
+
+/* The master volume for the game layer; the setter always answers 1. */
+int32_t host_api_master_volume();
+int host_api_set_master_volume(int32_t volume);
+int host_on_render_thread();
+/* 1 when the last host frame ran fast forward. */
+int host_fast_forward_active();
 
 /* Notices, save and settings hooks. */
 void host_notice(int is_load, int slot, const char* text);

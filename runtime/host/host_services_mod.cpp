@@ -1,18 +1,27 @@
 // The host services the mods' built-in plugins and the game layer call beside the
 // display ones: the mod-selected options (kept in the session's record, which session
-// start resets and takes over), notices, the per-frame settings hooks and the
-// fast-forward request.
+// start resets and takes over), notices, the save-state questions, the per-frame
+// settings hooks and the fast-forward request.
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "host/audio/audio_output.h"
 #include "host/display_settings.h"
+#include "host/frame/host_frame.h"
 #include "host/host_services.h"
 #include "host/session/session_start.h"
+#include "host/standins.h"
+#include "renderer_gl/backend/gl_utils.h"
 
 namespace {
 
 std::vector<void (*)(void)> hooks;
 int (*fast_forward)(void) = nullptr;
+std::string bezel;
+
+// Both peers build the same tag; the flag picks the pattern.
+constexpr uint32_t kDivisorTag = 0x44560000u, kDivisorTagFlagged = 0x44570000u;
 
 }  // namespace
 
@@ -79,6 +88,41 @@ void host_mod_disc_speed(int32_t* divisor, int32_t* budget) {
     if (divisor) *divisor = session_mod_selected().disc_divisor;
     if (budget) *budget = session_mod_selected().disc_instant_budget;
 }
+
+int host_mod_set_bezel_artwork(const char* path) {
+    if (!path || !*path) {
+        std::fprintf(stderr, "morvelant: mod rejected empty bezel artwork path\n");
+        return 0;
+    }
+    bezel = path;
+    std::printf("morvelant: mod selected bezel artwork %s\n", path);
+    return 1;
+}
+
+const char* host_mod_bezel_artwork() { return bezel.c_str(); }
+int host_mod_renderer_kind(int kind) { return bezel.empty() ? kind : 1; }
+
+// ---- the save-state service's questions ----
+
+int host_save_must_wait() { return vantorque_save_must_wait(); }
+void host_before_state_save() { vantorque_before_state_save(); }
+void host_state_saved(int success) { vantorque_state_saved(success); }
+int host_state_load_allowed() { return achievements_state_load_allowed() ? 1 : 0; }
+
+uint32_t host_netplay_divisor_tag(uint32_t divisor, int flag) {
+    if (divisor <= 1) return 0;
+    return (flag ? kDivisorTagFlagged : kDivisorTag) ^ (divisor & 0xFFFFu);
+}
+
+// ---- audio, threads, fast forward ----
+
+int32_t host_api_master_volume() { return host_master_volume(); }
+int host_api_set_master_volume(int32_t volume) {
+    host_set_master_volume(volume);
+    return 1;
+}
+int host_on_render_thread() { return gl_on_render_thread(); }
+int host_fast_forward_active() { return host_frame_state().fast_forward ? 1 : 0; }
 
 // ---- notices and hooks ----
 

@@ -1,6 +1,7 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the mod plugin audit, the game
- * layer's geometry profile and bindings, mods, overlays and the language disc. Their own issues replace this file. */
+ * layer's geometry profile, bindings and save hooks, achievements, mods, overlays and the
+ * language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
 #include <cstddef>
@@ -22,6 +23,12 @@ void vantorque_apply_bindings(const user_settings& settings);
 bool vantorque_start_language_disc();
 /* The game layer's reset after a state load: nothing to reset without one. */
 void vantorque_state_loaded();
+/* The game layer's save hooks: no save waits, nothing to prepare or note. */
+int vantorque_save_must_wait();
+void vantorque_before_state_save();
+void vantorque_state_saved(int success);
+/* The achievements layer's answer: without one every load is allowed. */
+bool achievements_state_load_allowed();
 /* The game layer's skip-intro request: PSX_VANTORQUE_SKIP_INTRO on. */
 bool vantorque_skip_intro_requested();
 /* The game layer's start settings; true when they ask to skip the intro (the settings'

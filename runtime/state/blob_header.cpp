@@ -4,6 +4,7 @@
 
 #include "core/bus/mem.h"
 #include "core/bus/mem_mod.h"
+#include "mods/state_sections.h"
 #include "state/blob_internal.h"
 #include "state/savestate_blob.h"
 
@@ -13,11 +14,22 @@ namespace {
 // Build constants: only writer and reader have to agree on them.
 constexpr uint32_t kIdentityLayoutDefault = 0x3154564Eu;
 constexpr uint32_t kRam8MiBWord = 0x384D4942u;
-constexpr uint32_t kCodegenHash = 0x7A3C91E5u;
+constexpr uint32_t kCodegenHash = 0x7A3C91E6u;  // compiled mod sites
+
+// Every component but the mod save-state sections' fingerprint.
+uint32_t fingerprint_without_sections(uint32_t layout_tag, bool ram_8mb) {
+    return layout_tag ^ mem_mod_layout_tag() ^ (ram_8mb ? kRam8MiBWord : 0u);
+}
 
 uint32_t fingerprint_with(uint32_t layout_tag, bool ram_8mb) {
-    // The mod save-state sections' fingerprint is 0: none are registered.
-    return layout_tag ^ mem_mod_layout_tag() ^ (ram_8mb ? kRam8MiBWord : 0u);
+    return fingerprint_without_sections(layout_tag, ram_8mb) ^ mod_state_sections_fingerprint();
+}
+
+// The stored value with its section component made with some choice of the optional sections.
+bool fingerprint_accepted(uint32_t stored) {
+    if (stored == savestate_fingerprint()) return true;
+    const uint32_t sections = stored ^ fingerprint_without_sections(identity_layout_tag(), mem_is_8mb() != 0);
+    return mod_state_sections_fingerprint_matches(sections) != 0;
 }
 
 struct Reasons {
@@ -41,7 +53,6 @@ struct Reasons {
 
 // The game layer is inert: the identity tag is the default, no alternative identities.
 uint32_t identity_layout_tag() { return kIdentityLayoutDefault; }
-bool mod_state_sections_ready() { return true; }
 
 }  // namespace savestate_detail
 
@@ -67,8 +78,7 @@ int savestate_check_header(const uint8_t* blob, size_t length, uint32_t bios_wor
     uint32_t h[9];
     for (int i = 0; i < 9; ++i) h[i] = get_le32(blob + 4 * i);
     if (h[0] != SAVESTATE_MAGIC) r.add("magic=%08X(want %08X)", h[0], SAVESTATE_MAGIC);
-    const uint32_t expected = savestate_fingerprint();
-    if (h[8] != expected) {
+    if (!fingerprint_accepted(h[8])) {
         const bool ram8 = mem_is_8mb() != 0;
         if (h[8] == fingerprint_with(identity_layout_tag(), !ram8))
             r.add("main_ram=%uMiB(want %uMiB)", ram8 ? 2u : 8u, ram8 ? 8u : 2u);

@@ -56,9 +56,8 @@ bool vram_fill(uint8_t* out, bool memory);
 void vram_apply(const uint16_t* pixels);
 void palette_repair(uint16_t* vram);
 
-// Stand-ins of the mod runtime and the game layer: no mod sections, no provider blob,
-// the identity tags and the codegen hash alias of an inert game layer.
-bool mod_state_sections_ready();
+// Stand-in of the game layer: the identity tags and the codegen hash alias of an inert
+// game layer.
 uint32_t identity_layout_tag();
 
 }  // namespace savestate_detail

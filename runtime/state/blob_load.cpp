@@ -11,6 +11,7 @@
 #include "core/bus/mem_mod.h"
 #include "state/blob_internal.h"
 #include "devices/spu/spu.h"
+#include "mods/state_sections.h"
 #include "state/savestate_blob.h"
 
 using namespace savestate_detail;
@@ -18,6 +19,7 @@ using namespace savestate_detail;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr uint64_t kProviderMax = 0x1000000;  // the largest "MSNP" blob
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 struct Entry {
@@ -47,6 +49,24 @@ bool inflate_into(Entry& e, const uint8_t* stored, uint64_t stored_len, uint64_t
     return true;
 }
 
+// Section 22: only in a version 10 blob, once, its content what the mod sections accept.
+bool provider(Entry& e, const uint8_t* bytes, uint64_t stored, uint32_t encoding, uint32_t version, Parsed& p) {
+    if (version < 10 || (p.present >> SEC_PROVIDER) & 1) return false;
+    if (encoding == 1) {
+        const auto t = Clock::now();
+        const bool ok = inflate_into(e, bytes, stored, kProviderMax);
+        p.inflate_ms += ms_since(t);
+        if (!ok) return false;
+    } else {
+        if (stored > kProviderMax) return false;
+        e.payload = bytes;
+        e.size = uint32_t(stored);
+    }
+    if (!mod_state_sections_validate(e.payload, e.size)) return false;
+    p.present |= 1u << SEC_PROVIDER;
+    return true;
+}
+
 // Steps 4 to 6: the section table, every record checked.
 bool parse(const uint8_t* blob, size_t length, uint32_t version, uint32_t count, Parsed& p) {
     if (count < 1 || count > 256) return false;
@@ -63,9 +83,12 @@ bool parse(const uint8_t* blob, size_t length, uint32_t version, uint32_t count,
         if (encoding > 1 || (encoding == 1 && version <= 3)) return false;
         const uint8_t* bytes = blob + at;
         at += size_t(stored);
+        if (e.id == SEC_PROVIDER) {
+            if (!provider(e, bytes, stored, encoding, version, p)) return false;
+            continue;
+        }
         const Section* sec = section_of(e.id);
-        if (e.id == SEC_PROVIDER) return false;  // no mod provider registered: never ours
-        if (!sec) continue;                       // unknown ids are skipped uninflated
+        if (!sec) continue;  // unknown ids are skipped uninflated
         if (encoding == 1) {
             const auto t = Clock::now();
             const bool ok = inflate_into(e, bytes, stored, sec->max_size());
@@ -85,7 +108,7 @@ bool parse(const uint8_t* blob, size_t length, uint32_t version, uint32_t count,
     for (uint32_t id = 1; id <= 15; ++id) required |= 1u << id;
     if (mem_mod_state_size() > 0) required |= 1u << SEC_MOD_MEMORY;
     if (version >= 9) required |= 1u << SEC_ENTRY_LATCH;
-    if (version >= 10) required |= 1u << SEC_PROVIDER;
+    if (version >= 10 || mod_state_sections_fingerprint() != 0) required |= 1u << SEC_PROVIDER;
     return (p.present & required) == required;
 }
 
@@ -123,21 +146,27 @@ int savestate_load_blob(const uint8_t* blob, size_t length, uint32_t bios_word, 
         return 0;
     }
     double ram_ms = 0, vram_ms = 0, spu_ram_ms = 0, other_ms = 0;
+    const Entry* provided = nullptr;
     for (const Entry& e : p.entries) {
         if (!e.payload) continue;
+        if (e.id == SEC_PROVIDER) {
+            provided = &e;  // applied after all the others
+            continue;
+        }
         const auto t = Clock::now();
         const bool ok = savestate_apply_section(e.id, e.payload, e.size, cpu);
         double& sum = e.id == SEC_RAM ? ram_ms : e.id == SEC_VRAM ? vram_ms : e.id == SEC_SPU_RAM ? spu_ram_ms : other_ms;
         sum += ms_since(t);
         if (!ok) return 0;
     }
+    if (provided) mod_state_sections_apply(provided->payload, provided->size);
     spu_state_after_load();
     mem_after_state_load();
     if (check && !check(cpu->pc)) {
         std::fprintf(stderr, "boot_state: reject restored resume pc=0x%08X\n", cpu->pc);
         return 0;
     }
-    (void)run_hooks;  // no mod after-load callbacks are registered
+    if (run_hooks) mod_state_boot_hooks(blob, length);
     std::fprintf(stderr,
                  "savestate: load_timing read=0.0 inflate=%.1f apply_ram=%.1f apply_vram=%.1f apply_spuram=%.1f "
                  "apply_other=%.1f total=%.1f ms (file=%zu)\n",

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
 #include "core/time/sched.h"
 #include "devices/spu/spu.h"
+#include "mods/state_sections.h"
 #include "platform/atomic_file.h"
 #include "state/blob_internal.h"
 #include "state/savestate_blob.h"
@@ -96,16 +98,28 @@ int savestate_write_blob(SaveStateStream* stream, const cpu_state* cpu, uint32_t
     const Section* table = sections(&count);
     uint32_t present = 0;
     for (size_t i = 0; i < count; ++i) present += table[i].present() ? 1 : 0;
-    // No mod provider: no section 22, version 9.
+    // The mod provider blob, when the active mod sections give one, is section 22 of a
+    // version 10 blob, after all the others.
+    uint8_t* provider = nullptr;
+    size_t provider_size = 0;
+    if (!mod_state_sections_write(&provider, &provider_size)) return 0;
+    const std::unique_ptr<uint8_t, decltype(&std::free)> owned(provider, &std::free);
+    const bool with_provider = provider && provider_size;
     uint8_t header[SAVESTATE_HEADER_SIZE];
-    const uint32_t words[9] = {SAVESTATE_MAGIC, SAVESTATE_VERSION, bios_word, entry_word, savestate_codegen_hash(),
-                               SAVESTATE_ABI_TAG, SAVESTATE_CODEGEN_VERSION, present, savestate_fingerprint()};
+    const uint32_t words[9] = {SAVESTATE_MAGIC, with_provider ? SAVESTATE_VERSION_PROVIDER : SAVESTATE_VERSION,
+                               bios_word, entry_word, savestate_codegen_hash(), SAVESTATE_ABI_TAG,
+                               SAVESTATE_CODEGEN_VERSION, present + (with_provider ? 1u : 0u), savestate_fingerprint()};
     for (int i = 0; i < 9; ++i) put_le32(header + 4 * i, words[i]);
-    if (!stream->file && !grow(stream, stream->length + memory_total(table, count))) return 0;
+    const size_t extra = with_provider ? kRecordHeader + provider_size : 0;
+    if (!stream->file && !grow(stream, stream->length + memory_total(table, count) + extra)) return 0;
     if (!put(stream, header, sizeof header)) return 0;
     for (size_t i = 0; i < count; ++i)
         if (table[i].present() && !emit_section(stream, table[i], cpu)) return 0;
-    return 1;
+    if (!with_provider) return 1;
+    if (stream->file) return emit_file(stream, SEC_PROVIDER, provider, uint32_t(provider_size));
+    uint8_t head[kRecordHeader];
+    record_header(head, SEC_PROVIDER, 0, provider_size);
+    return put(stream, head, sizeof head) && put(stream, provider, provider_size);
 }
 
 int savestate_write_file(const cpu_state* cpu, uint32_t bios_word, uint32_t entry_word, const char* path) {

@@ -64,6 +64,17 @@ void savestate_set_vram_sync(savestate_vram_sync_fn sync);
 typedef void (*savestate_after_load_fn)(void);
 void savestate_set_after_load_hook(savestate_after_load_fn hook);
 
+/* What the host asks of the game around a save or load: whether a save must wait,
+ * the work just before one is written and after it, whether a load is allowed now.
+ * Empty entries: no wait, nothing to do, loads allowed. */
+typedef struct savestate_host_hooks {
+    int (*save_must_wait)(void);
+    void (*before_save)(void);
+    void (*saved)(int ok);
+    int (*load_allowed)(void);
+} savestate_host_hooks;
+void savestate_set_host_hooks(const savestate_host_hooks* hooks);
+
 /* The slice's save-state entries (pending and service) filled in. */
 struct slice_hooks;
 void savestate_fill_slice_hooks(struct slice_hooks* hooks);

@@ -13,6 +13,9 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "devices/cdrom/cdrom_accel.h"
+#include "mods/hook_dispatch.h"
+#include "mods/overrides.h"
+#include "mods/state_sections.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
 #include "state/slots_internal.h"
@@ -28,10 +31,12 @@ double now_ms() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The neighbours of an inert host, game layer, achievements and texture packs: loads
-// are allowed, no save has to wait, there is no HD texture residency to keep.
-bool load_allowed_by_game() { return true; }
-bool save_must_wait() { return false; }
+savestate_host_hooks host{};
+
+// No texture pack keeps an HD residency record; the host answers for the game layer
+// and the achievements.
+bool load_allowed_by_game() { return !host.load_allowed || host.load_allowed(); }
+bool save_must_wait() { return host.save_must_wait && host.save_must_wait(); }
 
 uint32_t last_irq_pc() {
     const irq_ring_record* r = irq_ring_newest();
@@ -124,8 +129,10 @@ void serve_save(cpu_state* cpu, uint32_t hint) {
     requests.current_path = path.c_str();
     cpu_state copy = *cpu;
     copy.pc = pc;
+    if (host.before_save) host.before_save();
     const bool ok = savestate_write_file(&copy, identity.bios_word, identity.entry_word, path.c_str());
     requests.current_path = nullptr;
+    if (host.saved) host.saved(ok ? 1 : 0);
     if (ok) {
         write_state_thumbnail(slot);
         // No texture pack keeps a residency record: an old one would describe another state.
@@ -237,9 +244,15 @@ int savestate_valid_resume_pc(uint32_t pc) { return resume_candidate(pc); }
 void savestate_service(cpu_state* cpu, uint32_t hint_pc) {
     if (!cpu || !requests.pending) return;
     ++requests.polls;
-    // No mod hooks, provider snapshots or host continuations exist to wait for; only a
-    // nested exception delivery holds the request.
-    if (irq_delivery_depth() > 0 || irq_in_handler()) {
+    if (mod_in_hook()) {
+        requests.wait = "mod_callback";
+        return;
+    }
+    if (!mod_state_sections_ready()) {
+        requests.wait = "mod_snapshot";
+        return;
+    }
+    if (irq_delivery_depth() > 0 || irq_in_handler() || mod_override_running()) {
         requests.wait = "host_continuation";
         return;
     }
@@ -265,6 +278,7 @@ void savestate_status_json(char* buffer, size_t size) {
 
 void savestate_set_notice_hook(savestate_notice_fn hook) { notice = hook; }
 void savestate_set_after_load_hook(savestate_after_load_fn hook) { after_load_hook = hook; }
+void savestate_set_host_hooks(const savestate_host_hooks* hooks) { host = hooks ? *hooks : savestate_host_hooks{}; }
 
 void savestate_fill_slice_hooks(slice_hooks* hooks) {
     hooks->save_pending = savestate_pending;

@@ -3,11 +3,14 @@
 // function exists for the target; otherwise that native function takes the call.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/bus/memlog.h"
+#include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/interp/interp.h"
+#include "core/report/freeze_watchdog.h"
 #include "core/time/precise.h"
 #include "headless_machine.h"
 
@@ -15,10 +18,16 @@ namespace {
 
 constexpr uint32_t kFn = 0x80020000, kCaller = 0x80030000;
 int native_calls;
+uint32_t wild_ra;  // non-zero: kFn's native form comes back with this return address
 // The native form of kFn: a different result than its guest code, so the test sees who ran.
 void native_fn(cpu_state* cpu) {
     ++native_calls;
     cpu->r[2] = 100;
+    if (wild_ra) {
+        cpu->r[31] = wild_ra;
+        cpu->pc = 0;
+        return;
+    }
     cpu->pc = cpu->r[31];
 }
 const game_code_range kRanges[] = {{kFn, 0x10}, {0, 0}};
@@ -29,7 +38,7 @@ void put(uint32_t addr, uint32_t w) { std::memcpy(mem_ram() + (addr & 0x1FFFFF),
 
 enum class Mode { plain, replay, precise };
 
-class FollowCalls : public ::testing::TestWithParam<Mode> {
+class CallFixture : public ::testing::Test {
 protected:
     cpu_state cpu{};
     dispatch_hooks saved{};
@@ -51,6 +60,7 @@ protected:
         mem_mark_pages_dirty(kFn & 0x1FFFFF, 12);  // both run in the interpreter
         mem_mark_pages_dirty(kCaller & 0x1FFFFF, 20);
         native_calls = 0;
+        wild_ra = 0;
         cpu.r[31] = 0;
     }
     void TearDown() override {
@@ -60,6 +70,8 @@ protected:
         game_dispatch_use(nullptr);
     }
 };
+
+class FollowCalls : public CallFixture, public ::testing::WithParamInterface<Mode> {};
 
 TEST_P(FollowCalls, CalleeRunsWhereTheModeSays) {
     const Mode mode = GetParam();
@@ -98,5 +110,78 @@ INSTANTIATE_TEST_SUITE_P(Modes, FollowCalls, ::testing::Values(Mode::plain, Mode
                          [](const ::testing::TestParamInfo<Mode>& i) {
                              return i.param == Mode::plain ? "Plain" : i.param == Mode::replay ? "Replay" : "Precise";
                          });
+
+// A native call that comes back with another return address than its caller's is a wild
+// return: the interpreter hands it on as a pending return and records it as a bail.
+TEST_F(CallFixture, ANativeCallBackAtAnotherReturnAddressIsABail) {
+    watchdog_reset();
+    wild_ra = 0x80040000;
+    cpu.r[29] = 0x801FFF00;
+    cpu.pc = 0;
+    EXPECT_EQ(interpret_at(&cpu, kCaller, 0), 1);
+    EXPECT_EQ(native_calls, 1);
+    EXPECT_EQ(cpu.pc, wild_ra);
+    EXPECT_EQ(bios_return_pending(), 1);
+    const bail_summary bail = bail_top();
+    EXPECT_EQ(bail.count, 1u);
+    EXPECT_EQ(bail.site_ra, kCaller + 8);
+    EXPECT_EQ(bail.wild_pc, wild_ra);
+    EXPECT_EQ(bail.site_sp, 0x801FFF00u);
+    EXPECT_EQ(bail.guest_sp, 0x801FFF00u);
+    bios_dispatch_reset();
+}
+
+// f runs below this much more host stack.
+template <typename F>
+__attribute__((noinline)) void below_stack(size_t bytes, F f) {
+    volatile char* pad = static_cast<volatile char*>(__builtin_alloca(bytes));
+    pad[0] = 0;
+    f();
+    pad[bytes - 1] = 0;
+}
+
+// The mixed-stack guard: a native call from interpreted code deep in the host stack is
+// not nested there; the call is handed to the dispatcher's outer loop as a pending return.
+TEST_F(CallFixture, DeepInTheHostStackANativeCallIsNotNested) {
+    struct Case {
+        const char* name;
+        const char* owner;     // PSX_MIXED_OWNER (null: unset)
+        const char* limit_kb;  // PSX_MIXED_STACK_KB (null: unset)
+        size_t extra_stack;
+        bool nested;
+    } const cases[] = {
+        {"defaults, shallow", nullptr, nullptr, 0, true},
+        {"limit 64 KiB, 256 KiB deeper", nullptr, "64", 256 * 1024, false},
+        {"a limit below 64 counts as 64", nullptr, "10", 256 * 1024, false},
+        {"a limit below 64 counts as 64, 16 KiB deeper", nullptr, "10", 16 * 1024, true},
+        {"guard off", "0", "64", 256 * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.owner) setenv("PSX_MIXED_OWNER", c.owner, 1);
+        else unsetenv("PSX_MIXED_OWNER");
+        if (c.limit_kb) setenv("PSX_MIXED_STACK_KB", c.limit_kb, 1);
+        else unsetenv("PSX_MIXED_STACK_KB");
+        interp_reread_switches();
+        int32_t result = 0;
+        below_stack(c.extra_stack + 64, [&] {
+            cpu.pc = 0;
+            result = interpret_at(&cpu, kCaller, 0);
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(native_calls, c.nested ? 1 : 0);
+        if (!c.nested) {
+            EXPECT_EQ(cpu.pc, kFn);
+            EXPECT_EQ(bios_return_pending(), 1);
+            EXPECT_EQ(cpu.r[31], kCaller + 8) << "the call's return address stands";
+        }
+        bios_dispatch_reset();
+    }
+    unsetenv("PSX_MIXED_OWNER");
+    unsetenv("PSX_MIXED_STACK_KB");
+    interp_reread_switches();
+}
 
 }  // namespace

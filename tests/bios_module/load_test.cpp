@@ -1,6 +1,7 @@
 // Loading one module library: every refusal, and the loaded backend in the registry.
 #include <dlfcn.h>
 
+#include "core/dispatch/mod_sites.h"
 #include "fixture.h"
 
 namespace {
@@ -105,8 +106,10 @@ TEST_F(BiosModuleTest, AFullRegistryRefusesTheModule) {
 TEST(BiosModuleTables, HostTableCarriesItsSizeAndTheRuntimesEntries) {
     const void* const* host = bios_module_host_table();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(host[0]), BIOS_MODULE_HOST_TABLE_SIZE);
-    for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 20}) EXPECT_NE(host[slot], nullptr) << slot;
+    for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 20, 22, 23})
+        EXPECT_NE(host[slot], nullptr) << slot;
     EXPECT_EQ(host[18], &current_func);
+    EXPECT_EQ(host[22], &mod_counts.dispatch);  // the mod dispatch hooks' armed count
     const void* const* services = bios_module_service_table();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(services[0]), BIOS_MODULE_SERVICE_SLOTS * 8u);
 }

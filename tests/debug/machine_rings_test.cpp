@@ -22,12 +22,15 @@ using nlohmann::json;
 namespace {
 
 // Interrupt deliveries at guest frames 0 to 11: a vblank at each, and one with nothing
-// enabled pending at frame 10. The handler is not run (no backend is installed).
+// enabled pending at frame 10; a CD-ROM DMA transfer runs during frame 3. The handler is
+// not run (no backend is installed).
 class Deliveries : public ::testing::Test {
 protected:
     cpu_state cpu{};
     void SetUp() override {
-        slice_set_hooks(nullptr);
+        slice_hooks hooks{};
+        hooks.cdrom_dma_active = [] { return int(vblank_count() == 3); };
+        slice_set_hooks(&hooks);
         irq_init_delivery_state();
         cpu_state_init(&cpu);
         cpu.cop0[COP0_SR] = 0x401;
@@ -42,7 +45,10 @@ protected:
             vblank_check();
         }
     }
-    void TearDown() override { irq_init_delivery_state(); }
+    void TearDown() override {
+        irq_init_delivery_state();
+        slice_set_hooks(nullptr);
+    }
 };
 
 TEST_F(Deliveries, ContextRingByFrameAndExitTotalsBySource) {
@@ -53,6 +59,11 @@ TEST_F(Deliveries, ContextRingByFrameAndExitTotalsBySource) {
     EXPECT_EQ(r["entries"][0]["vblank"], 1);
     EXPECT_EQ(r["entries"][1]["vblank"], 0);
     EXPECT_EQ(reply_of("irqctx_ring", "\"count\":0")["entries"].size(), 1u);
+    for (uint32_t frame : {2u, 3u}) {
+        r = reply_of("irqctx_ring", "\"frame_lo\":" + std::to_string(frame) + ",\"frame_hi\":" + std::to_string(frame));
+        ASSERT_EQ(r["emitted"], 1);
+        EXPECT_EQ(r["entries"][0]["cdrom_active"], frame == 3 ? 1 : 0) << frame;
+    }
     EXPECT_EQ(reply_of("irqctx_ring", "\"frame_lo\":12")["emitted"], 0);
 
     r = reply_of("irq_exc_stats");

@@ -120,8 +120,6 @@ const std::map<std::string, std::string> kMissing = [] {
         m[c] = "the overlay loader is not in this build";
     for (const char* c : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump", "data_shards"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";
-    for (const char* c : {"mod_cmd", "mod_counters", "host_launch_timings", "func_override"})
-        m[c] = "the mod runtime is not in this build";
     m["xlate"] = "the text translation module is not in this build";
     m["hd_textures"] = m["hd_uploads"] = "the texture-pack session is not in this build";
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";
@@ -132,14 +130,15 @@ const std::map<std::string, std::string> kMissing = [] {
 }();
 
 // The answers that are ok:false by the commands' own rules in both runs: removed run
-// control, rings nothing fills, the static entry list, a site or a picture that is not there.
+// control, rings nothing fills, the static entry list, a site or a picture that is not there,
+// a mod command (none is built in).
 const std::set<std::string> kRefusedByDesign = {
     "pause", "continue", "step", "run_to_frame", "overlay_static_entries", "mmio_dump", "wtrace_dump",
     "wtrace_boot_dump", "wtrace_boot_summary", "wtrace_all_dump", "wtrace_trans_dump", "call_focus_dump",
     "ws_aspect_cone_site", "audio_wav", "get_frame", "read_frame_ram", "display_ring_get", "display_ring_aux",
     "present_image_ring_get", "host_osd_shot", "debug_key", "dynres_force", "dynres_check", "evcb_walk_dump",
     "frame_perf", "post_shader", "openxr_control", "runtime_menu", "rtrace_dump", "fn_entry_dump", "fn_entry_tail",
-    "fn_exit_dump", "gp1_dump"};
+    "fn_exit_dump", "gp1_dump", "mod_cmd"};
 
 // One connection to the program, each request with a number of its own.
 struct Client {
@@ -299,6 +298,13 @@ TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
     EXPECT_EQ(r["video_set"]["supersample"], 1000);
     EXPECT_GT(r["stack_profile"]["sp"]["max_kb"].get<int>(), 0) << "the host samples its stack";
     EXPECT_EQ(r["screenshot"]["path"], "shot.png") << "no wide frame: the native shot";
+    // Start-up armed the (empty) mod plan: its phase is the launch timings' first.
+    const json& stages = r["host_launch_timings"]["entries"];
+    ASSERT_FALSE(stages.empty()) << r["host_launch_timings"];
+    EXPECT_EQ(stages[0]["stage"], "plugin_activation") << stages;
+    EXPECT_EQ(stages[0]["ok"], 1) << stages;
+    EXPECT_EQ(r["func_override"]["count"], 0);
+    EXPECT_TRUE(r["mod_counters"]["counters"].empty()) << r["mod_counters"];
 
     EXPECT_EQ(run.ask("quit", "")["ok"], true);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);

@@ -321,7 +321,8 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     const nlohmann::json mdec = answer_json(debug_client(box, port, {"mdec_state"}));
     for (const char* key : {"decode_macroblocks", "dma_in_words", "dma_out_words", "trace_total"})
         EXPECT_EQ(mdec[key], 0) << key;
-    EXPECT_EQ(answer_json(debug_client(box, port, {"func_override"}))["error"], "the mod runtime is not in this build");
+    const nlohmann::json overrides = answer_json(debug_client(box, port, {"func_override"}));
+    EXPECT_EQ(overrides["count"], 0) << overrides.dump() << " (no plan registers an override)";
 
     // The demo runs in the interpreter: its counters and per-PC table are live.
     const nlohmann::json dirty =

@@ -3,17 +3,22 @@
 // centre 0.6 pixels right of column 160) at 16:9. In the native-wide mode, geometry
 // correction draws the triangle's left side one column right in the wide picture, where
 // its precise vertices round to; the GTE does not squeeze there. In the squeeze mode the
-// GTE narrows the projected x by the aspect in 3D frames and leaves 2D frames alone.
+// GTE narrows the projected x by the aspect in 3D frames and leaves 2D frames alone. On
+// the OpenGL renderer, in a window of an X server of the test's own, the wide screenshot
+// a user saves shows that picture too.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../guest/demo/demo.h"
 #include "files.h"
 #include "png_read.h"
 #include "program_client.h"
+#include "program_run.h"
+#include "xvfb.h"
 
 using startup_test::Sandbox;
 using namespace debug_test;
@@ -24,6 +29,7 @@ struct Run {
     const char* aspect;  // settings.toml [video] aspect_ratio
     std::string widescreen;  // lines of the game description's [widescreen]
     bool geometry_correction;
+    const char* renderer = nullptr;  // a window on this renderer; headless without
 };
 
 // Starts demo_wide with the debug server; it halts at its end, serving commands.
@@ -33,9 +39,13 @@ int start(Sandbox& box, const Run& r) {
         "wide.toml", vt_test::read_file(guest_file("demo_wide.toml")) + "\n[widescreen]\n" + r.widescreen);
     box.env["PSX_EXIT_HALT"] = "1";
     box.env["PSX_GEOMETRY_CORRECTION"] = r.geometry_correction ? "1" : "0";
-    return box.start({"--headless", "--bios", guest_file("bootrom.rom"), "--game", game, "--disc",
-                      guest_file("demo_wide.cue"), "--debug-port", "0"},
-                     "run");
+    std::vector<std::string> args = {"--bios", guest_file("bootrom.rom"), "--game", game, "--disc",
+                                     guest_file("demo_wide.cue"), "--debug-port", "0"};
+    if (r.renderer)
+        args.insert(args.begin(), {"--renderer", r.renderer});
+    else
+        args.insert(args.begin(), "--headless");
+    return box.start(args, "run");
 }
 
 uint32_t ram_word(const Sandbox& box, int port, uint32_t address) {
@@ -89,6 +99,38 @@ TEST(WideGeometry, NativeWideDrawsThePreciseVerticesAndTheGteDoesNotSqueeze) {
         EXPECT_EQ(first_red(pic, 100), c.left) << "the whole side moves, not one row";
         end(box, pid, port);
     }
+}
+
+TEST(WideGeometry, TheOpenGlWideScreenshotShowsThePreciseWidePicture) {
+    Sandbox box;
+    vt_test::Xvfb x(box.root());
+    ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
+    startup_test::use_x_server(box, x.display(), x.auth());
+    const int pid = start(box, {"16:9", "gte_game_mode = true\n", true, "opengl"});
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0) << vt_test::read_file(box.root() + "/run.err");
+    finished_sxy0(box, port);
+    const nlohmann::json shot = ask_json(box, port, {"wide_shot", "path=shot.png"});
+    ASSERT_EQ(shot.value("ok", false), true) << shot.dump();
+    Picture pic;
+    ASSERT_TRUE(read_png(box.user_dir() + "/debug/shot.png", &pic)) << shot.dump();
+    ASSERT_GT(pic.width, 0u);
+    ASSERT_EQ(pic.width % 426, 0u) << "the 426-wide picture at the internal scale";
+    const uint32_t s = pic.width / 426;
+    EXPECT_EQ(pic.height, 240 * s);
+    // The card's red (248, 0, 0) and the demo's blue background.
+    const auto red = [&](uint32_t px, uint32_t py) {
+        const uint32_t c = pic.at(px, py);
+        return (c >> 16) > 200 && (c >> 8 & 255) < 50 && (c & 255) < 50;
+    };
+    int left = -1;
+    for (uint32_t px = 0; px < pic.width && left < 0; ++px)
+        if (red(px, 120 * s)) left = int(px);
+    EXPECT_NEAR(left, (121 + 53) * int(s), int(s)) << "the precise side, as the software wide buffer has it";
+    const uint32_t edge_left = pic.at(1, 20 * s), edge_right = pic.at(pic.width - 2, 20 * s);
+    EXPECT_GT(edge_left & 255, 100u) << "the background reaches both edges";
+    EXPECT_GT(edge_right & 255, 100u);
+    end(box, pid, port);
 }
 
 TEST(WideGeometry, TheSqueezeModeNarrowsTheProjectionByTheAspectIn3dFramesOnly) {

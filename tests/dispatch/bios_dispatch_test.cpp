@@ -5,6 +5,9 @@
 #include "core/bus/mem_hooks.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/mod_sites.h"
+#include "core/dispatch/site_tables.h"
+#include "core/report/freeze_watchdog.h"
 #include "core/time/sched.h"
 #include "test_module.h"
 
@@ -153,22 +156,32 @@ struct NestCase {
     uint32_t inner_target, wrong_ra;
     const char* trace;
     uint64_t set, matched, resumed_outer;
+    uint32_t bail_pc;  // the wild pc the next function entry records (0: no bail)
 };
 
 TEST_F(DispatchTest, PendingReturnIsTakenByTheLoopThatWaitsForItOrTheOutermost) {
     const NestCase cases[] = {
         // The innermost code returns to an r31 nobody waits for: the outer loop goes on there.
-        {"unexpected return", kWrongReturn, kAfterWrong, "XYZ", 1, 0, 1},
+        {"unexpected return", kWrongReturn, kAfterWrong, "XYZ", 1, 0, 1, kAfterWrong},
         // Two loops down, the code returns straight to the middle loop's caller.
-        {"return to an outer caller", kNestMid, kNestOuterReturn, "XMY", 1, 1, 0},
+        {"return to an outer caller", kNestMid, kNestOuterReturn, "XMY", 1, 1, 0, 0},
     };
     for (const NestCase& c : cases) {
         reset_machine();
         nest_target = c.inner_target;
         wrong_ra = c.wrong_ra;
+        site_tables_reset();
+        watchdog_reset();
+        dispatch_hooks h{};
+        h.function_entry = function_entry_hook;
+        dispatch_set_hooks(&h);
         cpu.r[31] = 0;
         bios_call(&cpu, kNestOuter);
         EXPECT_EQ(trace(), c.trace) << c.name;
+        // The entry the outer loop resumes at is a wild return: it lands in the bail table.
+        const bail_summary bail = bail_top();
+        EXPECT_EQ(bail.count, c.bail_pc ? 1u : 0u) << c.name;
+        EXPECT_EQ(bail.wild_pc, c.bail_pc) << c.name;
         const bios_return_counters n = bios_return_stats();
         EXPECT_EQ(n.set, c.set) << c.name;
         EXPECT_EQ(n.matched, c.matched) << c.name;
@@ -245,6 +258,34 @@ TEST_F(DispatchTest, UnresolvedPcWithFailFastOffEndsTheDispatchQuietly) {
     EXPECT_EQ(unknown, (std::vector<uint32_t>{0x80006000, 0x6000}));
     EXPECT_EQ(cpu.pc, 0u);
     EXPECT_EQ(dispatch_depth, 0);
+}
+
+// The mod entry hooks before code the dispatcher hands the interpreter: a skip returns at
+// once, anything else lets the interpreter run it.
+std::vector<uint32_t> entry_asked;
+int32_t skip_answer = 0;
+
+TEST_F(DispatchTest, ModEntryHooksAskBeforeTheInterpreterRunsAPc) {
+    for (const int32_t skip : {0, 1}) {
+        reset_machine();
+        plant_return(0x80006000);
+        entry_asked.clear();
+        skip_answer = skip;
+        const mod_site_counts counts{1, 0, 0};
+        mod_site_checks checks{};
+        checks.at_entry = [](cpu_state* c, uint32_t pc) {
+            entry_asked.push_back(pc);
+            if (skip_answer) c->pc = c->r[31];
+            return skip_answer;
+        };
+        mod_sites_publish(&counts, &checks);
+        cpu.r[31] = 0;
+        bios_call(&cpu, 0x80006000);
+        mod_sites_publish(nullptr, nullptr);
+        EXPECT_EQ(entry_asked, std::vector<uint32_t>{0x80006000}) << skip;
+        EXPECT_EQ(interpreted_at(0x80006000), skip ? 0u : 1u) << skip;
+        EXPECT_EQ(dispatch_depth, 0);
+    }
 }
 
 }  // namespace

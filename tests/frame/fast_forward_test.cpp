@@ -8,6 +8,7 @@
 
 #include "config/settings/display_codes.h"
 #include "core/dispatch/site_tables.h"
+#include "core/report/present_timing.h"
 #include "host/frame/fast_forward.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
@@ -89,6 +90,20 @@ TEST_F(FastForward, StoppingRestartsTheCounter) {
     EXPECT_TRUE(host_frame_state().presented);
     EXPECT_FALSE(host_frame_state().fast_forward);
     EXPECT_EQ(run(4, &step), "...X");
+}
+
+// A paced fast-forward frame stamps its pacing in the present timing ring, whether it
+// presents or not; an unthrottled one waits for nothing and stamps nothing.
+TEST_F(FastForward, APacedFrameStampsThePresentTimingRing) {
+    for (const char* env : {"4", "max"}) {
+        SetUp();
+        setenv("PSX_FAST_FORWARD_SPEED", env, 1);
+        uint64_t step = 0;
+        run(1, &step);  // skipped at either speed
+        present_timing_record r{};
+        ASSERT_TRUE(present_timing_read(present_timing_total() - 1, &r));
+        EXPECT_EQ(r.stage[1] != 0, std::string(env) == "4") << env;
+    }
 }
 
 TEST(FastForwardSpeed, TheOneClamp) {

@@ -12,12 +12,15 @@
 #include "core/dispatch/site_tables.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_roster.h"
+#include "devices/input/host_pads.h"
 #include "devices/sio/pad.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
 #include "host/host_services.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_joysticks.h"
 
 namespace {
 
@@ -300,6 +303,55 @@ TEST_F(Frame, TheModRuntimesDiscRequestReachesTheRosterOnce) {
     EXPECT_EQ(h[0].requested, 2);
     EXPECT_EQ(h[0].status, DISC_CHANGE_NO_ROSTER);
     disc_roster_reset();
+}
+
+// The controller watch: a slot whose controller went away is reported and rescanned at
+// once; one waiting for a controller is rescanned only every 500 ms.
+struct WatchClock {
+    static inline uint64_t ms = 1000000;
+    static uint64_t now() { return ms * 1000; }
+    static void sleep(uint32_t) {}
+};
+
+TEST_F(Frame, TheControllerWatchRecoversADetachedPadAndRetriesEvery500Ms) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    char error[256] = {};
+    ASSERT_TRUE(platform_sdl_gamepad_start(error, sizeof error)) << error;
+    const host_pacing_clock clock{WatchClock::now, 1000000, WatchClock::sleep};
+    host_pacing_set_clock(&clock);
+    host_frame_state().headless = false;
+    seen.turbo = true;  // the frame ends before pacing
+    host_pad_slots_reset();
+    host_pad_slot& slot = host_pad_slots()[0];
+    parse_controller_mode(&slot, "auto", 1);
+    const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+    testing::internal::CaptureStdout();
+    host_input_rescan();
+    ASSERT_NE(slot.gamepad, nullptr);
+    const int instance = slot.instance;
+    platform_sdl_gamepad_detach_virtual(index);
+    run_host_frame();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("morvelant input: detached controller slot=1 instance=" + std::to_string(instance) +
+                       "; recovering\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(slot.gamepad, nullptr);
+    platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+    testing::internal::CaptureStdout();
+    WatchClock::ms += 499;
+    run_host_frame();
+    EXPECT_EQ(slot.gamepad, nullptr) << "not yet 500 ms since the rescan";
+    WatchClock::ms += 1;
+    run_host_frame();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(slot.gamepad, nullptr);
+    EXPECT_NE(out.find("opened controller for slot 1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("detached"), std::string::npos);
+    host_pad_slots_reset();
+    for (int i = platform_sdl_joystick_count() - 1; i >= 0; --i) platform_sdl_gamepad_detach_virtual(i);
+    platform_sdl_gamepad_stop();
+    host_pacing_set_clock(nullptr);
 }
 
 TEST(PolledPads, ClampedToOneOrTwo) {

@@ -82,7 +82,7 @@ TEST_F(Pacing, ElevenPeriodsLateAdvancesOneAndTwelveRestart) {
         uint64_t deadline = FakeClock::now;
         FakeClock::now += c.late_ticks;
         const uint64_t start = FakeClock::now;
-        host_deadline_step(&deadline, period);
+        EXPECT_EQ(host_deadline_step(&deadline, period), 0u) << "a late frame waits nothing";
         EXPECT_TRUE(FakeClock::sleeps.empty());
         if (c.restarts) EXPECT_EQ(deadline, start + 10000);
         else EXPECT_EQ(deadline, start - c.late_ticks + 10000);
@@ -90,6 +90,10 @@ TEST_F(Pacing, ElevenPeriodsLateAdvancesOneAndTwelveRestart) {
     uint64_t unset = 0;
     host_deadline_step(&unset, period);
     EXPECT_EQ(unset, FakeClock::now - 1 + 10000);
+    // An early frame's wait, in ns of the megahertz clock: the frame report adds it up.
+    const uint64_t waited = host_deadline_step(&unset, period);
+    EXPECT_GE(waited, 9000000u);
+    EXPECT_LE(waited, 10002000u);
 }
 
 TEST_F(Pacing, A60HzPanelPacesAtItsOwnPeriod) {
@@ -100,6 +104,22 @@ TEST_F(Pacing, A60HzPanelPacesAtItsOwnPeriod) {
     EXPECT_NEAR(host_pacing().pacer_ms, 16.6667, 1e-4);
     EXPECT_TRUE(host_vsync_owns_clock());
     EXPECT_EQ(rule, 1);
+}
+
+// The presenters' slow-swap watch holding the interval at 0 takes the clock from vsync
+// and the interval from the driver.
+TEST_F(Pacing, AHeldOffSwapIntervalLeavesTheClockToThePacer) {
+    retime(60.0);
+    static bool held = false;
+    const host_swap_targets targets{nullptr, nullptr, [] { return held; }};
+    host_set_swap_targets(&targets);
+    held = false;
+    EXPECT_TRUE(host_vsync_owns_clock());
+    EXPECT_EQ(host_swap_interval_request(), 1);
+    held = true;
+    EXPECT_FALSE(host_vsync_owns_clock());
+    EXPECT_EQ(host_swap_interval_request(), 0);
+    host_set_swap_targets(nullptr);
 }
 
 TEST_F(Pacing, A75HzPanelKeepsTheGuestPeriodWithSynchronizedSwaps) {

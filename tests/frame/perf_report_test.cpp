@@ -8,7 +8,7 @@
 
 #include "core/bus/mem.h"
 #include "host/frame/perf_report.h"
-#include "host/frame/timing_scope.h"
+#include "core/report/timing_scope.h"
 
 namespace {
 

@@ -11,11 +11,17 @@
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/gpu_enhance.h"
+#include "host/display_settings.h"
+#include "host/host_services.h"
 #include "host/frame/front_end.h"
+#include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/sw_present.h"
 #include "platform/sdl/sdl_gl.h"
@@ -60,11 +66,13 @@ protected:
         renderer_set_gl_provider(nullptr);
         renderer_set_current(&sw_renderer_ops, RENDERER_KIND_SOFTWARE);
     }
-    int open_window(int scale = 1) {
+    int open_window(int scale = 1, int aspect_w = 4, int aspect_h = 3) {
         renderer_set_scale(scale);
         front_end_request r;
         r.hidden_window = true;
         r.window_width = 640;
+        r.aspect_w = aspect_w;
+        r.aspect_h = aspect_h;
         r.vsync = 0;
         testing::internal::CaptureStdout();
         const int rc = host_open_front_end(r);
@@ -194,16 +202,24 @@ TEST_F(Window, ABlankDisplayPresentsBlackOnceAndRecordsEveryFrame) {
     display(0x01, 240, false);
     const uint64_t writes = present_ring().writes;
     const uint64_t presents = host_front().presents;
+    // The black picture is a present like any other: a pending screenshot is taken of it.
+    static int shots = 0;
+    shots = 0;
+    host_frame_neighbours n{};
+    n.screenshot = [] { ++shots; };
+    host_set_frame_neighbours(&n);
     for (int i = 0; i < 3; ++i) host_present_frame();
     EXPECT_EQ(present_ring().writes, writes + 3);
     for (uint64_t w = writes; w < writes + 3; ++w) EXPECT_EQ(present_ring().records[w % kPresentRingSize].kind, 0);
     EXPECT_EQ(host_front().presents, presents + 1);
+    EXPECT_EQ(shots, 1);
     EXPECT_EQ(read_back()[size_t(20) * 640 + 20], 0u);
 }
 
 // A table that records the entries the host calls.
 struct Recorded {
     int display = 0, pixels = 0, blank = 0, contexts = 0;
+    int as_is = -1;  // of the last display or pixel present
 };
 Recorded recorded;
 platform_sdl_gl_context* context = nullptr;
@@ -220,9 +236,13 @@ void sdl_shutdown() {
 host_gl_presenter recording_table() {
     host_gl_presenter t{};
     t.init_context = record_init;
-    t.present_display = [](int, int, int, int, int, int) { ++recorded.display; };
-    t.present_pixels = [](const uint32_t*, int, int, int, int, int, const uint32_t*, const host_rect*) {
+    t.present_display = [](int, int, int, int, int, int as_is) {
+        ++recorded.display;
+        recorded.as_is = as_is;
+    };
+    t.present_pixels = [](const uint32_t*, int, int, int, int as_is, int, const uint32_t*, const host_rect*) {
         ++recorded.pixels;
+        recorded.as_is = as_is;
     };
     t.present_blank = [] { ++recorded.blank; };
     return t;
@@ -248,6 +268,160 @@ TEST_F(Window, TheOpenGLTablePresentsA16BitDisplayDirectAnd24BitAsPixels) {
         EXPECT_EQ(recorded.display, c.want.display) << c.mode_bits;
         EXPECT_EQ(recorded.pixels, c.want.pixels) << c.mode_bits;
     }
+}
+
+// A 16-bit display goes to the renderer to be shown at its own width only for a
+// native-wide frame under the aspect handling (under a split view drawn past projection,
+// when the decided mode is 2); a 24-bit one always is.
+TEST_F(Window, ThePresentAsIsFlagFollowsTheNativeWideStyle) {
+    static const host_gl_presenter table = recording_table();
+    choose_opengl(table);
+    ASSERT_EQ(open_window(), -1) << out;
+    struct Case {
+        const char* what;
+        bool handling, native_wide;
+        const char* viewport;
+        const char* viewport_renderer;
+        int last_mode, mode_bits, as_is;
+    };
+    const Case cases[] = {
+        {"no aspect handling", false, true, "", "", 2, 0x01, 0},
+        {"4:3 style", true, false, "", "", 1, 0x01, 0},
+        {"native-wide style", true, true, "", "", 2, 0x01, 1},
+        {"split view decided mode 2", true, false, "vertical_split", "viewport", 2, 0x01, 1},
+        {"split view decided mode 1", true, true, "vertical_split", "viewport", 1, 0x01, 0},
+        {"split view through projection", true, true, "vertical_split", "projection", 2, 0x01, 1},
+        {"24-bit", false, false, "", "", -1, 0x11, 1},
+    };
+    const host_display_record saved = host_display();
+    for (const Case& c : cases) {
+        host_display_record& d = host_display();
+        d.handling_on = c.handling;
+        d.native_wide = c.native_wide;
+        d.local_viewport = c.viewport;
+        d.local_viewport_renderer = c.viewport_renderer;
+        d.last_mode = c.last_mode;
+        recorded.as_is = -1;
+        display(c.mode_bits, 240);
+        host_present_frame();
+        EXPECT_EQ(recorded.as_is, c.as_is) << c.what;
+    }
+    host_display() = saved;
+}
+
+// The end of a pause forgets the readout's base title with the rest of the present
+// state: the plain title goes back, so the next base read carries no old readout.
+TEST_F(Window, APresentResetPutsThePlainTitleBack) {
+    ASSERT_EQ(open_window(), -1) << out;
+    platform_sdl_window* window = host_front().window;
+    platform_sdl_window_set_title(window, "Plain");
+    host_fps_toggle();  // on, whatever the switch said
+    host_fps_readout(1);  // the base title taken
+    platform_sdl_window_set_title(window, "Plain  [Game 60 fps 1.00x]");
+    host_pacing().deadline = 99;
+    host_reset_present_state();
+    EXPECT_STREQ(platform_sdl_window_title(window), "Plain");
+    EXPECT_EQ(host_pacing().deadline, 0u);
+    host_fps_readout(2);  // a new base from the plain title
+    host_fps_toggle();    // off puts the base back
+    EXPECT_STREQ(platform_sdl_window_title(window), "Plain");
+    // The toggle forgets the base too: a title changed meanwhile is the next base.
+    platform_sdl_window_set_title(window, "Renamed");
+    host_fps_toggle();
+    host_fps_readout(3);
+    host_fps_toggle();
+    EXPECT_STREQ(platform_sdl_window_title(window), "Renamed");
+}
+
+// On a 16:9 window the software path stretches a composed 4:3 picture, but draws a
+// native-wide frame without its read-back 4:3 and centred, as the renderer would.
+TEST_F(Window, ANativeWideFrameWithoutItsReadBackIsDrawnCentred) {
+    ASSERT_EQ(open_window(1, 16, 9), -1) << out;
+    renderer_fill_rect(0, 0, 320, 240, rgb15(0, 0, 128));
+    display(0x01, 240);
+    const host_display_record saved = host_display();
+    for (const bool native_wide : {false, true}) {
+        host_display().handling_on = native_wide;
+        host_display().native_wide = native_wide;
+        host_present_frame();
+        std::vector<uint32_t> px(854 * 480);
+        ASSERT_TRUE(platform_sdl_renderer_read_pixels(host_front().renderer, nullptr, px.data(), 854 * 4));
+        EXPECT_EQ(px[size_t(240) * 854 + 10] & 0xFFFFFF, native_wide ? 0u : 0x000080u) << native_wide;
+        EXPECT_EQ(px[size_t(240) * 854 + 427] & 0xFFFFFF, 0x000080u) << native_wide;
+    }
+    host_display() = saved;
+}
+
+// A wide read-back under the renderer on its card: the render thread shows the wide
+// target it keeps; without it the captured wide picture, and the display itself when
+// none was captured.
+struct WideSeen {
+    static inline int wide = 0, captured = 0, display = 0;
+    static inline bool threaded = false, have_capture = false;
+};
+
+TEST_F(Window, AWideReadBackGoesToTheRenderThreadsTargetOrTheCapture) {
+    static RendererOps wide_ops = sw_renderer_ops;
+    wide_ops.render_wide_display = [](uint32_t*, int, int, int, int) { return 1; };
+    host_gl_presenter t = recording_table();
+    t.present_display = [](int, int, int, int, int, int) { ++WideSeen::display; };
+    t.present_wide_or_display = [](int, int, int, int, int, int, int, int) { return ++WideSeen::wide > 0; };
+    t.present_captured = [](int, int, int, int) {
+        ++WideSeen::captured;
+        return WideSeen::have_capture;
+    };
+    t.render_thread_running = [] { return WideSeen::threaded; };
+    static host_gl_presenter table;
+    table = t;
+    host_set_gl_presenter(&table);
+    renderer_set_gl_provider([]() -> const RendererOps* { return &wide_ops; });
+    testing::internal::CaptureStdout();
+    gpu_select_renderer(RENDERER_KIND_OPENGL);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(open_window(), -1) << out;
+    const host_display_record saved = host_display();
+    host_display().handling_on = true;
+    gpu_set_geometry_correction(1);
+    display(0x01, 240);
+    const struct {
+        bool threaded, capture;
+        int wide, captured, display;
+    } cases[] = {{true, false, 1, 0, 0}, {false, true, 0, 1, 0}, {false, false, 0, 1, 1}};
+    for (const auto& c : cases) {
+        WideSeen::wide = WideSeen::captured = WideSeen::display = 0;
+        WideSeen::threaded = c.threaded;
+        WideSeen::have_capture = c.capture;
+        host_present_frame();
+        EXPECT_EQ(present_ring().records[(present_ring().writes - 1) % kPresentRingSize].kind, PRESENT_WIDE);
+        EXPECT_EQ(WideSeen::wide, c.wide) << c.threaded << c.capture;
+        EXPECT_EQ(WideSeen::captured, c.captured) << c.threaded << c.capture;
+        EXPECT_EQ(WideSeen::display, c.display) << c.threaded << c.capture;
+    }
+    gpu_set_geometry_correction(0);
+    host_display() = saved;
+}
+
+// A window size the services were given while fullscreen is the one going windowed
+// takes, not the size the window had before.
+TEST_F(Window, GoingWindowedPutsTheSavedSizeBack) {
+    ASSERT_EQ(open_window(), -1) << out;
+    platform_sdl_window* window = host_front().window;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(host_set_fullscreen_mode(1), 1);
+    EXPECT_EQ(host_fullscreen_mode(), 1);
+    ASSERT_EQ(host_set_window_size(800, 600), 1);
+    ASSERT_EQ(host_set_fullscreen_mode(0), 1);
+    EXPECT_EQ(host_fullscreen_mode(), 0);
+    // The hotkey's switch is the mode in effect too.
+    ASSERT_TRUE(host_toggle_fullscreen());
+    EXPECT_EQ(host_fullscreen_mode(), 1);
+    ASSERT_TRUE(host_toggle_fullscreen());
+    testing::internal::GetCapturedStdout();
+    int w = 0, h = 0;
+    platform_sdl_window_size(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    host_set_window_size(0, 0);
 }
 
 // The OpenGL renderer chosen, but its context cannot be made: the window runs software.

@@ -118,5 +118,15 @@ TEST_F(SwRenderer, WideFillBandsAndRows) {
     EXPECT_EQ(sw_renderer_wide_buffer(320)[15], 0);
 }
 
+TEST_F(SwRenderer, AWideReadBackNarrowerThanTheTargetStaysInItsRows) {
+    sw_renderer_set_wide_width(16, 4);
+    sw_renderer_wide_fill_rows(0, 0, 2, 0x7FFF);
+    // Two rows of a 10-pixel crop and a guard word after them.
+    std::vector<uint32_t> out(2 * 10 + 1, 0x12345678u);
+    EXPECT_EQ(sw_renderer_render_wide_display(out.data(), 10 * 4, 0, 0, 2), 2 * 10);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(out[i], 0xFFFFFFFFu) << i;
+    EXPECT_EQ(out[20], 0x12345678u) << "written past the crop";
+}
+
 }  // namespace
 }  // namespace gpu_test

@@ -29,7 +29,7 @@ const char* kFakeZenity =
 // Polls until the stand-in was answered and ended.
 int32_t poll_result(char* out, size_t size) {
     int32_t r = 0;
-    while ((r = host_disc_picker_poll(out, size)) == 0) ::usleep(1000);
+    while ((r = host_disc_picker_result(out, size)) == 0) ::usleep(1000);
     return r;
 }
 
@@ -46,7 +46,7 @@ TEST(DiscPicker, StandInZenity) {
         setenv("PATH", (dir.path() + ":/usr/bin:/bin").c_str(), 1);
         char path[64] = "";
         if (host_disc_picker_start() != 1) std::exit(10);
-        if (host_disc_picker_poll(path, sizeof path) != 0) std::exit(11);  // open
+        if (host_disc_picker_result(path, sizeof path) != 0) std::exit(11);  // open
         if (host_disc_picker_start() != 0) std::exit(12);                  // one at a time
         answer(dir, "/games/my disc.cue");
         if (poll_result(path, sizeof path) != 1 || std::string(path) != "/games/my disc.cue") std::exit(13);
@@ -54,7 +54,7 @@ TEST(DiscPicker, StandInZenity) {
         if (host_disc_picker_start() != 1) std::exit(14);
         answer(dir, "cancel");
         if (poll_result(path, sizeof path) != -1) std::exit(15);
-        if (host_disc_picker_poll(path, sizeof path) != 0) std::exit(16);
+        if (host_disc_picker_result(path, sizeof path) != 0) std::exit(16);
 
         // A path of exactly the destination's length leaves no room for its end.
         if (host_disc_picker_start() != 1) std::exit(17);

@@ -11,6 +11,7 @@
 #include "devices/gte/gte_project.h"
 #include "files.h"
 #include "host/display_settings.h"
+#include "host/audio/audio_output.h"
 #include "host/host_services.h"
 #include "temp_dir.h"
 
@@ -92,6 +93,12 @@ TEST(HostServices, SettersRefuseAndAccept) {
         {"vsync 2", [] { return host_set_vsync(2); }, 0},
         {"scale 33", [] { return host_set_internal_scale(33); }, 0},
         {"fullscreen 3", [] { return host_set_fullscreen_mode(3); }, 0},
+        {"empty bezel artwork", [] { return host_mod_set_bezel_artwork(""); }, 0},
+        {"no bezel artwork", [] { return host_mod_set_bezel_artwork(nullptr); }, 0},
+        {"mute in background 2", [] { return host_set_mute_in_background(2); }, 0},
+        {"mute in background 1", [] { return host_set_mute_in_background(1); }, 1},
+        {"muted 7", [] { return host_set_muted(7); }, 1},
+        {"master volume 150", [] { return host_api_set_master_volume(150); }, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.name;
     int32_t w = -1, h = -1;
@@ -101,7 +108,32 @@ TEST(HostServices, SettersRefuseAndAccept) {
     host_mod_disc_speed(&divisor, &budget);
     EXPECT_EQ(divisor, 1024);
     EXPECT_EQ(budget, -1);
+    EXPECT_TRUE(host_mute_in_background());
+    EXPECT_TRUE(host_muted());
+    EXPECT_EQ(host_api_master_volume(), 100) << "the volume tops out at 100";
+    host_set_muted(0);
+    host_set_mute_in_background(0);
     reset_aspect(4, 3);
+}
+
+// Bezel artwork asks for the OpenGL renderer; nothing else changes the kind start-up picks.
+TEST(HostServices, BezelArtworkChoosesOpenGl) {
+    EXPECT_EQ(host_mod_renderer_kind(0), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(host_mod_set_bezel_artwork("art/bezel.png"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "morvelant: mod selected bezel artwork art/bezel.png\n");
+    EXPECT_STREQ(host_mod_bezel_artwork(), "art/bezel.png");
+    EXPECT_EQ(host_mod_renderer_kind(0), 1);
+    EXPECT_EQ(host_mod_renderer_kind(2), 1);
+}
+
+TEST(HostServices, NetplayDivisorTags) {
+    EXPECT_EQ(host_netplay_divisor_tag(0, 0), 0u);
+    EXPECT_EQ(host_netplay_divisor_tag(1, 1), 0u);
+    EXPECT_NE(host_netplay_divisor_tag(2, 0), 0u);
+    EXPECT_NE(host_netplay_divisor_tag(2, 0), host_netplay_divisor_tag(2, 1)) << "the flag picks the pattern";
+    EXPECT_NE(host_netplay_divisor_tag(2, 0), host_netplay_divisor_tag(3, 0));
+    EXPECT_EQ(host_netplay_divisor_tag(4, 1), host_netplay_divisor_tag(4, 1));
 }
 
 TEST(HostServices, ScaleChangeWithoutLiveRendererNeedsARelaunch) {
@@ -183,6 +215,26 @@ TEST(HostServices, DisplaySettingsRestartBitsAndSettingsFile) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(vt_test::read_file(broken), "[video\nvsync = 0\n");
     host_set_settings_path("");
+}
+
+// A new run tells the restart bits against its own start, not the first run's.
+TEST(HostServices, ANewRunTakesItsOwnSnapshot) {
+    HostDisplaySettings first{};
+    host_get_display_settings(&first);
+    const int32_t other = first.renderer == 1 ? 0 : 1;
+    host_services_set_display_state(first.fullscreen, other, first.frame_generation, first.render_thread,
+                                    first.present_thread, 1);
+    HostDisplaySettings now{};
+    host_get_display_settings(&now);
+    EXPECT_EQ(host_apply_display_settings(now) & 1, 1) << "the renderer differs from the run's start";
+    const uint32_t generation = host_run_generation();
+    host_services_new_run();
+    EXPECT_EQ(host_run_generation(), generation + 1);
+    host_get_display_settings(&now);
+    EXPECT_EQ(host_apply_display_settings(now), 0);
+    host_services_set_display_state(first.fullscreen, first.renderer, first.frame_generation, first.render_thread,
+                                    first.present_thread, 1);
+    host_services_new_run();
 }
 
 }  // namespace

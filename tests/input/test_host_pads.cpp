@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "devices/input/host_pad_queries.h"
 #include "devices/input/host_pads.h"
+#include "devices/input/input_mapping.h"
 #include "devices/sio/pad.h"
 #include "devices/sio/sio.h"
 #include "input_env.h"
@@ -164,6 +166,85 @@ TEST_F(HostPads, PortsAreToldPresenceAndDualShock) {
     rescan();
     EXPECT_EQ(sio_pad_kind(0), SIO_PAD_DIGITAL);
     EXPECT_EQ(sio_pad_kind(1), SIO_PAD_JOGCON);
+}
+
+// The rescans a slot waiting for its controller runs every 500 ms leave a kind the guest
+// chose alone; a change of what feeds the port sets it again.
+TEST_F(HostPads, ARescanKeepsTheGuestsKindUntilTheFeedChanges) {
+    parse_controller_mode(&slots[0], "auto", 1);
+    host_input_plug_ports();
+    rescan();
+    ASSERT_EQ(sio_pad_kind(0), SIO_PAD_ANALOG);
+    sio_set_pad_kind(0, SIO_PAD_DIGITAL);  // the guest's own choice
+    rescan();
+    rescan();
+    EXPECT_EQ(sio_pad_kind(0), SIO_PAD_DIGITAL) << "nothing about the port changed";
+    attach("Pad");
+    rescan();
+    ASSERT_NE(slots[0].gamepad, nullptr);
+    EXPECT_EQ(sio_pad_kind(0), SIO_PAD_ANALOG) << "a controller came";
+    sio_set_pad_kind(0, SIO_PAD_DIGITAL);
+    host_input_plug_ports();  // a new session's start-up
+    rescan();
+    EXPECT_EQ(sio_pad_kind(0), SIO_PAD_ANALOG);
+}
+
+// What the game layer asks of the slots.
+TEST_F(HostPads, TheSlotQueriesOfTheGameLayer) {
+    EXPECT_EQ(host_pad_instance_id(0), -1);
+    EXPECT_EQ(host_pad_controller_name(0), nullptr);
+    int16_t peak[4] = {1, 1, 1, 1};
+    EXPECT_EQ(host_pad_stick_peak(0, peak), 0);
+    EXPECT_EQ(peak[0] | peak[1] | peak[2] | peak[3], 0);
+    const int id = attach("Pad");
+    parse_controller_mode(&slots[0], "auto", 1);
+    rescan();
+    EXPECT_EQ(host_pad_instance_id(0), id);
+    EXPECT_EQ(host_pad_instance_id(1), -1);
+    EXPECT_EQ(host_pad_instance_id(7), -1);
+    EXPECT_STREQ(host_pad_controller_name(0), "Pad");
+    platform_sdl_gamepad_set_virtual_axis(slots[0].gamepad, 0, -20000);
+    platform_sdl_gamepad_set_virtual_axis(slots[0].gamepad, 3, 9000);
+    platform_sdl_gamepad_update();
+    EXPECT_EQ(host_pad_stick_peak(0, peak), 1);
+    EXPECT_EQ(peak[0], -20000);
+    EXPECT_EQ(peak[1], 0);
+    EXPECT_EQ(peak[2], 0);
+    EXPECT_EQ(peak[3], 9000);
+    EXPECT_EQ(host_pad_stick_peak(1, peak), 0);
+}
+
+TEST_F(HostPads, DeadZonesThroughTheServices) {
+    const struct {
+        int32_t own, global, set, answer_before, answer_after;
+    } cases[] = {{100, 3277, 5000, 100, 5000}, {0, 3277, 40000, 3277, 32767}, {-5, 2000, -1, 2000, 0}};
+    for (const auto& c : cases) {
+        slots[0].deadzone = c.own;
+        host_input_set_deadzone(c.global);
+        EXPECT_EQ(host_pad_deadzone(), c.answer_before) << c.own;
+        host_set_deadzone(c.set);
+        EXPECT_EQ(host_pad_deadzone(), c.answer_after) << c.set;
+        EXPECT_EQ(host_input_deadzone(), c.answer_after);
+        EXPECT_EQ(slots[1].deadzone, c.answer_after);
+    }
+    host_input_set_deadzone(3277);
+}
+
+TEST_F(HostPads, TheButtonNameOfABinding) {
+    vt_test::TempDir dir;
+    input_test::load_ini(dir, "[mapping]\ncross = y, a\nsquare =\nl2 = righttrigger\nup = dpadup\n");
+    const struct {
+        const char* control;
+        const char* name;
+    } cases[] = {{"cross", "y"},          {"circle", "b"}, {"square", nullptr}, {"l2", "righttrigger"},
+                 {"up", "dpup"},           {"ls_up", "lsup"}, {"nothing", nullptr}};
+    for (const auto& c : cases) {
+        const char* name = host_input_binding_button_name(c.control);
+        if (c.name) EXPECT_STREQ(name, c.name) << c.control;
+        else EXPECT_EQ(name, nullptr) << c.control;
+    }
+    EXPECT_EQ(host_input_binding_button_name(nullptr), nullptr);
+    input_test::load_ini(dir, "");  // the default table for the tests after
 }
 
 }  // namespace

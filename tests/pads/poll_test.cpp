@@ -1,5 +1,6 @@
 // The per-frame poll with recording self-check doubles: port counts, forced words, the
 // mash input, the suppression window on a fake clock, and the local-player sampler.
+#include <utility>
 #include <vector>
 
 #include "devices/input/host_pad_poll.h"
@@ -167,7 +168,16 @@ TEST_F(Poll, AnyActiveSeesKeysAndGamepadButtons) {
     platform_sdl_gamepad_close(pad);
 }
 
+// The sampler also hands the port it took and the frame's buttons to the Start
+// diagnostics.
+struct LocalSamples {
+    static inline std::vector<std::pair<int, uint16_t>> seen;
+    static void note(int port, uint16_t buttons) { seen.emplace_back(port, buttons); }
+};
+
 TEST_F(Poll, TheLocalSamplerFallsBackToANeutralAnalogFrame) {
+    LocalSamples::seen.clear();
+    host_pad_start_diag_record()->local_sampled = LocalSamples::note;
     HostPadFrame f{};
     host_pad_sample_local(&f);
     EXPECT_EQ(f.buttons, 0xFFFF);
@@ -179,6 +189,9 @@ TEST_F(Poll, TheLocalSamplerFallsBackToANeutralAnalogFrame) {
     host_pad_sample_local(&f);
     EXPECT_EQ(f.buttons, 0xBFFF);
     EXPECT_EQ(f.mode, 0);
+    const std::vector<std::pair<int, uint16_t>> want = {{0, 0xFFFF}, {1, 0xBFFF}};
+    EXPECT_EQ(LocalSamples::seen, want);
+    host_pad_start_diag_record()->local_sampled = nullptr;
 }
 
 }  // namespace

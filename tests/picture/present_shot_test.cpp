@@ -2,6 +2,7 @@
 // and the window icon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -123,6 +124,25 @@ TEST_F(PresentShot, WindowIcon) {
               std::filesystem::path(dir.path() + "/bin/../assets/morvelant.png"));
     EXPECT_EQ(host_window_icon_path_in(dir.path()), icon);
     EXPECT_TRUE(host_set_window_icon_from(host_front().window, icon));
+}
+
+// The mods' bezel artwork is decoded like the icon and start-up says what it found; a
+// relative path is taken from the program's folder, where the test has none.
+TEST(BezelArtwork, DecodedFromTheProgramsFolderOrReportedMissing) {
+    vt_test::TempDir dir;
+    const std::vector<uint8_t> rgba(6 * 2 * 4, 0x40);
+    const std::string art = dir.path() + "/bezel.png";
+    FILE* f = std::fopen(art.c_str(), "wb");
+    ASSERT_EQ(png_write_image(f, rgba.data(), 6, 2, 4), 1);
+    std::fclose(f);
+    testing::internal::CaptureStdout();
+    host_report_bezel_artwork(art.c_str(), nullptr);
+    host_report_bezel_artwork("no-such-bezel.png", nullptr);
+    host_report_bezel_artwork("", nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("morvelant: bezel artwork 6x2 from " + art + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("morvelant: bezel artwork not loaded: cannot open the file\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "an empty path says nothing";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace recomp_test {
 namespace {
 
 HookCalls hooks_seen;
+void (*before_run)() = nullptr;
 
 }  // namespace
 
@@ -52,8 +53,11 @@ GuestRun run_exe(const GameExe& exe, const game_tables& tables, uint32_t select,
     cpu.pc = exe.entry;
     cpu.r[29] = exe.stack;
     cpu.r[31] = 0;
+    if (before_run) before_run();
     return run_to_end(cpu);
 }
+
+void game_set_before_run(void (*work)()) { before_run = work; }
 
 }  // namespace recomp_test
 

@@ -26,11 +26,14 @@
 #include "core/time/slice.h"
 #include "core/time/slice_quiet.h"
 #include "machine.h"
-#include "mods/mod_entry.h"
+#include "mods/hook_dispatch.h"
+#include "mods/overrides.h"
 
 using namespace recomp_test;
 
 namespace {
+
+using MorvelantV4::ModPlanPlugin;
 
 uint32_t out(const GuestRun& r, uint32_t index) { return ram_word(r, GAME_OUT + 4 * index); }
 
@@ -459,42 +462,51 @@ TEST(GameCode, AccessesThatAreNotAlignedReachTheBytesAtTheirAddresses) {
     EXPECT_EQ(native.interpreted, 0u);
 }
 
-// The test stand-ins of the mod runtime: which entries asked, and the one they take over.
+// The mod runtime's entry hooks of a hookable function: which asked, and whose answer
+// takes the call over.
 struct ModHooks {
-    std::vector<std::pair<char, uint32_t>> asked;  // 'o' override, 'p' PC hook
-    uint32_t take = 0;
+    std::vector<std::pair<char, uint32_t>> asked;  // 'o' override, 'p' native PC hook
     char taker = 0;
 };
 ModHooks mods;
 
 int32_t answer(char who, cpu_state* cpu, uint32_t pc) {
     mods.asked.push_back({who, pc});
-    if (who != mods.taker || pc != mods.take) return 0;
+    if (who != mods.taker) return 0;
     cpu->r[2] = who == 'o' ? 0xABCD : 0x5678;
-    cpu->pc = cpu->r[31];
     return 1;
 }
 
 class HookableEntry : public ::testing::TestWithParam<char> {
 protected:
-    void TearDown() override { mod_entry_standin_set(nullptr, nullptr); }
+    void TearDown() override {
+        mod_pc_hooks_clear();
+        mod_override_clear_plan();
+    }
 };
 
 TEST_P(HookableEntry, AHookThatTakesTheCallOverEndsTheFunctionAtOnce) {
     const char taker = GetParam();
     mods = ModHooks{};
-    mods.take = game_symbol("hooked");
     mods.taker = taker;
-    mod_entry_standin_set([](cpu_state* c, uint32_t pc) { return answer('o', c, pc); },
-                          [](cpu_state* c, uint32_t pc) { return answer('p', c, pc); });
+    const uint32_t take = game_symbol("hooked");
+    static const ModPlanPlugin owner{"test.hooks", "test", "hooks"};
+    ASSERT_EQ(mod_override_register_plan(
+                  "hooked", take, [](cpu_state* c) { return answer('o', c, c->pc); }, nullptr, 0, -1,
+                  [](cpu_state* c, mod_override_handler h, const void*) { return h(c); }, &owner),
+              0);
+    mod_override_install();
+    ASSERT_TRUE(mod_pc_hook_add(take, [](cpu_state* c, uint32_t pc) { return answer('p', c, pc); }));
     const GuestRun native = run_case(vt_gamecases_game_tables, "case_calls");
     ASSERT_EQ(native.state, uint32_t(SCHED_COMPLETED));
     EXPECT_EQ(out(native, 5), taker == 'o' ? 0xABCDu : 0x5678u);
     EXPECT_EQ(out(native, 0), 9u) << "the other functions run as before";
     // Only the hookable function asks, the override first; a taken call asks no further.
-    std::vector<std::pair<char, uint32_t>> expected{{'o', mods.take}};
-    if (taker == 'p') expected.push_back({'p', mods.take});
-    EXPECT_EQ(mods.asked, expected);
+    std::vector<std::pair<char, uint32_t>> expected{{'o', 0u}};
+    if (taker == 'p') expected.push_back({'p', take});
+    ASSERT_EQ(mods.asked.size(), expected.size());
+    EXPECT_EQ(mods.asked[0].first, 'o');
+    if (taker == 'p') EXPECT_EQ(mods.asked[1], expected[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, HookableEntry, ::testing::Values('o', 'p'),

@@ -101,6 +101,8 @@ HookCalls hook_calls();
 GuestRun run_game(const game_tables& tables, uint32_t select, bool booted = false);
 // The same with another EXE of ours.
 GuestRun run_exe(const GameExe& exe, const game_tables& tables, uint32_t select, bool booted = false);
+// Work run_exe does once the machine is reset and loaded, right before the run (null: none).
+void game_set_before_run(void (*work)());
 
 // The widescreen site cases (ws_cases_machine.cpp): their EXE; their sites and the GTE's
 // vertex note handed to the GPU, with a 320-wide display at num:den in `mode`; and all of

@@ -68,6 +68,13 @@ void precise_rect(const RendererOps* ops, uint32_t page, float x0, float y0, flo
     precise_triangle(ops, page, xb, yb, ub, vb, prim_class, d, clut);
 }
 
+void fill_wide_target(const RendererOps* ops, int display_x, uint16_t colour15) {
+    ops->set_wide_width(kWide, kMargin);
+    ops->begin_wide_target(display_x);
+    ops->wide_fill_rows(display_x, 0, 240, colour15);
+    ops->end_wide_target();
+}
+
 Picture draw_wide(const Steps& steps, const char* what) {
     Picture p;
     const RendererOps* gl_ops = test_metadata_ops(gl_renderer_get_ops());

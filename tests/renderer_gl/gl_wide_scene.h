@@ -58,6 +58,10 @@ void precise_triangle(const RendererOps* ops, uint32_t page, const float* x, con
 void precise_rect(const RendererOps* ops, uint32_t page, float x0, float y0, float x1, float y1, int u0, int u1,
                   float depth, int prim_class = 1, uint32_t clut = 0);
 
+// The wide targets at kWide and kMargin, the one of `display_x` filled with `colour15`
+// over rows 0..239.
+void fill_wide_target(const RendererOps* ops, int display_x, uint16_t colour15);
+
 // `steps` over a frame-sized green fill, drawn by the GL renderer at 2x with geometry
 // correction into a wide target and by the software renderer; both VRAMs must agree.
 Picture draw_wide(const Steps& steps, const char* what);

@@ -61,7 +61,7 @@ TEST_F(Blobs, TheHeaderCheckNamesEveryReason) {
          "magic=DEADBEEF(want 50535842),version=6(want 7..10)"},
         {"bios word", with_header_word(good, 2, 1), good.size(), "bios=00000001(want 0B105C0D)"},
         {"entry word", with_header_word(good, 3, 0x80020000), good.size(), "entry=80020000(want 80010000)"},
-        {"codegen hash", with_header_word(good, 4, 7), good.size(), "codegen_hash=00000007(want 7A3C91E5)"},
+        {"codegen hash", with_header_word(good, 4, 7), good.size(), "codegen_hash=00000007(want 7A3C91E6)"},
         {"abi tag", with_header_word(good, 5, 34), good.size(), "abi_tag=34(want 35)"},
         {"codegen version", with_header_word(good, 6, 17), good.size(), "codegen_ver=17(want 18)"},
         {"fingerprint, and nothing after it", with_header_word(with_header_word(good, 8, 0x12345678), 2, 1),

@@ -250,6 +250,39 @@ TEST_F(Slots, ASaveWritesTheSlotAndItsThumbnail) {
     EXPECT_EQ(get32(payload(*find(parsed, 1)), 32 * 4), 0xBFC00000u);
 }
 
+// The host's questions: a save waits while the game says so, is told before and after
+// it is written, and a load the host does not allow is refused at the request.
+struct HostAsks {
+    static inline int wait = 1, before = 0, saved = 0, saved_ok = -1;
+    static int must_wait() { return wait; }
+    static void before_save() { ++before; }
+    static void state_saved(int ok) { ++saved, saved_ok = ok; }
+    static int load_allowed() { return 0; }
+};
+
+TEST_F(Slots, TheHostHoldsASaveAndRefusesALoad) {
+    savestate_configure(dir.path().c_str(), kBios, kEntry, "scph1001", 0);
+    const savestate_host_hooks hooks = {HostAsks::must_wait, HostAsks::before_save, HostAsks::state_saved,
+                                        HostAsks::load_allowed};
+    savestate_set_host_hooks(&hooks);
+    ASSERT_TRUE(savestate_request_save(2));
+    ::testing::internal::CaptureStderr();
+    savestate_service(&cpu, 0xBFC00000);
+    EXPECT_FALSE(savestate_slot_exists(2)) << "the save waits";
+    EXPECT_EQ(HostAsks::before, 0);
+    HostAsks::wait = 0;
+    savestate_service(&cpu, 0xBFC00000);
+    EXPECT_TRUE(savestate_slot_exists(2));
+    EXPECT_EQ(HostAsks::before, 1);
+    EXPECT_EQ(HostAsks::saved, 1);
+    EXPECT_EQ(HostAsks::saved_ok, 1);
+    EXPECT_FALSE(savestate_request_load(2));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("savestate: load of slot 2 refused by the game\n"),
+              std::string::npos);
+    savestate_set_host_hooks(nullptr);
+    EXPECT_TRUE(savestate_request_load(2));
+}
+
 // A save and a load asked for together are served in one call, the save first; the load
 // brings back the machine of the save and its pc.
 TEST_F(Slots, ASaveAndALoadTogetherAreServedSaveFirst) {

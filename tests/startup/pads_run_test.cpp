@@ -68,5 +68,19 @@ TEST(PadsRun, TheDemoSeesAHeldButton) {
     }
 }
 
+// A headless run has no controllers, but the rumble trace still follows the motors.
+TEST(PadsRun, TheRumbleTraceRunsHeadless) {
+    for (const char* trace : {static_cast<const char*>("1"), static_cast<const char*>(nullptr)}) {
+        Sandbox box;
+        if (trace) box.env["PSX_RUMBLE_TRACE"] = trace;
+        const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game", guest_file("demo.toml"),
+                                         "--disc", guest_file("demo.cue")});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out.find("morvelant rumble: slot=1 small=0 large=0 host=none\n") != std::string::npos,
+                  trace != nullptr)
+            << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace startup_test

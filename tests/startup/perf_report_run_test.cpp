@@ -2,6 +2,7 @@
 // window, the refusals of bad switches and the frame report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "program_run.h"
@@ -59,6 +60,26 @@ TEST(PerfReports, SwitchesOnTheHeadlessDemo) {
                                      std::string(VT_GUEST_DIR) + "/demo.cue"});
     EXPECT_GE(count(r.out, "morvelant: frames="), 1u) << r.out;
     EXPECT_NE(r.out.find(" emu_busy="), std::string::npos);
+}
+
+// The interpreter ran the demo between the window's frames: its counts are in the line.
+TEST(PerfReports, TheBenchWindowCountsTheInterpretersWork) {
+    Sandbox box;
+    box.env["PSX_RUNTIME_PERF_DIAG"] = "1";
+    box.env["PSX_BENCH_WINDOW"] = "1:3";
+    const ProgramResult r = box.run({"--headless", "--bios", boot_rom(), "--game",
+                                     std::string(VT_GUEST_DIR) + "/demo.toml", "--disc",
+                                     std::string(VT_GUEST_DIR) + "/demo.cue"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const size_t at = r.out.find("[BENCH] window=1:3 ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    unsigned long long insns = 0, dispatches = 0;
+    const size_t counts = r.out.find("dirty_insns=+", at);
+    ASSERT_NE(counts, std::string::npos);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + counts, "dirty_insns=+%llu dirty_dispatches=+%llu", &insns, &dispatches), 2);
+    EXPECT_GT(insns, 0u);
+    EXPECT_GT(dispatches, 0u);
+    EXPECT_LE(dispatches, insns);
 }
 
 }  // namespace

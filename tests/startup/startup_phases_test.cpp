@@ -9,6 +9,7 @@
 
 #include "core/bus/code_pages.h"
 #include "core/dispatch/site_tables.h"
+#include "host/host_services.h"
 #include "host/startup/startup_state.h"
 #include "program_run.h"
 
@@ -51,6 +52,22 @@ TEST(StartupPhases, GuardAndGameEntryOutlastTheGuestPreparation) {
         EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.err;
         EXPECT_EQ(last_line(r.err), c.line) << c.name << "\n" << r.err;
     }
+}
+
+// Start-up takes the display-settings snapshot itself: a renderer changed after it reads
+// as a change that needs a relaunch.
+TEST(StartupPhases, TheDisplaySnapshotIsTheStartUps) {
+    const vt_test::ChildResult r = startup_test::run_phases_in_child(
+        {"--headless", "--bios", startup_test::boot_rom(), "--game", std::string(VT_GUEST_DIR) + "/demo.toml"},
+        [](startup_state&) {
+            // The demo starts on OpenGL windowed, without render or present thread.
+            host_services_set_display_state(0, 0, false, false, false, 1);
+            HostDisplaySettings now{};
+            host_get_display_settings(&now);
+            std::fprintf(stderr, "restart=%d\n", host_apply_display_settings(now));
+        });
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(last_line(r.err), "restart=1\n") << r.err;
 }
 
 }  // namespace

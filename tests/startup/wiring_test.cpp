@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "../guest/report_exits/report_exits.h"
 #include "../guest/spu_frames/spu_frames.h"
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp.h"
+#include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 #include "devices/gte/gte_project.h"
@@ -108,6 +112,60 @@ TEST(RunReport, HoldsTheInterpreterDispatchCounters) {
     const std::string text = vt_test::read_file(box.user_dir() + "/psx_last_run_report.json");
     EXPECT_LT(text.find("\"recent_fn\""), text.find("\"reentry_interp_8001A954\""));
     EXPECT_LT(text.find("\"dispatch_80046264\""), text.find("\"native_stack\""));
+}
+
+// The interpreter's own records reach the report: the block run that ended on a word
+// it has no instruction for, and the entry at which the recursion guard stopped the run.
+TEST(RunReport, HoldsTheInterpretersAbortAndRecursionRecords) {
+    struct Case {
+        const char* rom;
+        int exit_code;
+        const char* reason;  // of interp_unsupported
+        std::string pc, insn;
+        unsigned insns;
+        std::string recursion_func;
+    } const cases[] = {
+        {"report_abort.rom", 0, "primary opcode", "0xBFC00010", "0xFC000000", 4, "0x00000000"},
+        {"report_recurse.rom", 1, "(none)", "0x00000000", "0x00000000", 0, "0xBFC00010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        Sandbox box;
+        const ProgramResult r = box.run({"--headless", "--bios", guest_file(c.rom)});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        const nlohmann::json report =
+            nlohmann::json::parse(vt_test::read_file(box.user_dir() + "/psx_last_run_report.json"), nullptr, false);
+        ASSERT_TRUE(report.is_object());
+        const nlohmann::json& u = report["interp_unsupported"];
+        EXPECT_EQ(u["reason"], c.reason);
+        EXPECT_EQ(u["pc"], c.pc);
+        EXPECT_EQ(u["insn"], c.insn);
+        EXPECT_EQ(u["insns_into_block"], c.insns);
+        if (c.insns) {
+            EXPECT_EQ(u["block_entry"], "0xBFC00000");
+            EXPECT_EQ(u["midblock_count"], 1);
+        }
+        EXPECT_EQ(report["recursion_func"], c.recursion_func);
+    }
+    static_assert(REPORT_RECURSE_PC == 0xBFC00010 && REPORT_ABORT_WORD == 0xFC000000, "the cases' addresses");
+}
+
+// The fatal freeze dump holds the serial port's own state: its status register stands at
+// the value the port's reset gives it (it read 0 while nothing handed the port's state on).
+TEST(FreezeDump, HoldsTheSerialPortsState) {
+    Sandbox box;
+    const ProgramResult r = box.run({"--headless", "--bios", guest_file("report_recurse.rom")});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    std::string dump;
+    for (const auto& e : std::filesystem::directory_iterator(box.user_dir()))
+        if (e.path().filename().string().rfind("psx_freeze_dump_", 0) == 0) dump = e.path().string();
+    ASSERT_FALSE(dump.empty());
+    const nlohmann::json d = nlohmann::json::parse(vt_test::read_file(dump), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["wedge_kind_name"], "fatal");
+    EXPECT_EQ(d["sio_stat"], "0x0005");
+    EXPECT_EQ(d["sio_ctrl"], "0x0000");
+    EXPECT_EQ(d["tx_writes"], 0);
 }
 
 // The game description's timing keys and their switches reach the core before the run.
@@ -278,6 +336,29 @@ TEST(GuestTiming, ConservativeSteppingSwitch) {
         EXPECT_EQ(c.exit_code, 0) << c.err;
         EXPECT_NE(c.err.find(std::string("stepped=") + value + "\n"), std::string::npos) << c.err;
     }
+}
+
+// A state load drops what the interpreter held over from the state before it: the
+// delayed load of a ROM instruction, and the instructions counted towards its next slice.
+TEST(GuestTiming, ARestoreDropsTheInterpretersDelayedLoadAndSliceCount) {
+    const vt_test::ChildResult c = run_phases_in_child({"--headless", "--bios", boot_rom()}, [](startup_state& s) {
+        startup_run(s);
+        cpu_state& cpu = s.cpu;
+        constexpr uint32_t kWord = 0x80000200, kOld = 0x11111111;
+        const uint32_t loaded = 0x22222222;
+        std::memcpy(mem_ram() + (kWord & 0x1FFFFF), &loaded, 4);
+        cpu.r[9] = kWord;
+        cpu.r[8] = kOld;
+        uint32_t next = 0;
+        interp_step(&cpu, 0xBFC00100, 0x8D280000, &next);  // lw t0, 0(t1) in ROM: the load is delayed
+        const uint64_t counted = *interp_slice.insns_run - *interp_slice.last_slice_mark;
+        sched_reset_after_restore(&cpu);
+        interp_load_delay_flush(&cpu);
+        std::fprintf(stderr, "t0=%08X counted_before=%d counted_after=%llu\n", cpu.r[8], counted > 0,
+                     (unsigned long long)(*interp_slice.insns_run - *interp_slice.last_slice_mark));
+    });
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("t0=11111111 counted_before=1 counted_after=0\n"), std::string::npos) << c.err;
 }
 
 // The host frame's load and movie rules read the drive and the movie decoder.

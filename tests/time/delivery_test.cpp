@@ -5,6 +5,7 @@
 
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
+#include "core/report/report_sources.h"
 #include "core/time/event_ring.h"
 #include "time_fixture.h"
 
@@ -339,6 +340,15 @@ TEST_F(DeliveryTest, NestedDeliveryStopsAtDepthTwo) {
     EXPECT_EQ(FakeBackend::entered.size(), 2u);
     EXPECT_EQ(irq_delivery_depth(), 0);
     EXPECT_EQ(irq_in_handler(), 0);
+    // The watchdog's sample counts the refused third delivery and sees the hold that
+    // follows the handlers' exits, until it runs out.
+    watchdog_counters c;
+    watchdog_gather(&c);
+    EXPECT_EQ(c.exception_reentry_blocks, 1u);
+    EXPECT_EQ(c.post_exception_cooldown, 1);
+    sched_add_cycles(IRQ_HOLD_SAME_PENDING + 1);
+    watchdog_gather(&c);
+    EXPECT_EQ(c.post_exception_cooldown, 0);
 }
 
 TEST_F(DeliveryTest, SliceInsideHandlerWithInterruptsOffDoesNothing) {

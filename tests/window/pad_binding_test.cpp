@@ -38,7 +38,9 @@ struct Script {
     static inline host_menu_input_ops ops{};
     static void shot() {
         ++shots;
-        pad_seen &= uint16_t(mem_read32(DEMO_RESULTS + DEMO_PAD_OFF));
+        // Black presents come before the demo has read its pad.
+        if (mem_read32(DEMO_RESULTS + DEMO_FRAMES_OFF) != 0)
+            pad_seen &= uint16_t(mem_read32(DEMO_RESULTS + DEMO_PAD_OFF));
         if (shots == 30) chord(1);
         if (passes > 0 && !closed_at_shot && !savestate_menu_is_open()) {
             closed_at_shot = shots;
@@ -59,27 +61,22 @@ struct Script {
 };
 
 TEST(PadBinding, TheChordOpensAndClosesTheSaveStateMenuAndNeverReachesTheGame) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::vector<std::string> args = {"--hidden-window", "--renderer", "software"};
-    for (const std::string& a : demo_live()) args.push_back(a);
-    const vt_test::ChildResult c = startup_test::run_phases_in_child(args, [](startup_state& s) {
-        const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
-        pad = index >= 0 ? platform_sdl_gamepad_open(index) : nullptr;
-        parse_controller_mode(&host_pad_slots()[0], "auto", 0);
-        host_input_rescan();
-        host_frame_neighbours n = host_frame_neighbours_in_use();
-        n.screenshot = Script::shot;
-        host_set_frame_neighbours(&n);
-        Script::ops = host_menu_input();
-        host_menu_input_ops scripted = Script::ops;
-        scripted.redraw = Script::pass;
-        host_menu_set_input(&scripted);
-        startup_run(s);
-        std::fprintf(stderr, "passes=%d closed=%d pad=%04X frames_after=%d\n", Script::passes,
-                     Script::closed_at_shot > 0, Script::pad_seen,
-                     int(mem_read32(DEMO_RESULTS + DEMO_FRAMES_OFF)) - Script::frames_at_close);
-    });
-    unsetenv("SDL_VIDEODRIVER");
+    const vt_test::ChildResult c = run_demo_with_pad(
+        [](platform_sdl_gamepad* opened) {
+            pad = opened;
+            host_frame_neighbours n = host_frame_neighbours_in_use();
+            n.screenshot = Script::shot;
+            host_set_frame_neighbours(&n);
+            Script::ops = host_menu_input();
+            host_menu_input_ops scripted = Script::ops;
+            scripted.redraw = Script::pass;
+            host_menu_set_input(&scripted);
+        },
+        [] {
+            std::fprintf(stderr, "passes=%d closed=%d pad=%04X frames_after=%d\n", Script::passes,
+                         Script::closed_at_shot > 0, Script::pad_seen,
+                         int(mem_read32(DEMO_RESULTS + DEMO_FRAMES_OFF)) - Script::frames_at_close);
+        });
     EXPECT_EQ(c.exit_code, 0) << c.err;
     int passes = 0, closed = 0, frames_after = 0;
     unsigned seen = 0;

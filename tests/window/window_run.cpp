@@ -8,6 +8,10 @@
 #include <sstream>
 #include <thread>
 
+#include "devices/input/host_pads.h"
+#include "host/startup/startup_state.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_joysticks.h"
 #include "platform/spawn.h"
 #include "sanitizer_env.h"
 
@@ -21,6 +25,24 @@ std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DI
 
 std::vector<std::string> demo_live(const std::string& stem) {
     return {"--bios", startup_test::boot_rom(), "--game", guest_file(stem + ".toml"), "--disc", guest_file(stem + ".cue")};
+}
+
+vt_test::ChildResult run_demo_with_pad(const std::function<void(platform_sdl_gamepad*)>& before,
+                                       const std::function<void()>& after) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::vector<std::string> args = {"--hidden-window", "--renderer", "software"};
+    for (const std::string& a : demo_live()) args.push_back(a);
+    const vt_test::ChildResult c = startup_test::run_phases_in_child(args, [&](startup_state& s) {
+        const int index = platform_sdl_gamepad_attach_virtual_named("Pad", 0x1234, 0x5678);
+        platform_sdl_gamepad* pad = index >= 0 ? platform_sdl_gamepad_open(index) : nullptr;
+        parse_controller_mode(&host_pad_slots()[0], "auto", 0);
+        host_input_rescan();
+        before(pad);
+        startup_run(s);
+        after();
+    });
+    unsetenv("SDL_VIDEODRIVER");
+    return c;
 }
 
 bool wait_until(const std::function<bool()>& done, int ms) {

@@ -13,6 +13,8 @@
 #include "program_run.h"
 #include "xvfb.h"
 
+struct platform_sdl_gamepad;
+
 namespace window_test {
 
 struct Rgb {
@@ -24,6 +26,12 @@ inline constexpr Rgb kBlue{0, 0, 128};  // the demo's background
 std::string guest_file(const std::string& name);
 // demo-live's boot ROM, description and disc.
 std::vector<std::string> demo_live(const std::string& stem = "demo-live");
+
+// demo-live booted in-process (a child) in a hidden offscreen window on the software
+// renderer with a virtual game controller in the first slot: `before` gets the pad just
+// before the run, `after` runs once it ended.
+vt_test::ChildResult run_demo_with_pad(const std::function<void(platform_sdl_gamepad*)>& before,
+                                       const std::function<void()>& after);
 
 // Polls `done` every 20 ms until it holds or `ms` passed; whether it held.
 bool wait_until(const std::function<bool()>& done, int ms);

@@ -194,7 +194,7 @@ private:
 
     // Statements of a non-control instruction at a whose value lands at once.
     bool simple(uint32_t a, uint32_t w, std::string* s, const RunSite* run = nullptr) {
-        *s = wide_insn(policy_.wide_sites, a, w, simple_insn(a, w, check_align_, run));
+        *s = mod_site_insn(policy_, a, w, wide_insn(policy_.wide_sites, a, w, simple_insn(a, w, check_align_, run)));
         return !s->empty() || refuse("no translation for " + hexname(w) + " at " + hexname(a));
     }
 
@@ -204,7 +204,7 @@ private:
         const auto capable = [this](uint32_t a) {
             uint32_t w;
             if (!image_.word(a, &w) || !run_capable(w) || skip_.count(a)) return false;
-            if (policy_.wide_sites && policy_.wide_sites->count(a & 0x1FFFFFFFu)) return false;
+            if (listed_site(policy_, a)) return false;
             return site_hooks(policy_, image_, {a}).empty();
         };
         const auto starts = [this](uint32_t a) { return a == f_.entry || f_.labels.count(a) != 0; };

@@ -70,6 +70,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
         policy.end = function_extent(image, f).end;
         policy.site_hooks = &options.site_hooks;
         policy.wide_sites = &options.wide_sites;
+        policy.mod_sites = &options.mod_sites;
         return policy;
     };
     for (const auto& [entry, f] : program.functions) {

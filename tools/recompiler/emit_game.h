@@ -20,6 +20,7 @@ struct GameOptions {
     bool cycle_precise = false;   // precise checks before every block; sets the cycle-precise mark
     SiteHooks site_hooks;
     std::set<uint32_t> wide_sites;  // physical addresses of the widescreen sites
+    std::set<uint32_t> mod_sites;   // physical addresses of the mod instruction sites
 };
 
 // The extent of a function: its lowest instruction to the end of its last one (or of

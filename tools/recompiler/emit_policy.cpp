@@ -13,7 +13,7 @@ std::string game_top(const EmitPolicy& policy, uint32_t entry) {
     const std::string e = hex(entry);
     std::string s = "    dispatch_current_entry = " + e + ";\n";
     // Either hook may take the call over; it has set pc then.
-    if (policy.hookable) s += "    if (mod_function_override(cpu, " + e + ") || mod_pc_hook_dispatch(cpu, " + e + ")) return;\n";
+    if (policy.hookable) s += "    if (mod_entry_hooks(cpu, " + e + ")) return;\n";
     return s;
 }
 
@@ -70,7 +70,7 @@ bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Functio
         uint32_t w = 0;
         if ((a <= last && !f.insns.count(a)) || !image.word(a, &w) || !run_capable(w) || op_of(w) >= 40) return false;
         if (insn_written_reg(w) == 29 || insn_written_reg(w) == 31 || !site_hooks(policy, image, {a}).empty()) return false;
-        if (policy.wide_sites && policy.wide_sites->count(a & 0x1FFFFFFFu)) return false;
+        if (listed_site(policy, a)) return false;
         if (is_control(w) != (a == last) || (a == last && (!is_jump_reg(w) || fn_of(w) != 8 || rs_of(w) != 31))) return false;
         words.push_back(w);
     }
@@ -106,7 +106,7 @@ bool path_leaf(const EmitPolicy& policy, const GuestImage& image, const Function
         if (slot == (f.insns.count(a) != 0) || !image.word(a, &w) || !path_word(w) || (slot && is_control(w)))
             return false;
         if (insn_written_reg(w) == 29 || insn_written_reg(w) == 31 || !site_hooks(policy, image, {a}).empty()) return false;
-        if (policy.wide_sites && policy.wide_sites->count(a & 0x1FFFFFFFu)) return false;
+        if (listed_site(policy, a)) return false;
         if (slot) {
             slot = false;
             if (a > last) break;
@@ -121,6 +121,22 @@ bool path_leaf(const EmitPolicy& policy, const GuestImage& image, const Function
         }
     }
     return path_leaf_runs(image, f).has_value();
+}
+
+bool listed_site(const EmitPolicy& policy, uint32_t a) {
+    const uint32_t p = a & 0x1FFFFFFFu;
+    return (policy.wide_sites && policy.wide_sites->count(p)) || (policy.mod_sites && policy.mod_sites->count(p));
+}
+
+std::string mod_site_insn(const EmitPolicy& policy, uint32_t pc, uint32_t w, const std::string& plain) {
+    if (!policy.mod_sites || plain.empty() || !policy.mod_sites->count(pc & 0x1FFFFFFFu)) return plain;
+    const std::string p = hex(pc), word = hex(w), own = "const uint32_t a = " + address_expr(w) + ";";
+    std::string body = plain;
+    const uint32_t op = op_of(w);
+    if (const size_t at = body.find(own); at != std::string::npos && (is_load(w) || op >= 40))
+        body.replace(at, own.size(), "const uint32_t a = mod_site_address(cpu, " + p + ", " + word + ", " +
+                                         address_expr(w) + ");");
+    return "if (mod_counts.instruction) { mod_instruction_hook(cpu, " + p + ", " + word + "); } " + body;
 }
 
 std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }

@@ -48,7 +48,7 @@ struct LeafBound {
 
 struct EmitPolicy {
     bool game = false;
-    bool hookable = false;                          // mod_function_override, mod_pc_hook_dispatch at the top
+    bool hookable = false;                          // the mod entry hooks at the top (mod_entry_hooks)
     bool cycle_precise = false;                     // the precise check before every block
     const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly
     const std::set<uint32_t>* leaves = nullptr;     // entries of the plain leaves among them (plain_leaf)
@@ -57,9 +57,16 @@ struct EmitPolicy {
     uint32_t end = 0;                               // the address after the function's extent
     const SiteHooks* site_hooks = nullptr;
     const std::set<uint32_t>* wide_sites = nullptr;  // physical addresses of the widescreen sites
+    const std::set<uint32_t>* mod_sites = nullptr;   // physical addresses of the mod instruction sites
     const std::map<uint32_t, HandlerExit>* handler_exits = nullptr;  // BIOS code
     const NativeRoutine* cd_read = nullptr;                          // BIOS code
 };
+
+// A widescreen or mod site at a: its instruction takes no fast form (runs, leaves).
+bool listed_site(const EmitPolicy& policy, uint32_t a);
+// The instruction at a mod site: the mod instruction hooks first, and a load's or a
+// store's address as the mod memory sites give it (plain: the instruction's own code).
+std::string mod_site_insn(const EmitPolicy& policy, uint32_t pc, uint32_t w, const std::string& plain);
 
 // What the policy adds to a function; each "" where it adds nothing.
 // The native step of the CD read routine, before the resume switch.

@@ -5,6 +5,7 @@
 //                  [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]...
 //                  [--handler-unwind ADDR]... [--cd-read-routine LO:HI]
 //                  [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...
+//                  [--mod-site ADDR]...
 //                  [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]
 //                  [--shell-entry ADDR] [--deliver-event-ret ADDR]
 //
@@ -31,7 +32,9 @@
 // [recompiler] instruction_hook sites), and --pgxp-site is such a hook calling the
 // precision tracking's site hook (a listed LW, SW or MFC2 of the game's site lists);
 // --widescreen-sites compiles the site hooks in at every site the widescreen tables of
-// that game.toml name, consulted as the interpreter consults them.
+// that game.toml name, consulted as the interpreter consults them; --mod-site asks the mod
+// runtime's instruction hooks before the instruction at ADDR and, at a load or a store,
+// its memory sites for the address (the [recompiler] mod_instruction_sites).
 // Addresses of these options may be names of the --symbols list.
 #include <cstdio>
 #include <fstream>
@@ -54,6 +57,7 @@ int usage() {
                  "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
                  "       [--cd-read-routine LO:HI] [--shell-entry ADDR] [--deliver-event-ret ADDR]\n"
                  "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n"
+                 "       [--mod-site ADDR]...\n"
                  "       [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]\n");
     return 2;
 }
@@ -77,10 +81,12 @@ bool read_symbols(const std::string& path, std::vector<uint32_t>* entries, recom
 
 // The game options, read once the symbols are known.
 struct GameArgs {
-    std::vector<std::string> hookable, hooks;
+    std::vector<std::string> hookable, hooks, mod_sites;
     std::string wide_toml;
     bool cps = false;
-    bool given() const { return cps || !hookable.empty() || !hooks.empty() || !wide_toml.empty(); }
+    bool given() const {
+        return cps || !hookable.empty() || !hooks.empty() || !wide_toml.empty() || !mod_sites.empty();
+    }
 };
 
 bool refuse(const char* what, const std::string& text) {
@@ -97,6 +103,10 @@ bool game_options(const GameArgs& args, const recomp::SymbolTable& names, recomp
     for (const std::string& f : args.hookable) {
         if (!recomp::value_of(f, names, &a)) return refuse("unknown function", f);
         out->hookable.insert(a);
+    }
+    for (const std::string& m : args.mod_sites) {
+        if (!recomp::value_of(m, names, &a) || (a & 3)) return refuse("bad mod site", m);
+        out->mod_sites.insert(a & 0x1FFFFFFFu);
     }
     for (const std::string& h : args.hooks) {
         const size_t c1 = h.find(','), c2 = h.find(',', c1 == std::string::npos ? c1 : c1 + 1);
@@ -143,6 +153,7 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--hookable" && more) game.hookable.push_back(argv[++i]);
         else if (a == "--instruction-hook" && more) game.hooks.push_back(argv[++i]);
+        else if (a == "--mod-site" && more) game.mod_sites.push_back(argv[++i]);
         else if (a == "--pgxp-site" && more) game.hooks.push_back(std::string("pgxp_site_hook,") + argv[++i]);
         else if (a == "--widescreen-sites" && more) game.wide_toml = argv[++i];
         else if (a == "--cps") game.cps = true;
@@ -153,7 +164,7 @@ int main(int argc, char** argv) {
     if (image_path.empty() || out_path.empty()) return usage();
     std::string error;
     const bool exe = recomp::is_exe_file(image_path);
-    if (!exe && game.given()) return fail("--hookable, --cps and --instruction-hook are for PS-X EXE images", 2);
+    if (!exe && game.given()) return fail("--hookable, --cps, --instruction-hook and --mod-site are for PS-X EXE images", 2);
     if (exe && !kernel_args.given.empty())
         return fail("--kernel, --kernel-patch, --handler-exit, --handler-unwind and --cd-read-routine are for BIOS images",
                     2);

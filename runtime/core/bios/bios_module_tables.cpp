@@ -6,6 +6,7 @@
 #include "core/bus/mem_hooks.h"
 #include "core/cpu/cpu_state.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/report/fault.h"
@@ -23,7 +24,8 @@ const void* slot(T* p) {
 // The stop that never returns is cast in place: clang 14 gives slot<> the same name for
 // a noreturn function type and its plain twin.
 // Slot 0 carries the size; the slots without a runtime service yet stay null
-// (14, 15, 19, 21, 22, 23) and a module must not call them.
+// (14, 15, 19, 21) and a module must not call them. Slots 22 and 23 are the mod
+// runtime's dispatch hooks: their armed count and their check.
 const void* const host[BIOS_MODULE_HOST_SLOTS] = {
     reinterpret_cast<const void*>(uintptr_t(BIOS_MODULE_HOST_TABLE_SIZE)),
     reinterpret_cast<const void*>(report_guest_overflow), slot(report_guest_break),
@@ -32,6 +34,7 @@ const void* const host[BIOS_MODULE_HOST_SLOTS] = {
     slot(mem_code_unchanged), slot(kernel_entry_intact), slot(game_code_in_range),
     slot(dispatch_game_entry_reached), slot(function_entry_hook), slot(nothing), slot(nothing),
     nullptr, nullptr, &dispatch_depth, &static_hits, &current_func, nullptr, &mem_fast_path.ram_mask,
+    nullptr, &mod_counts.dispatch, slot(mod_site_dispatch_check),
 };
 const void* const services[BIOS_MODULE_SERVICE_SLOTS] = {
     reinterpret_cast<const void*>(uintptr_t(BIOS_MODULE_SERVICE_SLOTS * 8u)),

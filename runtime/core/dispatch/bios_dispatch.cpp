@@ -9,6 +9,7 @@
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/report/fault.h"
@@ -100,16 +101,26 @@ void run_row(cpu_state* cpu, uint32_t pc, const bios_dispatch_row* row) {
 
 void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc);
 
+// The mod entry hooks of code the interpreter is to run (compiled game code, which
+// interpret_at runs when it is unchanged, asks its own): true when one asked to skip it
+// (pc is then the return address).
+bool entry_skipped(cpu_state* cpu, uint32_t pc) {
+    return mod_counts.entry && mod_sites.at_entry && !game_code_unchanged(pc) && mod_sites.at_entry(cpu, pc);
+}
+
 // Steps f to h for one pc.
 void run_pc(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
+    bool asked = false;
     if (must_interpret(pc, low29(pc))) {
         game_direct_offer(pc);
-        if (interpret_at(cpu, pc, return_pc)) return;
+        asked = true;
+        if (entry_skipped(cpu, pc) || interpret_at(cpu, pc, return_pc)) return;
     }
     const uint32_t k = bios_dispatch_key(pc);
     const bios_dispatch_row* row = bios_dispatch_find(k);
     if (row && is_kernel_key(k) && hooks.kernel_entry_intact && !hooks.kernel_entry_intact(k)) row = nullptr;
     if (row) return run_row(cpu, pc, row);
+    if (!asked && entry_skipped(cpu, pc)) return;
     if (!interpret_at(cpu, pc, return_pc)) report_dispatch_failure(cpu, pc, k);
 }
 
@@ -231,6 +242,7 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
                 finish = true;
             } else if (outer) {
                 ++D.counters.resumed_outer;
+                function_entry_note_outer_resume();
                 bios_direct.return_pending = 0;
                 pc = next;
                 continue;
@@ -263,6 +275,7 @@ void dispatch_loop(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
                 return;
             }
             ++D.counters.resumed_outer;
+            function_entry_note_outer_resume();
             bios_direct.return_pending = 0;
             continue;
         }

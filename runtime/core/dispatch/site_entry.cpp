@@ -11,6 +11,7 @@
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/parity_trace.h"
 #include "core/dispatch/site_tables.h"
+#include "core/report/freeze_watchdog.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
 
@@ -29,7 +30,7 @@ struct EntryState {
     bool reached;
     stack_ring_record stack_ring[STACK_RING_SIZE];
     uint64_t stack_total;
-    uint64_t last_outer_resumes;
+    bool outer_resumed;  // the BIOS dispatcher resumed a pending return in an outer loop
     uint64_t fn_total;
     bool frozen;
     int32_t trace_all = -1;  // PSX_FNTRACE_ALL, -1 unread
@@ -106,7 +107,7 @@ void refresh_plain() {
     const site_entry_hooks& h = E.hooks;
     game_entry_settled = E.reached || !E.target;
     entry_plain.plain = !parity_trace_armed_flag && !h.mod_plan_apply && !h.text_capture && !h.thread_transition &&
-                        !h.outer_resumes && (E.reached || !E.target) && !E.freeze_target &&
+                        !E.outer_resumed && (E.reached || !E.target) && !E.freeze_target &&
                         (E.frozen || (!E.trace_all && !E.trace_all_command && !E.target_count));
 }
 
@@ -120,10 +121,9 @@ void entry_steps(cpu_state* cpu, uint32_t pc) {
     if (h.thread_transition) h.thread_transition(cpu, pc);
     if (parity_trace_armed_flag)
         debug_parity_trace_transition(PARITY_DISPATCH, cpu->pc, cpu->r[kRa], cpu->r[kSp], pc, parity_guest_word, nullptr);
-    if (h.outer_resumes) {
-        const uint64_t n = h.outer_resumes();
-        if (n != E.last_outer_resumes && h.bail_record) h.bail_record(current_func, cpu->r[kSp], pc, cpu->r[kRa]);
-        E.last_outer_resumes = n;
+    if (E.outer_resumed) {
+        E.outer_resumed = false;
+        bail_record(current_func, cpu->r[kSp], pc, cpu->r[kRa]);
     }
     if (!E.reached) game_entry_check(cpu, pc);
     const bool was_frozen = E.frozen;
@@ -168,6 +168,11 @@ int32_t function_entry_plain(cpu_state* cpu, uint32_t pc) { return function_entr
 
 void function_entry_hook(cpu_state* cpu, uint32_t pc) {
     if (!function_entry_plain(cpu, pc)) entry_in_full(cpu, pc);
+}
+
+void function_entry_note_outer_resume(void) {
+    E.outer_resumed = true;
+    entry_plain.plain = 0;
 }
 
 void game_entry_check(cpu_state*, uint32_t pc) {
@@ -288,7 +293,7 @@ void site_tables_reset(void) {
     entry_plain.total = E.stack_total = E.fn_total = 0;
     entry_plain.last_sp = 0;
     entry_plain.pass.n = 0;
-    E.last_outer_resumes = 0;
+    E.outer_resumed = false;
     E.frozen = false;
     E.trace_all = -1;
     E.trace_all_command = false;

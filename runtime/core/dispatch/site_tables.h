@@ -34,14 +34,16 @@ typedef struct immediate_site {
 
 /* The interpreter's work per instruction beyond the instruction itself, a bit a kind:
  * the immediate table active, the clamp table active, widescreen sites armed, value
- * tracking on, instruction hooks in the game tables (set until the tables are known).
+ * tracking on, instruction hooks in the game tables (set until the tables are known),
+ * mod instruction hooks armed (core/dispatch/mod_sites.h).
  * Each kind's setters keep its bit; 0 lets the interpreter take its plain step. */
 enum {
     INTERP_EXTRA_IMMEDIATE = 1,
     INTERP_EXTRA_CLAMP = 2,
     INTERP_EXTRA_WIDE = 4,
     INTERP_EXTRA_TRACK = 8,
-    INTERP_EXTRA_HOOKS = 16
+    INTERP_EXTRA_HOOKS = 16,
+    INTERP_EXTRA_MOD = 32
 };
 extern uint32_t interp_extras;
 void interp_extras_note(uint32_t kind, int32_t on);
@@ -66,6 +68,9 @@ int32_t immediate_selector_idle(void);
 
 void function_entry_hook(cpu_state* cpu, uint32_t pc);
 void game_entry_check(cpu_state* cpu, uint32_t pc);
+/* The BIOS dispatcher resumed a pending return in an outer loop: the next entry records
+ * a bail (the function then current, sp, the entry's pc and ra). */
+void function_entry_note_outer_resume(void);
 /* Both of them at pc where together they only fill the dispatch ring: 1 when done so,
  * 0 when neither did anything. */
 int32_t function_entry_plain(cpu_state* cpu, uint32_t pc);
@@ -86,8 +91,6 @@ typedef struct site_entry_hooks {
     void (*mod_plan_apply)(cpu_state* cpu, uint32_t pc);   /* at the armed plan's PC */
     void (*text_capture)(cpu_state* cpu, uint32_t pc);
     void (*thread_transition)(cpu_state* cpu, uint32_t pc);
-    uint64_t (*outer_resumes)(void);                       /* pending returns resumed outside */
-    void (*bail_record)(uint32_t func, uint32_t sp, uint32_t pc, uint32_t ra);
     void (*cdrom_latch_divisor)(void);
     void (*deferred_savestate)(void);
 } site_entry_hooks;

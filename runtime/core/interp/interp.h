@@ -104,6 +104,8 @@ typedef struct interp_null_pc_record {
     uint32_t forced_pc;
 } interp_null_pc_record;
 interp_null_pc_record interp_first_null_pc(void);
+/* The entry pc at which the recursion guard tripped (0: it never did). */
+uint32_t interp_recursion_func(void);
 
 /* Block profile: 2^18 entries, open addressing by physical pc. */
 #define INTERP_PROFILE_SIZE 262144u

@@ -2,6 +2,7 @@
 // interpreter can run is followed inline, anything else goes through the current BIOS
 // backend (its dispatcher runs the callee natively or interprets it again).
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
@@ -10,8 +11,11 @@
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
+#include "core/report/freeze_watchdog.h"
+#include "platform/native_image.h"
 
 using namespace interp_detail;
 
@@ -27,6 +31,37 @@ void as_native_call(F f) {
     I.exec_subkind = 3;
     f();
     I.exec_subkind = saved;
+}
+
+// The mixed-stack guard: past this much host stack a native call from interpreted code
+// is not nested on it but handed to the dispatcher's outer loop.
+bool host_stack_too_deep() {
+    if (I.mixed_owner < 0) {
+        const char* on = std::getenv("PSX_MIXED_OWNER");
+        I.mixed_owner = !(on && on[0] == '0');
+        const char* kb = std::getenv("PSX_MIXED_STACK_KB");
+        const long v = kb && *kb ? std::strtol(kb, nullptr, 10) : 700;
+        I.mixed_stack_kib = uint32_t(v < 64 ? 64 : v);
+    }
+    return I.mixed_owner && platform_thread_stack_in_use() > size_t(I.mixed_stack_kib) * 1024;
+}
+
+enum ModAsk { kOverride = 1, kEntryHooks = 2 };
+
+// A function override, or an entry hook asking to skip, that takes the call over: it
+// returns at once. -1 when the call goes on, else the call's answer. Calls that go
+// through the BIOS backend leave both to its dispatcher.
+int32_t mod_taken(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next, int ask) {
+    bool taken = false;
+    if ((ask & kOverride) && mod_sites.override_call && mod_sites.override_call(cpu, target & 0x1FFFFFFFu)) {
+        cpu->pc = cpu->r[kRa];
+        taken = true;
+    } else if ((ask & kEntryHooks) && mod_counts.entry && mod_sites.at_entry) {
+        taken = mod_sites.at_entry(cpu, target) != 0;
+    }
+    if (!taken) return -1;
+    if (cpu->pc != ret) return 1;
+    return interp_resume_after_call(cpu, ret, next);
 }
 
 }  // namespace
@@ -56,25 +91,33 @@ bool jal_verdict_anew(uint32_t target, uint32_t w) {
 }
 
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal, uint32_t* next) {
+    const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
     // A precise slice or a replay must see every instruction of the callee.
     if (I.follow_calls || mem_fast_path.replay_active) {
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
+            return taken;
         cpu->pc = target;
         return 1;
     }
-    const uint32_t ret = pc + 8, saved_sp = cpu->r[kSp];
     cpu->pc = 0;
     // Its remembered verdict: no native code there (so the native call below declines,
     // doing nothing), and a callee the interpreter follows inline.
     if (jal_goes_inline(target)) {
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
+            return taken;
         cpu->pc = target;
         return 1;
     }
+    // Compiled code asks its own entry hooks, the dispatcher both for what goes through it.
+    if (mod_sites.override_call && game_code_unchanged(target))
+        if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride); taken >= 0) return taken;
     if (interp_call_native(cpu, target)) {
         if (bios_return_pending() || cpu->pc) return 1;
         if (interp_return_check(cpu, ret, saved_sp)) return 1;
         return interp_resume_after_call(cpu, ret, next);
     }
     if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
+    if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0) return taken;
     cpu->pc = target;
     return 1;
 }
@@ -96,6 +139,11 @@ int32_t interp_target_interpretable(uint32_t pc) {
 int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
     if (target == kFrameCounted) tick_frame_counter(0);
     if (!game_code_unchanged(target)) return 0;
+    if (host_stack_too_deep()) {
+        cpu->pc = target;
+        bios_set_return_pending(1);
+        return 1;
+    }
     int32_t handled = 0;
     ++I.native_depth;
     lockstep_begin(target, cpu);
@@ -121,6 +169,7 @@ int32_t interp_return_check(cpu_state* cpu, uint32_t ret, uint32_t saved_sp) {
         if (cpu->r[kSp] == saved_sp && cpu->r[kRa] == ret) return 0;
         ++I.c.return_mismatches;
         bios_set_return_pending(1);
+        bail_record(ret, saved_sp, cpu->r[kRa], cpu->r[kSp]);
         cpu->pc = cpu->r[kRa];
         return 1;
     }

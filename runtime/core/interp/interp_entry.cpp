@@ -84,6 +84,7 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     install();
     if (dispatch_depth > recursion_limit() && !I.recursion_tripped) {
         I.recursion_tripped = true;
+        I.recursion_func = pc;
         fatal_halt("dispatch recursion guard tripped \xE2\x80\x94 runaway self-call (see dispatch_depth + "
                    "dirty_block cycle for the recursing PC)");
     }
@@ -152,6 +153,7 @@ int32_t interp_dispatch_counters_json(char* buf, size_t size) {
 interp_counters interp_get_counters(void) { return I.c; }
 interp_abort_record interp_last_abort(void) { return I.abort_rec; }
 interp_null_pc_record interp_first_null_pc(void) { return I.null_pc; }
+uint32_t interp_recursion_func(void) { return I.recursion_func; }
 
 void interp_reset(void) {
     I = InterpState{};
@@ -175,6 +177,7 @@ void interp_reread_switches(void) {
     I.recursion_limit = -1;
     I.recursion_tripped = false;
     I.dirty_poll = -1;
+    I.mixed_owner = -1;
 }
 
 }  // extern "C"

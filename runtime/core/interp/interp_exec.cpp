@@ -8,6 +8,7 @@
 #include "core/cpu/insn_decode.h"
 #include "core/cpu/timing_inline.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/callret_watch.h"
@@ -260,6 +261,7 @@ int32_t exec_cop0(cpu_state* cpu, uint32_t pc, uint32_t w) {
 // interp_step with the per-instruction extras.
 int32_t step_with_extras(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next) {
     const uint32_t op = word >> 26, rt = rt_of(word);
+    if (mod_counts.instruction && mod_sites.instruction) mod_sites.instruction(cpu, pc, word);
     settle_pending_load(cpu, word);
     if (immediate_table_active()) word = immediate_select(pc, word);
     const bool capture = lands_late(phys(pc), word);

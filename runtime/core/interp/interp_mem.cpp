@@ -8,6 +8,7 @@
 #include "core/cpu/cpu_timing.h"
 #include "core/cpu/guest_access.h"
 #include "core/cpu/timing_inline.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/interp/interp_state.h"
 #include "core/time/load_timing.h"
 
@@ -20,6 +21,11 @@ inline uint32_t rt_of(uint32_t w) { return (w >> 16) & 31; }
 inline uint32_t rd_of(uint32_t w) { return (w >> 11) & 31; }
 inline uint32_t address(const cpu_state* cpu, uint32_t w) {
     return cpu->r[rs_of(w)] + uint32_t(int32_t(int16_t(w & 0xFFFF)));
+}
+// The address a load or store at pc uses: mod memory sites may move it.
+inline uint32_t access_address(cpu_state* cpu, uint32_t pc, uint32_t w) {
+    const uint32_t a = address(cpu, w);
+    return mod_counts.instruction && mod_sites.memory ? mod_sites.memory(cpu, pc, w, a) : a;
 }
 inline void set(cpu_state* cpu, uint32_t r, uint32_t v) {
     if (r) cpu->r[r] = v;
@@ -77,7 +83,7 @@ HeldLoad hold_load() {
 void put_back_load(const HeldLoad& h) { I.load = h.load; }
 
 int32_t exec_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
-    const uint32_t a = address(cpu, w), rt = rt_of(w), mask = 1u << rs_of(w);
+    const uint32_t a = access_address(cpu, pc, w), rt = rt_of(w), mask = 1u << rs_of(w);
     switch (op) {
     case 32: set(cpu, rt, uint32_t(int32_t(int8_t(delayed_read<1>(cpu, a, rt, mask))))); return 0;
     case 36: set(cpu, rt, delayed_read<1>(cpu, a, rt, mask) & 0xFF); return 0;
@@ -97,7 +103,7 @@ int32_t exec_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
 }
 
 int32_t exec_store(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
-    const uint32_t a = address(cpu, w), v = cpu->r[rt_of(w)];
+    const uint32_t a = access_address(cpu, pc, w), v = cpu->r[rt_of(w)];
     last_store_pc = pc;
     switch (op) {
     case 40: cpu->write8(a, v & 0xFF); break;
@@ -123,7 +129,7 @@ int32_t exec_cop2(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
     }
     const uint32_t rt = rt_of(w);
     if (op == 50 || op == 58) {  // LWC2, SWC2: word transfers need an aligned address
-        const uint32_t a = address(cpu, w);
+        const uint32_t a = access_address(cpu, pc, w);
         if (a & 3) return address_error(cpu, pc, a, op == 50 ? kLoadError : kStoreError);
         if (op == 50) {
             gte_wait_idle(cpu);

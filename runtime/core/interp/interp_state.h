@@ -62,7 +62,10 @@ struct InterpState {
     // Switches: -1 unread.
     int32_t recursion_limit = -1;
     bool recursion_tripped;
+    uint32_t recursion_func;  // the entry at which the guard tripped
     int32_t dirty_poll = -1;
+    int32_t mixed_owner = -1;     // PSX_MIXED_OWNER
+    uint32_t mixed_stack_kib = 0; // PSX_MIXED_STACK_KB, read with it
     PerFrameCounter frame_counters[3];  // reentry 0x8001A954, dispatch 0x8001A954, 0x80046264
 };
 

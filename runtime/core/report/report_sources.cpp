@@ -35,6 +35,14 @@ const char* report_interp_dispatch_counters(void) {
     return n > 0 && size_t(n) < sizeof text - 1 ? text : nullptr;
 }
 
+int32_t report_interp_last_unsupported(report_interp_unsupported* out) {
+    const interp_abort_record a = interp_last_abort();
+    if (!a.reason) return 0;
+    *out = report_interp_unsupported{interp_get_counters().midblock, a.last_pc, a.last_insn, a.reason,
+                                     a.entry, a.entry_ra, a.entry_sp, uint32_t(a.entry_insns)};
+    return 1;
+}
+
 void watchdog_gather(watchdog_counters* out) {
     std::memset(out, 0, sizeof *out);
     out->wall = platform_wall_seconds();
@@ -51,6 +59,9 @@ void watchdog_gather(watchdog_counters* out) {
     out->dispatch_count = uint32_t(deliveries);
     out->irq_deliver_count = deliveries;
     out->exception_entries = entries;
+    out->exception_reentry_blocks = irq_reentry_blocks();
+    // The hold after a handler's exit, during which nothing more is delivered.
+    out->post_exception_cooldown = sched_now() < irq_hold_until();
     out->vblank_deliver_count = vblank_deliveries;
     out->vblank_raise_count = vblank_count();
     out->vblank_ack_count = irq_vblank_acks();

@@ -144,6 +144,8 @@ cpu_state* report_cpu(void);
 /* The interpreter's per-frame dispatch counters as report lines (each ending ",\n"),
  * the producer start-up installs as `interp_site_stats`; null when they do not fit. */
 const char* report_interp_dispatch_counters(void);
+/* The interpreter's last aborted block run, the producer of `interp_unsupported`. */
+int32_t report_interp_last_unsupported(report_interp_unsupported* out);
 /* One sample of every counter at the current moment. */
 void watchdog_gather(watchdog_counters* out);
 

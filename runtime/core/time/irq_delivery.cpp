@@ -124,7 +124,11 @@ __attribute__((noinline)) void run_handler(cpu_state* cpu, uint32_t handler, irq
     std::jmp_buf escape;
     S.escape = &escape;
     volatile uint32_t run_pc = handler;
+    // The hook that was running when the interrupt came is the one running after it.
+    alignas(8) unsigned char hook_context[SLICE_HOOK_CONTEXT_BYTES];
+    if (H.hook_context_save) H.hook_context_save(hook_context);
     const int status = setjmp(escape);
+    if (status != 0 && H.hook_context_restore) H.hook_context_restore(hook_context);
     if (status == 2) {
         dispatch_depth = 0;
         ++rec->unwinds;
@@ -155,6 +159,7 @@ void irq_deliver(cpu_state* cpu) {
     rec->imask = irq_mask();
     rec->sr = cpu->cop0[COP0_SR];
     mem_peek32(0x80079D44, &rec->diag_word);
+    rec->cdrom_dma_active = H.cdrom_dma_active && H.cdrom_dma_active() ? 1 : 0;
     rec->vblank_pending = pending & 1;
     rec->dma_nesting = uint32_t(dma_nesting);
 
@@ -395,6 +400,7 @@ int32_t irq_exit_kind(void) { return S.exit_kind; }
 int32_t irq_exit_mark(void) { return slice_quiet.exit_mark; }
 uint64_t irq_hold_until(void) { return S.hold_until; }
 uint64_t irq_handler_entries(void) { return S.handler_entries; }
+uint64_t irq_reentry_blocks(void) { return S.refused_depth + S.refused_mark + S.refused_kind + S.refused_disabled; }
 
 const irq_ring_record* irq_ring_newest(void) {
     return S.ring_total ? &ring[(S.ring_total - 1) % IRQ_RING_SIZE] : nullptr;

@@ -70,6 +70,8 @@ int32_t irq_exit_kind(void);
 int32_t irq_exit_mark(void);
 uint64_t irq_hold_until(void);
 uint64_t irq_handler_entries(void);
+/* Nested deliveries refused inside a handler, for every reason together. */
+uint64_t irq_reentry_blocks(void);
 /* When an exit taken on another fiber stored a status for the running handler fiber,
  * takes the handler's escape with it now (the fiber thread switch calls this when
  * control comes back); otherwise returns. */

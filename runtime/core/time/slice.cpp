@@ -142,7 +142,10 @@ void slice_set_hooks(const slice_hooks* hooks) {
     slice_quiet.save_pending = H.save_pending;
 }
 void slice_set_context(cpu_state* cpu) { context = cpu; }
-void slice_reset_after_unwind(void) { slice_quiet.nesting = 0; }
+void slice_reset_after_unwind(void) {
+    slice_quiet.nesting = 0;
+    if (H.hook_context_restore) H.hook_context_restore(nullptr);
+}
 
 void sched_run_slice(cpu_state* cpu) {
     const bool branch_or_forced = S.branch_slice || S.forced_pc;

@@ -11,6 +11,7 @@ extern "C" {
 #endif
 
 #define SLICE_EXC_SENTINEL 0x80000048u
+#define SLICE_HOOK_CONTEXT_BYTES 40
 
 /* What the slice and the interrupt delivery need of the run loop, the BIOS backend,
  * the interpreter and the safe-point services. Filled once at start-up; every entry
@@ -43,12 +44,19 @@ typedef struct slice_hooks {
     int32_t (*clear_bios_call_return)(void);
     /* A hook or function override runs; native overlay unit call depth. */
     int32_t (*hook_running)(void);
+    /* The mod runtime's hook context (SLICE_HOOK_CONTEXT_BYTES): saved before a delivery
+     * enters guest code, put back when control comes back to it by a long jump; a null
+     * record restores a zeroed one (the run loop after an unwind). */
+    void (*hook_context_save)(void* out);
+    void (*hook_context_restore)(const void* in);
     int32_t (*overlay_unit_depth)(void);
     /* The GPU's pending vblank count and re-entry flag are cleared. */
     void (*gpu_pending_vblank_reset)(void);
     /* Host fibers of the fiber thread mode: the running fiber, and a switch to one. */
     void* (*current_fiber)(void);
     void (*switch_to_fiber)(void* fiber);
+    /* A CD-ROM DMA transfer into RAM is under way (the delivery ring notes it). */
+    int (*cdrom_dma_active)(void);
     /* The interpreter's execution kind and sub-kind words (saved around a handler). */
     int32_t* exec_kind;
     int32_t* exec_subkind;
@@ -57,7 +65,8 @@ typedef struct slice_hooks {
 void slice_set_hooks(const slice_hooks* hooks);
 /* The guest context the getters without a context argument look at (SR, CAUSE). */
 void slice_set_context(cpu_state* cpu);
-/* After the run loop unwound the native stack: the in-progress marker is dropped. */
+/* After the run loop unwound the native stack: the in-progress marker is dropped and the
+ * hook context zeroed. */
 void slice_reset_after_unwind(void);
 
 /* One slice (checkpoints and forced slices call it). */

@@ -76,13 +76,7 @@ void read_thresholds() {
     X.warmup = env_int("PSX_XPROBE_WARMUP");
 }
 
-uint32_t stack_kib() {
-    uintptr_t lo = 0, hi = 0;
-    const char here = 0;
-    if (!platform_thread_stack_bounds(&lo, &hi)) return 0;
-    const uintptr_t at = uintptr_t(&here);
-    return at < hi ? uint32_t((hi - at) / 1024) : 0;
-}
+uint32_t stack_kib() { return uint32_t(platform_thread_stack_in_use() / 1024); }
 
 // Writes the open frame's record: a new entry the first time, the same entry after.
 void close_frame() {

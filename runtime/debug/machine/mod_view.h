@@ -1,9 +1,12 @@
-// What the run-status and override commands read of the mod runtime: its command table
-// and its function override registry. No mod runtime is built in yet: until one (or a
-// test) installs them, the commands answer that the mod runtime is missing.
+// What the run-status and override commands read of the mod runtime: its command table,
+// its function override registry, its named counters and its provider phase ring. Start-up
+// installs them; until it (or a test) does, the commands answer that the mod runtime is
+// missing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "core/report/timing_scope.h"
 
 namespace debug_detail {
 
@@ -21,6 +24,12 @@ struct ModView {
     int32_t (*override_count)() = nullptr;
     // 0 for an index out of range.
     int (*override_copy)(int32_t index, OverrideEntry* out) = nullptr;
+    // The first min(used, capacity) counters; returns how many are used.
+    int (*counters_read)(const char** names, uint64_t* counts, uint64_t* frames, int capacity,
+                         uint64_t* overflow) = nullptr;
+    // The newest min(total, 256, capacity) phase records, oldest first.
+    int (*phases_read)(host_timing_record* records, int capacity, uint64_t* total, uint64_t* overwritten) = nullptr;
+    const char* (*phase_name)(int kind) = nullptr;
 };
 
 void set_mod_view(const ModView& view);

@@ -107,9 +107,6 @@ void cmd_netplay_status(int32_t id, const char*) {
                 id, active ? 1 : 0, 0, 0, "off", 0, 0, a, b, quoted, 0, 0, 0u, 0u, 0u);
 }
 
-// The launch timings are the mod runtime's.
-void cmd_host_launch_timings(int32_t id, const char*) { debug_reply_missing(id, kModRuntime); }
-
 void cmd_mod_cmd(int32_t id, const char* request) {
     char name[64];
     if (!debug_arg_str(request, "name", name, sizeof name) || !*name) return debug_reply_error(id, "name required");
@@ -122,8 +119,6 @@ void cmd_mod_cmd(int32_t id, const char* request) {
     reply[kModReply - 1] = '\0';
     debug_reply("{\"id\":%d,\"ok\":true,\"result\":%d,\"reply\":\"%s\"}\n", id, result, reply_text(reply).c_str());
 }
-
-void cmd_mod_counters(int32_t id, const char*) { debug_reply_missing(id, kModRuntime); }
 
 void cmd_resident_status(int32_t id, const char*) {
     char packs[4096];

@@ -29,6 +29,7 @@ host_input_device_ops sdl_ops() {
 }
 
 host_input_flags flags{};
+host_pad_start_diag start_diag;
 host_selfcheck_pad_hooks hooks{};
 host_input_device_ops ops = sdl_ops();
 
@@ -37,10 +38,12 @@ host_input_device_ops ops = sdl_ops();
 host_input_flags* host_input_flags_record(void) { return &flags; }
 host_selfcheck_pad_hooks* host_selfcheck_pad_hooks_record(void) { return &hooks; }
 host_input_device_ops* host_input_device_ops_record(void) { return &ops; }
+host_pad_start_diag* host_pad_start_diag_record(void) { return &start_diag; }
 
 void host_input_flags_reset(void) {
     flags = host_input_flags{};
     hooks = host_selfcheck_pad_hooks{};
+    start_diag = host_pad_start_diag{};
     ops = sdl_ops();
 }
 

@@ -27,6 +27,15 @@ typedef struct host_selfcheck_pad_hooks {
     void (*record_pad)(int port, uint16_t buttons, uint8_t lx, uint8_t ly, uint8_t rx, uint8_t ry, uint8_t kind);
 } host_selfcheck_pad_hooks;
 
+/* The host shell's Start diagnostics: the poll's number (0 while they are off), each
+ * pad frame applied to a port and the local player's frame the network glue sampled.
+ * Empty entries: none. */
+typedef struct host_pad_start_diag {
+    uint32_t (*poll_number)(void);
+    void (*frame_applied)(int port, uint32_t poll, uint16_t buttons);
+    void (*local_sampled)(int port, uint16_t buttons);
+} host_pad_start_diag;
+
 typedef struct host_input_device_ops {
     uint32_t (*ticks)(void);
     const uint8_t* (*key_state)(int* count);
@@ -49,6 +58,7 @@ extern "C" {
 host_input_flags* host_input_flags_record(void);
 host_selfcheck_pad_hooks* host_selfcheck_pad_hooks_record(void);
 host_input_device_ops* host_input_device_ops_record(void);
+host_pad_start_diag* host_pad_start_diag_record(void);
 /* Flags cleared, hooks empty, SDL's device operations back. */
 void host_input_flags_reset(void);
 /* While set, input.ini bindings of the stick axes press no pad buttons (the game layer

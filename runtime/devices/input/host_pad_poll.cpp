@@ -116,12 +116,15 @@ void host_poll_pads(int32_t forced) {
     }
     const int32_t count = host_input_settings_record()->pad_count;
     const int ports = count >= 2 ? 2 : 1;
+    const host_pad_start_diag& diag = *host_pad_start_diag_record();
+    const uint32_t poll = diag.poll_number ? diag.poll_number() : 0;
     const HostPadOps ops = host_pad_source_ops();
     for (int port = 0; port < ports; ++port) {
         HostPadFrame f{};
         if (!host_pad_pipeline_run(&ops, port, &f)) continue;
         host_pad_set_frame(port, &f);
         record(port, f.buttons, f.lx, f.ly, f.rx, f.ry, f.mode);
+        if (diag.frame_applied) diag.frame_applied(port, poll, f.buttons);
     }
 }
 
@@ -130,13 +133,16 @@ void host_pad_sample_local(HostPadFrame* frame) {
     // No network session: the local slot is the first port and no input player is chosen.
     const int local = 0;
     const int order[] = {local, 1};
+    int chosen = -1;
     for (int port : order) {
         if (host_pad_sample_port_simple(port, frame)) {
             frame->valid = 1;
-            host_pad_frame_normalize(frame);
-            return;
+            chosen = port;
+            break;
         }
     }
-    *frame = HostPadFrame{0xFFFF, 0x80, 0x80, 0x80, 0x80, 1, 1};
+    if (chosen < 0) *frame = HostPadFrame{0xFFFF, 0x80, 0x80, 0x80, 0x80, 1, 1};
     host_pad_frame_normalize(frame);
+    const host_pad_start_diag& diag = *host_pad_start_diag_record();
+    if (diag.local_sampled) diag.local_sampled(chosen < 0 ? local : chosen, frame->buttons);
 }

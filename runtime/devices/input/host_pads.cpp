@@ -18,6 +18,16 @@ namespace {
 host_pad_slot slots[2];
 host_input_settings settings;
 
+// What fed each port when the last rescan set its kind: a rescan that finds the same
+// leaves the kind alone, so the guest's own mode choice survives the periodic rescans.
+struct port_feed {
+    bool set;
+    int32_t instance, pad_type, forced;
+    uint8_t wheel;
+    bool operator==(const port_feed&) const = default;
+};
+port_feed fed[2];
+
 host_pad_slot initial_slot() {
     host_pad_slot s{};
     s.pad_type = 1;
@@ -32,6 +42,7 @@ struct Ready {
     Ready() {
         slots[0] = slots[1] = initial_slot();
         settings = host_input_settings{{-1, -1}, 2, 0};
+        fed[0] = fed[1] = port_feed{};
     }
 } ready;
 
@@ -50,6 +61,7 @@ void host_pad_slots_reset(void) {
     host_input_close_slots();
     slots[0] = slots[1] = initial_slot();
     settings = host_input_settings{{-1, -1}, 2, 0};
+    fed[0] = fed[1] = port_feed{};
 }
 
 void parse_controller_mode(host_pad_slot* slot, const char* text, int32_t pad_type) {
@@ -146,6 +158,9 @@ void host_input_rescan(void) {
     for (int port = 0; port < 2; ++port) {
         const int32_t pad_type = host_input_port_pad_type(port, 0);
         const int32_t forced = settings.forced_kind[port];
+        const port_feed now{true, slots[port].instance, pad_type, forced, slots[port].wheel};
+        if (fed[port] == now) continue;
+        fed[port] = now;
         uint32_t kind = pad_type == 1 ? SIO_PAD_ANALOG : SIO_PAD_DIGITAL;
         if (slots[port].wheel) kind = SIO_PAD_JOGCON;
         if (forced >= 0) kind = uint32_t(forced);
@@ -163,6 +178,7 @@ int32_t host_input_port_pad_type(int port, int force_present) {
 }
 
 void host_input_plug_ports(void) {
+    fed[0] = fed[1] = port_feed{};  // the next rescan sets both kinds again
     for (int port = 0; port < 2; ++port) {
         const host_pad_slot& s = slots[port];
         const bool present = s.mode != HOST_PAD_MODE_NONE || (port == 0 && host_input_dev_mode());

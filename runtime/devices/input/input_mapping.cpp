@@ -5,6 +5,7 @@
 #include "devices/input/keybinds.h"
 #include "platform/sdl/sdl_gamepad.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -316,3 +317,13 @@ size_t host_input_device_mapping_count(void) { return device_tables.size(); }
 bool host_input_enabled(void) { return enabled; }
 int host_input_device_setting(void) { return device_setting; }
 int host_input_deadzone(void) { return deadzone; }
+void host_input_set_deadzone(int value) { deadzone = std::clamp(value, 0, 32767); }
+
+const char* host_pad_source_name(const host_pad_source& source) {
+    for (const Word& w : kButtons)
+        if (source.kind == w.kind && source.index == w.index) return w.word;
+    // A trigger word alone reads as the positive direction.
+    for (const Word& w : kTriggers)
+        if (source.kind == HOST_PAD_SOURCE_AXIS_POS && source.index == w.index) return w.word;
+    return nullptr;
+}

@@ -59,5 +59,8 @@ size_t host_input_device_mapping_count(void);
 bool host_input_enabled(void);
 int host_input_device_setting(void);
 int host_input_deadzone(void);
+void host_input_set_deadzone(int value);
+/* The first button or trigger word of input.ini that reads as this source; null for none. */
+const char* host_pad_source_name(const host_pad_source& source);
 
 #endif

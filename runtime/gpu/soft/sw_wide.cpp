@@ -1,5 +1,6 @@
 // Side-extended wide buffers: up to four, one per display start x, each W s x 512 s.
 #include <stdlib.h>
+#include <algorithm>
 
 #include "gpu/soft/sw_internal.h"
 #include "gpu/soft/sw_renderer.h"
@@ -103,7 +104,9 @@ void sw_renderer_wide_fill_bands(int display_x, int y, int h, uint16_t value, in
 int sw_renderer_render_wide_display(uint32_t* out, int stride, int display_x, int y, int h) {
     const int slot = find_slot(display_x);
     if (slot < 0 || !out) return 0;
-    const int w = wide_pixels_w(), rows = wide_pixels_h();
+    // A row takes what the caller's pitch holds: a crop narrower than the target gets its
+    // left part, never the next row's pixels or those past the buffer's end.
+    const int w = std::min(wide_pixels_w(), stride / 4), rows = wide_pixels_h();
     int count = 0;
     for (int i = 0; i < h * sw.scale; ++i) {
         int row = y * sw.scale + i;

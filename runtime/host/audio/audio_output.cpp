@@ -218,6 +218,7 @@ void audio_frame_push(bool movie_frame, bool fast) {
 }
 
 void audio_request_reset(void) { o.reset = true; }
+void audio_forget_fade_in(void) { o.fade_in = 0; }
 
 int host_spu_output_discard(void) {
     const auto replaying = host_frame_neighbours_in_use().selfcheck_replaying;
@@ -230,9 +231,17 @@ int32_t host_adjust_master_volume(int32_t step) {
     host_set_master_volume(o.volume + step);
     return o.volume;
 }
-void host_set_muted(bool muted) { o.muted = muted; }
+int host_set_muted(int32_t muted) {
+    o.muted = muted != 0;
+    return 1;
+}
 bool host_muted(void) { return o.muted; }
-void host_set_mute_in_background(bool on) { o.mute_background = on; }
+int host_set_mute_in_background(int32_t on) {
+    if (on != 0 && on != 1) return 0;
+    o.mute_background = on == 1;
+    return 1;
+}
+bool host_mute_in_background(void) { return o.mute_background; }
 void host_audio_set_focused(bool focused) { o.focused = focused; }
 
 bool audio_output_bridge_up(void) { return o.bridge_up; }

@@ -27,14 +27,19 @@ void audio_pump(bool discard);
 void audio_pump_service(uint64_t boundary, uint64_t sample, uint64_t now);
 void audio_frame_push(bool movie_frame, bool fast);
 void audio_request_reset(void);
+/* Drops a fade-in still to come (the present state starts afresh). */
+void audio_forget_fade_in(void);
 int host_spu_output_discard(void);
 
 int32_t host_master_volume(void);
 void host_set_master_volume(int32_t v);
 int32_t host_adjust_master_volume(int32_t step);
-void host_set_muted(bool muted);
+/* Any nonzero value mutes; 1. */
+int host_set_muted(int32_t muted);
 bool host_muted(void);
-void host_set_mute_in_background(bool on);
+/* 0 or 1 only (1), anything else is refused (0). */
+int host_set_mute_in_background(int32_t on);
+bool host_mute_in_background(void);
 void host_audio_set_focused(bool focused);
 
 /* Opens the output of a window run (44.1 kHz stereo s16, 1024-frame hint, bridge to the

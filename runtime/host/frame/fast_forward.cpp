@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/settings/display_codes.h"
+#include "core/report/present_timing.h"
 #include "devices/input/host_keymap.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/pad_hotkeys.h"
@@ -69,7 +70,10 @@ bool fast_forward_frame_step(bool requested, double pacer_ms, uint64_t* deadline
     }
     const double speed = fast_forward_speed();
     const int skip = speed < 0 ? 4 : int(std::ceil(speed));
-    if (speed >= 1.0 && pacer_ms > 0) host_deadline_step(deadline, pacer_ms / speed);
+    if (speed >= 1.0 && pacer_ms > 0) {
+        perf_add_pacer(host_deadline_step(deadline, pacer_ms / speed), false);
+        debug_present_ring_stamp(1);
+    }
     ff.counter = (ff.counter + 1) % skip;
     return ff.counter == 0;
 }

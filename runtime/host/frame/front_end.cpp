@@ -26,6 +26,7 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/present/gl_swap.h"
 #include "state/menu/overlay_draw.h"
 
 namespace {
@@ -43,10 +44,12 @@ const host_display_probe kSdlProbe = {probe_has_window, probe_window_display, pr
 void gl_swap(int interval) {
     if (host_gl_active() && host_gl().set_swap_interval) host_gl().set_swap_interval(interval);
 }
+// Through the slow-swap watch, which may hold vsync off or retry it.
 void software_vsync(int on) {
-    if (front.renderer) platform_sdl_renderer_set_vsync(front.renderer, on);
+    if (front.renderer) gl_apply_swap_interval(front.renderer, on ? 1 : 0);
 }
-const host_swap_targets kTargets = {gl_swap, software_vsync};
+bool swap_held_off() { return gl_swap_interval_held_off() != 0; }
+const host_swap_targets kTargets = {gl_swap, software_vsync, swap_held_off};
 
 void set_present_name(const char* name) {
     std::snprintf(host_cadence().present_name, sizeof host_cadence().present_name, "%s", name);

@@ -22,6 +22,11 @@ struct host_gl_presenter {
      * (width x height at display_rect_x); true for the wide picture. */
     bool (*present_wide_or_display)(int display_x, int y, int height, int linear, int width, int display_height,
                                     int as_is, int display_rect_x);
+    /* The wide picture captured for display start x without the render thread; false
+     * when there is none to show. */
+    bool (*present_captured)(int display_x, int y, int height, int linear);
+    /* The render thread runs the renderer. */
+    bool (*render_thread_running)(void);
     /* A host-composed picture; fill is null without a movie-fill rectangle. */
     void (*present_pixels)(const uint32_t* pixels, int width, int height, int linear, int as_is, int reserved,
                            const uint32_t* movie_filtered, const host_rect* fill);

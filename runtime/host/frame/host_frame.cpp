@@ -3,7 +3,9 @@
 
 #include "host/netplay/netplay_session.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 
 #include "core/bus/mem.h"
@@ -18,6 +20,7 @@
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_keymap.h"
+#include "devices/input/host_pads.h"
 #include "devices/input/mouse_capture.h"
 #include "devices/sio/pad.h"
 #include "host/display_settings.h"
@@ -32,6 +35,10 @@
 #include "host/frame/perf_report.h"
 #include "host/frame/present_cadence.h"
 #include "host/frame/window_mode.h"
+#include "host/frame/sw_present.h"
+#include "host/audio/audio_output.h"
+#include "host/picture/frame_smoothing.h"
+#include "host/picture/movie_filter.h"
 #include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
@@ -71,6 +78,30 @@ void modal_loops() {
         return;
     }
     while (going() && host_pause_depth() > 0) host_pause_loop();
+}
+
+// A gamepad slot whose controller went away is rescanned at once; one still waiting for
+// a controller is rescanned every 500 ms.
+void controller_watch() {
+    static uint64_t last_rescan_ms = 0;
+    const uint64_t now = host_time_ms();
+    const host_pad_slot* slots = host_pad_slots();
+    for (int k = 0; k < 2; ++k) {
+        const host_pad_slot& s = slots[k];
+        if (s.mode != HOST_PAD_MODE_GAMEPAD) continue;
+        if (s.gamepad && !platform_sdl_gamepad_connected(s.gamepad)) {
+            std::printf("morvelant input: detached controller slot=%d instance=%d; recovering\n", k + 1,
+                        int(s.instance));
+            last_rescan_ms = now;
+            host_input_rescan();
+            return;
+        }
+        if (!s.gamepad && now - last_rescan_ms >= 500) {
+            last_rescan_ms = now;
+            host_input_rescan();
+            return;
+        }
+    }
 }
 
 // The pad hotkeys of the overlays, each on its rising edge while the rewind overlay is
@@ -265,7 +296,17 @@ void host_pad_override_axes(int slot, const uint8_t axes[4]) {
 
 void host_set_polled_pad_count(int n) { state.polled_pads = n >= 2 ? 2 : 1; }
 
+void host_frame_reset() {
+    host_pacing().deadline = 0;
+    state.load_present_counter = state.movie_present_counter = 0;
+    state.load_frames = 0;
+    std::fill(std::begin(state.transitions), std::end(state.transitions), load_transition{});
+    state.transition_writes = 0;
+    state.last_triple = -1;
+}
+
 void host_reset_present_state() {
+    host_fps_reset();
     host_pacing().deadline = 0;
     state.load_present_counter = state.movie_present_counter = 0;
     state.movie_hold = 0;
@@ -276,6 +317,10 @@ void host_reset_present_state() {
     b.movie_armed = true;
     b.movie_blank_count = 0;
     b.previous_movie = false;
+    sw_present_forget_last();
+    audio_forget_fade_in();
+    host_movie_filter_reset();
+    host_smooth_60fps_reset();
 }
 
 void on_host_vblank() {
@@ -324,6 +369,7 @@ void run_host_frame() {
         mouse_capture_rule();
         if (ask(neighbours.pump_events)) return;
         call(neighbours.ingame_menu_frame);
+        controller_watch();
         overlay_pad_hotkeys();
         fast_forward_poll_inputs();
     }
@@ -334,7 +380,9 @@ void run_host_frame() {
     guest_input();
     present_timing_restamp_input();
     call(neighbours.game_per_frame);
-    if (!state.headless) call(neighbours.rumble);
+    // The rumble trace follows the motors without a controller too.
+    static const bool rumble_trace = std::getenv("PSX_RUMBLE_TRACE") != nullptr;
+    if (!state.headless || rumble_trace) call(neighbours.rumble);
     if (!replaying()) cdrom_boost_tick();
     const bool accelerating = load_acceleration();
     const bool movie = movie_skip();
@@ -355,7 +403,7 @@ void run_host_frame() {
     if (accelerating) {
         ++state.load_frames;
         if (state.load_speed >= 2 && pacing.pacer_ms > 0 && !fast_forward) {
-            host_deadline_step(&pacing.deadline, pacing.pacer_ms / state.load_speed);
+            perf_add_pacer(host_deadline_step(&pacing.deadline, pacing.pacer_ms / state.load_speed), false);
             paced = true;
         }
         state.load_present_counter = (state.load_present_counter + 1) % 30;
@@ -366,7 +414,7 @@ void run_host_frame() {
         if (state.movie_present_counter != 0) return;
     }
     if (!replaying()) {
-        if (!paced && host_pacer_enabled()) host_deadline_step(&pacing.deadline, pacing.pacer_ms);
+        if (!paced && host_pacer_enabled()) perf_add_pacer(host_deadline_step(&pacing.deadline, pacing.pacer_ms), true);
         low_latency_repoll();
     }
     dynres_host_frame(double(host_time_ms()) / 1e3, pacing.pacer_ms / 1e3,

@@ -112,6 +112,10 @@ struct host_frame_record {
 };
 host_frame_record& host_frame_state();
 
+/* A run's start: the pacing deadline, the load and movie present counters, the load
+ * frames and the load transition records. */
+void host_frame_reset();
+
 /* The GPU's vblank callback. */
 void on_host_vblank();
 /* One host frame; only on_host_vblank calls it. */

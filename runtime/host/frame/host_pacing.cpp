@@ -45,17 +45,19 @@ uint64_t host_paced_wait(uint64_t deadline, uint64_t frequency, uint64_t step) {
     return now - start;
 }
 
-void host_deadline_step(uint64_t* deadline, double period_ms) {
-    if (!deadline) return;
+uint64_t host_deadline_step(uint64_t* deadline, double period_ms) {
+    if (!deadline) return 0;
     const uint64_t frequency = host_perf_frequency();
     const uint64_t ticks = period_ms > 0 ? uint64_t(period_ms / 1000.0 * double(frequency)) : 0;
     const uint64_t now = host_perf_now();
+    uint64_t waited = 0;
     if (*deadline && now < *deadline + 12 * ticks) {
-        if (now < *deadline) host_paced_wait(*deadline, frequency, ticks);
+        if (now < *deadline) waited = host_paced_wait(*deadline, frequency, ticks);
         *deadline += ticks;
     } else {
         *deadline = now + ticks;
     }
+    return frequency ? uint64_t((unsigned __int128)waited * 1000000000u / frequency) : 0;
 }
 
 host_pacing_period& host_pacing() { return pacing; }

@@ -24,8 +24,8 @@ void host_sleep_ms(uint32_t ms);
  * ticks waited. Sleeps while more than 300 us remain, leaving 200 us to spin. */
 uint64_t host_paced_wait(uint64_t deadline, uint64_t frequency, uint64_t step);
 /* Paces one period: waits for the deadline when it is ahead and advances it a period;
- * unset or 12 periods late, it restarts from now without waiting. */
-void host_deadline_step(uint64_t* deadline, double period_ms);
+ * unset or 12 periods late, it restarts from now without waiting. The wait in ns. */
+uint64_t host_deadline_step(uint64_t* deadline, double period_ms);
 
 inline constexpr double kNtscFramePeriodMs = 16.683350016683352;  // 1000 / 59.94
 inline constexpr double kPalFramePeriodMs = 20.0;

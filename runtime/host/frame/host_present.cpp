@@ -40,10 +40,18 @@ void gl_display(int x, int y, int w, int h, int linear, int as_is) {
     if (host_gl().present_display) host_gl().present_display(x, y, w, h, linear, as_is);
 }
 
+// The render thread shows the wide target it keeps; without it the captured wide picture
+// is shown, and the display itself when none was captured.
 void gl_wide(int x, int y, int h, int linear, int w, int as_is) {
     last_gl = gl_present_call{gl_present_call::WIDE, {x, y, h, linear, w, h, as_is, x}};
-    if (host_gl().present_wide_or_display) host_gl().present_wide_or_display(x, y, h, linear, w, h, as_is, x);
-    else if (host_gl().present_display) host_gl().present_display(x, y, w, h, linear, as_is);
+    const host_gl_presenter& gl = host_gl();
+    const bool threaded = gl.render_thread_running && gl.render_thread_running();
+    if (threaded && gl.present_wide_or_display) {
+        gl.present_wide_or_display(x, y, h, linear, w, h, as_is, x);
+        return;
+    }
+    if (!threaded && gl.present_captured && gl.present_captured(x, y, h, linear)) return;
+    if (gl.present_display) gl.present_display(x, y, w, h, linear, as_is);
 }
 
 void gl_pixels(const uint32_t* pixels, int w, int h, int linear, int as_is, const uint32_t* filtered) {
@@ -187,12 +195,13 @@ void host_present_frame() {
         present_ring_record(direct ? PRESENT_DIRECT : wide ? PRESENT_WIDE : PRESENT_COMPOSED, width, picture_height,
                             presented);
     widescreen_fields(record, ws);
+    bool as_is = host_present_as_is();
     debug_display_ring_push(DISPLAY_EV_PRESENT, 3, uint32_t(info.start_y) << 16 | uint32_t(info.start_x));
     const bool gl = host_gl_active() && gpu_renderer_kind() == RENDERER_KIND_OPENGL;
     const int linear = host_front().linear_filter;
     if (gl && !info.depth24 && host_frame_state().gl_gpu_present) {
-        if (wide) gl_wide(info.start_x, info.start_y, visible, linear, width, direct);
-        else gl_display(info.start_x, info.start_y, width, visible, linear, direct);
+        if (wide) gl_wide(info.start_x, info.start_y, visible, linear, width, as_is);
+        else gl_display(info.start_x, info.start_y, width, visible, linear, direct || as_is);
         return;
     }
     if (gl && !info.depth24 && host_gl().sync_cpu) host_gl().sync_cpu();
@@ -229,13 +238,16 @@ void host_present_frame() {
     } else if (!wide_made) {
         compose_16bit(info, pixels);
     }
+    // A wide read-back is already at its own width.
+    as_is = direct || info.depth24 || (as_is && !wide_made);
     const int w = c * presented, h = c * picture_height;
     if (n.frame_smoothing) n.frame_smoothing(pixels, w, h, !info.depth24 && !direct && !gl);
     else if (!gl && !info.depth24 && c == 1 && !wide_made) frame_blend(pixels, size_t(width) * size_t(visible));
     if (host_gl_active() && host_gl().present_pixels) {
-        gl_pixels(shown, w, h, !info.depth24 && linear, direct, shown != pixels ? shown : nullptr);
+        gl_pixels(shown, w, h, !info.depth24 && linear, as_is, shown != pixels ? shown : nullptr);
         return;
     }
-    const sw_picture picture{shown, w, h, visible, direct, false, info.depth24 != 0, nullptr};
+    // What the renderer would show at its own width is drawn 4:3 and centred here.
+    const sw_picture picture{shown, w, h, visible, as_is, false, info.depth24 != 0, nullptr};
     sw_present_picture(picture);
 }

@@ -1,17 +1,25 @@
 #include "host/frame/perf_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/bus/mem.h"
+#include "core/interp/interp.h"
+#include "core/report/present_timing.h"
+#include "devices/spu/spu_diag.h"
 #include "core/time/vblank.h"
 #include "host/audio/host_audio.h"
 #include "host/frame/front_end_state.h"
+#include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
 #include "platform/clock.h"
+#include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/diag/gl_readouts.h"
+#include "renderer_gl/queue/render_queue.h"
 
 namespace {
 
@@ -45,10 +53,23 @@ struct Diag {
     host_audio_stats_record audio_base{};
 } d;
 
+// The normal pacer waits of every host frame, which the frame report reads.
+uint64_t normal_pacer_ns = 0;
+
 struct Report {
     int interval = -1;
     uint64_t start = 0, last = 0, counter = 0, ticks = 0, pacer = 0;
+    uint64_t render_waits = 0, render_busy = 0;
 } fr;
+
+// The main thread's waits on the render thread and the render thread's busy time, ns.
+void render_thread_totals(uint64_t* waits, uint64_t* busy, bool* running) {
+    RenderThreadStats st{};
+    render_thread_get_stats(&st);
+    *waits = st.frame_wait_ns + st.ring_full_wait_ns + st.sync_wait_ns;
+    *busy = st.busy_ns;
+    *running = st.running != 0;
+}
 
 struct Fps {
     int on = -1;
@@ -104,13 +125,19 @@ void perf_mark_frame_end() {
     if (d.enabled) d.last_end = platform_monotonic_ns();
 }
 
-void perf_add_pacer(uint64_t ticks) {
-    if (d.enabled) d.pacer += ticks;
+void perf_add_pacer(uint64_t ns, bool normal) {
+    if (d.enabled) d.pacer += ns;
+    if (normal) normal_pacer_ns += ns;
 }
 
 perf_snapshot_record perf_snapshot(uint64_t now) {
-    return perf_snapshot_record{now, host_frame_state().frame, d.guest_work, d.pacer, d.autocapture, d.provider_poll,
-                                0, 0};
+    const interp_counters c = interp_get_counters();
+    spu_mix_info spu{};
+    spu_mix_stats(&spu);
+    perf_snapshot_record r{now,        host_frame_state().frame, d.guest_work, d.pacer, d.autocapture, d.provider_poll,
+                           c.insns_run, c.blocks_run,             spu.frames_mixed, {}};
+    if (host_gl_active()) gl_renderer_runtime_diag(r.gl);
+    return r;
 }
 
 void perf_bench_window(uint64_t now) {
@@ -152,17 +179,22 @@ void perf_cadence_report() {
     const perf_snapshot_record e = perf_snapshot(now);
     const double s = double(e.now - b.now) / double(kFreq);
     auto per_s = [&](uint64_t ticks) { return ms(ticks) / s; };
+    auto rate = [&](uint64_t grown) { return double(grown) / s; };
+    const double gl_freq = double(std::max(platform_sdl_perf_frequency(), 1ull));
+    auto gl_ms_per_s = [&](int k) { return double(e.gl[k] - b.gl[k]) * 1000.0 / gl_freq / s; };
     std::printf("morvelant: runtime cadence: guest=%.2f Hz, spu=%.1f Hz, audio_fill=%.1f ms, underruns=+%llu, "
                 "overflows=+%llu, corr=%+.5f; GL upload=%.1f calls/s %.1f rect/s %.2f Mpix/s, cpu=%.1f tex=%.1f "
                 "draw=%.1f ms/s; work guest=%.1f pacer=%.1f autocapture=%.1f provider_poll=%.1f ms/s, dirty=%.0f "
                 "insn/s %.0f dispatch/s; overlay native=+%llu interp=+%llu hot_native_owner=0x%08X/activations>=+%llu "
                 "shadow=+%llu div=+%llu first_div=0x%08X loads=+%u revalidations=+%u load_wall=%.1f ms max=%.1f "
                 "last=%.1f ms; capture triggers=+%u overlays=+%d last_dispatch_delta=%llu\n",
-                double(e.frame - b.frame) / s, double(vblank_count()) > 0 ? 44100.0 : 0.0, a.fill_ms,
+                rate(e.frame - b.frame), rate(e.spu_frames - b.spu_frames), a.fill_ms,
                 (unsigned long long)(a.underruns - d.audio_base.underruns),
-                (unsigned long long)(a.overflow_drops - d.audio_base.overflow_drops), a.correction, 0.0, 0.0, 0.0, 0.0,
-                0.0, 0.0, per_s(e.guest_work - b.guest_work), per_s(e.pacer - b.pacer),
-                per_s(e.autocapture - b.autocapture), per_s(e.provider_poll - b.provider_poll), 0.0, 0.0, 0ull, 0ull, 0u,
+                (unsigned long long)(a.overflow_drops - d.audio_base.overflow_drops), a.correction,
+                rate(e.gl[0] - b.gl[0]), rate(e.gl[1] - b.gl[1]), rate(e.gl[2] - b.gl[2]) / 1e6, gl_ms_per_s(3),
+                gl_ms_per_s(4), gl_ms_per_s(5), per_s(e.guest_work - b.guest_work), per_s(e.pacer - b.pacer),
+                per_s(e.autocapture - b.autocapture), per_s(e.provider_poll - b.provider_poll),
+                rate(e.insns_run - b.insns_run), rate(e.entries - b.entries), 0ull, 0ull, 0u,
                 0ull, 0ull, 0ull, 0u, 0u, 0u, 0.0, 0.0, 0.0, 0u, 0, 0ull);
     std::fflush(stdout);
     d.cadence_base = e;
@@ -179,7 +211,9 @@ void host_frame_report(uint64_t counter) {
         fr.start = fr.last = now;
         fr.counter = counter;
         fr.ticks = now_ns;
-        fr.pacer = d.pacer;
+        fr.pacer = normal_pacer_ns;
+        bool running = false;
+        render_thread_totals(&fr.render_waits, &fr.render_busy, &running);
         if (fr.interval > 0) {
             std::printf("morvelant: frame report every %d ms\n", fr.interval);
             std::fflush(stdout);
@@ -187,18 +221,25 @@ void host_frame_report(uint64_t counter) {
     }
     if (fr.interval == 0 || now - fr.last < uint64_t(fr.interval)) return;
     const double t = double(now_ns - fr.ticks) / double(kFreq);
-    const double emu_busy = t > 0 ? (1.0 - (double(d.pacer - fr.pacer) / double(kFreq)) / t) * 100.0 : 0.0;
+    uint64_t waits = 0, busy = 0;
+    bool running = false;
+    render_thread_totals(&waits, &busy, &running);
+    const double idle = double(waits - fr.render_waits) * 1e-9 + double(normal_pacer_ns - fr.pacer) / double(kFreq);
+    const double emu_busy = t > 0 ? (1.0 - idle / t) * 100.0 : 0.0;
+    const double render_busy = t > 0 && running ? double(busy - fr.render_busy) * 1e-9 / t * 100.0 : 0.0;
     const double fps_now = now > fr.last ? double(counter - fr.counter) / (double(now - fr.last) / 1000.0) : 0.0;
     const double avg = now > fr.start ? double(counter) / (double(now - fr.start) / 1000.0) : 0.0;
     std::printf("morvelant: frames=%llu elapsed_ms=%llu fps=%.1f avg_fps=%.1f emu_busy=%.1f%% render_busy=%.1f%% "
                 "dynres=%d load=%.2f gen_fps=%.1f real_fps=%.1f\n",
-                (unsigned long long)counter, (unsigned long long)(now - fr.start), fps_now, avg, emu_busy, 0.0, 0, 0.0,
-                0.0, 0.0);
+                (unsigned long long)counter, (unsigned long long)(now - fr.start), fps_now, avg, emu_busy, render_busy, 0,
+                0.0, 0.0, 0.0);
     std::fflush(stdout);
     fr.last = now;
     fr.counter = counter;
     fr.ticks = now_ns;
-    fr.pacer = d.pacer;
+    fr.pacer = normal_pacer_ns;
+    fr.render_waits = waits;
+    fr.render_busy = busy;
 }
 
 void host_frame_report_reset() { fr = Report{}; }
@@ -226,6 +267,16 @@ void host_fps_toggle() {
     fps.has_base = false;
     if (!fps.on && host_front().window && !fps.base_title.empty())
         platform_sdl_window_set_title(host_front().window, fps.base_title.c_str());
+    // Either way the next readout takes the base afresh.
+    fps.base_title.clear();
+}
+
+void host_fps_reset() {
+    // The shown title carries the readout: the next base is read from the plain one.
+    if (host_front().window && !fps.base_title.empty())
+        platform_sdl_window_set_title(host_front().window, fps.base_title.c_str());
+    fps.base_title.clear();
+    fps.has_base = false;
 }
 
 void host_fps_readout(uint64_t counter) {
@@ -245,8 +296,11 @@ void host_fps_readout(uint64_t counter) {
     const double game = double(counter - fps.base_frame) / secs;
     const double speed = game / (timers_is_pal() ? 50.0 : 59.94);
     if (!host_front().headless && host_front().window) {
-        char tail[96];
-        std::snprintf(tail, sizeof tail, "  [Game %.0f fps %.2fx]", game, speed);
+        swap_cadence_stats_t swaps{};
+        swap_cadence_stats(1000, 0, &swaps);
+        char tail[160];
+        std::snprintf(tail, sizeof tail, "  [Game %.0f fps %.2fx] [Present %.1f fps, %u hitch, max %u ms]", game, speed,
+                      swaps.fps, swaps.hitches, swaps.max_us / 1000u);
         platform_sdl_window_set_title(host_front().window, host_title_cut(fps.base_title + tail).c_str());
     }
     std::fprintf(stderr, "[FPS] game: %.1f fps (%.2fx) | frames: %llu\n", game, speed, (unsigned long long)counter);

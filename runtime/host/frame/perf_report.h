@@ -11,6 +11,10 @@ struct perf_snapshot_record {
     uint64_t now, frame;
     uint64_t guest_work, pacer, autocapture, provider_poll;
     uint64_t insns_run, entries;
+    uint64_t spu_frames;
+    /* The OpenGL mirror's upload flushes, rectangles, pixels and its conversion, upload
+     * and draw ticks (SDL performance-counter ticks). */
+    uint64_t gl[6];
 };
 
 void perf_diag_init();
@@ -23,14 +27,17 @@ void perf_bench_window(uint64_t now);
 void perf_cadence_report();
 void host_frame_report(uint64_t counter);
 void host_frame_report_reset();
-/* Pacer waits while diagnostics are on (ticks). */
-void perf_add_pacer(uint64_t ticks);
+/* A pacer wait in ns: every one counts for the diagnostics while they are on, the
+ * frame's normal one also for the frame report. */
+void perf_add_pacer(uint64_t ns, bool normal);
 /* Frame start: guest work since the previous end, then the reports. */
 void perf_frame_start(uint64_t counter);
 
 /* The FPS readout of host frame step 6. */
 void host_fps_readout(uint64_t counter);
 void host_fps_toggle();
+/* Forgets the readout's baseline and base title, putting the plain title back first. */
+void host_fps_reset();
 /* The title cut to at most max bytes on a UTF-8 letter boundary. */
 std::string host_title_cut(const std::string& title, size_t max = 255);
 

@@ -17,6 +17,8 @@ host_cadence_state cadence;
 
 bool vsync_wanted() { return cadence.vsync == -1 || cadence.vsync == 1; }
 
+bool held_off() { return cadence.swap_held_off || (targets.held_off && targets.held_off()); }
+
 // PSX_HOST_REFRESH_HZ as a decimal number; text that is no number reads 0.
 double refresh_override() {
     const char* v = std::getenv("PSX_HOST_REFRESH_HZ");
@@ -40,7 +42,7 @@ void host_cadence_reset() { cadence = host_cadence_state{}; }
 int host_swap_interval_request() {
     if (cadence.vsync == 2 || !vsync_wanted()) return 0;
     const double pacer = host_pacing().pacer_ms;
-    if (pacer <= 0 || cadence.host_refresh_hz <= 0 || cadence.swap_held_off) return 0;
+    if (pacer <= 0 || cadence.host_refresh_hz <= 0 || held_off()) return 0;
     return cadence.host_refresh_hz >= 0.98 * (1000.0 / pacer) ? cadence.vsync : 0;
 }
 
@@ -52,7 +54,7 @@ bool host_refresh_matches_guest() {
 }
 
 bool host_vsync_owns_clock() {
-    return vsync_wanted() && !cadence.swap_held_off && !cadence.pacer_fallback && host_pacer_enabled() &&
+    return vsync_wanted() && !held_off() && !cadence.pacer_fallback && host_pacer_enabled() &&
            !cadence.interpolation && host_refresh_matches_guest();
 }
 

@@ -21,6 +21,7 @@ bool host_cadence_has_window();
 struct host_swap_targets {
     void (*gl_set_swap_interval)(int interval);  // the OpenGL presenter, when active
     void (*software_set_vsync)(int on);          // the software renderer, when it exists
+    bool (*held_off)(void);                      // the presenters' slow-swap watch holds the interval at 0
 };
 void host_set_swap_targets(const host_swap_targets* targets);
 

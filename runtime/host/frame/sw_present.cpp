@@ -12,9 +12,11 @@
 #include "host/frame/host_present.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/present_cadence.h"
+#include "platform/clock.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/present/gl_swap.h"
 #include "state/menu/overlay_draw.h"
 #include "state/rewind/rewind.h"
 
@@ -205,12 +207,10 @@ bool sw_present_picture(const sw_picture& p) {
     if (!sw_present_blit(source, destination, p.fill)) return false;
     last = last_picture{source, destination, p.fill ? *p.fill : host_rect{}, p.fill != nullptr, true};
     rewind_overlay_draw(f.renderer);
-    call_before_present();
-    debug_present_ring_stamp(2);
-    platform_sdl_renderer_present(f.renderer);
-    debug_present_ring_stamp(3);
-    swap_cadence_stamp(1);
-    ++f.presents;
+    // A present blocking over a quarter second is a slow swap for the vsync watch.
+    const uint64_t before = platform_monotonic_ns();
+    host_sdl_present(f.renderer);
+    gl_renderer_vsync_watch(f.renderer, platform_monotonic_ns() - before > 250000000ull ? 1 : 0);
     return true;
 }
 
@@ -220,9 +220,7 @@ bool sw_present_black() {
     if (!sw_present_apply_logical_size()) return false;
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     rewind_overlay_draw(f.renderer);
-    platform_sdl_renderer_present(f.renderer);
-    swap_cadence_stamp(1);
-    ++f.presents;
+    host_sdl_present(f.renderer);
     return true;
 }
 
@@ -238,6 +236,16 @@ void host_redraw_paused_frame() {
     platform_sdl_renderer_clear(f.renderer, 0, 0, 0);
     if (last.valid && !sw_present_blit(last.source, last.destination, last.has_fill ? &last.fill : nullptr)) return;
     rewind_overlay_draw(f.renderer);
-    platform_sdl_renderer_present(f.renderer);
-    ++f.presents;
+    host_sdl_present(f.renderer);
+}
+
+void sw_present_forget_last() { last.valid = false; }
+
+void host_sdl_present(platform_sdl_renderer* renderer) {
+    call_before_present();
+    debug_present_ring_stamp(2);
+    platform_sdl_renderer_present(renderer);
+    debug_present_ring_stamp(3);
+    swap_cadence_stamp(1);
+    ++host_front().presents;
 }

@@ -38,6 +38,11 @@ bool sw_present_picture(const sw_picture& picture);
 bool sw_present_black();
 /* Redraws the last picture during modal loops. */
 void host_redraw_paused_frame();
+/* Nothing to redraw until the next present. */
+void sw_present_forget_last();
+/* Every present of the SDL path: a pending screenshot first, the timing stamps around
+ * the present, the swap cadence and the present count. */
+void host_sdl_present(platform_sdl_renderer* renderer);
 /* The destination of a picture in the logical area (scale s, logical width lw). */
 host_rect sw_present_destination(int s, int logical_width, int visible_height, bool centred_4x3);
 

@@ -243,6 +243,7 @@ void netplay_start_consumer_log(uint32_t sim, int slot, uint16_t buttons) {
 }
 
 uint32_t netplay_start_consumer_next_sim() { return consumer_sim++; }
+uint32_t netplay_start_consumer_next() { return netplay_start_consumer_enabled() ? consumer_sim++ : 0; }
 
 void netplay_diagnostics_reset_for_test() {
     bisect_switch = consumer_switch = -1;

@@ -61,6 +61,8 @@ bool netplay_start_consumer_enabled();
 void netplay_start_consumer_log(uint32_t sim, int slot, uint16_t buttons);
 /* The next simulation frame number (once per host pad read). */
 uint32_t netplay_start_consumer_next_sim();
+/* The poll number of a host pad read: the same counter, 0 while the diagnostic is off. */
+uint32_t netplay_start_consumer_next();
 /* Forgets the switches and the remembered samples (a fresh process as tests see it). */
 void netplay_diagnostics_reset_for_test();
 

@@ -185,4 +185,4 @@ int host_movie_filter(uint32_t* pixels, int width, int height) {
     return 1;
 }
 
-void host_movie_filter_reset() { cache = filter_cache{}; }
+void host_movie_filter_reset() { cache.valid = false; }

@@ -18,7 +18,7 @@ void host_chroma_smooth(uint32_t* pixels, int w, int h, std::vector<int32_t>* wo
 /* The pass over one frame; 0 and nothing done without pixels or with the game layer's
  * movie filter off, else 1. An unchanged frame gets the cached output. */
 int host_movie_filter(uint32_t* pixels, int width, int height);
-/* Forgets the cache (tests). */
+/* Forgets the cached output (its buffers stay for the next frame). */
 void host_movie_filter_reset();
 
 #endif

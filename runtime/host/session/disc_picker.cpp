@@ -58,7 +58,7 @@ int32_t host_disc_picker_start() {
     return 1;
 }
 
-int32_t host_disc_picker_poll(char* out, size_t size) {
+int32_t host_disc_picker_result(char* out, size_t size) {
     std::lock_guard<std::mutex> g(picker.lock);
     if (picker.state != kReady) return 0;
     picker.state = kIdle;

@@ -8,7 +8,7 @@
 /* 1 when the prompt was started; 0 in a headless run, while one runs or its result waits. */
 int32_t host_disc_picker_start();
 /* 0 while no result is ready; 1 with the path copied; -1 cancelled, failed or too long. */
-int32_t host_disc_picker_poll(char* out, size_t size);
+int32_t host_disc_picker_result(char* out, size_t size);
 void disc_picker_reset();
 
 #endif

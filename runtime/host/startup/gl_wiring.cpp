@@ -33,6 +33,10 @@ bool present_wide_or_display(int display_x, int y, int height, int linear, int w
     return gl_renderer_present_wide_or_display(display_x, y, height, linear, width, display_height, as_is,
                                                display_rect_x) != 0;
 }
+bool present_captured(int display_x, int y, int height, int linear) {
+    return gl_renderer_present_wide(display_x, y, height, linear) != 0;
+}
+bool render_thread_running() { return render_thread_active() != 0; }
 uint64_t frame_number() { return host_frame_state().frame; }
 // A live change holds when the renderer runs at the asked scale afterwards.
 int live_scale(int32_t scale) { return renderer_apply_internal_scale(int(scale)) == int(scale) ? 1 : 0; }
@@ -70,9 +74,17 @@ bool thread_asked = false;
 bool thread_requested() { return thread_asked; }
 bool thread_start(int frames_in_flight) { return render_thread_start(frames_in_flight) != 0; }
 
-const host_gl_presenter kTable = {init_context,      gl_renderer_shutdown, set_swap_interval,
-                                  gl_renderer_present_display, present_wide_or_display, present_pixels,
-                                  gl_renderer_present_blank, gl_renderer_flush_cpu_uploads, gl_renderer_sync_cpu,
+const host_gl_presenter kTable = {init_context,
+                                  gl_renderer_shutdown,
+                                  set_swap_interval,
+                                  gl_renderer_present_display,
+                                  present_wide_or_display,
+                                  present_captured,
+                                  render_thread_running,
+                                  present_pixels,
+                                  gl_renderer_present_blank,
+                                  gl_renderer_flush_cpu_uploads,
+                                  gl_renderer_sync_cpu,
                                   display_filter};
 const GlHostCallbacks kCallbacks = {nullptr, host_render_hook, frame_number, present_stamp,
                                     host_gl_overlays};

@@ -34,10 +34,14 @@
 #include "devices/cdrom/cdrom.h"
 #include "devices/cdrom/cdrom_accel.h"
 #include "devices/disc/disc_mount.h"
+#include "devices/dma/dma.h"
 #include "devices/gte/gte_project.h"
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
+#include "devices/sio/sio.h"
+#include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "host/startup/mod_arming.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -46,7 +50,9 @@
 #include "host/netplay/netplay_startup.h"
 #include "host/session/load_receipt.h"
 #include "host/frame/front_end.h"
+#include "host/frame/front_end_state.h"
 #include "host/picture/picture_wiring.h"
+#include "host/picture/window_icon.h"
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
@@ -79,6 +85,7 @@ int choose_renderer(startup_state& s) {
     int kind = s.opt.renderer_kind;
     if (kind < 0 && s.settings.has_renderer) kind = s.settings.renderer;
     if (kind < 0) kind = 1;
+    kind = host_mod_renderer_kind(kind);
     if (s.opt.headless_opengl) kind = 1;
     if (kind == 2) {
         std::printf("morvelant: Vulkan renderer is not available in this build (PSX_ENABLE_VULKAN=OFF); using "
@@ -121,6 +128,16 @@ void apply_precise_geometry(const startup_state& s) {
     pgxp_print_summary(&o, in.plugin, 0);
 }
 
+// The serial port's part of the watchdog's sample.
+void serial_counters(watchdog_counters* io) {
+    uint32_t pending = 0, card_active = 0;
+    sio_ack_snapshot(&pending, &io->sio_irq_countdown, &io->sio_stat, &io->sio_ctrl, &card_active);
+    io->sio_irq_pending = int32_t(pending);
+    io->sio_card_active = int32_t(card_active);
+    io->mc_max_state = int32_t(sio_card_max_state());
+    io->tx_writes = int32_t(sio_tx_count());
+}
+
 void prepare_guest_execution() {
     code_pages_install();
     bios_dispatch_reset();
@@ -141,14 +158,25 @@ void prepare_guest_execution() {
     extra.rewind_service = rewind_service;
     extra.debug_service = debug_slice_service;
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
+    extra.cdrom_dma_active = dma_cdrom_active;
+    startup_mod_hooks(&extra);
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
     report_source.interp_site_stats = report_interp_dispatch_counters;
+    report_source.interp_unsupported = report_interp_last_unsupported;
+    report_source.recursion_func = interp_recursion_func;
+    report_source.serial_counters = serial_counters;
     report_source.stack_profile = host_stack_profile_json;
 }
 
-void drop_idle_candidate() { idle_skip_reset(0); }
+// What a state load, rewind or rollback leaves behind outside the scheduler: the idle
+// skip's candidate, and a delayed load and the slice mark of the interpreter.
+void reset_after_restore() {
+    idle_skip_reset(0);
+    interp_load_delay_reset();
+    interp_slice_counter_reset();
+}
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
 void wire_idle_skip(const startup_state& s) {
@@ -171,7 +199,7 @@ void wire_idle_skip(const startup_state& s) {
     }
     // A netplay session (the start-up got this far only with one) runs both peers alike.
     if (s.opt.netplay) idle_skip_force_off_netplay();
-    sched_set_restore_hook(drop_idle_candidate);
+    sched_set_restore_hook(reset_after_restore);
     memlog_install();
     idle_skip_set_guards(precise_slice_running, memlog_active);
 }
@@ -227,8 +255,8 @@ int open_front_end(const startup_state& s) {
     r.aspect_w = host_display().aspect_w, r.aspect_h = host_display().aspect_h;
     r.fullscreen = s.settings.has_fullscreen ? s.settings.fullscreen : 0;
     const user_settings& u = s.settings;
-    host_services_set_display_state(r.fullscreen, u.has_renderer ? u.renderer : 1, u.frame_generation,
-                                    u.render_thread, u.present_thread, u.vsync);
+    host_services_set_display_state(r.fullscreen, host_mod_renderer_kind(u.has_renderer ? u.renderer : 1),
+                                    u.frame_generation, u.render_thread, u.present_thread, u.vsync);
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
     if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
@@ -240,6 +268,9 @@ int open_front_end(const startup_state& s) {
     host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
     host_set_fmv_config_path(s.game_toml.string());
     dynres_init(host_services_dynres_requested() || host_resolution().dynamic_resolution);
+    if (rc < 0 && host_front().gl_context) host_report_bezel_artwork(host_mod_bezel_artwork(), s.argv0);
+    // The reference the restart bits are told against.
+    host_get_display_settings(nullptr);
     return rc;
 }
 
@@ -272,6 +303,9 @@ void configure_save_states(const startup_state& s) {
     // No mod runtime: no content plan, which counts as verified.
     savestate_set_mods_token("");
     savestate_set_after_load_hook(host_after_state_load);
+    static const savestate_host_hooks asks = {host_save_must_wait, host_before_state_save, host_state_saved,
+                                              host_state_load_allowed};
+    savestate_set_host_hooks(&asks);
 }
 
 // The player's rewind settings, then the switch and its overrides.
@@ -368,6 +402,7 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
+    if (!startup_arm_mods()) return 1;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {

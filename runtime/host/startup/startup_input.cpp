@@ -11,6 +11,7 @@
 #include "host/frame/fast_forward.h"
 #include "host/frame/front_end_state.h"
 #include "host/netplay/netplay_config.h"
+#include "host/netplay/netplay_session.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/pad_hotkeys.h"
 #include "host/menu/service_table.h"
@@ -20,16 +21,23 @@
 
 namespace {
 
-// The pads, then the Start diagnostics over what the serial port now holds.
-void poll_every_frame() {
-    host_poll_pads(-1);
-    if (netplay_start_bisect_enabled()) {
-        const int sio = (sio_pad_buttons(0) & 0x0008u) == 0 ? 1 : 0;
-        netplay_start_bisect_log("offline", 0, -1, -1, -1, sio, 0, 0, 0);
-    }
-    if (!netplay_start_consumer_enabled()) return;
-    const uint32_t sim = netplay_start_consumer_next_sim();
-    for (int slot = 0; slot < 2; ++slot) netplay_start_consumer_log(sim, slot, sio_pad_buttons(slot));
+void poll_every_frame() { host_poll_pads(-1); }
+
+// The Start diagnostics of each pad frame the poll applied: the frame's Start, and for
+// the first port the host's own Start and what the serial port now shows.
+void start_diagnostics(int port, uint32_t poll, uint16_t buttons) {
+    netplay_start_consumer_log(poll, port, buttons);
+    if (port != 0 || !netplay_start_bisect_enabled()) return;
+    const int frame = (buttons & 0x0008u) == 0 ? 1 : 0;
+    const int sio = (sio_pad_buttons(0) & 0x0008u) == 0 ? 1 : 0;
+    netplay_start_bisect_log("offline", poll, host_pad_start_held(0) ? 1 : 0, frame, frame, sio, 1, 0, 0);
+}
+
+// The network glue's local frame: the host's own Start of the port against the frame's.
+void local_start_sample(int port, uint16_t buttons) {
+    if (!netplay_start_bisect_enabled()) return;
+    const int frame = (buttons & 0x0008u) == 0 ? 1 : 0;
+    netplay_start_bisect_log("cap", 0, host_pad_start_held(port) ? 1 : 0, frame, -1, -1, 0, 0, 0);
 }
 
 std::string data_folder;
@@ -121,12 +129,18 @@ void startup_host_input(const startup_state& s, bool with_window) {
     sio_set_multitap_analog(c.multitap_analog ? 1u : 0u);
     apply_input_switches(s);
     host_input_plug_ports();
-    // A headless run starts no SDL: its pads stay released.
-    if (!with_window) return;
+    // The host frame asks for rumble headless too while the rumble trace is on.
     host_frame_neighbours n = host_frame_neighbours_in_use();
-    if (!n.poll_host_pads) n.poll_host_pads = poll_every_frame;
     if (!n.rumble) n.rumble = host_rumble_update;
     host_set_frame_neighbours(&n);
+    // A headless run starts no SDL: its pads stay released.
+    if (!with_window) return;
+    if (!n.poll_host_pads) n.poll_host_pads = poll_every_frame;
+    host_set_frame_neighbours(&n);
+    host_pad_start_diag& diag = *host_pad_start_diag_record();
+    diag.poll_number = netplay_start_consumer_next;
+    diag.frame_applied = start_diagnostics;
+    diag.local_sampled = local_start_sample;
     // The front end's start is the one its release stops at shutdown.
     host_front_end& front = host_front();
     char error[256] = {};
@@ -141,4 +155,6 @@ void startup_host_input(const startup_state& s, bool with_window) {
     if (!services.reload_input_mapping) services.reload_input_mapping = reload_input_mapping;
     host_set_service_neighbours(&services);
     host_input_reload(data_folder.c_str());
+    // The first pad's dead zone stands for every pad without one of its own.
+    host_input_set_deadzone(slots[0].deadzone);
 }

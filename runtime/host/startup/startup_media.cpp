@@ -8,6 +8,8 @@
 #include "devices/boot/bios_ident.h"
 #include "devices/disc/disc_mount.h"
 #include "host/files/host_paths.h"
+#include "host/frame/host_frame.h"
+#include "host/host_services.h"
 #include "host/session/session_start.h"
 #include "host/standins.h"
 #include "host/startup/media_choice.h"
@@ -73,6 +75,7 @@ int startup_media(startup_state& s) {
         return 1;
     }
     s.mount = s.disc.empty() ? fs::path() : host_choose_mount_disc(s.disc);
+    host_services_new_run();
 
     // The player's own image is what the game description requires, whatever is mounted.
     if (!s.disc.empty()) {
@@ -84,6 +87,7 @@ int startup_media(startup_state& s) {
     }
     std::printf("morvelant runtime: loading BIOS from %s%s\n", s.bios.string().c_str(), "");
     sched_reset();
+    host_frame_reset();
     configure_guest_timing(s.game.get());
     if (!prepare_bios_backend(s.bios.string())) {
         std::fprintf(stderr, "morvelant: BIOS activate failed for %s%s\n", s.bios.string().c_str(), "");

@@ -12,6 +12,7 @@ struct CapCache {
     int enabled = -1;
     uint32_t state = 0;
     uint32_t known = 0;
+    int bypass = 0;
 };
 
 thread_local CapCache cache;
@@ -25,7 +26,7 @@ uint32_t gl_cap_bit(GLenum cap) {
         const char* value = getenv("PSX_GL_CAP_CACHE");
         cache.enabled = value && value[0] == '0' ? 0 : 1;
     }
-    if (!cache.enabled) return 0;
+    if (!cache.enabled || cache.bypass > 0) return 0;
     switch (cap) {
     case GL_BLEND: return 1;
     case GL_STENCIL_TEST: return 2;
@@ -61,6 +62,12 @@ int gl_cap_is_enabled(GLenum cap) {
 }
 
 void gl_cap_forget(void) { cache.known = 0; }
+
+void gl_cap_bypass_raise(void) { ++cache.bypass; }
+
+void gl_cap_bypass_lower(void) {
+    if (cache.bypass > 0) --cache.bypass;
+}
 
 int gl_context_make_current(platform_sdl_window* window, platform_sdl_gl_context* context) {
     gl_cap_forget();

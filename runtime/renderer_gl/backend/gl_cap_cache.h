@@ -17,6 +17,10 @@ void gl_cap_set(GLenum cap, int on);
 int gl_cap_is_enabled(GLenum cap);
 /* The calling thread's cache knows nothing afterwards. */
 void gl_cap_forget(void);
+/* While raised (the host UI draws with GL state of its own), every switch of the
+ * thread reaches GL and nothing is remembered. */
+void gl_cap_bypass_raise(void);
+void gl_cap_bypass_lower(void);
 
 int gl_context_make_current(platform_sdl_window* window, platform_sdl_gl_context* context);
 void gl_context_destroy(platform_sdl_gl_context* context);

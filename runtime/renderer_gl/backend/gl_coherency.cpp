@@ -2,6 +2,8 @@
 // native VRAM texture and the coherency journal.
 #include "renderer_gl/backend/gl_coherency.h"
 
+#include "renderer_gl/draw/gl_draw_lists.h"
+
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_renderer.h"
@@ -172,7 +174,9 @@ void gl_note_cpu_upload_wrapped(int x, int y, int w, int h) {
 }
 
 void gl_vram_resolve_native(void) {
-    if (!gl.ready || !gl.drawn.present) return;
+    if (!gl.ready) return;
+    gl_deferred_lists_flush();
+    if (!gl.drawn.present) return;
     const GlDirtyRect r = gl.drawn;
     gl.drawn.present = false;
     gl_coh_log(GL_COH_WRITTEN_BACK, r.x1, r.y1, r.x2, r.y2);

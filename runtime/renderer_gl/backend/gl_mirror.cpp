@@ -12,6 +12,7 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/backend/gl_renderer.h"
@@ -122,7 +123,10 @@ void gl_copy_program_passes(int x, int y, int w, int h, void (*stencil)(int pass
 extern "C" void gl_upload_pending_rects(void) {
     if (!gl.ready || gl.pending.count == 0 || !gl.vram) return;
     const bool counting = perf_diag_on();
-    gl_flush_batches();
+    gl_flush_untextured_batch();
+    gl_flush_textured_batches();
+    // Waiting draws keep sampling the texels as they were.
+    gl_snapshot_vram_for_lists();
     const GlPendingRects list = gl.pending;
     gl.pending.count = 0;
     for (int i = 0; i < list.count; ++i) {

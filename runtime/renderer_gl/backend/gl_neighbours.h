@@ -20,6 +20,16 @@ void interp_frame_wait_idle(void);
 
 int ddgi_level_submit(const void* faces, int count, int unchanged);
 
+/* The presenter's hand-offs: probe lighting's per-frame update (before a queued display
+ * present) and passes (after the skip test), and the frame offered to interpolation,
+ * true when it takes it (then it presents); "presented" after a swap. */
+void ddgi_frame_update(float centre_row);
+void ddgi_render(float centre_row);
+int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int height, int linear, int force_4_3, int wide,
+                        int wide_index);
+void interp_frame_prepare(int window_width, int window_height);
+void interp_frame_presented(int window_width, int window_height);
+
 #ifdef __cplusplus
 }
 #endif

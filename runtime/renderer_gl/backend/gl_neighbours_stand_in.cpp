@@ -19,5 +19,11 @@ VT_STAND_IN void interp_frame_note_vram_write(int, int, int, int) {}
 VT_STAND_IN void interp_frame_reset(void) {}
 VT_STAND_IN void interp_frame_wait_idle(void) {}
 VT_STAND_IN int ddgi_level_submit(const void*, int, int) { return 0; }
+VT_STAND_IN void ddgi_frame_update(float) {}
+VT_STAND_IN void ddgi_render(float) {}
+// Without interpolation no frame is taken: the presenter draws every one.
+VT_STAND_IN int interp_frame_submit(unsigned, int, int, int, int, int, int, int, int) { return 0; }
+VT_STAND_IN void interp_frame_prepare(int, int) {}
+VT_STAND_IN void interp_frame_presented(int, int) {}
 
 }  // extern "C"

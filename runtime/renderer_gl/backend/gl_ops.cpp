@@ -308,7 +308,8 @@ void wide_copy(int a, int b, int c, int d, int e, int f, int g, int h, int i, in
     if (!gl.ready) sw_renderer_wide_copy(a, b, c, d, e, f, g, h, i, j, k, l);
 }
 int render_wide_display(uint32_t* out, int stride, int display_x, int y, int h) {
-    return gl.ready ? 0 : sw_renderer_render_wide_display(out, stride, display_x, y, h);
+    if (!gl.ready) return sw_renderer_render_wide_display(out, stride, display_x, y, h);
+    return gl_wide_render_display(out, stride, display_x, y, h);
 }
 int wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x) {
     if (!gl.ready) return sw_renderer_wide_dump_full(out, capacity, width_out, height_out, display_x);
@@ -376,8 +377,8 @@ constexpr RendererOps gl_direct_ops = {
     .end_wide_target = end_wide_target,
     .wide_fill_rows = wide_fill_rows,
     .wide_fill_bands = wide_fill_bands,
-    .capture_copy_rows = nullptr,
-    .capture_copy_rect = nullptr,
+    .capture_copy_rows = gl_wide_capture_copy_rows,
+    .capture_copy_rect = gl_wide_capture_copy_rect,
     .render_wide_display = render_wide_display,
     .wide_dump_full = wide_dump_full,
     .set_vertex_pairs = gl_slot_set_vertex_pairs,

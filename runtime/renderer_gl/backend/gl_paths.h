@@ -33,6 +33,9 @@ void gl_flush_untextured_batch(void);
 void gl_flush_batches(void);
 void gl_flush_textured_batches(void);
 void gl_draw_textured_batch(void);
+/* The textured batch's sixteen attributes (120-byte vertices) and the static index
+ * buffer on the bound vertex array and array buffer. */
+void gl_declare_textured_layout(void);
 /* Colours are 0..1 (modulation value / 255); limits inclusive u0, v0, u1, v1 or null. */
 void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, const int* vs, const float* colours,
                                uint32_t page, int clut_x, int clut_y, int raw, int semi, const int* limits);

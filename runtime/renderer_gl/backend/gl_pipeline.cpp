@@ -12,12 +12,14 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_coherency.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/present/gl_mirror_program.h"
 #include "renderer_gl/backend/gl_game_data.h"
 #include "renderer_gl/enhance/gl_sky.h"
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/backend/gl_shaders.h"
 #include "renderer_gl/backend/gl_utils.h"
@@ -127,6 +129,20 @@ void initial_uniforms() {
     glUseProgram(0);
 }
 
+}  // namespace
+
+void gl_declare_textured_layout(void) {
+    const int sizes[16] = {2, 2, 4, 2, 2, 1, 1, 4, 1, 1, 2, 1, 1, 3, 1, 2};
+    for (GLuint i = 0, offset = 0; i < 16; offset += (GLuint)sizes[i] * 4, ++i) {
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, GL_TEXTURED_FLOATS * sizeof(float),
+                              (const void*)(uintptr_t)offset);
+        glEnableVertexAttribArray(i);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.index_buffer);
+}
+
+namespace {
+
 void make_vertex_arrays() {
     glGenVertexArrays(1, &gl.vao_untextured);
     glGenBuffers(1, &gl.vbo_untextured);
@@ -145,17 +161,12 @@ void make_vertex_arrays() {
     glGenBuffers(1, &gl.index_buffer);
     glBindVertexArray(gl.vao_textured);
     glBindBuffer(GL_ARRAY_BUFFER, gl.vbo_textured);
-    const int tsizes[16] = {2, 2, 4, 2, 2, 1, 1, 4, 1, 1, 2, 1, 1, 3, 1, 2};
-    for (GLuint i = 0, offset = 0; i < 16; offset += (GLuint)tsizes[i] * 4, ++i) {
-        glVertexAttribPointer(i, tsizes[i], GL_FLOAT, GL_FALSE, GL_TEXTURED_FLOATS * sizeof(float),
-                              (const void*)(uintptr_t)offset);
-        glEnableVertexAttribArray(i);
-    }
     static uint16_t indices[GL_BATCH_VERTICES];
     for (int i = 0; i < GL_BATCH_VERTICES; i += 3)
         for (int k = 0; k < 3; ++k) indices[i + k] = (uint16_t)(GL_BATCH_VERTICES - 3 - i + k);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.index_buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    gl_declare_textured_layout();
     glGenVertexArrays(1, &gl.vao_copy);
     glGenBuffers(1, &gl.vbo_copy);
     glBindVertexArray(gl.vao_copy);
@@ -194,6 +205,12 @@ bool make_targets() {
            gl_fbo_attach_color(&gl.copy_fbo, gl.copy_tex, 0);
 }
 
+// A geometry diagnostic is on when its variable is set, not empty and not "0...".
+int diagnostic_on(const char* name) {
+    const char* v = getenv(name);
+    return v && v[0] && v[0] != '0';
+}
+
 template <typename T, typename F>
 void free_names(T& name, F&& release) {
     if (name) release(1, &name);
@@ -206,6 +223,8 @@ extern "C" int gl_init_draw_pipeline(void) {
     if (gl.ready) gl_release_draw_pipeline();
     gl_context_lost_clear();
     gl.scale = gl.scale_requested;
+    gl_settings.full_yaw = diagnostic_on("PSX_GEOMETRY_FULL_YAW");
+    gl_settings.coverage_tint = diagnostic_on("PSX_GEOMETRY_COVERAGE_TINT");
     gl.untextured.program = build_with_depth(gl_shader_untextured_vert, 4, 0, gl_shader_untextured_frag, 0);
     gl.draw.program = build_with_depth(gl_shader_draw_vert, 12, 1, gl_shader_draw_frag, 1);
     gl.copy.program = gl_build_program_vs_fs(gl_shader_copy_vert, gl_shader_copy_frag);
@@ -246,6 +265,9 @@ extern "C" int gl_init_draw_pipeline(void) {
         "morvelant: GL GPU pipeline ready (internal scale %dx, mask-bit stencil, texture window, "
         "GPU copy/upload)\n",
         gl.scale);
+    if (gl_settings.full_yaw || gl_settings.coverage_tint)
+        printf("morvelant: geometry diagnostics: full X/Y yaw %s, exact-coverage tint %s (presentation mirror only)\n",
+               gl_settings.full_yaw ? "enabled" : "disabled", gl_settings.coverage_tint ? "enabled" : "disabled");
     return 1;
 }
 
@@ -255,6 +277,7 @@ extern "C" void gl_release_draw_pipeline(void) {
     gl_mirror_program_release();
     gl_sky_release();
     gl_sky_map_release();
+    gl_deferred_lists_release();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

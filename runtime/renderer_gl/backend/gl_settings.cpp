@@ -2,6 +2,8 @@
 // and a queued setter runs its body at once, in order with the draws around it.
 #include "renderer_gl/backend/gl_settings.h"
 
+#include "renderer_gl/diag/gl_debug.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -345,6 +347,8 @@ int gl_renderer_get_sample_shading(void) { return gl_settings.sample_shading; }
 int gl_renderer_get_smooth_fade(void) { return gl_settings.smooth_fade; }
 int gl_renderer_get_ssao(void) { return gl_settings.ssao; }
 int gl_renderer_get_texture_lod(void) { return gl_settings.texture_lod; }
+int gl_renderer_get_anisotropy(void) { return gl_settings.anisotropy; }
+int gl_renderer_debug_output_on(void) { return gl_debug_output_installed(); }
 float gl_renderer_get_ssao_radius(void) { return gl_settings.ssao_radius; }
 float gl_renderer_get_ssao_strength(void) { return gl_settings.ssao_strength; }
 int gl_renderer_interp_capture_off(void) { return 0; }

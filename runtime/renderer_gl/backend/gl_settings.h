@@ -34,7 +34,7 @@ int gl_executed_opcode(uint64_t index);
 typedef struct GlSettings {
     int ddgi, ddgi_lamps, ddgi_shadows, ddgi_sun, ddgi_air, ddgi_environment;
     float ddgi_strength, ddgi_contact, ddgi_lamp_strength, ddgi_shadow_strength, ddgi_shadow_fill;
-    int debug_messages, full_yaw, gap_fill, world_depth, mesh_view, sample_shading, smooth_fade;
+    int debug_messages, full_yaw, coverage_tint, gap_fill, world_depth, mesh_view, sample_shading, smooth_fade;
     float gap_width;
     int sprite_depth_read, ssao, ssao_view, uv_view, texture_lod, anisotropy, wide_fast, zbuffer_oracle;
     unsigned ws_ablate;
@@ -112,6 +112,9 @@ int gl_renderer_get_sample_shading(void);
 int gl_renderer_get_smooth_fade(void);
 int gl_renderer_get_ssao(void);
 int gl_renderer_get_texture_lod(void);
+int gl_renderer_get_anisotropy(void);
+/* The driver debug output was installed on the game's context. */
+int gl_renderer_debug_output_on(void);
 float gl_renderer_get_ssao_radius(void);
 float gl_renderer_get_ssao_strength(void);
 int gl_renderer_interp_capture_off(void);

@@ -42,6 +42,12 @@ void GLAPIENTRY gl_debug_message_cb(GLenum, GLenum, GLuint id, GLenum severity, 
     m.from_interpolation = user != nullptr;
 }
 
+namespace {
+
+std::atomic<bool> game_output{false};
+
+}  // namespace
+
 int gl_debug_output_install(int from_interpolation) {
     const int version = epoxy_gl_version();
     if (version <= 42 && !epoxy_has_gl_extension("GL_KHR_debug")) return 0;
@@ -51,8 +57,13 @@ int gl_debug_output_install(int from_interpolation) {
     glDebugMessageControl(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DONT_CARE, 0, nullptr, GL_FALSE);
     static int interpolation_mark;
     glDebugMessageCallback(gl_debug_message_cb, from_interpolation ? &interpolation_mark : nullptr);
+    if (!from_interpolation) game_output = true;
     return 1;
 }
+
+int gl_debug_output_installed(void) { return game_output.load() ? 1 : 0; }
+
+void gl_debug_output_forget(void) { game_output = false; }
 
 int gl_debug_message_take(GlDebugMessage* out, unsigned* overflow) {
     Guard g;

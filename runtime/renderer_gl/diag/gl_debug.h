@@ -18,6 +18,10 @@ void GLAPIENTRY gl_debug_message_cb(GLenum source, GLenum type, GLuint id, GLenu
                                     const GLchar* message, const void* user);
 /* Installs the callback on the current context when it offers debug output; 0 when not. */
 int gl_debug_output_install(int from_interpolation);
+/* Whether it was installed on the game's context since that context was made (a new
+ * one starts without). */
+int gl_debug_output_installed(void);
+void gl_debug_output_forget(void);
 /* Takes the oldest waiting message (1) or none (0), and the overflow count, which it
  * resets. */
 int gl_debug_message_take(GlDebugMessage* out, unsigned* overflow);

@@ -1,5 +1,4 @@
-// The back end's counters for the debug commands; no deferred draw lists exist in this
-// back end, so their count and union read 0.
+// The back end's counters for the debug commands.
 #include "renderer_gl/diag/gl_readouts.h"
 
 #include <stdio.h>
@@ -7,6 +6,7 @@
 
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/diag/gl_debug.h"
 
 namespace {
@@ -27,7 +27,7 @@ void gl_renderer_batch_diag(uint64_t out8[8]) {
 void gl_renderer_diag(int* gl_newer, int lists5[5], int drawn5[5]) {
     if (!gl_render_sync("gl_renderer_diag")) return;
     if (gl_newer) *gl_newer = gl.gl_newer ? 1 : 0;
-    if (lists5) memset(lists5, 0, 5 * sizeof(int));
+    if (lists5) lists5[0] = gl_deferred_lists_state(&lists5[1]);
     if (drawn5) {
         const GlDirtyRect& d = gl.drawn;
         const int v[5] = {d.present ? 1 : 0, d.x1, d.y1, d.x2, d.y2};

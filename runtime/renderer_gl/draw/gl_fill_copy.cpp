@@ -1,6 +1,7 @@
 // Fills (GP0 0x02) and VRAM-to-VRAM copies (GP0 0x80) on the scaled VRAM target. Both
 // wrap at x 1024 and y 512 as the console does.
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_coherency.h"
 #include "renderer_gl/backend/gl_neighbours.h"
@@ -81,7 +82,10 @@ void gl_fill_rect_scaled(int x, int y, int w, int h, float r, float g, float b) 
 
 void gl_fill_rect(int x, int y, int w, int h, uint16_t colour) {
     if (w <= 0 || h <= 0) return;
-    gl_flush_batches();
+    gl_flush_untextured_batch();
+    gl_flush_textured_batches();
+    // Waiting draws the fill covers are dropped, not drawn.
+    gl_deferred_lists_flush_overlap(x, y, w > GL_VRAM_W ? GL_VRAM_W : w, h > GL_VRAM_H ? GL_VRAM_H : h);
     gl_upload_pending_rects();
     const int c5[3] = {colour & 31, (colour >> 5) & 31, (colour >> 10) & 31};
     if (w >= 256 && h >= 192 && x <= gl.area_x1 && y <= gl.area_y1 && x + w - 1 >= gl.area_x2 &&

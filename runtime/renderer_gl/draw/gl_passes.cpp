@@ -2,8 +2,13 @@
 // untextured paths.
 #include "renderer_gl/draw/gl_passes.h"
 
+#include <math.h>
+#include <stdint.h>
+
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/enhance/gl_sky.h"
 
 void gl_blend_for_mode(int mode) {
     gl_cap_set(GL_BLEND, 1);
@@ -34,6 +39,45 @@ void gl_blend_for_semi(int semi) {
         gl_cap_set(GL_BLEND, 0);
     else
         gl_blend_for_mode(semi);
+}
+
+void gl_blend_dual_source(int subtract) {
+    gl_cap_set(GL_BLEND, 1);
+    glBlendEquationSeparate(subtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD, GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_ONE, GL_SRC1_ALPHA, GL_ONE, GL_ZERO);
+}
+
+int gl_fading(void) {
+    const GlSettings& s = gl_settings;
+    return s.smooth_fade && !s.uv_view && gl_sky_night_share() > 0.0f && gl.background_known;
+}
+
+void gl_blend_or_fade(int fade) {
+    const GlSettings& s = gl_settings;
+    if (fade || (s.arena_enabled && s.arena_level > 1 && s.arena_distance > 512.0f && !s.uv_view))
+        gl_blend_dual_source(0);
+    else
+        gl_cap_set(GL_BLEND, 0);
+}
+
+void gl_draw_indexed_or_arrays(const float* vertices, int count, int indexed, int signed_depths) {
+    if (indexed && gl.index_buffer && count >= 6 && count <= GL_BATCH_VERTICES && count % 3 == 0) {
+        const auto depth = [&](int first) {
+            float sum = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                const float z = vertices[(size_t)(first + k) * GL_TEXTURED_FLOATS + 23];
+                sum += signed_depths ? z : fabsf(z);
+            }
+            return sum;
+        };
+        if (depth(0) > depth(count - 3)) {
+            // The index buffer's last `count` entries visit the triangles last to first.
+            const uintptr_t at = (uintptr_t)(GL_BATCH_VERTICES - count) * sizeof(uint16_t);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, (const void*)at);
+            return;
+        }
+    }
+    glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
 void gl_stencil_mask_state(int write_value, int no_write) {

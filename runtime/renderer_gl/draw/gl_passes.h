@@ -8,6 +8,17 @@
 void gl_blend_for_mode(int mode);
 /* Blending off for -1, else the mode's blend. */
 void gl_blend_for_semi(int semi);
+/* Per-fragment factors: one and the alpha of the program's `blend_factor` (the
+ * framebuffer minus the fragment with `subtract`). */
+void gl_blend_dual_source(int subtract);
+/* Fading: smooth fade on, the UV view off, a night share and the frame's background. */
+int gl_fading(void);
+/* An opaque pass's blend: the fade blend while fading or while the render arena
+ * dissolves far geometry, else none. */
+void gl_blend_or_fade(int fade);
+/* The batch's triangles last first when its first triangle lies deeper than its last
+ * (with `indexed`), so that the nearer ones fill the depth buffer first. */
+void gl_draw_indexed_or_arrays(const float* vertices, int count, int indexed, int signed_depths);
 /* Stencil state of a draw whose pixels set mask bit 0 to `write_value` (or leave it,
  * with `no_write`); with check-mask on, pixels whose bit 0 is set refuse the draw. */
 void gl_stencil_mask_state(int write_value, int no_write);

@@ -9,6 +9,7 @@
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/present/gl_mirror_program.h"
 
 namespace {
 
@@ -16,8 +17,9 @@ struct MetaState {
     GlPrimMeta next, current;
     GlViewTilt view;
     float sky_tag = 0.0f;
-    // The sprite path latched its edge offsets (none of them moves an edge here).
+    // The sprite path latched its edges: the top left corner its offsets are told by.
     bool sprite_edges = false;
+    int sprite_left = 0, sprite_top = 0;
 } meta;
 
 bool finite_all(const float* v, int n) {
@@ -25,6 +27,9 @@ bool finite_all(const float* v, int n) {
         if (!isfinite(v[i])) return false;
     return true;
 }
+
+// The precise-geometry record stands for the polygon's corners.
+bool precise_applies(const GlPrimMeta& m) { return gl.geometry_correction && m.prim_class > 0 && m.precise_on; }
 
 void flush_if_ready() {
     if (gl.ready) gl_flush_batches();
@@ -36,6 +41,11 @@ GlPrimMeta& gl_prim_meta_next(void) { return meta.next; }
 GlPrimMeta& gl_prim_meta_current(void) { return meta.current; }
 const GlViewTilt& gl_prim_meta_view(void) { return meta.view; }
 float gl_prim_sky_tag(void) { return meta.sky_tag; }
+
+float gl_prim_sky_tag_at(float y) {
+    const float t = meta.sky_tag;
+    return t < 0.0f && meta.sprite_edges && y == (float)meta.sprite_top ? -t : t;
+}
 
 void gl_prim_meta_drop_geometry(void) {
     GlPrimMeta& m = meta.next;
@@ -210,7 +220,7 @@ void gl_slot_set_vertex_pairs(int x0, int y0, int x1, int y1, int x2, int y2) {
     meta.next.pairs_present = true;
 }
 
-void gl_prim_meta_take_sprite(void) {
+void gl_prim_meta_take_sprite(int left, int top) {
     GlPrimMeta &n = meta.next, &c = meta.current;
     c.pose_present = n.pose_present;
     for (int i = 0; i < 8; ++i) c.pose[i] = n.pose[i];
@@ -226,6 +236,8 @@ void gl_prim_meta_take_sprite(void) {
     n.transform_count = 0;
     for (float& a : n.aux) a = 0.0f;
     meta.sprite_edges = true;
+    meta.sprite_left = left;
+    meta.sprite_top = top;
 }
 
 void gl_prim_meta_end_sprite(void) {
@@ -239,12 +251,16 @@ void gl_prim_meta_end_sprite(void) {
 int gl_take_vertex_metadata(const int* x, const int* y, float* out_x, float* out_y, float* out_aux, float* out_depth,
                             uint64_t* out_tags) {
     GlPrimMeta& m = meta.next;
+    const GlPrimMeta& c = meta.current;
     const bool corrected = gl.geometry_correction;
-    const bool precise = corrected && m.prim_class > 0 && m.precise_on;
+    const bool precise = precise_applies(m);
     const bool pairs = !precise && corrected && m.pairs_present;
-    // A sprite with a ground value keeps its integer corners, its edge offsets added.
-    const bool sprite = !precise && !pairs && corrected && meta.sprite_edges && meta.current.plane_value > 0.0f;
+    const bool latched = !precise && !pairs && corrected && meta.sprite_edges;
+    // With a positive plane value the sprite's four edges move; without, only columns.
+    const bool sprite = latched && c.plane_value > 0.0f;
     for (int i = 0; i < 3; ++i) {
+        const float column = x[i] == meta.sprite_left ? c.plane[0] : c.plane[1];
+        const float row = y[i] == meta.sprite_top ? c.plane[2] : c.plane[3];
         if (precise) {
             out_x[i] = (float)m.precise[2 * i] / 65536.0f;
             out_y[i] = (float)m.precise[2 * i + 1] / 65536.0f;
@@ -252,10 +268,10 @@ int gl_take_vertex_metadata(const int* x, const int* y, float* out_x, float* out
             out_x[i] = (float)m.pairs[2 * i] / 65536.0f;
             out_y[i] = (float)m.pairs[2 * i + 1] / 65536.0f;
         } else {
-            out_x[i] = (float)x[i];
-            out_y[i] = (float)y[i];
+            out_x[i] = (float)x[i] + (latched ? column : 0.0f);
+            out_y[i] = (float)y[i] + (sprite ? row : 0.0f);
         }
-        out_aux[i] = precise && m.positions_valid ? m.aux[i] : 0.0f;
+        out_aux[i] = precise && m.positions_valid ? m.aux[i] : (sprite ? column : 0.0f);
         const bool depths = (precise && m.depth_kind) || m.depth_kind == 2;
         out_depth[i] = depths ? m.depths[i] : 0.0f;
         if (precise && m.depth_kind)
@@ -283,6 +299,13 @@ GlMirrorData gl_resolve_mirror(const int* xs, const int* ys) {
     const bool w_valid = m.w_valid;
     float w[3] = {m.w[0], m.w[1], m.w[2]};
     float aux[3];
+    // The pose goes with a precise polygon's or a placed sprite's draw, and only to the
+    // held-sprite program.
+    const bool sprite = gl.geometry_correction && meta.sprite_edges && meta.current.plane_value > 0.0f;
+    const bool precise = precise_applies(m);
+    const GlPrimMeta& posed = precise ? m : meta.current;
+    d.pose_present = (precise || sprite) && posed.pose_present && gl_mirror_program_holds();
+    for (int i = 0; i < 8; ++i) d.pose[i] = d.pose_present ? posed.pose[i] : 0.0f;
     const int result = gl_take_vertex_metadata(xs, ys, d.x, d.y, aux, d.camz, d.tags);
     d.flags = result & 0xFF;
     d.depth_class = result >> 8;

@@ -40,8 +40,11 @@ struct GlPrimMeta {
 GlPrimMeta& gl_prim_meta_next(void);
 GlPrimMeta& gl_prim_meta_current(void);
 const GlViewTilt& gl_prim_meta_view(void);
-/* The sky column tag of set_sprite_depth: it stays until set again. */
+/* The sky column tag of set_sprite_depth: it stays until set again. A negative tag
+ * marks the sky row's bottom: a sprite's top-edge vertices (at row y) take its
+ * magnitude. */
 float gl_prim_sky_tag(void);
+float gl_prim_sky_tag_at(float y);
 
 /* The table's slots. */
 void gl_slot_set_geometry_correction(int on);
@@ -65,14 +68,17 @@ void gl_slot_set_vertex_pairs(int x0, int y0, int x1, int y1, int x2, int y2);
 
 /* Clears the prim class, precise xy, vertex pairs, perspective w and the depth kind. */
 void gl_prim_meta_drop_geometry(void);
-/* The sprite path takes over the pose, scale, tilt, transform, plane and aux. */
-void gl_prim_meta_take_sprite(void);
+/* The sprite path takes over the pose, scale, tilt, transform, plane and aux, and
+ * latches the edges of the sprite whose top left corner is (left, top). */
+void gl_prim_meta_take_sprite(int left, int top);
 void gl_prim_meta_end_sprite(void);
 
 enum { GL_META_CORRECTED = 1, GL_META_PRECISE = 2, GL_META_GROWN = 4 };
 
 /* Consumes the next-primitive record for a triangle at (x, y): its mirror positions,
- * aux values, depths and tags, and the flags above; clears the record. */
+ * aux values, depths and tags, and the flags above; clears the record. A latched
+ * sprite's vertices move by the offsets of their edges (its object plane), with a
+ * positive plane value both ways, else only by their column's. */
 int gl_take_vertex_metadata(const int* x, const int* y, float* out_x, float* out_y, float* out_aux, float* out_depth,
                             uint64_t* out_tags);
 
@@ -89,6 +95,9 @@ struct GlMirrorData {
     int band_flag;
     // The sprite path's ground: object scale a, b and the object-plane value.
     float ground[3];
+    // The object pose, for the held-sprite program's draws.
+    bool pose_present;
+    float pose[8];
 };
 GlMirrorData gl_resolve_mirror(const int* xs, const int* ys);
 /* The a_visual_flags value of a resolved triangle (-1 when not corrected). */

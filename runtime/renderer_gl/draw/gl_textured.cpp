@@ -13,6 +13,7 @@
 #include "renderer_gl/backend/gl_game_data.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_prim_state.h"
 #include "renderer_gl/diag/gl_readouts.h"
 #include "renderer_gl/backend/gl_renderer.h"
@@ -146,7 +147,7 @@ void put_vertex(float* v, const Primitive& p, const Vert& c) {
     v[23] = c.camz;
     if (p.ground)
         for (int k = 0; k < 3; ++k) v[24 + k] = p.mirror.ground[k];
-    v[27] = gl_prim_sky_tag();
+    v[27] = gl_prim_sky_tag_at(c.y);
     v[28] = p.material[0];
     v[29] = p.material[1];
 }
@@ -286,6 +287,7 @@ void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts,
 void gl_flush_batches(void) {
     gl_flush_untextured_batch();
     gl_flush_textured_batches();
+    gl_deferred_lists_flush();
 }
 
 void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, const int* vs, const float* colours,
@@ -348,7 +350,7 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
 void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,
                            uint32_t page, int semi, int flip) {
     if (!gl.ready) return;
-    gl_prim_meta_take_sprite();
+    gl_prim_meta_take_sprite(x, y);
     if (w <= 0 || h <= 0) return gl_prim_meta_end_sprite();
     const bool fx = flip & RENDERER_FLIP_X, fy = flip & RENDERER_FLIP_Y;
     const int eu = renderer_flip_end(u0, u1, fx), ev = renderer_flip_end(v0, v1, fy);

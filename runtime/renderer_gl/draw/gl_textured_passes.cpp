@@ -5,7 +5,9 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
@@ -33,20 +35,14 @@ void pass(int semipass, int count) {
     glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
-// The blend of per-fragment factors: one and the alpha of `blend_factor`.
-void blend_dual_source(int subtract) {
-    gl_cap_set(GL_BLEND, 1);
-    glBlendEquationSeparate(subtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD, GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_ONE, GL_SRC1_ALPHA, GL_ONE, GL_ZERO);
-}
-
 // `any_semi` is false when the shared batch holds only opaque primitives: it draws
 // as an opaque batch, sparing the blend the same picture.
 void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
     const int semi = key.semi == 4 && !any_semi ? -1 : key.semi;
+    const bool fade = gl_fading();
     if (semi < 0) {
         glUniform1i(gl.draw.semimode, 0);
-        gl_cap_set(GL_BLEND, 0);
+        gl_blend_or_fade(fade);
         if (key.mask_set || gl.mask_check)
             gl_stencil_mask_state(key.mask_set, 0);
         else if (gl_hold_value() <= 0.0f && !gl_world_depth_reference())
@@ -66,16 +62,25 @@ void colour_passes(const GlTexturedKey& key, bool any_semi, int count) {
     }
     if (semi != 4 || gl.mask_check) {
         glUniform1i(gl.draw.semimode, semi);
-        gl_cap_set(GL_BLEND, 0);
+        if (fade)
+            gl_blend_dual_source(0);
+        else
+            gl_cap_set(GL_BLEND, 0);
         gl_stencil_mask_state(key.mask_set, 0);
         pass(1, count);
-        gl_blend_for_mode(semi);
+        // The UV view shows the texels themselves, unblended.
+        if (fade)
+            gl_blend_dual_source(semi == 2);
+        else if (gl_settings.uv_view && gl_settings.smooth_fade)
+            gl_cap_set(GL_BLEND, 0);
+        else
+            gl_blend_for_mode(semi);
         gl_stencil_mask_state(1, 0);
         pass(2, count);
         return;
     }
     glUniform1i(gl.draw.semimode, 4);
-    blend_dual_source(0);
+    gl_blend_dual_source(0);
     if (key.mask_set || gl_world_depth_reference())
         gl_stencil_mask_state(1, !key.mask_set);
     else
@@ -122,6 +127,9 @@ void gl_draw_textured_batch(void) {
     ++gl.breaks[GL_BREAK_DRAWN];
     if (gl_context_lost()) return;
     gl_cap_set(GL_DEPTH_CLAMP, 1);
+    // Its canonical draw waits in a list, or the lists go first.
+    const int list = gl_depth_batch.ordered ? -1 : gl_deferred_list_pick(count, key);
+    if (list < 0) gl_deferred_lists_flush();
     gl_drain_errors();
     if (gl_context_lost()) return;
     bind_textured_program(key);
@@ -136,6 +144,12 @@ void gl_draw_textured_batch(void) {
     // Under the widescreen fast path the native-width part comes from VRAM at present.
     const int targets = gl.draw_targets;
     if (!targets && !key.backdrop && gl_batch_in_native_area(count)) gl.draw_targets = 1;
+    if (list >= 0 && gl_deferred_list_upload(list, count)) {
+        gl_deferred_list_record(list, count, key);
+        gl.draw_targets = 2;
+    } else if (list >= 0) {
+        bind_textured_program(key);
+    }
     gl_for_each_draw_target_split(gl.draw.xoff, gl.draw.xhalf, colour_passes_of, mirror_passes_of, &passes);
     gl.draw_targets = targets;
     gl_reset_draw_state();

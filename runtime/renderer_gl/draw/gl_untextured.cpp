@@ -8,6 +8,7 @@
 #include "renderer_gl/backend/gl_coherency.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/backend/gl_paths.h"
@@ -63,6 +64,7 @@ int split_vertices(const GlMirrorData& m, const Vert* c, Vert* out) {
 
 // Target, blend, stencil and program of a canonical untextured draw.
 void begin_draw(int semi, const float* vertices, int count) {
+    gl_deferred_lists_flush();
     gl_bind_vram_target(1);
     gl_blend_for_semi(semi);
     gl_stencil_mask_state(gl.mask_set, 0);

@@ -55,7 +55,7 @@ void depth_draw(int count, int semi, float pull = 0.0f) {
     if (gl_draw_depth_variant(count, semi, pull, 0)) return;
     depth_pass_uniforms(semi);
     glUniform1f(x().pull, pull);
-    draw_batch(count);
+    gl_draw_indexed_or_arrays(gl.textured, count, !gl_depth_batch.ordered, 0);
     glUniform1f(x().pull, 0.0f);
 }
 
@@ -103,7 +103,10 @@ void crack_fill(int count, int semi) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const float width = (float)gl.scale * gl_settings.gap_width;
     glLineWidth(width >= 1.0f ? (width < gl_presenter.max_line_width ? width : gl_presenter.max_line_width) : 1.0f);
-    gl_cap_set(GL_BLEND, 0);
+    if (semi < 0)
+        gl_blend_or_fade(gl_fading());
+    else
+        gl_cap_set(GL_BLEND, 0);
     gl_stencil_mask_state(gl.mask_set, 0);
     glUniform1i(d().semimode, semi < 0 ? 0 : semi);
     glUniform1i(d().semipass, semi < 0 ? 0 : 4);
@@ -327,7 +330,7 @@ void gl_mirror_untextured_begin(int semi) {
     glUniform1f(u.visual, gl.geometry_correction ? 1.0f : 0.0f);
     glUniform4f(u.camera, (float)v.sin, (float)v.cos, (float)(gl.wide_display_x + v.centre_x),
                 (float)(gl.offset_y + v.centre_y));
-    glUniform4f(u.visual_options, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f, 0.0f, 0.0f);
+    gl_upload_visual_options(u.visual_options, gl.geometry_correction, 0.0f);
     glUniform1f(u.xscale, 1.0f);
     glUniform1f(u.xcenter, 0.0f);
     if (gl_depth_consumer_on()) glDepthMask(semi < 0 ? GL_TRUE : GL_FALSE);

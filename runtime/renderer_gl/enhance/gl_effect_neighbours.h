@@ -16,5 +16,7 @@ void ddgi_lighting_pass(int instance, unsigned depth, unsigned colour, const flo
 bool ddgi_compose(int instance, unsigned depth, unsigned colour, int samples, const float* projection, int width,
                   int height, int scale, const float* rect, int box_x, int box_y, int mode, int factor);
 void interp_frame_note_wide_fill(unsigned target, int y, int h, uint16_t colour15, const GlSkyState* sky);
+/* Interpolation's captures of a wide target are stale after a copy into it. */
+void interp_frame_capture_stale(unsigned target);
 
 #endif

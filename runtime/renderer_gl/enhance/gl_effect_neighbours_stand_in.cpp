@@ -9,3 +9,4 @@ VT_STAND_IN bool ddgi_compose(int, unsigned, unsigned, int, const float*, int, i
     return false;
 }
 VT_STAND_IN void interp_frame_note_wide_fill(unsigned, int, int, uint16_t, const GlSkyState*) {}
+VT_STAND_IN void interp_frame_capture_stale(unsigned) {}

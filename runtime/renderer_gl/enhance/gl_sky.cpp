@@ -26,6 +26,8 @@ float heading_step(float from, float to) {
 
 }  // namespace
 
+float gl_sky_night_share(void) { return 0.0f; }
+
 int gl_sky_kind_class(int kind) {
     if (kind >= 0) return GL_SKY_OUTDOOR;
     if (kind >= -3) return GL_SKY_CLOUDS;

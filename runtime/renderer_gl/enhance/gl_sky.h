@@ -27,6 +27,9 @@ int gl_sky_flash_now(void);
 /* 0 the outdoor class (kind >= 0), 1 the cloud sky (-1..-3), 2 the single band (-4),
  * -1 none. */
 int gl_sky_kind_class(int kind);
+/* How far the scene is into night (0 none). The game layer gives it for its night
+ * scenes; until it does there is no night. */
+float gl_sky_night_share(void);
 /* The heading in 1/256 turns, its fraction included. */
 float gl_sky_heading(const GlSkyState& s);
 /* From `from` toward `to` by x (0..1) the short way round, in 0..256. */

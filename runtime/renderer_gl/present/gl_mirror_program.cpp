@@ -9,9 +9,11 @@
 #include "renderer_gl/backend/gl_game_data.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/enhance/gl_sky.h"
 #include "renderer_gl/enhance/gl_sky_map.h"
 
 namespace {
@@ -80,8 +82,7 @@ void visual_into(const GlProgramDraw& g, bool mirror) {
     glUniform1f(g.visual, visual);
     glUniform4f(g.camera, (float)v.sin, (float)v.cos, (float)(gl.wide_display_x + v.centre_x),
                 (float)(gl.offset_y + v.centre_y));
-    glUniform4f(g.visual_options, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f, 0.0f,
-                visual > 0.5f ? state.pass : 0.0f);
+    gl_upload_visual_options(g.visual_options, visual > 0.5f, state.pass);
 }
 
 void fade_into(const GlMirrorUniforms& x, int semi_key) {
@@ -99,7 +100,10 @@ void fade_into(const GlMirrorUniforms& x, int semi_key) {
                            (semi_key < 0 || (semi_key == 4 && !gl.mask_check));
     glUniform4f(x.dissolve, s.arena_distance - 512.0f, dissolves ? 1.0f : 0.0f, s.arena_enabled ? 1.0f : 0.0f,
                 s.arena_distance);
-    glUniform4f(x.clear, gl.background[0], gl.background[1], gl.background[2], gl.background_known ? 1.0f : 0.0f);
+    // At night w carries the share beyond 1.
+    const float night = gl_sky_night_share();
+    glUniform4f(x.clear, gl.background[0], gl.background[1], gl.background[2],
+                gl.background_known ? (night > 0.0f ? 1.0f + night : 1.0f) : 0.0f);
     const GlGamePictures& pictures = gl_game_pictures_bind();
     glUniform1i(x.water_ready, pictures.water_ready);
     glUniform1i(x.sign_ready, pictures.sign_ready);
@@ -133,6 +137,12 @@ const GlProgramDraw& mirror_record() { return state.swapped ? gl.draw : mirror_p
 }  // namespace
 
 const GlMirrorUniforms& gl_mirror_uniforms(void) { return mirror_x; }
+
+void gl_upload_visual_options(GLint location, bool visual, float pass) {
+    const GlViewTilt& v = gl_prim_meta_view();
+    glUniform4f(location, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f,
+                visual && gl_settings.coverage_tint ? 0.55f : 0.0f, visual ? pass : 0.0f);
+}
 
 void gl_mirror_program_adopt(GLuint program, GLuint depth_variant) {
     mirror_program = Program{};
@@ -198,10 +208,7 @@ void gl_set_visual_uniforms(bool mirror) {
 
 void gl_set_pass_value(float p) {
     state.pass = p;
-    const GlViewTilt& v = gl_prim_meta_view();
-    const bool visual = state.mirror && gl.geometry_correction;
-    glUniform4f(gl.draw.visual_options, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f, 0.0f,
-                visual ? p : 0.0f);
+    gl_upload_visual_options(gl.draw.visual_options, state.mirror && gl.geometry_correction, p);
 }
 
 void gl_upload_fade_uniforms(int semi_key) { fade_into(mirror_x, semi_key); }
@@ -230,17 +237,14 @@ bool gl_draw_depth_variant(int count, int semi, float pull, int reset) {
     if (!state.swapped || !variant.d.program || gl_settings.zbuffer_oracle) return false;
     const GlProgramDraw& g = variant.d;
     glUseProgram(g.program);
-    const GlViewTilt& v = gl_prim_meta_view();
-    const bool visual = state.mirror && gl.geometry_correction;
-    glUniform4f(g.visual_options, (float)v.focal_x, gl_settings.full_yaw ? 1.0f : 0.0f, 0.0f,
-                visual ? state.pass : 0.0f);
+    gl_upload_visual_options(g.visual_options, state.mirror && gl.geometry_correction, state.pass);
     glUniform1i(g.semimode, semi < 0 ? 0 : semi);
     glUniform1i(g.semipass, semi < 0 ? 3 : 4);
     glUniform1f(variant.x.pull, pull);
     if (reset)
         gl_depth_reset_draw(count);
     else
-        glDrawArrays(GL_TRIANGLES, 0, count);
+        gl_draw_indexed_or_arrays(gl.textured, count, !gl_depth_batch.ordered, 0);
     glUseProgram(mirror_record().program);
     return true;
 }

@@ -34,6 +34,9 @@ bool gl_depth_variant_ready(void);
 void gl_mirror_program_in(const GlTexturedKey& key);
 void gl_mirror_program_out(void);
 
+/* u_visual_options at `location`: focal x, the full-yaw switch, the coverage tint and
+ * the pass value, the last two only for a corrected (`visual`) draw. */
+void gl_upload_visual_options(GLint location, bool visual, float pass);
 /* u_visual, u_camera, u_visual_options for a canonical or mirror draw. */
 void gl_set_visual_uniforms(bool mirror);
 /* The visual pass value (u_visual_options.w) of the mirror's special passes. */

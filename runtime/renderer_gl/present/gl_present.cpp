@@ -165,7 +165,10 @@ void host_overlays(int width, int height) {
 void host_ui(int width, int height) {
     host_overlays(width, height);
     if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
+    // The menu switches GL state behind the cache's back.
+    gl_cap_bypass_raise();
     if (host.menu_render) host.menu_render(width, height);
+    gl_cap_bypass_lower();
     gl_cap_forget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -181,6 +184,7 @@ void swap_and_note(int width, int height) {
     gl_swap_and_watch(&gl_swap_game, nullptr);
     ++swaps;
     if (host.present_stamp) host.present_stamp(3);
+    interp_frame_presented(width, height);
 }
 
 void bind_window(int width, int height, bool clear) {
@@ -333,6 +337,7 @@ int gl_renderer_init_context(platform_sdl_window* window) {
     printf("morvelant: OpenGL context created (%s, %s)\n", version ? (const char*)version : "?",
            renderer ? (const char*)renderer : "?");
     bool ok = true;
+    gl_debug_output_forget();
     if (debug_requested) gl_debug_output_install(0);
     if (!gl_load_entry_points()) ok = false;
     if (ok && !build_programs()) ok = false;
@@ -547,23 +552,30 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
     }
     gl_frame_timing_begin();
     p.last_ui = ui_now;
+    ddgi_render((float)(y + h / 2));
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
     const GlBox box = box_for(ww, wh, force_4_3);
-    bind_window(ww, wh, !fills(box, ww, wh));
-    gl_zone_begin(0, 12);
-    gl_present_compose(gl.scaled_tex, GL_VRAM_W, GL_VRAM_H, x, y, w, h, linear, box, 0);
-    test_stall();
-    gl_zone_end(0);
-    const int source[4] = {x, y, w, h};
-    probe(0, source, box);
-    swap_and_note(ww, wh);
+    // A frame interpolation takes it presents itself.
+    const bool taken = interp_frame_submit(gl.scaled_fbo, x, y, w, h, linear, force_4_3, 0, -1) != 0;
+    if (taken) {
+        interp_frame_prepare(ww, wh);
+    } else {
+        bind_window(ww, wh, !fills(box, ww, wh));
+        gl_zone_begin(0, 12);
+        gl_present_compose(gl.scaled_tex, GL_VRAM_W, GL_VRAM_H, x, y, w, h, linear, box, 0);
+        test_stall();
+        gl_zone_end(0);
+        const int source[4] = {x, y, w, h};
+        probe(0, source, box);
+        swap_and_note(ww, wh);
+    }
     gl_drawn_tiles_mark(x, y, x2, y2, 0);
     if (p.forced > 0) --p.forced;
     p.last_kind = 0;
     p.last[0] = x, p.last[1] = y, p.last[2] = w, p.last[3] = h;
     gl_frame_timing_end(0);
-    gl_coh_log(GL_COH_PRESENTED, x, y, x2, y2);
+    if (!taken) gl_coh_log(GL_COH_PRESENTED, x, y, x2, y2);
 }
 
 int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
@@ -587,26 +599,34 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
     if (!gl_wide_rows_ready(slot, display_x, first, count, 1)) return 0;
     gl_frame_timing_begin();
     p.last_ui = ui_now;
+    ddgi_render((float)(y + height / 2));
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
     const GlBox box = box_for(ww, wh, 0);
-    bind_window(ww, wh, !fills(box, ww, wh));
-    gl_zone_begin(0, 6);
-    const bool shaded = gl_ssao_present(gl_wide_target_get(display_x), gl_wide_color_texture(slot), first, count,
-                                        linear, box);
-    gl_zone_end(0);
-    if (!shaded)
-        gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count,
-                           linear, box, 1);
-    gl_wide_mark_depth_bands(slot, first, count);
-    const int source[4] = {display_x, y, gl.wide_width, height};
-    probe(1, source, box);
-    swap_and_note(ww, wh);
+    // Its rows are ready: interpolation gets no wide index to resolve them itself.
+    const bool taken =
+        interp_frame_submit(gl_wide_target_get(display_x), 0, first, gl.wide_width, count, linear, 0, 1, -1) != 0;
+    if (taken) {
+        interp_frame_prepare(ww, wh);
+    } else {
+        bind_window(ww, wh, !fills(box, ww, wh));
+        gl_zone_begin(0, 6);
+        const bool shaded = gl_ssao_present(gl_wide_target_get(display_x), gl_wide_color_texture(slot), first, count,
+                                            linear, box);
+        gl_zone_end(0);
+        if (!shaded)
+            gl_present_compose(gl_wide_color_texture(slot), gl.wide_width, GL_VRAM_H, 0, first, gl.wide_width, count,
+                               linear, box, 1);
+        gl_wide_mark_depth_bands(slot, first, count);
+        const int source[4] = {display_x, y, gl.wide_width, height};
+        probe(1, source, box);
+        swap_and_note(ww, wh);
+    }
     gl_drawn_tiles_mark(0, band_y1, GL_VRAM_W - 1, band_y2, 0);
     if (p.forced > 0) --p.forced;
     p.last_kind = 1;
     p.last[0] = display_x, p.last[1] = y, p.last[2] = gl.wide_width, p.last[3] = height;
-    gl_coh_log(GL_COH_PRESENTED, 0, y, gl.wide_width - 1, y + height - 1);
+    if (!taken) gl_coh_log(GL_COH_PRESENTED, 0, y, gl.wide_width - 1, y + height - 1);
     gl_frame_timing_end(1);
     return 1;
 }
@@ -614,7 +634,8 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
 int gl_renderer_present_wide_or_display(int display_x, int y, int height, int linear, int width, int display_height,
                                         int force_4_3, int display_rect_x) {
     const int args[8] = {display_x, y, height, linear, width, display_height, force_4_3, display_rect_x};
-    if (rth_queue_present(RTH_PRESENT_WIDE_OR_DISPLAY, args, 8)) return 1;
+    // Queued, which of the two it shows is not known yet: it is not claimed wide.
+    if (rth_queue_present(RTH_PRESENT_WIDE_OR_DISPLAY, args, 8)) return 0;
     if (gl_renderer_present_wide(display_x, y, height, linear)) return 1;
     gl_renderer_present_display(display_rect_x, y, width, display_height, linear, force_4_3);
     return 0;

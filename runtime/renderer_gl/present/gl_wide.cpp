@@ -3,8 +3,10 @@
 #include "renderer_gl/present/gl_wide.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "renderer_gl/backend/gl_backend.h"
@@ -18,6 +20,7 @@
 #include "renderer_gl/enhance/gl_sky.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/backend/gl_neighbours.h"
+#include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/present/gl_present_internal.h"
@@ -71,21 +74,7 @@ void msaa_release(MsaaSurface& m) {
     m = MsaaSurface{};
 }
 
-// Colour, depth and stencil of rows first .. first + count - 1 from one framebuffer to
-// another of the same size; a lost context fails at once.
-bool blit_rows(GLuint from, GLuint to, int first, int count) {
-    if (gl_context_lost()) return false;
-    if (!gl_drain_errors() || gl_context_lost()) return false;
-    const int s = gl.scale, w = gl.wide_width * s;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    gl_cap_set(GL_SCISSOR_TEST, 0);
-    glBlitFramebuffer(0, first * s, w, (first + count) * s, 0, first * s, w, (first + count) * s,
-                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-    if (gl_check_error_context_lost() && !gl_context_lost()) return true;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return false;
-}
+bool blit_rows(GLuint from, GLuint to, int first, int count) { return gl_wide_blit_rows(from, to, first, count, first); }
 
 void release(WideSlot& w) {
     msaa_release(w.msaa);
@@ -227,6 +216,20 @@ void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags) 
     if (flags & 2) fill_columns(slot, y, h, w - band, w, value);
 }
 
+bool gl_wide_blit_rows(GLuint from, GLuint to, int first, int count, int to_first) {
+    if (gl_context_lost()) return false;
+    if (!gl_drain_errors() || gl_context_lost()) return false;
+    const int s = gl.scale, w = gl.wide_width * s;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glBlitFramebuffer(0, first * s, w, (first + count) * s, 0, to_first * s, w, (to_first + count) * s,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    if (gl_check_error_context_lost() && !gl_context_lost()) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+}
+
 int gl_wide_slot_for_key(int display_x) {
     if (gl.wide_width <= 0) return -1;
     for (int i = 0; i < GL_WIDE_SLOTS; ++i)
@@ -293,6 +296,8 @@ bool gl_wide_fast_copy(int slot, int display_x) {
     const int native = gl.wide_width - 2 * gl.wide_margin;
     if (!gl_settings.wide_fast || gl.geometry_correction || gl.wide_shift || native <= 0) return true;
     if (slot < 0 || slot >= GL_WIDE_SLOTS || !slots[slot].fbo || slots[slot].msaa.fbo) return false;
+    // The native-width part comes from VRAM as drawn, waiting draws included.
+    gl_deferred_lists_flush();
     if (!gl_drain_errors()) return false;
     const int s = gl.scale, x = display_x * s, m = gl.wide_margin * s;
     gl_cap_set(GL_SCISSOR_TEST, 0);
@@ -339,18 +344,35 @@ void gl_wide_clip_rows(int* first, int* count) {
     *count = end > a ? end - a : 0;
 }
 
-int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x) {
-    const int slot = gl_wide_slot_for_key(display_x);
-    const int w = pixels_w(), h = pixels_h();
-    if (slot < 0 || !out || capacity < w * h) return 0;
-    gl_flush_batches();
-    gl_upload_pending_rects();
-    if (!gl_wide_rows_ready(slot, display_x, 0, GL_VRAM_H, 0)) return 0;
-    std::vector<uint8_t> rgba((size_t)w * h * 4);
+namespace {
+
+// Rows first .. first + count - 1 of a slot's colour, at scale, bottom row first.
+bool read_rows(int slot, int first, int count, GLenum format, std::vector<uint8_t>* out) {
+    try {
+        out->resize((size_t)pixels_w() * (size_t)count * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, slots[slot].fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, first, pixels_w(), count, format, GL_UNSIGNED_BYTE, out->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return true;
+}
+
+}  // namespace
+
+int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x) {
+    const int slot = gl_wide_slot_for_key(display_x);
+    const int w = pixels_w();
+    // A smaller buffer takes the rows it holds.
+    const int h = capacity > 0 && capacity < w * pixels_h() ? capacity / w : pixels_h();
+    if (slot < 0 || !out || capacity <= 0 || h <= 0) return 0;
+    gl_flush_batches();
+    gl_upload_pending_rects();
+    std::vector<uint8_t> rgba;
+    if (!gl_wide_rows_ready(slot, display_x, 0, (h + gl.scale - 1) / gl.scale, 0) || !read_rows(slot, 0, h, GL_RGBA, &rgba))
+        return 0;
     // The software renderer's form: 0xAARRGGBB with each 5-bit channel widened.
     for (int i = 0; i < w * h; ++i) {
         const uint8_t* p = &rgba[(size_t)i * 4];
@@ -364,6 +386,31 @@ int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_o
     if (width_out) *width_out = w;
     if (height_out) *height_out = h;
     return w * h;
+}
+
+int gl_wide_render_display(uint32_t* out, int stride, int display_x, int y, int h) {
+    const int slot = gl_wide_slot_for_key(display_x);
+    if (slot < 0 || !out || !gl.ready || !gl_renderer_has_context() || gl.wide_width <= 0) return 0;
+    gl_flush_batches();
+    gl_upload_pending_rects();
+    const int s = gl.scale, first = y < 0 ? 0 : (y > GL_VRAM_H ? GL_VRAM_H : y) * s;
+    const int count = std::min(h * s, pixels_h() - first);
+    if (count <= 0) return 0;
+    std::vector<uint8_t> bgra;
+    if (!gl_wide_rows_ready(slot, display_x, first / s, (count + s - 1) / s, 0)) return 0;
+    glFinish();
+    if (!read_rows(slot, first, count, GL_BGRA, &bgra)) return 0;
+    const int w = pixels_w(), cols = std::min(w, stride / 4);  // as much as the pitch holds
+    for (int i = 0; i < count; ++i) {
+        uint32_t* line = (uint32_t*)((uint8_t*)out + (size_t)stride * (size_t)i);
+        const uint8_t* row = &bgra[(size_t)i * (size_t)w * 4];
+        for (int j = 0; j < cols; ++j) {
+            uint32_t c;
+            memcpy(&c, row + (size_t)j * 4, 4);
+            line[j] = c | 0xFF000000u;
+        }
+    }
+    return cols * count;
 }
 
 bool gl_wide_spans_display(int x, int w) {

@@ -17,7 +17,15 @@ struct GlSkyState;
 void gl_wide_fill_rows_sky(int display_x, int y, int h, uint16_t value, const GlSkyState* sky);
 void gl_wide_fill_bands(int display_x, int y, int h, uint16_t value, int flags);
 int gl_wide_dump_full(uint32_t* out, int capacity, int* width_out, int* height_out, int display_x);
+/* Rows y .. y + h - 1 (at scale, from row y x scale, at most to the bottom) of the wide
+ * target of a display start as 0xFFRRGGBB at the caller's stride; the pixels written. */
+int gl_wide_render_display(uint32_t* out, int stride, int display_x, int y, int h);
 void gl_wide_targets_free(void);
+/* Frame-capture copies (colour, depth and stencil of whole rows from the target of one
+ * display start into another's, made when missing; or a rectangle inside one target,
+ * colour only, VRAM x placed by the margin); nothing while a mask flag is set. */
+void gl_wide_capture_copy_rows(int source_x, int source_y, int dest_x, int dest_y, int rows);
+void gl_wide_capture_copy_rect(int start_x, int source_x, int source_y, int dest_x, int dest_y, int w, int h);
 /* The framebuffer of a display start x, made in the first free slot; 0 when none. */
 GLuint gl_wide_target_get(int display_x);
 int gl_wide_slot_of(GLuint framebuffer);
@@ -27,6 +35,10 @@ GLuint gl_wide_color_texture(int slot);
 /* Rows ready to be read: the fast copy, the multisample resolve and, with `depth_copy`
  * while depth effects are on, the crack-mark pass over them. */
 int gl_wide_rows_ready(int slot, int display_x, int first, int count, int depth_copy);
+/* Colour, depth and stencil of `count` whole rows from `first` of one framebuffer of the
+ * wide size to `to_first` of another; false (framebuffer 0 bound) on an error or a lost
+ * context, else both left bound. */
+bool gl_wide_blit_rows(GLuint from, GLuint to, int first, int count, int to_first);
 /* Bits of the 16-row bands that rows first .. first + count - 1 touch. */
 uint32_t gl_wide_bands(int first, int count);
 /* The rows a resolve of first .. first + count - 1 covers, clipped to 0..511. */

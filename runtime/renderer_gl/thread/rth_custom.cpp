@@ -240,6 +240,9 @@ bool rth_queue_present(int kind, const int* args, int count) {
         render_thread_sync("host ui");
         return false;
     }
+    // Probe lighting's pose for the frame, at the display's vertical centre.
+    if (kind == RTH_PRESENT_DISPLAY) ddgi_frame_update((float)(args[1] + args[3] / 2));
+    if (kind == RTH_PRESENT_WIDE_OR_DISPLAY) ddgi_frame_update((float)(args[1] + args[2] / 2));
     uint8_t payload[8 * 4 + sizeof(PresentTail)];
     const uint32_t args_bytes = (uint32_t)count * 4, at = (args_bytes + 7u) & ~7u;
     memset(payload, 0, sizeof payload);

@@ -14,6 +14,7 @@
 #include "devices/cdrom/cdrom_internal.h"
 #include "devices/mdec/mdec.h"
 #include "gpu/display/gpu_display.h"
+#include "mods/state_sections.h"
 #include "state/blob_internal.h"
 #include "state/savestate.h"
 #include "state/rewind/rewind.h"
@@ -106,7 +107,7 @@ int rewind_capture_due(void) { return R.capture_due; }
 uint32_t rewind_frame_counter(void) { return R.frame; }
 
 void rewind_service(cpu_state* cpu, uint32_t hint_pc) {
-    if (!cpu || !live() || !savestate_detail::mod_state_sections_ready()) return;
+    if (!cpu || !live() || !mod_state_sections_ready()) return;
     if (R.restore_requested) {
         if (!savestate_point_allowed(savestate_detail::choose_resume_pc(cpu, hint_pc))) return;
         R.restore_requested = false;

@@ -2,3 +2,7 @@ set(report_exit_src ${CMAKE_CURRENT_LIST_DIR}/report_exit.S ${CMAKE_CURRENT_LIST
 guest_rom(report_break ${report_exit_src})
 target_compile_definitions(report_break.elf PRIVATE REPORT_BREAK)
 guest_rom(report_jump ${report_exit_src})
+guest_rom(report_abort ${report_exit_src})
+target_compile_definitions(report_abort.elf PRIVATE REPORT_ABORT)
+guest_rom(report_recurse ${report_exit_src})
+target_compile_definitions(report_recurse.elf PRIVATE REPORT_RECURSE)

@@ -1,4 +1,4 @@
-#include "host/frame/timing_scope.h"
+#include "core/report/timing_scope.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
-/* Timing scopes: probes opened and closed on any thread; each closed scope goes into its
- * owner's ring of the newest 256 with its parent (the thread's open scope of the same
- * owner). */
+/* Timing scopes (the host's service, kept in the core so that the runtime libraries under
+ * the host time their steps too): probes opened and closed on any thread; each closed scope
+ * goes into its owner's ring of the newest 256 with its parent (the thread's open scope of
+ * the same owner) and the ok flag its user set before closing. */
 #ifndef MORVELANT_HOST_TIMING_SCOPE_H
 #define MORVELANT_HOST_TIMING_SCOPE_H
 #include <cstdint>
@@ -13,6 +14,7 @@ struct host_timing_record {
     int kind;
     char name[64], second[64];
     bool truncated;
+    bool ok;
     uint64_t start_us, duration_us;
 };
 

@@ -1,0 +1,29 @@
+// The mod plan as the mod runtime holds it: the plan plugins whose hook groups arming
+// activates, and the few fields of the resolution that arming and the plan queries read.
+// The package manager fills the rest of the resolution when it resolves a selection.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace MorvelantV4 {
+
+struct ModPlanPlugin {
+    std::string id;  // also the name of the hook group that implements it
+    std::string package;
+    std::string feature;
+    bool netplay_local_view = false;
+    bool netplay_input = false;
+    bool netplay_host_output = false;
+    bool netplay_host_only = false;
+};
+
+// A default resolution is the empty plan: not ok, nothing in it.
+struct ModResolution {
+    bool ok = false;
+    std::string fingerprint;
+    std::vector<std::string> packages;  // the package ids taking part, in plan order
+    std::vector<ModPlanPlugin> plugins;
+    std::vector<std::string> errors;
+};
+
+}  // namespace MorvelantV4

@@ -1,0 +1,68 @@
+// The runtime record, the plan queries hooks make, the per-vblank work and the hook
+// context the core saves around interrupt delivery.
+#include "mods/mod_runtime.h"
+
+#include "mods/hook_registry.h"
+#include "mods/mod_counters.h"
+
+namespace MorvelantV4 {
+
+int32_t mod_in_hook_count = 0;
+int32_t mod_pc_hook_depth = 0;
+
+ModRuntimeState& mod_runtime_state() {
+    static ModRuntimeState state;
+    return state;
+}
+
+void mod_commit_plan(ModResolution plan) {
+    ModRuntimeState& s = mod_runtime_state();
+    s.committed_plan = std::move(plan);
+    s.booted = true;
+    s.committed = true;
+    s.current_feature = nullptr;
+}
+
+void mod_runtime_reset() { mod_runtime_state() = ModRuntimeState{}; }
+
+}  // namespace MorvelantV4
+
+using namespace MorvelantV4;
+
+extern "C" {
+
+int mod_plan_has_package(const char* package_id) {
+    const ModRuntimeState& s = mod_runtime_state();
+    if (!package_id || !s.booted || !s.committed_plan.ok || s.own_view_active) return 0;
+    for (const std::string& p : s.committed_plan.packages)
+        if (p == package_id) return 1;
+    return 0;
+}
+
+void mod_runtime_vblank(void) {
+    mod_counter_vblank_tick();
+    const ModRuntimeState& s = mod_runtime_state();
+    if (!s.booted || !s.committed_plan.ok || s.own_view_active) return;
+    for (const ModPlanPlugin& p : s.committed_plan.plugins)
+        mod_run_as_feature(&p, nullptr, false, [&] { mod_group_run_vblank(p.id); });
+}
+
+void mod_hook_context_save(ModHookContext* out) {
+    if (!out) return;
+    const ModRuntimeState& s = mod_runtime_state();
+    *out = ModHookContext{mod_in_hook_count, mod_pc_hook_depth, s.current_feature, s.hook_context,
+                          s.skip_requested ? 1 : 0};
+}
+
+void mod_hook_context_restore(const ModHookContext* in) {
+    const ModHookContext zero{};
+    const ModHookContext& c = in ? *in : zero;
+    ModRuntimeState& s = mod_runtime_state();
+    mod_in_hook_count = c.hook_depth;
+    mod_pc_hook_depth = c.native_hook_depth;
+    s.current_feature = c.current_feature;
+    s.hook_context = c.hook_context;
+    s.skip_requested = c.skip != 0;
+}
+
+}  // extern "C"

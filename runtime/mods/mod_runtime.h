@@ -1,0 +1,84 @@
+// The mod runtime's process-wide record in the form hooks need: the committed plan, the
+// hook context (who runs, for which guest context, whether a skip was asked) and the
+// own-view flag; and the runner every mod callback goes through.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/cpu/cpu_state.h"
+#include "mods/mod_plan.h"
+
+namespace MorvelantV4 {
+
+struct ModRuntimeState {
+    bool activation_running = false;
+    ModResolution committed_plan;
+    std::string game_id;
+    std::string last_error;
+    bool booted = false;
+    bool committed = false;
+    bool own_view_active = false;
+    const ModPlanPlugin* current_feature = nullptr;
+    cpu_state* hook_context = nullptr;
+    bool skip_requested = false;
+};
+
+ModRuntimeState& mod_runtime_state();
+
+// Commits a plan as the one in force (booted and committed set); the package manager's
+// commit takes this road once it exists. Tests and start-up use it directly.
+void mod_commit_plan(ModResolution plan);
+// Back to the state before boot: no plan, nothing booted, the hook context empty.
+void mod_runtime_reset();
+
+// The five values the runner saves and restores.
+struct ModHookContext {
+    int32_t hook_depth;
+    int32_t native_hook_depth;
+    const ModPlanPlugin* current_feature;
+    cpu_state* hook_context;
+    int32_t skip;
+};
+
+// The in-hook counter and the native-hook depth (mod_in_hook reads both).
+extern int32_t mod_in_hook_count;
+extern int32_t mod_pc_hook_depth;
+
+// Runs call() as plugin: the plugin is current_feature, context the hook context, the
+// skip flag cleared, the in-hook counter raised when counts_as_hook. All five values are
+// put back afterwards, also when call throws.
+template <typename Call>
+auto mod_run_as_feature(const ModPlanPlugin* plugin, cpu_state* context, bool counts_as_hook, Call&& call)
+    -> decltype(call()) {
+    ModRuntimeState& s = mod_runtime_state();
+    struct Restore {
+        ModRuntimeState& s;
+        int32_t in_hook, depth;
+        const ModPlanPlugin* feature;
+        cpu_state* context;
+        bool skip;
+        ~Restore() {
+            mod_in_hook_count = in_hook;
+            mod_pc_hook_depth = depth;
+            s.current_feature = feature;
+            s.hook_context = context;
+            s.skip_requested = skip;
+        }
+    } restore{s, mod_in_hook_count, mod_pc_hook_depth, s.current_feature, s.hook_context, s.skip_requested};
+    s.current_feature = plugin;
+    s.hook_context = context;
+    s.skip_requested = false;
+    if (counts_as_hook) ++mod_in_hook_count;
+    return call();
+}
+
+}  // namespace MorvelantV4
+
+extern "C" {
+// 1 when a committed, ok plan holds the package (and no own-view pass runs).
+int mod_plan_has_package(const char* package_id);
+// Once per guest vblank: the counters' vblank number, then each plan plugin's on_vblank.
+void mod_runtime_vblank(void);
+void mod_hook_context_save(MorvelantV4::ModHookContext* out);
+void mod_hook_context_restore(const MorvelantV4::ModHookContext* in);
+}

@@ -1,0 +1,33 @@
+// A plugin built into a test copy of the game program: its hook group counts each entry
+// of the guest function at VT_TEST_HOOK_PC (hexadecimal) into the named counter
+// "test.hook_entries", and the plan committed before start-up names it, so that start-up
+// arms it as it would a package's. The game program itself has no such plugin.
+#include <cstdint>
+#include <cstdlib>
+
+#include "mods/hook_registry.h"
+#include "mods/mod_counters.h"
+#include "mods/mod_runtime.h"
+
+namespace {
+
+constexpr const char* kGroup = "test.entry-counter";
+
+void count_entry(cpu_state*, uint32_t) { mod_counter_add("test.hook_entries", 1); }
+void activated() { mod_counter_add("test.activations", 1); }
+
+struct TestPlugin {
+    TestPlugin() {
+        const char* pc = std::getenv("VT_TEST_HOOK_PC");
+        if (!pc || !register_pc_hook(kGroup, uint32_t(std::strtoul(pc, nullptr, 16)), count_entry)) return;
+        set_hook_group_activation(kGroup, activated);
+        MorvelantV4::ModResolution plan;
+        plan.ok = true;
+        plan.packages = {"test-package"};
+        plan.plugins.push_back({kGroup, "test-package", "entry-counter"});
+        MorvelantV4::mod_commit_plan(plan);
+    }
+};
+const TestPlugin plugin;
+
+}  // namespace
