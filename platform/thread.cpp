@@ -56,6 +56,12 @@ void platform_thread_join(platform_thread* thread) {
     delete thread;
 }
 
+void platform_thread_set_name(const char* name) {
+    char cut[16] = {};
+    for (size_t i = 0; name && name[i] && i < 15; ++i) cut[i] = name[i];
+    pthread_setname_np(pthread_self(), cut);
+}
+
 void platform_thread_detach(platform_thread* thread) {
     if (!thread) return;
     // The record stays alive for the thread's entry: it reads fn and arg once it runs,

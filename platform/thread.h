@@ -16,6 +16,8 @@ typedef void (*platform_thread_fn)(void* arg);
 platform_thread* platform_thread_start(platform_thread_fn fn, void* arg, int* error);
 /* Waits for the thread to end and frees the handle. */
 void platform_thread_join(platform_thread* thread);
+/* Names the calling thread (at most 15 bytes are kept) for debuggers and /proc. */
+void platform_thread_set_name(const char* name);
 /* Lets the thread end on its own; the handle is freed. */
 void platform_thread_detach(platform_thread* thread);
 

@@ -155,13 +155,11 @@ int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* 
     gpu_precision_note_lookup(&note);
     if (drawn <= 0 && !perspective) return 0;
     if (matched == count) {
-        uint32_t addresses[4];
         for (int i = 0; i < count; ++i) {
             int32_t dx, dy;
             gpu_decode_vertex(g.cmd_words[words[i]], &dx, &dy);
             x16_out[i] = int32_t(int64_t(x[i] - dx) * 65536 + s.px[i]);
             y16_out[i] = int32_t(int64_t(y[i] - dy) * 65536 + s.py[i]);
-            addresses[i] = word_address(words[i]);
             if (perspective && s.tag[i] == 0) s.tag[i] = plane.vertex_value[i] | kMadeUpTag;
         }
         if (perspective) {
@@ -169,7 +167,7 @@ int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* 
             std::memcpy(s.positions, plane.positions, sizeof s.positions);
             precise_refine_quad_depths(x16_out, y16_out);
         } else {
-            ddgi_note_pose_polygon(addresses, count);
+            ddgi_capture_triangle(g.cmd_words, g.cmd_packet_address, words, count);
         }
         return 1;
     }

@@ -203,8 +203,8 @@ void draw_variable(uint32_t opcode) {
     const uint32_t colour = words[0] & 0xFFFFFF;
     const int page = gp0_draw_mode_texpage(), flip = gp0_draw_mode_flip();
     if ((opcode >> 1) & 1)
-        ddgi_accumulate_flash_sprite(p.x, p.y, dw, dh, t.u, t.v, int(words[2] >> 16), page, colour, int(opcode & 1),
-                                     1.0f);
+        ddgi_accumulate_flash_sprite(p.x, p.y, dw, dh, t.u, t.v, t.u + w, t.v + h, int(words[2] >> 16), page, colour,
+                                     int(opcode & 1), 1.0f);
     if (posed) renderer_set_object_pose(pose);
     take_tilt();
 

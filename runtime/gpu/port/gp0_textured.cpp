@@ -86,8 +86,17 @@ void polygon_draw_textured(Polygon& p, int halves, bool forced) {
     const int found = gpu_precise_vertices(p.words, p.n, drawn, p.xs, p.ys, x16, y16);
     if (gpu_precise_cache_on()) gpu_count_geometry_polygon(found);
     if (forced && !found) return;
-    if (p.semi && p.n == 4)
-        ddgi_note_additive_polygon(p.xs, p.ys, gpu_state.cmd_words, (p.half_ok[0] ? 1 : 0) | (p.half_ok[1] ? 2 : 0));
+    if (p.semi && p.n == 4) {
+        uint32_t mean = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            uint32_t sum = 0;
+            for (int i = 0; i < 4; ++i) sum += (p.colors[i] >> shift) & 0xFF;
+            mean |= (sum / 4) << shift;
+        }
+        const int32_t us[4] = {p.us[0], p.us[1], p.us[2], p.us[3]}, vs[4] = {p.vs[0], p.vs[1], p.vs[2], p.vs[3]};
+        ddgi_note_additive_polygon(p.xs, p.ys, us, vs, int(gpu_state.cmd_words[p.words[0] + 1] >> 16), p.texpage, mean,
+                                   p.raw, found, p.half_ok[0], p.half_ok[1]);
+    }
     float w[4] = {};
     const bool have_w = gpu_perspective_w(1, p.words, p.n, w);
     for (int h = 0; h < halves; ++h) {
@@ -120,11 +129,18 @@ bool polygon_textured_sprite(Polygon& p) {
     const GpuObjectRecord* record = gpu_object_packet();
     const bool has_plane = send_object_metadata(p, record);
     const uint32_t colour = gpu_state.cmd_words[0] & 0xFFFFFF;
-    if (p.semi && record && ddgi_note_light_card(record, p.xs[0], p.ys[0], w, h, colour)) return true;
     const uint32_t clut = gpu_state.cmd_words[2] >> 16;
+    ddgi_object object;
+    if (ddgi_packet_object(&object)) {
+        float insets[4] = {};  // zeros when the sprite has no plane
+        gpu_object_sprite_plane(record, p.xs[0], p.ys[0], w, h, insets);
+        if (ddgi_add_light_card(&object, p.xs[0], p.ys[0], w, h, insets, object.depth, p.us[0], p.vs[0], p.us[1],
+                                p.vs[2], int(clut), p.texpage, colour, p.semi, p.raw, 0, has_plane))
+            return true;
+    }
     if (p.semi && !has_plane)
-        ddgi_accumulate_flash_sprite(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], int(clut), p.texpage, colour, p.raw,
-                                     1.0f);
+        ddgi_accumulate_flash_sprite(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], p.us[1], p.vs[2], int(clut), p.texpage,
+                                     colour, p.raw, 1.0f);
     const int tw = p.us[1] - p.us[0], th = p.vs[2] - p.vs[0];
     if (tw == w && th == h)
         renderer_draw_sprite(p.xs[0], p.ys[0], w, h, p.us[0], p.vs[0], p.clut_x, p.clut_y, p.texpage, 0);

@@ -396,8 +396,8 @@ const RendererOps* gl_renderer_get_ops(void) {
 
 void gl_renderer_register(void) { renderer_set_gl_provider(gl_renderer_get_ops); }
 
-int gl_ddgi_submit_level(const void* faces, int count) { return ddgi_level_submit(faces, count, 0); }
+int ddgi_submit_level(const void* faces, int count) { return ddgi_level_submit(faces, count, 0); }
 
-int gl_ddgi_submit_level_same(const void* faces, int count) { return ddgi_level_submit(faces, count, 1); }
+int ddgi_submit_level_materials(const void* faces, int count) { return ddgi_level_submit(faces, count, 1); }
 
 }  // extern "C"

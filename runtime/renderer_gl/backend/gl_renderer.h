@@ -30,8 +30,9 @@ void gl_sync_cpu_vram(void);
 void gl_upload_pending_rects(void);
 
 /* The game layer's level submission into probe lighting. */
-int gl_ddgi_submit_level(const void* faces, int count);
-int gl_ddgi_submit_level_same(const void* faces, int count);
+int ddgi_submit_level(const void* faces, int count);
+/* The same shape and face count with other colours: only the materials are repacked. */
+int ddgi_submit_level_materials(const void* faces, int count);
 
 #ifdef __cplusplus
 }

@@ -17,6 +17,7 @@
 #include "renderer_gl/enhance/gl_ssao.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_swap.h"
+#include "renderer_gl/ddgi/ddgi_level.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_wire.h"
@@ -297,6 +298,7 @@ void gl_renderer_set_ddgi_mission(int mission) {
         std::lock_guard<std::mutex> hold(interp.lock);
         gl_settings.mission = mission;
     }
+    ddgi_level_mission_changed();
     const char* v = getenv("PSX_DDGI");
     if (v) printf("morvelant: DDGI mission %d\n", mission);
     gl_update_ssao_mode();

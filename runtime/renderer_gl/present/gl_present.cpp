@@ -30,6 +30,7 @@
 #include "renderer_gl/backend/gl_shaders.h"
 #include "renderer_gl/present/gl_swap.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/ddgi/ddgi_level.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_wire.h"
@@ -374,6 +375,7 @@ void gl_renderer_shutdown_context(void) {
 
 void gl_renderer_shutdown(void) {
     render_thread_stop();
+    ddgi_level_shutdown();
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
     // The CPU copy takes every GL write before the VRAM targets go. Without the context
