@@ -5,6 +5,7 @@
 
 #include "devices/gte/gte_project.h"
 #include "gpu/display/gpu_display.h"
+#include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_values.h"
 #include "host/dynres/dynres_feed.h"
@@ -69,6 +70,19 @@ int32_t host_choose_internal_scale(int32_t auto_value, platform_sdl_window* wind
                                       record.opengl ? 32 : 8, effective_supersample(window),
                                       int32_t(record.match_display_max_lines));
     return record.scale;
+}
+
+void host_measure_window_scale(platform_sdl_window* window) {
+    const int32_t setting = host_internal_resolution_setting();
+    if (setting == 0 || (setting != -1 && record.supersample_disable_at_lines == 0)) return;
+    const int32_t lines = display_pixel_height(window);
+    // Without a display mode the start-up's choice stays.
+    if (lines <= 0) return;
+    const int32_t scale = host_choose_internal_scale(0, window);
+    renderer_set_scale(int(scale));
+    const std::string label = resolution_label(setting);
+    std::printf("morvelant: internal resolution %s: %d px -> %dx requested (supersample %.3gx)\n",
+                label.empty() ? "custom" : label.c_str(), int(lines), int(scale), effective_supersample(window) / 1000.0);
 }
 
 void host_update_display_aspect(bool game_entered) {

@@ -52,6 +52,9 @@ int32_t effective_supersample(platform_sdl_window* window);
 /* The scale from the setting (or its override) for the window's display. */
 int32_t host_choose_internal_scale(int32_t auto_value, platform_sdl_window* window);
 int32_t host_internal_resolution_setting();
+/* At window open (OpenGL): the scale for "display", or for any setting while a disable
+ * line exists, measured on the window's display and given to the renderer, with its line. */
+void host_measure_window_scale(platform_sdl_window* window);
 
 /* Once per host frame: the field of view, then the aspect mode for the GTE and the GPU
  * when it changed. Handling stays off until the game is entered. */

@@ -21,21 +21,24 @@
 #include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
+#include "mods/hook_registry.h"
+#include "mods/mod_audit.h"
 #include "platform/atomic_file.h"
 #include "platform/crash_handlers.h"
 #include "platform/known_folders.h"
+#include "renderer_gl/present/gl_swap.h"
 
 namespace {
 
 int run_mod_audit(int argc, const char* const* argv) {
     std::vector<std::string> folders;
     find_audit_request(argc, argv, &folders);
-    const mod_audit_result r = mod_plugin_audit(folders);
+    const MorvelantV4::ModPluginAudit r = MorvelantV4::audit_mod_plugins(folders);
     std::printf("mod plugin audit: %zu manifest(s), %zu declared id(s), %zu registered id(s)\n", r.manifests,
-                r.declared, r.registered);
-    for (const std::string& e : r.manifest_errors) std::printf("  manifest error: %s\n", e.c_str());
+                r.declared.size(), MorvelantV4::mod_groups_with_content().size());
+    for (const std::string& e : r.errors) std::printf("  manifest error: %s\n", e.c_str());
     for (const std::string& id : r.undeclared) std::printf("  UNDECLARED (can never run): %s\n", id.c_str());
-    const bool pass = !folders.empty() && r.manifest_errors.empty() && r.undeclared.empty();
+    const bool pass = !folders.empty() && r.errors.empty() && r.undeclared.empty();
     std::printf("mod plugin audit: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }
@@ -94,6 +97,8 @@ const preboot_host_ops kPrebootOps = {host_report_error, host_warning_box, expec
 }  // namespace
 
 extern "C" int host_main(int argc, char** argv) {
+    // The slow-swap watch counts this run's swaps only.
+    gl_swap_watch_reset();
     // Kept past the return: the run report written at exit reads the guest context in it.
     static startup_state s;
     s.argc = argc;

@@ -18,7 +18,6 @@ namespace {
 
 std::vector<void (*)(void)> hooks;
 int (*fast_forward)(void) = nullptr;
-std::string bezel;
 
 // Both peers build the same tag; the flag picks the pattern.
 constexpr uint32_t kDivisorTag = 0x44560000u, kDivisorTagFlagged = 0x44570000u;
@@ -94,13 +93,13 @@ int host_mod_set_bezel_artwork(const char* path) {
         std::fprintf(stderr, "morvelant: mod rejected empty bezel artwork path\n");
         return 0;
     }
-    bezel = path;
+    session_mod_selected().bezel_artwork = path;
     std::printf("morvelant: mod selected bezel artwork %s\n", path);
     return 1;
 }
 
-const char* host_mod_bezel_artwork() { return bezel.c_str(); }
-int host_mod_renderer_kind(int kind) { return bezel.empty() ? kind : 1; }
+const char* host_mod_bezel_artwork() { return session_mod_selected().bezel_artwork.c_str(); }
+int host_mod_renderer_kind(int kind) { return session_mod_selected().bezel_artwork.empty() ? kind : 1; }
 
 // ---- the save-state service's questions ----
 

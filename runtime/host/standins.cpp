@@ -9,18 +9,6 @@
 
 namespace fs = std::filesystem;
 
-mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders) {
-    mod_audit_result r;
-    for (const std::string& folder : folders) {
-        std::error_code ec;
-        if (fs::is_regular_file(fs::path(folder) / "mod.toml", ec))
-            ++r.manifests;
-        else
-            r.manifest_errors.push_back(folder + ": no mod.toml");
-    }
-    return r;
-}
-
 bool vantorque_register_geometry_profile(const std::string&) { return true; }
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }

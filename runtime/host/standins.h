@@ -1,5 +1,5 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
- * inactive or plainest form: the mod plugin audit, the game
+ * inactive or plainest form: the game
  * layer's geometry profile, bindings and save hooks, achievements, mods, overlays and the
  * language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
@@ -10,13 +10,6 @@
 #include <vector>
 
 struct user_settings;
-
-struct mod_audit_result {
-    size_t manifests = 0, declared = 0, registered = 0;
-    std::vector<std::string> manifest_errors;
-    std::vector<std::string> undeclared;
-};
-mod_audit_result mod_plugin_audit(const std::vector<std::string>& folders);
 
 bool vantorque_register_geometry_profile(const std::string& disc_serial);
 void vantorque_apply_bindings(const user_settings& settings);

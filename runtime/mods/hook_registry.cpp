@@ -1,6 +1,8 @@
 // The group map and the registration rules.
 #include "mods/hook_registry.h"
 
+#include "mods/packages/mod_values.h"
+
 #include <cstring>
 #include <map>
 
@@ -115,14 +117,7 @@ using namespace MorvelantV4;
 extern "C" {
 
 int mod_group_name_valid(const char* name) {
-    if (!name) return 0;
-    const size_t n = std::strlen(name);
-    if (n < 1 || n > 96 || name[0] == '.' || name[n - 1] == '.') return 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')) return 0;
-    }
-    return 1;
+    return name && MorvelantV4::mod_group_name_valid(std::string(name)) ? 1 : 0;
 }
 
 int register_pc_hook(const char* group, uint32_t pc, PcHookFn callback) {

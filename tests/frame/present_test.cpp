@@ -436,6 +436,40 @@ TEST_F(Window, AWindowWithoutAContextFallsBackToSoftware) {
     EXPECT_FALSE(host_gl_active());
 }
 
+// "display" is measured on the window's display when the OpenGL window opens (the
+// offscreen display's 768 lines, twice for the supersample, over 240, rounded up); a
+// fixed setting is measured only for its disable line, and keeps the start-up's scale
+// without one.
+TEST_F(Window, MatchDisplayIsMeasuredWhenTheOpenGLWindowOpens) {
+    host_gl_presenter table{};
+    table.init_context = [](platform_sdl_window*) { return false; };
+    const struct {
+        int32_t setting;
+        uint32_t disable_at;
+        int scale;
+        const char* line;
+    } cases[] = {
+        {-1, 0, 7, "morvelant: internal resolution Match display: 768 px -> 7x requested (supersample 2x)\n"},
+        {720, 700, 3, "morvelant: internal resolution 720p: 768 px -> 3x requested (supersample 1x)\n"},
+        {720, 0, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        host_display() = host_display_record{};
+        host_display().internal_resolution = c.setting;
+        host_display().supersample = 2000;
+        host_display().supersample_disable_at_lines = c.disable_at;
+        host_display().opengl = true;
+        choose_opengl(table);
+        ASSERT_EQ(open_window(), -1) << out;
+        EXPECT_EQ(host_front().scale, c.scale) << c.setting;
+        if (c.line) EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        else EXPECT_EQ(out.find("px ->"), std::string::npos) << out;
+        host_front_end_release();
+        host_front() = host_front_end{};
+    }
+    host_display() = host_display_record{};
+}
+
 // --hidden-window with a fullscreen setting: a hidden window in windowed mode.
 TEST_F(Window, AHiddenWindowStaysWindowedWhateverTheFullscreenSetting) {
     front_end_request r;

@@ -1,6 +1,6 @@
-// Each session starts from the first session's frame values, refuses extended memory
-// cards in netplay, takes over the load acceleration a mod selected and, in netplay,
-// the split view's aspect.
+// Each session starts from the first session's frame values, forgets the mod-chosen
+// bezel, refuses extended memory cards in netplay, takes over the load acceleration a
+// mod selected and, in netplay, the split view's aspect.
 #include <gtest/gtest.h>
 
 #include "child_process.h"
@@ -46,6 +46,26 @@ TEST_F(SessionStart, ALaterSessionStartsFromTheFirstSessionsFrameValues) {
     EXPECT_TRUE(host_frame_state().auto_skip_fmv);
     EXPECT_FALSE(host_frame_state().load_accel);
     EXPECT_EQ(host_frame_state().release_frames, 6);
+}
+
+// A bezel a mod chose in the previous session is gone, and with it its claim on the
+// renderer; a mod arming its plan chooses it again.
+TEST_F(SessionStart, ThePreviousSessionsBezelIsForgotten) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(host_mod_set_bezel_artwork("art/bezel.png"), 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(session_start(false, false, false));
+    EXPECT_STREQ(host_mod_bezel_artwork(), "");
+    EXPECT_EQ(host_mod_renderer_kind(0), 0);
+    session_set_plan_arm([](const char**) {
+        testing::internal::CaptureStdout();
+        const int ok = host_mod_set_bezel_artwork("art/frame.png");
+        testing::internal::GetCapturedStdout();
+        return ok != 0;
+    });
+    ASSERT_TRUE(session_start(false, false, false));
+    EXPECT_STREQ(host_mod_bezel_artwork(), "art/frame.png");
+    session_start_reset_for_test();
 }
 
 // A session's widescreen starts unsuppressed, projection correction off, and with the

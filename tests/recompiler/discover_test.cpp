@@ -1,5 +1,6 @@
 // Discovery on ROM images made here word by word: a branch whose operands fix its
-// outcome is walked only along the path it can take.
+// outcome is walked only along the path it can take; a switch's jump table gives its
+// targets as labels, wherever the table's address was set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,35 @@ TEST(Discovery, ABranchIsWalkedAlongThePathsItCanTake) {
         const Function& f = p.functions.at(0xBFC00000u);
         EXPECT_EQ(f.insns.count(0xBFC00008u) != 0, c.fall_walked);
         EXPECT_EQ(f.insns.count(0xBFC00010u) != 0, c.target_walked);
+    }
+}
+
+uint32_t rtype(uint32_t rs, uint32_t rt, uint32_t rd, uint32_t sa, uint32_t fn) {
+    return rs << 21 | rt << 16 | rd << 11 | sa << 6 | fn;
+}
+
+// lui t1, hi; addiu t1, lo (the table at 0xBFC00200) `gap` words before the switch:
+// sltiu t2, a0, 3; beqz t2, out; sll t3, a0, 2; addu t3, t1, t3; lw t4, 0(t3); nop;
+// jr t4; nop; then three cases that return.
+TEST(Discovery, AJumpTablesTargetsAreLabelsNearOrFarFromItsBase) {
+    constexpr uint32_t kA0 = 4, kT2 = 10, kT3 = 11, kT4 = 12;
+    for (const uint32_t gap : {0u, 40u}) {
+        SCOPED_TRACE(gap);
+        std::vector<uint32_t> w = {itype(15, 0, kT1, 0xBFC0), itype(9, kT1, kT1, 0x0200)};
+        w.insert(w.end(), gap, kNop);
+        const uint32_t sw = 0xBFC00000u + 4 * uint32_t(w.size());
+        const uint32_t cases = sw + 4 * 10;
+        w.insert(w.end(), {itype(11, kA0, kT2, 3), itype(4, kT2, 0, 6), rtype(0, kA0, kT3, 2, 0),
+                           rtype(kT1, kT3, kT3, 0, 33), itype(35, kT3, kT4, 0), kNop, rtype(kT4, 0, 0, 0, 8), kNop,
+                           kJrRa, kNop});
+        for (int c = 0; c < 3; ++c) w.insert(w.end(), {kJrRa, kNop});
+        w.resize(0x80, kNop);
+        w.insert(w.end(), {cases, cases + 8, cases + 16});
+        const auto rom = image_of(w);
+        DiscoverOptions options;
+        options.entries = {0xBFC00000u};
+        const Function& f = discover(*rom, options).functions.at(0xBFC00000u);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(f.labels.count(cases + 8 * c), 1u) << c;
     }
 }
 

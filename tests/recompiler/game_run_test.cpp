@@ -77,6 +77,15 @@ uint32_t loop_leave_result() {
     return s;
 }
 
+uint32_t stall_result(uint32_t n, uint32_t s) {
+    const uint32_t table[8] = {3, 0x10001, 77, 0x7FFFFFFF, 5, 0x800, 999999, 1};
+    for (uint32_t i = 1; i <= n; ++i) {
+        const uint32_t t = table[i & 7];
+        s = s / (i | 1) + s * t + s % (i + 7) + uint32_t(int32_t(s) / int32_t(t | 1));
+    }
+    return s;
+}
+
 uint32_t switch_result() {
     uint32_t x = 9;
     for (uint32_t i = 0; i < 50; ++i) {
@@ -174,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameCases,
                                            Case{"case_irq", 1, 1, true},
                                            Case{"case_irq", 2, 20, true},
                                            Case{"case_timing", 3, 0x02020202, true},
+                                           Case{"case_stalls", 1, stall_result(300, stall_result(3000, 12345)), true},
                                            Case{"case_edges", 2, uint32_t(300u * (0x04040407u + 2u * 0x05050508u)), true},
                                            Case{"case_deep", 0, deep_result(), true},
                                            Case{"case_leaf_path", 0, path_result(), true},

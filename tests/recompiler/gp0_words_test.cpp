@@ -23,7 +23,7 @@ TEST(Gp0Words, AWaitedCatchUpEndsAsTheCatchUpAtEveryWord) {
     const struct {
         const char* exe;
         const char* name;
-    } cases[] = {{"bench_loads", "bench_frames"}, {"gp0_words", "under_irqs"}};
+    } cases[] = {{"bench_o2", "k_frames"}, {"gp0_words", "under_irqs"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const GameExe exe = vt_test::read_guest_exe(guest_file(std::string(c.exe) + ".exe"));

@@ -1,8 +1,9 @@
 // The interpreter's runs of plain code against its one-instruction step: the benchmark
-// workloads (loads and stores over a table; calls and a jump table; GP0 words and an
-// I_STAT poll through vblanks) end with the same guest state, cycle for cycle, when every
-// instruction takes the step with its per-instruction extras instead; and so do the
-// cases where a decoded run's fast form must stop or refuse.
+// suite's kernels (hashing, a sort, a decompressor, fixed-point and GTE math, lists, a
+// jump table, calls through pointers, strings, a sieve, unaligned words, copies, division,
+// GP0 words and an I_STAT poll through vblanks) end with the same guest state, cycle for
+// cycle, when every instruction takes the step with its per-instruction extras instead;
+// and so do the cases where a decoded run's fast form must stop or refuse.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,30 +16,48 @@
 #include "core/interp/interp.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "bench_program.h"
 #include "machine.h"
 
 using namespace recomp_test;
 
 namespace {
 
-const GameExe& bench_exe() {
-    static const GameExe exe = vt_test::read_guest_exe(guest_file("bench_loads.exe"));
+const vt_test::BenchProgram& bench_program() {
+    static const vt_test::BenchProgram program(VT_GUEST_DIR, "bench_o2");
+    return program;
+}
+
+// The suite's program with `kernel` run with its default row but `size` and `rounds` where
+// they are not 0.
+GameExe bench_exe(const char* kernel, uint32_t size = 0, uint32_t rounds = 0) {
+    const vt_test::BenchProgram& program = bench_program();
+    const uint32_t entry = program.symbol(kernel);
+    vt_test::BenchParams p;
+    GameExe exe = program.exe();
+    if (!program.row(entry, &p)) return GameExe{};
+    if (size) p.size = size;
+    if (rounds) p.rounds = rounds;
+    exe.text = program.text_for(entry, p, 0);
     return exe;
 }
 
 TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
     const game_tables none{};
-    for (const char* workload : {"bench_alu", "bench_calls", "bench_frames"}) {
-        const uint32_t entry = guest_symbol("bench_loads.sym", workload);
-        ASSERT_NE(entry, 0u) << workload;
-        const GuestRun plain = run_exe(bench_exe(), none, entry);
+    for (const char* kernel : {"k_crc32", "k_sha256", "k_qsort", "k_lz", "k_fixmath", "k_gte", "k_list", "k_vm", "k_fnptr",
+                               "k_strings", "k_sieve", "k_unaligned", "k_mem", "k_div", "k_frames", "k_memasm",
+                               "k_matasm"}) {
+        const GameExe exe = bench_exe(kernel);
+        ASSERT_FALSE(exe.text.empty()) << kernel;
+        const uint32_t entry = bench_program().symbol(kernel);
+        const GuestRun plain = run_exe(exe, none, entry);
         // A tracking bit with nothing tracked: every instruction takes the extras' step.
         interp_extras_note(INTERP_EXTRA_TRACK, 1);
-        const GuestRun stepped = run_exe(bench_exe(), none, entry);
+        const GuestRun stepped = run_exe(exe, none, entry);
         interp_extras_note(INTERP_EXTRA_TRACK, 0);
-        EXPECT_EQ(difference(plain, stepped), "") << workload;
-        EXPECT_EQ(plain.interpreted, stepped.interpreted) << workload;
-        EXPECT_GT(plain.interpreted, 1000000u) << workload;
+        EXPECT_EQ(difference(plain, stepped), "") << kernel;
+        EXPECT_EQ(plain.interpreted, stepped.interpreted) << kernel;
+        EXPECT_GT(plain.interpreted, 1000000u) << kernel;
     }
 }
 
@@ -195,9 +214,9 @@ TEST(PlainRuns, LoopingRunsWithStoresStopAsTheOneInstructionStep) {
 // period and more instructions than a block's guard. Its passes, taken in batches, end as
 // when each is asked for one by one: the same state and slices, the service slices at
 // the same cycles and pcs, and the blocks cut at the same guards. So do the passes of the
-// ALU loop, whose loads and store go over a table. Both runs come after one of the same
-// workload: where a block's guard falls moves with what the decoded runs it meets were
-// decoded from, which the first run of a workload after another one finds otherwise.
+// CRC loop, whose loads go over a table. Both runs come after one of the same
+// kernel: where a block's guard falls moves with what the decoded runs it meets were
+// decoded from, which the first run of a kernel after another one finds otherwise.
 TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
     struct Seen {
         GuestRun run;
@@ -208,7 +227,7 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
     };
     static Seen* seen;
     static bool one_by_one;
-    const auto run = [](const char* workload, bool single) {
+    const auto run = [](const char* kernel, bool single) {
         Seen s;
         seen = &s;
         one_by_one = single;
@@ -220,7 +239,9 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
             run_loop_install_slice_hooks(&extra);
             slice_quiet.passes_one_by_one = one_by_one;
         });
-        s.slices = slices_of(bench_exe(), guest_symbol("bench_loads.sym", workload), &s.run);
+        // thirty frames; the CRC over 240 rounds: some ten million instructions each
+        const bool crc = std::string(kernel) == "k_crc32";
+        s.slices = slices_of(bench_exe(kernel, crc ? 0 : 30, crc ? 240 : 0), bench_program().symbol(kernel), &s.run);
         s.blocks = interp_get_counters().blocks_run;  // the machine's reset clears them
         s.guard_yields = interp_get_counters().guard_yields;
         for (uint32_t n = 0; n < INTERP_PROFILE_SIZE; ++n)
@@ -230,7 +251,7 @@ TEST(PlainRuns, LongPollsInBatchesEndAsAskedPassByPass) {
         seen = nullptr;
         return s;
     };
-    for (const char* workload : {"bench_frames", "bench_alu"}) {
+    for (const char* workload : {"k_frames", "k_crc32"}) {
         run(workload, false);  // the decoded runs as the next run finds them
         const Seen batched = run(workload, false), single = run(workload, true);
         EXPECT_EQ(difference(batched.run, single.run), "") << workload;

@@ -32,12 +32,28 @@ constexpr uint32_t addiu(uint32_t rt, uint32_t rs) { return i_type(9, rs, rt, 1)
 constexpr uint32_t addu(uint32_t rd, uint32_t rs, uint32_t rt) { return r_type(33, rs, rt, rd); }
 constexpr uint32_t bne(uint32_t rs, uint32_t rt) { return i_type(5, rs, rt, 4); }
 constexpr uint32_t jr(uint32_t rs) { return r_type(8, rs, 0, 0); }
+constexpr uint32_t mult(uint32_t rs, uint32_t rt) { return r_type(24, rs, rt, 0); }
+constexpr uint32_t divu(uint32_t rs, uint32_t rt) { return r_type(27, rs, rt, 0); }
+constexpr uint32_t mflo(uint32_t rd) { return r_type(18, 0, 0, rd); }
+constexpr uint32_t lwl(uint32_t rt, uint32_t rs) { return i_type(34, rs, rt, 3); }
+constexpr uint32_t lwr(uint32_t rt, uint32_t rs) { return i_type(38, rs, rt, 0); }
+constexpr uint32_t swl(uint32_t rt, uint32_t rs) { return i_type(42, rs, rt, 3); }
 
 // The per-instruction steps as generated code takes them off a run's fast form (a RAM
 // load: the load-delay step and the RAM access charge).
 void step_by_step(cpu_state& cpu, uint32_t w) {
     if (recomp::is_load(w)) mem_load_delay(&cpu, 0x80001000u, 4, recomp::rt_of(w), 1u << recomp::rs_of(w));
     else instr_step(&cpu, recomp::named_regs(w));
+}
+
+// The cycles the step of w charges from c, the clock put back after it.
+uint32_t step_charge(cpu_state& c, uint32_t w) {
+    const sched_state_t clock = sched_state;
+    const uint64_t at = sched_now();
+    step_by_step(c, w);
+    const uint32_t n = uint32_t(sched_now() - at);
+    sched_state = clock;
+    return n;
 }
 
 // What the run's fast form leaves at `p`, from `entry`, and the cycles it charges there.
@@ -88,6 +104,9 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         {"a store between loads", {lw(8, 4), sw(8, 5), lbu(9, 5), sw(9, 6), addiu(3, 3)}},
         {"a branch with a load in its slot", {addiu(8, 8), bne(8, 9), lw(10, 4)}},
         {"a register jump", {lw(31, 29), addiu(29, 29), jr(31), addiu(2, 2)}},
+        {"a multiply and its result", {mult(8, 9), addiu(10, 10), mflo(2), divu(2, 9), mflo(3)}},
+        {"a read of lo after a load ends the run", {lw(8, 4), mult(8, 9), mflo(2)}},
+        {"merging loads and a merging store", {lwr(8, 4), lwl(8, 4), addu(2, 8, 8), swl(2, 5), lwr(9, 5)}},
     };
     std::mt19937 rng(7);
     for (const Case& c : cases) {
@@ -95,6 +114,10 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         RunTiming t;
         size_t stop = 0;
         ASSERT_TRUE(recomp::time_run(c.words, &t, &stop));
+        // a read of hi or lo waits in the fast form only where no load delay counts
+        for (size_t i = 0; i < c.words.size(); ++i)
+            if (recomp::reads_clock(c.words[i]) && (c.words[i] & 63) == 18)
+                EXPECT_EQ(t.counting[i], i + 1 == c.words.size() && t.waits_last) << i;
         for (int trial = 0; trial < 64; ++trial) {
             // An entry the guard accepts: nothing pending, the consumed counter at 0
             // (and counter 0 too where the run reads it); anything else at random.
@@ -121,6 +144,81 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
             }
         }
     }
+}
+
+// A run whose first step ends a load delay found counting at the consumed counter (it
+// reads that register, or loads) takes its fast form with the counter cleared and a cycle
+// off the clock (vt_run_go_over): from the second point on, that leaves what the steps
+// leave; at the first, a leave's own step charges the cycle the overlap does not.
+TEST(TimedRun, AFirstStepEndingADelayOverlapsItByACycle) {
+    load_timing_configure(1, 1, 0);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {lw(8, 30), lw(9, 30), addu(2, 8, 9), addiu(3, 3)},  // a load, whatever counts
+        {addu(9, 8, 10), addiu(11, 0), lw(12, 9)},            // reads the register
+        {sw(8, 29), addiu(29, 29), jr(31), addiu(2, 2)},      // a store of it
+        {bne(8, 9), lw(10, 4)},                               // a branch on it, a load in its slot
+    };
+    std::mt19937 rng(11);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::vector<uint32_t>& words = cases[n];
+        SCOPED_TRACE("case " + std::to_string(n));
+        RunTiming t;
+        size_t stop = 0;
+        ASSERT_TRUE(recomp::time_run(words, &t, &stop));
+        const uint32_t ends = recomp::first_step_ends(words[0]);
+        ASSERT_NE(ends, 0u);
+        for (int trial = 0; trial < 64; ++trial) {
+            cpu_state entry{};
+            for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
+            do entry.load_consume_reg = uint8_t(1 + rng() % 31);
+            while (!((ends >> entry.load_consume_reg) & 1));
+            entry.load_pending[entry.load_consume_reg] = uint8_t(1 + rng() % 7);
+            if (t.reads_counter0) entry.load_pending[0] = 0;
+            entry.prev_load_reg = uint8_t(rng() % 33);
+            entry.last_access_cycles = rng() % 8;
+            entry.pending_reg = CPU_NO_REG;
+            cpu_state guarded = entry;
+            guarded.load_pending[entry.load_consume_reg] = 0;
+            vt_test::reset_guest_clock();
+            sched_set_next_deadline();
+            cpu_state steps = entry;
+            const uint64_t start = sched_now();
+            for (size_t i = 0; i <= words.size(); ++i) {
+                const RunPoint& p = i < words.size() ? t.before[i] : t.end;
+                SCOPED_TRACE("point " + std::to_string(i));
+                uint32_t charged = 0;
+                const cpu_state fast = apply(guarded, p, &charged);
+                if (i == 0) {
+                    cpu_state left = fast, stepped = steps;
+                    EXPECT_EQ(step_charge(left, words[0]), step_charge(stepped, words[0]) + 1);
+                    EXPECT_EQ(fields_differ(left, stepped), "");
+                } else {
+                    EXPECT_EQ(fields_differ(fast, steps), "");
+                    EXPECT_EQ(charged - 1, sched_now() - start);
+                }
+                if (i < words.size()) step_by_step(steps, words[i]);
+            }
+        }
+    }
+}
+
+// A read of hi or lo while a load delay counts at the consumed counter ends its run: its
+// stall would run the delay down, which the fast form does not work out; in a delay slot
+// the run ends before the branch.
+TEST(TimedRun, AReadOfLoWithALoadDelayCountingEndsTheRun) {
+    RunTiming t;
+    size_t stop = 0;
+    EXPECT_FALSE(recomp::time_run({lw(8, 4), mult(8, 9), mflo(2), addiu(3, 3)}, &t, &stop));
+    EXPECT_EQ(stop, 3u);
+    EXPECT_FALSE(recomp::time_run({lw(8, 4), bne(8, 9), mflo(2)}, &t, &stop));
+    EXPECT_EQ(stop, 2u);
+    // the load's delay run out (its counter counts from the second step after it)
+    std::vector<uint32_t> out = {lw(8, 4)};
+    out.insert(out.end(), 6, addiu(3, 3));
+    out.insert(out.end(), {mflo(2), addiu(3, 3)});
+    EXPECT_TRUE(recomp::time_run(out, &t, &stop));
+    EXPECT_TRUE(t.stalls);
+    EXPECT_FALSE(t.waits_last);
 }
 
 // A run's guard takes a lines word that still dates the tags as saying the run is warm

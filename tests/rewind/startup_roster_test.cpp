@@ -3,7 +3,9 @@
 // settings.toml, and the in-game menu reads the roster.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/settings/settings_reader.h"
 #include "devices/cdrom/cdrom_roster.h"
@@ -68,6 +70,30 @@ TEST(StartupRoster, TheGamesDiscListOrTheBootedDisc) {
     host_set_service_neighbours(nullptr);
     disc_roster_reset();
     savestate_reset();
+}
+
+// The roster holds each disc as it would be mounted: a track file beside its sheet is the
+// sheet, so a change to that disc mounts every track.
+TEST(StartupRoster, EachDiscAsItWouldBeMounted) {
+    vt_test::TempDir dir;
+    startup_state s;
+    s.game = std::make_unique<game_config>();
+    std::vector<std::string> sheets;
+    for (const char* stem : {"d1", "d2"}) {
+        const std::string bin = dir.write(std::string(stem) + ".bin", std::string(2352, '\0'));
+        sheets.push_back(dir.write(std::string(stem) + ".cue", "FILE \"" + std::string(stem) +
+                                                                   ".bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"));
+        s.game->discs.emplace_back(bin);
+    }
+    s.disc = s.game->discs[0];
+    disc_roster_reset();
+    host_set_service_neighbours(nullptr);
+    start_disc_roster(s);
+    ASSERT_EQ(disc_roster_raw_count(), 2);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(std::filesystem::equivalent(disc_roster_path(n), sheets[size_t(n) - 1])) << disc_roster_path(n);
+    host_set_service_neighbours(nullptr);
+    disc_roster_reset();
 }
 
 }  // namespace

@@ -136,6 +136,16 @@ TEST(RegionalPrescan, AnotherProgramsDiscStartsItWithTheForwardedArguments) {
     EXPECT_NE(p.selection().find(p.other_disc), std::string::npos);
 }
 
+// A back end that cannot be started keeps the last choice: no selection is saved.
+TEST(RegionalPrescan, ABackEndThatCannotStartSavesNoSelection) {
+    Package p;
+    ::chmod((p.box.root() + "/pkg/standin").c_str(), 0644);
+    const ProgramResult r = p.box.run({"--headless", "--disc", p.other_disc});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot start"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(p.box.root() + "/pkg/europe-selection.toml"));
+}
+
 TEST(RegionalPrescan, DiscsThatMatchNoProfile) {
     {
         Package upper(true);

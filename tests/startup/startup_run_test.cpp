@@ -173,16 +173,26 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
         std::string out;
     };
     Sandbox box;
+    const std::string manifest = "format_version = 1\nid = \"a\"\nversion = \"1.0.0\"\nname = \"A\"\n"
+                                 "[[target]]\ngame_id = \"SLUS-00001\"\n";
     std::filesystem::create_directories(box.root() + "/modA");
-    box.write("modA/mod.toml", "");
+    box.write("modA/manifest.toml", manifest);
+    std::filesystem::create_directories(box.root() + "/modB");
+    const std::string broken = box.root() + "/modB/manifest.toml";
+    box.write("modB/manifest.toml", "format_version = 12" + manifest.substr(manifest.find('\n')));
+    box.write("plain.txt", "");
+    const std::string registered = " 0 registered id(s)\n";  // the game layer registers no groups yet
     const AuditCase cases[] = {
         {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s), 0 registered id(s)\nmod plugin audit: FAIL\n"},
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: FAIL\n"},
         {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 0,
-         "mod plugin audit: 1 manifest(s), 0 declared id(s), 0 registered id(s)\nmod plugin audit: PASS\n"},
-        {{"--audit-mod-plugins", box.root() + "/none"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s), 0 registered id(s)\n  manifest error: " + box.root() +
-             "/none: no mod.toml\nmod plugin audit: FAIL\n"},
+         "mod plugin audit: 1 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: PASS\n"},
+        {{"--audit-mod-plugins", box.root() + "/modB"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + broken + ": " +
+             broken + ": unsupported format_version\nmod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/plain.txt"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + box.root() +
+             "/plain.txt: not a directory\nmod plugin audit: FAIL\n"},
     };
     for (const AuditCase& c : cases) {
         const ProgramResult r = box.run(c.args);

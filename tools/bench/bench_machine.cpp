@@ -1,11 +1,7 @@
 #include "bench_machine.h"
 
 #include <cstring>
-#include <fstream>
-#include <map>
 
-#include "bench.h"
-#include "guest_exe.h"
 #include "console_machine.h"
 #include "core/bus/code_pages.h"
 #include "core/time/sched.h"
@@ -17,13 +13,6 @@ std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DI
 
 namespace {
 
-const vt_test::GuestExe& exe() {
-    static const vt_test::GuestExe e = vt_test::read_guest_exe(guest_file("bench_loads.exe"));
-    return e;
-}
-
-void put_word(uint32_t addr, uint32_t v) { std::memcpy(mem_ram() + (addr & 0x1FFFFF), &v, 4); }
-
 uint32_t ram_word(uint32_t addr) {
     uint32_t v;
     std::memcpy(&v, mem_ram() + (addr & 0x1FFFFF), 4);
@@ -32,38 +21,25 @@ uint32_t ram_word(uint32_t addr) {
 
 }  // namespace
 
-uint32_t symbol(const std::string& name) {
-    static const std::map<std::string, uint32_t> symbols = [] {
-        std::map<std::string, uint32_t> m;
-        std::ifstream in(guest_file("bench_loads.sym"));
-        std::string addr, type, sym;
-        while (in >> addr >> type >> sym) m[sym] = uint32_t(std::stoul(addr, nullptr, 16));
-        return m;
-    }();
-    const auto it = symbols.find(name);
-    return it == symbols.end() ? 0 : it->second;
-}
-
-Run run_workload(uint32_t entry, bool native) {
+Run run_kernel(const vt_test::BenchProgram& program, uint32_t entry, const vt_test::BenchParams& p,
+               const game_tables* tables) {
     static cpu_state cpu;
     static const game_tables interpreted{};
-    const vt_test::GuestExe& x = exe();
-    const uint64_t reset_start = platform_monotonic_ns();
+    const vt_test::GuestExe& x = program.exe();
+    const std::vector<uint8_t> text = program.text_for(entry, p, 0);
+    Run r;
+    if (text.empty()) return r;
     vt_test::reset_console(cpu, guest_file("bootrom.rom"), "");
-    const uint64_t reset_ns = platform_monotonic_ns() - reset_start;
-    game_dispatch_use(native ? &vt_bench_game_tables : &interpreted);
-    std::memcpy(mem_ram() + x.load, x.text.data(), x.text.size());
+    game_dispatch_use(tables ? tables : &interpreted);
+    std::memcpy(mem_ram() + x.load, text.data(), text.size());
     // Compiled-in code runs while RAM holds its text; interpreted text is as a loader's
     // DMA leaves it: written.
-    mem_set_reference_image(x.load, x.text.data(), uint32_t(x.text.size()));
-    if (!native) mem_mark_pages_dirty(x.load, uint32_t(x.text.size()));
-    put_word(BENCH_SELECT, entry);
+    mem_set_reference_image(x.load, text.data(), uint32_t(text.size()));
+    if (!tables) mem_mark_pages_dirty(x.load, uint32_t(text.size()));
     cpu_state_enter_reset(&cpu);
     cpu.pc = x.entry;
     cpu.r[29] = x.stack;
     cpu.r[31] = 0;
-    Run r;
-    r.reset_ns = reset_ns;
     const uint64_t insns = interp_get_counters().insns_run, cycles = sched_now();
     const uint64_t t0 = platform_monotonic_ns();
     sched_run(&cpu);

@@ -19,9 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kRunLimitNs = 120ull * 1000000000ull;
-// Times the workload runs in a round: the lines are read as they come, by polling, so a
-// round of a few milliseconds would be timed to within a good part of itself.
-constexpr uint32_t kRepeat = 10;
 
 std::string on_path(const char* program) {
     const char* path = std::getenv("PATH");
@@ -76,6 +73,13 @@ char marker(const std::string& line, uint32_t* word) {
 
 }  // namespace
 
+std::vector<char*> spawn_argv(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 Pcsxr::Pcsxr() {
     pcsxr_ = on_path("pcsxr");
     xvfb_ = on_path("Xvfb");
@@ -108,9 +112,7 @@ bool Pcsxr::start_display() {
             continue;
         const std::string name = ":" + std::to_string(n);
         std::vector<std::string> args = {xvfb_, name, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = spawn_argv(args);
         platform_spawn_request req{};
         req.program = xvfb_.c_str();
         req.argv = argv.data();
@@ -134,21 +136,13 @@ bool Pcsxr::start_display() {
     return false;
 }
 
-PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected, bool check_result) {
+PcsxrRun Pcsxr::run(const std::vector<uint8_t>& exe, bool dynarec, int rounds) {
     PcsxrRun result;
     const fs::path dir(dir_);
-    std::ifstream in(guest_file("bench_loads.exe"), std::ios::binary);
-    std::vector<char> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const uint32_t words = symbol("bench_standalone");
-    uint32_t load = 0;
-    if (exe.size() >= 0x800) std::memcpy(&load, exe.data() + 0x18, 4);
-    const uint64_t off = uint64_t(words) - load + 0x800;
-    const uint32_t standalone[3] = {entry, uint32_t(rounds), kRepeat};
-    if (!words || words < load || off + sizeof standalone > exe.size()) {
-        result.why = "the workload EXE has no standalone words";
+    if (exe.empty()) {
+        result.why = "the kernel is not in its program's table";
         return result;
     }
-    std::memcpy(exe.data() + off, standalone, sizeof standalone);
     const fs::path exe_path = dir / "workload.exe";
     const fs::path out_path = dir / "out.txt";
     if (!write_file(exe_path, std::string(exe.begin(), exe.end())) ||
@@ -157,9 +151,7 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected,
         return result;
     }
     std::vector<std::string> args = {stdbuf_, "-o0", pcsxr_, "-nogui", "-psxout", exe_path.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawn_argv(args);
     std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "DISPLAY=:" + std::to_string(display_),
                                     std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin"),
                                     "SDL_AUDIODRIVER=dummy"};
@@ -182,12 +174,11 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected,
     // Read its output as it comes; each round's time runs from its 'S' line to its 'E'.
     std::ifstream log;
     std::string pending;
-    uint64_t started = 0, best = 0;
-    int done = 0, results = 0;
-    bool wrong = false;
+    uint64_t started = 0, last = 0;
+    int results = 0;
     const uint64_t until = platform_monotonic_ns() + kRunLimitNs;
     bool running = true;
-    while (results < rounds && !wrong && platform_monotonic_ns() < until && (running = platform_spawn_running(pid))) {
+    while (results < rounds && platform_monotonic_ns() < until && (running = platform_spawn_running(pid))) {
         if (!log.is_open()) log.open(out_path, std::ios::binary);
         char buf[4096];
         log.clear();
@@ -204,32 +195,26 @@ PcsxrRun Pcsxr::run(uint32_t entry, bool dynarec, int rounds, uint32_t expected,
             uint32_t word = 0;
             const char m = marker(pending.substr(0, eol), &word);
             pending.erase(0, eol + 1);
-            if (m == 'R') {
-                ++results;
-                if (check_result && word != expected) wrong = true;
-            }
             if (m == 'S') started = now;
             if (m == 'E' && started) {
-                const uint64_t took = now - started;
-                // The first round warms pcsxr up (its dynarec translates the code then).
-                if (done > 0 && (!best || took < best)) best = took;
-                ++done;
+                last = now - started;
                 started = 0;
+            }
+            if (m == 'R') {
+                ++results;
+                result.result = word;
             }
         }
     }
-    if (running) platform_spawn_stop(pid);
+    // It has nothing to save: the program spins once its rounds are done.
+    if (running && platform_spawn_kill(pid, 0) == 0) platform_spawn_reap(pid);
     else platform_spawn_wait(pid, nullptr, nullptr);
-    if (wrong) {
-        result.why = "pcsxr's result word differs from ours (the workload ran wrong there)";
-        return result;
-    }
-    if (results < rounds || !best) {
+    if (results < rounds || !last) {
         result.why = running ? "pcsxr did not finish its rounds in time" : "pcsxr ended before its rounds";
         return result;
     }
     result.ok = true;
-    result.best_s = double(best) / 1e9 / kRepeat;
+    result.s = double(last) / 1e9;
     return result;
 }
 

@@ -1,16 +1,21 @@
-// The bench's comparison columns: the same workload EXE on Debian's pcsxr (HLE BIOS,
+// The bench's comparison columns: the same program of the suite on Debian's pcsxr (HLE BIOS,
 // interpreter or dynarec) under an Xvfb server of the bench's own.
 #ifndef VT_BENCH_PCSXR_H
 #define VT_BENCH_PCSXR_H
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vt_bench {
 
+// A child's argument vector for platform_spawn over `args` (which must outlive it).
+std::vector<char*> spawn_argv(std::vector<std::string>& args);
+
 struct PcsxrRun {
     bool ok = false;
-    double best_s = 0;  // fastest round, from its 'S' line to its 'E' line, per run of the workload
-    std::string why;    // when not ok
+    double s = 0;           // the last round, from its 'S' line to its 'E' line
+    uint32_t result = 0;    // its checksum
+    std::string why;        // when not ok
 };
 
 class Pcsxr {
@@ -19,9 +24,10 @@ public:
     Pcsxr();
     ~Pcsxr();
     const std::string& missing() const { return missing_; }
-    // The workload at `entry` run `rounds` times in one pcsxr process.
-    // A round whose result word is not `expected` fails the run.
-    PcsxrRun run(uint32_t entry, bool dynarec, int rounds, uint32_t expected, bool check_result);
+    // A program of the suite (its EXE file, the run block naming the kernel and `rounds`)
+    // run in one pcsxr process; the rounds before the last warm it up (its dynarec
+    // translates the code in the first).
+    PcsxrRun run(const std::vector<uint8_t>& exe, bool dynarec, int rounds);
 
 private:
     bool start_display();

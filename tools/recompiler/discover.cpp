@@ -9,13 +9,36 @@ namespace recomp {
 namespace {
 
 constexpr uint32_t kWindow = 12, kMaxCases = 1024;
+// How far back a table's base may be set: compilers hoist it out of the loop around the
+// switch, and -Os keeps it in a register for the whole function.
+constexpr uint32_t kBaseReach = 512;
+
+// The value `reg` is set to by the last writes before `at` in address order, as
+// "lui reg, hi" alone or followed by "addiu reg, reg, lo" (the code between them writing
+// it no other way), back to `floor`.
+bool base_value(const GuestImage& image, uint32_t at, uint32_t floor, uint32_t reg, uint32_t* out) {
+    uint32_t lo = 0, w;
+    bool have_lo = false;
+    for (uint32_t a = at - 4, n = 0; a >= floor && n < kBaseReach; a -= 4, ++n) {
+        if (!image.word(a, &w)) return false;
+        if (insn_written_reg(w) != reg) continue;
+        if (op_of(w) == 15) {  // lui
+            *out = (zimm(w) << 16) + lo;
+            return true;
+        }
+        if (op_of(w) != 9 || rs_of(w) != reg || have_lo) return false;  // addiu reg, reg, lo
+        lo = simm(w);
+        have_lo = true;
+    }
+    return false;
+}
 
 // A switch's jump table as compilers emit it before "jr rX":
-//   sltiu rC, rI, N; beqz rC, default; lui rB, hi; sll rI, rI, 2; addiu rB, rB, lo;
-//   addu rB, rB, rI; lw rX, off(rB)
-// The targets become labels of the function; a value that is none of them still leaves
+//   sltiu rC, rI, N; beqz rC, default; sll rI, rI, 2; addu rB, rT, rI; lw rX, off(rB)
+// with rT the table's address (set next to it or hoisted out of the loop around it). The
+// targets become labels of the function; a value that is none of them still leaves
 // through the dispatcher, so a wrong match costs nothing but extra labels.
-std::vector<uint32_t> jump_table(const GuestImage& image, uint32_t jr) {
+std::vector<uint32_t> jump_table(const GuestImage& image, uint32_t entry, uint32_t jr) {
     std::vector<uint32_t> out;
     uint32_t w, jw;
     if (!image.word(jr, &jw)) return out;
@@ -28,30 +51,27 @@ std::vector<uint32_t> jump_table(const GuestImage& image, uint32_t jr) {
             load_at = jr - 4 * i;
         }
     if (!load_at) return out;
-    uint32_t count = 0, hi = 0, lo = 0, sum_regs[2] = {32, 32};
-    bool have_hi = false, have_sum = false;
+    uint32_t count = 0, sum_at = 0, sum_regs[2] = {32, 32};
     for (uint32_t i = 1; i <= kWindow; ++i) {
         if (!image.word(load_at - 4 * i, &w)) break;
         if (op_of(w) == 11 && !count) count = zimm(w) <= kMaxCases ? simm(w) : 0;  // sltiu
-        if (op_of(w) == 0 && fn_of(w) == 33 && rd_of(w) == base_reg && !have_sum) {
+        if (op_of(w) == 0 && fn_of(w) == 33 && rd_of(w) == base_reg && !sum_at) {
             sum_regs[0] = rs_of(w);
             sum_regs[1] = rt_of(w);
-            have_sum = true;
-        }
-        for (uint32_t r : sum_regs) {
-            if (r == 32) continue;
-            if (op_of(w) == 9 && rt_of(w) == r && rs_of(w) == r) lo += simm(w);
-            if (op_of(w) == 15 && rt_of(w) == r && !have_hi) {
-                hi = zimm(w) << 16;
-                have_hi = true;
-            }
+            sum_at = load_at - 4 * i;
         }
     }
-    if (!have_hi || !have_sum || !count) return out;
-    const uint32_t table = hi + lo + offset;
+    if (!sum_at || !count) return out;
+    // One of the sum's registers holds the table's address, the other the scaled index.
+    uint32_t table = 0;
+    bool found = false;
+    for (uint32_t r : sum_regs)
+        if (!found && base_value(image, sum_at, entry, r, &table)) found = true;
+    if (!found) return out;
+    table += offset;
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t t, tw;
-        if (!image.word(table + 4 * k, &t) || !image.word(t, &tw)) return {};
+        if (!image.word(table + 4 * k, &t) || (t & 3) || !image.word(t, &tw)) return {};
         out.push_back(t);
     }
     return out;
@@ -95,7 +115,7 @@ void walk(const GuestImage& image, Function& f, uint32_t max_insns, std::deque<u
             f.labels.insert(a + 8);
             stack.push_back(a + 8);
         } else {
-            for (uint32_t t : jump_table(image, a)) {
+            for (uint32_t t : jump_table(image, f.entry, a)) {
                 f.labels.insert(t);
                 stack.push_back(t);
             }

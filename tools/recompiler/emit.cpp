@@ -88,7 +88,8 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
-                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r)) +
+                line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r),
+                                         overlap_regs(r)) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -215,13 +216,22 @@ private:
             records_ << "static uint64_t E" << bails_name(run).substr(1) << ";\n";
             for (size_t i = 0; i < run.pcs.size(); ++i) {
                 const uint32_t w = word(run.pcs[i]);
-                // A load's and a store's points, and a register jump's (its address error).
-                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w)) continue;
-                const size_t at = is_jump_reg(w) ? i + 1 : i;
+                RunSite& site = sites_[{r, run.pcs[i]}];
+                if (reads_clock(w)) {
+                    site.at = run.timing.after(i).cycles;
+                    site.cycles = run.timing.end.cycles;
+                    site.counting = run.timing.counting[i];
+                    site.waits_after = run.timing.waits_last && i + 1 == run.pcs.size();
+                }
+                // A load's and a store's points, a register jump's (its address error) and
+                // a read of hi or lo's after its step (its stall).
+                const bool waits = reads_clock(w) && (fn_of(w) == 16 || fn_of(w) == 18) && !site.waits_after;
+                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w) && !waits) continue;
+                const RunPoint& at = is_jump_reg(w) || waits ? run.timing.after(i) : run.timing.before[i];
                 const std::string name = "R_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]) + "_" + hexname(run.pcs[i]);
-                records_ << "static const timed_run_point " << name << " = "
-                         << run_point_record(run.timing.before[at], bails_name(run)) << ";\n";
-                sites_[{r, run.pcs[i]}].bail = name;
+                records_ << "static const timed_run_point " << name << " = " << run_point_record(at, bails_name(run))
+                         << ";\n";
+                site.bail = name;
             }
             plan_irq_load(r);
         }
@@ -231,6 +241,9 @@ private:
         const Run& run = plan_.runs[r];
         std::vector<uint32_t> words;
         for (uint32_t a : run.pcs) words.push_back(word(a));
+        // its load's charge comes mid-run, where the clock's readers would not see it
+        for (uint32_t w : words)
+            if (reads_clock(w)) return;
         const auto irq = irq_load_of(words, run.timing);
         if (!irq) return;
         sites_[{r, run.pcs[irq->index]}].irq = &(irq_loads_[r] = *irq);
@@ -239,7 +252,8 @@ private:
     // branch goes on in the fast form while it holds.
     bool loops(size_t r) const {
         const Run& run = plan_.runs[r];
-        if (run.pcs.size() < 3) return false;
+        // the passes are taken by their cycles, which a stall would not keep
+        if (run.pcs.size() < 3 || run.timing.stalls) return false;
         const uint32_t a = run.pcs[run.pcs.size() - 2], w = word(a);
         return is_cond_branch(w) && branch_target(a, w) == run.pcs[0] && !exits_.count(a) && !rfe_exits_.count(a);
     }
@@ -330,7 +344,7 @@ private:
             if (!starts_run(a)) return false;
             const size_t r = plan_.at.at(a).first;
             const Run& run = plan_.runs[r];
-            if (irq_loads_.count(r) || loops(r)) return false;
+            if (irq_loads_.count(r) || loops(r) || run.timing.stalls) return false;
             for (uint32_t pc : run.pcs)
                 if (!site_hooks(policy_, image_, {pc}).empty() || skip_.count(pc)) return false;
             p->cycles += run.timing.end.cycles;
@@ -427,11 +441,22 @@ private:
                      : "if (" + room + ") { vt_pass_entered(); " + open + "; ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
+    // The registers whose load delay run r's guard lets its first step overlap (run_go):
+    // none for a run that loops, polls a register or reads the clock.
+    uint32_t overlap_regs(size_t r) const {
+        const Run& run = plan_.runs[r];
+        if (loops(r) || irq_load_of_run(run)) return 0;
+        for (uint32_t a : run.pcs)
+            if (run_extra(word(a))) return 0;
+        return first_step_ends(word(run.pcs[0]));
+    }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
     // load polling a register, no link in its branch back.
     bool quick(size_t r) const {
         const Run& run = plan_.runs[r];
         if (!memory_once(run) || irq_loads_.count(r)) return false;
+        for (uint32_t a : run.pcs)
+            if (run_extra(word(a))) return false;
         const uint32_t b = run.pcs[run.pcs.size() - 2], w = word(b);
         return !(op_of(w) == 1 && rt_of(w) >= 16) && site_hooks(policy_, image_, {b + 4, b}).empty();
     }
@@ -562,8 +587,13 @@ private:
         line(site_hooks(policy_, image_, {a}));
         const std::string end = run_end(a);
         line(end);
+        // A wait after the run's end may stall and run the events: the next run's guard
+        // takes the whole test.
+        const RunSite* site = run_site(a);
+        const bool waited = site && site->waits_after;
+        if (waited) line(wait_after(w));
         // Straight into the next run: what held at this one's start holds at its.
-        if (held_ && !end.empty() && has(a + 4) && starts_run(a + 4)) line("qt = " + held_at(a) + ";");
+        if (held_ && !end.empty() && has(a + 4) && starts_run(a + 4)) line("qt = " + (waited ? "0" : held_at(a)) + ";");
         if (!has(a + 4)) line(go(a + 4));
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "emit_timing.h"
 #include "mips.h"
 
 namespace recomp {
@@ -20,9 +21,30 @@ namespace {
 
 std::string set(uint32_t r, const std::string& e) { return r ? reg(r) + " = " + e + ";" : "(void)(" + e + ");"; }
 
-std::string special(uint32_t pc, uint32_t w) {
+// A run's MULT or DIV (its fast form sets the ready cycle itself), MFHI or MFLO.
+std::string run_clock(const RunSite& run, uint32_t w) {
+    const std::string s = reg(rs_of(w)), t = reg(rt_of(w)), at = std::to_string(run.at) + "u";
+    switch (fn_of(w)) {
+    case 16: case 18:
+        if (run.waits_after) return "";
+        return "if (!sf) mult_wait_ready_inline(cpu); else if (!vt_rwait(cpu, " + at + ", " + std::to_string(run.cycles) + "u, " +
+               (run.counting ? "1" : "0") + ")) { timed_run_leave(cpu, &" + run.bail + "); sf = 0; mult_wait_ready(cpu); } " +
+               set(rd_of(w), fn_of(w) == 16 ? "cpu->hi" : "cpu->lo");
+    case 24: case 25: return "vt_rmult(cpu, sf, " + at + ", " + s + ", " + t + ", " + (fn_of(w) == 24 ? "1" : "0") + ");";
+    default: return "vt_div(cpu, " + s + ", " + t + ", " + (fn_of(w) == 26 ? "1" : "0") + ", sf, " + at + ");";
+    }
+}
+
+}  // namespace
+
+std::string wait_after(uint32_t w) { return "mult_wait_ready_inline(cpu); " + set(rd_of(w), fn_of(w) == 16 ? "cpu->hi" : "cpu->lo"); }
+
+namespace {
+
+std::string special(uint32_t pc, uint32_t w, const RunSite* run) {
     const std::string s = reg(rs_of(w)), t = reg(rt_of(w));
     const uint32_t rd = rd_of(w), sa = sa_of(w);
+    if (run && !run->quick && reads_clock(w)) return run_clock(*run, w);
     switch (fn_of(w)) {
     case 0: return set(rd, t + " << " + std::to_string(sa));
     case 2: return set(rd, t + " >> " + std::to_string(sa));
@@ -32,14 +54,14 @@ std::string special(uint32_t pc, uint32_t w) {
     case 7: return set(rd, "(uint32_t)((int32_t)" + t + " >> (" + s + " & 31))");
     case 12: return "if (vt_syscall(cpu, " + hex(pc) + ")) return;";
     case 13: return "report_guest_break(cpu, " + hex((w >> 6) & 0xFFFFF) + ", " + hex(pc) + ");";
-    case 16: return "mult_wait_ready(cpu); " + set(rd, "cpu->hi");
+    case 16: return "mult_wait_ready_inline(cpu); " + set(rd, "cpu->hi");
     case 17: return "cpu->hi = " + s + ";";
-    case 18: return "mult_wait_ready(cpu); " + set(rd, "cpu->lo");
+    case 18: return "mult_wait_ready_inline(cpu); " + set(rd, "cpu->lo");
     case 19: return "cpu->lo = " + s + ";";
     case 24: return "vt_mult(cpu, " + s + ", " + t + ");";
     case 25: return "vt_multu(cpu, " + s + ", " + t + ");";
-    case 26: return "vt_div(cpu, " + s + ", " + t + ", 1);";
-    case 27: return "vt_div(cpu, " + s + ", " + t + ", 0);";
+    case 26: return "vt_div(cpu, " + s + ", " + t + ", 1, 0, 0);";
+    case 27: return "vt_div(cpu, " + s + ", " + t + ", 0, 0, 0);";
     case 32: return set(rd, "vt_add(cpu, " + s + ", " + t + ")");
     case 33: return set(rd, s + " + " + t);
     case 34: return set(rd, "vt_sub(cpu, " + s + ", " + t + ")");
@@ -70,6 +92,10 @@ std::string cop0(uint32_t pc, uint32_t w) {
 // A store of a timed run: plain RAM inline, else its step and the callback.
 std::string run_store(uint32_t pc, uint32_t w, const RunSite& run) {
     const uint32_t op = op_of(w);
+    if (op == 42 || op == 46)
+        return "{ const uint32_t a = " + address_expr(w) + "; last_store_pc = " + hex(pc) + "; vt_rsmerge(cpu, &sf, &" +
+               run.bail + ", " + hex(pc) + ", " + hex(named_regs(w)) + ", a, " + reg(rt_of(w)) + ", " +
+               (op == 42 ? "1" : "0") + "); }";
     const std::string width = op == 40 ? "1" : op == 41 ? "2" : "4";
     const std::string v = reg(rt_of(w)) + (op == 40 ? " & 0xFFu" : op == 41 ? " & 0xFFFFu" : "");
     const std::string head = "{ const uint32_t a = " + address_expr(w) + "; last_store_pc = " + hex(pc) + "; ";
@@ -151,8 +177,9 @@ std::string load_value(uint32_t pc, uint32_t w, const std::string& a, const RunS
     case 33: return "(uint32_t)(int32_t)(int16_t)" + load + args + ", 2)";
     case 37: return load + args + ", 2)";
     case 35: return load + args + ", 4)";
-    case 34: return run ? "" : "vt_lwl" + args + ")";
-    case 38: return run ? "" : "vt_lwr" + args + ")";
+    case 34: case 38:
+        if (quick) return "";
+        return run ? "vt_rmerge" + args + ", " + (op_of(w) == 34 ? "1" : "0") + ")" : (op_of(w) == 34 ? "vt_lwl" : "vt_lwr") + args + ")";
     default: return "";
     }
 }
@@ -164,10 +191,11 @@ std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite
         return "{ const uint32_t a = " + address_expr(w) + "; " + load_check(pc, w, check_align) + quick +
                set(rt, load_value(pc, w, "a", run)) + " }";
     }
-    if (run && (op == 40 || op == 41 || op == 43)) return run_store(pc, w, *run);
+    // (a quick form takes no merge: emit_loop)
+    if (run && (op == 40 || op == 41 || op == 43 || op == 42 || op == 46)) return run_store(pc, w, *run);
     const std::string st = step(pc, w, run), s = reg(rs_of(w));
     switch (op) {
-    case 0: return st + special(pc, w);
+    case 0: return st + special(pc, w, run);
     case 8: return st + set(rt, "vt_add(cpu, " + s + ", " + hex(simm(w)) + ")");
     case 9: return st + set(rt, s + " + " + hex(simm(w)));
     case 10: return st + set(rt, "(uint32_t)((int32_t)" + s + " < (int32_t)" + hex(simm(w)) + ")");

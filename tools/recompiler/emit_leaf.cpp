@@ -57,7 +57,7 @@ std::optional<LeafRun> leaf_run(const GuestImage& image, uint32_t entry) {
     LeafRun run;
     for (uint32_t a = entry;; a += 4) {
         uint32_t w = 0;
-        if (!image.word(a, &w) || is_load(w) || is_store(w)) return std::nullopt;
+        if (!image.word(a, &w) || is_load(w) || is_store(w) || run_extra(w)) return std::nullopt;
         run.words.push_back(w);
         run.pcs.push_back(a);
         if (run.words.size() >= 2 && is_control(run.words[run.words.size() - 2])) break;

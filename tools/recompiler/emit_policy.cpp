@@ -68,7 +68,8 @@ bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Functio
     std::vector<uint32_t> words;
     for (uint32_t a = f.entry; a <= last + 4; a += 4) {
         uint32_t w = 0;
-        if ((a <= last && !f.insns.count(a)) || !image.word(a, &w) || !run_capable(w) || op_of(w) >= 40) return false;
+        if ((a <= last && !f.insns.count(a)) || !image.word(a, &w) || !run_capable(w) || run_extra(w) || op_of(w) >= 40)
+            return false;
         if (insn_written_reg(w) == 29 || insn_written_reg(w) == 31 || !site_hooks(policy, image, {a}).empty()) return false;
         if (listed_site(policy, a)) return false;
         if (is_control(w) != (a == last) || (a == last && (!is_jump_reg(w) || fn_of(w) != 8 || rs_of(w) != 31))) return false;

@@ -35,6 +35,12 @@ struct Sim {
         *v = 0;
         return true;
     }
+    // The same without the guard's test of counter 0: false where unknown.
+    bool peek(int* v) const {
+        if (consume < 0) return *v = 0, true;
+        const auto it = lp.find(consume);
+        return it != lp.end() && (*v = it->second, it->second != kEntryLast);
+    }
     bool step(uint32_t read_mask) {
         int v;
         if (!current(&v)) return false;
@@ -78,10 +84,11 @@ bool special_capable(uint32_t w) {
     switch (fn_of(w)) {
     case 0: case 2: case 3: case 4: case 6: case 7:  // shifts
     case 8: case 9:                                  // jr, jalr (with their slot)
-    case 17: case 19:                                // mthi, mtlo
+    case 16: case 17: case 18: case 19:              // mfhi, mthi, mflo, mtlo
+    case 24: case 25: case 26: case 27:              // mult, multu, div, divu
     case 33: case 35: case 36: case 37: case 38: case 39: case 42: case 43:
         return true;
-    default: return false;  // system calls, hi/lo reads and MULT/DIV read the clock, ADD/SUB may trap
+    default: return false;  // system calls, ADD/SUB may trap
     }
 }
 
@@ -94,16 +101,30 @@ bool run_capable(uint32_t w) {
     case 0: return special_capable(w);
     case 1: case 2: case 3: case 4: case 5: case 6: case 7: return true;
     case 9: case 10: case 11: case 12: case 13: case 14: case 15: return true;
-    case 32: case 33: case 35: case 36: case 37: return true;  // not the merging loads
-    case 40: case 41: case 43: return true;                    // not the merging stores
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: return true;
+    case 40: case 41: case 42: case 43: case 46: return true;
     default: return false;
     }
+}
+
+bool reads_clock(uint32_t w) {
+    const uint32_t fn = fn_of(w);
+    return op_of(w) == 0 && (fn == 16 || fn == 18 || (fn >= 24 && fn <= 27));
+}
+
+bool run_extra(uint32_t w) {
+    const uint32_t op = op_of(w);
+    return reads_clock(w) || op == 34 || op == 38 || op == 42 || op == 46;
 }
 
 bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, size_t irq_load) {
     Sim s;
     out->before.clear();
+    out->counting.clear();
     out->has_loads = false;
+    out->stalls = false;
+    out->waits_last = false;
+    out->counting_after = 0;
     for (size_t i = 0; i < words.size(); ++i) {
         const uint32_t w = words[i];
         const Sim saved = s;
@@ -116,7 +137,22 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
             *stop = i;
             return false;
         }
+        int v = 0;
+        const bool counting = !s.peek(&v) || v != 0;
+        const bool waits = op_of(w) == 0 && (fn_of(w) == 16 || fn_of(w) == 18);
+        const bool slot = i > 0 && is_control(words[i - 1]);
+        if (waits && counting && (slot || i + 1 < words.size())) {
+            // its wait goes after the run's end: the run ends with it, or before its branch
+            s = saved;
+            out->before.pop_back();
+            *stop = slot ? i : i + 1;
+            return false;
+        }
+        out->waits_last = waits && counting;
+        out->counting_after = out->waits_last ? size_t(v > 0 ? v : 8) : 0;
+        out->counting.push_back(counting);
         out->has_loads |= is_load(w);
+        out->stalls |= waits && !counting;
     }
     out->end = s.point();
     out->reads_counter0 = s.reads_counter0;
@@ -132,6 +168,8 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
         if (stop < words.size() && slot[stop] && stop > 0) --stop;  // the branch goes with its slot
         if (stop < words.size()) time_run(std::vector<uint32_t>(words.begin(), words.begin() + long(stop)), &run.timing, &stop);
         const size_t take = stop ? stop : 1;  // a word no run may start with runs on its own
+        const bool run_waits = run.timing.waits_last;
+        const size_t counting = run.timing.counting_after;
         if (stop >= kMinRun) {
             run.pcs.assign(pcs.begin(), pcs.begin() + long(stop));
             const size_t index = plan.runs.size();
@@ -140,6 +178,20 @@ void add_runs(RunPlan& plan, std::vector<uint32_t> pcs, std::vector<uint32_t> wo
             plan.runs.push_back(std::move(run));
         }
         const size_t drop = take + (take < slot.size() && slot[take] ? 1 : 0);
+        // after a run that waits at its end with a delay counting, the steps the delay may
+        // still count in (its stall may leave some) are a run of their own, whose guard
+        // takes them in the fast form where it left none; the run after them finds none
+        if (stop >= kMinRun && run_waits && drop < pcs.size()) {
+            size_t n = 0, at = drop;
+            for (; n < counting && at < pcs.size(); ++n) at += 1 + (at + 1 < slot.size() && slot[at + 1] ? 1 : 0);
+            add_runs(plan, std::vector<uint32_t>(pcs.begin() + long(drop), pcs.begin() + long(at)),
+                     std::vector<uint32_t>(words.begin() + long(drop), words.begin() + long(at)),
+                     std::vector<bool>(slot.begin() + long(drop), slot.begin() + long(at)));
+            pcs.erase(pcs.begin(), pcs.begin() + long(at));
+            words.erase(words.begin(), words.begin() + long(at));
+            slot.erase(slot.begin(), slot.begin() + long(at));
+            continue;
+        }
         pcs.erase(pcs.begin(), pcs.begin() + long(drop));
         words.erase(words.begin(), words.begin() + long(drop));
         slot.erase(slot.begin(), slot.begin() + long(drop));
@@ -234,18 +286,21 @@ std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails
     return "vt_lines_known(&" + seen + ") || (" + cold + line_tests(pcs) + "vt_lines_seen(&" + seen + "))";
 }
 
-std::string run_go(const RunTiming& t, const std::string& word) {
-    return "vt_run_go(cpu, " + std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
-           (t.has_loads ? "1" : "0") + ", " + word + ")";
+std::string run_go(const RunTiming& t, const std::string& word, uint32_t overlap) {
+    const std::string args = std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
+                             (t.has_loads ? "1" : "0") + ", " + word;
+    return overlap ? "vt_run_go_over(cpu, " + args + ", " + hex(overlap) + ")" : "vt_run_go(cpu, " + args + ")";
 }
+
+uint32_t first_step_ends(uint32_t w) { return (is_load(w) && !run_extra(w) ? ~0u : named_regs(w)) & ~1u; }
 
 std::string run_pass(const RunTiming& t) {
     return std::string("vt_run_pass(cpu, ") + (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")";
 }
 
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
-                      const std::string& word) {
-    const std::string g = "(" + run_lines(pcs, bails, true) + ") ? " + run_go(t, word) + " : 0";
+                      const std::string& word, uint32_t overlap) {
+    const std::string g = "(" + run_lines(pcs, bails, true) + ") ? " + run_go(t, word, overlap) + " : 0";
     return memory ? "vt_run_mem(cpu, " + g + ")" : g;
 }
 

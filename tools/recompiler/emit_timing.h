@@ -30,13 +30,28 @@ struct RunPoint {
 struct RunTiming {
     std::vector<RunPoint> before;  // before each instruction
     RunPoint end;                  // after the last
+    std::vector<bool> counting;    // after each instruction's step, a load delay may count at the consumed counter
     bool reads_counter0 = false;   // the guard must see load_pending[0] at 0
     bool has_loads = false;
+    bool stalls = false;           // a read of hi or lo may stall: the run's cycles are its least
+    // The last word reads hi or lo with a load delay counting (its stall would run the
+    // delay down): it waits after the run's end, where the fields are the steps' own.
+    bool waits_last = false;
+    // Then how many steps after it the delay may still count (the stall may leave some of
+    // it): no run starts before they have run.
+    size_t counting_after = 0;
+    // The point after the step of the instruction at index i.
+    const RunPoint& after(size_t i) const { return i + 1 < before.size() ? before[i + 1] : end; }
 };
 
 // Whether the word can sit in a timed run (its timing is the plain per-instruction step,
 // or a plain RAM load or store); control transfers count with their delay slot apart.
 bool run_capable(uint32_t w);
+// Of those, the words whose fast form reads the clock (MULT and DIV set the result's ready
+// cycle, MFHI and MFLO wait for it) and the unaligned merges: the runs' own code takes
+// them, the loops' quick forms, the laid-out leaves and the poll loops' timing do not.
+bool reads_clock(uint32_t w);
+bool run_extra(uint32_t w);
 
 // The timing of the words `words` (in order, a control transfer followed by its slot)
 // from an accepted entry state; false when some step needs a field the guard cannot
@@ -90,15 +105,20 @@ std::string run_point_record(const RunPoint& p, const std::string& bails);
 // an expression of the run's sf; it dates its cache-line test in the record named as
 // `bails` with E for C (seen_name). With `memory` (a run whose loads and stores pay for
 // it) the fast form also takes the memory test once; `word` is the expression of the
-// checkpoint word it reads (vt_run_go).
+// checkpoint word it reads (vt_run_go); `overlap` as for run_go.
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails,
-                      bool memory = false, const std::string& word = "0");
+                      bool memory = false, const std::string& word = "0", uint32_t overlap = 0);
 std::string seen_name(const std::string& bails);
 // Its parts: the cache-line test (`warm`: with the cold run's retry count; else a cold
 // run fails it), and the rest of it, which may fold the deferred word into the counter
 // and so comes last.
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm);
-std::string run_go(const RunTiming& t, const std::string& word);
+// `overlap`: the registers (first_step_ends) whose load delay the guard may find counting,
+// the run's first step overlapping it (vt_run_go_over); 0: none.
+std::string run_go(const RunTiming& t, const std::string& word, uint32_t overlap = 0);
+// The registers whose counting delay the step of w, a run's first, ends: those it reads,
+// or any for a load (not a merge).
+uint32_t first_step_ends(uint32_t w);
 // The same inside a laid pass, whose head tested the deadline's room (vt_run_pass).
 std::string run_pass(const RunTiming& t);
 // The line tests alone, each followed by " && ".
@@ -109,7 +129,7 @@ std::string line_tests(const std::vector<uint32_t>& pcs);
 bool end_without_delay(const RunPoint& p);
 
 // Shorter runs cost more in their guard than their steps would.
-constexpr size_t kMinRun = 2;
+constexpr size_t kMinRun = 1;
 
 // Adds the run of `pcs` (words `words`, `slot` marking delay slots) to the plan, cut
 // where the timing needs a field no guard vouches for (never between a branch and its

@@ -1,16 +1,10 @@
 // MULT/DIV latency, the GTE's busy time and the per-instruction load-delay step.
 #include "core/cpu/cpu_timing.h"
 
+#include "core/cpu/timing_inline.h"
 #include "core/time/sched.h"
 
 namespace {
-
-// Latency by the magnitude of the first operand.
-uint32_t mult_latency(uint32_t magnitude) {
-    if (magnitude < 0x800) return 7;
-    if (magnitude < 0x100000) return 10;
-    return 14;
-}
 
 constexpr uint8_t kGteLatency[64] = {
     /* 0x00 */ 14, 14, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 5, 0, 0, 0,
@@ -45,26 +39,17 @@ void instr_step(cpu_state* cpu, uint32_t read_reg_mask) {
     cpu->pending_reg = CPU_NO_REG;
 }
 
-uint32_t mult_latency_signed(uint32_t operand) {
-    return mult_latency(int32_t(operand) < 0 ? ~operand : operand);
-}
+uint32_t mult_latency_signed(uint32_t operand) { return mult_latency_signed_inline(operand); }
 
-uint32_t mult_latency_unsigned(uint32_t operand) { return mult_latency(operand); }
+uint32_t mult_latency_unsigned(uint32_t operand) { return mult_latency_of(operand); }
 
-void mult_set_ready(cpu_state* cpu, uint32_t latency) {
-    sched_fold_deferred();
-    cpu->mult_ready_cycle = counter() + scale_cycles(latency);
-}
+void mult_set_ready(cpu_state* cpu, uint32_t latency) { mult_set_ready_inline(cpu, latency); }
 
-void mult_wait_ready(cpu_state* cpu) {
-    sched_fold_deferred();
-    if (cpu->mult_ready_cycle <= counter()) return;
-    const uint64_t wait = cpu->mult_ready_cycle - counter();
-    if (wait == 1) {  // the issuing instruction's own cycle covers it
-        cpu->mult_ready_cycle -= 1;
-        return;
-    }
+void mult_wait_ready(cpu_state* cpu) { mult_wait_ready_inline(cpu); }
+
+void mult_wait_stall(cpu_state* cpu, uint64_t wait) {
     stall(wait);
+    // the stall runs down a pending load too
     uint8_t& current = cpu->load_pending[cpu->load_consume_reg];
     current = wait >= current ? 0 : uint8_t(current - wait);
 }

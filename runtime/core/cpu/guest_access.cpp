@@ -38,52 +38,22 @@ uint8_t* guest_ram_span(uint32_t addr, uint32_t length) {
 
 void guest_set_aligned_read(guest_aligned_read_fn fn) { aligned_read = fn; }
 
-uint32_t guest_lwl(cpu_state* cpu, uint32_t addr, uint32_t old, uint32_t dest_reg,
-                   uint32_t src_mask) {
-    const uint32_t w = merge_read(cpu, addr, dest_reg, src_mask);
-    switch (addr & 3) {
-    case 0: return (old & 0x00FFFFFFu) | (w << 24);
-    case 1: return (old & 0x0000FFFFu) | (w << 16);
-    case 2: return (old & 0x000000FFu) | (w << 8);
-    default: return w;
-    }
+uint32_t guest_lwl(cpu_state* cpu, uint32_t addr, uint32_t old, uint32_t dest_reg, uint32_t src_mask) {
+    return guest_merge_lwl(old, merge_read(cpu, addr, dest_reg, src_mask), addr);
 }
 
-uint32_t guest_lwr(cpu_state* cpu, uint32_t addr, uint32_t old, uint32_t dest_reg,
-                   uint32_t src_mask) {
-    const uint32_t w = merge_read(cpu, addr, dest_reg, src_mask);
-    switch (addr & 3) {
-    case 0: return w;
-    case 1: return (old & 0xFF000000u) | (w >> 8);
-    case 2: return (old & 0xFFFF0000u) | (w >> 16);
-    default: return (old & 0xFFFFFF00u) | (w >> 24);
-    }
+uint32_t guest_lwr(cpu_state* cpu, uint32_t addr, uint32_t old, uint32_t dest_reg, uint32_t src_mask) {
+    return guest_merge_lwr(old, merge_read(cpu, addr, dest_reg, src_mask), addr);
 }
 
 void guest_swl(cpu_state* cpu, uint32_t addr, uint32_t v) {
     const uint32_t word = addr & ~3u;
-    const uint32_t c = cpu->read32(word);
-    uint32_t n;
-    switch (addr & 3) {
-    case 0: n = (c & 0xFFFFFF00u) | (v >> 24); break;
-    case 1: n = (c & 0xFFFF0000u) | (v >> 16); break;
-    case 2: n = (c & 0xFF000000u) | (v >> 8); break;
-    default: n = v; break;
-    }
-    cpu->write32(word, n);
+    cpu->write32(word, guest_merge_swl(cpu->read32(word), v, addr));
 }
 
 void guest_swr(cpu_state* cpu, uint32_t addr, uint32_t v) {
     const uint32_t word = addr & ~3u;
-    const uint32_t c = cpu->read32(word);
-    uint32_t n;
-    switch (addr & 3) {
-    case 0: n = v; break;
-    case 1: n = (c & 0x000000FFu) | (v << 8); break;
-    case 2: n = (c & 0x0000FFFFu) | (v << 16); break;
-    default: n = (c & 0x00FFFFFFu) | (v << 24); break;
-    }
-    cpu->write32(word, n);
+    cpu->write32(word, guest_merge_swr(cpu->read32(word), v, addr));
 }
 
 }  // extern "C"

@@ -64,6 +64,41 @@ typedef uint32_t (*guest_aligned_read_fn)(cpu_state* cpu, uint32_t addr, uint32_
                                           uint32_t src_mask);
 void guest_set_aligned_read(guest_aligned_read_fn fn);
 
+/* The merges themselves: the aligned word `mem` (or `cur`, the word a store merges into)
+ * with the register's value, by the address's low two bits. */
+GUEST_PART_INLINE uint32_t guest_merge_lwl(uint32_t old, uint32_t mem, uint32_t addr) {
+    switch (addr & 3) {
+    case 0: return (old & 0x00FFFFFFu) | (mem << 24);
+    case 1: return (old & 0x0000FFFFu) | (mem << 16);
+    case 2: return (old & 0x000000FFu) | (mem << 8);
+    default: return mem;
+    }
+}
+GUEST_PART_INLINE uint32_t guest_merge_lwr(uint32_t old, uint32_t mem, uint32_t addr) {
+    switch (addr & 3) {
+    case 0: return mem;
+    case 1: return (old & 0xFF000000u) | (mem >> 8);
+    case 2: return (old & 0xFFFF0000u) | (mem >> 16);
+    default: return (old & 0xFFFFFF00u) | (mem >> 24);
+    }
+}
+GUEST_PART_INLINE uint32_t guest_merge_swl(uint32_t cur, uint32_t v, uint32_t addr) {
+    switch (addr & 3) {
+    case 0: return (cur & 0xFFFFFF00u) | (v >> 24);
+    case 1: return (cur & 0xFFFF0000u) | (v >> 16);
+    case 2: return (cur & 0xFF000000u) | (v >> 8);
+    default: return v;
+    }
+}
+GUEST_PART_INLINE uint32_t guest_merge_swr(uint32_t cur, uint32_t v, uint32_t addr) {
+    switch (addr & 3) {
+    case 0: return v;
+    case 1: return (cur & 0x000000FFu) | (v << 8);
+    case 2: return (cur & 0x0000FFFFu) | (v << 16);
+    default: return (cur & 0x00FFFFFFu) | (v << 24);
+    }
+}
+
 uint32_t guest_lwl(cpu_state* cpu, uint32_t addr, uint32_t old, uint32_t dest_reg,
                    uint32_t src_mask);
 uint32_t guest_lwr(cpu_state* cpu, uint32_t addr, uint32_t old, uint32_t dest_reg,

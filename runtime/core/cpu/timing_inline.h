@@ -74,6 +74,37 @@ static inline void instr_step_inline(cpu_state* cpu, uint32_t read_reg_mask) {
     cpu->pending_reg = CPU_NO_REG;
 }
 
+/* MULT's latency by the magnitude of its first operand (mult_latency_signed and
+ * _unsigned inline). */
+static inline uint32_t mult_latency_of(uint32_t magnitude) {
+    return magnitude < 0x800u ? 7u : magnitude < 0x100000u ? 10u : 14u;
+}
+static inline uint32_t mult_latency_signed_inline(uint32_t operand) {
+    return mult_latency_of((int32_t)operand < 0 ? ~operand : operand);
+}
+
+/* MULT/DIV issue and the HI/LO wait (mult_set_ready, mult_wait_ready) inline: the
+ * deferred cycles folded first (sched_add_cycles with none of its own folds them), the
+ * latency through the scale; a stall of two cycles or more out of line. */
+void mult_wait_stall(cpu_state* cpu, uint64_t wait);
+static inline void mult_set_ready_inline(cpu_state* cpu, uint32_t latency) {
+    sched_state_t* s = &sched_state;
+    if (s->deferred) sched_add_cycles(0);
+    cpu->mult_ready_cycle = s->counter + (s->scale == SCHED_SCALE_ONE ? latency : scale_cycles(latency));
+}
+static inline void mult_wait_ready_inline(cpu_state* cpu) {
+    sched_state_t* s = &sched_state;
+    uint64_t ready;
+    if (s->deferred) sched_add_cycles(0);
+    ready = cpu->mult_ready_cycle;
+    if (ready <= s->counter) return;
+    if (ready - s->counter == 1) { /* the issuing instruction's own cycle covers it */
+        cpu->mult_ready_cycle = ready - 1;
+        return;
+    }
+    mult_wait_stall(cpu, ready - s->counter);
+}
+
 /* mem_load_delay while the load timing is plain, of an access of `access` cycles (its
  * region's wait plus the base 2). */
 static inline void plain_load_delay_inline(cpu_state* cpu, uint32_t rt, uint32_t src_mask, uint32_t access) {

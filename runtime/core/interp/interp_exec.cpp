@@ -116,7 +116,7 @@ void divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
         cpu->lo = a / b;
         cpu->hi = a % b;
     }
-    mult_set_ready(cpu, DIV_LATENCY);
+    mult_set_ready_inline(cpu, DIV_LATENCY);
 }
 
 // A write to SR or CAUSE that leaves a software interrupt pending and enabled is
@@ -172,22 +172,22 @@ int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
         hle_syscall(cpu);
         return cpu->pc != 0;
     case 13: report_guest_break(cpu, (w >> 6) & 0xFFFFF, pc); break;
-    case 16: mult_wait_ready(cpu); set(cpu, rd, cpu->hi); break;
+    case 16: mult_wait_ready_inline(cpu); set(cpu, rd, cpu->hi); break;
     case 17: cpu->hi = s; break;
-    case 18: mult_wait_ready(cpu); set(cpu, rd, cpu->lo); break;
+    case 18: mult_wait_ready_inline(cpu); set(cpu, rd, cpu->lo); break;
     case 19: cpu->lo = s; break;
     case 24: {
         const int64_t p = int64_t(int32_t(s)) * int64_t(int32_t(t));
         cpu->lo = uint32_t(p);
         cpu->hi = uint32_t(uint64_t(p) >> 32);
-        mult_set_ready(cpu, mult_latency_signed(s));
+        mult_set_ready_inline(cpu, mult_latency_signed_inline(s));
         break;
     }
     case 25: {
         const uint64_t p = uint64_t(s) * t;
         cpu->lo = uint32_t(p);
         cpu->hi = uint32_t(p >> 32);
-        mult_set_ready(cpu, mult_latency_unsigned(s));
+        mult_set_ready_inline(cpu, mult_latency_of(s));
         break;
     }
     case 26: divide(cpu, s, t, true); break;

@@ -45,24 +45,6 @@ inline uint32_t delayed_read(cpu_state* cpu, uint32_t addr, uint32_t rt, uint32_
     return width == 2 ? mem_read16_delayed(cpu, addr, rt, mask) : mem_read8_delayed(cpu, addr, rt, mask);
 }
 
-uint32_t merge_left(uint32_t old, uint32_t mem, uint32_t a) {
-    switch (a & 3) {
-    case 0: return (old & 0x00FFFFFFu) | (mem << 24);
-    case 1: return (old & 0x0000FFFFu) | (mem << 16);
-    case 2: return (old & 0x000000FFu) | (mem << 8);
-    default: return mem;
-    }
-}
-
-uint32_t merge_right(uint32_t old, uint32_t mem, uint32_t a) {
-    switch (a & 3) {
-    case 0: return mem;
-    case 1: return (old & 0xFF000000u) | (mem >> 8);
-    case 2: return (old & 0xFFFF0000u) | (mem >> 16);
-    default: return (old & 0xFFFFFF00u) | (mem >> 24);
-    }
-}
-
 }  // namespace
 
 namespace interp_detail {
@@ -97,8 +79,8 @@ int32_t exec_load(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t op) {
         if (a & 3) return address_error(cpu, pc, a, kLoadError);
         set(cpu, rt, delayed_read<4>(cpu, a, rt, mask));
         return 0;
-    case 34: set(cpu, rt, merge_left(cpu->r[rt], interp_aligned_read(cpu, a & ~3u, rt, mask), a)); return 0;
-    default: set(cpu, rt, merge_right(cpu->r[rt], interp_aligned_read(cpu, a & ~3u, rt, mask), a)); return 0;
+    case 34: set(cpu, rt, guest_merge_lwl(cpu->r[rt], interp_aligned_read(cpu, a & ~3u, rt, mask), a)); return 0;
+    default: set(cpu, rt, guest_merge_lwr(cpu->r[rt], interp_aligned_read(cpu, a & ~3u, rt, mask), a)); return 0;
     }
 }
 

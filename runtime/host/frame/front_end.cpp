@@ -136,6 +136,7 @@ int window_front_end(const front_end_request& r) {
     sync_to_host_refresh(true, true);
 
     if (gl_kind) {
+        host_measure_window_scale(front.window);
         if (host_gl().set_swap_interval) host_gl().set_swap_interval(host_swap_interval_request());
         front.gl_context = host_gl().init_context && host_gl().init_context(front.window);
         if (!front.gl_context) gpu_select_renderer(RENDERER_KIND_SOFTWARE);

@@ -178,6 +178,8 @@ int regional_launch_backend(const RegionalProfile& p, const std::string& disc, c
         std::fprintf(stderr, "morvelant: cannot start %s: %s\n", words[0].c_str(), std::strerror(err));
         return 1;
     }
+    // Only a started program makes the disc the remembered choice.
+    save_european_selection(p, disc);
     return 0;
 }
 

@@ -29,7 +29,7 @@ bool regional_is_this_backend(const RegionalProfile& profile);
 int32_t regional_select_for_disc(const std::string& disc);
 void save_european_selection(const RegionalProfile& profile, const std::string& disc);
 /* Starts the profile's program with the disc: {backend, "--disc", disc, extra...}.
- * 0 started, 1 not. */
+ * 0 started (the selection is then saved), 1 not (nothing saved). */
 int regional_launch_backend(const RegionalProfile& profile, const std::string& disc,
                             const std::vector<std::string>& extra = {});
 /* Starts the chosen profile's program; 1 when none was chosen or it could not start. */

@@ -52,7 +52,6 @@ int with_profile(const RegionalProfile& p, const std::string& disc, const presca
         return -1;
     }
     if (!f.route_probe) {
-        save_european_selection(p, disc);
         return regional_launch_backend(p, disc, forwarded);
     }
     return regional_select_for_disc(disc) == 1 ? regional_handoff() : 1;

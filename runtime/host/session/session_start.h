@@ -4,6 +4,7 @@
 #ifndef MORVELANT_HOST_SESSION_START_H
 #define MORVELANT_HOST_SESSION_START_H
 #include <cstdint>
+#include <string>
 
 /* What mods select while their plan is armed; -1 means none. */
 struct session_mod_selections {
@@ -12,6 +13,7 @@ struct session_mod_selections {
     int32_t disc_divisor = -1;
     int32_t disc_instant_budget = -1;
     bool extended_cards = false;  // an extended memory-card provider pair is registered
+    std::string bezel_artwork;    // empty: none
 };
 session_mod_selections& session_mod_selected();
 

@@ -9,6 +9,7 @@
 
 #include "devices/cdrom/cdrom_roster.h"
 #include "host/menu/service_table.h"
+#include "host/startup/media_choice.h"
 #include "state/savestate.h"
 
 namespace {
@@ -30,7 +31,9 @@ void start_disc_roster(const startup_state& s) {
     std::vector<std::string> paths;
     int current = 1;
     if (s.game && s.game->discs.size() >= 2) {
-        for (const auto& p : s.game->discs) paths.push_back(p.string());
+        // Each entry as it would be mounted: a track file beside its sheet changes to the
+        // sheet, a sheet whose payload is missing to the file that is there.
+        for (const auto& p : s.game->discs) paths.push_back(play_image_path(p).string());
         current = s.selected_disc;
     } else if (!s.disc.empty()) {
         paths.push_back(s.disc.string());

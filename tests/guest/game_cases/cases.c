@@ -191,6 +191,29 @@ void case_timing(void) {
     REG32(I_MASK) = 0;
 }
 
+/* Divides and multiplies whose results are read at once, a load's delay counting or
+ * not: the reads' stalls inside the runs' fast forms. */
+static const unsigned stall_table[8] = {3, 0x10001, 77, 0x7FFFFFFF, 5, 0x800, 999999, 1};
+static unsigned stall_loop(unsigned n, unsigned s) {
+    for (unsigned i = 1; i <= n; ++i) {
+        const unsigned t = stall_table[i & 7];
+        s = s / (i | 1) + s * t + s % (i + 7) + (unsigned)((int)s / (int)(t | 1));
+    }
+    return s;
+}
+
+/* The stalls with root counter 2 interrupting often (its events fall inside them at
+ * every offset), then seldom. */
+void case_stalls(void) {
+    guest_start_timer2(0x1F3, 0x40);
+    set_sr(0x00400401);
+    OUT[0] = stall_loop(3000, 12345);
+    guest_start_timer2(0x3FF1, 0x40);
+    OUT[1] = stall_loop(300, OUT[0]);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+}
+
 /* The run edges with root counter 2 interrupting often, then seldom. */
 void case_edges(void) {
     for (unsigned i = 0; i < 10; ++i) OUT[i] = i * 0x01010101u + 3;

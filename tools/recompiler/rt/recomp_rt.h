@@ -198,6 +198,28 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
+/* The guard of a run whose first step ends a load delay counting at the counter it
+ * consumes (`first`: the registers whose delay it ends: it reads them, or, a load, any):
+ * vt_run_go's, and where only that delay stood in its way, the fast form all the same.
+ * That step overlaps the load, charging nothing where the fast form's count has it
+ * charge a cycle, and clears the counter: the guard clears it and takes that cycle off
+ * the counter, which every step after it then finds as after a guard that saw no delay
+ * (a leave at the first step takes it in full). Not for a run whose steps read the clock
+ * or a device, which would find the counter a cycle early. */
+VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, uint32_t first) {
+    const uint32_t c = cpu->load_consume_reg;
+    const sched_state_t* s = &sched_state;
+    const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
+    if (sf || (qt & 2) || !((first >> c) & 1) || !cpu->load_pending[c]) return sf;
+    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || !(s->counter + s->deferred) ||
+        cpu->pending_reg != CPU_NO_REG || (counter0 && cpu->load_pending[0]))
+        return 0;
+    vt_run_charge(0);
+    cpu->load_pending[c] = 0;
+    --sched_state.counter;
+    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
+}
+
 /* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
  * path taken ahead, direct_leaf.h), changing nothing: where it would take its fast form,
  * *at moved past the run, *qt what the run's end passes on to the checkpoint after it
@@ -290,6 +312,65 @@ VT_RUN_INLINE uint32_t vt_rload_io(cpu_state* cpu, int* fast, int* io, const tim
         return guest_fast_load(off, width);
     *fast = 0;
     return vt_rload_slow(cpu, was, bail, pc, addr, rt, src_mask, width);
+}
+
+static inline uint32_t vt_lwl(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask);
+static inline uint32_t vt_lwr(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t rt, uint32_t src_mask);
+/* The merging loads of a run: the aligned word in the fast form, merged (its timing a
+ * word load's, as the interpreter's word read gives the merges), else as outside a run. */
+VT_RUN_INLINE uint32_t vt_rmerge(cpu_state* cpu, int* fast, const timed_run_point* bail, uint32_t pc, uint32_t addr,
+                                 uint32_t rt, uint32_t src_mask, int left) {
+    uint32_t off;
+    const int was = *fast;
+    const uint32_t old = cpu->r[rt];
+    if (vt_fast_at(was, addr & ~3u, 4, &off)) {
+        const uint32_t w = guest_fast_load(off, 4);
+        return left ? guest_merge_lwl(old, w, addr) : guest_merge_lwr(old, w, addr);
+    }
+    *fast = 0;
+    if (was) timed_run_leave(cpu, bail);
+    return left ? vt_lwl(cpu, pc, addr, rt, src_mask) : vt_lwr(cpu, pc, addr, rt, src_mask);
+}
+
+/* MULT and DIV in a run's fast form: the result ready `latency` after the instruction,
+ * whose counter is the run's entry counter with the run's stalls so far (nothing is
+ * deferred in the fast form) and `at`, the cycles its steps charged up to and with it;
+ * off the fast form, mult_set_ready. */
+VT_RUN_INLINE void vt_rready(cpu_state* cpu, int sf, uint32_t at, uint32_t latency) {
+    if (sf) cpu->mult_ready_cycle = sched_state.counter + at + latency;
+    else mult_set_ready_inline(cpu, latency);
+}
+VT_RUN_INLINE void vt_rmult(cpu_state* cpu, int sf, uint32_t at, uint32_t a, uint32_t b, int is_signed) {
+    if (is_signed) {
+        const int64_t p = (int64_t)(int32_t)a * (int64_t)(int32_t)b;
+        cpu->lo = (uint32_t)p;
+        cpu->hi = (uint32_t)((uint64_t)p >> 32);
+        vt_rready(cpu, sf, at, mult_latency_signed_inline(a));
+    } else {
+        const uint64_t p = (uint64_t)a * b;
+        cpu->lo = (uint32_t)p;
+        cpu->hi = (uint32_t)(p >> 32);
+        vt_rready(cpu, sf, at, mult_latency_of(a));
+    }
+}
+/* MFHI and MFLO in a run's fast form: mult_wait_ready at the instruction's counter (as
+ * vt_rready's). A stall of two cycles or more is charged there at once where it leaves
+ * the run room before the deadline (`cycles`: the run's cycles but its stalls) and no
+ * load delay counts at the consumed counter (`counting`), which it would run down; else 0
+ * with nothing done, and the run leaves its fast form for mult_wait_ready. */
+VT_RUN_INLINE int vt_rwait(cpu_state* cpu, uint32_t at, uint32_t cycles, int counting) {
+    sched_state_t* s = &sched_state;
+    const uint64_t now = s->counter + at, ready = cpu->mult_ready_cycle;
+    uint64_t wait;
+    if (ready <= now) return 1;
+    wait = ready - now;
+    if (wait == 1) { /* the issuing instruction's own cycle covers it */
+        cpu->mult_ready_cycle = ready - 1;
+        return 1;
+    }
+    if (counting || s->counter + wait + cycles >= s->deadline) return 0;
+    s->counter += wait;
+    return 1;
 }
 
 /* The context's store callback of that width. */
@@ -431,6 +512,25 @@ VT_RUN_INLINE uint32_t vt_quick_clear(uint32_t b, int64_t lo, int64_t hi, int32_
     return fit < n ? (uint32_t)fit : n;
 }
 
+/* The merging stores of a run: the aligned word read in the fast form, merged and stored
+ * as the run's word stores are; else as outside a run. */
+VT_RUN_INLINE void vt_rsmerge(cpu_state* cpu, int* fast, const timed_run_point* bail, uint32_t pc, uint32_t regs,
+                              uint32_t addr, uint32_t value, int left) {
+    uint32_t off;
+    const uint32_t word = addr & ~3u;
+    const int was = *fast;
+    if (vt_fast_at(was, word, 4, &off) && cpu->read32 == mem_read32) {
+        const uint32_t cur = guest_fast_load(off, 4);
+        vt_rstore(cpu, fast, bail, pc, regs, word, left ? guest_merge_swl(cur, value, addr) : guest_merge_swr(cur, value, addr), 4);
+        return;
+    }
+    *fast = 0;
+    if (was) timed_run_leave(cpu, bail);
+    vt_step(cpu, pc, regs);
+    if (left) guest_swl(cpu, addr, value);
+    else guest_swr(cpu, addr, value);
+}
+
 /* A store outside a timed run: plain RAM inline, else the callback. */
 VT_RUN_INLINE void vt_store(cpu_state* cpu, uint32_t addr, uint32_t value, uint32_t width) {
     if (!vt_store_inline(cpu, addr, value, width)) vt_store_fn(cpu, width)(addr, value);
@@ -462,18 +562,19 @@ static inline void vt_mult(cpu_state* cpu, uint32_t a, uint32_t b) {
     const int64_t p = (int64_t)(int32_t)a * (int64_t)(int32_t)b;
     cpu->lo = (uint32_t)p;
     cpu->hi = (uint32_t)((uint64_t)p >> 32);
-    mult_set_ready(cpu, mult_latency_signed(a));
+    mult_set_ready_inline(cpu, mult_latency_signed_inline(a));
 }
 
 static inline void vt_multu(cpu_state* cpu, uint32_t a, uint32_t b) {
     const uint64_t p = (uint64_t)a * b;
     cpu->lo = (uint32_t)p;
     cpu->hi = (uint32_t)(p >> 32);
-    mult_set_ready(cpu, mult_latency_unsigned(a));
+    mult_set_ready_inline(cpu, mult_latency_of(a));
 }
 
-/* The R3000A's results for a zero divisor and for the one signed overflow. */
-static inline void vt_div(cpu_state* cpu, uint32_t a, uint32_t b, int is_signed) {
+/* The R3000A's results for a zero divisor and for the one signed overflow; in a run's
+ * fast form (`sf`) its ready cycle as vt_rready sets it. */
+static inline void vt_div(cpu_state* cpu, uint32_t a, uint32_t b, int is_signed, int sf, uint32_t at) {
     if (b == 0) {
         cpu->lo = (is_signed && (int32_t)a < 0) ? 1u : 0xFFFFFFFFu;
         cpu->hi = a;
@@ -487,7 +588,8 @@ static inline void vt_div(cpu_state* cpu, uint32_t a, uint32_t b, int is_signed)
         cpu->lo = a / b;
         cpu->hi = a % b;
     }
-    mult_set_ready(cpu, DIV_LATENCY);
+    if (sf) cpu->mult_ready_cycle = sched_state.counter + at + DIV_LATENCY;
+    else mult_set_ready_inline(cpu, DIV_LATENCY);
 }
 
 /* SYSCALL: non-zero when the system call moved execution elsewhere (pc is set). */

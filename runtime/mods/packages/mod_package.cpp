@@ -1,0 +1,51 @@
+#include "mods/packages/mod_package.h"
+
+#include "mods/packages/mod_values.h"
+
+namespace MorvelantV4 {
+
+const ModFeature* ModPackage::find_feature(const std::string& feature_id) const {
+    for (const auto& f : features)
+        if (f.id == feature_id) return &f;
+    return nullptr;
+}
+
+const ModOption* ModPackage::find_option(const std::string& feature, const std::string& option_id) const {
+    for (const auto& o : options)
+        if (o.feature == feature && o.id == option_id) return &o;
+    return nullptr;
+}
+
+const ModResource* ModPackage::find_resource(const std::string& feature, const std::string& resource_id) const {
+    for (const auto& r : resources)
+        if (r.feature == feature && r.id == resource_id) return &r;
+    return nullptr;
+}
+
+bool ModPackage::ordered_integer_satisfied(const ModConstraint& constraint, const ModValueProvider& value_of,
+                                           std::string* reason) const {
+    if (constraint.kind != kConstraintOrderedInteger) return false;
+    auto label_of = [&](const std::string& option_id) {
+        const ModOption* o = find_option(constraint.feature, option_id);
+        return o ? o->label : option_id;
+    };
+    const bool up = constraint.direction == kDirectionNondecreasing;
+    for (size_t i = 1; i < constraint.options.size(); ++i) {
+        const std::string& prev = constraint.options[i - 1];
+        const std::string& cur = constraint.options[i];
+        int64_t a = 0, b = 0;
+        if (!parse_canonical_int64(value_of(prev), a) || !parse_canonical_int64(value_of(cur), b)) {
+            if (reason) *reason = "constraint references a non-integer value";
+            return false;
+        }
+        if (up ? b < a : a < b) {
+            if (reason)
+                *reason = label_of(prev) + (up ? " must be less than or equal to " : " must be greater than or equal to ") +
+                          label_of(cur);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace MorvelantV4
