@@ -100,16 +100,7 @@ double load_before_first_step_down(const std::vector<TraceRow>& rows, int start)
 // The trace's level column, a line a fed frame.
 std::vector<int> trace_levels(const std::string& path) {
     std::vector<int> levels;
-    std::stringstream lines(vt_test::read_file(path));
-    std::string line;
-    std::getline(lines, line);  // the heading
-    while (std::getline(lines, line)) {
-        std::stringstream cells(line);
-        std::string cell;
-        for (int k = 0; k < 8 && std::getline(cells, cell, ','); ++k) {
-        }
-        if (!cell.empty()) levels.push_back(std::atoi(cell.c_str()));
-    }
+    for (const TraceRow& row : trace_rows(path)) levels.push_back(row.level);
     return levels;
 }
 
