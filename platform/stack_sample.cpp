@@ -21,7 +21,8 @@ struct sampler_state {
     std::atomic<int> phase{kIdle};
     std::atomic_flag busy = ATOMIC_FLAG_INIT;  // one sample at a time
     std::atomic<int> installed{0};
-    pthread_t target{};
+    // Read by the handler before it may claim the request: atomic, as the phase is.
+    std::atomic<pthread_t> target{};
     void* frames[PLATFORM_STACK_SAMPLE_MAX_FRAMES + 8];
     int count = 0;
 };
@@ -42,7 +43,7 @@ uintptr_t interrupted_ip(void* context) {
 void on_sample_signal(int, siginfo_t*, void* context) {
     const int saved_errno = errno;
     int expected = kRequested;
-    if (pthread_equal(pthread_self(), sampler.target) &&
+    if (pthread_equal(pthread_self(), sampler.target.load()) &&
         sampler.phase.compare_exchange_strong(expected, kWriting)) {
         int n = backtrace(sampler.frames, int(sizeof sampler.frames / sizeof sampler.frames[0]));
         // Drop the handler's own frames: start at the interrupted instruction when the
@@ -100,11 +101,11 @@ int platform_sample_thread_stack(const platform_sample_target* target, uintptr_t
     if (!target || !target->valid || platform_sample_target_is_self(target) || max <= 0)
         return -1;
     if (sampler.busy.test_and_set()) return -1;
-    sampler.target = pthread_t(target->handle);
+    sampler.target.store(pthread_t(target->handle));
     sampler.count = 0;
     sampler.phase.store(kRequested);
     int result = -1;
-    if (pthread_kill(sampler.target, sample_signal()) == 0) {
+    if (pthread_kill(sampler.target.load(), sample_signal()) == 0) {
         const uint64_t until = platform_monotonic_ns() + timeout_ns;
         for (;;) {
             const int phase = sampler.phase.load();

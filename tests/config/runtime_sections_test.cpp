@@ -102,11 +102,23 @@ TEST(RuntimeSection, FillsTheRecord) {
     EXPECT_EQ(runtime_of("[runtime]\noverlay_region_floor = 0x7FFFFF\n").overlay_region_floor, 0x7FFFFFu);
 }
 
+// A port out of range is kept as the message the start-up warns with, not a failure.
+TEST(RuntimeSection, ADebugPortOutOfRangeIsRefusedAlone) {
+    for (const auto& [value, text] : std::vector<std::pair<std::string, std::string>>{
+             {"65536", "[runtime] debug_port out of range (0..65535): 65536"},
+             {"-1", "[runtime] debug_port out of range (0..65535): -1"},
+             {"70000", "[runtime] debug_port out of range (0..65535): 70000"}}) {
+        const runtime_defaults rt = runtime_of("[runtime]\ndebug_port = " + value + "\nwindow_title = \"kept\"\n");
+        EXPECT_FALSE(rt.has_debug_port) << value;
+        EXPECT_EQ(rt.debug_port_refused, text);
+        EXPECT_EQ(rt.window_title, "kept") << "the rest of the section is read";
+    }
+    EXPECT_EQ(runtime_of("[runtime]\ndebug_port = 65535\n").debug_port_refused, "");
+}
+
 TEST(RuntimeSection, Rules) {
     expect_runtime_outcomes({
         {"debug port 0", "[runtime]\ndebug_port = 0\n", ""},
-        {"debug port too large", "[runtime]\ndebug_port = 65536\n", "[runtime] debug_port out of range (0..65535): 65536"},
-        {"debug port negative", "[runtime]\ndebug_port = -1\n", "[runtime] debug_port out of range (0..65535): -1"},
         {"debug port as text", "[runtime]\ndebug_port = \"1\"\n", kTypeError},
         {"unknown controller", "[runtime]\ncontroller = \"Pad\"\n",
          "[runtime] controller must be 'digital' or 'dualshock', got 'pad'"},

@@ -17,14 +17,14 @@ namespace core_test {
 uint32_t bios_word(uint32_t offset) { return 0x9E3779B9u * (offset / 4 + 1) ^ 0x5A5A0000u; }
 
 const std::string& bios_path() {
-    static vt_test::TempDir* dir = new vt_test::TempDir;  // lives for the whole program
+    static const vt_test::TempDir dir;  // removed at the program's exit
     static const std::string path = [] {
         std::string bytes(MEM_BIOS_SIZE, '\0');
         for (uint32_t off = 0; off < MEM_BIOS_SIZE; off += 4) {
             const uint32_t w = bios_word(off);
             std::memcpy(&bytes[off], &w, 4);
         }
-        return dir->write("bios.bin", bytes);
+        return dir.write("bios.bin", bytes);
     }();
     return path;
 }

@@ -307,15 +307,15 @@ TEST_F(PictureCommands, BackdropStretchCommandsSetTheRenderersBackdropSettings) 
     EXPECT_EQ(r["on"], 0);
     EXPECT_EQ(r["pct"], 150);
     EXPECT_EQ(r["thresh"], 24) << "a negative key is not applied";
-    EXPECT_EQ(backdrop_settings.on, 0);
-    EXPECT_EQ(backdrop_settings.pct, 150);
-    EXPECT_EQ(backdrop_settings.mode, 2);
+    EXPECT_EQ(backdrop_settings_now().on, 0);
+    EXPECT_EQ(backdrop_settings_now().pct, 150);
+    EXPECT_EQ(backdrop_settings_now().mode, 2);
     r = reply_of("ws_dbg_stretch", "\"mode\":6,\"pct\":120");
     EXPECT_EQ(r["on"], 1) << "a debug mode turns the stretch on";
     EXPECT_EQ(r["pct"], 120);
-    EXPECT_EQ(backdrop_settings.on, 1);
-    EXPECT_EQ(backdrop_settings.mode, 1) << "with the GPU's backdrop answer";
-    EXPECT_EQ(backdrop_settings.pct, 120);
+    EXPECT_EQ(backdrop_settings_now().on, 1);
+    EXPECT_EQ(backdrop_settings_now().mode, 1) << "with the GPU's backdrop answer";
+    EXPECT_EQ(backdrop_settings_now().pct, 120);
 }
 
 // gpu_state's widescreen object, the cone sites, the push-site ring and the UI groups

@@ -270,6 +270,9 @@ TEST(DebugAnswers, AWavOfTheToneHoldsTheSamplesTheSpuMakesOfIt) {
     int port = 0;
     const int pid = start_live(box, &port);
     ASSERT_GT(port, 0);
+    // The voice starts before the first frame; a frame is 735 output frames, so after six
+    // the last 2000 are all tone, however slowly the run got there.
+    wait_for_drawn_frame(box, port, 6);
     const json voices = ask_json(box, port, {"spu_voices"});
     const std::string start = voices["voices"][0]["start"];
     const std::string block = ask_json(box, port, {"spu_ram", "addr=" + std::to_string(std::stoul(start, nullptr, 16)),

@@ -75,13 +75,16 @@ int start_live(const startup_test::Sandbox& box, int* port) {
     return pid;
 }
 
-void wait_for_drawn_frame(const startup_test::Sandbox& box, int port) {
+void wait_for_drawn_frame(const startup_test::Sandbox& box, int port, uint32_t frames) {
     for (int i = 0; i < 500; ++i) {
         const std::string hex = answer_json(debug_client(box, port, {"read_ram", "addr=0x80000F80", "len=8"})).value("hex", "");
-        if (hex.rfind("44454d4f", 0) == 0 && hex.substr(8) != "00000000") return;
+        // "DEMO", then the count of frames drawn (little-endian).
+        uint32_t drawn = 0;
+        for (int b = 0; hex.size() == 16 && b < 4; ++b) drawn |= uint32_t(std::stoul(hex.substr(8 + 2 * b, 2), nullptr, 16)) << (8 * b);
+        if (hex.rfind("44454d4f", 0) == 0 && drawn >= frames) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "the demo drew no frame";
+    ADD_FAILURE() << "the demo drew fewer than " << frames << " frames";
 }
 
 }  // namespace debug_test

@@ -31,8 +31,8 @@ nlohmann::json report(const startup_test::Sandbox& box);
 // demo-live headless with the debug server on the port given: it runs until its release
 // word at 0x80000FA0 is written.
 std::vector<std::string> live_run(const char* port = "0");
-// Waits until the demo has drawn a frame (its release word area is set up first).
-void wait_for_drawn_frame(const startup_test::Sandbox& box, int port);
+// Waits until the demo has drawn `frames` frames (its release word area is set up first).
+void wait_for_drawn_frame(const startup_test::Sandbox& box, int port, uint32_t frames = 1);
 // live_run() started (tag "run") and waited for until it drew a frame: its pid, and its
 // port in *port (0 when it never listened).
 int start_live(const startup_test::Sandbox& box, int* port);

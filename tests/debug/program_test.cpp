@@ -136,14 +136,28 @@ TEST(DebugProgram, SigtermWithAClientConnectedLeavesTheReport) {
     EXPECT_FALSE(client.frame(&text, nullptr, 5000));  // the server closed the link
 }
 
-TEST(DebugProgram, ABadPortIsAWarningAndTheRunGoesOn) {
+// The command line's port is the player's own request: one that cannot be stops the
+// start. game.toml's costs only its server: a warning, and the demo runs to its end.
+TEST(DebugProgram, ABadCommandLinePortStopsTheStart) {
     Sandbox box;
-    std::vector<std::string> args = live_run("70000");
-    args[4] = guest_file("demo.cue");  // a disc that ends by itself
-    const ProgramResult r = box.run(args);
+    const ProgramResult r = box.run(live_run("70000"));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("morvelant: --debug-port 70000 is not a port (0..65535)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("main() entered"), std::string::npos) << r.out;
+}
+
+TEST(DebugProgram, AGameTomlPortOutOfRangeIsAWarningAndTheDemoEnds) {
+    Sandbox box;
+    const std::string toml =
+        box.write("game.toml", vt_test::read_file(guest_file("demo.toml")) + "\n[runtime]\ndebug_port = 70000\n");
+    const ProgramResult r = box.run({"--headless", "--bios", guest_file("bootrom.rom"), "--game", toml});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("morvelant: WARNING: --debug-port 70000 is not a port (0..65535)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("morvelant: WARNING: game.toml [runtime] debug_port out of range (0..65535): 70000; no debug "
+                         "server from game.toml\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out.find("debug server listening"), std::string::npos);
+    EXPECT_NE(r.out.find("morvelant runtime: execution completed"), std::string::npos) << r.out;
 }
 
 TEST(DebugProgram, TheCommandLinePortWinsOverGameToml) {

@@ -116,7 +116,11 @@ TEST_F(Transport, ANewcomerTakesTheSlotOfAClientThatJustClosed) {
     first->send("{\"cmd\":\"ping\",\"id\":1}\n");
     ASSERT_EQ(first->frame().substr(0, kPing.size()), kPing);
     Client second(port_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Its connect is seen while the slot is still taken.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (debug_server_newcomers_waiting() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_EQ(debug_server_newcomers_waiting(), 1);
     first.reset();
     second.send("{\"cmd\":\"ping\",\"id\":1}\n");
     EXPECT_EQ(second.frame().substr(0, kPing.size()), kPing);

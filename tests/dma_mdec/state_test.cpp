@@ -1,5 +1,6 @@
 // Save-state sections 12 (DMA) and 15 (MDEC): round trips, sizes, the movie-activity
 // clock, and corrupted sections refused without a change.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +164,13 @@ TEST_F(MdecState, CorruptedSectionsAreRefusedWithoutAChange) {
         EXPECT_FALSE(mdec_load_state(bad.data(), uint32_t(bad.size()))) << c.what;
         EXPECT_EQ(save_mdec(), before) << c.what;
     }
+}
+
+// In a process of its own: guest time 0 and an MDEC that mdec_init never touched.
+TEST(MdecFreshProcess, NoMovieRunsBeforeAnyDecode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(sched_now() == 0 && !mdec_active_within(0) && !mdec_active_within(100) ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MdecState, MovieActivityWindow) {

@@ -11,6 +11,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/vblank.h"
+#include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_pads.h"
 #include "devices/sio/pad.h"
 #include "host/frame/front_end_state.h"
@@ -281,6 +282,27 @@ TEST_F(Frame, AnOverrideSurvivesTheFramesPadRead) {
         EXPECT_EQ(sticks[0], 0) << low_latency;
         EXPECT_EQ(sticks[1], 0xFF) << low_latency;
     }
+}
+
+// Each frame hands the mod runtime's disc request to the roster, which records a new
+// request once (here refused: no multi-disc roster) and leaves a repeated one alone.
+TEST_F(Frame, TheModRuntimesDiscRequestReachesTheRosterOnce) {
+    disc_roster_reset();
+    run_host_frame();
+    EXPECT_EQ(disc_roster_history(nullptr), 0u) << "the neutral query asks for nothing";
+    host_frame_neighbours n = recording();
+    n.mod_disc_query = [](int32_t* requested) {
+        *requested = 1;
+        return int32_t(2);
+    };
+    host_set_frame_neighbours(&n);
+    for (int i = 0; i < 3; ++i) run_host_frame();
+    disc_change_record h[DISC_CHANGE_HISTORY];
+    ASSERT_EQ(disc_roster_history(h), 1u);
+    EXPECT_EQ(h[0].reason, DISC_CHANGE_AUTO);
+    EXPECT_EQ(h[0].requested, 2);
+    EXPECT_EQ(h[0].status, DISC_CHANGE_NO_ROSTER);
+    disc_roster_reset();
 }
 
 // The controller watch: a slot whose controller went away is reported and rescanned at

@@ -1,4 +1,6 @@
 // GP0 word streams and the exact renderer calls they make.
+#include <algorithm>
+
 #include "case_name.h"
 #include "gp0_fixture.h"
 
@@ -241,6 +243,17 @@ TEST_F(Gp0Calls, EnvironmentCommandsSetTheDrawState) {
     EXPECT_EQ(g.set_mask, 0);
     EXPECT_EQ(g.check_mask, 1);
     EXPECT_EQ(gpu_read_status() & 0x9FFFu, 0x97FFu);
+}
+
+// The renderer keeps its own texture window and mask: a reset tells it their reset
+// values, as it does the dither, the draw area and the offset.
+TEST_F(Gp0Calls, AResetGivesTheRendererEveryDrawStateItKeeps) {
+    write({0xE2ABCDEF, 0xE6000003});
+    recorded_calls().clear();
+    gpu_reset(0);
+    const std::vector<std::string> calls = recorded_calls();
+    for (const char* call : {"set_texture_window 0", "set_mask 0 0", "set_dither 0"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
 }
 
 TEST_F(Gp0Calls, RectangleFlipIsKeptOutOfGpustatAndClearedByReset) {

@@ -7,6 +7,7 @@
 
 #include "case_name.h"
 #include "core/bus/irq.h"
+#include "core/time/event_ring.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/timers.h"
@@ -145,14 +146,15 @@ TEST_F(GpuMachine, UnknownGp1CommandsAreCountedAndSkipped) {
 
 int vblank_calls = 0;
 
-TEST_F(GpuMachine, VblankTogglesTheFieldRaisesLineZeroAndCallsTheHostOnce) {
+// The routine leaves line 0 to vblank_check, which raises it once per field.
+TEST_F(GpuMachine, VblankTogglesTheFieldAndCallsTheHostOnce) {
     vblank_calls = 0;
     gpu_set_vblank_callback([] { ++vblank_calls; });
     gpu_gp1_write(0x08000020u);  // interlaced
     irq_acknowledge(0);
     gpu_vblank();
     EXPECT_EQ(vblank_calls, 1);
-    EXPECT_TRUE(irq_stat() & 1u);
+    EXPECT_FALSE(irq_stat() & 1u);
     EXPECT_EQ(gpu_read_status() >> 31, 1u);
     EXPECT_EQ((gpu_read_status() >> 13) & 1u, 0u) << "the field bit is the other field";
     gpu_vblank();
@@ -180,6 +182,7 @@ TEST_F(GpuMachine, GuestTimeRunsTheVblankRoutineAndFollowsTheVideoStandard) {
     sched_add_cycles(1);
     sched_flush_before_io();
     EXPECT_EQ(vblank_calls, 1);
+    EXPECT_TRUE(irq_stat() & 1u);
     EXPECT_EQ(gpu_read_status() >> 31, field ^ 1u);
     gpu_gp1_write(0x08000008u);
     EXPECT_TRUE(timers_is_pal());
@@ -190,6 +193,33 @@ TEST_F(GpuMachine, GuestTimeRunsTheVblankRoutineAndFollowsTheVideoStandard) {
     vblank_set_hook(nullptr);
     vt_test::reset_guest_clock();
     irq_acknowledge(0);
+}
+
+// Each field raises I_STAT bit 0 once, and its record names the vblank's device number.
+TEST_F(GpuMachine, EveryFieldRaisesTheVblankLineOnce) {
+    vt_test::reset_guest_clock();
+    timers_reset();
+    irq_init_delivery_state();
+    gpu_init();
+    constexpr int kFrames = 600;
+    int raises = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const uint64_t from = event_ring_total();
+        sched_add_cycles(VBLANK_CYCLES_NTSC);
+        sched_flush_before_io();
+        irq_acknowledge(0);
+        for (uint64_t seq = from; seq < event_ring_total(); ++seq) {
+            const event_ring_record* r = event_ring_entry(seq);
+            ASSERT_NE(r, nullptr);
+            if (r->kind != EVENT_ISTAT_RAISE) continue;
+            ++raises;
+            EXPECT_EQ(r->detail, EVENT_DEV_VBLANK) << "frame " << frame;
+        }
+    }
+    EXPECT_EQ(raises, kFrames);
+    EXPECT_EQ(vblank_count(), uint64_t(kFrames));
+    vblank_set_hook(nullptr);
+    vt_test::reset_guest_clock();
 }
 
 // The start-up's standard (the disc's region) reaches GPUSTAT and the timers.

@@ -14,6 +14,7 @@
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/interp/interp.h"
 #include "core/interp/interp_runs.h"
@@ -220,6 +221,36 @@ TEST_F(InterpTest, CallsToIntactCompiledCodeRunTheNativeFunction) {
         EXPECT_EQ(subkind_in_native, intact ? 3 : 0);
     }
     game_dispatch_use(nullptr);
+}
+
+// A hand-off the game dispatcher has no function for: inside the compiled extent the
+// segment-crossing lookup hears of it, with ra, sp and the frame; outside it does not.
+TEST_F(InterpTest, AGameCodeAddressWithoutAFunctionIsLookedUpInTheOtherSegments) {
+    struct Lookup {
+        uint32_t address, ra, sp, frame;
+        int32_t (*known)(uint32_t);
+    };
+    static std::vector<Lookup> seen;
+    seen.clear();
+    const dispatch_hooks saved = *dispatch_get_hooks();
+    dispatch_hooks hooks = saved;
+    hooks.segment_lookup = [](uint32_t a, int32_t (*known)(uint32_t), uint32_t ra, uint32_t sp, uint32_t frame) {
+        seen.push_back({a, ra, sp, frame, known});
+        return 0u;
+    };
+    dispatch_set_hooks(&hooks);
+    const CompiledGameCode game;
+    cpu.r[31] = 0x80010008;
+    cpu.r[29] = 0x801FFF00;
+    EXPECT_EQ(interp_native_entry(&cpu, 0xA0011010), 0);
+    EXPECT_EQ(interp_native_entry(&cpu, 0x80020000), 0) << "outside the compiled extent";
+    dispatch_set_hooks(&saved);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].address, 0xA0011010u);
+    EXPECT_EQ(seen[0].ra, 0x80010008u);
+    EXPECT_EQ(seen[0].sp, 0x801FFF00u);
+    EXPECT_EQ(seen[0].frame, uint32_t(vblank_count()));
+    EXPECT_EQ(seen[0].known, game_has_row);
 }
 
 TEST_F(InterpTest, RomCodeLeavesTheInterpreterWhereANativeRowExists) {

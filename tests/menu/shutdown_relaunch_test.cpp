@@ -54,24 +54,29 @@ std::string self_path() {
     return n > 0 ? std::string(buffer, size_t(n)) : std::string();
 }
 
-// The relaunched image: records its process id and arguments, then ends.
-TEST(Relaunch, ProbeOfTheNewImage) {
-    const char* out = std::getenv("VT_RELAUNCH_OUT");
-    if (!out) GTEST_SKIP() << "runs only inside the relaunch test";
-    std::string cmdline = read_text("/proc/self/cmdline");
-    std::ofstream(out) << getpid() << "\n" << cmdline;
-    std::_Exit(0);
-}
-
-// The copy whose own file loses its execute bits before it relaunches.
-TEST(Relaunch, ProbeWithoutExecuteBits) {
-    if (!std::getenv("VT_RELAUNCH_NOEXEC")) GTEST_SKIP() << "runs only inside the relaunch test";
-    const std::string self = self_path();
-    ASSERT_EQ(chmod(self.c_str(), 0644), 0);
-    static char* args[] = {const_cast<char*>(self.c_str()), nullptr};
-    host_keep_command_line(1, args);
-    ingame_menu_relaunch();
-}
+// What the relaunched image does instead of its tests, chosen by the relaunch tests'
+// switches: record its process id and arguments, or lose its own execute bits and
+// relaunch. An environment of the test program runs it once every library is set up,
+// before any test, so no probe stands among the tests.
+class RelaunchProbes : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (const char* out = std::getenv("VT_RELAUNCH_OUT")) {
+            const std::string cmdline = read_text("/proc/self/cmdline");
+            std::ofstream(out) << getpid() << "\n" << cmdline;
+            std::_Exit(0);
+        }
+        if (std::getenv("VT_RELAUNCH_NOEXEC")) {
+            const std::string self = self_path();
+            if (chmod(self.c_str(), 0644) != 0) std::_Exit(98);
+            static char* args[] = {const_cast<char*>(self.c_str()), nullptr};
+            host_keep_command_line(1, args);
+            ingame_menu_relaunch();
+            std::_Exit(97);
+        }
+    }
+};
+::testing::Environment* const probes = ::testing::AddGlobalTestEnvironment(new RelaunchProbes);
 
 int wait_status(pid_t pid) {
     int status = 0;
@@ -95,7 +100,7 @@ TEST(Relaunch, TheSameProcessRunsAgainWithItsArguments) {
     const pid_t child = fork();
     if (child == 0) {
         setenv("VT_RELAUNCH_OUT", out.c_str(), 1);
-        static std::string a0 = self, a1 = "--gtest_filter=Relaunch.ProbeOfTheNewImage", a2 = "with space";
+        static std::string a0 = self, a1 = "--probe", a2 = "with space";
         static char* args[] = {a0.data(), a1.data(), a2.data(), nullptr};
         host_keep_command_line(3, args);
         ingame_menu_relaunch();
@@ -107,7 +112,7 @@ TEST(Relaunch, TheSameProcessRunsAgainWithItsArguments) {
     probe >> seen;
     EXPECT_EQ(seen, child) << "the same process id";
     std::string rest((std::istreambuf_iterator<char>(probe)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(rest, "\n" + self + '\0' + "--gtest_filter=Relaunch.ProbeOfTheNewImage" + '\0' + "with space" + '\0');
+    EXPECT_EQ(rest, "\n" + self + '\0' + "--probe" + '\0' + "with space" + '\0');
 }
 
 TEST(Relaunch, WithoutExecuteBitsItPrintsTheFailureAndExitsOne) {
@@ -120,7 +125,7 @@ TEST(Relaunch, WithoutExecuteBitsItPrintsTheFailureAndExitsOne) {
         const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
         setenv("VT_RELAUNCH_NOEXEC", "1", 1);
-        execl(copy.c_str(), copy.c_str(), "--gtest_filter=Relaunch.ProbeWithoutExecuteBits", static_cast<char*>(nullptr));
+        execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
         _exit(99);
     }
     ASSERT_GT(child, 0);

@@ -20,8 +20,8 @@ namespace mods_test {
 using namespace MorvelantV4;
 
 void reset_machine() {
-    static vt_test::TempDir* dir = new vt_test::TempDir;  // lives for the whole program
-    static const std::string bios = dir->write("bios.bin", std::string(MEM_BIOS_SIZE, '\0'));
+    static const vt_test::TempDir dir;  // removed at the program's exit
+    static const std::string bios = dir.write("bios.bin", std::string(MEM_BIOS_SIZE, '\0'));
     mem_hook_table = mem_hooks{};
     mod_memory_reset(1);
     load_bios_image(bios.c_str());

@@ -268,7 +268,9 @@ TEST_P(FarStretch, WidensDistantVertices) {
 INSTANTIATE_TEST_SUITE_P(Cases, FarStretch, ::testing::ValuesIn(kFarCases),
                          [](const auto& info) { return case_name(info.param.what, info.index); });
 
-TEST_F(ProjectionTest, ExceptionListIsKeptButNeverMatches) {
+// While a listed function runs its vertices are not squeezed; no known function (0)
+// matches nothing, not even a listed 0.
+TEST_F(ProjectionTest, ExemptFunctionsAreNotSqueezed) {
     const uint32_t callers[40] = {0x80012345, 0x00000000};
     gte_set_aspect_exceptions(callers, 40);
     EXPECT_EQ(gte_aspect_exception_count(), 32u);
@@ -276,9 +278,18 @@ TEST_F(ProjectionTest, ExceptionListIsKeptButNeverMatches) {
     EXPECT_EQ(gte_aspect_exception_count(), 0u);
     gte_set_aspect_exceptions(callers, 2);
     gte_set_aspect(16, 9);
-    cpu_state cpu = projection_cpu(200);
-    rtps(cpu, 400, 100, 400);
-    EXPECT_EQ(sx2(cpu), 310);
+    struct Case {
+        uint32_t func;
+        int16_t sx;
+    };
+    for (const Case c : {Case{0, 310}, Case{0x00012345, 360}, Case{0xA0012345, 360}, Case{0x80012344, 310}}) {
+        current_func = c.func;
+        cpu_state cpu = projection_cpu(200);
+        rtps(cpu, 400, 100, 400);
+        EXPECT_EQ(sx2(cpu), c.sx) << std::hex << c.func;
+    }
+    current_func = 0;
+    gte_set_aspect_exceptions(nullptr, 0);
 }
 
 TEST_F(ProjectionTest, RtptAppliesTheFactorToEachVertexAndNotesTheProjection) {

@@ -163,7 +163,7 @@ TEST_F(RenderQueue, TheThirdFrameWaitsForTheFirstMarker) {
     render_thread_end_frame();
     render_thread_end_frame();
     std::thread opener([] {
-        while (render_thread_frames_in_flight() < 2) std::this_thread::yield();  // the third is submitted
+        while (!render_thread_producer_waiting()) std::this_thread::yield();  // the third waits
         fake.gate_closed = false;
     });
     render_thread_end_frame();

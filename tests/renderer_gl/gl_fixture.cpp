@@ -6,13 +6,17 @@
 
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
+#include "gpu/renderer/backdrop_settings.h"
 #include "gpu/renderer/renderer.h"
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/diag/gl_diag.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/queue/render_queue.h"
 #include "renderer_gl/thread/render_thread.h"
 
@@ -40,6 +44,8 @@ bool gl_context_ready() {
 
 bool gl_pipeline_at(int scale) {
     if (!gl_context_ready()) return false;
+    // Without a presenter context (none made, or one shut down) the program's own is used.
+    if (!gl_renderer_has_context() && !platform_sdl_gl_make_current(test_window, test_context)) return false;
     if (gl_pipeline_ready() && gl.scale == scale) return true;
     gl_release_draw_pipeline();
     gl_direct_ops.set_scale(scale);
@@ -167,6 +173,31 @@ void GlTest::use_gl_renderer() {
 }
 
 void GlTest::TearDown() { renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE); }
+
+namespace {
+
+// Each test starts with the renderer as the program started: no render thread, the
+// software table current, the settings, the backdrop knobs and the frame statistics as
+// they began, no recording in progress.
+class FreshRenderer : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        static const GlSettings initial = gl_settings;
+        render_thread_stop();
+        render_thread_set_enabled(0);
+        renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+        gl_settings = initial;
+        backdrop_settings_reset();
+        gl_shown_recording_drop();
+        gl_wide_stats_latch();
+        gl_wide_stats_latch();
+    }
+};
+const bool fresh_renderer = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRenderer);
+    return true;
+}();
+
+}  // namespace
 
 std::string vram_diff(const Vram& want, const Vram& got) {
     std::ostringstream text;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "fresh_process.h"
 #include "gl_fixture.h"
 #include "gl_textures.h"
 #include "gpu/gpu.h"
@@ -321,9 +322,9 @@ namespace gl_test {
 namespace {
 
 // Under an X server of the test's own, whose GLX takes no swap interval, the game
-// record reports the refusal. A child process, so that SDL starts on x11.
-TEST(GlPresentX11, XvfbRejectsTheSwapInterval) {
-    if (platform_sdl_video_driver()[0]) GTEST_SKIP() << "SDL video already started in this process";
+// record reports the refusal. A child of a fresh copy of the program, so that SDL starts
+// on x11.
+void xvfb_rejects_swap_interval() {
     vt_test::TempDir folder;
     vt_test::Xvfb x(folder.path());
     ASSERT_TRUE(x.up());
@@ -345,6 +346,8 @@ TEST(GlPresentX11, XvfbRejectsTheSwapInterval) {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("morvelant: GL game rejected swap interval 1"), std::string::npos) << r.out;
 }
+
+TEST(GlPresentX11, XvfbRejectsTheSwapInterval) { vt_test::in_fresh_process(xvfb_rejects_swap_interval); }
 
 }  // namespace
 }  // namespace gl_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "fresh_process.h"
 #include "gpu/renderer/renderer.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
@@ -101,9 +102,7 @@ struct Presents {
     }
 };
 
-TEST(GlProgram, HostFramesPresentTheSoftwarePictureThroughGl) {
-    // A child forked after this process set up GL would inherit the driver's threads half-made.
-    if (platform_sdl_video_driver()[0]) GTEST_SKIP() << "SDL video already started in this process";
+void host_frames_present() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const vt_test::ChildResult c = startup_test::run_phases_in_child(
@@ -141,9 +140,7 @@ TEST(GlProgram, HostFramesPresentTheSoftwarePictureThroughGl) {
     EXPECT_EQ(kind, RENDERER_KIND_OPENGL);
 }
 
-TEST(GlProgram, AFailedPipelineLeavesTheRunOnTheSoftwarePath) {
-    // A child forked after this process set up GL would inherit the driver's threads half-made.
-    if (platform_sdl_video_driver()[0]) GTEST_SKIP() << "SDL video already started in this process";
+void failed_pipeline_run() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The child inherits the fault; the test program drops it again.
@@ -166,5 +163,11 @@ TEST(GlProgram, AFailedPipelineLeavesTheRunOnTheSoftwarePath) {
     EXPECT_NE(c.err.find("gl=0 kind=0 read_back=1\n"), std::string::npos) << c.out << c.err;
     EXPECT_NE(c.out.find("morvelant: present cadence: "), std::string::npos) << c.out;
 }
+
+// A child forked after this process set up GL would inherit the driver's threads
+// half-made: each of these starts from a fresh copy of the program.
+TEST(GlProgram, HostFramesPresentTheSoftwarePictureThroughGl) { vt_test::in_fresh_process(host_frames_present); }
+
+TEST(GlProgram, AFailedPipelineLeavesTheRunOnTheSoftwarePath) { vt_test::in_fresh_process(failed_pipeline_run); }
 
 }  // namespace

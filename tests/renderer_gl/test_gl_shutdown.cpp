@@ -1,11 +1,13 @@
-// Shutdown deletes every GL object the renderer made: libepoxy's entry points are
-// wrapped so that every name made and deleted is counted.
+// Shutdown deletes every GL object the renderer made, and none when its context cannot
+// be made current: libepoxy's entry points are wrapped so that every name made and
+// deleted is counted.
 #include <epoxy/gl.h>
 
 #include <map>
 #include <set>
 
 #include "gl_fixture.h"
+#include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/present/gl_present.h"
 
 namespace gl_test {
@@ -13,6 +15,7 @@ namespace {
 
 enum Kind { TEXTURE, BUFFER, FRAMEBUFFER, RENDERBUFFER, VERTEX_ARRAY, QUERY, PROGRAM, SHADER, KINDS };
 std::set<GLuint> live[KINDS];
+int delete_calls = 0;
 
 using Gen = void(EPOXY_CALLSPEC*)(GLsizei, GLuint*);
 using Del = void(EPOXY_CALLSPEC*)(GLsizei, const GLuint*);
@@ -26,6 +29,7 @@ void EPOXY_CALLSPEC gen(GLsizei n, GLuint* names) {
 }
 template <int K>
 void EPOXY_CALLSPEC del(GLsizei n, const GLuint* names) {
+    ++delete_calls;
     for (GLsizei i = 0; i < n; ++i) live[K].erase(names[i]);
     real_del[K](n, names);
 }
@@ -45,10 +49,12 @@ GLuint EPOXY_CALLSPEC create_shader(GLenum type) {
     return n;
 }
 void EPOXY_CALLSPEC delete_program(GLuint n) {
+    ++delete_calls;
     live[PROGRAM].erase(n);
     real_delete_program(n);
 }
 void EPOXY_CALLSPEC delete_shader(GLuint n) {
+    ++delete_calls;
     live[SHADER].erase(n);
     real_delete_shader(n);
 }
@@ -112,6 +118,23 @@ TEST(GlShutdown, EveryGlObjectTheRendererMadeIsDeleted) {
                          << ", queries " << live[QUERY].size() << ", programs " << live[PROGRAM].size()
                          << ", shaders " << live[SHADER].size();
     for (auto& names : live) names.clear();
+}
+
+// The names belong to a context that is not current: a delete would reach another
+// context's objects of the same names. The renderer forgets them and starts afresh.
+TEST(GlShutdown, WithoutItsContextTheNamesAreForgottenWithoutAGlCall) {
+    ASSERT_TRUE(presenter_on(64, 64, 2));
+    wrap_all();
+    delete_calls = 0;
+    gl_present_inject_fault(GL_FAULT_MAKE_CURRENT);
+    gl_renderer_shutdown();
+    const int during = delete_calls;
+    unwrap_all();
+    EXPECT_EQ(during, 0);
+    EXPECT_FALSE(gl_renderer_has_context());
+    EXPECT_FALSE(gl_pipeline_ready());
+    for (auto& names : live) names.clear();
+    EXPECT_TRUE(presenter_on(64, 64, 1)) << "a new context after it";
 }
 
 }  // namespace

@@ -81,6 +81,18 @@ const TexturedCase kCases[] = {
              sprite(kPage8 | m << 5, 0x02, 0xC0FF40, 10 + 80 * (int)m, 440, 0, 16, 64, 40);
          }
      }},
+    {"StackedSemiTransparentSprites",
+     [] {
+         // Six sprites of one mode over one another (three of mode 0, whose fourth
+         // average the 8-bit target could not keep), modulated and raw.
+         for (uint32_t m = 0; m < 4; ++m) {
+             for (int layer = 0; layer < (m == 0 ? 3 : 6); ++layer) {
+                 const uint32_t rgb = 0x405060u + 0x201810u * (uint32_t)layer;
+                 sprite(kPage15 | m << 5, layer % 3 == 2 ? 0x03 : 0x02, rgb, 500 + 80 * (int)m + 3 * layer,
+                        300 + 2 * layer, 2 * layer, layer, 48, 30);
+             }
+         }
+     }},
     {"CheckMaskAndSetMask",
      [] {
          gp0({0xE6000001u});

@@ -117,6 +117,23 @@ const StreamCase kCases[] = {
              rect(64 * m, 340, 16, 8, 0xF0F0F0, m);
          }
      }},
+    {"StackedSemiTransparentLayers",
+     [] {
+         // Layers of one mode over one another, each over what the one before left, the
+         // fourth setting the mask bit. Mode 0 stops at three: a fourth average needs a
+         // fourth bit below the console's step, which the 8-bit target does not keep.
+         for (int m = 0; m < 4; ++m) {
+             const int x = 64 * m;
+             patterned_field(x, 400);
+             for (int layer = 0; layer < (m == 0 ? 3 : 6); ++layer) {
+                 const uint32_t rgb = (0x30u + 0x28u * (uint32_t)layer) | (0xF0u - 0x20u * (uint32_t)layer) << 8 |
+                                      (0x18u * (uint32_t)(layer + 1)) << 16;
+                 gp0({layer == 3 ? 0xE6000001u : 0xE6000000u});
+                 rect(x + 2 * layer, 402 + layer, 40, 20, rgb, m);
+             }
+             gp0({0xE6000000u});
+         }
+     }},
 };
 
 class GlVramStreams : public GlTest, public ::testing::WithParamInterface<StreamCase> {};

@@ -48,12 +48,15 @@ TEST_F(GlWideBackdrop, ABackdropStretchesOverTheWidePicture) {
     EXPECT_EQ(hue(p.at(350, 50)), 'r');
     EXPECT_EQ(hue(p.at(372, 50)), 'r');
     // The override in hundredths: 1.5 takes 300..320 to 370..400, past the picture's edge.
-    backdrop_settings.pct = 150;
+    BackdropSettings b = backdrop_settings_now();
+    b.pct = 150;
+    backdrop_settings_store(&b);
     p = sprite_at_the_right_edge("override");
     EXPECT_EQ(hue(p.at(360, 50)), 'g');
     EXPECT_EQ(hue(p.at(372, 50)), 'r');
     // The margin switched off: no backdrop, no stretch.
-    backdrop_settings.on = 0;
+    b.on = 0;
+    backdrop_settings_store(&b);
     p = sprite_at_the_right_edge("margin off");
     EXPECT_EQ(hue(p.at(310, 50)), 'r');
     EXPECT_EQ(hue(p.at(360, 50)), 'g');

@@ -159,7 +159,11 @@ TEST_F(WatchdogTest, TheThreadSamplesTheBlockedMainThread) {
             config.period_ns = 1000000;
             watchdog_configure(&config);
             start_freeze_watchdog("");
-            while (watchdog_ticks() < 90) platform_sleep_ns(1000000);
+            // The main thread serves the watchdog's samples as a running guest does.
+            while (watchdog_ticks() < 90) {
+                watchdog_serve();
+                platform_sleep_ns(1000000);
+            }
         });
         ASSERT_EQ(child.exit_code, 0) << child.err;
         const auto names = report_test::files_with_prefix(dir.path(), "psx_freeze_dump_");

@@ -45,22 +45,28 @@ TEST(DeviceSections, BadFieldsAreRefusedBeforeAnythingChanges) {
     }
 }
 
-// A save on the boot road while a sector is read and moved by DMA.
+// A save asked for while the boot road reads the disc. The loader reads four dispatch
+// levels deep, where no forced slice may serve it: the save waits for the first point
+// the safe-point rule allows, the kernel call after the last sector, where the drive
+// holds a sector for the DMA and still owes the Pause its answers (a load that lost
+// them would start the demo at another cycle).
 TEST(DeviceSections, ASaveDuringASectorReadRoundTrips) {
-    // The boot ROM's loader reads from four dispatch levels deep, where a restart could not
-    // rebuild the native frames: every point of the read is refused and the save only waits.
-    GTEST_SKIP() << "no save point is allowed while the boot ROM reads the disc (dispatch depth 4)";
     vt_test::TempDir dir;
     TripPlan plan;
     plan.form = Form::slot;
-    // Asked for on the boot road, served at the first safe point while the drive reads
-    // data and a sector waits in its buffer for the DMA.
-    plan.when = [] { return demo_word(DEMO_MAGIC_OFF) != DEMO_MAGIC; };
-    plan.serve_when = [] { return cdrom_data_reading() != 0; };
+    plan.when = [] { return demo_word(DEMO_MAGIC_OFF) != DEMO_MAGIC && cdrom_data_reading() != 0; };
+    static uint32_t words_held;
+    words_held = 0;
+    plan.serve_when = [] {  // holds nothing: notes what the drive holds at the service
+        words_held = cdrom_dma_words_pending();
+        return true;
+    };
+    plan.drive_boost = false;
     plan.folder = dir.path();
     cpu_state cpu{};
     const TripEnd saved = run_saving(plan, cpu);
     ASSERT_EQ(saved.state, uint32_t(SCHED_EXIT)) << "the save was served";
+    EXPECT_EQ(words_held, 512u) << "a sector waits for the DMA";
     const TripEnd loaded = run_loading(plan, cpu);
     EXPECT_EQ(saved.machine, loaded.machine);
     EXPECT_TRUE(saved.blob == loaded.blob);

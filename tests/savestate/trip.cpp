@@ -13,6 +13,7 @@
 #include "core/time/sched.h"
 #include "devices/input/host_pads.h"
 #include "core/time/slice.h"
+#include "devices/cdrom/cdrom_accel.h"
 #include "gpu/display/gpu_display.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
@@ -97,6 +98,7 @@ void boot(const TripPlan& plan, cpu_state& cpu) {
             parse_controller_mode(&host_pad_slots()[k], defaults.pad_device[k].c_str(), defaults.pad_mode[k]);
         host_input_plug_ports();
     }
+    cdrom_set_boost_suppressed(plan.drive_boost ? 0 : 1);
     install_state_hooks(pending, service);
     sched_clear_exit_request();
     savestate_reset();

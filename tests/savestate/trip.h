@@ -31,6 +31,9 @@ struct TripPlan {
     uint32_t bios = kBios, entry = kEntry;
     std::string disc = "demo_long.cue";
     bool program_pads = false;  // plug in the pads the program plugs in from default settings
+    // The drive's post-load boost, which shortens the delays still pending at the load:
+    // off where the save catches the drive busy and the timing is compared.
+    bool drive_boost = true;
 };
 
 // Boots the long demo, saves, runs `frames` frames past the save.

@@ -44,7 +44,8 @@ Capture run_demo_live(const std::string& settings, bool legacy) {
     // a slow start on a busy machine only lengthens the leading silence.
     const uintmax_t want = 44100u * 4u * 3u / 2u;
     const bool silent = settings.find("muted = true") != std::string::npos;
-    for (int i = 0; i < 1200 && platform_spawn_running(pid); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (platform_spawn_running(pid) && std::chrono::steady_clock::now() < until) {
         std::error_code ec;
         const uintmax_t size = std::filesystem::file_size(file, ec);
         if (!ec && size >= want) {

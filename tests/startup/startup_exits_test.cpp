@@ -2,14 +2,21 @@
 // stream the program writes it to.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "files.h"
 #include "program_run.h"
 
@@ -62,7 +69,8 @@ std::string demo_file(const char* name) { return std::string(VT_GUEST_DIR) + "/"
 // region line only for a disc whose serial is found).
 std::string demo_run_lines(const std::string& bios, bool region = true) {
     return "morvelant runtime: loading BIOS from " + bios +
-           "\nmorvelant: renderer backend requested: software (headless)\n" +
+           "\nmorvelant: renderer backend requested: software (headless)\n"
+           "morvelant: overlay_region_floor = 0x10800 (game text end), text_image_lo = 0x10000\n" +
            (region ? "morvelant: disc region NTSC-U (serial SLUS-99999)\n" : "") +
            "morvelant: text image guard armed (0x80010000..0x80010800, local EXE)\nmorvelant: "
            "headless frontend enabled\nmorvelant: idle_skip disabled\nmorvelant: bios_hle kernel-call tier "
@@ -219,16 +227,29 @@ TEST_P(StartupExit, EndsWithItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupExit, ::testing::ValuesIn(kCases), [](const auto& info) { return case_name(info.param.name); });
 
-// The folder case above covers a path that cannot be read as root too.
+// The folder case above covers a path that cannot be read as root too. Root reads a file
+// without read permission by its right to pass over file permissions: the run here gives
+// that right up (from the rights its programs start with) in a child of the test, so the
+// program is refused the file as any other user is.
 TEST(StartupExitUnreadable, ABiosFileWithoutReadPermissionIsNamedSo) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
     Sandbox box;
     const std::string path = box.write("locked.bin", std::string(512 * 1024, '\0'));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    const ProgramResult r = box.run({"--headless", "--bios", path});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(masked(r.err), opening_lines() + "morvelant: the BIOS file " + path +
-                                 " cannot be read: Permission denied\n" + kNoBios);
+    const vt_test::ChildResult child = vt_test::run_in_child([&] {
+        if (geteuid() == 0 && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                               prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)) {
+            std::printf("cannot give up the right to pass over file permissions: %s", std::strerror(errno));
+            std::_Exit(100);
+        }
+        const ProgramResult r = box.run({"--headless", "--bios", path});
+        std::printf("%s", r.err.c_str());
+        std::fflush(stdout);
+        std::_Exit(r.exit_code);
+    });
+    if (child.exit_code == 100) GTEST_SKIP() << child.out;
+    EXPECT_EQ(child.exit_code, 1);
+    EXPECT_EQ(masked(child.out), opening_lines() + "morvelant: the BIOS file " + path +
+                                     " cannot be read: Permission denied\n" + kNoBios);
 }
 
 }  // namespace

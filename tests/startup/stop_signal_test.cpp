@@ -15,12 +15,15 @@ using namespace startup_test;
 
 namespace {
 
+// Until the line is there (a loaded machine may take long to start the program), while
+// the program runs.
 bool wait_for_line(const Sandbox& box, int pid, const std::string& line) {
-    for (int i = 0; i < 4000 && platform_spawn_running(pid); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (platform_spawn_running(pid) && std::chrono::steady_clock::now() < until) {
         if (vt_test::read_file(box.root() + "/run.err").find(line) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return vt_test::read_file(box.root() + "/run.err").find(line) != std::string::npos;
 }
 
 TEST(StopSignals, EveryStopAfterMainLeavesAParseableReport) {

@@ -104,8 +104,10 @@ TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     const int pid = box.start(args, "live");
     ASSERT_GT(pid, 0);
 
+    // Until the window shows the demo's background (a loaded machine may take long).
     std::string background, why;
-    for (int i = 0; i < 600 && background != "0 0 128" && platform_spawn_running(pid); ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (background != "0 0 128" && platform_spawn_running(pid) && std::chrono::steady_clock::now() < until) {
         background = probe_pixel(box, title, 20, 20, &why);
         if (background != "0 0 128") std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

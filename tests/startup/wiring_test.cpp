@@ -15,12 +15,14 @@
 
 #include "../guest/report_exits/report_exits.h"
 #include "../guest/spu_frames/spu_frames.h"
+#include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp.h"
 #include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
 #include "core/time/vblank.h"
+#include "devices/gte/gte_project.h"
 #include "devices/gte/pgxp/pgxp_cpu.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "devices/sio/pad.h"
@@ -44,6 +46,15 @@ constexpr uint32_t kAddu = 0x00851021, kOri = 0x34420010;
 const std::string kSites =
     "\n[[draw_distance.clamp]]\naddress = \"0x80010000\"\nexpected = \"0x00851021\"\nreg = 4\nmax = 1000\n"
     "\n[[mod_immediate.sites]]\naddress = \"0x80010010\"\nexpected = \"0x34420010\"\ngroup = 3\nvalues = [32, 48]\n";
+
+// The start-up phases on the demo's description with `lines` after it; `report` prints
+// what the test reads on standard error.
+vt_test::ChildResult demo_phases(const std::string& lines, void (*report)()) {
+    Sandbox box;
+    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")) + lines);
+    return run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml},
+                               [report](startup_state&) { report(); });
+}
 
 TEST(SiteTables, GameDescriptionTablesAreInstalledAndOff) {
     Sandbox box;
@@ -201,6 +212,63 @@ TEST_P(GuestTiming, ReachesTheRun) {
 INSTANTIATE_TEST_SUITE_P(Cases, GuestTiming, ::testing::ValuesIn(kTimingCases),
                          [](const auto& info) { return case_name(info.param.name); });
 
+// The game text's window reaches the memory bus: its end as the overlay floor, its base
+// as the low bound, [runtime] overlay_region_floor and PSX_OVERLAY_REGION_FLOOR over it.
+struct WindowCase {
+    const char* name;
+    const char* load_address;
+    std::string runtime;  // [runtime] lines
+    const char* env;      // PSX_OVERLAY_REGION_FLOOR, or null
+    uint32_t floor, text_lo;
+};
+
+const WindowCase kWindowCases[] = {
+    {"the text's end", "0x80010000", "", nullptr, 0x10800, 0x10000},
+    {"a text above the kernel", "0x80020000", "", nullptr, 0x20800, 0x20000},
+    {"the description's floor", "0x80020000", "overlay_region_floor = \"0x80120000\"\n", nullptr, 0x120000, 0x20000},
+    {"the switch over the description's floor, masked", "0x80020000", "overlay_region_floor = \"0x80120000\"\n",
+     "0xA0130000", 0x130000, 0x20000},
+    {"a switch below the kernel's end is left", "0x80020000", "", "0x8000", 0x20800, 0x20000},
+};
+
+class ImageWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(ImageWindow, ReachesTheBus) {
+    const WindowCase& c = GetParam();
+    Sandbox box;
+    std::string text = vt_test::read_file(guest_file("demo.toml")) + "\n[runtime]\n" + c.runtime;
+    const std::string demo_base = "\"0x80010000\"";
+    text.replace(text.find("load_address = " + demo_base) + 15, demo_base.size(),
+                 std::string("\"") + c.load_address + "\"");
+    const std::string toml = box.write("game.toml", text);
+    if (c.env) setenv("PSX_OVERLAY_REGION_FLOOR", c.env, 1);
+    const vt_test::ChildResult r =
+        run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml}, [](startup_state&) {
+            std::fprintf(stderr, "floor=%X text_lo=%X\n", mem_overlay_region_floor(), mem_text_image_lo());
+        });
+    unsetenv("PSX_OVERLAY_REGION_FLOOR");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    char line[128], seen[64];
+    std::snprintf(line, sizeof line,
+                  "morvelant: overlay_region_floor = 0x%05X (game text end), text_image_lo = 0x%05X\n", c.floor,
+                  c.text_lo);
+    std::snprintf(seen, sizeof seen, "floor=%X text_lo=%X\n", c.floor, c.text_lo);
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(seen), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageWindow, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return case_name(info.param.name); });
+
+// The backdrop's functions reach the GTE, which projects them unsqueezed.
+TEST(WidescreenSection, UnsquashFunctionsAreExemptFromTheSquash) {
+    const vt_test::ChildResult c =
+        demo_phases("\n[widescreen.backdrop]\nunsquash_funcs = [\"0x80012340\", \"0x80012380\"]\n",
+                    [] { std::fprintf(stderr, "exempt=%u\n", gte_aspect_exception_count()); });
+    EXPECT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_NE(c.err.find("exempt=2\n"), std::string::npos) << c.err;
+}
+
 // The demo leaves its magic word at 0x80000F80: the option's value is kept at exit.
 TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
     Sandbox box;
@@ -221,15 +289,6 @@ TEST(GameOptions, ArmedAtStartAndKeptAtExit) {
     EXPECT_EQ(broken.out.find("game options persistence armed"), std::string::npos);
 }
 
-// Start-up of the demo with `keys` added to its game description, in a child that
-// writes what `report` reads once the phases ran.
-vt_test::ChildResult with_game_keys(const std::string& keys, void (*report)()) {
-    Sandbox box;
-    const std::string toml = box.write("game.toml", vt_test::read_file(guest_file("demo.toml")) + "\n" + keys);
-    return run_phases_in_child({"--headless", "--bios", boot_rom(), "--game", toml},
-                               [report](startup_state&) { report(); });
-}
-
 // The game description's switches reach their devices: the enhanced-audio choice the
 // SPU's shadow mix, legacy_pad_config the pads' configuration replies.
 TEST(GameOptions, SwitchesReachTheirDevices) {
@@ -243,7 +302,7 @@ TEST(GameOptions, SwitchesReachTheirDevices) {
     for (const auto& c : cases)
         for (const char* value : {"true", "false"}) {
             SCOPED_TRACE(std::string(c.key) + " = " + value);
-            const vt_test::ChildResult r = with_game_keys(std::string(c.key) + " = " + value + "\n", c.report);
+            const vt_test::ChildResult r = demo_phases("\n" + std::string(c.key) + " = " + value + "\n", c.report);
             EXPECT_EQ(r.exit_code, 0) << r.err;
             EXPECT_NE(r.err.find(std::string("got=") + (value[0] == 't' ? "1" : "0") + "\n"), std::string::npos)
                 << r.err;
@@ -253,8 +312,8 @@ TEST(GameOptions, SwitchesReachTheirDevices) {
 // The game description's precise-geometry keys reach the shadow's switches.
 TEST(GameOptions, PreciseGeometryKeysReachTheShadow) {
     setenv("PSX_GEOMETRY_CORRECTION", "1", 1);
-    const vt_test::ChildResult c = with_game_keys(
-        "[video]\npgxp_cpu_mode = true\npgxp_tolerance = 0.25\npgxp_position_fallback = false\n"
+    const vt_test::ChildResult c = demo_phases(
+        "\n[video]\npgxp_cpu_mode = true\npgxp_tolerance = 0.25\npgxp_position_fallback = false\n"
         "pgxp_preserve_projection = true\n",
         [] {
             std::fprintf(stderr, "cpu=%d tolerance=%.3f fallback=%d extended=%d\n", pgxp_cpu_mode_enabled(),

@@ -1,5 +1,8 @@
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it by
+// the process that made it (a forked child that exits leaves it to its parent).
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace vt_test {
@@ -17,6 +20,7 @@ public:
 
 private:
     std::string path_;
+    pid_t owner_;
 };
 
 }  // namespace vt_test

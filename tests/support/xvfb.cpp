@@ -47,7 +47,9 @@ Xvfb::Xvfb(const std::string& folder) {
         std::vector<std::string> argv = {"/usr/bin/Xvfb", display_, "-auth", auth_, "-nolisten", "tcp", "-noreset",
                                          "-screen",       "0",      "1024x768x24"};
         const int pid = start(argv, folder + "/xvfb.log");
-        for (int i = 0; i < 100 && pid > 0; ++i) {
+        // Until the server is up or gone: a loaded machine may take many seconds.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (pid > 0 && std::chrono::steady_clock::now() < until) {
             // Another server that took the same number at the same moment owns the socket
             // and the lock: only a lock naming our server is ours.
             if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) && lock_owner(n) == pid) {
@@ -55,7 +57,7 @@ Xvfb::Xvfb(const std::string& folder) {
                 break;
             }
             if (!platform_spawn_running(pid)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (pid_ < 0 && pid > 0 && platform_spawn_running(pid)) stop(pid);
     }

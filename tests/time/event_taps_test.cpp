@@ -46,7 +46,7 @@ TEST_F(EventTaps, EachVblankConsumesItsEventAndQueuesTheNext) {
     const uint32_t now = uint32_t(sched_now());
     EXPECT_EQ(events_since(from), (std::vector<Event>{{EVENT_DEQ, EVENT_DEV_VBLANK, now},
                                                       {EVENT_ENQ, EVENT_DEV_VBLANK, now + vblank_cycles},
-                                                      {EVENT_ISTAT_RAISE, IRQ_VBLANK, 0}}));
+                                                      {EVENT_ISTAT_RAISE, EVENT_DEV_VBLANK, 0}}));
 }
 
 }  // namespace

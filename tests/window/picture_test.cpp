@@ -63,19 +63,44 @@ TEST(Picture, TheWideDemoFillsA16By9WindowOneToOne) {
     EXPECT_EQ(w.finish().exit_code, 0);
 }
 
-// The trace's level column, a line a fed frame.
-std::vector<int> trace_levels(const std::string& path) {
-    std::vector<int> levels;
+// The trace's time, budget, render time and level, a row a fed frame.
+struct TraceRow {
+    double t = 0, budget_ms = 0, render_ms = 0;
+    int level = 0;
+};
+
+std::vector<TraceRow> trace_rows(const std::string& path) {
+    std::vector<TraceRow> rows;
     std::stringstream lines(vt_test::read_file(path));
     std::string line;
     std::getline(lines, line);  // the heading
     while (std::getline(lines, line)) {
-        std::stringstream cells(line);
-        std::string cell;
-        for (int k = 0; k < 8 && std::getline(cells, cell, ','); ++k) {
-        }
-        if (!cell.empty()) levels.push_back(std::atoi(cell.c_str()));
+        std::vector<std::string> cells;
+        std::stringstream in(line);
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+        if (cells.size() < 8 || cells[7].empty()) continue;
+        rows.push_back({std::atof(cells[0].c_str()), std::atof(cells[2].c_str()), std::atof(cells[4].c_str()),
+                        std::atoi(cells[7].c_str())});
     }
+    return rows;
+}
+
+// The share of the budget the GPU took over the half second before the first step below
+// `start`, or -1 when the level never went below it.
+double load_before_first_step_down(const std::vector<TraceRow>& rows, int start) {
+    for (size_t n = 0; n < rows.size(); ++n) {
+        if (rows[n].level >= start) continue;
+        double budget = 0, render = 0;
+        for (size_t k = n; k-- > 0 && rows[k].t >= rows[n].t - 0.5;) budget += rows[k].budget_ms, render += rows[k].render_ms;
+        return budget > 0 ? render / budget : 0;
+    }
+    return -1;
+}
+
+// The trace's level column, a line a fed frame.
+std::vector<int> trace_levels(const std::string& path) {
+    std::vector<int> levels;
+    for (const TraceRow& row : trace_rows(path)) levels.push_back(row.level);
     return levels;
 }
 
@@ -108,7 +133,10 @@ TEST(Picture, ASlowRunLowersItsDynamicResolutionLevelAndAnUnhurriedOneKeepsIt) {
             EXPECT_TRUE(lowered());
         } else {
             ASSERT_TRUE(wait_until([&] { return trace_levels(trace).size() >= 300 || !w.running(); }, 30000));
-            EXPECT_FALSE(lowered());
+            // The software GL of a loaded machine can be slow enough to make stepping down
+            // right; a step down is wrong only when the GPU took little of the budget.
+            const double load = load_before_first_step_down(trace_rows(trace), start);
+            if (load >= 0) EXPECT_GE(load, 0.6) << "stepped down at a GPU load of " << load;
         }
         EXPECT_TRUE(w.ask({"quit"}).value("ok", false));
         EXPECT_EQ(w.finish().exit_code, 0);

@@ -6,7 +6,7 @@
 
 #include "game/language/disc/executable_tables.h"
 #include "game/language/disc/le_bytes.h"
-#include "game/language/disc/merge_pieces.h"
+#include "game/language/disc/merge_wad.h"
 #include "game/language/disc/string_pack.h"
 #include "game/language/disc/usa_layout.h"
 #include "game/language/disc/wad_in.h"

@@ -40,6 +40,9 @@ struct cycle_scale_gate {
 struct runtime_defaults {
     bool has_debug_port = false;
     std::uint16_t debug_port = 0;
+    // An integer debug_port outside 0..65535: the message the start-up warns with
+    // (the run goes on without a server from game.toml).
+    std::string debug_port_refused;
     std::string language = "en";
     bool capture = true;
     std::vector<language_entry> languages;

@@ -42,6 +42,18 @@ void read_command(const toml::value& table, const char* key, std::string& field,
     if (read_into(table, key, field)) has = !field.empty();
 }
 
+// A port out of range costs only the debug server, not the run: kept as a message.
+void read_debug_port(const toml::value& rt_table, runtime_defaults& rt) {
+    if (!rt_table.contains("debug_port")) return;
+    const auto value = toml::find<std::int64_t>(rt_table, "debug_port");
+    if (!in_range_u64(value, 0, 65535)) {
+        rt.debug_port_refused = fmt::format("[runtime] debug_port out of range (0..65535): {}", value);
+        return;
+    }
+    rt.debug_port = static_cast<std::uint16_t>(value);
+    rt.has_debug_port = true;
+}
+
 }  // namespace
 
 runtime_defaults init_runtime_defaults() { return runtime_defaults{}; }
@@ -86,8 +98,7 @@ void read_runtime_section(const toml::value& root, const fs::path& project_dir, 
     const toml::value& t = toml::find(root, "runtime");
 
     read_into(t, "language", rt.language);
-    rt.has_debug_port = read_checked_int(t, "debug_port", rt.debug_port, int_within(0, 65535),
-                                         "[runtime] debug_port out of range (0..65535): {}");
+    read_debug_port(t, rt);
     rt.has_window_title = read_into(t, "window_title", rt.window_title);
     if (t.contains("controller")) {
         rt.controller = lower_ascii(toml::find<std::string>(t, "controller"));

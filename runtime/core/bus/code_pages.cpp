@@ -272,8 +272,8 @@ void mem_set_image_window(uint32_t text_lo, uint32_t floor) {
     if (floor) P.floor = floor;
     if (const char* v = std::getenv("PSX_OVERLAY_REGION_FLOOR")) {
         char* end = nullptr;
-        const unsigned long f = std::strtoul(v, &end, 0);
-        if (end != v && f >= kKernelEnd) P.floor = uint32_t(f);
+        const uint32_t f = uint32_t(std::strtoul(v, &end, 0)) & 0x1FFFFFFFu;
+        if (end != v && f >= kKernelEnd) P.floor = f;
     }
     std::printf("morvelant: overlay_region_floor = 0x%05X (game text end), text_image_lo = 0x%05X\n",
                 P.floor, P.text_lo);

@@ -25,7 +25,8 @@ int32_t mem_page_needs_interp(uint32_t pc);
 
 /* The compiled image window (physical offsets; start-up sets it from the game
  * description). A floor of 0 keeps the current one; PSX_OVERLAY_REGION_FLOOR (any base,
- * accepted at 0x10000 or more) overrides the floor. Prints the start-up line. */
+ * masked to a physical address, accepted at 0x10000 or more) overrides the floor.
+ * Prints the start-up line. */
 void mem_set_image_window(uint32_t text_lo, uint32_t floor);
 uint32_t mem_text_image_lo(void);
 uint32_t mem_overlay_region_floor(void);

@@ -36,12 +36,14 @@ void irq_update_cause(void) {
     else *irq.cause &= ~kCausePending;
 }
 
-void irq_raise(uint32_t line, int32_t source) {
+void irq_raise_detail(uint32_t line, int32_t source, uint32_t detail) {
     irq_regs.stat |= 1u << line;
     irq_update_cause();
-    debug_event_ring_tap_value(EVENT_ISTAT_RAISE, line, uint32_t(source));
+    debug_event_ring_tap_value(EVENT_ISTAT_RAISE, detail, uint32_t(source));
     if (device_event_trace_armed_flag) debug_irq_parity_note(line, uint32_t(source));
 }
+
+void irq_raise(uint32_t line, int32_t source) { irq_raise_detail(line, source, line); }
 
 void irq_set_cause_pointer(uint32_t* cause) {
     irq.cause = cause;

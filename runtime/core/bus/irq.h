@@ -16,6 +16,9 @@ enum irq_line {
 
 /* Sets the line in I_STAT and recomputes CAUSE bit 10. `source` is for traces. */
 void irq_raise(uint32_t line, int32_t source);
+/* The same with the event ring's detail given (irq_raise gives the line): the vblank
+ * names its device number there, as its queue and dequeue events do. */
+void irq_raise_detail(uint32_t line, int32_t source, uint32_t detail);
 /* CAUSE bit 10 (0x400) = (I_STAT & I_MASK & 0x7FF) != 0, when the pointer is set. */
 void irq_update_cause(void);
 void irq_set_cause_pointer(uint32_t* cause);

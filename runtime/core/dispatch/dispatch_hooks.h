@@ -38,6 +38,10 @@ typedef struct dispatch_hooks {
                              uint32_t kind);
     void (*unknown_dispatch)(uint32_t target, uint32_t phys, uint32_t ra, uint32_t a0, uint32_t a1,
                              uint32_t frame);
+    /* A game-code address the game dispatcher has no function for, looked up in its
+     * other segments with `known` (the answer is only a statistic). */
+    uint32_t (*segment_lookup)(uint32_t address, int32_t (*known)(uint32_t), uint32_t ra, uint32_t sp,
+                               uint32_t frame);
 } dispatch_hooks;
 
 void dispatch_set_hooks(const dispatch_hooks* hooks);

@@ -8,6 +8,7 @@
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/bios_dispatch.h"
+#include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_plain.h"
@@ -17,6 +18,7 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/slice_quiet.h"
+#include "core/time/vblank.h"
 
 using namespace interp_detail;
 
@@ -113,6 +115,10 @@ bool run_native(cpu_state* cpu, uint32_t pc) {
     const bool handled = game_dispatch_call(cpu, pc) != 0;
     I.exec_subkind = saved;
     --I.native_depth;
+    // No function at this game-code address: the segment-crossing log looks it up.
+    const dispatch_hooks* hooks = dispatch_get_hooks();
+    if (!handled && hooks->segment_lookup && game_code_in_range(pc))
+        hooks->segment_lookup(pc, game_has_row, cpu->r[31], cpu->r[29], uint32_t(vblank_count()));
     return handled;
 }
 

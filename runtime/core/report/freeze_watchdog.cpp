@@ -1,6 +1,7 @@
 #include "core/report/freeze_watchdog.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,13 @@
 watchdog_state watchdog;
 
 uint32_t heartbeat_ring_copy(heartbeat_record* out, uint32_t max) {
+    // Bounded: a crash inside the watchdog's own push must not wait for itself.
+    std::unique_lock<std::mutex> hold(watchdog.ring_lock, std::try_to_lock);
+    for (int tries = 0; !hold.owns_lock() && tries < 100; ++tries) {
+        platform_sleep_ns(1000000);
+        hold.try_lock();
+    }
+    if (!hold.owns_lock()) return 0;
     const uint32_t count = watchdog.ring_count < max ? watchdog.ring_count : max;
     const uint32_t first = (watchdog.ring_write + HEARTBEAT_RING_SIZE - count) % HEARTBEAT_RING_SIZE;
     for (uint32_t i = 0; i < count; ++i) out[i] = watchdog.ring[(first + i) % HEARTBEAT_RING_SIZE];
@@ -44,9 +52,23 @@ void watchdog_main(void*) {
 
 void stop_at_exit() { stop_freeze_watchdog(); }
 
+}  // namespace
+
+bool watchdog_on_thread() { return on_watchdog_thread; }
+
+namespace {
+
 heartbeat_record sample_now(watchdog_counters* counters) {
-    watchdog_gather(counters);
+    watchdog_sample_counters(counters);
     return heartbeat_record_of(counters);
+}
+
+void push_sample(const heartbeat_record& r, bool paused) {
+    const std::lock_guard<std::mutex> hold(watchdog.ring_lock);
+    watchdog.ring[watchdog.ring_write] = r;
+    watchdog.ring_write = (watchdog.ring_write + 1) % HEARTBEAT_RING_SIZE;
+    if (watchdog.ring_count < HEARTBEAT_RING_SIZE) ++watchdog.ring_count;
+    if (paused) watchdog.ring_count = 0;
 }
 
 uint32_t classify_window() {
@@ -56,8 +78,7 @@ uint32_t classify_window() {
     const uint32_t have = heartbeat_ring_copy(samples, HEARTBEAT_RING_SIZE);
     const heartbeat_record* recent = samples + (have - window);
     uint64_t mdec_cycle = 0;
-    const int mdec = report_source.mdec_last_decode ? report_source.mdec_last_decode(&mdec_cycle)
-                                                    : 0;
+    const int mdec = watchdog_sample_mdec(&mdec_cycle);
     uint32_t kind = classify_freeze(recent, window, -1, mdec, mdec_cycle);
     if (kind == FREEZE_SPIN) {
         const int distinct =
@@ -102,20 +123,16 @@ heartbeat_record heartbeat_record_of(const watchdog_counters* c) {
     return r;
 }
 
-uint32_t heartbeat_ring_count(void) { return watchdog.ring_count; }
+uint32_t heartbeat_ring_count(void) {
+    const std::lock_guard<std::mutex> hold(watchdog.ring_lock);
+    return watchdog.ring_count;
+}
 
 void heartbeat_tick(void) {
     watchdog_counters counters;
-    watchdog.ring[watchdog.ring_write] = sample_now(&counters);
-    watchdog.ring_write = (watchdog.ring_write + 1) % HEARTBEAT_RING_SIZE;
-    if (watchdog.ring_count < HEARTBEAT_RING_SIZE) ++watchdog.ring_count;
-
     const bool paused = watchdog.paused.load(std::memory_order_relaxed) != 0;
-    uint32_t kind = FREEZE_NONE;
-    if (paused)
-        watchdog.ring_count = 0;
-    else
-        kind = classify_window();
+    push_sample(sample_now(&counters), paused);
+    const uint32_t kind = paused ? uint32_t(FREEZE_NONE) : classify_window();
     if (!paused && freeze_event_gate(kind, report_fatal_text() != nullptr))
         freeze_dump_result(write_freeze_dump(kind, &counters));
     heartbeat_write(&counters);
@@ -132,6 +149,7 @@ void start_freeze_watchdog(const char* name) {
     // Without a sampleable main thread the stack samples read "[]".
     platform_sample_target_self(&watchdog.main);
     heartbeat_remove_stale_temps();
+    watchdog_serve_sample();  // the first ticks' copy, until the guest serves its own
     watchdog_process = platform_process_id();
     watchdog_thread = platform_thread_start(watchdog_main, nullptr, nullptr);
     std::atexit(stop_at_exit);
@@ -154,12 +172,15 @@ void freeze_dump_fatal(const char* text) {
     int expected = 0;
     if (!watchdog.fatal_dumped.compare_exchange_strong(expected, 1)) return;
     watchdog_counters counters;
-    watchdog_gather(&counters);
+    watchdog_sample_counters(&counters);
     write_freeze_dump(FREEZE_FATAL, &counters);
 }
 
 void watchdog_reset(void) {
-    watchdog.ring_write = watchdog.ring_count = 0;
+    {
+        const std::lock_guard<std::mutex> hold(watchdog.ring_lock);
+        watchdog.ring_write = watchdog.ring_count = 0;
+    }
     watchdog.dumps_written = watchdog.dumps_failed = watchdog.events_suppressed = 0;
     watchdog.clean_ticks = 0;
     watchdog.episode_active = 0;

@@ -40,6 +40,16 @@ typedef struct heartbeat_record {
 } heartbeat_record;
 heartbeat_record heartbeat_record_of(const watchdog_counters* c);
 
+/* The guest thread's side of a sample: the watchdog thread reads no live guest word.
+ * It asks, and the guest thread copies what it would read (counters, the CPU text, the
+ * MDEC's last decode) at its next due events; one that stops serving leaves its last
+ * copy, which is what a freeze looks like. */
+extern int32_t watchdog_sample_wanted;
+void watchdog_serve_sample(void);
+static inline void watchdog_serve(void) {
+    if (__atomic_load_n(&watchdog_sample_wanted, __ATOMIC_RELAXED)) watchdog_serve_sample();
+}
+
 /* The timing of the thread; start-up uses the defaults, tests shorten the period. */
 typedef struct watchdog_config {
     uint64_t period_ns;          /* 100 ms */

@@ -1,18 +1,22 @@
-// The present timing ring (no lock: a record read while stamped may miss a stage) and
-// the swap cadence ring (sequence counter, odd while written).
+// The present timing ring (no lock: the host frame opens a record, the presenting thread
+// stamps the newest, each field a word of its own, so a record read while stamped may
+// miss a stage) and the swap cadence ring (sequence counter, odd while written).
 #include "core/report/present_timing.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/clock.h"
 
 namespace {
 
-present_timing_record timing[PRESENT_TIMING_RING];
-uint64_t timing_count;
+struct timing_slot {
+    std::atomic<uint64_t> stage[4];
+    std::atomic<uint64_t> index;
+};
+timing_slot timing[PRESENT_TIMING_RING];
+std::atomic<uint64_t> timing_count{0};
 uint64_t (*tick_source)(void) = platform_monotonic_ns;
 uint64_t tick_frequency = 1000000000ull;
 char backend[16] = "software";
@@ -24,14 +28,24 @@ uint64_t last_us;
 bool last_set;
 std::atomic<int> reset_request{0};
 
-present_timing_record* newest() {
-    return timing_count ? &timing[(timing_count - 1) % PRESENT_TIMING_RING] : nullptr;
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+timing_slot* newest() {
+    const uint64_t n = timing_count.load(kRelaxed);
+    return n ? &timing[(n - 1) % PRESENT_TIMING_RING] : nullptr;
 }
 
-bool held(uint64_t n, const present_timing_record** out) {
-    const present_timing_record& r = timing[n % PRESENT_TIMING_RING];
-    if (r.index != n || n >= timing_count) return false;
-    *out = &r;
+void clear_slot(timing_slot& r) {
+    for (std::atomic<uint64_t>& stage : r.stage) stage.store(0, kRelaxed);
+    r.index.store(0, kRelaxed);
+}
+
+// A copy of record n while the ring holds it.
+bool held(uint64_t n, present_timing_record* out) {
+    const timing_slot& r = timing[n % PRESENT_TIMING_RING];
+    if (r.index.load(kRelaxed) != n || n >= timing_count.load(kRelaxed)) return false;
+    for (int s = 0; s < 4; ++s) out->stage[s] = r.stage[s].load(kRelaxed);
+    out->index = n;
     return true;
 }
 
@@ -47,34 +61,31 @@ void present_timing_set_clock(uint64_t (*ticks)(void), uint64_t frequency) {
 }
 
 void present_timing_begin(void) {
-    present_timing_record& r = timing[timing_count % PRESENT_TIMING_RING];
-    std::memset(r.stage, 0, sizeof r.stage);
-    r.index = timing_count++;
-    r.stage[0] = tick_source();
+    const uint64_t n = timing_count.load(kRelaxed);
+    timing_slot& r = timing[n % PRESENT_TIMING_RING];
+    clear_slot(r);
+    r.index.store(n, kRelaxed);
+    r.stage[0].store(tick_source(), kRelaxed);
+    timing_count.store(n + 1, kRelaxed);
 }
 
 void debug_present_ring_stamp(int stage) {
-    present_timing_record* r = newest();
+    timing_slot* r = newest();
     if (stage < 1 || stage > 3 || !r) return;
-    r->stage[stage] = tick_source();
+    r->stage[stage].store(tick_source(), kRelaxed);
 }
 
 void present_timing_restamp_input(void) {
-    if (present_timing_record* r = newest()) r->stage[0] = tick_source();
+    if (timing_slot* r = newest()) r->stage[0].store(tick_source(), kRelaxed);
 }
 
-uint64_t present_timing_total(void) { return timing_count; }
+uint64_t present_timing_total(void) { return timing_count.load(kRelaxed); }
 
-int present_timing_read(uint64_t index, present_timing_record* out) {
-    const present_timing_record* r;
-    if (!held(index, &r)) return 0;
-    *out = *r;
-    return 1;
-}
+int present_timing_read(uint64_t index, present_timing_record* out) { return held(index, out) ? 1 : 0; }
 
 void present_timing_reset(void) {
-    std::memset(timing, 0, sizeof timing);
-    timing_count = 0;
+    for (timing_slot& r : timing) clear_slot(r);
+    timing_count.store(0, kRelaxed);
 }
 
 void debug_set_backend_name(const char* name) { std::snprintf(backend, sizeof backend, "%s", name ? name : ""); }
@@ -85,22 +96,22 @@ int32_t debug_present_mode(void) { return present_mode; }
 size_t present_timing_frames_json(char* buffer, size_t size, int count) {
     if (!buffer || size < 3) return 0;
     const uint64_t want = count <= 0 ? 120 : uint64_t(count);
-    const uint64_t n = std::min(want, timing_count);
+    const uint64_t total = timing_count.load(kRelaxed);
+    const uint64_t n = std::min(want, total);
     const double k = us_per_tick();
     size_t len = size_t(std::snprintf(buffer, size, "["));
     bool first = true;
     uint64_t origin = 0;
-    for (uint64_t i = timing_count - n; i < timing_count; ++i) {
-        const present_timing_record* r;
+    for (uint64_t i = total - n; i < total; ++i) {
+        present_timing_record r;
         if (!held(i, &r)) continue;
         if (size - len < 128) break;
-        if (first) origin = r->stage[0];
+        if (first) origin = r.stage[0];
         double v[4];
-        for (int s = 0; s < 4; ++s)
-            v[s] = (s == 0 || r->stage[s]) ? (double(r->stage[s]) - double(origin)) * k : -1.0;
+        for (int s = 0; s < 4; ++s) v[s] = (s == 0 || r.stage[s]) ? (double(r.stage[s]) - double(origin)) * k : -1.0;
         len += size_t(std::snprintf(buffer + len, size - len,
                                     "%s{\"f\":%llu,\"input\":%.1f,\"paced\":%.1f,\"swap_begin\":%.1f,\"swap_end\":%.1f}",
-                                    first ? "" : ",", (unsigned long long)r->index, v[0], v[1], v[2], v[3]));
+                                    first ? "" : ",", (unsigned long long)r.index, v[0], v[1], v[2], v[3]));
         first = false;
     }
     len += size_t(std::snprintf(buffer + len, size - len, "]"));
@@ -126,24 +137,25 @@ size_t duration_stats_json(char* buffer, size_t size, const char* name, double* 
 
 size_t present_timing_summary_json(char* buffer, size_t size, int window) {
     const uint64_t want = window <= 0 ? 240 : uint64_t(window);
-    const uint64_t n = std::min<uint64_t>({want, timing_count, PRESENT_TIMING_RING});
+    const uint64_t total = timing_count.load(kRelaxed);
+    const uint64_t n = std::min<uint64_t>({want, total, PRESENT_TIMING_RING});
     static double lists[4][PRESENT_TIMING_RING];
     int counts[4] = {0, 0, 0, 0};
     const double k = us_per_tick();
     auto take = [&](int list, uint64_t earlier, uint64_t later) {
         if (earlier && later && later >= earlier) lists[list][counts[list]++] = double(later - earlier) * k;
     };
-    for (uint64_t i = timing_count - n; i < timing_count; ++i) {
-        const present_timing_record *r, *before;
+    for (uint64_t i = total - n; i < total; ++i) {
+        present_timing_record r, before;
         if (!held(i, &r)) continue;
-        if (i > 0 && held(i - 1, &before)) take(0, before->stage[0], r->stage[0]);
-        take(1, r->stage[0], r->stage[2]);
-        take(2, r->stage[2], r->stage[3]);
-        take(3, r->stage[0], r->stage[1]);
+        if (i > 0 && held(i - 1, &before)) take(0, before.stage[0], r.stage[0]);
+        take(1, r.stage[0], r.stage[2]);
+        take(2, r.stage[2], r.stage[3]);
+        take(3, r.stage[0], r.stage[1]);
     }
     static const char* const names[4] = {"frame_period", "input_to_swap", "swap_block", "input_to_paced"};
     size_t len = size_t(std::snprintf(buffer, size, "{\"backend\":\"%s\",\"present_mode\":%d,\"frames\":%llu,",
-                                      backend, present_mode, (unsigned long long)timing_count));
+                                      backend, present_mode, (unsigned long long)total));
     for (int m = 0; m < 4 && len < size; ++m) {
         if (m && len + 1 < size) buffer[len++] = ',';
         len += duration_stats_json(buffer + len, size - len, names[m], lists[m], counts[m]);

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr size_t kDumpStreamBuffer = 64 * 1024;
-constexpr size_t kDumpCpuLimit = 6 * 1024;
+constexpr size_t kDumpCpuLimit = WATCHDOG_CPU_TEXT_LIMIT;
 constexpr size_t kSymbolLimit = 510;
 
 struct trace_ring_member {

@@ -22,10 +22,6 @@ heartbeat_text heartbeat;  // the watchdog thread's alone
 
 }  // namespace
 
-int watchdog_append_cpu(char* buffer, size_t capacity, size_t* position, size_t limit) {
-    return report_append_cpu_compact(buffer, capacity, position, limit, report_cpu());
-}
-
 int watchdog_append_ring_record(char* buffer, size_t capacity, size_t* position,
                                 const heartbeat_record* r, bool last) {
     return report_append(

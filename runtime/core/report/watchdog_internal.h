@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "core/report/freeze_watchdog.h"
 #include "platform/stack_sample.h"
@@ -25,6 +26,8 @@ struct watchdog_state {
     std::atomic<int> paused{0};
     std::atomic<uint64_t> ticks{0};
 
+    // The watchdog thread writes the ring; a fatal dump on the guest thread copies it.
+    std::mutex ring_lock;
     heartbeat_record ring[HEARTBEAT_RING_SIZE]{};
     uint32_t ring_write = 0;
     uint32_t ring_count = 0;
@@ -48,10 +51,19 @@ struct watchdog_state {
 
 extern watchdog_state watchdog;
 
-// The ring's records oldest first into `out` (at most `max`); returns the count.
+// The ring's records oldest first into `out` (at most `max`); returns the count (0
+// when the ring stays busy for 100 ms).
 uint32_t heartbeat_ring_copy(heartbeat_record* out, uint32_t max);
-// The shared CPU text of the heartbeat and the dumps.
+
+// What a tick reads of the guest (watchdog_sample.cpp): the guest thread's copy on the
+// watchdog thread, the live values on any other.
+#define WATCHDOG_CPU_TEXT_LIMIT (6u * 1024u)
+bool watchdog_on_thread();
+void watchdog_sample_counters(watchdog_counters* out);
+// The shared CPU text of the heartbeat and the dumps; nothing when longer than `limit`.
 int watchdog_append_cpu(char* buffer, size_t capacity, size_t* position, size_t limit);
+// The MDEC's last decode cycle: 1 when it ever decoded.
+int32_t watchdog_sample_mdec(uint64_t* cycle);
 // One ring record as a line of the heartbeat and the dumps, with its separator.
 int watchdog_append_ring_record(char* buffer, size_t capacity, size_t* position,
                                 const heartbeat_record* r, bool last);

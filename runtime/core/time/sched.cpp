@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/report/freeze_watchdog.h"
 #include "core/time/events.h"
 #include "core/time/quiet_reads.h"
 #include "core/time/vblank.h"
@@ -181,6 +182,7 @@ void add_scaled_cycles(uint32_t n) {
 
 void sched_run_due_events(void) {
     if (s.catch_up) return;
+    watchdog_serve();  // the freeze watchdog's copy of the guest, when it asked for one
     if (s.count_catch_ups) ++s.catch_ups;
     const uint64_t target = s.counter;
     s.catch_up = 1;

@@ -94,7 +94,8 @@ void vblank_check(void) {
         const uint64_t due = sched_now();
         debug_event_ring_tap_value(EVENT_DEQ, EVENT_DEV_VBLANK, uint32_t(due));
         debug_event_ring_tap_value(EVENT_ENQ, EVENT_DEV_VBLANK, uint32_t(due + vblank_cycles));
-        irq_raise(IRQ_VBLANK, 0);
+        // The one raise of the field: the GPU's routine below leaves I_STAT alone.
+        irq_raise_detail(IRQ_VBLANK, 0, EVENT_DEV_VBLANK);
         ++vb.vblanks;
         if (vb.gpu_hook) vb.gpu_hook();
         cycle_gate_poll();

@@ -135,13 +135,14 @@ void cmd_ws_ui_groups(int32_t id, const char*) { reply_fragment(id, 512 * 1024, 
 void cmd_ws_backdrop_margin(int32_t id, const char*) { debug_reply_missing(id, kBackdropMargin); }
 
 void cmd_ws_backdrop_stretch(int32_t id, const char* request) {
-    BackdropSettings& b = backdrop_settings;
+    BackdropSettings b = backdrop_settings_now();
     static const char* const keys[4] = {"on", "pct", "thresh", "mode"};
     int32_t* const fields[4] = {&b.on, &b.pct, &b.threshold, &b.mode};
     for (int k = 0; k < 4; ++k) {
         const int32_t v = debug_arg_int(request, keys[k], -1);
         if (v >= 0) *fields[k] = v;
     }
+    backdrop_settings_store(&b);
     debug_reply("{\"id\":%d,\"ok\":true,\"on\":%d,\"pct\":%d,\"thresh\":%d,\"mode\":%d,\"dbg\":{\"applied\":0,\"prims\":0,"
                 "\"wide_cur\":0,\"base\":0,\"wide_w\":0,\"off\":0,\"bd_lo\":\"%08x\",\"bd_hi\":\"%08x\",\"src_lo\":\"%08x\","
                 "\"src_hi\":\"%08x\"}}",
@@ -153,13 +154,14 @@ void cmd_ws_dbg_stretch(int32_t id, const char* request) {
     if (!arg_hex(id, request, "lo", &lo) || !arg_hex(id, request, "hi", &hi) || !arg_hex(id, request, "clut", &clut))
         return;
     const int32_t mode = debug_arg_int(request, "mode", -1), pct = debug_arg_int(request, "pct", -1);
-    BackdropSettings& b = backdrop_settings;
+    BackdropSettings b = backdrop_settings_now();
     if (mode >= 0) {
         knobs.dbg_mode = mode;
         b.on = 1;
         b.mode = 1;
     }
     if (pct >= 0) b.pct = pct;
+    backdrop_settings_store(&b);
     knobs.dbg_lo = lo & 0x1FFFFFFFu;
     knobs.dbg_hi = hi & 0x1FFFFFFFu;
     knobs.dbg_clut = clut & 0xFFFFu;

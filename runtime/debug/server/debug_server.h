@@ -73,6 +73,8 @@ void shutdown_debug_transport(void);
 void debug_server_status(int32_t* listening, int32_t* port);
 int debug_client_connected(void);
 int32_t debug_server_clients_dropped(void);
+/* Clients connected while the slot was taken, waiting for it. */
+int32_t debug_server_newcomers_waiting(void);
 int64_t debug_server_send_stall_ms(void);
 
 void debug_set_context(cpu_state* cpu);

@@ -29,6 +29,7 @@ struct Transport {
     std::atomic<int> listener{-1}, client{-1};
     std::atomic<int32_t> port{DEBUG_DEFAULT_PORT};
     std::atomic<int32_t> dropped{0};
+    std::atomic<int32_t> newcomers{0};  // connected, waiting for the slot
     std::atomic<int64_t> stall_ms{0};
     platform_thread* thread = nullptr;
     std::atomic<bool> finished{false};
@@ -99,6 +100,7 @@ private:
     void accept_clients() {
         for (int fd; (fd = platform_accept(T.listener.load())) >= 0;)
             newcomers_.push_back({fd, int64_t(platform_monotonic_ns())});
+        T.newcomers.store(int32_t(newcomers_.size()));
     }
 
     // The first newcomer takes a free slot; those that waited too long are turned away.
@@ -120,11 +122,13 @@ private:
             platform_socket_close(it->fd);
             it = newcomers_.erase(it);
         }
+        T.newcomers.store(int32_t(newcomers_.size()));
     }
 
     void close_newcomers() {
         for (const Newcomer& n : newcomers_) platform_socket_close(n.fd);
         newcomers_.clear();
+        T.newcomers.store(0);
     }
 
     void read_client() {
@@ -298,6 +302,7 @@ void debug_server_status(int32_t* listening, int32_t* port) {
 
 int debug_client_connected(void) { return T.client.load() >= 0; }
 int32_t debug_server_clients_dropped(void) { return T.dropped.load(); }
+int32_t debug_server_newcomers_waiting(void) { return T.newcomers.load(); }
 int64_t debug_server_send_stall_ms(void) { return T.stall_ms.load(); }
 
 }  // extern "C"

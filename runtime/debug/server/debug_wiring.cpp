@@ -94,6 +94,7 @@ void debug_install(void) {
     dispatch_hooks hooks = *dispatch_get_hooks();
     hooks.segment_crossing = trace_segment_crossing;
     hooks.unknown_dispatch = unknown_dispatch;
+    hooks.segment_lookup = trace_segment_lookup;
     dispatch_set_hooks(&hooks);
     debug_install_report_sources();
 }

@@ -38,8 +38,8 @@ uint32_t gte_aspect_nest_depth(void);
 /* Stretch of distant vertices when the aspect factor is not applied: (3 num):(4 den)
  * when that widens, else 1:1. */
 void gte_set_far_stretch(int on, int32_t num, int32_t den);
-/* Callers exempt from the aspect factor (at most 32, masked to physical addresses).
- * No caller address is tracked, so the list is kept but never matches. */
+/* Guest functions exempt from the aspect factor (at most 32, masked to physical
+ * addresses): while the running one (current_func) is listed, no vertex is squeezed. */
 void gte_set_aspect_exceptions(const uint32_t* addresses, int32_t count);
 uint32_t gte_aspect_exception_count(void);
 /* Returns and resets the statistics of gated and stretched vertices; minimum 0 when

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/cpu/cpu_state.h"
 #include "devices/gte/gte_hooks.h"
 #include "devices/gte/gte_project_internal.h"
 #include "devices/gte/gte_project_state.h"
@@ -17,6 +18,13 @@ gte_ratio ratio_of(int64_t num, int64_t den) {
 }
 
 int64_t scaled(int64_t product, const gte_ratio& r) { return product * r.num / r.den; }
+
+// The running guest function is one the widescreen squash leaves alone (0: none known).
+bool running_exempt_function() {
+    const gte_projection_state& s = gte_proj;
+    const uint32_t func = current_func & 0x1FFFFFFFu;
+    return func && std::find(s.exceptions, s.exceptions + s.exception_count, func) != s.exceptions + s.exception_count;
+}
 
 // A vertex is counted once, however many of the rules look at it.
 struct vertex_stats {
@@ -107,8 +115,7 @@ int64_t gte_aspect_apply(int64_t x_product, uint16_t sz3, gte_x_factor* applied)
     *applied = gte_x_factor{1, 1, 0, 0};
     const bool flat = gte_frame_is_2d();
     vertex_stats stats{sz3, gte_hook_tracking_suspended() != 0};
-    // No caller address is tracked, so the exception list never exempts a vertex.
-    if (!s.aspect.identity() && !flat) {
+    if (!s.aspect.identity() && !flat && !running_exempt_function()) {
         bool squeeze = true;
         if (s.nest != 0) {
             stats.count();

@@ -41,7 +41,8 @@ struct mdec_state_record {
     uint32_t status_latch;
     mdec_stats stats;
     uint32_t decode_count;
-    uint64_t last_color_decode;
+    // No decode before mdec_init runs either: 0 would read as a decode at guest time 0.
+    uint64_t last_color_decode = MDEC_NO_DECODE;
 };
 extern mdec_state_record mdec_st;
 

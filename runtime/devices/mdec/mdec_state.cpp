@@ -106,7 +106,7 @@ int mdec_load_state(const uint8_t* buffer, uint32_t size) {
 int mdec_active_within(uint32_t n) {
     const uint64_t now = sched_now();
     const uint64_t last = mdec_st.last_color_decode;
-    if (now < last) return 0;
+    if (last == MDEC_NO_DECODE || now < last) return 0;
     return uint64_t(n) * MDEC_CYCLES_PER_CENTISECOND + MDEC_CYCLES_PER_CENTISECOND / 2 >= now - last;
 }
 

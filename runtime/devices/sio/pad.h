@@ -35,6 +35,16 @@ enum sio_pad_kind {
 
 /* Start-up: both ports get a connected digital pad (the count is always taken as 2). */
 void sio_pad_init(int count);
+
+/* What the host plugged into the ports: presence and, per port, the kind and whether
+ * it takes the configuration commands. A console reset keeps it. */
+typedef struct sio_pad_plugs {
+    uint32_t present; /* bit per port */
+    uint8_t kind[2];
+    uint8_t dualshock[2];
+} sio_pad_plugs;
+sio_pad_plugs sio_pad_plugs_now(void);
+void sio_pad_plugs_restore(const sio_pad_plugs* plugs);
 /* The game's older pad configuration replies (0x43 never enters configuration mode). */
 void sio_set_legacy_pad_config(uint32_t flag);
 uint32_t sio_legacy_pad_config(void);

@@ -54,6 +54,24 @@ void sio_pad_init(int count) {
     if (sio.active_device == SIO_DEVICE_PAD) sio.active_device = SIO_DEVICE_NONE;
 }
 
+sio_pad_plugs sio_pad_plugs_now(void) {
+    sio_pad_plugs p{};
+    p.present = sio.pad_present & 0x3u;
+    for (int port = 0; port < 2; ++port) {
+        p.kind[port] = sio.pads[port].kind;
+        p.dualshock[port] = sio.pads[port].dualshock;
+    }
+    return p;
+}
+
+void sio_pad_plugs_restore(const sio_pad_plugs* plugs) {
+    for (int port = 0; port < 2; ++port) {
+        sio_set_pad_present(port, plugs->present & (1u << port));
+        sio_set_pad_kind(port, plugs->kind[port]);
+        sio_set_pad_dualshock(port, plugs->dualshock[port]);
+    }
+}
+
 void sio_set_legacy_pad_config(uint32_t flag) {
     sio.legacy_pad_config = flag != 0;
     for (sio_pad_port& pad : sio.pads) pad.config_mode = 0;

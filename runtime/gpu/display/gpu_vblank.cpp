@@ -1,5 +1,4 @@
 // The GPU's vblank routine, the host vblank callback, and the 24-bit frame flags.
-#include "core/bus/irq.h"
 #include "core/report/picture_events.h"
 #include "core/time/irq_delivery.h"
 #include "gpu/display/gpu_display.h"
@@ -23,7 +22,7 @@ void gpu_vblank(void) {
     gpu_precision_vblank();
     ws_backdrop_counts_roll();
     mods_on_vblank();
-    irq_raise(IRQ_VBLANK, 0);
+    // Line 0 is already raised: vblank_check raises it once per field before calling here.
     // The host frame (events, presentation, pacing) runs here, before the guest goes on.
     if (gpu_control.vblank_callback) gpu_control.vblank_callback();
 }

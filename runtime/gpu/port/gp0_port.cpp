@@ -316,7 +316,11 @@ void gpu_reset(int clear_vram) {
         vram_mark_all_written();
     }
     renderer_init(vram);
+    // The renderer hears every reset value it keeps a copy of: a texture window or mask
+    // left from before the reset would otherwise stay in force there.
     renderer_set_dither(0);
+    renderer_set_texture_window(0);
+    renderer_set_mask(0, 0);
     renderer_set_draw_area(0, 0, 0, 0);
     renderer_set_draw_offset(0, 0);
     ws_reset_frame_markers();

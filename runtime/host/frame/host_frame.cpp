@@ -18,6 +18,7 @@
 #include "core/time/host_pause.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
+#include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_keymap.h"
 #include "devices/input/host_pads.h"
 #include "devices/input/mouse_capture.h"
@@ -358,6 +359,11 @@ void run_host_frame() {
     mouse_capture_rule();
     call(neighbours.overlay_capture_tick);
     call(neighbours.overlay_autocompile_poll);
+    // The roster acts once per new disc the mod runtime asks for; it answers nothing
+    // before the game's entry point.
+    int32_t requested = 0;
+    const int32_t disc = ask(neighbours.mod_disc_query, &requested);
+    disc_roster_auto_select(disc, requested);
     call(neighbours.update_pad_hotkey_masks);
     if (!state.headless) {
         mouse_capture_rule();

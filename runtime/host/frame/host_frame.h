@@ -47,6 +47,8 @@ struct host_frame_neighbours {
     /* Overlays. */
     void (*overlay_capture_tick)(void);
     void (*overlay_autocompile_poll)(void);
+    /* The mod runtime's disc query: the disc the game wants, with whether it asks. */
+    int32_t (*mod_disc_query)(int32_t* requested);
     /* The drive and the movie decoder as the load and movie rules read them. */
     bool (*drive_busy)(void);
     bool (*disc_recently_read)(void);

@@ -77,13 +77,11 @@ void say_ignored(const char* arg, bool value_missing) {
         std::fprintf(stderr, "morvelant: ignoring unknown option %s\n", arg);
 }
 
-// A port number 0..65535 in decimal digits; anything else is said and left out.
+// A port number 0..65535 in decimal digits, else -1.
 int32_t debug_port_value(const char* text) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
     if (text[0] >= '0' && text[0] <= '9' && *end == '\0' && v <= 65535 && std::strlen(text) <= 5) return int32_t(v);
-    std::fprintf(stderr, "morvelant: WARNING: --debug-port %s is not a port (0..65535); no debug server from the "
-                         "command line\n", text);
     return -1;
 }
 
@@ -181,6 +179,7 @@ void parse_command_line(int argc, const char* const* argv, startup_options* o) {
                 break;
             case opt::debug_port:
                 o->debug_port = debug_port_value(value);
+                o->bad_debug_port = o->debug_port < 0 ? value : "";
                 ++i;
                 break;
             case opt::netplay_query: ++i; break;

@@ -28,6 +28,7 @@ struct startup_options {
     bool netplay = false;
     netplay_options net;
     int32_t debug_port = -1;  // -1: none given (game.toml may give one)
+    std::string bad_debug_port;  // a --debug-port value that is not a port: the start stops
 };
 
 /* The path value after argv[*index] (the option): the longest run of following words,

@@ -34,6 +34,9 @@ void report_game_values(const game_config& g) {
                     rt.has_turbo_loads && rt.has_offer_turbo_loads ? " / " : "",
                     rt.has_offer_turbo_loads ? "offer_turbo_loads" : "");
     if (rt.turbo_audio_sink) std::printf("morvelant: turbo_audio_sink enabled (opt-in)\n");
+    if (!rt.debug_port_refused.empty())
+        std::fprintf(stderr, "morvelant: WARNING: game.toml %s; no debug server from game.toml\n",
+                     rt.debug_port_refused.c_str());
 }
 
 display_offer display_offer_of(const game_config* g) {

@@ -32,9 +32,14 @@ void host_reset_devices(const char* mount_path) {
     irq_reset_registers();
     irq_init_delivery_state();
     vblank_reset();
+    // Both ports get a digital pad until the host input configures its slots; a later
+    // reset keeps the pads the host plugged in and their kinds.
+    static bool pads_plugged = false;
+    const sio_pad_plugs plugs = sio_pad_plugs_now();
     sio_init();
-    // Both ports get a digital pad until the host input configures its slots.
     sio_pad_init(2);
+    if (pads_plugged) sio_pad_plugs_restore(&plugs);
+    pads_plugged = true;
     gpu_init();
     // The player's enhanced-audio choice ([audio] spu_hq or the mod's request), applied
     // before the devices reset; off until the configuration passes one.

@@ -107,6 +107,11 @@ fs::path cli_memcard_dir(const startup_state& s) {
 int startup_configure(startup_state& s) {
     read_netplay_environment(&s.opt.net);
     parse_command_line(s.argc, s.argv, &s.opt);
+    // The player asked for a server on the command line: a port that cannot be is theirs to mend.
+    if (!s.opt.bad_debug_port.empty()) {
+        std::fprintf(stderr, "morvelant: --debug-port %s is not a port (0..65535)\n", s.opt.bad_debug_port.c_str());
+        return 1;
+    }
     if (!s.opt.has_disc && !regional_disc_path().empty()) s.opt.has_disc = true, s.opt.disc_path = regional_disc_path();
     apply_run_mode_switches(&s.opt);
     host_set_run_mode(s.opt.headless, s.opt.hidden_window);

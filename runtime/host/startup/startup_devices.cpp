@@ -197,6 +197,8 @@ void wire_idle_skip(const startup_state& s) {
                         ext ? " (environment override)" : "", listed,
                         listed ? "" : " -- none listed, so nothing is skipped");
     }
+    // A netplay session (the start-up got this far only with one) runs both peers alike.
+    if (s.opt.netplay) idle_skip_force_off_netplay();
     sched_set_restore_hook(reset_after_restore);
     memlog_install();
     idle_skip_set_guards(precise_slice_running, memlog_active);
@@ -366,6 +368,8 @@ int startup_devices(startup_state& s) {
         host_warning_box("Disc Could Not Be Mounted", text);
         return 1;
     }
+    // After the device reset, which puts the bus's window back to its own.
+    install_image_window(s.game.get());
     if (s.game) arm_warm_cd_routes(s.game->runtime);
     choose_video_standard(s);
     if (s.game)

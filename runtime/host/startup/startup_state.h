@@ -78,6 +78,8 @@ void configure_guest_timing(const game_config* game);
 /* The game description's draw-distance clamps and mod immediate sites into the
  * interpreter's tables (empty without one), with the clamp off and no selection. */
 void install_site_tables(const game_config* game);
+/* The game text's window into the memory bus (nothing without a game description). */
+void install_image_window(const game_config* game);
 // The widescreen site lists and switches of the game description.
 void ws_configure_from_game(const game_config* game);
 /* Plans and configures the accelerations of the selected backend and prints the plan. */

@@ -1,8 +1,10 @@
-// The game description's widescreen tables handed to the GPU's setters, in their order.
+// The game description's widescreen tables handed to the GPU's setters, in their order,
+// and its squash-exempt functions to the GTE.
 #include <string>
 #include <vector>
 
 #include "config/game/game_config.h"
+#include "devices/gte/gte_project.h"
 #include "gpu/meta/gpu_prims.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
@@ -155,4 +157,6 @@ void ws_configure_from_game(const game_config* game) {
         ws_set_screen_imms(g.screen_w_imms.data(), count_of(g.screen_w_imms), g.screen_h_imms.data(),
                            count_of(g.screen_h_imms));
     if (!g.backdrop_x_sites.empty()) ws_set_backdrop_x_sites(g.backdrop_x_sites.data(), count_of(g.backdrop_x_sites));
+    // The backdrop's own functions project unsqueezed: the GTE leaves them out of the squash.
+    gte_set_aspect_exceptions(g.backdrop_unsquash_funcs.data(), count_of(g.backdrop_unsquash_funcs));
 }

@@ -35,7 +35,7 @@ GLuint integer_texture(GLenum unit, GLenum internal, GLenum format, GLenum type,
     GLuint t = gl_create_texture(internal, w, h, format, type);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, type, pixels);
     if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &t);
+        gl_delete_textures(1, &t);
         return 0;
     }
     return t;
@@ -143,7 +143,7 @@ bool gl_builtin_tile_texture(void) {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &got);
         tex.panel_ok = got == w;
         if (!tex.panel_ok) {
-            glDeleteTextures(1, &tex.panel);
+            gl_delete_textures(1, &tex.panel);
             tex.panel = 0;
         }
     }
@@ -154,7 +154,7 @@ bool gl_builtin_tile_texture(void) {
 void gl_game_pictures_release(void) {
     const GLuint names[3] = {tex.water, tex.sign, tex.panel};
     for (GLuint n : names)
-        if (n) glDeleteTextures(1, &n);
+        if (n) gl_delete_textures(1, &n);
     tex.water = tex.sign = tex.panel = 0;
     // A panel made once is made again on the next context; a failed one stays failed.
     if (tex.panel_ok) tex.panel_tried = false;

@@ -24,9 +24,9 @@ struct Targets {
 
 void free_targets(Targets& t) {
     const GLuint textures[2] = {t.color, t.copy}, framebuffers[2] = {t.fbo, t.copy_fbo};
-    glDeleteTextures(2, textures);
-    glDeleteFramebuffers(2, framebuffers);
-    if (t.rb) glDeleteRenderbuffers(1, &t.rb);
+    gl_delete_textures(2, textures);
+    gl_delete_framebuffers(2, framebuffers);
+    if (t.rb) gl_delete_renderbuffers(1, &t.rb);
     t = Targets{};
 }
 

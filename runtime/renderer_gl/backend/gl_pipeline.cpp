@@ -284,26 +284,26 @@ extern "C" void gl_release_draw_pipeline(void) {
     gl.pending.count = 0;
     gl.drawn.present = false;
     for (GLuint* p : {&gl.untextured.program, &gl.draw.program, &gl.copy.program, &gl.resolve, &gl.mask_discard}) {
-        if (*p) glDeleteProgram(*p);
+        if (*p) gl_delete_program(*p);
         *p = 0;
     }
-    auto textures = [](GLsizei n, const GLuint* t) { glDeleteTextures(n, t); };
+    auto textures = [](GLsizei n, const GLuint* t) { gl_delete_textures(n, t); };
     free_names(gl.scaled_tex, textures);
     free_names(gl.copy_tex, textures);
     free_names(gl.native_color_tex, textures);
     free_names(gl.native_vram_tex, textures);
-    auto framebuffers = [](GLsizei n, const GLuint* f) { glDeleteFramebuffers(n, f); };
+    auto framebuffers = [](GLsizei n, const GLuint* f) { gl_delete_framebuffers(n, f); };
     free_names(gl.scaled_fbo, framebuffers);
     free_names(gl.copy_fbo, framebuffers);
     free_names(gl.native_fbo, framebuffers);
-    free_names(gl.scaled_rb, [](GLsizei n, const GLuint* r) { glDeleteRenderbuffers(n, r); });
-    auto buffers = [](GLsizei n, const GLuint* b) { glDeleteBuffers(n, b); };
+    free_names(gl.scaled_rb, [](GLsizei n, const GLuint* r) { gl_delete_renderbuffers(n, r); });
+    auto buffers = [](GLsizei n, const GLuint* b) { gl_delete_buffers(n, b); };
     free_names(gl.upload_pbo, buffers);
     free_names(gl.vbo_untextured, buffers);
     free_names(gl.vbo_copy, buffers);
     free_names(gl.vbo_textured, buffers);
     free_names(gl.index_buffer, buffers);
-    auto arrays = [](GLsizei n, const GLuint* a) { glDeleteVertexArrays(n, a); };
+    auto arrays = [](GLsizei n, const GLuint* a) { gl_delete_vertex_arrays(n, a); };
     free_names(gl.vao_untextured, arrays);
     free_names(gl.vao_copy, arrays);
     free_names(gl.vao_textured, arrays);

@@ -12,11 +12,18 @@
 namespace {
 
 bool context_lost = false;
+bool names_forgotten = false;  // set only on the thread that shuts the renderer down
 gl_error_reader error_reader = nullptr;
 bool timing_statistics = false;
 int last_depth_fallback_samples = -1;
 
 GLenum read_gl_error() { return glGetError(); }
+
+// A delete the renderer asks for, made only while its names are its context's to delete.
+template <typename F, typename... A>
+void unless_forgotten(F remove, A... args) {
+    if (!names_forgotten) remove(args...);
+}
 
 void print_log(const char* format, const char* log, GLint length) {
     char text[1024];
@@ -63,7 +70,7 @@ GLuint try_msaa_texture(GLenum limit, GLenum format, GLenum attachment, int samp
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && keep(samples, got)) return texture;
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, 0, 0);
-    glDeleteTextures(1, &texture);
+    gl_delete_textures(1, &texture);
     return 0;
 }
 
@@ -98,7 +105,7 @@ GLuint gl_compile_shader(GLenum type, const char* source) {
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok) return shader;
     shader_log(shader);
-    glDeleteShader(shader);
+    gl_delete_shader(shader);
     return 0;
 }
 
@@ -108,7 +115,7 @@ GLuint gl_link_program(GLuint vertex_shader, const char* fragment_source, int du
     if (!fragment) return 0;
     const GLuint program = glCreateProgram();
     if (!program) {
-        glDeleteShader(fragment);
+        gl_delete_shader(fragment);
         return 0;
     }
     glAttachShader(program, vertex_shader);
@@ -118,12 +125,12 @@ GLuint gl_link_program(GLuint vertex_shader, const char* fragment_source, int du
         glBindFragDataLocationIndexed(program, 0, 1, "blend_factor");
     }
     glLinkProgram(program);
-    glDeleteShader(fragment);
+    gl_delete_shader(fragment);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok) return program;
     program_log(program);
-    glDeleteProgram(program);
+    gl_delete_program(program);
     return 0;
 }
 
@@ -131,7 +138,7 @@ GLuint gl_build_program_vs_fs_dual(const char* vertex_source, const char* fragme
     const GLuint vertex = gl_compile_shader(GL_VERTEX_SHADER, vertex_source);
     if (!vertex) return 0;
     const GLuint program = gl_link_program(vertex, fragment_source, dual_source);
-    glDeleteShader(vertex);
+    gl_delete_shader(vertex);
     return program;
 }
 
@@ -157,7 +164,7 @@ int gl_fbo_attach_color_depth(GLuint* framebuffer, GLuint color_texture, GLuint 
     const bool ok = framebuffer_complete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ok) return 1;
-    glDeleteFramebuffers(1, framebuffer);
+    gl_delete_framebuffers(1, framebuffer);
     *framebuffer = 0;
     return 0;
 }
@@ -246,5 +253,17 @@ double gl_perf_clock_ms(void) {
 uint32_t gl_host_ui_wanted(void) {
     return gl_on_render_thread() ? render_thread_host_ui_bits() : host_menu_render_request();
 }
+
+void gl_forget_names(int on) { names_forgotten = on != 0; }
+int gl_names_forgotten(void) { return names_forgotten; }
+
+void gl_delete_textures(GLsizei n, const GLuint* names) { unless_forgotten(glDeleteTextures, n, names); }
+void gl_delete_framebuffers(GLsizei n, const GLuint* names) { unless_forgotten(glDeleteFramebuffers, n, names); }
+void gl_delete_renderbuffers(GLsizei n, const GLuint* names) { unless_forgotten(glDeleteRenderbuffers, n, names); }
+void gl_delete_buffers(GLsizei n, const GLuint* names) { unless_forgotten(glDeleteBuffers, n, names); }
+void gl_delete_vertex_arrays(GLsizei n, const GLuint* names) { unless_forgotten(glDeleteVertexArrays, n, names); }
+void gl_delete_queries(GLsizei n, const GLuint* names) { unless_forgotten(glDeleteQueries, n, names); }
+void gl_delete_program(GLuint program) { unless_forgotten(glDeleteProgram, program); }
+void gl_delete_shader(GLuint shader) { unless_forgotten(glDeleteShader, shader); }
 
 }  // extern "C"

@@ -62,6 +62,20 @@ int gl_context_lost(void);
 /* Clears the latch; only a new draw pipeline (a new context) does this. */
 void gl_context_lost_clear(void);
 
+/* Every object the renderer deletes goes through these. While its context could not be
+ * made current (the host's shutdown), they make no GL call: the names are only
+ * forgotten, for another context's objects may carry the same ones. */
+void gl_forget_names(int on);
+int gl_names_forgotten(void);
+void gl_delete_textures(GLsizei n, const GLuint* names);
+void gl_delete_framebuffers(GLsizei n, const GLuint* names);
+void gl_delete_renderbuffers(GLsizei n, const GLuint* names);
+void gl_delete_buffers(GLsizei n, const GLuint* names);
+void gl_delete_vertex_arrays(GLsizei n, const GLuint* names);
+void gl_delete_queries(GLsizei n, const GLuint* names);
+void gl_delete_program(GLuint program);
+void gl_delete_shader(GLuint shader);
+
 int gl_on_render_thread(void);
 void gl_set_sample_shading(int on);
 /* Milliseconds of the performance clock while timing statistics are on, else 0. */

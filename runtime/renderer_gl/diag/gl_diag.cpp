@@ -14,6 +14,7 @@
 #include "renderer_gl/backend/gl_paths.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/present/gl_present.h"
 
 namespace {
@@ -185,7 +186,7 @@ unsigned gl_renderer_picture(const uint8_t* rgb, int width, int height) {
 
 void gl_renderer_picture_free(unsigned texture) {
     if (!gl_render_sync("gl_renderer_picture_free")) return;
-    if (texture && gl_renderer_has_context()) glDeleteTextures(1, &texture);
+    if (texture && gl_renderer_has_context()) gl_delete_textures(1, &texture);
 }
 
 int gl_renderer_snap_shown(int width) {

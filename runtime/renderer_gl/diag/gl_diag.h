@@ -49,6 +49,8 @@ void gl_renderer_shown_script_status(uint64_t* p0, uint64_t* p1, uint64_t* p2, u
 int gl_renderer_record_shown(const char* directory, int skip, int count, int width);
 /* Frames still to record (0 = off). */
 int gl_shown_recording_left(void);
+/* Ends a recording in progress without writing it (tests). */
+void gl_shown_recording_drop(void);
 void gl_renderer_set_shown_count(int on);
 void gl_renderer_shown_count_take(uint64_t* frames, uint64_t* interpolated, double* largest_gap_ms);
 /* The presenter counts a shown frame at performance-counter time `now`. */

@@ -95,7 +95,7 @@ void draw_mirror(void* user) {
 void draw_everywhere(GLenum primitive, int count) {
     Arrays a{primitive, count};
     const int targets = gl.draw_targets;
-    if (!targets && !backdrop_settings.on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
+    if (!targets && !backdrop_settings_now().on && gl_untextured_in_native_area(count)) gl.draw_targets = 1;
     gl_for_each_draw_target_split(gl.untextured.xoff, gl.untextured.xhalf, draw_arrays, draw_mirror, &a);
     gl.draw_targets = targets;
 }
@@ -113,8 +113,17 @@ void gl_flush_untextured_batch(void) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* colours, int count, int semi) {
+// Mode 3 adds the console's quarter of each channel, cut to whole steps: with the low
+// two bits gone the blend's 0.25 lands on a step, so stacked layers add what the
+// console adds.
+namespace {
+uint16_t quarter_steps(uint16_t c) { return (uint16_t)(c & ~((3u << 10) | (3u << 5) | 3u)); }
+}  // namespace
+
+void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const uint16_t* given, int count, int semi) {
     if (!gl.ready || count != (primitive == GL_TRIANGLES ? 3 : 2)) return;
+    uint16_t colours[3];
+    for (int i = 0; i < count; ++i) colours[i] = semi == 3 ? quarter_steps(given[i]) : given[i];
     Vert c[3], verts[12];
     float flags = 0.0f;
     int n = count;

@@ -77,14 +77,14 @@ bool gl_crack_mark_build(GLuint fullscreen_vertex) {
 bool gl_crack_mark_ready(void) { return crack.program != 0; }
 
 void gl_crack_mark_release(void) {
-    if (crack.program) glDeleteProgram(crack.program);
+    if (crack.program) gl_delete_program(crack.program);
     crack = CrackMark{};
 }
 
 void gl_depth_copy_target_free(GlDepthCopyTarget* record) {
     if (!record) return;
-    if (record->framebuffer) glDeleteFramebuffers(1, &record->framebuffer);
-    if (record->depth) glDeleteTextures(1, &record->depth);
+    if (record->framebuffer) gl_delete_framebuffers(1, &record->framebuffer);
+    if (record->depth) gl_delete_textures(1, &record->depth);
     *record = GlDepthCopyTarget{};
 }
 

@@ -132,7 +132,7 @@ bool gl_batch_in_native_area(int count) { return gl_xs_in_native_area(&gl.textur
 bool gl_untextured_in_native_area(int count) { return gl_xs_in_native_area(&gl.batch[7], GL_UNTEXTURED_FLOATS, count); }
 
 int gl_backdrop_is_central(const float* xs, int stride, int count, int whole_batch) {
-    const BackdropSettings& b = backdrop_settings;
+    const BackdropSettings b = backdrop_settings_now();
     if (gl.wide_width <= 0 || !b.on) return 0;
     if (!whole_batch && gl_depth.backdrop_all) return 1;
     if (b.mode == 1) {
@@ -148,7 +148,7 @@ int gl_backdrop_is_central(const float* xs, int stride, int count, int whole_bat
 }
 
 void gl_backdrop_stretch(int mode, float* factor, float* centre) {
-    const BackdropSettings& b = backdrop_settings;
+    const BackdropSettings b = backdrop_settings_now();
     *factor = 1.0f;
     *centre = 0.0f;
     const int width = native_width();

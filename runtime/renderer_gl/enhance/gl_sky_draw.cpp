@@ -64,11 +64,11 @@ bool make_texture(Instance& in, int kind_class) {
 
 void release(Instance& in) {
     for (GLuint p : {in.program, in.second})
-        if (p) glDeleteProgram(p);
+        if (p) gl_delete_program(p);
     for (GLuint a : {in.vao, in.second_vao})
-        if (a) glDeleteVertexArrays(1, &a);
-    if (in.terrain_vbo) glDeleteBuffers(1, &in.terrain_vbo);
-    if (in.texture) glDeleteTextures(1, &in.texture);
+        if (a) gl_delete_vertex_arrays(1, &a);
+    if (in.terrain_vbo) gl_delete_buffers(1, &in.terrain_vbo);
+    if (in.texture) gl_delete_textures(1, &in.texture);
     in = Instance{};
 }
 

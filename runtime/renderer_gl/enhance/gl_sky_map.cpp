@@ -46,7 +46,7 @@ GLuint hd_texture(int width, int height, int horizon, const uint8_t* indices) {
     GLint got = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &got);
     if (got != w) {
-        glDeleteTextures(1, &t);
+        gl_delete_textures(1, &t);
         return 0;
     }
     return t;
@@ -81,7 +81,7 @@ void gl_set_sky_texture(int width, int height, int horizon_row, const void* indi
     gl_flush_textured_batches();
     GlSkyMap& m = gl_sky_map;
     // One old texture survives one more change: a draw already queued may still read it.
-    if (m.retired) glDeleteTextures(1, &m.retired);
+    if (m.retired) gl_delete_textures(1, &m.retired);
     m.retired = m.texture;
     m.texture = 0;
     ++m.changes;
@@ -123,7 +123,7 @@ void gl_set_sky_period(int ms, int mode) {
 void gl_sky_map_release(void) {
     GlSkyMap& m = gl_sky_map;
     for (GLuint* t : {&m.texture, &m.retired})
-        if (*t) glDeleteTextures(1, t);
+        if (*t) gl_delete_textures(1, t);
     m = GlSkyMap{};
 }
 

@@ -33,15 +33,15 @@ bool fault = false;
 
 void release_targets(PassTargets& t) {
     gl_depth_copy_target_free(&t.copy);
-    if (t.ao_fbo) glDeleteFramebuffers(1, &t.ao_fbo);
-    if (t.ao_tex) glDeleteTextures(1, &t.ao_tex);
+    if (t.ao_fbo) gl_delete_framebuffers(1, &t.ao_fbo);
+    if (t.ao_tex) gl_delete_textures(1, &t.ao_tex);
     t = PassTargets{};
 }
 
 bool make_occlusion(PassTargets& t, int w, int h) {
     if (t.ao_fbo && t.ao_w == w && t.ao_h == h) return true;
-    if (t.ao_fbo) glDeleteFramebuffers(1, &t.ao_fbo);
-    if (t.ao_tex) glDeleteTextures(1, &t.ao_tex);
+    if (t.ao_fbo) gl_delete_framebuffers(1, &t.ao_fbo);
+    if (t.ao_tex) gl_delete_textures(1, &t.ao_tex);
     t.ao_fbo = 0;
     t.ao_tex = gl_create_texture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE);
     t.ao_w = w, t.ao_h = h;
@@ -223,8 +223,8 @@ bool gl_ssao_programs_ready(void) { return ao_program && shade_program; }
 
 void gl_ssao_release(void) {
     for (PassTargets& t : instances) release_targets(t);
-    if (ao_program) glDeleteProgram(ao_program);
-    if (shade_program) glDeleteProgram(shade_program);
+    if (ao_program) gl_delete_program(ao_program);
+    if (shade_program) gl_delete_program(shade_program);
     ao_program = shade_program = 0;
 }
 

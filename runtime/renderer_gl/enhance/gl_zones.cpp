@@ -15,6 +15,7 @@
 
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/present/gl_wide.h"
 
 namespace {
@@ -93,7 +94,7 @@ uint64_t gl_result(int set, int slot, uint32_t q) {
 }
 void gl_destroy(int set) {
     for (auto& pool : gl_pools[set]) {
-        if (!pool.empty()) glDeleteQueries((GLsizei)pool.size(), pool.data());
+        if (!pool.empty()) gl_delete_queries((GLsizei)pool.size(), pool.data());
         pool.clear();
     }
 }

@@ -17,8 +17,8 @@ AaTarget targets[2];
 bool averaging = false, smoothing = false;
 
 void release(AaTarget& t) {
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.tex) glDeleteTextures(1, &t.tex);
+    if (t.fbo) gl_delete_framebuffers(1, &t.fbo);
+    if (t.tex) gl_delete_textures(1, &t.tex);
     t = AaTarget{};
 }
 

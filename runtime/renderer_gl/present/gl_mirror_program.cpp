@@ -8,6 +8,7 @@
 
 #include "renderer_gl/backend/gl_game_data.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
@@ -148,7 +149,7 @@ void gl_mirror_program_adopt(GLuint program, GLuint depth_variant) {
     variant = Program{};
     mirror_x = GlMirrorUniforms{};
     if (!program) {
-        if (depth_variant) glDeleteProgram(depth_variant);
+        if (depth_variant) gl_delete_program(depth_variant);
         fputs("morvelant: GL wide-target draw program did not build; the plain one draws there\n", stderr);
         return;
     }
@@ -168,7 +169,7 @@ void gl_mirror_program_adopt(GLuint program, GLuint depth_variant) {
 void gl_mirror_program_release(void) {
     gl_mirror_program_out();
     for (Program* p : {&mirror_program, &variant}) {
-        if (p->d.program) glDeleteProgram(p->d.program);
+        if (p->d.program) gl_delete_program(p->d.program);
         *p = Program{};
     }
     mirror_x = GlMirrorUniforms{};
@@ -191,7 +192,7 @@ void gl_mirror_program_out(void) {
     if (!state.swapped) return;
     std::swap(gl.draw, mirror_program.d);
     state.swapped = false;
-    glUseProgram(gl.draw.program);
+    if (!gl_names_forgotten()) glUseProgram(gl.draw.program);
 }
 
 void gl_set_visual_uniforms(bool mirror) {

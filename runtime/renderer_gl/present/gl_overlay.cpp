@@ -19,7 +19,7 @@ Layer layers[kLayers];
 
 void upload(Layer& l, const GlOverlayImage& image) {
     if (!l.texture || l.width != image.width || l.height != image.height) {
-        if (l.texture) glDeleteTextures(1, &l.texture);
+        if (l.texture) gl_delete_textures(1, &l.texture);
         l.texture = gl_create_texture(GL_RGBA8, image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -58,7 +58,7 @@ void gl_overlay_draw(const GlOverlayImage* images, int count, int window_width, 
 
 void gl_overlay_release() {
     for (Layer& l : layers) {
-        if (l.texture) glDeleteTextures(1, &l.texture);
+        if (l.texture) gl_delete_textures(1, &l.texture);
         l = Layer{};
     }
 }

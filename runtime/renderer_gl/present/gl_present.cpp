@@ -109,14 +109,14 @@ GLuint link_sampling(GLuint vertex, const char* fragment) { return gl_present_li
 void delete_programs() {
     GlPresenter& p = gl_presenter;
     for (GLuint* prog : {&p.present, &p.mitchell, &p.aa, &p.blend, &p.copy}) {
-        if (*prog) glDeleteProgram(*prog);
+        if (*prog) gl_delete_program(*prog);
         *prog = 0;
     }
     gl_ssao_release();
     gl_crack_mark_release();
     gl_overlay_release();
-    if (p.present_tex) glDeleteTextures(1, &p.present_tex);
-    if (p.vao) glDeleteVertexArrays(1, &p.vao);
+    if (p.present_tex) gl_delete_textures(1, &p.present_tex);
+    if (p.vao) gl_delete_vertex_arrays(1, &p.vao);
     p.present_tex = p.vao = 0;
 }
 
@@ -151,7 +151,7 @@ bool build_programs() {
         glGenVertexArrays(1, &p.vao);
         p.copy = link(vs, gl_shader_copy_present_frag);
     }
-    glDeleteShader(vs);
+    gl_delete_shader(vs);
     return p.present && p.blend;
 }
 
@@ -378,13 +378,18 @@ void gl_renderer_shutdown(void) {
     ddgi_level_shutdown();
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
-    // The CPU copy takes every GL write before the VRAM targets go.
-    if (gl_context_make_current(p.window, p.context) == 0 && gl.ready) {
+    // The CPU copy takes every GL write before the VRAM targets go. Without the context
+    // the objects' names are forgotten: a GL call would reach whatever context is current.
+    const bool current = !gl_present_take_fault(GL_FAULT_MAKE_CURRENT) &&
+                         gl_context_make_current(p.window, p.context) == 0;
+    if (current && gl.ready) {
         gl_flush_batches();
         gl_upload_pending_rects();
         gl_sync_cpu_vram();
     }
+    gl_forget_names(!current);
     gl_renderer_shutdown_context();
+    gl_forget_names(0);
 }
 
 GlBox gl_present_letterbox(int ww, int wh, int n, int d) {

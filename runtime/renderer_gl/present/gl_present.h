@@ -88,8 +88,9 @@ void gl_renderer_set_edge_smoothing(int on);
 int gl_renderer_max_scale(void);
 int gl_set_live_scale(int scale);
 
-/* Faults tests ask for: the next pipeline build, the next live-scale allocation. */
-enum { GL_FAULT_PIPELINE = 1, GL_FAULT_SCALE_ALLOC = 2, GL_FAULT_MSAA_SURFACE = 4 };
+/* Faults tests ask for: the next pipeline build, the next live-scale allocation, the
+ * next multisampled surface, the shutdown's making its context current. */
+enum { GL_FAULT_PIPELINE = 1, GL_FAULT_SCALE_ALLOC = 2, GL_FAULT_MSAA_SURFACE = 4, GL_FAULT_MAKE_CURRENT = 8 };
 void gl_present_inject_fault(int fault);
 
 #ifdef __cplusplus

@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_gl.h"
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/diag/gl_diag.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
@@ -190,6 +191,11 @@ int gl_renderer_record_shown(const char* directory, int skip, int count, int wid
 
 int gl_shown_recording_left(void) { return rec.left; }
 
+void gl_shown_recording_drop(void) {
+    drop_buffers();
+    rec = Recording{};
+}
+
 int gl_read_picture_rgb(GLuint framebuffer, int x, int y, int w, int h, int out_w, int out_h, uint8_t* out) {
     if (!out || w <= 0 || h <= 0 || out_w <= 0 || out_h <= 0) return 0;
     GLint read_fb = 0, draw_fb = 0, texture = 0, pack_buffer = 0;
@@ -218,8 +224,8 @@ int gl_read_picture_rgb(GLuint framebuffer, int x, int y, int w, int h, int out_
     glBindBuffer(GL_PIXEL_PACK_BUFFER, (GLuint)pack_buffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read_fb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)draw_fb);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &target);
+    gl_delete_framebuffers(1, &fbo);
+    gl_delete_textures(1, &target);
     glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     return 1;

@@ -67,10 +67,10 @@ uint32_t draw_area_bands() {
 }
 
 void msaa_release(MsaaSurface& m) {
-    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    if (m.fbo) gl_delete_framebuffers(1, &m.fbo);
     const GLuint textures[2] = {m.color_tex, m.depth_tex}, renderbuffers[2] = {m.color_rb, m.depth_rb};
-    glDeleteTextures(2, textures);
-    glDeleteRenderbuffers(2, renderbuffers);
+    gl_delete_textures(2, textures);
+    gl_delete_renderbuffers(2, renderbuffers);
     m = MsaaSurface{};
 }
 
@@ -78,9 +78,9 @@ bool blit_rows(GLuint from, GLuint to, int first, int count) { return gl_wide_bl
 
 void release(WideSlot& w) {
     msaa_release(w.msaa);
-    if (w.fbo) glDeleteFramebuffers(1, &w.fbo);
+    if (w.fbo) gl_delete_framebuffers(1, &w.fbo);
     const GLuint textures[2] = {w.color, w.depth};
-    glDeleteTextures(2, textures);
+    gl_delete_textures(2, textures);
     w = WideSlot{};
 }
 

@@ -359,6 +359,8 @@ void render_thread_end_frame(void) {
 
 uint64_t render_thread_frames_completed(void) { return frames_completed.load(); }
 
+int render_thread_producer_waiting(void) { return q.producer_waiting.v.load(); }
+
 int render_thread_frames_in_flight(void) {
     const int64_t n = (int64_t)(frames_submitted.load() - frames_completed.load()) - 1;
     return n < 0 ? 0 : (int)n;

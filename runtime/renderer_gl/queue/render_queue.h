@@ -66,6 +66,8 @@ void render_thread_kick(int forced);
 void render_thread_drain(void);
 void render_thread_end_frame(void);
 int render_thread_frames_in_flight(void);
+/* 1 while the producer sleeps for the render thread (a frame, room or a sync). */
+int render_thread_producer_waiting(void);
 /* End-of-frame markers consumed (any thread may ask). */
 uint64_t render_thread_frames_completed(void);
 /* A sync: everything queued is executed and the context comes to the caller. */

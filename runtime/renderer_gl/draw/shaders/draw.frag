@@ -61,6 +61,9 @@ void main() {
     ivec3 m = clamp(ivec3(floor(v_col.rgb * 31.875)), ivec3(0), ivec3(31));
     c = min(ivec3(31), (c * m) >> 4);
   }
+  // Mode 3 adds the console's quarter, cut to whole steps: with the quarter's low bits
+  // gone the blend's 0.25 lands on a step, and stacked layers add what the console adds.
+  if (stp != 0 && ((u_semimode == 3 && u_semipass == 2) || (u_semimode == 4 && v_semi == 4))) c = (c >> 2) << 2;
   vec3 rgb = vec3(c << 3) / 255.0;
   rgb = mix(rgb, vec3(1.0, 0.15, 0.85), v_tint);
   float d = 0.0;

@@ -519,6 +519,8 @@ void main() {
       ivec3 m = clamp(ivec3(floor(v_col.rgb * 31.875)), ivec3(0), ivec3(31));
       c = min(ivec3(31), (c * m) >> 4);
     }
+    // Mode 3's quarter in whole steps, as the VRAM draw takes it.
+    if (stp != 0 && ((u_semimode == 3 && u_semipass == 2) || (u_semimode == 4 && v_semi == 4))) c = (c >> 2) << 2;
     rgb = vec3(c << 3) / 255.0;
   }
   float p = u_visual_options.w;

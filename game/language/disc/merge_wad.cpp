@@ -1,4 +1,4 @@
-#include "game/language/disc/merge_pieces.h"
+#include "game/language/disc/merge_wad.h"
 
 #include <algorithm>
 #include <cstring>
