@@ -11,7 +11,7 @@
 bool fuzz_cue_sheet(const uint8_t* data, size_t size);
 bool fuzz_iso9660(const uint8_t* data, size_t size);
 bool fuzz_iso_root(const uint8_t* data, size_t size);
-bool fuzz_menu_piece(const uint8_t* data, size_t size);
+bool fuzz_menu_strings(const uint8_t* data, size_t size);
 bool fuzz_menu_fonts(const uint8_t* data, size_t size);
 bool fuzz_executable_tables(const uint8_t* data, size_t size);
 bool fuzz_psx_exe(const uint8_t* data, size_t size);
@@ -33,7 +33,7 @@ const Target kTargets[] = {
     {"cue_sheet", fuzz_cue_sheet},
     {"iso9660", fuzz_iso9660},
     {"iso_root", fuzz_iso_root},
-    {"menu_piece", fuzz_menu_piece},
+    {"menu_strings", fuzz_menu_strings},
     {"menu_fonts", fuzz_menu_fonts},
     {"executable_tables", fuzz_executable_tables},
     {"psx_exe", fuzz_psx_exe},

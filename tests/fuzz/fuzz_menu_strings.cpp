@@ -43,7 +43,7 @@ bool tables_are_sound(std::span<const uint8_t> blob, const std::vector<vantorque
 
 }  // namespace
 
-bool fuzz_menu_piece(const uint8_t* data, size_t size) {
+bool fuzz_menu_strings(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> blob(data, size);
     const auto tables = vantorque::find_string_tables(blob);
     if (!tables_are_sound(blob, tables)) return false;
@@ -66,7 +66,7 @@ bool fuzz_menu_piece(const uint8_t* data, size_t size) {
 
 #ifndef VT_FUZZ_NAMED_ENTRIES
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!fuzz_menu_piece(data, size)) __builtin_trap();
+    if (!fuzz_menu_strings(data, size)) __builtin_trap();
     return 0;
 }
 #endif
