@@ -80,7 +80,8 @@ TEST(Discovery, AJumpTablesTargetsAreLabelsNearOrFarFromItsBase) {
         const auto rom = image_of(w);
         DiscoverOptions options;
         options.entries = {0xBFC00000u};
-        const Function& f = discover(*rom, options).functions.at(0xBFC00000u);
+        const Program program = discover(*rom, options);
+        const Function& f = program.functions.at(0xBFC00000u);
         for (int c = 0; c < 3; ++c) EXPECT_EQ(f.labels.count(cases + 8 * c), 1u) << c;
     }
 }
