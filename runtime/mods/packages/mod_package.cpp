@@ -48,4 +48,28 @@ bool ModPackage::ordered_integer_satisfied(const ModConstraint& constraint, cons
     return true;
 }
 
+bool ModPackage::feature_enabled(const ModSelection& selection, const ModFeature& feature) const {
+    if (feature.legacy) return selection.enabled;
+    const auto chosen = selection.features.find(feature.id);
+    if (chosen != selection.features.end() && chosen->second.explicit_choice) return chosen->second.enabled;
+    return feature.default_enabled;
+}
+
+// A feature selection supplies its values even before the player switched the feature.
+std::string ModPackage::option_value(const ModSelection& selection, const std::string& feature,
+                                     const std::string& option) const {
+    const ModFeature* f = find_feature(feature);
+    if (f && f->legacy) {
+        const auto v = selection.values.find(option);
+        if (v != selection.values.end()) return v->second;
+    }
+    const auto chosen = selection.features.find(feature);
+    if (chosen != selection.features.end()) {
+        const auto v = chosen->second.values.find(option);
+        if (v != chosen->second.values.end()) return v->second;
+    }
+    const ModOption* o = find_option(feature, option);
+    return o ? o->default_value : std::string();
+}
+
 }  // namespace MorvelantV4

@@ -195,6 +195,8 @@ struct ModVersion {
     bool valid = false;
 };
 
+struct ModSelection;
+
 // Option id -> its current value text.
 using ModValueProvider = std::function<std::string(const std::string&)>;
 
@@ -234,6 +236,11 @@ struct ModPackage {
     const ModResource* find_resource(const std::string& feature, const std::string& id) const;
     bool ordered_integer_satisfied(const ModConstraint& constraint, const ModValueProvider& value_of,
                                    std::string* reason) const;
+
+    // The effective state of a feature and the value of an option under a selection.
+    bool feature_enabled(const ModSelection& selection, const ModFeature& feature) const;
+    std::string option_value(const ModSelection& selection, const std::string& feature,
+                             const std::string& option) const;
 };
 
 struct ModFeatureSelection {
@@ -249,5 +256,8 @@ struct ModSelection {
     std::map<std::string, std::string> values;
     std::map<std::string, ModFeatureSelection> features;
 };
+
+// Package id -> version text -> package; both ordered as byte strings.
+using ModCatalog = std::map<std::string, std::map<std::string, ModPackage>>;
 
 }  // namespace MorvelantV4
