@@ -37,6 +37,13 @@ bool move_version(const fs::path& from, const fs::path& to) {
     return true;
 }
 
+// A package without a stored selection is judged with a default one.
+const ModSelection& selection_in(const std::map<std::string, ModSelection>& stored, const std::string& id) {
+    static const ModSelection none;
+    const auto chosen = stored.find(id);
+    return chosen == stored.end() ? none : chosen->second;
+}
+
 }  // namespace
 
 fs::path ModPackageManager::preinstalled_root() const {
@@ -78,11 +85,8 @@ bool ModPackageManager::rescan(std::string* error) {
     return scan_packages(root / "installed", ModPackageOrigin::installed, error);
 }
 
-// A package without a stored selection is judged with a default one.
 const ModSelection& ModPackageManager::stored_selection(const std::string& id) const {
-    static const ModSelection none;
-    const auto chosen = selections.find(id);
-    return chosen == selections.end() ? none : chosen->second;
+    return selection_in(selections, id);
 }
 
 const ModPackage* ModPackageManager::find_package(const std::string& id) const {
@@ -107,6 +111,35 @@ std::string ModPackageManager::current_option_value(const std::string& package, 
     const ModPackage* p = find_package(package);
     if (!p) return {};
     return p->option_value(stored_selection(package), feature, option);
+}
+
+std::string ModPackageManager::option_value(const ModResolution& resolution, const std::string& package,
+                                            const std::string& feature, const std::string& option) const {
+    const ModPackage* p = find_package(package);
+    return p ? p->option_value(selection_in(resolution.selections, package), feature, option) : std::string();
+}
+
+fs::path ModPackageManager::resource_path(const std::string& package, const std::string& feature,
+                                          const std::string& resource) const {
+    const ModPackage* p = find_package(package);
+    if (!p) return {};
+    const ModResource* r = p->find_resource(feature, resource);
+    if (!r || r->shared_source.empty())
+        return p->resource_path(stored_selection(package), feature, resource, resource_source(package, feature, resource));
+    const auto bound = shared_sources.find(r->shared_source);
+    if (bound != shared_sources.end()) return bound->second;
+    // Another selected package may offer the same source.
+    for (const auto& [id, versions] : catalog) {
+        if (!selections.count(id)) continue;
+        const ModPackage* q = find_package(id);
+        if (!q) continue;
+        for (const ModResource& s : q->resources) {
+            if (s.shared_source != r->shared_source) continue;
+            fs::path found = q->resource_path(stored_selection(id), s.feature, s.id, resource_source(id, s.feature, s.id));
+            if (!found.empty()) return found;
+        }
+    }
+    return {};
 }
 
 }  // namespace MorvelantV4

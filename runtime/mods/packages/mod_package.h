@@ -241,7 +241,14 @@ struct ModPackage {
     bool feature_enabled(const ModSelection& selection, const ModFeature& feature) const;
     std::string option_value(const ModSelection& selection, const std::string& feature,
                              const std::string& option) const;
+    // The chosen path, else the packaged default, else `fallback`; empty for the legacy feature.
+    std::filesystem::path resource_path(const ModSelection& selection, const std::string& feature,
+                                        const std::string& resource, const std::filesystem::path& fallback) const;
 };
+
+// The resource's packaged default when it exists with the right type and stays inside the
+// package folder after links are followed; else empty.
+std::filesystem::path resource_default_path(const ModPackage& package, const ModResource& resource);
 
 struct ModFeatureSelection {
     bool enabled = false;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "mods/mod_plan.h"
 #include "mods/packages/mod_package.h"
 
 namespace MorvelantV4 {
@@ -44,8 +45,15 @@ public:
     std::filesystem::path resource_source(const std::string& package, const std::string& feature,
                                           const std::string& resource) const;
     bool feature_enabled(const std::string& package, const std::string& feature) const;
+    // With the selections of a resolved plan, or the manager's own.
+    std::string option_value(const ModResolution& resolution, const std::string& package, const std::string& feature,
+                             const std::string& option) const;
     std::string current_option_value(const std::string& package, const std::string& feature,
                                      const std::string& option) const;
+    // The chosen or default file of a resource; a shared source is looked up in [sources]
+    // and then among the other selected packages. Empty when nothing is chosen.
+    std::filesystem::path resource_path(const std::string& package, const std::string& feature,
+                                        const std::string& resource) const;
 
     std::map<ModResourceKey, std::filesystem::path> resource_sources;
     std::filesystem::path root;
