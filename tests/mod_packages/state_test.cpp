@@ -229,6 +229,13 @@ TEST_F(State, WriterFailuresLeaveTheOldFileWhole) {
     const std::string old = vt_test::read_file(state.string());
     EXPECT_FALSE(fs::exists(dir / "state.toml.tmp"));
 
+    // Bytes TOML cannot hold would make the whole file unreadable at the next start.
+    ModPackageManager latin(dir);
+    latin.shared_sources["disc2"] = "/media/d\xe9j\xe0.bin";
+    EXPECT_FALSE(latin.write_mod_state(&error));
+    EXPECT_EQ(error, "cannot write state: a path or value is not valid UTF-8");
+    EXPECT_EQ(vt_test::read_file(state.string()), old);
+
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     m.quick_mods["q"] = false;
     const vt_test::ChildResult child = vt_test::run_in_child([&] {

@@ -144,12 +144,14 @@ bool ModPackageManager::write_mod_state(std::string* error) const {
     std::error_code ec;
     fs::create_directories(root, ec);
     if (ec) return fail(error, "cannot create mods directory: " + ec.message());
+    // TOML holds UTF-8 only: a file with other bytes would be refused whole at the next start.
+    const std::string text = state_text(*this);
+    if (!is_valid_utf8(text)) return fail(error, "cannot write state: a path or value is not valid UTF-8");
     const fs::path target = root / "state.toml";
     const fs::path temp = root / "state.toml.tmp";
     int code = 0;
     platform_atomic_file* file = platform_atomic_begin_named(target.c_str(), temp.c_str(), &code);
     if (!file) return fail(error, "cannot write " + temp.string());
-    const std::string text = state_text(*this);
     if (platform_atomic_write(file, text.data(), text.size()) != 0 || platform_atomic_finish(file) != 0) {
         platform_atomic_abandon(file);
         return fail(error, "cannot finish " + temp.string());
