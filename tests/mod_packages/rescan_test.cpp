@@ -74,6 +74,7 @@ TEST_F(Rescan, OldCatalogMovesIntoInstalled) {
     std::ofstream(dir / "installed/dup/1.0.0/marker") << "installed copy";
     put(dir / "packages/new/2.0.0", "new", "2.0.0");
     std::ofstream(dir / "packages/readme.txt") << "stray";
+    put(dir / "installed/.migrating/new/2.0.0", "new", "2.0.0");  // a copy a killed run left
     ModPackageManager m(dir);
     std::string error;
     ASSERT_TRUE(m.rescan(&error)) << error;
@@ -83,6 +84,7 @@ TEST_F(Rescan, OldCatalogMovesIntoInstalled) {
     EXPECT_TRUE(fs::exists(dir / "installed/dup/1.0.0/marker"));  // the installed copy stays
     EXPECT_EQ(m.catalog.at("new").at("2.0.0").origin, ModPackageOrigin::installed);
     EXPECT_EQ(m.catalog.at("new").at("2.0.0").root, dir / "installed/new/2.0.0");
+    EXPECT_FALSE(fs::exists(dir / "installed/.migrating"));
 
     ASSERT_TRUE(m.rescan(&error)) << error;  // nothing left to move
     EXPECT_EQ(m.catalog.size(), 3u);
@@ -102,8 +104,8 @@ TEST_F(Rescan, AVersionThatCannotMoveKeepsTheOldCatalog) {
     EXPECT_TRUE(m.catalog.count("fine"));
 }
 
-// A rename across file systems falls back to a copy; a copy that fails half-way must go,
-// or the next rescan would take it for the moved version and delete the original.
+// A rename across file systems falls back to a copy; a copy that fails half-way must not
+// stand where the moved version goes, or the next rescan would delete the original.
 TEST_F(Rescan, ACopyThatFailsHalfWayIsRemoved) {
     struct stat a{}, b{};
     if (stat("/dev/shm", &b) != 0 || stat(dir.c_str(), &a) != 0 || a.st_dev == b.st_dev)
@@ -127,6 +129,7 @@ TEST_F(Rescan, ACopyThatFailsHalfWayIsRemoved) {
     EXPECT_EQ(child.exit_code, 0);
     EXPECT_EQ(child.out, failure_line(1) + "\n");
     EXPECT_FALSE(fs::exists(dir / "installed/locked/1.0.0"));
+    EXPECT_FALSE(fs::exists(dir / "installed/.migrating"));
     EXPECT_TRUE(fs::exists(shm / "locked/1.0.0/z.bin"));
     EXPECT_TRUE(fs::exists(dir / "installed/far/1.0.0/manifest.toml"));  // copied, then removed there
     EXPECT_FALSE(fs::exists(shm / "far/1.0.0"));

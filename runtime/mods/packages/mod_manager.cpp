@@ -19,18 +19,23 @@ bool list_folders(const fs::path& folder, std::vector<fs::path>& out) {
     return !ec;
 }
 
-// False when the version could not be moved. A copy that failed half-way is removed, so
-// that no later rescan takes it for a moved version and deletes the original.
-bool move_version(const fs::path& from, const fs::path& to) {
+// False when the version could not be moved. Across file systems the copy is made under
+// `staging` and renamed into place only when complete, so that a copy that failed or was
+// cut short is never taken for a moved version (which would delete the original).
+bool move_version(const fs::path& from, const fs::path& to, const fs::path& staging) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     if (ec) return false;
     fs::rename(from, to, ec);
     if (!ec) return true;
-    fs::copy(from, to, fs::copy_options::recursive, ec);
+    const fs::path copy = staging / to.parent_path().filename() / to.filename();
     std::error_code ignored;
+    fs::remove_all(copy, ignored);
+    fs::create_directories(copy.parent_path(), ec);
+    if (!ec) fs::copy(from, copy, fs::copy_options::recursive, ec);
+    if (!ec) fs::rename(copy, to, ec);
     if (ec) {
-        fs::remove_all(to, ignored);
+        fs::remove_all(copy, ignored);
         return false;
     }
     fs::remove_all(from, ignored);
@@ -52,6 +57,8 @@ fs::path ModPackageManager::preinstalled_root() const {
 
 void ModPackageManager::migrate_old_catalog() {
     const fs::path old = root / "packages", moved = root / "installed", pre = preinstalled_root();
+    // Three levels below "installed", where the scan reads nothing.
+    const fs::path staging = moved / ".migrating";
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(old, ec))) return;
     size_t failures = 0;
@@ -60,14 +67,16 @@ void ModPackageManager::migrate_old_catalog() {
     for (size_t i = 0; listed && i < ids.size(); ++i) {
         std::vector<fs::path> versions;
         listed = list_folders(ids[i], versions);
+        if (!listed) break;
         const fs::path id = ids[i].filename();
         for (const fs::path& version : versions) {
             const fs::path name = id / version.filename();
             std::error_code ignored;
             if (fs::exists(pre / name, ignored) || fs::exists(moved / name, ignored)) fs::remove_all(version, ignored);
-            else if (!move_version(version, moved / name)) ++failures;
+            else if (!move_version(version, moved / name, staging)) ++failures;
         }
     }
+    fs::remove_all(staging, ec);
     if (failures > 0 || !listed) {
         scan_errors.push_back(old.string() + ": could not migrate " + std::to_string(failures) +
                               " package version(s) to " + moved.string() + "; the old catalog was left in place");
