@@ -470,6 +470,42 @@ TEST_F(Window, MatchDisplayIsMeasuredWhenTheOpenGLWindowOpens) {
     host_display() = host_display_record{};
 }
 
+// An OpenGL window asks for the display's full pixel density only where the scale can
+// follow its pixels: a live scale with a scale of 2 or more or "display"; never in netplay
+// or for the software renderer.
+TEST_F(Window, HighPixelDensityOnlyWhereTheLiveScaleCanUseIt) {
+    host_gl_presenter table{};
+    table.init_context = [](platform_sdl_window*) { return false; };
+    const struct {
+        bool opengl, live;
+        int32_t scale, setting;
+        bool high_dpi;
+    } cases[] = {
+        {true, true, 2, 0, true},   {true, true, 1, -1, true},  {true, true, 1, -2, true},
+        {true, true, 1, 0, false},  {true, true, 1, 720, false}, {true, false, 3, -1, false},
+        {false, true, 3, -1, false},
+    };
+    for (const auto& c : cases) {
+        host_display() = host_display_record{};
+        host_display().internal_resolution = c.setting;
+        host_display().scale = c.scale;
+        if (c.opengl) choose_opengl(table);
+        front_end_request r;
+        r.hidden_window = true;
+        r.vsync = 0;
+        r.live_scale = c.live;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(host_open_front_end(r), -1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(platform_sdl_window_high_dpi(host_front().window) != 0, c.high_dpi)
+            << c.opengl << c.live << " scale " << c.scale << " setting " << c.setting;
+        host_front_end_release();
+        host_front() = host_front_end{};
+        renderer_set_current(&sw_renderer_ops, RENDERER_KIND_SOFTWARE);
+    }
+    host_display() = host_display_record{};
+}
+
 // --hidden-window with a fullscreen setting: a hidden window in windowed mode.
 TEST_F(Window, AHiddenWindowStaysWindowedWhateverTheFullscreenSetting) {
     front_end_request r;

@@ -114,6 +114,9 @@ int window_front_end(const front_end_request& r) {
     unsigned flags = PLATFORM_SDL_WINDOW_RESIZABLE;
     if (gl_kind) {
         flags |= PLATFORM_SDL_WINDOW_OPENGL;
+        // Full pixel density only where the scale can follow the window's pixels.
+        if (r.live_scale && (host_display().scale >= 2 || host_internal_resolution_setting() == -1))
+            flags |= PLATFORM_SDL_WINDOW_HIGH_DPI;
         host_set_gl_attributes();
     }
     if (r.hidden_window || fullscreen) flags |= PLATFORM_SDL_WINDOW_HIDDEN;

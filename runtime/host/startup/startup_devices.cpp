@@ -259,6 +259,7 @@ int open_front_end(const startup_state& s) {
                                     u.frame_generation, u.render_thread, u.present_thread, u.vsync);
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
+    r.live_scale = !s.opt.netplay;
     if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
     host_set_master_volume(s.settings.has_master_volume ? s.settings.master_volume : 100);
     host_set_muted(s.settings.has_muted && s.settings.muted);
