@@ -59,15 +59,6 @@ bool present_read(uint64_t seq, debug_detail::HostPresentRecord* out) {
     return true;
 }
 
-// Only a run with a window pumps SDL's event queue.
-bool input_target(uint32_t* window_id, int32_t* pad1_instance) {
-    const host_front_end& front = host_front();
-    if (front.headless || !front.window) return false;
-    *window_id = platform_sdl_window_id(front.window);
-    *pad1_instance = host_pad_slots()[0].instance;
-    return true;
-}
-
 // The OpenGL presenter's 36-byte probe record as it hands it out.
 struct gl_probe {
     uint32_t frame, ms;
@@ -181,7 +172,9 @@ void host_debug_view_install() {
     view.turbo_frames = [] { return host_frame_state().load_frames; };
     view.load_edge_total = [] { return host_frame_state().transition_writes; };
     view.load_edge = load_edge;
-    view.input_target = input_target;
+    view.inject_key = [](const char* name, bool down) { return host_inject_key(name, down) != 0; };
+    view.inject_button = [](const char* name, bool down) { return host_inject_button(name, down) != 0; };
+    view.inject_mouse = [](int32_t x, int32_t y, int32_t wheel) { return host_inject_mouse(x, y, wheel) != 0; };
     view.audio_out = audio_out;
     view.turbo_audio = [](int32_t* active, uint64_t* discarded) {
         *active = audio_output_turbo_active() ? 1 : 0;
@@ -214,6 +207,7 @@ void host_debug_view_install() {
     picture.shot_request = [](FILE* file) { return present_shot_request_file(file) != 0; };
     picture.shot_count = host_screenshot_count;
     picture.shot_wrote = present_shot_wrote;
+    picture.vr_readiness = vr_readiness_state;
     debug_detail::set_picture_view(picture);
     savestate_set_vram_sync(sync_vram);
     debug_detail::DisplayView display;
