@@ -29,7 +29,8 @@ TEST(HostQueries, AnOpenGLWindowForDisplayResolutionAnswersAsItRuns) {
     EXPECT_EQ(w.ask({"render_pass_stats"})["local_status"], 0) << "ready: no fast forward, no replay";
     EXPECT_TRUE(w.key("F11", 1) && w.key("F11", 0)) << "a key by its scancode name";
     EXPECT_FALSE(w.key("NoSuchKey"));
-    EXPECT_EQ(w.ask({"host_button", "name=south"})["ok"], false) << "no controller in the first slot";
+    EXPECT_EQ(w.ask({"host_button", "name=south"})["ok"], true) << "a button by the newer SDL's name";
+    EXPECT_EQ(w.ask({"host_button", "name=nosuch"})["ok"], false);
     EXPECT_EQ(w.ask({"host_mouse", "x=5", "y=6"})["ok"], true);
     EXPECT_EQ(w.ask({"display_aspect", "num=16", "den=9"})["ok"], true);
     EXPECT_EQ(w.ask({"display_aspect", "num=3", "den=4"})["ok"], false);
