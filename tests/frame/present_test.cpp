@@ -13,6 +13,7 @@
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
+#include "host/display_values.h"
 #include "host/host_services.h"
 #include "host/frame/front_end.h"
 #include "host/frame/event_pump.h"
@@ -521,6 +522,19 @@ TEST_F(Window, AHiddenWindowStaysWindowedWhateverTheFullscreenSetting) {
     EXPECT_EQ(h, 480);
 }
 
+// An OpenGL window starts the interpolation the settings ask for at the display's
+// refresh (the renderer, without an interpolation thread, ends it disabled), and publishes
+// its display aspect at once.
+TEST_F(Window, AnOpenGLWindowStartsFrameInterpolationAndPublishesItsAspect) {
+    host_gl_presenter table{};
+    table.init_context = sdl_init;
+    table.shutdown = sdl_shutdown;
+    choose_opengl(table);
+    ASSERT_EQ(open_window(1, 16, 9), -1) << out;
+    EXPECT_NE(out.find("morvelant: GL frame interpolation disabled (host "), std::string::npos) << out;
+    EXPECT_EQ(host_display_aspect_word(), pack_display_aspect(16, 9, false));
+}
+
 TEST_F(Window, HiddenOpenGLWithAContextFromPlatformSdl) {
     host_gl_presenter table{};
     table.init_context = sdl_init;
@@ -535,6 +549,8 @@ TEST_F(Window, HiddenOpenGLWithAContextFromPlatformSdl) {
     EXPECT_NE(text.find("morvelant: hidden OpenGL headless enabled (backend=opengl hidden=1 audio=0 controllers=0)\n"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("morvelant: GL frame interpolation disabled (host 0.0 Hz)\n"), std::string::npos)
+        << "switched off for the validation: " << text;
     EXPECT_NE(context, nullptr);
     host_front_end_release();
     EXPECT_EQ(context, nullptr);
