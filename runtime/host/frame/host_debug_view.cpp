@@ -41,17 +41,15 @@ void fmv_config(debug_detail::HostFmvConfig* out) {
 }
 
 bool load_edge(uint64_t seq, debug_detail::HostLoadEdge* out) {
-    const host_frame_record& s = host_frame_state();
-    if (seq >= s.transition_writes || s.transition_writes - seq > 512) return false;
-    const load_transition& t = s.transitions[seq % 512];
+    load_transition t;
+    if (!load_transition_read(seq, reinterpret_cast<uint8_t*>(&t))) return false;
     *out = debug_detail::HostLoadEdge{t.frame, t.ms, t.activity, t.drive_busy, t.disc_active, t.accelerating};
     return true;
 }
 
 bool present_read(uint64_t seq, debug_detail::HostPresentRecord* out) {
-    const present_ring_state& ring = present_ring();
-    if (seq >= ring.writes || ring.writes - seq > uint64_t(kPresentRingSize)) return false;
-    const present_record& r = ring.records[seq % kPresentRingSize];
+    present_record r;
+    if (!present_ring_read(seq, reinterpret_cast<uint8_t*>(&r))) return false;
     *out = debug_detail::HostPresentRecord{r.frame, r.display_width, r.picture_height, r.presented_width,
                                            r.native_margin2, r.kind, 0, r.frame_2d, r.wide_frame,
                                            r.frames_since_wide_mark, r.wide_counters[0], r.wide_counters[1],
@@ -170,7 +168,7 @@ void host_debug_view_install() {
     view.turbo_loads = [] { return int32_t(host_frame_state().turbo_loads); };
     view.set_turbo_loads = [](int32_t on) { host_frame_state().turbo_loads = on != 0; };
     view.turbo_frames = [] { return host_frame_state().load_frames; };
-    view.load_edge_total = [] { return host_frame_state().transition_writes; };
+    view.load_edge_total = load_transition_total;
     view.load_edge = load_edge;
     view.inject_key = [](const char* name, bool down) { return host_inject_key(name, down) != 0; };
     view.inject_button = [](const char* name, bool down) { return host_inject_button(name, down) != 0; };
@@ -186,7 +184,7 @@ void host_debug_view_install() {
     view.netplay_stall = netplay_status_stub;
     debug_detail::set_host_view(view);
     debug_detail::PictureView picture;
-    picture.present_total = [] { return present_ring().writes; };
+    picture.present_total = present_ring_total;
     picture.present_read = present_read;
     picture.gl_present_total = [] { return gl_renderer_pres_count(); };
     picture.gl_present_read = gl_present_read;
