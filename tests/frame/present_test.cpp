@@ -111,6 +111,20 @@ TEST_F(Window, NoOpenGLTableRunsSoftwareWithTheScalesLogicalSizeAndStaging) {
     EXPECT_NE(out.find("morvelant: present cadence: "), std::string::npos) << out;
 }
 
+// The netplay raster stays at 1x whatever the renderer's scale: the logical size, the
+// staging pixels and the texture are those of one console picture.
+TEST_F(Window, TheNetplayRasterPresentsAt1x) {
+    host_front().dual_raster = true;
+    ASSERT_EQ(open_window(3), -1) << out;
+    EXPECT_EQ(host_front().scale, 1);
+    int lw = 0, lh = 0;
+    platform_sdl_renderer_logical_size(host_front().renderer, &lw, &lh);
+    EXPECT_EQ(lw, 640);
+    EXPECT_EQ(lh, 480);
+    EXPECT_EQ(host_front().staging.size(), 640u * 576u);
+    EXPECT_EQ(host_front().texture_w, 640);
+}
+
 // The texture is made once at 640x576 and the row under a shorter picture is black.
 TEST_F(Window, A256x240PictureKeepsThe640x576TextureAndBlacksRow240) {
     ASSERT_EQ(open_window(), -1) << out;

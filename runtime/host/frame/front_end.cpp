@@ -82,6 +82,8 @@ int hidden_opengl() {
         host_front_end_release();
         return 1;
     }
+    // The netplay raster keeps its own scale and says nothing more here.
+    if (front.dual_raster) return -1;
     front.scale = renderer_scale() > 0 ? renderer_scale() : 1;
     gl_renderer_set_interpolation(0, 0.0, 0.0, 0);
     set_present_name("opengl");
@@ -158,13 +160,15 @@ int window_front_end(const front_end_request& r) {
         if (host_gl().set_swap_interval) host_gl().set_swap_interval(host_swap_interval_request());
         front.gl_context = host_gl().init_context && host_gl().init_context(front.window);
         if (!front.gl_context) gpu_select_renderer(RENDERER_KIND_SOFTWARE);
+        if (!front.gl_context && front.dual_raster) renderer_set_scale(1);
     }
-    const int scale = renderer_scale();
+    // The netplay raster stays at 1x whatever the renderer reports.
+    const int scale = front.dual_raster ? 1 : renderer_scale();
     front.scale = scale > 0 ? scale : 1;
     // The OpenGL renderer takes its scale with its pipeline: that is the scale in effect.
     host_display().scale = front.scale;
     host_display().opengl = front.gl_context;
-    if (front.gl_context) start_frame_interpolation();
+    if (front.gl_context && !front.dual_raster) start_frame_interpolation();
     set_present_name(front.gl_context ? "opengl" : "software");
     host_cadence().applied_interval = host_swap_interval_request();
 
