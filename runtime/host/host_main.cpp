@@ -110,6 +110,9 @@ extern "C" int host_main(int argc, char** argv) {
     platform_hold_stop_signals();
     const int prescan = prescan_regional_args(argc, args);
     if (prescan >= 0) return prescan;
+    startup_options early;
+    prescan_run_mode(argc, args, &early);
+    host_set_run_mode(early.headless, early.hidden_window);
     if (const int rc = identify(s); rc >= 0) return rc;
     host_pause_set_veto(netplay_pause_veto);
     if (find_audit_request(argc, args, nullptr) >= 0) {

@@ -15,6 +15,7 @@
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
 #include "host/frame/sw_present.h"
+#include "host/menu/menu_provider.h"
 #include "host/netplay/netplay_session.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -103,7 +104,8 @@ bool drain_events() {
             break;
         case PLATFORM_SDL_EVENT_GAMEPAD_ADDED:
         case PLATFORM_SDL_EVENT_GAMEPAD_REMOVED: host_input_rescan(); break;
-        default: break;
+        // The menus still take what the barrier leaves (the pointer, text).
+        default: host_event_filter(&e); break;
         }
     }
     return false;
