@@ -148,7 +148,9 @@ TEST(RunCommands, HostInputFeedsTheEventQueueOfAWindowedRun) {
                 EXPECT_EQ(e.keycode, platform_sdl_key_from_name("Return"));
                 EXPECT_EQ(e.window_id, 7u);
             }
-            if (e.kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN) EXPECT_EQ(e.button, 1);
+            if (e.kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN) {
+                EXPECT_EQ(e.button, 1);
+            }
         }
         EXPECT_EQ(kinds, c.kinds) << c.cmd << " " << c.args;
     }

@@ -44,7 +44,9 @@ TEST(Dynres, GpuTimingScripts) {
         double t = 10;
         const int level = gpu_frames(&k, &t, int(std::lround(c.seconds * 60)), c.load);
         EXPECT_EQ(level, c.level) << c.name;
-        if (c.reason) EXPECT_STREQ(k.c.last_reason, c.reason) << c.name;
+        if (c.reason) {
+            EXPECT_STREQ(k.c.last_reason, c.reason) << c.name;
+        }
     }
 }
 
