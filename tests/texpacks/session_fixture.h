@@ -63,12 +63,4 @@ struct SessionTest : ::testing::Test {
     }
 };
 
-// A Hashes.ini pack: its index and one numeric picture, named by `crc`.
-inline void make_hashes_pack(const HashesFolder& folder, uint32_t crc = 0x1234ABCD) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%08x-0.png", crc);
-    folder.text("Hashes.ini", "");
-    folder.picture(name);
-}
-
 }  // namespace texpack_test
