@@ -407,7 +407,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
 
     EXPECT_EQ(ask({"video_info"})["backend"], "software");
     EXPECT_EQ(ask({"window_size", "w=640", "h=480"})["error"], "need a window and 64<=w,h<=16384");
-    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "the texture-pack session is not in this build");
+    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "no texture pack is configured; enable the mod and click Play");
     const nlohmann::json perf = ask({"perf"});
     EXPECT_EQ(perf["valid"], true);
     EXPECT_EQ(perf["swaps"], 0) << "headless: nothing presents";
