@@ -130,3 +130,4 @@ TEST_F(GpuSession, AFillAndACopyThroughTheGpuCutTheTracking) {
 }
 
 }  // namespace
+

@@ -4,6 +4,7 @@
 
 #include "debug/machine/mod_view.h"
 #include "host/host_messages.h"
+#include "mods/hd_textures_plugin.h"
 #include "mods/mod_arm.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
@@ -27,6 +28,7 @@ int copy_override(int32_t index, debug_detail::OverrideEntry* out) {
 void startup_mod_hooks(slice_hooks* extra) {
     mod_fill_slice_hooks(extra);
     mod_install_bus_hooks();
+    mod_register_hd_textures_plugin();
     MorvelantV4::ModArmNeighbours neighbours;
     neighbours.close_texture_session = texpack_session_destroy;
     MorvelantV4::mod_arm_set_neighbours(neighbours);
