@@ -56,8 +56,13 @@ TEST_F(Residency, ASaveHoldsTheVramCrcThePackAndItsTracking) {
 
     texpack_note_vram_write(64, 32, 16, 8);
     ASSERT_EQ(upload_count(70, 35), 0);
-    EXPECT_EQ(texpack_load_residency(blob.data(), blob.size()), 1);
+    EXPECT_EQ(texpack_restore_residency(blob.data(), blob.size()), 1) << "the older name serves too";
     EXPECT_EQ(upload_count(70, 35), 1) << "the upload is tracked again";
+    uint8_t* again = nullptr;
+    size_t again_size = 0;
+    ASSERT_EQ(texpack_capture_residency(&again, &again_size), 1);
+    EXPECT_EQ(std::vector<uint8_t>(again, again + again_size), blob);
+    std::free(again);
 }
 
 TEST_F(Residency, BlobsThatDoNotMatchAreRefusedAndTheTrackingStays) {

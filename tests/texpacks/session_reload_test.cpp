@@ -37,6 +37,9 @@ TEST_F(SessionReload, EdgeCasesOfTheRootAndTheSwitches) {
     char message[64];
     EXPECT_EQ(texpack_session_reload_current(message, sizeof message), 0);
     EXPECT_STREQ(message, "No texture-pack session is active.");
+    ASSERT_EQ(reload(tree.root.string()).ok, 1);
+    texpack_session_close();
+    EXPECT_EQ(texpack_upload_hook_active(), 0) << "the older name ends it too";
 }
 
 TEST_F(SessionReload, TheFoldersALayoutTestLeadsTo) {

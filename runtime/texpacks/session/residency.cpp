@@ -69,4 +69,7 @@ int texpack_load_residency(const uint8_t* blob, size_t size) {
     }
 }
 
+int texpack_capture_residency(uint8_t** blob, size_t* size) { return texpack_save_residency(blob, size); }
+int texpack_restore_residency(const uint8_t* blob, size_t size) { return texpack_load_residency(blob, size); }
+
 }  // extern "C"

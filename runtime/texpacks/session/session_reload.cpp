@@ -197,4 +197,6 @@ void texpack_session_destroy(void) {
     }
 }
 
+void texpack_session_close(void) { texpack_session_destroy(); }
+
 }  // extern "C"

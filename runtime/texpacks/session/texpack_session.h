@@ -54,6 +54,11 @@ int texpack_save_residency(uint8_t** blob, size_t* size);
 /* 1 when the tracking was restored: same pack, same VRAM. */
 int texpack_load_residency(const uint8_t* blob, size_t size);
 
+/* The names the save states and the mod runtime knew these by. */
+void texpack_session_close(void);
+int texpack_capture_residency(uint8_t** blob, size_t* size);
+int texpack_restore_residency(const uint8_t* blob, size_t size);
+
 /* The render thread's synchronisation before the status is read or dumping switched;
  * start-up gives it (null: none runs). */
 typedef void (*texpack_render_sync_fn)(const char* reason);
