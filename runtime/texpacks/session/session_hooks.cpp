@@ -1,5 +1,7 @@
 // The GPU's hooks: uploads hashed from a copy of their texels, writes and copies cutting
 // the tracking, textured draws offered to the tree pack while dumping is on.
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -30,18 +32,23 @@ void reset(Session& s) {
 
 void upload(Session& s, int x, int y, int w, int h) {
     if (w == int(kWidth) && h == int(kHeight)) return reset(s);
-    std::vector<uint16_t> texels;
+    // Kept between uploads: most are small and alike, so the copy rarely allocates.
+    static std::vector<uint16_t> texels;
     try {
         texels.resize(size_t(w) * h);
     } catch (const std::bad_alloc&) {
         return reset(s);
     }
+    // Each row in at most two runs: up to the right edge, then from column 0.
+    const uint32_t x0 = wrap_x(x), first = std::min<uint32_t>(uint32_t(w), kWidth - x0);
     for (int i = 0; i < h; ++i) {
         const uint16_t* row = vram + size_t(wrap_y(y + i)) * kWidth;
-        for (int j = 0; j < w; ++j) texels[size_t(i) * w + j] = row[wrap_x(x + j)];
+        uint16_t* out = texels.data() + size_t(i) * w;
+        std::memcpy(out, row + x0, first * sizeof *row);
+        std::memcpy(out + first, row, (uint32_t(w) - first) * sizeof *row);
     }
     uint32_t hash = 0;
-    texpack_track_upload(s.hashes, wrap_x(x), wrap_y(y), w, h, texels.data(), texels.size(), &hash);
+    texpack_track_upload(s.hashes, wrap_x(x), wrap_y(y), w, h, texels.data(), size_t(w) * h, &hash);
     texpack_tree_track_upload(s.tree, wrap_x(x), wrap_y(y), w, h, vram, TEXPACK_VRAM_TEXELS);
 }
 
