@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/image/png_write.h"
+#include "debug/server/debug_server.h"
 #include "debug_fixture.h"
 #include "temp_dir.h"
 #include "texpacks/session/texpack_session.h"
@@ -34,11 +35,14 @@ struct TexpackCommands : ::testing::Test {
 };
 
 TEST_F(TexpackCommands, SwitchesAndReloadsOverATreePack) {
-    const fs::path root = fs::path(dir.path()) / "pack \"one\"";
+    const fs::path root = fs::path(dir.path()) / "pack \"one\"\ttwo";
     fs::create_directories(root);
     start(root, 1, 0);
     json s = reply_of("hd_textures");
-    EXPECT_EQ(s["root"], root.string()) << "quotes escaped and read back";
+    EXPECT_EQ(s["root"], root.string()) << "quotes and the tab escaped and read back";
+    char escaped[64];
+    debug_json_escape_hex("a\tb\n\"", escaped, sizeof escaped);
+    EXPECT_STREQ(escaped, "a\\u0009b\\u000A\\\"") << "control characters by their code, upper case";
     EXPECT_EQ(s["active"], true);
     EXPECT_EQ(s["replacements"], true);
     EXPECT_EQ(s["dump"], false);

@@ -184,3 +184,27 @@ TEST_F(SessionHooks, TheDiagnosticHistoryKeepsEachNewText) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> syncs;
+
+TEST_F(SessionHooks, TheRenderThreadIsSynchronisedBeforeTheStatusAndTheSwitch) {
+    TreeFolder tree;
+    ASSERT_EQ(reload(tree.root.string(), 1, 0).ok, 1);
+    syncs.clear();
+    texpack_set_render_sync([](const char* reason) { syncs.push_back(reason); });
+    status();
+    texpack_set_dumping(1);
+    texpack_set_dumping(1);  // already on: nothing to do
+    texpack_set_render_sync(nullptr);
+    EXPECT_EQ(syncs, (std::vector<std::string>{"hd_diag", "hd_set_dump"}));
+    texpack_session_destroy();
+    syncs.clear();
+    texpack_set_render_sync([](const char* reason) { syncs.push_back(reason); });
+    status();
+    texpack_set_render_sync(nullptr);
+    EXPECT_TRUE(syncs.empty()) << "without a session nothing waits for the render thread";
+}
+
+}  // namespace

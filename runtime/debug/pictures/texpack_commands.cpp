@@ -17,8 +17,8 @@ void reply_status(int32_t id) {
     texpack_diag_info d{};
     texpack_diag(&d);
     static char root[8192], diagnostic[4096];
-    debug_json_escape(d.root, root, sizeof root);
-    debug_json_escape(d.diagnostic, diagnostic, sizeof diagnostic);
+    debug_json_escape_hex(d.root, root, sizeof root);
+    debug_json_escape_hex(d.diagnostic, diagnostic, sizeof diagnostic);
     using ull = unsigned long long;
     debug_reply("{\"id\":%d,\"ok\":true,\"root\":\"%s\",\"active\":%s,\"replacements\":%s,\"dump\":%s,\"format\":%d,"
                 "\"backend\":\"%s\",\"replacement_backend_supported\":%s,\"replacement_count\":%llu,"
