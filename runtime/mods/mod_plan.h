@@ -38,10 +38,8 @@ struct ModResolution {
     std::vector<std::string> packages;  // the package ids taking part, in plan order
     std::vector<ModPlanPlugin> plugins;
     std::vector<ModPlanResource> resources;
-    // The selections the plan was made from; a feature's option values are read here
-    // until the resolver fills in the manifests' defaults too.
-    std::map<std::string, ModSelection> selections;
     std::vector<std::string> errors;
+    std::map<std::string, ModSelection> selections;  // after requirement expansion; only when ok
 };
 
 }  // namespace MorvelantV4
