@@ -1,12 +1,17 @@
 // The real program (a test copy whose plan selects the HD-textures feature) as a pack
 // author meets it: the session's line at start-up, the demo's checker dumped once its
-// run ends, and under the OpenGL renderer the status the debug command gives.
+// run ends, under the OpenGL renderer the status the debug command gives, and a slot
+// saved and loaded with a Hashes.ini pack keeping the demo's upload tracked.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include "core/image/png_write.h"
 
 #include "files.h"
 #include "png_read.h"
@@ -83,6 +88,59 @@ TEST(TexpackProgram, UnderOpenGLTheStatusShowsNoDrawAndNothingIsDumped) {
     EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
     EXPECT_TRUE(vt_test::names_in(pack + "/dumps").empty());
+}
+
+// A Hashes.ini pack (one picture) as the feature's folder.
+std::string hashes_folder(startup_test::Sandbox& box) {
+    const std::string pack = box.root() + "/texture-packs/hashes";
+    fs::create_directories(pack);
+    box.write("texture-packs/hashes/Hashes.ini", "");
+    const uint8_t pixel[4] = {1, 2, 3, 255};
+    FILE* png = std::fopen((pack + "/1234abcd-0.png").c_str(), "wb");
+    EXPECT_TRUE(png && write_png(png, pixel, 1, 1, 4));
+    if (png) std::fclose(png);
+    box.program = VT_HD_PROGRAM;
+    box.env["VT_TEST_HD_PACK"] = pack;
+    return pack;
+}
+
+json status_after(const startup_test::Sandbox& box, int port, unsigned generation) {
+    json s;
+    for (int i = 0; i < 500; ++i) {
+        s = ask_json(box, port, {"savestate_status"});
+        if (s.value("generation", 0u) >= generation) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return s;
+}
+
+TEST(TexpackProgram, ASlotKeepsTheResidencyOfTheDemosUpload) {
+    startup_test::Sandbox box;
+    const std::string pack = hashes_folder(box);
+    const int pid = box.start({"--headless", "--bios", guest_file("bootrom.rom"), "--game", guest_file("demo-live.toml"),
+                               "--disc", guest_file("demo-live.cue"), "--debug-port", "0"},
+                              "run");
+    const int port = listening_port(box, "run");
+    ASSERT_GT(port, 0) << vt_test::read_file(box.root() + "/run.err");
+    wait_for_drawn_frame(box, port, 2);
+    EXPECT_EQ(ask_json(box, port, {"hd_textures"})["format"], 1);
+    ASSERT_EQ(ask_json(box, port, {"hd_uploads", "x=640", "y=0"})["count"], 1) << "the demo's checker";
+
+    EXPECT_EQ(ask_json(box, port, {"savestate", "slot=2", "op=save"})["ok"], true);
+    EXPECT_EQ(status_after(box, port, 1)["last_ok"], 1);
+    std::string hdres;
+    for (const auto& e : fs::recursive_directory_iterator(box.user_dir()))
+        if (e.path().extension() == ".hdres") hdres = e.path().string();
+    ASSERT_FALSE(hdres.empty()) << "the slot keeps the residency beside it";
+    EXPECT_EQ(vt_test::read_file(hdres).rfind("PHDR", 0), 0u);
+
+    EXPECT_EQ(ask_json(box, port, {"savestate", "slot=2", "op=load"})["ok"], true);
+    EXPECT_EQ(status_after(box, port, 2)["last_ok"], 1);
+    EXPECT_EQ(ask_json(box, port, {"hd_uploads", "x=640", "y=0"})["count"], 1) << "restored from the residency";
+    EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);
+    const startup_test::ProgramResult r = box.wait(pid, "run");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err.find("HD texture residency not restored"), std::string::npos) << r.err;
 }
 
 }  // namespace
