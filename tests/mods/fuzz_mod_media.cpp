@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,7 +16,8 @@
 
 bool fuzz_mod_media(const uint8_t* data, size_t size) {
     using namespace MorvelantV4;
-    static const std::string path = "/tmp/vt_fuzz_mod_media_" + std::to_string(getpid()) + ".bin";
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("vt_fuzz_mod_media_" + std::to_string(getpid()) + ".bin")).string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

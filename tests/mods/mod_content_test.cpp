@@ -210,6 +210,31 @@ TEST_F(ModContent, ResourcesRequiredOptionalAndPrepared) {
     EXPECT_EQ(plan.writes.size(), 1u);
 }
 
+// A verified resource whose file the catalog state recorded (a generated default) is
+// loaded from that file, the one its plan record names.
+TEST_F(ModContent, AVerifiedResourceFromTheCatalogState) {
+    ModResource r;
+    r.feature = "f";
+    r.id = "made";
+    r.required = true;
+    r.size = 3;
+    r.sha256 = sha256_hex(ModBytes{'a', 'b', 'c'});
+    p.resources = {r};
+    m.resource_sources[{"p", "f", "made"}] = file("made.bin", "abc");
+    ModOverlay slice;
+    slice.feature = "f";
+    slice.resource = "made";
+    slice.size = 2;
+    slice.sha256 = sha256_hex(ModBytes{'a', 'b'});
+    p.overlays = {slice};
+    const ModResolution plan = collect();
+    EXPECT_TRUE(plan.errors.empty()) << plan.errors[0];
+    ASSERT_EQ(plan.resources.size(), 1u);
+    ASSERT_NE(plan.resources[0].payload, nullptr);
+    EXPECT_EQ(plan.resources[0].path, m.resource_source("p", "f", "made"));
+    EXPECT_EQ(plan.overlays.size(), 1u);
+}
+
 TEST_F(ModContent, PluginsNeedARegisteredGroup) {
     const std::string group = mods_test::fresh_group("content");
     ASSERT_EQ(set_hook_group_activation(group.c_str(), noop), 1);

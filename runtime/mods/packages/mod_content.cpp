@@ -14,11 +14,16 @@ namespace MorvelantV4 {
 namespace {
 
 // Verified resources of one package visit, each loaded and hashed once however many
-// overlays slice it.
+// overlays slice it. The file is the one the resource record names, a source recorded in
+// the catalog state included, so that what is verified is what the plan lists.
 class ResourcePayloadCache {
 public:
-    ResourcePayloadCache(const ModPackage& package, const ModSelection& selection)
-        : package_(package), selection_(selection) {}
+    ResourcePayloadCache(const ModPackage& package, const ModSelection& selection, const ModPackageManager& manager)
+        : package_(package), selection_(selection), manager_(manager) {}
+
+    std::filesystem::path path_of(const ModResource& r) const {
+        return package_.resource_path(selection_, r.feature, r.id, manager_.resource_source(package_.id, r.feature, r.id));
+    }
 
     bool load(const ModResource& r, ModPayload& out, std::string& reason) {
         const auto key = std::make_pair(r.feature, r.id);
@@ -27,8 +32,7 @@ public:
             out = cached->second;
             return true;
         }
-        const auto path = package_.resource_path(selection_, r.feature, r.id, {});
-        if (!load_verified_media(path, r.format, r.size, r.sha256, out, &reason)) return false;
+        if (!load_verified_media(path_of(r), r.format, r.size, r.sha256, out, &reason)) return false;
         buffers_[key] = out;
         return true;
     }
@@ -36,6 +40,7 @@ public:
 private:
     const ModPackage& package_;
     const ModSelection& selection_;
+    const ModPackageManager& manager_;
     std::map<std::pair<std::string, std::string>, ModPayload> buffers_;
 };
 
@@ -190,8 +195,8 @@ void overlay_content(Visit& v, const ModOverlay& o) {
     v.plan.overlays.push_back({o.target, uint64_t(o.offset), std::move(payload), sha, o.expected_sha256, v.p.id, o.feature});
 }
 
-void resource_content(Visit& v, const ModResource& r, const ModPackageManager& manager) {
-    const auto path = v.p.resource_path(v.s, r.feature, r.id, manager.resource_source(v.p.id, r.feature, r.id));
+void resource_content(Visit& v, const ModResource& r) {
+    const auto path = v.cache.path_of(r);
     if (path.empty()) {
         if (r.required) v.fail(r.feature, ": required resource not selected: " + r.id);
         return;
@@ -234,7 +239,7 @@ bool add_addend_checked(int64_t value, int64_t addend, int64_t& out) { return !_
 void collect_package_content(const ModPackage& p, const ModSelection& s, const ModTakingPart& taking_part,
                              const ModSelections& working, bool skip_prepared_media, const ModPackageManager& manager,
                              ModResolution& plan) {
-    Visit v{p, s, plan, ResourcePayloadCache(p, s)};
+    Visit v{p, s, plan, ResourcePayloadCache(p, s, manager)};
     if (p.resolver == "declarative") declarative_content(v);
     else builtin_content(v, taking_part, working);
     const bool skip_prepared = skip_prepared_media && !p.prepare.empty();
@@ -252,7 +257,7 @@ void collect_package_content(const ModPackage& p, const ModSelection& s, const M
             v.fail(plugin->feature, ": trusted plugin is unavailable: " + plugin->id);
     }
     for (const ModResource& r : p.resources)
-        if (!r.input_only && !skip_prepared && v.active(r.feature, r.conditions)) resource_content(v, r, manager);
+        if (!r.input_only && !skip_prepared && v.active(r.feature, r.conditions)) resource_content(v, r);
 }
 
 }  // namespace MorvelantV4
