@@ -61,7 +61,8 @@ void collision(ModResolution& plan, Owner dropped, const char* phrase, const std
 
 const char* plan_target_name(ModPatchTarget target) {
     static const char* const names[] = {"main_exe", "disc_raw", "disc_user"};
-    return names[int(target)];
+    const auto i = size_t(target);
+    return i < 3 ? names[i] : "unknown";  // a built-in resolver's write may carry any value
 }
 
 std::string plan_location_text(ModPatchTarget target, uint64_t address) {
