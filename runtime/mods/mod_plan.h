@@ -74,6 +74,7 @@ struct ModPlanPlugin {
     bool netplay_host_only = false;
 };
 
+// A player-supplied or generated file of a feature (the HD textures' pack folder).
 struct ModPlanResource {
     std::string package;
     std::string feature;
@@ -81,7 +82,7 @@ struct ModPlanResource {
     std::filesystem::path path;
     std::string format;
     std::string sha256;
-    ModPayload payload;  // null unless verified media was loaded
+    ModPayload payload = nullptr;  // null unless verified media was loaded
 };
 
 struct ModPlanProblem {

@@ -129,6 +129,27 @@ TEST_F(Barrier, AdmittedAtOnceWithTheGivenWordAndCentredSticks) {
     EXPECT_EQ(submitted, 0xFFFF);
 }
 
+// The Start diagnosis can keep the admit spin from updating the controllers: the switch
+// is read once and says so once, however many spins follow.
+TEST_F(Barrier, TheNoControllerUpdateSwitchIsAnnouncedOnce) {
+    setenv("PSX_START_BISECT_NO_GC_UPDATE_IN_ADMIT", "1", 1);
+    netplay_diagnostics_reset_for_test();
+    host_frame_state().headless = false;
+    admit_after = 1;
+    std::string both;
+    for (int i = 0; i < 3; ++i, submits = 0) both += run(0xFFFF) + err;
+    host_frame_state().headless = true;
+    unsetenv("PSX_START_BISECT_NO_GC_UPDATE_IN_ADMIT");
+    EXPECT_EQ(both, "morvelant: start-bisect NO GameControllerUpdate in admit spin\n");
+    EXPECT_TRUE(netplay_start_bisect_switch(NETPLAY_BISECT_NO_GC_UPDATE));
+    netplay_diagnostics_reset_for_test();
+    EXPECT_FALSE(netplay_start_bisect_switch(NETPLAY_BISECT_NO_GC_UPDATE)) << "read afresh: unset";
+    setenv("PSX_START_BISECT_SPIN", "1 ", 1);
+    EXPECT_FALSE(netplay_start_bisect_switch(NETPLAY_BISECT_SPIN)) << "exactly \"1\" only";
+    unsetenv("PSX_START_BISECT_SPIN");
+    netplay_diagnostics_reset_for_test();
+}
+
 TEST_F(Barrier, AnInputDesyncIsReportedOnceAndWaitsOut) {
     script.input_desync = true, script.desync_tick = 42, script.desync_local = 0x1234, script.desync_remote = 0xABCD;
     desync_passes = 2;

@@ -144,6 +144,9 @@ void netplay_frame_barrier(int32_t pad_word) {
             host_sleep_ms(16);
             continue;
         }
+        // The controllers' state is read afresh each spin unless the Start diagnosis says not.
+        if (!host_frame_state().headless && !netplay_start_bisect_switch(NETPLAY_BISECT_NO_GC_UPDATE))
+            platform_sdl_gamepad_update();
         uint16_t buttons = 0xFFFF;
         uint8_t axes[4];
         local_frame(pad_word, &buttons, axes);
