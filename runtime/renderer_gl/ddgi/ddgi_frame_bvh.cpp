@@ -110,10 +110,12 @@ void ddgi_frame_bvh(const ddgi_face* faces, int count, const float camera[3], dd
     ddgi_frame_normals(faces, count, camera, b->normals);
     ddgi_bvh_refs(faces, count, b->refs);
     uint32_t next = 1;
-    if (count > 0)
+    if (count > 0) {
         ddgi_bvh_build_median(b->nodes, b->refs, 0, 0, uint32_t(count), &next);
-    else
-        b->nodes[0] = ddgi_bvh_node{};
+    } else {
+        // No faces: a leaf over one zeroed face, which no ray can meet.
+        b->nodes[0] = ddgi_bvh_node{{0, 0, 0}, {0, 0, 0}, 0, 1};
+    }
     b->nodes_used = int(next);
     for (int k = 0; k < count; ++k) {
         const uint32_t f = b->refs[k].face;
@@ -124,7 +126,7 @@ void ddgi_frame_bvh(const ddgi_face* faces, int count, const float camera[3], dd
         t[4].v[3] = float((n[1] >> 8) + 256 * n[2]);
     }
     const int face_texels = 5 * count, node_texels = 2 * b->nodes_used;
-    b->face_rows = (face_texels + DDGI_TEXELS_WIDE - 1) / DDGI_TEXELS_WIDE;
+    b->face_rows = std::max(1, (face_texels + DDGI_TEXELS_WIDE - 1) / DDGI_TEXELS_WIDE);
     b->node_rows = (node_texels + DDGI_TEXELS_WIDE - 1) / DDGI_TEXELS_WIDE;
     std::memset(&b->face_texels[face_texels], 0, sizeof(ddgi_texel) * size_t(b->face_rows * DDGI_TEXELS_WIDE - face_texels));
     for (int n = 0; n < b->nodes_used; ++n) ddgi_node_texels(&b->nodes[n], &b->node_texels[2 * n]);
