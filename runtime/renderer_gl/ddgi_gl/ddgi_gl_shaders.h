@@ -6,5 +6,7 @@ extern const char* const gl_shader_ddgi_common_glsl;
 extern const char* const gl_shader_ddgi_trace_frag;
 extern const char* const gl_shader_ddgi_probe_state_frag;
 extern const char* const gl_shader_ddgi_probe_blend_frag;
+extern const char* const gl_shader_ddgi_lamp_frag;
+extern const char* const gl_shader_ddgi_composite_frag;
 }
 #endif

@@ -1,0 +1,242 @@
+// The lamp pass at a third of the shown size: per pixel the surface from the depth, how
+// much the casters hide the fitted lamps (the shadow factor), the frame lamps' and the
+// probe grid's added light through the surface colour, and its camera-space normal.
+uniform sampler2D u_tex;
+uniform sampler2D u_depth;
+uniform sampler2D u_irr;
+uniform sampler2D u_dist;
+uniform sampler2D u_state;
+uniform sampler2D u_nodes;
+uniform sampler2D u_tris;
+uniform sampler2D u_level_nodes;
+uniform sampler2D u_level_tris;
+uniform vec4 u_rect;     // the shown rectangle in uv
+uniform vec4 u_size;     // the pass size
+uniform vec4 u_proj;     // focal x, y and centre x, y in depth texels
+uniform vec4 u_texel;    // 1 / width, 1 / height of the depth
+uniform vec4 u_back0;    // the inverse view rotation's rows, the camera shift in w
+uniform vec4 u_back1;
+uniform vec4 u_back2;
+uniform vec4 u_offset;   // world origin
+uniform vec4 u_origin;   // the grid's corner cell
+uniform vec4 u_ddgi;     // probe strength, light view, spacing, reach
+uniform vec4 u_count;    // casters, lamps, -, shadow fill x ambient
+uniform vec4 u_shadow;   // shadow strength, contact strength, most shade, lamp strength
+uniform vec4 u_fog;      // start, length, side term, known
+uniform vec4 u_level;    // x: a level is bound
+uniform vec4 u_caster[128];
+uniform vec4 u_lamp[78];
+layout(location = 0) out vec4 o_light;
+layout(location = 1) out vec4 o_geometry;
+layout(location = 2) out vec4 o_air;
+
+bool flat_mark(float a) { return abs(a - 0.75) <= 0.02 || abs(a - 0.95) <= 0.02; }
+
+float depth_at(vec2 uv) {
+  float z = texture(u_depth, uv).r;
+  if (z < 0.00002 || z > 0.99998) return 0.0;
+  return 16.0 / (1.0 - z);
+}
+
+vec3 world_at(vec2 uv, float d) {
+  vec3 c = vec3((uv / u_texel.xy - u_proj.zw) / u_proj.xy * d, d);
+  return vec3(dot(u_back0.xyz, c) + u_back0.w, dot(u_back1.xyz, c) + u_back1.w, dot(u_back2.xyz, c) + u_back2.w) +
+         u_offset.xyz;
+}
+
+vec3 eye() { return vec3(u_back0.w, u_back1.w, u_back2.w) + u_offset.xyz; }
+
+// How much caster i hides a light of radius `size` at l from p: in the space where the
+// caster is a unit sphere, the light's disc against the caster's.
+float hides(int i, vec3 p, vec3 l, float size) {
+  vec4 a = u_caster[2 * i], b = u_caster[2 * i + 1];
+  vec3 scale = vec3(1.0 / a.w, 1.0 / b.x, 1.0 / a.w);
+  vec3 q = (p - a.xyz) * scale, lq = (l - a.xyz) * scale;
+  float dq = length(q);
+  if (dq < 1.0) return 1.0;
+  vec3 to_light = lq - q;
+  float dl = length(to_light);
+  if (dl < dq - 1.0) return 0.0;  // the light is nearer than the caster
+  float mean_scale = (2.0 * scale.x + scale.y) / 3.0;
+  float rl = clamp(atan(size * mean_scale / dl), 0.02, 1.2), rc = asin(1.0 / dq);
+  float theta = acos(clamp(dot(to_light / dl, -q / dq), -1.0, 1.0));
+  float full = (1.0 - cos(min(rl, rc))) / (1.0 - cos(rl));
+  return full * (1.0 - smoothstep(abs(rl - rc), rl + rc, theta));
+}
+
+float contact(int i, vec3 p, vec3 n) {
+  vec4 a = u_caster[2 * i], b = u_caster[2 * i + 1];
+  vec3 scale = vec3(1.0 / a.w, 1.0 / b.x, 1.0 / a.w);
+  vec3 q = (p - a.xyz) * scale;
+  float dq = length(q);
+  if (dq >= 3.5) return 0.0;
+  if (dq < 1.0) return 1.0;
+  vec3 ns = normalize(n / scale);
+  return clamp(max(dot(ns, -q / dq), 0.0) / (dq * dq), 0.0, 1.0) * (1.0 - smoothstep(2.0, 3.5, dq));
+}
+
+vec4 tile_sample(sampler2D atlas, int index, vec3 dir, int n) {
+  ivec2 tile = ivec2(index % 400, index / 400);
+  vec2 e = oct_encode(dir) * 0.5 + 0.5;
+  vec2 px = vec2(tile * (n + 2)) + 1.0 + e * float(n);
+  return texture(atlas, px / vec2(textureSize(atlas, 0)));
+}
+
+// The grid's irradiance at p: its eight probes weighed by facing, visibility and place.
+bool probe_light(vec3 p, vec3 n, vec3 v, out vec3 light) {
+  float sp = u_ddgi.z;
+  vec3 b = p + (0.25 * n + 0.75 * v) * 0.2 * sp;
+  vec3 g = b / sp, base = floor(g), f = g - base;
+  ivec3 corner = ivec3(u_origin.xyz);
+  vec3 sum = vec3(0.0);
+  float total = 0.0;
+  for (int i = 0; i < 8; ++i) {
+    ivec3 off = ivec3(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+    ivec3 cell = clamp(ivec3(base) + off, corner, corner + kGrid - 1);
+    int index = slot_index((cell % kGrid + kGrid) % kGrid);
+    if (texelFetch(u_state, ivec2(index % 64, index / 64), 0).r < 0.5) continue;
+    vec3 to = vec3(cell) * sp - b;
+    float dist = length(to);
+    vec3 dir = dist < 0.001 ? n : to / dist;
+    float w = pow((dot(dir, n) + 1.0) * 0.5, 2.0) + 0.2;
+    vec2 m = tile_sample(u_dist, index, -dir, 16).rg;
+    if (dist > m.x) {
+      float var = abs(m.y - m.x * m.x), c = var / (var + (dist - m.x) * (dist - m.x));
+      w *= max(0.05, c * c * c);
+    }
+    if (w < 0.2) w = 25.0 * w * w * w;
+    vec3 t = mix(1.0 - f, f, vec3(off));
+    w *= t.x * t.y * t.z;
+    sum += w * tile_sample(u_irr, index, n, 8).rgb;
+    total += w;
+  }
+  light = total > 1e-5 ? sum / total : vec3(0.0);
+  return total > 1e-5;
+}
+
+void main() {
+  vec2 uv = mix(u_rect.xy, u_rect.zw, gl_FragCoord.xy / u_size.xy);
+  vec4 picture = texture(u_tex, uv);
+  float mark = texelFetch(u_tex, ivec2(uv / u_texel.xy), 0).a;
+  bool sprite = mark >= 0.4 && mark <= 0.6;
+  float d = depth_at(uv);
+  if (flat_mark(mark) && !sprite) d = 0.0;
+  o_light = vec4(0.0, 0.0, 0.0, 1.0);
+  o_geometry = vec4(0.0, 0.0, 0.0, d);
+  o_air = vec4(0.0);
+  if (d <= 0.0) return;
+  float fog = 0.0;
+  if (u_fog.w > 0.5) {
+    float across = abs(2.0 * (uv.x - u_rect.x) / (u_rect.z - u_rect.x) - 1.0);
+    fog = clamp((d * (1.0 + u_fog.z * across) - u_fog.x) / u_fog.y, 0.0, 1.0);
+  }
+  vec3 p = world_at(uv, d), e = eye(), v = normalize(e - p);
+  if (fog >= 1.0) return;
+  int casters = int(u_count.x), lamps = int(u_count.y);
+  bool near[64];
+  bool any_near = false;
+  for (int i = 0; i < casters; ++i) {
+    vec3 c = u_caster[2 * i].xyz - p;
+    near[i] = dot(c, c) < 1.6e7;
+    any_near = any_near || near[i];
+  }
+  vec3 n = v;
+  if (!sprite) {
+    vec3 dx = vec3(0.0), dy = vec3(0.0);
+    float best_x = 1e30, best_y = 1e30;
+    for (int s = -1; s <= 1; s += 2) {
+      vec2 ox = uv + vec2(float(s) * u_texel.x, 0.0), oy = uv + vec2(0.0, float(s) * u_texel.y);
+      float zx = depth_at(ox), zy = depth_at(oy);
+      if (zx > 0.0 && abs(zx - d) < best_x) {
+        best_x = abs(zx - d);
+        dx = (world_at(ox, zx) - p) * float(s);
+      }
+      if (zy > 0.0 && abs(zy - d) < best_y) {
+        best_y = abs(zy - d);
+        dy = (world_at(oy, zy) - p) * float(s);
+      }
+    }
+    vec3 c = cross(dx, dy);
+    if (dot(c, c) <= 0.0) return;
+    n = normalize(c);
+    if (dot(n, v) < 0.0) n = -n;
+  }
+  mat3 back = mat3(u_back0.xyz, u_back1.xyz, u_back2.xyz);  // columns: the rows of R^-1
+  o_geometry = vec4(back * n, d);  // R n: the camera-space normal
+  float shadow = 1.0;
+  if (!sprite && any_near && (u_shadow.x > 0.0 || u_shadow.y > 0.0)) {
+    float share[26];
+    float total = u_count.w;
+    for (int i = 0; i < lamps; ++i) {
+      share[i] = 0.0;
+      vec4 a = u_lamp[3 * i], b = u_lamp[3 * i + 1], c = u_lamp[3 * i + 2];
+      if (c.w <= 0.0) continue;
+      vec3 to = a.xyz - p;
+      float dist = length(to);
+      vec3 l = to / max(dist, 1e-3);
+      float nl = dot(n, l);
+      if (nl <= 0.0) continue;
+      float facing = dot(c.xyz, c.xyz) > 0.25 ? max(0.15, dot(c.xyz, -l)) : 1.0;
+      share[i] = b.w * nl * facing * c.w / (dist * dist + a.w * a.w);
+      total += share[i];
+    }
+    float shade = 0.0;
+    for (int i = 0; i < lamps; ++i) {
+      if (share[i] <= 0.03 * total) continue;
+      vec4 a = u_lamp[3 * i];
+      float h = 0.0;
+      for (int k = 0; k < casters; ++k)
+        if (near[k]) h = max(h, hides(k, p, a.xyz, a.w));
+      if (h <= 0.0) continue;
+      vec3 q = p + 8.0 * n, to = a.xyz - q;
+      float dist = length(to), reach = 0.95 * dist - 16.0;
+      if (reach > 40.0) {
+        bool blocked = bvh_hit(u_nodes, u_tris, q, to / dist, 2.0, reach);
+        if (!blocked && u_level.x > 0.5) blocked = bvh_hit(u_level_nodes, u_level_tris, q, to / dist, 2.0, reach);
+        if (blocked) h = 0.0;
+      }
+      shade += share[i] / total * h;
+    }
+    float open = 1.0;
+    for (int k = 0; k < casters; ++k)
+      if (near[k]) open *= 1.0 - contact(k, p, n);
+    shadow = 1.0 - clamp(u_shadow.x * shade + u_shadow.y * (1.0 - open), 0.0, u_shadow.z);
+  }
+  vec3 added = vec3(0.0);
+  if (u_shadow.w > 0.0) {
+    for (int i = 0; i < lamps; ++i) {
+      vec4 a = u_lamp[3 * i], b = u_lamp[3 * i + 1], c = u_lamp[3 * i + 2];
+      if (c.w >= 0.0) continue;
+      vec3 to = a.xyz - p;
+      float dist = length(to);
+      if (dist >= a.w || dist <= 0.0) continue;
+      vec3 l = to / dist;
+      float nl = sprite ? 0.6 + 0.4 * dot(n, l) : dot(n, l);
+      if (nl <= 0.0) continue;
+      float give = u_shadow.w * b.w / (b.w + 20000.0) * 2.0 * -c.w * lamp_falloff(dist, a.w) * nl;
+      if (give < 0.002) continue;
+      if (!sprite) {
+        vec3 q = p + 8.0 * n;
+        float reach = 0.95 * length(a.xyz - q) - 16.0;
+        if (reach > 2.0 && bvh_hit(u_nodes, u_tris, q, normalize(a.xyz - q), 2.0, reach)) continue;
+      }
+      float left = 1.0;
+      for (int k = 0; k < casters; ++k)
+        if (near[k]) left = min(left, 1.0 - hides(k, p, a.xyz, 60.0));
+      added += b.rgb / max(luma(b.rgb), 0.001) * give * left;
+    }
+  }
+  vec3 grid;
+  if (u_ddgi.x > 0.0 && probe_light(p, n, v, grid)) added += grid * u_ddgi.x;
+  if (any(greaterThan(added, vec3(0.0)))) {
+    vec3 albedo = picture.rgb;
+    if (!sprite) {
+      float dist = length(p - e);
+      Hit h = bvh_hit_in(u_nodes, u_tris, e, (p - e) / dist, max(dist - 200.0, 0.0), dist + 100.0, false, true);
+      if (h.face >= 0) albedo = face_albedo(u_tris, h);
+    }
+    added *= pow(albedo, vec3(2.2));
+  }
+  o_light = vec4(added, shadow);
+  if (any(isnan(o_light)) || any(isinf(o_light))) o_light = vec4(0.0, 0.0, 0.0, 1.0);
+}
