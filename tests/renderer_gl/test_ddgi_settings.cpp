@@ -1,0 +1,141 @@
+// Probe lighting's switches: the PSX_DDGI_ overrides act once and only when allowed
+// (a switch only for "1", strengths clamped), a failed start says so and keeps every
+// switch off while frames go on showing, and the program itself runs with it on.
+#include <stdlib.h>
+
+#include <string>
+
+#include "ddgi_fixture.h"
+#include "gl_fixture.h"
+#include "program_run.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/ddgi_gl/ddgi_gl_common.h"
+#include "renderer_gl/ddgi_gl/ddgi_render.h"
+#include "renderer_gl/present/gl_present.h"
+
+namespace {
+
+const char* const kVariables[] = {"PSX_DDGI_STRENGTH", "PSX_DDGI_LIGHT", "PSX_DDGI_SHADOW_STRENGTH",
+                                  "PSX_DDGI_LAMP_STRENGTH", "PSX_DDGI_SHADOWS", "PSX_DDGI_LAMPS",
+                                  "PSX_DDGI_SUN", "PSX_DDGI_LAMP_VIEW"};
+
+void switches_off() {
+    gl_renderer_set_ddgi(0);
+    gl_renderer_set_ddgi_lamps(0);
+    gl_renderer_set_ddgi_shadows(0);
+    gl_renderer_set_ddgi_sun(0);
+}
+
+class DdgiSettings : public ddgi_test::DdgiCapture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl_test::presenter_on(320, 240, 1));
+        DdgiCapture::SetUp();
+        for (const char* v : kVariables) unsetenv(v);
+        ddgi_render_reset();
+        switches_off();
+        gl_renderer_set_ddgi_environment(1);
+        gl_renderer_set_ddgi_strength(1.0f);
+        gl_renderer_set_ddgi_lamp_strength(1.5f);
+    }
+    void TearDown() override {
+        for (const char* v : kVariables) unsetenv(v);
+        ddgi_inject_program_fault(0);
+        ddgi_render_reset();
+        switches_off();
+        gl_renderer_set_ddgi_strength(1.0f);
+        gl_renderer_set_ddgi_lamp_strength(1.5f);
+        DdgiCapture::TearDown();
+    }
+};
+
+TEST_F(DdgiSettings, OverridesActOnceThroughTheirSetters) {
+    gl_renderer_set_ddgi_shadows(1);
+    setenv("PSX_DDGI_STRENGTH", "3", 1);
+    setenv("PSX_DDGI_LAMP_STRENGTH", "-1", 1);
+    setenv("PSX_DDGI_SHADOWS", "0", 1);  // only "1" acts: shadows stay on
+    setenv("PSX_DDGI_LAMPS", "1", 1);
+    setenv("PSX_DDGI_SUN", "yes", 1);
+    ddgi_render(120.0f);
+    EXPECT_FLOAT_EQ(gl_settings.ddgi_strength, 2.0f);
+    EXPECT_FLOAT_EQ(gl_settings.ddgi_lamp_strength, 0.0f);
+    EXPECT_EQ(gl_renderer_get_ddgi_shadows(), 1);
+    EXPECT_EQ(gl_renderer_get_ddgi_lamps(), 1);
+    EXPECT_EQ(gl_renderer_get_ddgi_sun(), 0);
+    setenv("PSX_DDGI_STRENGTH", "0.5", 1);
+    ddgi_render(120.0f);
+    EXPECT_FLOAT_EQ(gl_settings.ddgi_strength, 2.0f) << "read once";
+}
+
+TEST_F(DdgiSettings, DisallowedOverridesTakeNoEffect) {
+    gl_renderer_set_ddgi_environment(0);
+    setenv("PSX_DDGI_STRENGTH", "0.25", 1);
+    setenv("PSX_DDGI_LIGHT", "1", 1);
+    setenv("PSX_DDGI_LAMPS", "1", 1);
+    ddgi_render(120.0f);
+    EXPECT_FLOAT_EQ(gl_settings.ddgi_strength, 1.0f);
+    EXPECT_EQ(gl_renderer_get_ddgi(), 0);
+    EXPECT_EQ(gl_renderer_get_ddgi_lamps(), 0);
+}
+
+TEST_F(DdgiSettings, AFailedStartSwitchesEverythingOffAndFramesStillShow) {
+    gl_renderer_set_ddgi(1);
+    gl_renderer_set_ddgi_lamps(1);
+    gl_renderer_set_ddgi_shadows(1);
+    ASSERT_EQ(gl_renderer_get_ddgi_lamps(), 1);
+    plain_triangle(ddgi_test::new_pose());  // a pose to light
+    ddgi_inject_program_fault(1);
+    testing::internal::CaptureStdout();
+    ddgi_render(120.0f);
+    ddgi_render(120.0f);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "morvelant: GL probe lighting could not start, switched off\n");
+    EXPECT_TRUE(ddgi_lighting_blocked());
+    EXPECT_EQ(gl_renderer_get_ddgi(), 0);
+    EXPECT_EQ(gl_renderer_get_ddgi_lamps(), 0);
+    EXPECT_EQ(gl_renderer_get_ddgi_shadows(), 0);
+    gl_renderer_set_ddgi_lamps(1);
+    EXPECT_EQ(gl_renderer_get_ddgi_lamps(), 0) << "blocked";
+    const uint64_t swaps = gl_present_swap_count();
+    gl_renderer_invalidate_history();
+    gl_renderer_present_display(0, 0, 320, 240, 0, 0);
+    EXPECT_EQ(gl_present_swap_count(), swaps + 1);
+}
+
+TEST_F(DdgiSettings, APoseIsLitOnceAndItsFrameHierarchyFlips) {
+    gl_renderer_set_ddgi_lamps(1);
+    gl_renderer_set_ddgi(1);
+    plain_triangle(ddgi_test::new_pose());
+    ddgi_render(120.0f);
+    const ddgi_light_state* kept = ddgi_kept_state();
+    ASSERT_TRUE(kept->valid);
+    const int first = kept->bvh_buffer;
+    EXPECT_NEAR(kept->camera[2], -1000.0f, 1e-3);
+    plain_triangle(ddgi_test::new_pose());
+    ddgi_render(120.0f);
+    EXPECT_EQ(ddgi_kept_state()->bvh_buffer, first ^ 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
+
+TEST(DdgiSettingsProgram, TheProgramRunsWithProbeLightingOn) {
+    startup_test::Sandbox box;
+    box.env["SDL_VIDEODRIVER"] = "offscreen";
+    box.env["SDL_AUDIODRIVER"] = "dummy";
+    box.env["PSX_DDGI_LIGHT"] = "1";
+    box.env["PSX_DDGI_LAMPS"] = "1";
+    box.env["PSX_DDGI_SHADOWS"] = "1";
+    const startup_test::ProgramResult r =
+        box.run({"--hidden-window", "--renderer", "opengl", "--bios", startup_test::boot_rom(), "--game",
+                 guest_file("demo.toml"), "--disc", guest_file("demo.cue")});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("morvelant: OpenGL context created ("), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("probe lighting could not start"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("morvelant: present cadence: "), std::string::npos) << r.out;
+}
+
+}  // namespace
