@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ddgi_synthetic_frame.h"
 #include "gl_fixture.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_utils.h"
@@ -23,11 +24,7 @@ constexpr uint8_t kGrey = 102;
 const float kView[4] = {kFocal, kFocal, kW / 2.0f, kH / 2.0f};
 const float kRect[4] = {0, 0, 1, 1};
 
-// Camera depth of the floor at row j (rows below the centre), 0 above it.
-float floor_depth(int j) {
-    const float below = float(j) + 0.5f - kH / 2.0f;
-    return below > 1.0f ? kFloorY * kFocal / below : 0.0f;
-}
+float floor_depth(int j) { return ddgi_gl_test::floor_depth(j, kH, kFocal, kFloorY); }
 
 bool flat_column(int x) { return x >= 150 && x < 160; }
 bool other_flat_column(int x) { return x >= 170 && x < 180; }
@@ -46,12 +43,10 @@ protected:
         unsetenv("PSX_DDGI_LAMP_FULL");
         ddgi_grid_release();
         ASSERT_TRUE(ddgi_grid_create());
-        auto empty = std::make_unique<ddgi_frame_build>();
-        const float eye[3] = {0, 0, 0};
-        ddgi_frame_bvh(nullptr, 0, eye, empty.get());
-        ddgi_frame_bvh_upload(empty.get(), 0);
+        ddgi_gl_test::plain_lamp_input();
+        ddgi_lamp_input.contact = 0;
         picture.assign(size_t(kW) * kH * 4, 0);
-        std::vector<float> depth(size_t(kW) * kH, 0.0f);
+        const std::vector<float> depth = ddgi_gl_test::floor_codes(kW, kH, kFocal, kFloorY);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 uint8_t* p = &picture[(size_t(y) * kW + x) * 4];
@@ -59,7 +54,6 @@ protected:
                 p[0] = p[1] = p[2] = d > 0 ? kGrey : 40;
                 p[2] = d > 0 ? kGrey : 200;
                 p[3] = flat_column(x) ? 191 : other_flat_column(x) ? 242 : 255;  // 0.75, 0.95
-                depth[size_t(y) * kW + x] = d > 0 ? 1.0f - 16.0f / d : 0.0f;
             }
         colour_tex = texture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
         depth_tex = texture(GL_R32F, GL_RED, GL_FLOAT, depth.data());
@@ -67,15 +61,6 @@ protected:
         glGenFramebuffers(1, &out_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out_tex, 0);
-        DdgiLampInput& in = ddgi_lamp_input;
-        in = DdgiLampInput{};
-        in.state.valid = 1;
-        in.state.rotation[0] = in.state.rotation[4] = in.state.rotation[8] = 1;
-        in.frame_nodes = ddgi_grid.frame_nodes[0];
-        in.frame_faces = ddgi_grid.frame_faces[0];
-        in.vram = gl.native_vram_tex;
-        in.lamps = in.shadows = true;
-        in.contact = 0;
     }
     void TearDown() override {
         unsetenv("PSX_DDGI_LAMP_FULL");

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ddgi_level_fixture.h"
 #include "gl_fixture.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi/ddgi_level.h"
@@ -15,6 +16,9 @@
 
 namespace gl_test {
 namespace {
+
+using ddgi_gl_test::submit_and_upload;
+using ddgi_gl_test::wait_for_worker;
 
 constexpr int kFaces = 2048;  // 10 face rows
 
@@ -29,25 +33,6 @@ std::vector<ddgi_face> level(float lift) {
         for (int c = 0; c < 3; ++c) f.colour[c][0] = f.colour[c][1] = f.colour[c][2] = 100;
     }
     return faces;
-}
-
-bool wait_for_worker() {
-    for (int i = 0; i < 2000; ++i) {
-        if (ddgi_level_idle()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// Submits and uploads until the level is current; false after a few seconds.
-bool submit_and_upload(const std::vector<ddgi_face>& faces, int materials_only) {
-    const uint64_t generation = ddgi_gl_level.generation;
-    if (!ddgi_level_submit(faces.data(), int(faces.size()), materials_only)) return false;
-    for (int i = 0; i < 2000 && ddgi_gl_level.generation == generation; ++i) {
-        ddgi_level_upload();
-        if (ddgi_gl_level.generation == generation) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ddgi_gl_level.generation != generation;
 }
 
 // Whether the current buffer's face texture holds a colour texel of `packed`.

@@ -8,5 +8,7 @@ extern const char* const gl_shader_ddgi_probe_state_frag;
 extern const char* const gl_shader_ddgi_probe_blend_frag;
 extern const char* const gl_shader_ddgi_lamp_frag;
 extern const char* const gl_shader_ddgi_composite_frag;
+extern const char* const gl_shader_ddgi_map_vert;
+extern const char* const gl_shader_ddgi_map_frag;
 }
 #endif

@@ -174,6 +174,13 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     ddgi_uniform4(p, "u_count", (float)s.scene.caster_count, (float)count, 0, in.shadow_fill * s.ambient);
     ddgi_uniform4(p, "u_shadow", in.shadows ? in.shadow_strength * 0.85f : 0.0f, in.shadows ? in.contact * 0.45f : 0.0f,
                   0.8f, in.lamps ? in.lamp_strength : 0.0f);
+    const bool sun = in.sun_map != 0;
+    ddgi_sampler(p, "u_sunmap", 12, in.sun_map);
+    const char* rows[3] = {"u_sunrow0", "u_sunrow1", "u_sunrow2"};
+    for (int i = 0; i < 3; ++i) glUniform4fv(glGetUniformLocation(p, rows[i]), 1, in.sun_rows + 4 * i);
+    ddgi_uniform4(p, "u_sun", in.sun[0], in.sun[1], in.sun[2], sun ? in.sun[3] : 0.0f);
+    ddgi_uniform4(p, "u_sunlook", in.sun_look[0], in.sun_look[1], in.sun_look[2], sun ? 1.0f : 0.0f);
+    glUniform4fv(glGetUniformLocation(p, "u_sun_colour"), 1, in.sun_colour);
     gl_cap_set(GL_BLEND, 0);
     gl_cap_set(GL_SCISSOR_TEST, 0);
     gl_cap_set(GL_DEPTH_TEST, 0);

@@ -17,6 +17,12 @@ struct DdgiLampInput {
     GLuint irradiance = 0, distance = 0, probe_state = 0;
     float grid_corner[3] = {0, 0, 0};
     float fog[4] = {0, 0, 0, 0};  // start, length, side term, known
+    // The sun: its map only while shadows and the sun are on and a sun exists.
+    GLuint sun_map = 0;
+    float sun_rows[12] = {};
+    float sun[4] = {0, 0, 0, 0};         // toward the sun, strength
+    float sun_look[3] = {0.45f, 0.4f, 1.0f};  // light, shade, spread
+    float sun_colour[4] = {0, 0, 0, 0};
 };
 extern DdgiLampInput ddgi_lamp_input;
 

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "renderer_gl/ddgi_gl/ddgi_gl_level.h"
 #include "renderer_gl/ddgi_gl/ddgi_grid.h"
 #include "renderer_gl/ddgi_gl/ddgi_lamp.h"
+#include "renderer_gl/ddgi_gl/ddgi_sun.h"
 #include "renderer_gl/enhance/gl_ssao.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_internal.h"
@@ -37,6 +39,8 @@ struct Renderer {
     uint64_t lit = 0;
     std::atomic<uint64_t> renders{0}, updates{0};
     std::atomic<float> render_row{0.0f}, update_row{0.0f};
+    DdgiSunTerms sun;
+    bool sun_bound = false;
 };
 Renderer r;
 
@@ -163,6 +167,13 @@ void fill_lamp_input() {
     in.distance = ddgi_grid.distance_tex;
     in.probe_state = ddgi_grid.state_tex;
     for (int a = 0; a < 3; ++a) in.grid_corner[a] = (float)ddgi_grid.corner[a];
+    in.sun_map = r.sun_bound ? ddgi_sun_map.depth : 0;
+    std::copy(ddgi_sun_map.rows, ddgi_sun_map.rows + 12, in.sun_rows);
+    const float sun[4] = {r.sun.direction[0], r.sun.direction[1], r.sun.direction[2], r.sun.strength};
+    std::copy(sun, sun + 4, in.sun);
+    const float look[3] = {r.sun.light, r.sun.shade, r.sun.spread};
+    std::copy(look, look + 3, in.sun_look);
+    std::copy(r.sun.colour, r.sun.colour + 4, in.sun_colour);
 }
 
 void light_frame(const ddgi_frame_light& slot) {
@@ -188,8 +199,19 @@ void light_frame(const ddgi_frame_light& slot) {
     s.level_generation = l.generation;
     ddgi_select_fitted_lamps(l.have_fit ? &l.fit : nullptr, ddgi_gl_level.fades, &s);
     if (g.ddgi_lamps) ddgi_append_sprite_lamps(&s);
-    s.sun_light = ddgi_environment().sun_light;
-    s.sun_shade = ddgi_environment().sun_shade;
+    // The mission gives no light description yet: the sun comes from the fit alone.
+    const DdgiMissionLight mission;
+    r.sun = ddgi_sun_terms(mission, ddgi_environment().sun_light, ddgi_environment().sun_shade,
+                           g.ddgi_shadows && g.ddgi_sun, l.have_fit ? &l.fit : nullptr, l.fit_sun, l.current >= 0);
+    r.sun_bound = ddgi_sun_map_update(r.sun, l.current >= 0 ? l.faces[l.current] : 0, l.face_count, l.generation,
+                                      l.root.min, l.root.max, gl.native_vram_tex);
+    std::copy(r.sun.direction, r.sun.direction + 3, s.sun_direction);
+    s.sun_strength = r.sun.strength;
+    std::copy(r.sun.colour, r.sun.colour + 4, s.sun_colour);
+    s.sun_light = r.sun.light;
+    s.sun_shade = r.sun.shade;
+    s.sun_spread = r.sun.spread;
+    s.map_set = r.sun_bound ? 0 : -1;
     r.kept = s;
     if (g.ddgi_lamps && g.ddgi) {
         const bool level = l.current >= 0;
@@ -269,6 +291,7 @@ void ddgi_gl_release(void) {
     ddgi_lamp_release(0);
     ddgi_lamp_release(1);
     ddgi_grid_release();
+    ddgi_sun_release();
     ddgi_level_new_context();
     r.state = r.kept = ddgi_light_state{};
     ddgi_lamp_input = DdgiLampInput{};

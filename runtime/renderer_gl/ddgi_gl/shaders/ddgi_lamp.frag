@@ -24,6 +24,13 @@ uniform vec4 u_count;    // casters, lamps, -, shadow fill x ambient
 uniform vec4 u_shadow;   // shadow strength, contact strength, most shade, lamp strength
 uniform vec4 u_fog;      // start, length, side term, known
 uniform vec4 u_level;    // x: a level is bound
+uniform sampler2D u_sunmap;
+uniform vec4 u_sunrow0;  // world to the sun map's x, y and depth
+uniform vec4 u_sunrow1;
+uniform vec4 u_sunrow2;
+uniform vec4 u_sun;      // toward the sun, strength while the map is bound
+uniform vec4 u_sunlook;  // sun light, sun shade, spread, map bound
+uniform vec4 u_sun_colour;
 uniform vec4 u_caster[128];
 uniform vec4 u_lamp[78];
 layout(location = 0) out vec4 o_light;
@@ -46,9 +53,10 @@ vec3 world_at(vec2 uv, float d) {
 
 vec3 eye() { return vec3(u_back0.w, u_back1.w, u_back2.w) + u_offset.xyz; }
 
-// How much caster i hides a light of radius `size` at l from p: in the space where the
-// caster is a unit sphere, the light's disc against the caster's.
-float hides(int i, vec3 p, vec3 l, float size) {
+// How much caster i hides a light at l from p: in the space where the caster is a
+// unit sphere, the light's disc (of radius `size`, or of angular radius `angle` when
+// that is above 0) against the caster's.
+float hides_disc(int i, vec3 p, vec3 l, float size, float angle) {
   vec4 a = u_caster[2 * i], b = u_caster[2 * i + 1];
   vec3 scale = vec3(1.0 / a.w, 1.0 / b.x, 1.0 / a.w);
   vec3 q = (p - a.xyz) * scale, lq = (l - a.xyz) * scale;
@@ -58,10 +66,29 @@ float hides(int i, vec3 p, vec3 l, float size) {
   float dl = length(to_light);
   if (dl < dq - 1.0) return 0.0;  // the light is nearer than the caster
   float mean_scale = (2.0 * scale.x + scale.y) / 3.0;
-  float rl = clamp(atan(size * mean_scale / dl), 0.02, 1.2), rc = asin(1.0 / dq);
+  float rl = angle > 0.0 ? angle : clamp(atan(size * mean_scale / dl), 0.02, 1.2), rc = asin(1.0 / dq);
   float theta = acos(clamp(dot(to_light / dl, -q / dq), -1.0, 1.0));
   float full = (1.0 - cos(min(rl, rc))) / (1.0 - cos(rl));
   return full * (1.0 - smoothstep(abs(rl - rc), rl + rc, theta));
+}
+
+float hides(int i, vec3 p, vec3 l, float size) { return hides_disc(i, p, l, size, 0.0); }
+
+// The sun's reach at p from the coarse map: four taps with a slope-scaled bias; outside
+// the map counts as lit.
+float sun_visible(vec3 p, float facing) {
+  vec3 q = vec3(dot(u_sunrow0.xyz, p) + u_sunrow0.w, dot(u_sunrow1.xyz, p) + u_sunrow1.w,
+                dot(u_sunrow2.xyz, p) + u_sunrow2.w);
+  if (any(lessThan(q.xy, vec2(0.0))) || any(greaterThan(q.xy, vec2(1.0)))) return 1.0;
+  float f = clamp(facing, 0.05, 1.0);
+  float bias = 0.0003 + 0.0006 * sqrt(1.0 - f * f) / f;
+  vec2 texel = 1.0 / vec2(textureSize(u_sunmap, 0));
+  float lit = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    vec2 off = (vec2(k & 1, k >> 1) - 0.5) * texel;
+    lit += q.z - bias <= texture(u_sunmap, q.xy + off).r ? 0.25 : 0.0;
+  }
+  return lit;
 }
 
 float contact(int i, vec3 p, vec3 n) {
@@ -201,6 +228,21 @@ void main() {
     for (int k = 0; k < casters; ++k)
       if (near[k]) open *= 1.0 - contact(k, p, n);
     shadow = 1.0 - clamp(u_shadow.x * shade + u_shadow.y * (1.0 - open), 0.0, u_shadow.z);
+  }
+  if (u_sun.w > 0.0 && u_sunlook.w > 0.5) {
+    float facing = sprite ? 0.7 : dot(n, u_sun.xyz);
+    float visible = facing > 0.0 ? sun_visible(p + 8.0 * n, facing) : 0.0;
+    if (visible > 0.0)
+      for (int k = 0; k < casters; ++k)
+        if (near[k]) visible *= 1.0 - hides_disc(k, p, p + u_sun.xyz * 1e5, 0.0, 0.05 * u_sunlook.z);
+    float direct = u_sunlook.x * max(facing, 0.0) * visible;
+    float darken = u_sunlook.y * (1.0 - visible);
+    if (u_sun_colour.w > 0.0) {
+      shadow *= 1.0 - darken;
+      o_air.a = direct + u_sun_colour.w;
+    } else {
+      shadow *= 1.0 + direct - darken;
+    }
   }
   vec3 added = vec3(0.0);
   if (u_shadow.w > 0.0) {
