@@ -1,6 +1,7 @@
 // The sun: its direction and terms from the fit, the detail weight along the mission's
 // path, the map's box round the level, and on the card its depth map of the level's
-// faces, which lights a floor in the open and darkens it under a roof.
+// faces, which lights a floor in the open and darkens it under a roof, and the sky maps,
+// under which a floor that sees no sky keeps its colour.
 #include <stdlib.h>
 
 #include <cmath>
@@ -110,6 +111,7 @@ protected:
     }
     void TearDown() override {
         unsetenv("PSX_DDGI_LAMP_FULL");
+        ddgi_sun_set_max_texture(0);
         ddgi_lamp_input = DdgiLampInput{};
         ddgi_sun_release();
         ddgi_lamp_release(0);
@@ -127,27 +129,31 @@ TEST_F(DdgiMapsGl, WithoutALevelNoSunMapIsDrawn) {
     EXPECT_EQ(ddgi_sun_map.depth, 0u);
 }
 
-// A floor at y 200 under the eye, a roof over its left half (x below 0): under a sun
-// from straight above the open floor brightens, the roofed one darkens.
-TEST_F(DdgiMapsGl, TheSunLightsTheOpenFloorAndNotTheRoofedOne) {
-    std::vector<ddgi_face> level;
-    quad(level, -4000, 4000, 200, 0, 8000);
-    quad(level, -4000, -50, -300, 0, 8000);
-    ASSERT_TRUE(ddgi_gl_test::submit_and_upload(level, 0));
+// The lit picture of a floor at y 200 under the eye, with `level` current and a sun
+// from straight above; sky maps bound when asked. The red of columns 30 and 160 on row
+// 120 (floor depth 625, x -273 and 268).
+struct Reds {
+    int left, right;
+};
+
+Reds lit_floor(const std::vector<ddgi_face>& level, bool sky) {
+    Reds reds{-1, -1};
+    EXPECT_TRUE(ddgi_gl_test::submit_and_upload(level, 0));
     const DdgiGlLevel& l = ddgi_gl_level;
+    if (l.current < 0) return reds;
     const ddgi_fit up = fit_with_sun(0, -1, 0);
     const DdgiSunTerms sun = ddgi_sun_terms(DdgiMissionLight{}, 0.45f, 0.4f, true, &up, true, true);
-    ASSERT_TRUE(ddgi_sun_map_update(sun, l.faces[l.current], l.face_count, l.generation, l.root.min, l.root.max,
+    EXPECT_TRUE(ddgi_sun_map_update(sun, l.faces[l.current], l.face_count, l.generation, l.root.min, l.root.max,
                                     gl.native_vram_tex));
-    EXPECT_TRUE(ddgi_sun_map.valid);
-
+    const bool sky_maps = sky && ddgi_sky_maps_update(l.faces[l.current], l.face_count, l.generation, l.root.min,
+                                                      l.root.max, gl.native_vram_tex);
+    EXPECT_EQ(sky_maps, sky);
     std::vector<uint32_t> picture(size_t(kW) * kH, 0xFF666666u);
     const std::vector<float> depth = ddgi_gl_test::floor_codes(kW, kH, kFocal, 200.0f);
     const GLuint colour = gl_create_texture(GL_RGBA8, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
     const GLuint depth_tex = gl_create_texture(GL_R32F, kW, kH, GL_RED, GL_FLOAT);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RED, GL_FLOAT, depth.data());
-
     ddgi_gl_test::plain_lamp_input();
     DdgiLampInput& in = ddgi_lamp_input;
     in.lamps = false;
@@ -155,22 +161,61 @@ TEST_F(DdgiMapsGl, TheSunLightsTheOpenFloorAndNotTheRoofedOne) {
     std::copy(ddgi_sun_map.rows, ddgi_sun_map.rows + 12, in.sun_rows);
     const float toward[4] = {sun.direction[0], sun.direction[1], sun.direction[2], sun.strength};
     std::copy(toward, toward + 4, in.sun);
+    in.sky_map = sky_maps ? ddgi_sun_map.sky_depth : 0;
+    std::copy(ddgi_sun_map.sky_rows, ddgi_sun_map.sky_rows + 60, in.sky_rows);
     const float view[4] = {kFocal, kFocal, kW / 2.0f, kH / 2.0f}, rect[4] = {0, 0, 1, 1};
     ddgi_lamp_pass(0, colour, depth_tex, view, rect, kW, kH);
     GLuint out = gl_create_texture(GL_RGBA8, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE), fbo = 0;
-    ASSERT_TRUE(gl_fbo_attach_color(&fbo, out, 0));
+    EXPECT_TRUE(gl_fbo_attach_color(&fbo, out, 0));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kW, kH);
-    ASSERT_TRUE(ddgi_composite(0, colour, depth_tex, 0, view, rect, kW, kH, 0, 0, 0, 0, 0));
+    const bool lit = ddgi_composite(0, colour, depth_tex, 0, view, rect, kW, kH, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(lit);
     std::vector<uint8_t> px(size_t(kW) * kH * 4);
     glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    const int row = 120, out_row = kH - 1 - row;  // floor depth 625
-    const int roofed = px[(size_t(out_row) * kW + 30) * 4], open = px[(size_t(out_row) * kW + 160) * 4];
-    EXPECT_LT(roofed, 0x66 - 10) << "under the roof";
-    EXPECT_GT(open, 0x66 + 10) << "in the open";
+    const int out_row = kH - 1 - 120;
+    if (lit) reds = Reds{px[(size_t(out_row) * kW + 30) * 4], px[(size_t(out_row) * kW + 160) * 4]};
     gl_delete_framebuffers(1, &fbo);
     const GLuint textures[3] = {colour, depth_tex, out};
     gl_delete_textures(3, textures);
+    return reds;
+}
+
+// A roof over the left half (x below -50): the open floor brightens, the roofed one darkens.
+TEST_F(DdgiMapsGl, TheSunLightsTheOpenFloorAndNotTheRoofedOne) {
+    std::vector<ddgi_face> level;
+    quad(level, -4000, 4000, 200, 0, 8000);
+    quad(level, -4000, -50, -300, 0, 8000);
+    const Reds reds = lit_floor(level, false);
+    EXPECT_LT(reds.left, 0x66 - 10) << "under the roof";
+    EXPECT_GT(reds.right, 0x66 + 10) << "in the open";
+}
+
+// Under a roof over everything no sky direction is open: the sun's shade leaves the
+// floor as it is; without the sky maps it darkens it.
+TEST_F(DdgiMapsGl, WhereNoSkyIsSeenTheSunDoesNotDarken) {
+    std::vector<ddgi_face> level;
+    quad(level, -4000, 4000, 200, 0, 8000);
+    quad(level, -4000, 4000, -300, 0, 8000);
+    EXPECT_EQ(lit_floor(level, true).left, 0x66);
+    ddgi_sun_release();
+    EXPECT_LT(lit_floor(level, false).left, 0x66 - 10);
+}
+
+TEST_F(DdgiMapsGl, ADriverUnder7168TexelsHasNoSkyMaps) {
+    std::vector<ddgi_face> level;
+    quad(level, -4000, 4000, 200, 0, 8000);
+    ASSERT_TRUE(ddgi_gl_test::submit_and_upload(level, 0));
+    const DdgiGlLevel& l = ddgi_gl_level;
+    ddgi_sun_set_max_texture(4096);
+    EXPECT_FALSE(ddgi_sky_maps_update(l.faces[l.current], l.face_count, l.generation, l.root.min, l.root.max,
+                                      gl.native_vram_tex));
+    EXPECT_TRUE(ddgi_sun_map.sky_impossible);
+    EXPECT_EQ(ddgi_sun_map.sky_depth, 0u);
+    ddgi_sun_set_max_texture(0);
+    EXPECT_TRUE(ddgi_sky_maps_update(l.faces[l.current], l.face_count, l.generation, l.root.min, l.root.max,
+                                     gl.native_vram_tex));
+    EXPECT_FALSE(ddgi_sun_map.sky_impossible);
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     ddgi_uniform4(p, "u_sun", in.sun[0], in.sun[1], in.sun[2], sun ? in.sun[3] : 0.0f);
     ddgi_uniform4(p, "u_sunlook", in.sun_look[0], in.sun_look[1], in.sun_look[2], sun ? 1.0f : 0.0f);
     glUniform4fv(glGetUniformLocation(p, "u_sun_colour"), 1, in.sun_colour);
+    const float no_rows[60] = {};
+    ddgi_sampler(p, "u_skymap", 13, in.sky_map);
+    glUniform4fv(glGetUniformLocation(p, "u_skyrow"), 15, sun && in.sky_map ? in.sky_rows : no_rows);
     gl_cap_set(GL_BLEND, 0);
     gl_cap_set(GL_SCISSOR_TEST, 0);
     gl_cap_set(GL_DEPTH_TEST, 0);

@@ -23,6 +23,8 @@ struct DdgiLampInput {
     float sun[4] = {0, 0, 0, 0};         // toward the sun, strength
     float sun_look[3] = {0.45f, 0.4f, 1.0f};  // light, shade, spread
     float sun_colour[4] = {0, 0, 0, 0};
+    GLuint sky_map = 0;  // with its rows, five maps of three
+    float sky_rows[60] = {};
 };
 extern DdgiLampInput ddgi_lamp_input;
 

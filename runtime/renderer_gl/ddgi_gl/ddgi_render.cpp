@@ -40,7 +40,7 @@ struct Renderer {
     std::atomic<uint64_t> renders{0}, updates{0};
     std::atomic<float> render_row{0.0f}, update_row{0.0f};
     DdgiSunTerms sun;
-    bool sun_bound = false;
+    bool sun_bound = false, sky_bound = false;
 };
 Renderer r;
 
@@ -174,6 +174,8 @@ void fill_lamp_input() {
     const float look[3] = {r.sun.light, r.sun.shade, r.sun.spread};
     std::copy(look, look + 3, in.sun_look);
     std::copy(r.sun.colour, r.sun.colour + 4, in.sun_colour);
+    in.sky_map = r.sky_bound ? ddgi_sun_map.sky_depth : 0;
+    std::copy(ddgi_sun_map.sky_rows, ddgi_sun_map.sky_rows + 60, in.sky_rows);
 }
 
 void light_frame(const ddgi_frame_light& slot) {
@@ -205,6 +207,8 @@ void light_frame(const ddgi_frame_light& slot) {
                            g.ddgi_shadows && g.ddgi_sun, l.have_fit ? &l.fit : nullptr, l.fit_sun, l.current >= 0);
     r.sun_bound = ddgi_sun_map_update(r.sun, l.current >= 0 ? l.faces[l.current] : 0, l.face_count, l.generation,
                                       l.root.min, l.root.max, gl.native_vram_tex);
+    r.sky_bound = r.sun_bound && ddgi_sky_maps_update(l.faces[l.current], l.face_count, l.generation, l.root.min,
+                                                     l.root.max, gl.native_vram_tex);
     std::copy(r.sun.direction, r.sun.direction + 3, s.sun_direction);
     s.sun_strength = r.sun.strength;
     std::copy(r.sun.colour, r.sun.colour + 4, s.sun_colour);

@@ -35,23 +35,72 @@ void cross3(const double* a, const double* b, double* out) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-bool make_map(DdgiSunMap& m) {
-    if (m.fbo) return true;
-    m.depth = gl_create_texture(GL_DEPTH_COMPONENT32F, kSunMap, kSunMap, GL_DEPTH_COMPONENT, GL_FLOAT);
-    glGenFramebuffers(1, &m.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.depth, 0);
+// A depth texture of w x h with its framebuffer; says so and keeps nothing when it fails.
+bool depth_target(GLuint* depth, GLuint* fbo, int w, int h) {
+    *depth = gl_create_texture(GL_DEPTH_COMPONENT32F, w, h, GL_DEPTH_COMPONENT, GL_FLOAT);
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *depth, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    const bool ok = m.depth && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = *depth && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ok) return true;
     printf("morvelant: GL probe lighting has no sun map, the sun lights no wall\n");
-    if (m.fbo) gl_delete_framebuffers(1, &m.fbo);
-    if (m.depth) gl_delete_textures(1, &m.depth);
-    m.fbo = m.depth = 0;
+    if (*fbo) gl_delete_framebuffers(1, fbo);
+    if (*depth) gl_delete_textures(1, depth);
+    *fbo = *depth = 0;
     return false;
 }
+
+// The level's faces into a depth target's tile with the map's rows (cleared first).
+void draw_faces(GLuint program, GLuint fbo, int tile_x, int size, const float rows[12], GLuint level_faces,
+                int face_count, GLuint vram, bool clear) {
+    GLboolean depth_mask = GL_TRUE;
+    GLint depth_func = GL_LESS;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+    glGetIntegerv(GL_DEPTH_FUNC, &depth_func);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(tile_x, 0, size, size);
+    glScissor(tile_x, 0, size, size);
+    gl_cap_set(GL_SCISSOR_TEST, 1);
+    gl_cap_set(GL_BLEND, 0);
+    gl_cap_set(GL_CULL_FACE, 0);
+    gl_cap_set(GL_STENCIL_TEST, 0);
+    gl_cap_set(GL_DEPTH_TEST, 1);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glClearDepth(1.0);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(program);
+    ddgi_sampler(program, "u_level_tris", 0, level_faces);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, vram);
+    glUniform1i(glGetUniformLocation(program, "u_vram"), 1);
+    const char* names[3] = {"u_row0", "u_row1", "u_row2"};
+    for (int i = 0; i < 3; ++i) glUniform4fv(glGetUniformLocation(program, names[i]), 1, rows + 4 * i);
+    glBindVertexArray(gl.vao_empty);
+    glDrawArrays(GL_TRIANGLES, 0, 3 * face_count);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(depth_mask);
+    glDepthFunc((GLenum)depth_func);
+    gl_cap_set(GL_DEPTH_TEST, 0);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+}
+
+bool map_program(DdgiSunMap& m) {
+    if (m.program) return true;
+    if (m.failed) return false;
+    const std::string fragment = std::string(gl_shader_ddgi_common_glsl) + gl_shader_ddgi_map_frag;
+    m.program = gl_build_program_vs_fs(gl_shader_ddgi_map_vert, fragment.c_str());
+    m.failed = !m.program;
+    return m.program != 0;
+}
+
+int max_texture_override = 0;
 
 }  // namespace
 
@@ -136,47 +185,9 @@ bool ddgi_sun_map_update(const DdgiSunTerms& sun, GLuint level_faces, int face_c
     DdgiSunMap& m = ddgi_sun_map;
     if (!sun.on || m.failed || !level_faces || face_count <= 0) return false;
     if (m.valid && m.generation == generation && std::equal(m.direction, m.direction + 3, sun.direction)) return true;
-    if (!m.program) {
-        const std::string fragment = std::string(gl_shader_ddgi_common_glsl) + gl_shader_ddgi_map_frag;
-        m.program = gl_build_program_vs_fs(gl_shader_ddgi_map_vert, fragment.c_str());
-        if (!m.program) {
-            m.failed = true;
-            return false;
-        }
-    }
-    if (!make_map(m)) return false;
+    if (!map_program(m) || (!m.fbo && !depth_target(&m.depth, &m.fbo, kSunMap, kSunMap))) return false;
     ddgi_map_rows(sun.direction, lo, hi, m.rows);
-    GLboolean depth_mask = GL_TRUE;
-    GLint depth_func = GL_LESS;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
-    glGetIntegerv(GL_DEPTH_FUNC, &depth_func);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-    glViewport(0, 0, kSunMap, kSunMap);
-    gl_cap_set(GL_SCISSOR_TEST, 0);
-    gl_cap_set(GL_BLEND, 0);
-    gl_cap_set(GL_CULL_FACE, 0);
-    gl_cap_set(GL_STENCIL_TEST, 0);
-    gl_cap_set(GL_DEPTH_TEST, 1);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glUseProgram(m.program);
-    ddgi_sampler(m.program, "u_level_tris", 0, level_faces);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, vram);
-    glUniform1i(glGetUniformLocation(m.program, "u_vram"), 1);
-    const char* names[3] = {"u_row0", "u_row1", "u_row2"};
-    for (int i = 0; i < 3; ++i) glUniform4fv(glGetUniformLocation(m.program, names[i]), 1, m.rows + 4 * i);
-    glBindVertexArray(gl.vao_empty);
-    glDrawArrays(GL_TRIANGLES, 0, 3 * face_count);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(depth_mask);
-    glDepthFunc((GLenum)depth_func);
-    gl_cap_set(GL_DEPTH_TEST, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(0);
+    draw_faces(m.program, m.fbo, 0, kSunMap, m.rows, level_faces, face_count, vram, true);
     m.valid = true;
     m.generation = generation;
     std::copy(sun.direction, sun.direction + 3, m.direction);
@@ -186,10 +197,40 @@ bool ddgi_sun_map_update(const DdgiSunTerms& sun, GLuint level_faces, int face_c
     return true;
 }
 
+bool ddgi_sky_maps_update(GLuint level_faces, int face_count, uint64_t generation, const float lo[3],
+                          const float hi[3], GLuint vram) {
+    DdgiSunMap& m = ddgi_sun_map;
+    if (!level_faces || face_count <= 0) return false;
+    if (m.sky_valid && m.sky_generation == generation) return true;
+    GLint largest = max_texture_override;
+    if (largest <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    m.sky_impossible = largest < DDGI_SKY_ATLAS_W;
+    if (m.sky_impossible || !map_program(m)) return false;
+    if (!m.sky_fbo && !depth_target(&m.sky_depth, &m.sky_fbo, DDGI_SKY_ATLAS_W, DDGI_SKY_TILE)) return false;
+    static const float kSky[DDGI_SKY_MAPS][3] = {
+        {0, -1, 0}, {0.707107f, -0.707107f, 0}, {-0.707107f, -0.707107f, 0}, {0, -0.707107f, 0.707107f},
+        {0, -0.707107f, -0.707107f}};
+    for (int k = 0; k < DDGI_SKY_MAPS; ++k) {
+        float* rows = m.sky_rows + 12 * k;
+        ddgi_map_rows(kSky[k], lo, hi, rows);
+        draw_faces(m.program, m.sky_fbo, k * DDGI_SKY_TILE, DDGI_SKY_TILE, rows, level_faces, face_count, vram, true);
+        if (getenv("PSX_DDGI"))
+            fprintf(stderr, "ddgi %s map %d: %d faces toward %.2f %.2f %.2f\n", "sky", k + 1, face_count, kSky[k][0],
+                    kSky[k][1], kSky[k][2]);
+    }
+    m.sky_valid = true;
+    m.sky_generation = generation;
+    return true;
+}
+
 void ddgi_sun_release(void) {
     DdgiSunMap& m = ddgi_sun_map;
     if (m.program) gl_delete_program(m.program);
-    if (m.fbo) gl_delete_framebuffers(1, &m.fbo);
-    if (m.depth) gl_delete_textures(1, &m.depth);
+    for (GLuint* f : {&m.fbo, &m.sky_fbo})
+        if (*f) gl_delete_framebuffers(1, f);
+    for (GLuint* t : {&m.depth, &m.sky_depth})
+        if (*t) gl_delete_textures(1, t);
     m = DdgiSunMap{};
 }
+
+void ddgi_sun_set_max_texture(int size) { max_texture_override = size; }

@@ -39,12 +39,20 @@ float ddgi_path_distance(const float* path, int points, float x, float z);
 /* The projection rows of an orthographic box along `direction` round the bounds. */
 void ddgi_map_rows(const float direction[3], const float lo[3], const float hi[3], float rows[12]);
 
+enum { DDGI_SKY_MAPS = 5, DDGI_SKY_ATLAS_W = 7168, DDGI_SKY_TILE = 1024 };
+
 struct DdgiSunMap {
     GLuint program = 0, depth = 0, fbo = 0;
     bool valid = false, failed = false;
     uint64_t generation = 0;
     float direction[3] = {0, 0, 0};
     float rows[12] = {};
+    // The sky atlas: five maps along fixed directions toward the sky, 1024 tiles in a
+    // row of seven (the last two the sun's detail maps).
+    GLuint sky_depth = 0, sky_fbo = 0;
+    bool sky_valid = false, sky_impossible = false;
+    uint64_t sky_generation = 0;
+    float sky_rows[DDGI_SKY_MAPS * 12] = {};
 };
 extern DdgiSunMap ddgi_sun_map;
 
@@ -52,5 +60,10 @@ extern DdgiSunMap ddgi_sun_map;
  * false when no map is bound this frame. */
 bool ddgi_sun_map_update(const DdgiSunTerms& sun, GLuint level_faces, int face_count, uint64_t generation,
                          const float lo[3], const float hi[3], GLuint vram);
+/* The five sky maps of the level (once per level); false without them. */
+bool ddgi_sky_maps_update(GLuint level_faces, int face_count, uint64_t generation, const float lo[3],
+                          const float hi[3], GLuint vram);
 void ddgi_sun_release(void);
+/* Tests: the driver's largest texture taken as `size` (0: ask the driver). */
+void ddgi_sun_set_max_texture(int size);
 #endif

@@ -31,6 +31,8 @@ uniform vec4 u_sunrow2;
 uniform vec4 u_sun;      // toward the sun, strength while the map is bound
 uniform vec4 u_sunlook;  // sun light, sun shade, spread, map bound
 uniform vec4 u_sun_colour;
+uniform sampler2D u_skymap;
+uniform vec4 u_skyrow[15];  // three rows a sky map; all zero without them
 uniform vec4 u_caster[128];
 uniform vec4 u_lamp[78];
 layout(location = 0) out vec4 o_light;
@@ -89,6 +91,27 @@ float sun_visible(vec3 p, float facing) {
     lit += q.z - bias <= texture(u_sunmap, q.xy + off).r ? 0.25 : 0.0;
   }
   return lit;
+}
+
+// The share of the five sky directions that p sees open, weighed by how squarely the
+// surface faces each; 1 without sky maps.
+float sky_seen(vec3 p, vec3 n) {
+  if (dot(u_skyrow[0].xyz, u_skyrow[0].xyz) == 0.0) return 1.0;
+  const vec3 dirs[5] = vec3[5](vec3(0.0, -1.0, 0.0), vec3(0.707107, -0.707107, 0.0), vec3(-0.707107, -0.707107, 0.0),
+                               vec3(0.0, -0.707107, 0.707107), vec3(0.0, -0.707107, -0.707107));
+  float seen = 0.0, total = 0.0;
+  for (int k = 0; k < 5; ++k) {
+    float w = max(dot(n, dirs[k]), 0.0);
+    if (w <= 0.0) continue;
+    vec4 r0 = u_skyrow[3 * k], r1 = u_skyrow[3 * k + 1], r2 = u_skyrow[3 * k + 2];
+    vec3 q = vec3(dot(r0.xyz, p) + r0.w, dot(r1.xyz, p) + r1.w, dot(r2.xyz, p) + r2.w);
+    float open = 1.0;
+    if (all(greaterThanEqual(q.xy, vec2(0.0))) && all(lessThanEqual(q.xy, vec2(1.0))))
+      open = q.z - 0.001 <= texture(u_skymap, vec2((float(k) + q.x) / 7.0, q.y)).r ? 1.0 : 0.0;
+    seen += w * open;
+    total += w;
+  }
+  return total > 0.0 ? seen / total : 1.0;
 }
 
 float contact(int i, vec3 p, vec3 n) {
@@ -236,7 +259,7 @@ void main() {
       for (int k = 0; k < casters; ++k)
         if (near[k]) visible *= 1.0 - hides_disc(k, p, p + u_sun.xyz * 1e5, 0.0, 0.05 * u_sunlook.z);
     float direct = u_sunlook.x * max(facing, 0.0) * visible;
-    float darken = u_sunlook.y * (1.0 - visible);
+    float darken = u_sunlook.y * (1.0 - visible) * (sprite ? 1.0 : sky_seen(p + 8.0 * n, n));
     if (u_sun_colour.w > 0.0) {
       shadow *= 1.0 - darken;
       o_air.a = direct + u_sun_colour.w;
