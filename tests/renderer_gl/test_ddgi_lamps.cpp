@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ddgi_synthetic_frame.h"
@@ -187,6 +188,19 @@ TEST_F(DdgiLamps, ThePassIsAThirdOfTheSizeUnlessAskedFull) {
     ddgi_lamp_target_size(0, &w, &h);
     EXPECT_EQ(w, kW);
     EXPECT_EQ(h, kH);
+}
+
+TEST_F(DdgiLamps, WithPsxDdgiSetThePassIsTimed) {
+    lamp(1, 0, -2000, 900, 6000, 20000);
+    setenv("PSX_DDGI", "2", 1);
+    testing::internal::CaptureStderr();
+    light();
+    light();
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("PSX_DDGI");
+    EXPECT_EQ(err.rfind("ddgi lamps 0: GPU ", 0), 0u) << err;
+    EXPECT_NE(err.find(" ms a pass at 64x48\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("ddgi lamps", 10), std::string::npos) << "one line in 120 passes";
 }
 
 TEST_F(DdgiLamps, WithLampsAndShadowsOffTheRenderersOwnCompositeStays) {

@@ -2,6 +2,7 @@
 #include "renderer_gl/ddgi_gl/ddgi_gl_common.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -53,6 +54,20 @@ void ddgi_sampler(GLuint program, const char* name, int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(glGetUniformLocation(program, name), unit);
+}
+
+bool ddgi_timer_begin(GLuint* query) {
+    if (!getenv("PSX_DDGI") || !gl_capabilities()->timer_query) return false;
+    if (!*query) glGenQueries(1, query);
+    glBeginQuery(GL_TIME_ELAPSED, *query);
+    return true;
+}
+
+double ddgi_timer_end(GLuint query) {
+    glEndQuery(GL_TIME_ELAPSED);
+    GLuint64 ns = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
+    return (double)ns / 1e6;
 }
 
 int ddgi_pack_lamps(const ddgi_light_state* s, bool fitted, bool frame, float out[DDGI_STATE_LAMPS * 12]) {

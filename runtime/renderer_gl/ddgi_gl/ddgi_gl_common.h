@@ -23,6 +23,11 @@ void ddgi_uniform4(GLuint program, const char* name, float x, float y, float z, 
 void ddgi_uniform3v(GLuint program, const char* name, const float* v);
 void ddgi_sampler(GLuint program, const char* name, int unit, GLuint texture);
 
+/* A GPU timer round a pass, only while PSX_DDGI is set and the driver has timer queries:
+ * begin (false: not timed), then end with the milliseconds it took. */
+bool ddgi_timer_begin(GLuint* query);
+double ddgi_timer_end(GLuint query);
+
 /* Lamps as the shaders take them, three vec4 each: (position, range), (colour, power),
  * (direction, w); w is the fade for fitted lamps and -fade for frame lamps. Fitted
  * lamps only with `fitted`, frame lamps (kind 1) only with `frame`. The count. */

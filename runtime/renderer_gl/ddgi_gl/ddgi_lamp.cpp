@@ -28,6 +28,8 @@ struct Context {
     int w = 0, h = 0;
     bool drawn = false;  // this frame's pass ran
     GLuint casters = 0, masks = 0;
+    GLuint timer = 0;
+    uint64_t passes = 0;
 };
 Context contexts[2];
 
@@ -191,7 +193,13 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
     const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
     glDrawBuffers(3, buffers);
+    const bool timed = ddgi_timer_begin(&c.timer);
     gl_draw_fullscreen_into(c.fbo, w, h);
+    if (timed) {
+        const double ms = ddgi_timer_end(c.timer);
+        if (c.passes % 120 == 0) fprintf(stderr, "ddgi lamps %d: GPU %.3f ms a pass at %dx%d\n", context, ms, w, h);
+    }
+    ++c.passes;
     glDrawBuffers(1, buffers);
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
@@ -245,5 +253,6 @@ void ddgi_lamp_release(int context) {
         if (prog) gl_delete_program(prog);
     for (GLuint t : {c.casters, c.masks})
         if (t) gl_delete_textures(1, &t);
+    if (c.timer) gl_delete_queries(1, &c.timer);
     c = Context{};
 }

@@ -19,6 +19,7 @@
 #include "renderer_gl/ddgi/ddgi_capture_internal.h"
 #include "renderer_gl/ddgi/ddgi_frame_bvh.h"
 #include "renderer_gl/ddgi_gl/ddgi_environment.h"
+#include "renderer_gl/ddgi_gl/ddgi_gl_common.h"
 #include "renderer_gl/ddgi_gl/ddgi_gl_level.h"
 #include "renderer_gl/ddgi_gl/ddgi_grid.h"
 #include "renderer_gl/ddgi_gl/ddgi_lamp.h"
@@ -41,6 +42,7 @@ struct Renderer {
     std::atomic<float> render_row{0.0f}, update_row{0.0f};
     DdgiSunTerms sun;
     bool sun_bound = false, sky_bound = false;
+    GLuint timer = 0;
 };
 Renderer r;
 
@@ -221,7 +223,14 @@ void light_frame(const ddgi_frame_light& slot) {
         const bool level = l.current >= 0;
         const DdgiGridInput in{&s, true, g.ddgi_lamp_strength, level ? l.nodes[l.current] : 0u,
                                level ? l.faces[l.current] : 0u, gl.native_vram_tex};
+        const uint32_t before = ddgi_grid.counter;
+        const bool timed = ddgi_timer_begin(&r.timer);
         ddgi_probe_update(&in, (double)platform_monotonic_ns() / 1e9);
+        if (timed) {
+            const double ms = ddgi_timer_end(r.timer);
+            if (ddgi_grid.counter != before && ddgi_grid.counter % 60 == 31)
+                fprintf(stderr, "ddgi light: GPU %.3f ms an update\n", ms);
+        }
     }
 }
 
@@ -297,6 +306,8 @@ void ddgi_gl_release(void) {
     ddgi_grid_release();
     ddgi_sun_release();
     ddgi_level_new_context();
+    if (r.timer) gl_delete_queries(1, &r.timer);
+    r.timer = 0;
     r.state = r.kept = ddgi_light_state{};
     ddgi_lamp_input = DdgiLampInput{};
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/clock.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
@@ -101,6 +102,15 @@ bool map_program(DdgiSunMap& m) {
 }
 
 int max_texture_override = 0;
+uint64_t retry_at = 0;  // after a depth target failed: not before then
+
+bool depth_target_due(GLuint* depth, GLuint* fbo, int w, int h) {
+    if (*fbo) return true;
+    if (platform_monotonic_ns() < retry_at) return false;
+    if (depth_target(depth, fbo, w, h)) return true;
+    retry_at = platform_monotonic_ns() + 1000000000ull;
+    return false;
+}
 
 }  // namespace
 
@@ -185,7 +195,7 @@ bool ddgi_sun_map_update(const DdgiSunTerms& sun, GLuint level_faces, int face_c
     DdgiSunMap& m = ddgi_sun_map;
     if (!sun.on || m.failed || !level_faces || face_count <= 0) return false;
     if (m.valid && m.generation == generation && std::equal(m.direction, m.direction + 3, sun.direction)) return true;
-    if (!map_program(m) || (!m.fbo && !depth_target(&m.depth, &m.fbo, kSunMap, kSunMap))) return false;
+    if (!map_program(m) || !depth_target_due(&m.depth, &m.fbo, kSunMap, kSunMap)) return false;
     ddgi_map_rows(sun.direction, lo, hi, m.rows);
     draw_faces(m.program, m.fbo, 0, kSunMap, m.rows, level_faces, face_count, vram, true);
     m.valid = true;
@@ -206,7 +216,7 @@ bool ddgi_sky_maps_update(GLuint level_faces, int face_count, uint64_t generatio
     if (largest <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     m.sky_impossible = largest < DDGI_SKY_ATLAS_W;
     if (m.sky_impossible || !map_program(m)) return false;
-    if (!m.sky_fbo && !depth_target(&m.sky_depth, &m.sky_fbo, DDGI_SKY_ATLAS_W, DDGI_SKY_TILE)) return false;
+    if (!depth_target_due(&m.sky_depth, &m.sky_fbo, DDGI_SKY_ATLAS_W, DDGI_SKY_TILE)) return false;
     static const float kSky[DDGI_SKY_MAPS][3] = {
         {0, -1, 0}, {0.707107f, -0.707107f, 0}, {-0.707107f, -0.707107f, 0}, {0, -0.707107f, 0.707107f},
         {0, -0.707107f, -0.707107f}};
@@ -231,6 +241,7 @@ void ddgi_sun_release(void) {
     for (GLuint* t : {&m.depth, &m.sky_depth})
         if (*t) gl_delete_textures(1, t);
     m = DdgiSunMap{};
+    retry_at = 0;
 }
 
 void ddgi_sun_set_max_texture(int size) { max_texture_override = size; }
