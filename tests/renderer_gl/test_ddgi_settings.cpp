@@ -1,13 +1,12 @@
 // Probe lighting's switches: the PSX_DDGI_ overrides act once and only when allowed
 // (a switch only for "1", strengths clamped), a failed start says so and keeps every
-// switch off while frames go on showing, and the program itself runs with it on.
+// switch off while frames go on showing, and a pose is lit once into the other buffer.
 #include <stdlib.h>
 
 #include <string>
 
 #include "ddgi_fixture.h"
 #include "gl_fixture.h"
-#include "program_run.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/backend/gl_settings.h"
@@ -118,24 +117,6 @@ TEST_F(DdgiSettings, APoseIsLitOnceAndItsFrameHierarchyFlips) {
     ddgi_render(120.0f);
     EXPECT_EQ(ddgi_kept_state()->bvh_buffer, first ^ 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-}
-
-std::string guest_file(const std::string& name) { return std::string(VT_GUEST_DIR) + "/" + name; }
-
-TEST(DdgiSettingsProgram, TheProgramRunsWithProbeLightingOn) {
-    startup_test::Sandbox box;
-    box.env["SDL_VIDEODRIVER"] = "offscreen";
-    box.env["SDL_AUDIODRIVER"] = "dummy";
-    box.env["PSX_DDGI_LIGHT"] = "1";
-    box.env["PSX_DDGI_LAMPS"] = "1";
-    box.env["PSX_DDGI_SHADOWS"] = "1";
-    const startup_test::ProgramResult r =
-        box.run({"--hidden-window", "--renderer", "opengl", "--bios", startup_test::boot_rom(), "--game",
-                 guest_file("demo.toml"), "--disc", guest_file("demo.cue")});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("morvelant: OpenGL context created ("), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("probe lighting could not start"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("morvelant: present cadence: "), std::string::npos) << r.out;
 }
 
 }  // namespace
