@@ -13,6 +13,7 @@
 #include "renderer_gl/ddgi_gl/ddgi_gl_common.h"
 #include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/thread/render_thread.h"
 
 namespace {
 
@@ -117,6 +118,51 @@ TEST_F(DdgiSettings, APoseIsLitOnceAndItsFrameHierarchyFlips) {
     ddgi_render(120.0f);
     EXPECT_EQ(ddgi_kept_state()->bvh_buffer, first ^ 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+
+// With the render thread the guest thread prepares the pose's slot as the present is
+// queued and the render thread lights that slot when it runs the present.
+class DdgiFrameOnRenderThread : public ddgi_test::DdgiCapture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl_test::render_thread_on(320, 240));
+        DdgiCapture::SetUp();
+        ddgi_render_reset();
+        gl_renderer_set_ddgi_environment(0);
+        gl_renderer_set_ddgi(1);
+        gl_renderer_set_ddgi_lamps(1);
+    }
+    void TearDown() override {
+        switches_off();
+        gl_renderer_set_ddgi_environment(1);
+        render_thread_sync("done");
+        gl_test::render_thread_off();
+        DdgiCapture::TearDown();
+    }
+};
+
+TEST_F(DdgiFrameOnRenderThread, TheQueuedSlotIsLitOnTheRenderThread) {
+    const uint32_t pose = ddgi_test::new_pose();
+    plain_triangle(pose);
+    render_thread_frame_boundary();  // the setters' syncs hand the context back
+    ASSERT_FALSE(render_thread_held_by_caller());
+    gl_renderer_present_display(0, 0, 320, 240, 0, 0);
+    render_thread_sync("read");
+    uint64_t renders = 0, updates = 0;
+    float row = 0, update_row = 0;
+    ddgi_render_calls(&renders, &row, &updates, &update_row);
+    EXPECT_EQ(update_row, 120.0f);
+    ASSERT_TRUE(ddgi_kept_state()->valid);
+    EXPECT_EQ(ddgi_kept_state()->pose, pose);
+    // The same pose again is not queued again: the state stays that frame's.
+    const uint64_t before = updates;
+    render_thread_frame_boundary();
+    gl_renderer_present_display(0, 0, 320, 240, 0, 0);
+    render_thread_sync("read");
+    ddgi_render_calls(&renders, &row, &updates, &update_row);
+    EXPECT_EQ(updates, before + 1);
+    EXPECT_EQ(ddgi_kept_state()->pose, pose);
 }
 
 }  // namespace
