@@ -14,12 +14,38 @@ uniform vec4 u_span;     // box corner x, y, shade mode, anti-aliasing factor
 uniform vec4 u_lit;      // on, lamps alone, air alone, air drawn
 uniform vec4 u_fog;
 uniform vec4 u_texel;
+uniform vec4 u_proj;  // focal x, y and centre x, y in depth texels
 out vec4 frag;
 
 float depth_at(vec2 uv) {
   float z = texture(u_depth, uv).r;
   if (z < 0.00002 || z > 0.99998) return 0.0;
   return 16.0 / (1.0 - z);
+}
+
+vec3 camera_point(vec2 uv, float d) { return vec3((uv / u_texel.xy - u_proj.zw) / u_proj.xy * d, d); }
+
+// The pixel's camera-space normal from its depth's neighbours (the nearer difference on
+// each axis), facing the eye; zero when it has none.
+vec3 pixel_normal(vec2 uv, float d) {
+  vec3 p = camera_point(uv, d), dx = vec3(0.0), dy = vec3(0.0);
+  float best_x = 1e30, best_y = 1e30;
+  for (int s = -1; s <= 1; s += 2) {
+    vec2 ox = uv + vec2(float(s) * u_texel.x, 0.0), oy = uv + vec2(0.0, float(s) * u_texel.y);
+    float zx = depth_at(ox), zy = depth_at(oy);
+    if (zx > 0.0 && abs(zx - d) < best_x) {
+      best_x = abs(zx - d);
+      dx = (camera_point(ox, zx) - p) * float(s);
+    }
+    if (zy > 0.0 && abs(zy - d) < best_y) {
+      best_y = abs(zy - d);
+      dy = (camera_point(oy, zy) - p) * float(s);
+    }
+  }
+  vec3 c = cross(dx, dy);
+  if (dot(c, c) <= 0.0) return vec3(0.0);
+  vec3 n = normalize(c);
+  return dot(n, -p) < 0.0 ? -n : n;
 }
 
 // The shade's gain: the mean of the 4 x 4 texels whose depth code agrees.
@@ -54,6 +80,7 @@ void main() {
   ivec2 base = ivec2(floor(at + 0.5));
   vec4 light = vec4(0.0);
   float total = 0.0;
+  vec3 normal = d > 0.0 ? pixel_normal(v_uv, d) : vec3(0.0);
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x) {
       ivec2 t = clamp(base + ivec2(x, y), ivec2(0), size - 1);
@@ -62,6 +89,7 @@ void main() {
       float w = exp(-1.5 * dot(off, off)) + 1e-6;
       if (d > 0.0 && g.w > 0.0) {
         w *= exp(-abs(g.w - d) / (0.02 * d + 2.0));
+        if (dot(normal, normal) > 0.25 && dot(g.xyz, g.xyz) > 0.25) w *= pow(max(dot(normal, g.xyz), 0.0), 8.0) + 1e-4;
       } else if (d > 0.0 || g.w > 0.0) {
         w *= 1e-3;
       }
