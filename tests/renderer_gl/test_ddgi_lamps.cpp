@@ -176,6 +176,45 @@ TEST_F(DdgiLamps, ALampUnderThreePercentCastsNone) {
     EXPECT_TRUE(same_as_picture(out, s.x, s.y));
 }
 
+// The shadow factor the lamp pass (at full size) left at picture pixel (x, y).
+float shadow_at(int x, int y) {
+    std::vector<float> texels(size_t(kW) * kH * 4);
+    glBindTexture(GL_TEXTURE_2D, ddgi_lamp_light_texture(0));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    return texels[(size_t(y) * kW + x) * 4 + 3];
+}
+
+// A caster standing on the floor at (96, 110) with a fitted lamp over it: its floor is
+// hidden, but an emissive pixel on its card is the card itself, a sprite, which takes
+// no shadow; with an empty mask it is floor again.
+TEST_F(DdgiLamps, AnEmissivePixelOnACastersCardIsASprite) {
+    setenv("PSX_DDGI_LAMP_FULL", "1", 1);
+    const int x = 96, y = 110, emissive = 98;
+    picture[(size_t(y) * kW + emissive) * 4 + 3] = 66 + 4;
+    glBindTexture(GL_TEXTURE_2D, colour_tex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    const float d = floor_depth(y);
+    ddgi_scene& s = ddgi_lamp_input.state.scene;
+    s.caster_count = 1;
+    ddgi_caster& c = s.casters[0];
+    c = ddgi_caster{};
+    c.centre[0] = c.loose_centre[0] = (x + 0.5f - kW / 2.0f) / kFocal * d;
+    c.centre[1] = c.loose_centre[1] = kFloorY;
+    c.centre[2] = c.loose_centre[2] = d;
+    c.half_w = c.half_h = c.loose_half_w = c.loose_half_h = 60;
+    c.depth = d;
+    c.facing[0] = 1;
+    c.kind = 2;
+    for (uint32_t& row : c.mask) row = ~0u;
+    lamp(0, 0, -1000, d, 50, 1e6f);
+    light();
+    EXPECT_LT(shadow_at(x, y), 0.5f) << "the floor under the caster";
+    EXPECT_FLOAT_EQ(shadow_at(emissive, y), 1.0f) << "the card's own glowing pixel";
+    for (uint32_t& row : c.mask) row = 0;
+    light();
+    EXPECT_LT(shadow_at(emissive, y), 0.5f) << "no card there";
+}
+
 TEST_F(DdgiLamps, ThePassIsAThirdOfTheSizeUnlessAskedFull) {
     lamp(1, 0, -2000, 900, 6000, 20000);
     light();

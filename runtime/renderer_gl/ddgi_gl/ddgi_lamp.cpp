@@ -246,6 +246,8 @@ void ddgi_lamp_target_size(int context, int* w, int* h) {
     *h = c.h;
 }
 
+GLuint ddgi_lamp_light_texture(int context) { return contexts[context & 1].attachments[0]; }
+
 void ddgi_lamp_release(int context) {
     Context& c = contexts[context & 1];
     free_target(c);

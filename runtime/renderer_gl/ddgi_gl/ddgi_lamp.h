@@ -36,7 +36,8 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
 bool ddgi_composite(int context, GLuint picture, GLuint depth, GLuint shade, const float* view, const float* rect,
                     int width, int height, int box_x, int box_y, int mode, int factor, int linear);
 
-/* The lamp target's size in a context (0 x 0 when none). */
+/* The lamp target's size in a context (0 x 0 when none) and its light attachment. */
 void ddgi_lamp_target_size(int context, int* w, int* h);
+GLuint ddgi_lamp_light_texture(int context);
 void ddgi_lamp_release(int context);
 #endif

@@ -33,6 +33,8 @@ uniform vec4 u_sunlook;  // sun light, sun shade, spread, map bound
 uniform vec4 u_sun_colour;
 uniform sampler2D u_skymap;
 uniform vec4 u_skyrow[15];  // three rows a sky map; all zero without them
+uniform sampler2D u_cast;   // per caster: loose half sizes and facing, loose centre and depth
+uniform usampler2D u_mask;  // row r of caster i at (r, i)
 uniform vec4 u_caster[128];
 uniform vec4 u_lamp[78];
 layout(location = 0) out vec4 o_light;
@@ -75,6 +77,31 @@ float hides_disc(int i, vec3 p, vec3 l, float size, float angle) {
 }
 
 float hides(int i, vec3 p, vec3 l, float size) { return hides_disc(i, p, l, size, 0.0); }
+
+// Caster i's opacity mask at f (0..1 over its loose box), bilinear.
+float mask_at(int i, vec2 f) {
+  vec2 g = f * 32.0 - 0.5, t = g - floor(g);
+  ivec2 b = ivec2(floor(g));
+  float sum = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    ivec2 q = b + ivec2(k & 1, k >> 1);
+    if (q.x < 0 || q.y < 0 || q.x > 31 || q.y > 31) continue;
+    float bit = float((texelFetch(u_mask, ivec2(q.y, i), 0).r >> uint(q.x)) & 1u);
+    sum += bit * ((k & 1) != 0 ? t.x : 1.0 - t.x) * ((k >> 1) != 0 ? t.y : 1.0 - t.y);
+  }
+  return sum;
+}
+
+// Whether p (at camera depth d) lies on caster i's card: near its depth, inside its
+// loose rectangle and where its mask is opaque.
+bool on_card(int i, vec3 p, float d) {
+  vec4 a = texelFetch(u_cast, ivec2(0, i), 0), b = texelFetch(u_cast, ivec2(1, i), 0);
+  if (abs(d - b.w) > max(6.0, 0.012 * d)) return false;
+  vec3 rel = p - b.xyz;
+  vec2 f = vec2(dot(rel, vec3(a.z, 0.0, a.w)) / max(a.x, 1e-3), rel.y / max(a.y, 1e-3));
+  if (abs(f.x) > 1.0 || abs(f.y) > 1.0) return false;
+  return mask_at(i, f * 0.5 + 0.5) > 0.35;
+}
 
 // The sun's reach at p from the coarse map: four taps with a slope-scaled bias; outside
 // the map counts as lit.
@@ -190,6 +217,10 @@ void main() {
     near[i] = dot(c, c) < 1.6e7;
     any_near = any_near || near[i];
   }
+  int glow = int(floor(mark * 255.0 + 0.5)) - 66;
+  if (!sprite && glow >= 0 && glow <= 9)
+    for (int i = 0; i < casters; ++i)
+      if (near[i] && on_card(i, p, d)) sprite = true;
   vec3 n = v;
   if (!sprite) {
     vec3 dx = vec3(0.0), dy = vec3(0.0);
