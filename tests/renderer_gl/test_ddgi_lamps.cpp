@@ -215,6 +215,34 @@ TEST_F(DdgiLamps, AnEmissivePixelOnACastersCardIsASprite) {
     EXPECT_LT(shadow_at(emissive, y), 0.5f) << "no card there";
 }
 
+// A lamp low to the side meets the caster's picture rather than its round shape: light
+// through a hole in the mask still reaches the floor behind it.
+TEST_F(DdgiLamps, ALowLampSeesTheCastersPicture) {
+    setenv("PSX_DDGI_LAMP_FULL", "1", 1);
+    const int x = 96, y = 110;
+    const float d = floor_depth(y);
+    const float px = (x + 0.5f - kW / 2.0f) / kFocal * d;
+    ddgi_scene& s = ddgi_lamp_input.state.scene;
+    s.caster_count = 1;
+    ddgi_caster& c = s.casters[0];
+    c = ddgi_caster{};
+    c.centre[0] = c.loose_centre[0] = px + 500;
+    c.centre[1] = c.loose_centre[1] = kFloorY - 60;
+    c.centre[2] = c.loose_centre[2] = d;
+    c.half_w = c.half_h = c.loose_half_w = c.loose_half_h = 80;
+    c.depth = d;
+    c.facing[0] = 1;
+    c.kind = 2;
+    for (uint32_t& row : c.mask) row = ~0u;
+    lamp(0, px + 2000, kFloorY - 100, d, 50, 1e6f);
+    light();
+    EXPECT_LT(shadow_at(x, y), 0.5f) << "behind a solid picture";
+    // The ray crosses the card a little below its centre: a hole there lets it through.
+    for (int row = 16; row < 32; ++row) c.mask[row] = ~0x000FF000u;
+    light();
+    EXPECT_GT(shadow_at(x, y), 0.9f) << "through the hole";
+}
+
 TEST_F(DdgiLamps, ThePassIsAThirdOfTheSizeUnlessAskedFull) {
     lamp(1, 0, -2000, 900, 6000, 20000);
     light();

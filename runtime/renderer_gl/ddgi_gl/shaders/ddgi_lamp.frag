@@ -57,6 +57,20 @@ vec3 world_at(vec2 uv, float d) {
 
 vec3 eye() { return vec3(u_back0.w, u_back1.w, u_back2.w) + u_offset.xyz; }
 
+// Caster i's opacity mask at f (0..1 over its loose box), bilinear.
+float mask_at(int i, vec2 f) {
+  vec2 g = f * 32.0 - 0.5, t = g - floor(g);
+  ivec2 b = ivec2(floor(g));
+  float sum = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    ivec2 q = b + ivec2(k & 1, k >> 1);
+    if (q.x < 0 || q.y < 0 || q.x > 31 || q.y > 31) continue;
+    float bit = float((texelFetch(u_mask, ivec2(q.y, i), 0).r >> uint(q.x)) & 1u);
+    sum += bit * ((k & 1) != 0 ? t.x : 1.0 - t.x) * ((k >> 1) != 0 ? t.y : 1.0 - t.y);
+  }
+  return sum;
+}
+
 // How much caster i hides a light at l from p: in the space where the caster is a
 // unit sphere, the light's disc (of radius `size`, or of angular radius `angle` when
 // that is above 0) against the caster's.
@@ -73,24 +87,31 @@ float hides_disc(int i, vec3 p, vec3 l, float size, float angle) {
   float rl = angle > 0.0 ? angle : clamp(atan(size * mean_scale / dl), 0.02, 1.2), rc = asin(1.0 / dq);
   float theta = acos(clamp(dot(to_light / dl, -q / dq), -1.0, 1.0));
   float full = (1.0 - cos(min(rl, rc))) / (1.0 - cos(rl));
-  return full * (1.0 - smoothstep(abs(rl - rc), rl + rc, theta));
+  float sphere = full * (1.0 - smoothstep(abs(rl - rc), rl + rc, theta));
+  // A light away from the vertical meets the caster's picture: its mask stood at the
+  // caster turned toward the light, where the ray from p crosses that plane.
+  vec3 to = l - p;
+  float reach = length(to);
+  vec3 dir = to / max(reach, 1e-3);
+  float picture = smoothstep(0.2, 0.4, length(dir.xz));
+  if (picture <= 0.0 || angle > 0.0) return sphere;
+  vec4 ca = texelFetch(u_cast, ivec2(0, i), 0), cb = texelFetch(u_cast, ivec2(1, i), 0);
+  vec3 facing = normalize(vec3(dir.x, 0.0, dir.z));
+  float t = dot(cb.xyz - p, facing) / dot(dir, facing);
+  float seen = 0.0;
+  if (t > 0.0 && t < reach) {
+    vec3 rel = p + dir * t - cb.xyz;
+    vec2 f = vec2(dot(rel, vec3(-facing.z, 0.0, facing.x)) / max(ca.x, 1e-3), rel.y / max(ca.y, 1e-3)) * 0.5 + 0.5;
+    float spread = size * t / max(reach, 1e-3) / max(ca.x, 1e-3) * 0.5;
+    for (int k = 0; k < 4; ++k) {
+      vec2 tap = f + (vec2(k & 1, k >> 1) * 2.0 - 1.0) * spread;
+      if (all(greaterThanEqual(tap, vec2(0.0))) && all(lessThanEqual(tap, vec2(1.0)))) seen += 0.25 * mask_at(i, tap);
+    }
+  }
+  return mix(sphere, seen, picture);
 }
 
 float hides(int i, vec3 p, vec3 l, float size) { return hides_disc(i, p, l, size, 0.0); }
-
-// Caster i's opacity mask at f (0..1 over its loose box), bilinear.
-float mask_at(int i, vec2 f) {
-  vec2 g = f * 32.0 - 0.5, t = g - floor(g);
-  ivec2 b = ivec2(floor(g));
-  float sum = 0.0;
-  for (int k = 0; k < 4; ++k) {
-    ivec2 q = b + ivec2(k & 1, k >> 1);
-    if (q.x < 0 || q.y < 0 || q.x > 31 || q.y > 31) continue;
-    float bit = float((texelFetch(u_mask, ivec2(q.y, i), 0).r >> uint(q.x)) & 1u);
-    sum += bit * ((k & 1) != 0 ? t.x : 1.0 - t.x) * ((k >> 1) != 0 ? t.y : 1.0 - t.y);
-  }
-  return sum;
-}
 
 // Whether p (at camera depth d) lies on caster i's card: near its depth, inside its
 // loose rectangle and where its mask is opaque.
