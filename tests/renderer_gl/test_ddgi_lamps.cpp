@@ -184,6 +184,24 @@ float shadow_at(int x, int y) {
     return texels[(size_t(y) * kW + x) * 4 + 3];
 }
 
+// The frame's one caster: its card and its round shape both at (x, y, z) with half size
+// h, a solid mask and the depth of the floor pixel it stands on.
+ddgi_caster& one_caster(float x, float y, float z, float h, float depth) {
+    ddgi_scene& s = ddgi_lamp_input.state.scene;
+    s.caster_count = 1;
+    ddgi_caster& c = s.casters[0];
+    c = ddgi_caster{};
+    c.centre[0] = c.loose_centre[0] = x;
+    c.centre[1] = c.loose_centre[1] = y;
+    c.centre[2] = c.loose_centre[2] = z;
+    c.half_w = c.half_h = c.loose_half_w = c.loose_half_h = h;
+    c.depth = depth;
+    c.facing[0] = 1;
+    c.kind = 2;
+    for (uint32_t& row : c.mask) row = ~0u;
+    return c;
+}
+
 // A caster standing on the floor at (96, 110) with a fitted lamp over it: its floor is
 // hidden, but an emissive pixel on its card is the card itself, a sprite, which takes
 // no shadow; with an empty mask it is floor again.
@@ -194,18 +212,7 @@ TEST_F(DdgiLamps, AnEmissivePixelOnACastersCardIsASprite) {
     glBindTexture(GL_TEXTURE_2D, colour_tex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
     const float d = floor_depth(y);
-    ddgi_scene& s = ddgi_lamp_input.state.scene;
-    s.caster_count = 1;
-    ddgi_caster& c = s.casters[0];
-    c = ddgi_caster{};
-    c.centre[0] = c.loose_centre[0] = (x + 0.5f - kW / 2.0f) / kFocal * d;
-    c.centre[1] = c.loose_centre[1] = kFloorY;
-    c.centre[2] = c.loose_centre[2] = d;
-    c.half_w = c.half_h = c.loose_half_w = c.loose_half_h = 60;
-    c.depth = d;
-    c.facing[0] = 1;
-    c.kind = 2;
-    for (uint32_t& row : c.mask) row = ~0u;
+    ddgi_caster& c = one_caster((x + 0.5f - kW / 2.0f) / kFocal * d, kFloorY, d, 60, d);
     lamp(0, 0, -1000, d, 50, 1e6f);
     light();
     EXPECT_LT(shadow_at(x, y), 0.5f) << "the floor under the caster";
@@ -222,18 +229,7 @@ TEST_F(DdgiLamps, ALowLampSeesTheCastersPicture) {
     const int x = 96, y = 110;
     const float d = floor_depth(y);
     const float px = (x + 0.5f - kW / 2.0f) / kFocal * d;
-    ddgi_scene& s = ddgi_lamp_input.state.scene;
-    s.caster_count = 1;
-    ddgi_caster& c = s.casters[0];
-    c = ddgi_caster{};
-    c.centre[0] = c.loose_centre[0] = px + 500;
-    c.centre[1] = c.loose_centre[1] = kFloorY - 60;
-    c.centre[2] = c.loose_centre[2] = d;
-    c.half_w = c.half_h = c.loose_half_w = c.loose_half_h = 80;
-    c.depth = d;
-    c.facing[0] = 1;
-    c.kind = 2;
-    for (uint32_t& row : c.mask) row = ~0u;
+    ddgi_caster& c = one_caster(px + 500, kFloorY - 60, d, 80, d);
     lamp(0, px + 2000, kFloorY - 100, d, 50, 1e6f);
     light();
     EXPECT_LT(shadow_at(x, y), 0.5f) << "behind a solid picture";
