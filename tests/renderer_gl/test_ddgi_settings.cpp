@@ -121,6 +121,24 @@ TEST_F(DdgiSettings, APoseIsLitOnceAndItsFrameHierarchyFlips) {
 }
 
 
+TEST_F(DdgiSettings, WithPsxDdgiSetTheThirtyFirstLitFrameSaysWhatItLit) {
+    gl_renderer_set_ddgi_shadows(1);
+    setenv("PSX_DDGI", "2", 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 31; ++i) {
+        plain_triangle(ddgi_test::new_pose());
+        ddgi_render(120.0f);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("PSX_DDGI");
+    // One face (its corners wound away from the eye at (0, 0, -1000)), no fit, no lamps.
+    const std::string line =
+        "ddgi light: update 0, 0 of 1 drawn faces wind toward the eye, fit lamps 0 ambient 0.0000 sun 0.0000, 0 "
+        "lamps, probes dark, camera 0 0 -1000\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find("ddgi light: update"), err.rfind("ddgi light: update")) << "one line in 60";
+}
+
 // With the render thread the guest thread prepares the pose's slot as the present is
 // queued and the render thread lights that slot when it runs the present.
 class DdgiFrameOnRenderThread : public ddgi_test::DdgiCapture {

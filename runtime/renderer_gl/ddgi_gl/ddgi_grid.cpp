@@ -167,7 +167,6 @@ void ddgi_probe_update(const DdgiGridInput* in, double now) {
         map[i] = g.fresh[i] ? 255 : 0;
     }
     glBindTexture(GL_TEXTURE_2D, g.fresh_tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 64, 64, GL_RED, GL_UNSIGNED_BYTE, map);
     const int half = 1 - int(g.counter % 2);
     g.traced_half = half;

@@ -99,7 +99,6 @@ void upload_casters(const Context& c, const ddgi_scene& s) {
     glBindTexture(GL_TEXTURE_2D, c.casters);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, DDGI_CASTERS, GL_RGBA, GL_FLOAT, texels);
     glBindTexture(GL_TEXTURE_2D, c.masks);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 32, DDGI_CASTERS, GL_RED_INTEGER, GL_UNSIGNED_INT, rows);
 }
 
