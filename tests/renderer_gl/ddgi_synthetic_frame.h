@@ -44,4 +44,18 @@ inline void plain_lamp_input() {
     in.lamps = in.shadows = true;
 }
 
+// A white lamp of `kind` (0 fitted, 1 frame) added to the lamp input's scene, fully faded in.
+inline ddgi_lamp& add_lamp(int kind, float x, float y, float z, float range, float power) {
+    ddgi_scene& s = ddgi_lamp_input.state.scene;
+    ddgi_lamp& l = s.lamps[s.lamp_count++];
+    l = ddgi_lamp{};
+    l.position[0] = x, l.position[1] = y, l.position[2] = z;
+    l.range = range;
+    l.colour[0] = l.colour[1] = l.colour[2] = 1;
+    l.power = power;
+    l.fade = 1;
+    l.kind = kind;
+    return l;
+}
+
 }  // namespace ddgi_gl_test

@@ -59,20 +59,18 @@ void box_round(std::vector<ddgi_face>& out, const float p[3], float h) {
     for (auto& s : sides) quad(out, v[s[0]], v[s[1]], v[s[2]], v[s[3]]);
 }
 
-class DdgiGridGl : public GlTest {
+// On a presenter context of its own, as the passes run in the program.
+class DdgiGridGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        ASSERT_TRUE(presenter_on(64, 64, 1));
         ddgi_grid_release();
         ASSERT_TRUE(ddgi_grid_create());
         build = std::make_unique<ddgi_frame_build>();
         state.valid = 1;
         state.camera[1] = -1000;  // above the floor (y grows downward)
     }
-    void TearDown() override {
-        ddgi_grid_release();
-        GlTest::TearDown();
-    }
+    void TearDown() override { ddgi_grid_release(); }
     void frame(const std::vector<ddgi_face>& faces) {
         ddgi_frame_bvh(faces.data(), int(faces.size()), state.camera, build.get());
         ddgi_frame_bvh_upload(build.get(), 0);

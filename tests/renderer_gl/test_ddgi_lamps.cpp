@@ -73,16 +73,7 @@ protected:
         glDeleteFramebuffers(1, &out_fbo);
     }
     static ddgi_lamp& lamp(int kind, float x, float y, float z, float range, float power) {
-        ddgi_scene& s = ddgi_lamp_input.state.scene;
-        ddgi_lamp& l = s.lamps[s.lamp_count++];
-        l = ddgi_lamp{};
-        l.position[0] = x, l.position[1] = y, l.position[2] = z;
-        l.range = range;
-        l.colour[0] = l.colour[1] = l.colour[2] = 1;
-        l.power = power;
-        l.fade = 1;
-        l.kind = kind;
-        return l;
+        return ddgi_gl_test::add_lamp(kind, x, y, z, range, power);
     }
     // Lamp pass and composite; the composed picture.
     std::vector<uint8_t> light() {

@@ -47,10 +47,10 @@ bool holds_colour(float packed) {
 
 GLenum lost_once() { return GL_CONTEXT_LOST; }
 
-class DdgiFrameLevel : public GlTest {
+class DdgiFrameLevel : public ::testing::Test {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        ASSERT_TRUE(presenter_on(64, 64, 1));
         ddgi_level_new_context();
         gl_context_lost_clear();
     }
@@ -58,7 +58,6 @@ protected:
         gl_set_error_reader(nullptr);
         gl_context_lost_clear();
         ddgi_level_new_context();
-        GlTest::TearDown();
     }
 };
 

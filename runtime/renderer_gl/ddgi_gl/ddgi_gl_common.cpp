@@ -7,6 +7,7 @@
 #include <string>
 
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_shaders.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi_gl/ddgi_gl_shaders.h"
@@ -20,6 +21,21 @@ void gl_draw_fullscreen_into(GLuint framebuffer, int w, int h) {
     glViewport(0, 0, w, h);
     glBindVertexArray(gl.vao_empty);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void ddgi_plain_draw_state(void) {
+    gl_cap_set(GL_BLEND, 0);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
+    gl_cap_set(GL_DEPTH_TEST, 0);
+    gl_cap_set(GL_STENCIL_TEST, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void ddgi_end_pass(void) {
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 GLuint ddgi_program(const char* body) {

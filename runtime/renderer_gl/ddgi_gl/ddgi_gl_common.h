@@ -10,6 +10,14 @@
  * with the bound program. */
 void gl_draw_fullscreen_into(GLuint framebuffer, int w, int h);
 
+/* The state every pass draws in: no blending, scissor, depth or stencil test, every
+ * colour channel written. */
+void ddgi_plain_draw_state(void);
+
+/* After a pass: texture unit 0 active, no program, vertex array or framebuffer bound,
+ * as the back end's own draws expect to find them. */
+void ddgi_end_pass(void);
+
 /* The full-screen vertex shader with the common functions and `body`; 0 on failure
  * (or while a test asks programs to fail). */
 GLuint ddgi_program(const char* body);

@@ -10,5 +10,6 @@ extern const char* const gl_shader_ddgi_lamp_frag;
 extern const char* const gl_shader_ddgi_composite_frag;
 extern const char* const gl_shader_ddgi_map_vert;
 extern const char* const gl_shader_ddgi_map_frag;
+extern const char* const gl_shader_ddgi_air_frag;
 }
 #endif

@@ -177,7 +177,7 @@ void ddgi_probe_update(const DdgiGridInput* in, double now) {
     ++g.counter;
     const float kept = float(exp(-2.0 * dt / 0.15));
 
-    gl_cap_set(GL_BLEND, 0);
+    ddgi_plain_draw_state();
     glUseProgram(g.trace);
     ddgi_sampler(g.trace, "u_nodes", 0, g.frame_nodes[s.bvh_buffer & 1]);
     ddgi_sampler(g.trace, "u_tris", 1, g.frame_faces[s.bvh_buffer & 1]);
@@ -215,6 +215,6 @@ void ddgi_probe_update(const DdgiGridInput* in, double now) {
     ddgi_uniform4(g.blend, "u_mode", float(DDGI_DIST), 1.0f, kept, kDdgiReach);
     gl_draw_fullscreen_into(g.distance_fbo, kDistW, kDistH);
     gl_cap_set(GL_BLEND, 0);
-    glUseProgram(0);
+    ddgi_end_pass();
     g.live = g.counter > 2;
 }

@@ -27,6 +27,7 @@ struct Context {
     GLuint fbo = 0, attachments[3] = {0, 0, 0};
     int w = 0, h = 0;
     bool drawn = false;  // this frame's pass ran
+    bool air = false;    // and its air attachment holds light
     GLuint casters = 0, masks = 0;
     GLuint timer = 0;
     uint64_t passes = 0;
@@ -137,7 +138,7 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
                     int height) {
     if (context < 0 || context > 1) return;
     Context& c = contexts[context];
-    c.drawn = false;
+    c.drawn = c.air = false;
     const DdgiLampInput& in = ddgi_lamp_input;
     if (!(in.lamps || in.shadows) || !in.state.valid || width <= 0 || height <= 0) return;
     if (!programs_for_context(c)) return;
@@ -184,11 +185,15 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     glUniform4fv(glGetUniformLocation(p, "u_sun_colour"), 1, in.sun_colour);
     const float no_rows[60] = {};
     ddgi_sampler(p, "u_skymap", 13, in.sky_map);
+    const bool air = in.air_light != 0 && in.air_density > 0.0f;
+    ddgi_sampler(p, "u_air", 14, in.air_light);
+    ddgi_sampler(p, "u_airshot", 15, in.air_shots);
+    glUniform4fv(glGetUniformLocation(p, "u_airbox"), 1, in.air_box);
+    ddgi_uniform4(p, "u_airlook", in.air_density, sun ? in.air_sun : 0.0f, 24.0f, std::min(8000.0f, 12000.0f));
+    ddgi_uniform4(p, "u_airtint", 1.0f, 1.0f, 1.0f, 0.0f);
+    ddgi_uniform4(p, "u_airmode", air ? 1.0f : 0.0f, 0.25f, in.air_open ? 1.0f : 0.0f, 0.0f);
     glUniform4fv(glGetUniformLocation(p, "u_skyrow"), 15, sun && in.sky_map ? in.sky_rows : no_rows);
-    gl_cap_set(GL_BLEND, 0);
-    gl_cap_set(GL_SCISSOR_TEST, 0);
-    gl_cap_set(GL_DEPTH_TEST, 0);
-    gl_cap_set(GL_STENCIL_TEST, 0);
+    ddgi_plain_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
     const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
     glDrawBuffers(3, buffers);
@@ -200,8 +205,8 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     }
     ++c.passes;
     glDrawBuffers(1, buffers);
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(0);
+    c.air = air;
+    ddgi_end_pass();
     c.drawn = true;
 }
 
@@ -217,6 +222,7 @@ bool ddgi_composite(int context, GLuint picture, GLuint depth, GLuint shade, con
     ddgi_sampler(p, "u_depth", 2, depth);
     ddgi_sampler(p, "u_lamps", 7, c.attachments[0]);
     ddgi_sampler(p, "u_lamp_geo", 8, c.attachments[1]);
+    ddgi_sampler(p, "u_lamp_air", 9, c.attachments[2]);
     ddgi_sampler(p, "u_tex", 0, picture);
     const GLint f = linear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
@@ -225,12 +231,13 @@ bool ddgi_composite(int context, GLuint picture, GLuint depth, GLuint shade, con
     glUniform4fv(glGetUniformLocation(p, "u_rect"), 1, rect);
     ddgi_uniform4(p, "u_span", factor ? 0.0f : (float)box_x, factor ? 0.0f : (float)box_y, shade ? (float)mode : 0.0f,
                   (float)factor);
-    ddgi_uniform4(p, "u_lit", 1.0f, ddgi_lamp_input.lamp_view ? 1.0f : 0.0f, 0.0f, 0.0f);
+    ddgi_uniform4(p, "u_lit", 1.0f, ddgi_lamp_input.lamp_view ? 1.0f : 0.0f,
+                  c.air && ddgi_lamp_input.air_view ? 1.0f : 0.0f, c.air ? 1.0f : 0.0f);
     view_uniforms(p, view, width, height);
     glBindVertexArray(gl_presenter.vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
-    for (int unit : {8, 7, 2, 1}) {
+    for (int unit : {9, 8, 7, 2, 1}) {
         glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

@@ -25,6 +25,11 @@ struct DdgiLampInput {
     float sun_colour[4] = {0, 0, 0, 0};
     GLuint sky_map = 0;  // with its rows, five maps of three
     float sky_rows[60] = {};
+    // The air: its volume (0: none this frame) and what the view rays gather with.
+    GLuint air_light = 0, air_shots = 0;
+    float air_box[4] = {0, 0, 0, 256};
+    float air_density = 0, air_sun = 0;
+    bool air_open = false, air_view = false;
 };
 extern DdgiLampInput ddgi_lamp_input;
 

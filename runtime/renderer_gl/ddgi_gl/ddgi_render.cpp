@@ -18,6 +18,7 @@
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi/ddgi_capture_internal.h"
 #include "renderer_gl/ddgi/ddgi_frame_bvh.h"
+#include "renderer_gl/ddgi_gl/ddgi_air.h"
 #include "renderer_gl/ddgi_gl/ddgi_environment.h"
 #include "renderer_gl/ddgi_gl/ddgi_gl_common.h"
 #include "renderer_gl/ddgi_gl/ddgi_gl_level.h"
@@ -42,7 +43,9 @@ struct Renderer {
     std::atomic<float> render_row{0.0f}, update_row{0.0f};
     DdgiSunTerms sun;
     bool sun_bound = false, sky_bound = false;
-    GLuint timer = 0;
+    GLuint timer = 0, air_timer = 0;
+    DdgiAirParams air;
+    bool air_on = false;
 };
 Renderer r;
 
@@ -177,16 +180,21 @@ void fill_lamp_input() {
     std::copy(look, look + 3, in.sun_look);
     std::copy(r.sun.colour, r.sun.colour + 4, in.sun_colour);
     in.sky_map = r.sky_bound ? ddgi_sun_map.sky_depth : 0;
+    in.air_light = r.air_on ? ddgi_air.light[ddgi_air.current] : 0;
+    in.air_shots = r.air_on ? ddgi_air.shots[ddgi_air.current] : 0;
+    const float box[4] = {ddgi_air.corner[0], ddgi_air.corner[1], ddgi_air.corner[2], kDdgiAirCell};
+    std::copy(box, box + 4, in.air_box);
+    in.air_density = r.air_on ? r.air.density : 0.0f;
+    in.air_sun = r.air.sun;
+    in.air_open = r.air.open;
+    in.air_view = r.air.view;
     std::copy(ddgi_sun_map.sky_rows, ddgi_sun_map.sky_rows + 60, in.sky_rows);
 }
 
 void light_frame(const ddgi_frame_light& slot) {
     const GlSettings& g = gl_settings;
     ddgi_light_state& s = r.state;
-    gl_cap_set(GL_SCISSOR_TEST, 0);
-    gl_cap_set(GL_DEPTH_TEST, 0);
-    gl_cap_set(GL_STENCIL_TEST, 0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ddgi_plain_draw_state();
     const int buffer = s.valid ? s.bvh_buffer ^ 1 : 0;
     s = ddgi_light_state{};
     s.valid = 1;
@@ -218,9 +226,20 @@ void light_frame(const ddgi_frame_light& slot) {
     s.sun_shade = r.sun.shade;
     s.sun_spread = r.sun.spread;
     s.map_set = r.sun_bound ? 0 : -1;
+    r.air = ddgi_air_params(g.ddgi_air);
+    const bool level = l.current >= 0;
+    const DdgiAirInput air{&s, g.ddgi_lamps != 0, g.ddgi_shadows != 0, g.ddgi_lamp_strength, g.mission,
+                           ddgi_grid.frame_nodes[buffer], ddgi_grid.frame_faces[buffer],
+                           level ? l.nodes[l.current] : 0u, level ? l.faces[l.current] : 0u, gl.native_vram_tex};
+    const bool timed = ddgi_timer_begin(&r.air_timer);
+    const uint32_t volumes = ddgi_air.frames;
+    r.air_on = ddgi_air_volume(&air, r.air);
+    if (timed) {
+        const double ms = ddgi_timer_end(r.air_timer);
+        if (r.air_on && volumes % 60 == 30) fprintf(stderr, "ddgi air: GPU %.3f ms a volume\n", ms);
+    }
     r.kept = s;
     if (g.ddgi_lamps && g.ddgi) {
-        const bool level = l.current >= 0;
         const DdgiGridInput in{&s, true, g.ddgi_lamp_strength, level ? l.nodes[l.current] : 0u,
                                level ? l.faces[l.current] : 0u, gl.native_vram_tex};
         const uint32_t before = ddgi_grid.counter;
@@ -305,9 +324,11 @@ void ddgi_gl_release(void) {
     ddgi_lamp_release(1);
     ddgi_grid_release();
     ddgi_sun_release();
+    ddgi_air_release();
     ddgi_level_new_context();
-    if (r.timer) gl_delete_queries(1, &r.timer);
-    r.timer = 0;
+    for (GLuint* q : {&r.timer, &r.air_timer})
+        if (*q) gl_delete_queries(1, q);
+    r.timer = r.air_timer = 0;
     r.state = r.kept = ddgi_light_state{};
     ddgi_lamp_input = DdgiLampInput{};
 }
@@ -316,4 +337,5 @@ void ddgi_render_reset(void) {
     r.blocked = false;
     r.lit = 0;
     ddgi_environment_reset();
+    ddgi_air_reset();
 }

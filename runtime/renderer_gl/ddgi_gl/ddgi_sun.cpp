@@ -88,8 +88,7 @@ void draw_faces(GLuint program, GLuint fbo, int tile_x, int size, const float ro
     glDepthFunc((GLenum)depth_func);
     gl_cap_set(GL_DEPTH_TEST, 0);
     gl_cap_set(GL_SCISSOR_TEST, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(0);
+    ddgi_end_pass();
 }
 
 bool map_program(DdgiSunMap& m) {

@@ -8,6 +8,7 @@ uniform sampler2D u_shade;
 uniform sampler2D u_depth;
 uniform sampler2D u_lamps;
 uniform sampler2D u_lamp_geo;
+uniform sampler2D u_lamp_air;
 uniform vec4 u_uv_rect;
 uniform vec4 u_rect;     // the lamp pass's rectangle in uv
 uniform vec4 u_span;     // box corner x, y, shade mode, anti-aliasing factor
@@ -79,6 +80,7 @@ void main() {
   vec2 at = (v_uv - u_rect.xy) / (u_rect.zw - u_rect.xy) * vec2(size) - 0.5;
   ivec2 base = ivec2(floor(at + 0.5));
   vec4 light = vec4(0.0);
+  vec3 air = vec3(0.0);
   float total = 0.0;
   vec3 normal = d > 0.0 ? pixel_normal(v_uv, d) : vec3(0.0);
   for (int y = -1; y <= 1; ++y)
@@ -94,15 +96,23 @@ void main() {
         w *= 1e-3;
       }
       light += w * texelFetch(u_lamps, t, 0);
+      if (u_lit.w > 0.5) air += w * texelFetch(u_lamp_air, t, 0).rgb;
       total += w;
     }
   light /= total;
+  air /= total;
+  if (u_lit.z > 0.5) {
+    frag = vec4(pow(max(air, vec3(0.0)), vec3(1.0 / 2.2)), picture.a);
+    return;
+  }
   if (u_lit.y > 0.5) {
-    frag = vec4(pow(max(vec3(0.5 * light.a) + light.rgb, vec3(0.0)), vec3(1.0 / 2.2)), picture.a);
+    frag = vec4(pow(max(vec3(0.5 * light.a) + light.rgb + air, vec3(0.0)), vec3(1.0 / 2.2)), picture.a);
     return;
   }
   if (d <= 0.0) {
-    frag = picture;
+    // The sky takes only the air's light.
+    frag = any(greaterThan(air, vec3(0.0))) ? vec4(pow(pow(picture.rgb, vec3(2.2)) + air, vec3(1.0 / 2.2)), picture.a)
+                                            : picture;
     return;
   }
   vec3 c = picture.rgb;
@@ -113,7 +123,7 @@ void main() {
     fog = clamp((d * (1.0 + u_fog.z * across) - u_fog.x) / u_fog.y, 0.0, 1.0);
   }
   float a = mix(clamp(light.a, 0.2, 2.0), 1.0, fog);
-  vec3 added = light.rgb * (1.0 - fog);
+  vec3 added = light.rgb * (1.0 - fog) + air;
   if (a == 1.0 && g == 1.0 && all(equal(added, vec3(0.0)))) {
     frag = picture;
     return;

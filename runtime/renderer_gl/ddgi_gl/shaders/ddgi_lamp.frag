@@ -33,6 +33,12 @@ uniform vec4 u_sunlook;  // sun light, sun shade, spread, map bound
 uniform vec4 u_sun_colour;
 uniform sampler2D u_skymap;
 uniform vec4 u_skyrow[15];  // three rows a sky map; all zero without them
+uniform sampler2D u_air;     // the air volume's light and shots (x + 64 y across, z down)
+uniform sampler2D u_airshot;
+uniform vec4 u_airbox;   // the volume's corner and cell
+uniform vec4 u_airlook;  // density, air sun while the sun's maps are bound, steps, far
+uniform vec4 u_airtint;  // the fog's tint
+uniform vec4 u_airmode;  // on, scattering g, open haze
 uniform sampler2D u_cast;   // per caster: loose half sizes and facing, loose centre and depth
 uniform usampler2D u_mask;  // row r of caster i at (r, i)
 uniform vec4 u_caster[128];
@@ -212,6 +218,55 @@ bool probe_light(vec3 p, vec3 n, vec3 v, out vec3 light) {
   return total > 1e-5;
 }
 
+// The volume at x: its two nearest layers mixed; nothing outside it.
+vec3 air_at(sampler2D volume, vec3 x) {
+  vec3 q = (x - u_airbox.xyz) / u_airbox.w - 0.5;
+  if (any(lessThan(q, vec3(0.0))) || any(greaterThan(q, vec3(63.0, 15.0, 63.0)))) return vec3(0.0);
+  float y0 = floor(q.y), fy = q.y - y0, y1 = min(y0 + 1.0, 15.0);
+  vec2 size = vec2(1024.0, 64.0);
+  vec3 a = texture(volume, vec2(q.x + 0.5 + 64.0 * y0, q.z + 0.5) / size).rgb;
+  vec3 b = texture(volume, vec2(q.x + 0.5 + 64.0 * y1, q.z + 0.5) / size).rgb;
+  return mix(a, b, fy);
+}
+
+// How shut in x is: the share of the five sky directions its maps see covered.
+float sky_closed(vec3 x) {
+  if (dot(u_skyrow[0].xyz, u_skyrow[0].xyz) == 0.0) return 0.0;
+  float closed = 0.0;
+  for (int k = 0; k < 5; ++k) {
+    vec4 r0 = u_skyrow[3 * k], r1 = u_skyrow[3 * k + 1], r2 = u_skyrow[3 * k + 2];
+    vec3 q = vec3(dot(r0.xyz, x) + r0.w, dot(r1.xyz, x) + r1.w, dot(r2.xyz, x) + r2.w);
+    if (all(greaterThanEqual(q.xy, vec2(0.0))) && all(lessThanEqual(q.xy, vec2(1.0))) &&
+        q.z - 0.001 > texture(u_skymap, vec2((float(k) + q.x) / 7.0, q.y)).r)
+      closed += 0.2;
+  }
+  return closed;
+}
+
+// The light the air scatters toward the eye along dir over length, in 24 jittered steps.
+vec3 air_light(vec3 e, vec3 dir, float len, float far_column) {
+  float sigma = u_airlook.x / 1000.0, steps = u_airlook.z, dt = len / steps;
+  float jitter = fract(52.9829189 * fract(0.06711056 * gl_FragCoord.x + 0.00583715 * gl_FragCoord.y));
+  float g = u_airmode.y, cosine = dot(dir, u_sun.xyz);
+  float phase = (1.0 - g * g) / (4.0 * 3.14159265 * pow(1.0 + g * g - 2.0 * g * cosine, 1.5));
+  vec3 sun = vec3(1.0, 0.94, 0.82) * phase * 3.14159265 * u_airlook.y;
+  vec3 sum = vec3(0.0);
+  for (int s = 0; s < 48; ++s) {
+    if (float(s) >= steps) break;
+    float t = (float(s) + jitter) * dt;
+    vec3 x = e + dir * t;
+    vec3 v = (air_at(u_air, x) + air_at(u_airshot, x)) * 0.25;
+    if (u_airlook.y > 0.0) {
+      float lit = t > u_airlook.w ? far_column : sun_visible(x, 1.0);
+      if (u_airmode.z < 0.5) lit *= sky_closed(x);
+      v += sun * lit;
+    }
+    float fog = u_fog.w > 0.5 ? clamp((t - u_fog.x) / u_fog.y, 0.0, 1.0) : 0.0;
+    sum += v * (1.0 - fog) * exp(-sigma * t);
+  }
+  return sum * sigma * dt * u_airtint.rgb;
+}
+
 void main() {
   vec2 uv = mix(u_rect.xy, u_rect.zw, gl_FragCoord.xy / u_size.xy);
   vec4 picture = texture(u_tex, uv);
@@ -222,13 +277,28 @@ void main() {
   o_light = vec4(0.0, 0.0, 0.0, 1.0);
   o_geometry = vec4(0.0, 0.0, 0.0, d);
   o_air = vec4(0.0);
-  if (d <= 0.0) return;
+  bool air = u_airmode.x > 0.5;
+  if (d <= 0.0) {
+    if (air && !flat_mark(mark)) {
+      // The sky: up to the far plane, cut at the first level face.
+      vec3 c = vec3((uv / u_texel.xy - u_proj.zw) / u_proj.xy, 1.0);
+      vec3 dir = normalize(vec3(dot(u_back0.xyz, c), dot(u_back1.xyz, c), dot(u_back2.xyz, c)));
+      float len = u_airlook.w;
+      if (u_level.x > 0.5) {
+        Hit h = bvh_hit_in(u_level_nodes, u_level_tris, eye(), dir, 0.0, len, false, true);
+        if (h.face >= 0) len = h.t;
+      }
+      o_air.rgb = air_light(eye(), dir, len, 1.0);
+    }
+    return;
+  }
   float fog = 0.0;
   if (u_fog.w > 0.5) {
     float across = abs(2.0 * (uv.x - u_rect.x) / (u_rect.z - u_rect.x) - 1.0);
     fog = clamp((d * (1.0 + u_fog.z * across) - u_fog.x) / u_fog.y, 0.0, 1.0);
   }
   vec3 p = world_at(uv, d), e = eye(), v = normalize(e - p);
+  if (air) o_air.rgb = air_light(e, -v, min(length(p - e), u_airlook.w), 0.0);
   if (fog >= 1.0) return;
   int casters = int(u_count.x), lamps = int(u_count.y);
   bool near[64];
