@@ -3,10 +3,13 @@
 // restarted by a mission change, and the sky lit through it only while it is on.
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "ddgi_synthetic_frame.h"
 #include "gl_fixture.h"
+#include "files.h"
+#include "temp_dir.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi_gl/ddgi_air.h"
 
@@ -104,6 +107,35 @@ TEST_F(DdgiMapsAir, WithoutALampOrDensityThereIsNoVolume) {
     const DdgiLampInput& in = ddgi_lamp_input;
     const DdgiAirInput air{&in.state, true, true, 1.5f, 1, in.frame_nodes, in.frame_faces, 0, 0, in.vram};
     EXPECT_FALSE(ddgi_air_volume(&air, ddgi_air_params(false)));
+}
+
+TEST_F(DdgiMapsAir, TheAirDumpHoldsTheLineAndTheAttachmentOfItsPass) {
+    lamp(1, 0, -300, 1500, 3000, 1e6f);
+    ASSERT_TRUE(volume(1));
+    vt_test::TempDir dir;
+    const std::string path = dir.path() + "/air.bin";
+    setenv("PSX_DDGI_AIR_DUMP", path.c_str(), 1);
+    setenv("PSX_DDGI_AIR_DUMP_AT", "2", 1);
+    const std::vector<float> codes = ddgi_gl_test::floor_codes(192, 144, 150, 200);
+    const GLuint depth = gl_create_texture(GL_R32F, 192, 144, GL_RED, GL_FLOAT);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 192, 144, GL_RED, GL_FLOAT, codes.data());
+    DdgiLampInput& in = ddgi_lamp_input;
+    in.air_light = ddgi_air.light[ddgi_air.current];
+    in.air_shots = ddgi_air.shots[ddgi_air.current];
+    in.air_density = 0.02f;
+    const float view[4] = {150, 150, 96, 72}, rect[4] = {0, 0, 1, 1};
+    ddgi_lamp_pass(0, depth, depth, view, rect, 192, 144);
+    EXPECT_EQ(vt_test::read_file(path), "") << "not the first pass";
+    ddgi_lamp_pass(0, depth, depth, view, rect, 192, 144);
+    unsetenv("PSX_DDGI_AIR_DUMP");
+    unsetenv("PSX_DDGI_AIR_DUMP_AT");
+    gl_delete_textures(1, &depth);
+    const std::string bytes = vt_test::read_file(path);
+    const size_t line = bytes.find('\n') + 1;
+    EXPECT_EQ(bytes.rfind("air 64 48 eye 0.000 0.000 0.000 sun 0.000000 0.000000 0.000000 density 0.020000 ", 0), 0u)
+        << bytes.substr(0, line);
+    EXPECT_NE(bytes.find(" steps 24 far 8000.0 fog 0.000 0.000 0.0000 0 box "), std::string::npos);
+    EXPECT_EQ(bytes.size(), line + size_t(64) * 48 * 16 + 48) << "no sun map: its rows as zeros";
 }
 
 // The sky over the synthetic floor: lit by the air's shots while it is on, as drawn

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_shaders.h"
@@ -132,6 +133,39 @@ void view_uniforms(GLuint program, const float* view, int width, int height) {
     glUniform4fv(glGetUniformLocation(program, "u_fog"), 1, ddgi_lamp_input.fog);
 }
 
+// PSX_DDGI_AIR_DUMP: at pass PSX_DDGI_AIR_DUMP_AT, the air attachment and the sun map
+// with a line of what they were made with.
+void air_dump(const Context& c, uint64_t pass, const DdgiLampInput& in, bool air, bool sun) {
+    const char* path = getenv("PSX_DDGI_AIR_DUMP");
+    const char* at = getenv("PSX_DDGI_AIR_DUMP_AT");
+    if (!path || !*path || !at || strtoull(at, nullptr, 10) != pass) return;
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    const ddgi_light_state& s = in.state;
+    fprintf(f,
+            "air %d %d eye %.3f %.3f %.3f sun %.6f %.6f %.6f density %.6f sun_strength %.4f steps 24 far %.1f fog "
+            "%.3f %.3f %.4f %d box %.1f %.1f %.1f %.1f level %d ends %d tint %.4f %.4f %.4f\n",
+            c.w, c.h, s.camera[0], s.camera[1], s.camera[2], in.sun[0], in.sun[1], in.sun[2],
+            air ? in.air_density : 0.0f, sun ? in.air_sun : 0.0f, 8000.0, in.fog[0], in.fog[1], in.fog[2],
+            in.fog[3] > 0.5f ? 1 : 0, in.air_box[0], in.air_box[1], in.air_box[2], in.air_box[3],
+            in.level_nodes && in.level_faces ? 1 : 0, 0, 1.0, 1.0, 1.0);
+    std::vector<float> pixels((size_t)c.w * (size_t)c.h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT2);
+    glReadPixels(0, 0, c.w, c.h, GL_RGBA, GL_FLOAT, pixels.data());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    fwrite(pixels.data(), sizeof(float), pixels.size(), f);
+    const float none[12] = {};
+    fwrite(sun ? in.sun_rows : none, sizeof none, 1, f);
+    if (sun) {
+        std::vector<float> depth((size_t)2048 * 2048);
+        glBindTexture(GL_TEXTURE_2D, in.sun_map);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        fwrite(depth.data(), sizeof(float), depth.size(), f);
+    }
+    fclose(f);
+}
+
 }  // namespace
 
 void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view, const float* rect, int width,
@@ -206,6 +240,7 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     ++c.passes;
     glDrawBuffers(1, buffers);
     c.air = air;
+    air_dump(c, c.passes, in, air, sun);
     ddgi_end_pass();
     c.drawn = true;
 }
