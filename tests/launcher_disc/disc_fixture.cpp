@@ -44,6 +44,15 @@ std::vector<vantorque::launcher::SupportedDisc> table_of(const std::string& imag
     return {{"SLUS-09921", "Vantorque (USA)", image.size(), sha256_hex(image), "game.toml"}};
 }
 
+std::string failure_of(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::string cue_for(const std::string& file);
 
 // The table of the tests: the 300-sector image as serial SLUS-09921.
 std::vector<vantorque::launcher::SupportedDisc> table_of(const std::string& image);
+
+// The text of what the step threw; empty when it went through.
+std::string failure_of(const std::function<void()>& step);
 
 // What a test sees of a folder: its entry names.
 std::vector<std::string> names_in(const std::filesystem::path& folder);

@@ -12,6 +12,7 @@
 namespace fs = std::filesystem;
 using namespace vantorque::launcher;
 using disc_test::Disc;
+using disc_test::failure_of;
 
 namespace {
 
@@ -23,15 +24,6 @@ const std::string kIncomplete = "The CUE is incomplete\nIt needs FILE, TRACK 01 
 const std::string kUnsupportedChd =
     "Unsupported CHD layout\nThe supported USA dump has one MODE2/2352 track with no pregap\nMulti-track or offset "
     "images cannot be imported by this build";
-
-std::string failure_of(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(DiscKinds, ImageNamesPassUntouchedAndOthersAreRefused) {
     for (const char* name : {"/nowhere/a.bin", "/nowhere/a.Iso", "/nowhere/a.img", "/nowhere/a.ChD", "/nowhere/.bin"})
