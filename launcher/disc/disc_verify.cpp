@@ -61,6 +61,13 @@ void require_supported_size(uint64_t size, std::span<const SupportedDisc> table)
 
 }  // namespace
 
+std::string sha256_hex(const std::string& bytes) {
+    sha256_context ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, bytes.data(), bytes.size());
+    return hex_digest(ctx);
+}
+
 HashCounters& hash_counters() {
     static HashCounters counters;
     return counters;

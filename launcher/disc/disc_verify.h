@@ -64,6 +64,9 @@ VerifiedMarker read_verified_marker(const std::filesystem::path& data_file);
 void write_verified_marker(const std::filesystem::path& data_file, const std::string& file_digest,
                            const std::string& disc_digest);
 
+// The SHA-256 of the bytes as 64 lower-case hex digits.
+std::string sha256_hex(const std::string& bytes);
+
 // The words of a memo's text split at white space, at most `most` of them.
 std::vector<std::string> memo_words(const std::string& text, size_t most);
 

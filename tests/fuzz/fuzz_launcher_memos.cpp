@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/hash/checksum.h"
 #include "fuzz_folder.h"
 #include "launcher/disc/disc_verify.h"
 
@@ -18,15 +17,6 @@ namespace fs = std::filesystem;
 using namespace vantorque::launcher;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-    uint8_t out[32];
-    sha256(bytes.data(), bytes.size(), out);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const uint8_t b : out) text += {digits[b >> 4], digits[b & 15]};
-    return text;
-}
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,7 +33,7 @@ bool fuzz_launcher_memos(const uint8_t* data, size_t size) {
         std::ofstream(path, std::ios::binary) << image;
         return path;
     }();
-    static const std::vector<SupportedDisc> table = {{"SLUS-09921", "t", image.size(), hex(image), "game.toml"}};
+    static const std::vector<SupportedDisc> table = {{"SLUS-09921", "t", image.size(), sha256_hex(image), "game.toml"}};
 
     fuzz_support::write_input("memo.bin.verified", data, size);
     const VerifiedMarker marker = read_verified_marker(bin);

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/hash/checksum.h"
+#include "launcher/disc/disc_verify.h"
 
 namespace fs = std::filesystem;
 
@@ -15,15 +15,6 @@ std::string image_bytes(uint32_t sectors) {
     for (uint32_t s = 0; s < sectors; ++s)
         for (uint32_t i = 0; i < 2352; ++i) bytes[size_t{s} * 2352 + i] = static_cast<char>((s * 7 + i) & 0xFF);
     return bytes;
-}
-
-std::string sha256_hex(const std::string& bytes) {
-    uint8_t out[32];
-    sha256(bytes.data(), bytes.size(), out);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const uint8_t b : out) text += {digits[b >> 4], digits[b & 15]};
-    return text;
 }
 
 std::string read_file(const fs::path& path) {
@@ -41,7 +32,7 @@ std::string cue_for(const std::string& file) {
 }
 
 std::vector<vantorque::launcher::SupportedDisc> table_of(const std::string& image) {
-    return {{"SLUS-09921", "Vantorque (USA)", image.size(), sha256_hex(image), "game.toml"}};
+    return {{"SLUS-09921", "Vantorque (USA)", image.size(), vantorque::launcher::sha256_hex(image), "game.toml"}};
 }
 
 std::string failure_of(const std::function<void()>& step) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/disc/disc_verify.h"
 #include "launcher/disc/supported_discs.h"
 #include "temp_dir.h"
 
@@ -16,7 +17,7 @@ inline constexpr uint32_t kSectors = 300;
 
 // kSectors sectors, each numbered in its bytes so that a swapped sector shows.
 std::string image_bytes(uint32_t sectors = kSectors);
-std::string sha256_hex(const std::string& bytes);
+using vantorque::launcher::sha256_hex;
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 // The one-track sheet for a file name.
