@@ -15,8 +15,9 @@ namespace vantorque::launcher {
 namespace {
 
 constexpr int64_t kLargestCue = 65536;
-// Longer than any path the system opens, with its keywords.
-constexpr size_t kLongestLine = 4200;
+// Longer than any sheet's FILE line; the regex engine needs some 300 bytes of stack a
+// character, and a longer line is refused before it is matched.
+constexpr size_t kLongestLine = 2048;
 
 std::string read_cue_file(const fs::path& path) {
     int error = 0;

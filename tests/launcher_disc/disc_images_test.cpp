@@ -64,6 +64,9 @@ TEST(CueSheets, OnlyTheOneLayoutIsTaken) {
         {"second FILE", file + track + index + file, kUnsupportedCue},
         {"TRACK first", track + file + index, kUnsupportedCue},
         {"unquoted name with a blank", "FILE a b.bin BINARY\n" + track + index, kUnsupportedCue},
+        {"blanks between the words", "FILE" + std::string(1500, ' ') + "a.bin\tBINARY\n" + track + index, ""},
+        {"a line too long to match", "FILE \"" + std::string(3000, 'x') + ".bin\" BINARY\n" + track + index,
+         kUnsupportedCue},
         {"FILE and TRACK only", file + track, kIncomplete},
         {"empty", "", kIncomplete},
     };
