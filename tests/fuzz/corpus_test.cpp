@@ -21,6 +21,7 @@ bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
 bool fuzz_launcher_cue(const uint8_t* data, size_t size);
 bool fuzz_launcher_memos(const uint8_t* data, size_t size);
+bool fuzz_translations(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -45,6 +46,7 @@ const Target kTargets[] = {
     {"game_options", fuzz_game_options},
     {"launcher_cue", fuzz_launcher_cue},
     {"launcher_memos", fuzz_launcher_memos},
+    {"translations", fuzz_translations},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {
