@@ -1,53 +1,48 @@
 // The presenter's hand-offs to probe lighting and frame interpolation: probe lighting's
-// calls are counted by it, interpolation (a stand-in until it exists) is recorded here
-// and made to take frames, to show where the presents call them and what they pass.
+// calls are counted by it; interpolation is turned on and shows in its record which frame
+// it captured, and it takes a frame once it holds an earlier one of the same picture.
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "gl_wide_scene.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/ddgi_gl/ddgi_render.h"
+#include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/render_thread.h"
 
 namespace {
 
-bool recording = false, taking = false;
-// Probe lighting's calls since a recording began.
-uint64_t renders_before = 0, updates_before = 0;
-struct Submitted {
-    int x, y, w, h, wide;
-};
-std::vector<Submitted> submitted;
-int prepared = 0, presented = 0;
+// Probe lighting's calls since a recording began; the overlay layer stays a stand-in.
+uint64_t renders_before = 0, updates_before = 0, captures_before = 0;
+int prepared = 0;
 
 }  // namespace
 
-// The test's interpolation: the stand-in's behaviour unless a test records.
-extern "C" {
-int interp_frame_submit(unsigned, int x, int y, int w, int h, int, int, int wide, int) {
-    if (recording) submitted.push_back({x, y, w, h, wide});
-    return recording && taking;
-}
-void interp_frame_prepare(int, int) { prepared += recording; }
-void interp_frame_presented(int, int) { presented += recording; }
-}
+extern "C" void interp_frame_prepare(int, int) { ++prepared; }
 
 namespace gl_test {
 namespace {
 
+// Interpolation on with an empty history (off for the probe lighting counts alone).
 struct Recording {
-    explicit Recording(bool take) {
-        recording = true, taking = take;
+    explicit Recording(bool on) {
+        if (on) interp_frame_configure(1, 0, 120.0, 60.0);
+        interp_frame_reset();
         float row = 0;
         ddgi_render_calls(&renders_before, &row, &updates_before, &row);
-        submitted.clear();
-        prepared = presented = 0;
+        captures_before = interp_state.captures;
+        prepared = 0;
     }
-    ~Recording() { recording = taking = false; }
+    ~Recording() {
+        interp_frame_configure(0, 0, 0.0, 60.0);
+        interp_slots_release(1);
+    }
+    // The frame interpolation captured last, in native pixels.
+    static int height() { return interp_state.capture_height / gl.scale; }
+    static uint64_t captures() { return interp_state.captures - captures_before; }
 };
 
 TEST(GlPresentHandoffs, TheDisplayPresentOffersItsFrameAndDrawsOnlyWhenNotTaken) {
@@ -55,21 +50,22 @@ TEST(GlPresentHandoffs, TheDisplayPresentOffersItsFrameAndDrawsOnlyWhenNotTaken)
     for (bool take : {false, true}) {
         SCOPED_TRACE(take ? "taken" : "not taken");
         gl_renderer_invalidate_history();
+        Recording r(true);
+        // An earlier capture of the same picture lets interpolation take this one.
+        if (take) interp_frame_submit(gl.scaled_fbo, 0, 16, 320, 224, 0, 0, 0, -1);
         const uint64_t swaps = gl_present_swap_count();
-        Recording r(take);
         gl_renderer_present_display(0, 16, 320, 224, 0, 0);
         uint64_t renders = 0, updates = 0;
         float row = 0, update_row = 0;
         ddgi_render_calls(&renders, &row, &updates, &update_row);
         ASSERT_EQ(renders - renders_before, 1u);
         EXPECT_EQ(row, 16.0f + 112.0f) << "probe lighting at the display's vertical centre";
-        ASSERT_EQ(submitted.size(), 1u);
-        EXPECT_EQ(submitted[0].y, 16);
-        EXPECT_EQ(submitted[0].h, 224);
-        EXPECT_EQ(submitted[0].wide, 0);
+        ASSERT_EQ(Recording::captures(), take ? 2u : 1u);
+        EXPECT_EQ(Recording::height(), 224);
+        EXPECT_EQ(interp_state.capture_kind, 0);
         EXPECT_EQ(prepared, take ? 1 : 0);
         EXPECT_EQ(gl_present_swap_count() - swaps, take ? 0u : 1u) << "interpolation presents what it takes";
-        EXPECT_EQ(presented, take ? 0 : 1);
+        EXPECT_EQ(interp_state.main_present_pending, take ? 1 : 0) << "the renderer's own present is recorded";
     }
 }
 
@@ -81,18 +77,18 @@ TEST(GlPresentHandoffs, TheWidePresentOffersTheWideRows) {
         fill_wide_target(ops, 0, kRed);
         gl_renderer_invalidate_history();
         Recording r(true);
+        interp_frame_submit(gl_wide_target_get(0), 0, 8, kWide, 200, 0, 0, 1, -1);
         EXPECT_EQ(gl_renderer_present_wide(0, 8, 200, 0), 1);
         uint64_t renders = 0, updates = 0;
         float row = 0, update_row = 0;
         ddgi_render_calls(&renders, &row, &updates, &update_row);
         ASSERT_EQ(renders - renders_before, 1u);
         EXPECT_EQ(row, 108.0f);
-        ASSERT_EQ(submitted.size(), 1u);
-        EXPECT_EQ(submitted[0].w, kWide);
-        EXPECT_EQ(submitted[0].y, 8);
-        EXPECT_EQ(submitted[0].h, 200);
-        EXPECT_EQ(submitted[0].wide, 1);
-        EXPECT_EQ(presented, 0);
+        ASSERT_EQ(Recording::captures(), 2u) << "the wide rows, as the earlier capture";
+        EXPECT_EQ(interp_state.capture_width, kWide * gl.scale);
+        EXPECT_EQ(Recording::height(), 200);
+        EXPECT_EQ(interp_state.capture_kind, 1);
+        EXPECT_EQ(prepared, 1);
     });
     gl_direct_ops.set_wide_width(0, 0);
 }

@@ -1,5 +1,5 @@
-// The neighbours of the OpenGL back end in their plainest form: no frame interpolation,
-// no probe lighting's passes.
+// The neighbours of the OpenGL back end in their plainest form: no probe lighting's
+// passes, no host overlay layer for frame interpolation.
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/present/gl_present_internal.h"
@@ -16,13 +16,8 @@ VT_STAND_IN uint64_t host_frame_number(void) {
 }
 VT_STAND_IN uint32_t host_menu_render_request(void) { return gl_host_menu_poll(); }
 VT_STAND_IN void interp_frame_note_vram_write(int, int, int, int) {}
-VT_STAND_IN void interp_frame_reset(void) {}
-VT_STAND_IN void interp_frame_wait_idle(void) {}
 VT_STAND_IN void ddgi_frame_update(float) {}
 VT_STAND_IN void ddgi_render(float) {}
-// Without interpolation no frame is taken: the presenter draws every one.
-VT_STAND_IN int interp_frame_submit(unsigned, int, int, int, int, int, int, int, int) { return 0; }
 VT_STAND_IN void interp_frame_prepare(int, int) {}
-VT_STAND_IN void interp_frame_presented(int, int) {}
 
 }  // extern "C"

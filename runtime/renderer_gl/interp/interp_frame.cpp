@@ -1,0 +1,198 @@
+// Submit, commit, the renderer's own presents, resets and suspends of frame interpolation.
+#include "renderer_gl/interp/interp_frame.h"
+
+#include <epoxy/gl.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+
+#include "core/time/sched.h"
+#include "platform/sdl/sdl_gl.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/interp/interp_slots.h"
+
+InterpState interp_state = [] {
+    InterpState s{};
+    s.capture_kind = -1;
+    s.frame_interval = 1;
+    return s;
+}();
+std::mutex interp_mutex;
+
+namespace {
+
+interp_clock_fn clock_now = nullptr, clock_frequency = nullptr;
+std::atomic<int> suspend_sources[2];
+
+uint64_t clamp(uint64_t v, uint64_t lo, uint64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The slot that holds neither of the two newest captures.
+int next_slot(const InterpState& s) {
+    if (s.history_count == 0) return 0;
+    if (s.history_count == 1) return s.newest == 0 ? 1 : 0;
+    return 3 - s.newest - s.previous;
+}
+
+bool capturing(const InterpState& s) { return s.enabled && !s.suspended; }
+
+// The fence the presenter waits on before it draws from the slot; glFinish stands in
+// when none can be made.
+void fence_slot(InterpSlot& slot) {
+    slot.copy_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (slot.copy_fence)
+        glFlush();
+    else
+        glFinish();
+}
+
+}  // namespace
+
+void interp_set_clock(interp_clock_fn now, interp_clock_fn frequency) {
+    clock_now = now;
+    clock_frequency = frequency;
+}
+uint64_t interp_now(void) { return clock_now ? clock_now() : platform_sdl_perf_counter(); }
+uint64_t interp_frequency(void) { return clock_frequency ? clock_frequency() : platform_sdl_perf_frequency(); }
+
+void interp_frame_reset(void) {
+    InterpState& s = interp_state;
+    s.history_count = s.newest = s.previous = 0;
+    s.capture_width = s.capture_height = 0;
+    s.capture_kind = -1;
+    s.capture_aspect43 = s.capture_linear = s.capture_scale = 0;
+    s.newest_cycle = s.newest_time = s.newest_commit_time = s.commit_latency = 0;
+    s.frame_interval = 1;
+    s.main_present_pending = 0;
+    s.presented_cycle = 0;
+    ++s.generation;
+    ++s.resets;
+}
+
+// No matching worker runs yet: nothing is ever in flight.
+void interp_frame_wait_idle(void) {}
+void interp_frame_stop_worker(void) {}
+
+void interp_frame_reset_locked(void) {
+    interp_frame_wait_idle();
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    interp_frame_reset();
+}
+
+void interp_frame_configure(int enabled, int mode, double target_rate, double display_hz) {
+    mode = mode == 1 || mode == 2 ? mode : 0;
+    const char* diag = getenv("PSX_GL_INTERP_DIAG");
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    InterpState& s = interp_state;
+    s.diagnostics = diag && diag[0] && strcmp(diag, "0") != 0;
+    if (s.enabled != (enabled != 0) || s.mode != mode) interp_frame_reset();
+    s.display_hz = display_hz;
+    s.enabled = enabled != 0;
+    s.target_rate = s.enabled ? target_rate : 0.0;
+    s.mode = mode;
+}
+
+void interp_set_suspend_source(int source, int on) {
+    std::atomic<int>& word = suspend_sources[source ? 1 : 0];
+    if (word.load() == (on != 0)) return;
+    interp_frame_wait_idle();
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    word.store(on != 0);
+    const int now = suspend_sources[0].load() || suspend_sources[1].load();
+    if (now != interp_state.suspended) interp_frame_reset();
+    interp_state.suspended = now;
+}
+
+void interp_frame_commit(int slot, int scale, int filter_linear, int aspect43, int kind, uint64_t time,
+                         uint64_t cycle) {
+    InterpState& s = interp_state;
+    const uint64_t now = interp_now(), freq = interp_frequency();
+    if (s.history_count > 0 && s.newest_time && s.newest_time < time)
+        s.frame_interval = clamp(time - s.newest_time, freq / 240, freq / 10);
+    const uint64_t latency = now > time ? (now - time < freq / 10 ? now - time : freq / 10) : 0;
+    s.commit_latency = s.history_count > 0 ? (latency + 3 * s.commit_latency + 2) / 4 : latency;
+    s.newest_time = time;
+    s.newest_commit_time = now;
+    if (s.history_count > 0) {
+        s.previous = s.newest;
+        s.history_count = 2;
+    } else {
+        s.history_count = 1;
+    }
+    s.newest = slot;
+    ++s.captures;
+    s.capture_kind = kind;
+    s.newest_cycle = cycle;
+    s.capture_scale = scale;
+    s.capture_linear = filter_linear;
+    s.capture_aspect43 = aspect43;
+}
+
+int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int height, int filter_linear, int aspect43,
+                        int kind, int scene_index) {
+    InterpState& s = interp_state;
+    {
+        std::lock_guard<std::mutex> hold(interp_mutex);
+        if (!capturing(s) || !framebuffer || width <= 0 || height <= 0) return 0;
+    }
+    const uint64_t time = interp_now();
+    if (time < s.retry_after) return 0;
+    const uint64_t cycle = sched_now();
+    const int scale = gl.scale > 0 ? gl.scale : 1;
+    const int sw = width * scale, sh = height * scale;
+    int slot = 0;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> hold(interp_mutex);
+        if (sw == s.capture_width && sh == s.capture_height && kind == s.capture_kind && aspect43 == s.capture_aspect43) {
+            slot = next_slot(s);
+        } else {
+            // A new picture size or kind: the history no longer matches.
+            interp_frame_reset();
+            s.capture_width = sw, s.capture_height = sh;
+            s.capture_kind = kind, s.capture_aspect43 = aspect43;
+        }
+        generation = s.generation;
+    }
+    // The copy runs unlocked: the presenter keeps drawing from the other two slots.
+    bool copied = interp_slot_copy(slot, framebuffer, x * scale, y * scale, sw, sh, 0, scene_index >= 0) != 0;
+    if (copied && scene_index >= 0) copied = gl_check_error_context_lost() != 0;
+    if (copied) {
+        InterpSlot& target = interp_slots[slot];
+        target.glow_result[0] = 0, target.glow_result[1] = -1;
+        target.cycle = cycle;
+        target.filter_linear = filter_linear != 0;
+        fence_slot(target);
+        copied = gl_check_error_context_lost() != 0;
+    }
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    if (copied && generation == s.generation && capturing(s)) {
+        s.retry_after = 0;
+        interp_frame_commit(slot, scale, filter_linear, aspect43, kind, time, cycle);
+        const int taken = s.history_count > 1;
+        if (!taken) {
+            s.main_present_cycle = cycle;
+            s.main_present_pending = 1;
+        }
+        return taken;
+    }
+    if (!copied) {
+        // Captures wait a second after a GL failure; the renderer presents meanwhile.
+        s.retry_after = interp_now() + interp_frequency();
+        interp_frame_reset();
+    }
+    return 0;
+}
+
+void interp_frame_presented(int window_width, int window_height) {
+    InterpState& s = interp_state;
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    if (!s.enabled) return;
+    s.last_swap_time = interp_now();
+    if (!s.main_present_pending) return;
+    s.presented_cycle = s.main_present_cycle;
+    s.presented_width = window_width, s.presented_height = window_height;
+    s.main_present_pending = 0;
+}
