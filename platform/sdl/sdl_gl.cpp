@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_gl.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/glx.h>
 
 #include <cstdio>
 
@@ -61,6 +63,16 @@ platform_sdl_gl_context* platform_sdl_gl_context_create(platform_sdl_window* win
 int platform_sdl_gl_make_current(platform_sdl_window* window, platform_sdl_gl_context* context) {
   return SDL_GL_MakeCurrent(window ? sdl_window(window) : nullptr,
                             context ? context->sdl : nullptr) == 0;
+}
+
+int platform_sdl_gl_make_current_surfaceless(platform_sdl_gl_context* context) {
+  if (!context || SDL_GL_GetCurrentContext() != context->sdl) return 0;
+  // SDL2's EGL drivers release the context instead when given no window, so EGL is asked
+  // itself; under GLX, SDL's own call keeps the context.
+  if (epoxy_has_egl() && eglGetCurrentContext() == (EGLContext)context->sdl)
+    return eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, (EGLContext)context->sdl) ==
+           EGL_TRUE;
+  return SDL_GL_MakeCurrent(nullptr, context->sdl) == 0 && glXGetCurrentContext() == (GLXContext)context->sdl;
 }
 
 void platform_sdl_gl_context_destroy(platform_sdl_gl_context* context) {

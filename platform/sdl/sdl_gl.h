@@ -36,6 +36,10 @@ platform_sdl_gl_context* platform_sdl_gl_context_create(platform_sdl_window* win
 /* Makes the context current on the calling thread with its window; null context
  * releases the thread's current one. Returns 0 on failure. */
 int platform_sdl_gl_make_current(platform_sdl_window* window, platform_sdl_gl_context* context);
+/* Keeps the context, current on the calling thread, there without the window, so that another
+ * context may hold the window (EGL lets only one at a time). The context draws into its
+ * framebuffer objects meanwhile. Returns 0 where the driver cannot. */
+int platform_sdl_gl_make_current_surfaceless(platform_sdl_gl_context* context);
 void platform_sdl_gl_context_destroy(platform_sdl_gl_context* context);
 void platform_sdl_gl_swap(platform_sdl_window* window);
 /* 0 immediate, 1 vsync, -1 adaptive. Returns 0 when the driver refuses. */
