@@ -15,6 +15,7 @@
 #include "core/time/vblank.h"
 #include "devices/spu/spu.h"
 #include "gpu/display/gpu_display.h"
+#include "overlays/overlay_loader.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
 #include "state/selfcheck/selfcheck.h"
@@ -66,7 +67,11 @@ void (*replay_probe)(int, uint32_t) = nullptr;
 
 uint64_t host_frame() { return host.frame_number ? host.frame_number() : 0; }
 void clear_input() { std::memset(W.input, 0, sizeof W.input); }
-void overlay_freeze(bool) {}  // no overlay loader in this build
+// No shard loads while a window re-simulates; what missed meanwhile is asked again after.
+void overlay_freeze(bool on) {
+    overlay_set_load_frozen(on);
+    if (!on) overlay_forget_misses();
+}
 
 void end_window() {
     std::free(W.snap);

@@ -1,0 +1,90 @@
+/* The overlay loader: shard libraries of code the game loads at run time, found in the
+ * overlay cache, checked against their manifests and run natively while guest RAM still
+ * holds the code they were compiled from. Guest thread only, but for the initialisation. */
+#ifndef MORVELANT_OVERLAY_LOADER_H
+#define MORVELANT_OVERLAY_LOADER_H
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/cpu/cpu_state.h"
+#include "overlays/overlay_manifest.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Start-up: switches, the service table, the cache scan, the BIOS-resident shards. */
+void overlay_loader_init(const char* cache_root, const char* game_id, uint32_t config_hash);
+/* Back to the state before the initialisation (tests, a new boot). */
+void overlay_loader_reset(void);
+int overlay_loader_active(void);
+
+/* The cache scan: both indexes rebuilt, the inventory printed when asked. */
+void scan_overlay_cache(void);
+int overlay_cache_count(void);
+/* Rescans, preloads BIOS-resident shards and forgets misses, unless loading is frozen. */
+void overlay_rescan(void);
+int overlay_preload_resident(void);
+
+/* Loads one shard library: the number of candidates, -1 for a known pair, 0 for none. */
+int shard_load(const char* path, void* handle);
+int overlay_load_on_demand(uint32_t segment, uint32_t pc);
+void overlay_set_load_frozen(int flag);
+int overlay_load_frozen(void);
+void overlay_forget_misses(void);
+
+int overlay_register_candidate(uint32_t entry, void (*fn)(cpu_state*), const OverlayManifestRecord* record,
+                               int owner, int priority);
+/* 1 when native code ran for pc (ctx advanced as the code left it), 0 to interpret. */
+int run_native_at(cpu_state* ctx, uint32_t pc);
+int overlay_try_native_from_interp(cpu_state* ctx, uint32_t pc);
+int overlay_try_native_block(cpu_state* ctx, uint32_t pc);
+int overlay_entry_marked(uint32_t pc);
+
+/* Service slots 1 and 2. */
+void overlay_irq_check(cpu_state* ctx);
+void overlay_irq_check_at(cpu_state* ctx, uint32_t target);
+int overlay_irq_suppressed(void);
+
+/* From the memory bus: a store into a native code page; a state load. */
+void overlay_blacklist_written(uint32_t address, uint32_t length);
+int overlay_force_revalidate(void);
+void overlay_miss_cache_bump(void);
+
+void overlay_set_native_exec(int flag);
+void overlay_set_diff_mode(int flag);
+void overlay_set_irq_suppress(int flag, uint32_t rate_limit);
+int overlay_native_block_add(uint32_t pc);
+void overlay_native_block_clear(void);
+int overlay_native_block_list(uint32_t* out, int capacity);
+
+int32_t overlay_unit_depth(void);
+uint32_t overlay_native_in_progress_pc(void);
+int overlay_registered_region_count(void);
+const char* overlay_last_message(void);
+const char* overlay_cache_root(void);
+const char* overlay_game_id(void);
+
+typedef struct overlay_loader_counts {
+    int active, frozen, valid, candidates, libraries, checked_regions, rows, cache_entries;
+    uint32_t last_crc, transitions, stale_marks, revalidations, crc_recomputes, selfmod_blacklists;
+    uint32_t no_manifest, duplicates, last_selfmod_pc, last_selfmod_addr, last_selfmod_len;
+    uint64_t native_dispatches, misses, would_run, calls_total, fast_accepts, dropped, block_hits;
+    uint64_t irq_outcome[6], irq_suppressed_calls, decline_calls;
+    uint64_t load_us_last, load_us_max, load_us_total;
+    int row_overflow, page_overflow, demand_load;
+} overlay_loader_counts;
+void overlay_loader_counters(overlay_loader_counts* out);
+
+/* The candidate table's JSON texts. */
+int overlay_candidate_list(char* text, size_t size);
+int overlay_candidates_at(uint32_t pc, char* text, size_t size);
+
+/* Wires the loader into the interpreter, the code pages, the scheduler slice and the run
+ * report. */
+void overlay_loader_install(void);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,155 @@
+// Native execution through the interpreter: a shard loads when interpreted code calls a
+// function the cache has, runs in its place and leaves the machine as the interpreter
+// would; a store into a running function, or changed code, keeps it from running.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/bus/mem.h"
+#include "headless_machine.h"
+#include "overlays/overlay_loader.h"
+#include "shard_cache.h"
+
+namespace {
+
+using namespace overlay_test;
+
+class NativeShards : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+    void TearDown() override { overlay_loader_reset(); }
+    void fresh() {
+        overlay_loader_reset();
+        vt_test::reset_core_modules(cpu_);
+        vt_test::install_run_hooks();
+        overlay_loader_install();
+        put_program();
+    }
+    void start() { overlay_loader_init(cache_.root().c_str(), ShardCache::kGame, 0); }
+    // main(a0, a1) from the interpreter, to its return to PC 0.
+    void run_main() {
+        cpu_.r[4] = 5;
+        cpu_.r[5] = 7;
+        cpu_.r[29] = 0x801FF000u;
+        cpu_.r[31] = 0;
+        ASSERT_EQ(vt_test::interpret_blocks(cpu_, 0x80100000u, 1000), 0u);
+    }
+    uint32_t word(uint32_t addr) const {
+        uint32_t w;
+        std::memcpy(&w, mem_ram() + (addr & 0x1FFFFFu), 4);
+        return w;
+    }
+    overlay_loader_counts counts() const {
+        overlay_loader_counts c;
+        overlay_loader_counters(&c);
+        return c;
+    }
+    // A request for pc as the interpreter makes it, with the return address set.
+    int request(uint32_t pc) {
+        cpu_.r[31] = 0x80100010u;
+        cpu_.pc = 0;
+        return overlay_try_native_from_interp(&cpu_, pc);
+    }
+
+    cpu_state cpu_{};
+    ShardCache cache_;
+};
+
+TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {
+    run_main();
+    const cpu_state interpreted = cpu_;
+    ASSERT_EQ(interpreted.r[2], 12u);
+    ASSERT_EQ(word(kTag), 0u);
+    const struct {
+        const char* what;
+        bool gcc, tcc, ahead;  // which shards lie in the cache; loaded before the run
+        uint32_t tag;
+    } cases[] = {
+        {"a gcc shard", true, false, false, 0x6CC},
+        {"a tcc shard", false, true, false, 0x7CC},
+        {"both: the gcc one is loaded", true, true, false, 0x6CC},
+        {"both loaded: the gcc one runs", true, true, true, 0x6CC},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::filesystem::remove_all(cache_.root());
+        std::vector<std::string> paths;
+        if (c.gcc) paths.push_back(cache_.put("gcc", "good", "80100000_00000001.so", records_ab()));
+        if (c.tcc) paths.push_back(cache_.put("tcc", "tcc", "80100000_00000001.so", records_ab()));
+        start();
+        if (c.ahead)
+            for (const std::string& p : paths) ASSERT_EQ(shard_load(p.c_str(), nullptr), 2) << overlay_last_message();
+        run_main();
+        EXPECT_EQ(word(kTag), c.tag) << c.what;
+        EXPECT_EQ(counts().native_dispatches, 1u) << c.what;
+        if (!c.ahead)
+            EXPECT_EQ(overlay_last_message(), "loaded " + paths[0] + " -> 2 candidates (0 no-manifest)") << c.what;
+        for (int r = 1; r < 32; ++r) EXPECT_EQ(cpu_.r[r], interpreted.r[r]) << c.what << " r" << r;
+        EXPECT_EQ(cpu_.hi, interpreted.hi) << c.what;
+        EXPECT_EQ(cpu_.lo, interpreted.lo) << c.what;
+    }
+}
+
+TEST_F(NativeShards, AStoreIntoTheRunningFunctionBlacklistsIt) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    cpu_.r[6] = kFuncB + 8;  // its own delay slot, rewritten with the same word
+    cpu_.r[8] = 0;
+    ASSERT_EQ(request(kFuncB), 1) << overlay_last_message();
+    EXPECT_EQ(std::string(overlay_last_message()), "blacklist self-mod entry 0x80101010 (write 0x00101018)");
+    EXPECT_EQ(counts().selfmod_blacklists, 1u);
+    EXPECT_EQ(request(kFuncB), 0) << "never again";
+    EXPECT_EQ(request(kFuncA), 1) << "the other function of the shard still runs";
+}
+
+TEST_F(NativeShards, RewrittenCodeIsCheckedOnceAndRunsWhileItMatches) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    ASSERT_EQ(request(kFuncA), 1);
+    const overlay_loader_counts loaded = counts();
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().crc_recomputes, loaded.crc_recomputes) << "an untouched candidate needs no CRC";
+
+    mem_host_write32(kFuncA, kCodeA[0]);  // the same bytes again
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().crc_recomputes, loaded.crc_recomputes + 1);
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().crc_recomputes, loaded.crc_recomputes + 1);
+
+    mem_host_write32(kFuncA, 0x00851023u);  // subu: not the compiled code
+    EXPECT_EQ(request(kFuncA), 0);
+    EXPECT_EQ(counts().valid, 1);
+    mem_host_write32(kFuncA, kCodeA[0]);
+    EXPECT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().revalidations, 1u);
+    EXPECT_EQ(counts().valid, 2);
+}
+
+TEST_F(NativeShards, AnInteriorEntryWithoutALabelDeclines) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    ASSERT_EQ(request(kFuncA), 1);
+    const uint64_t ran = counts().native_dispatches;
+    EXPECT_EQ(request(kFuncA + 4), 0);
+    EXPECT_EQ(counts().native_dispatches, ran) << "the declined call is taken back";
+    EXPECT_EQ(counts().decline_calls, 1u);
+}
+
+TEST_F(NativeShards, SwitchesKeepCodeInTheInterpreter) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    overlay_set_native_exec(0);
+    EXPECT_EQ(request(kFuncA), 0);
+    overlay_set_native_exec(1);
+    EXPECT_EQ(overlay_native_block_add(kFuncA), 1);
+    EXPECT_EQ(request(kFuncA), 0);
+    EXPECT_EQ(counts().block_hits, 1u);
+    overlay_native_block_clear();
+    EXPECT_EQ(request(kFuncA), 1);
+    overlay_set_load_frozen(1);
+    EXPECT_EQ(overlay_load_on_demand(0x80000000u, kFuncB), 0) << "frozen";
+}
+
+}  // namespace
