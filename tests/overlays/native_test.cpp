@@ -8,43 +8,24 @@
 #include <vector>
 
 #include "core/bus/mem.h"
-#include "headless_machine.h"
-#include "overlays/overlay_loader.h"
-#include "shard_cache.h"
+#include "overlay_machine.h"
 
 namespace {
 
 using namespace overlay_test;
 
-class NativeShards : public ::testing::Test {
+class NativeShards : public OverlayMachine {
 protected:
-    void SetUp() override { fresh(); }
-    void TearDown() override { overlay_loader_reset(); }
-    void fresh() {
-        overlay_loader_reset();
-        vt_test::reset_core_modules(cpu_);
-        vt_test::install_run_hooks();
-        overlay_loader_install();
-        put_program();
-    }
-    void start() { overlay_loader_init(cache_.root().c_str(), ShardCache::kGame, 0); }
-    // main(a0, a1) from the interpreter, to its return to PC 0.
-    void run_main() {
-        cpu_.r[4] = 5;
-        cpu_.r[5] = 7;
-        cpu_.r[29] = 0x801FF000u;
-        cpu_.r[31] = 0;
-        ASSERT_EQ(vt_test::interpret_blocks(cpu_, 0x80100000u, 1000), 0u);
-    }
+    NativeShards() : OverlayMachine([] {
+        std::vector<uint32_t> code = kCodeA;
+        code.push_back(0);
+        code.insert(code.end(), kCodeB.begin(), kCodeB.end());
+        return code;
+    }()) {}
     uint32_t word(uint32_t addr) const {
         uint32_t w;
         std::memcpy(&w, mem_ram() + (addr & 0x1FFFFFu), 4);
         return w;
-    }
-    overlay_loader_counts counts() const {
-        overlay_loader_counts c;
-        overlay_loader_counters(&c);
-        return c;
     }
     // A request for pc as the interpreter makes it, with the return address set.
     int request(uint32_t pc) {
@@ -52,9 +33,6 @@ protected:
         cpu_.pc = 0;
         return overlay_try_native_from_interp(&cpu_, pc);
     }
-
-    cpu_state cpu_{};
-    ShardCache cache_;
 };
 
 TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {

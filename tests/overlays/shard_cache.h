@@ -38,12 +38,6 @@ inline void put_code(uint32_t addr, const std::vector<uint32_t>& words) {
     mem_mark_pages_dirty(addr & 0x1FFFFFu, uint32_t(words.size() * 4));
 }
 
-inline void put_program() {
-    put_code(0x80100000u, kMain);
-    put_code(kFuncA, kCodeA);
-    put_code(kFuncB, kCodeB);
-}
-
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

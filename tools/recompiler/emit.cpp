@@ -109,7 +109,7 @@ public:
         // The pc the caller vouched for is taken at every entry, so none is left standing.
         if (held_) head << "    int qt = 0, jq = 0;\n    const uint32_t qv = vt_held_take();\n    (void)qt, (void)jq, (void)qv;\n";
         else if (policy_.game) head << "    slice_quiet.held_pc = 0;\n";
-        if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
+        if (!policy_.game && !policy_.shard) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << cd_read_step(policy_, image_, f_);
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
         if (!policy_.game)
@@ -117,7 +117,8 @@ public:
         for (uint32_t l : f_.labels)
             head << "        case " << hex(image_.resume_name(l)) << ": " << (held_ && starts_run(l) ? "qt = vt_held_at(qv, " + hex(l) + "); " : "")
                  << "goto " << label(l) << ";\n";
-        head << "        default: break;\n        }\n    }\n";
+        head << (policy_.shard ? "        default: vt_ov_decline(cpu, v); return;\n" : "        default: break;\n")
+             << "        }\n    }\n";
         head << game_top(policy_, f_.entry);
         // The mod hooks at the top may run anything before the entry.
         if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = vt_held_at(qv, " << hex(f_.entry) << ");\n";

@@ -140,7 +140,7 @@ std::string mod_site_insn(const EmitPolicy& policy, uint32_t pc, uint32_t w, con
     return "if (mod_counts.instruction) { mod_instruction_hook(cpu, " + p + ", " + word + "); } " + body;
 }
 
-std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }
+std::string checkpoint(const EmitPolicy& policy) { return policy.shard ? "vt_ov_cp" : policy.game ? "vt_cpg" : "vt_cp"; }
 
 std::string site_hooks(const EmitPolicy& policy, const GuestImage& image, std::initializer_list<uint32_t> sites) {
     std::string s;

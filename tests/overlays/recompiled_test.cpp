@@ -1,0 +1,89 @@
+// Shards the way the overlay compile makes them: psx_recompiler --overlay translates a
+// tiny overlay, gcc and tcc compile it, --seal writes the library's digest into its
+// manifest; the shard then loads when the interpreter reaches its code and leaves the
+// machine as the interpreter does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/bus/mem.h"
+#include "overlay_machine.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace overlay_test;
+
+// A at 0x80101000 (v0 = a0 + a1), then a loop (v0 += 1 a0 times) at 0x8010100C.
+const std::vector<uint32_t> kOverlay = {0x00851021u, 0x03E00008u, 0u,          0x10800005u, 0u, 0x24420001u,
+                                        0x2484FFFFu, 0x1480FFFDu, 0u,          0x03E00008u, 0u};
+constexpr uint32_t kLoop = 0x8010100Cu;
+
+class RecompiledShards : public OverlayMachine {
+protected:
+    RecompiledShards() : OverlayMachine(kOverlay) {}
+    // The shard of kOverlay compiled by `cc` into the cache's folder of `flavor`.
+    std::string build(const std::string& cc, const std::string& flavor) {
+        const std::string image = work_.path() + "/overlay.bin", c = work_.path() + "/" + flavor + ".c";
+        std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(kOverlay.data()),
+                                                     std::streamsize(kOverlay.size() * 4));
+        EXPECT_EQ(vt_test::run_tool({VT_RECOMPILER, "--overlay", "0x80101000", image, "--entry", "0x80101000",
+                                     "--entry", "0x8010100C", "-o", c}),
+                  0);
+        const std::string lib = cache_.folder(flavor) + "/80100000_00000001.so";
+        EXPECT_EQ(vt_test::run_tool({cc, "-shared", "-fPIC", "-O1", "-w", "-I", VT_SOURCE_DIR "/tools/recompiler/rt",
+                                     "-I", VT_SOURCE_DIR "/runtime", "-o", lib, c}),
+                  0)
+            << cc;
+        const std::string ranges = work_.path() + "/" + flavor + ".ranges";
+        EXPECT_EQ(vt_test::run_tool({VT_RECOMPILER, "--seal", ranges, lib}), 0);
+        std::filesystem::copy_file(ranges, cache_.folder(flavor) + "/80100000_00000001.ranges",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return lib;
+    }
+    vt_test::TempDir work_;
+};
+
+TEST_F(RecompiledShards, TheManifestNamesEveryEntryWithItsCode) {
+    build("gcc", "gcc");
+    const std::string ranges = read_file(cache_.folder("gcc") + "/80100000_00000001.ranges");
+    char expect[200];
+    std::snprintf(expect, sizeof expect, "S 80000000\nF 80101000 %08X\nR 80101000 0000000C\nF 8010100C %08X\n",
+                  crc32(kOverlay.data(), 12), crc32(kOverlay.data() + 3, 32));
+    EXPECT_NE(ranges.find(expect), std::string::npos) << ranges;
+    EXPECT_EQ(ranges.rfind("# morvelant shard sha256 ", 0), 0u) << ranges;
+}
+
+TEST_F(RecompiledShards, GccAndTccShardsRunWhereTheInterpreterWould) {
+    run_main();
+    const cpu_state interpreted = cpu_;
+    ASSERT_EQ(interpreted.r[2], 12u);
+    for (const char* cc : {"gcc", "tcc"}) {
+        fresh();
+        std::filesystem::remove_all(cache_.root());
+        const std::string lib = build(cc, cc);
+        start();
+        run_main();
+        EXPECT_EQ(overlay_last_message(), "loaded " + lib + " -> 2 candidates (0 no-manifest)") << cc;
+        EXPECT_EQ(counts().native_dispatches, 1u) << cc;
+        for (int r = 1; r < 32; ++r) EXPECT_EQ(cpu_.r[r], interpreted.r[r]) << cc << " r" << r;
+        // The loop, asked for directly, counts as the interpreter would.
+        cpu_.r[2] = 0;
+        cpu_.r[4] = 1000;
+        cpu_.r[31] = 0x80100010u;
+        cpu_.pc = 0;
+        ASSERT_EQ(overlay_try_native_from_interp(&cpu_, kLoop), 1) << cc << ": " << overlay_last_message();
+        EXPECT_EQ(cpu_.r[2], 1000u) << cc;
+        EXPECT_EQ(cpu_.r[4], 0u) << cc;
+        EXPECT_EQ(cpu_.pc, 0x80100010u) << cc;
+        // An interior pc without a label is declined.
+        cpu_.pc = 0;
+        EXPECT_EQ(overlay_try_native_from_interp(&cpu_, kLoop + 4), 0) << cc;
+    }
+}
+
+}  // namespace
