@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/cpu/cpu_timing.h"
+#include "core/cpu/timed_run.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/game_dispatch.h"
 #include "core/dispatch/run_loop.h"
@@ -32,6 +33,10 @@ overlay_decline_state overlay_declined;
 namespace {
 
 OverlayServices table;
+
+// Shard code calls this directly and nothing else in the program does: kept linked (and
+// so exported) for it.
+__attribute__((used)) void* const shard_only_entries[] = {reinterpret_cast<void*>(timed_run_leave)};
 
 template <typename T>
 void* at(T* p) {

@@ -12,7 +12,7 @@
 
 #include "core/bus/mem.h"
 #include "overlay_machine.h"
-#include "tool_run.h"
+#include "shard_build.h"
 
 namespace {
 
@@ -26,23 +26,9 @@ constexpr uint32_t kLoop = 0x8010100Cu;
 class RecompiledShards : public OverlayMachine {
 protected:
     RecompiledShards() : OverlayMachine(kOverlay) {}
-    // The shard of kOverlay compiled by `cc` into the cache's folder of `flavor`.
     std::string build(const std::string& cc, const std::string& flavor) {
-        const std::string image = work_.path() + "/overlay.bin", c = work_.path() + "/" + flavor + ".c";
-        std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(kOverlay.data()),
-                                                     std::streamsize(kOverlay.size() * 4));
-        EXPECT_EQ(vt_test::run_tool({VT_RECOMPILER, "--overlay", "0x80101000", image, "--entry", "0x80101000",
-                                     "--entry", "0x8010100C", "-o", c}),
-                  0);
-        const std::string lib = cache_.folder(flavor) + "/80100000_00000001.so";
-        EXPECT_EQ(vt_test::run_tool({cc, "-shared", "-fPIC", "-O1", "-w", "-I", VT_SOURCE_DIR "/tools/recompiler/rt",
-                                     "-I", VT_SOURCE_DIR "/runtime", "-o", lib, c}),
-                  0)
-            << cc;
-        const std::string ranges = work_.path() + "/" + flavor + ".ranges";
-        EXPECT_EQ(vt_test::run_tool({VT_RECOMPILER, "--seal", ranges, lib}), 0);
-        std::filesystem::copy_file(ranges, cache_.folder(flavor) + "/80100000_00000001.ranges",
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string lib = build_shard(cache_, work_.path(), cc, flavor, kOverlay, {"0x80101000", "0x8010100C"});
+        EXPECT_NE(lib, "") << cc;
         return lib;
     }
     vt_test::TempDir work_;

@@ -124,7 +124,7 @@ public:
         if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = vt_held_at(qv, " << hex(f_.entry) << ");\n";
         head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    " << (held_ ? "qt = vt_cpq(cpu, jt, jq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
+            out_ << "jr_dispatch:\n    " << (held_ ? std::string(policy_.shard ? "qt = vt_ov_cpq" : "qt = vt_cpq") + "(cpu, jt, jq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
                  << (switch_used_ ? "jr_switch:\n" : "") << "    switch (jt) {\n";
             // qt stands only on the way into a run.
             const auto into = [this](uint32_t l) { return held_ && !starts_run(l) ? "qt = 0; " : ""; };
@@ -545,7 +545,7 @@ private:
         const std::string held = plain ? held_at(a) : "0";
         const bool into = held_ && has(target) && starts_run(target);
         if (held == "0" && !into) return checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
-        return std::string(into ? "qt = " : "") + "vt_cpq(cpu, " + hex(target) + ", " + held + "); ";
+        return std::string(into ? "qt = " : "") + std::string(policy_.shard ? "vt_ov_cpq" : "vt_cpq") + "(cpu, " + hex(target) + ", " + held + "); ";
     }
     std::string irq_guard(size_t r) const { return irq_loads_.count(r) ? std::string(" ") + kIrqFlag + " = 0;" : ""; }
     const Run& run_of(uint32_t a) const { return plan_.runs[plan_.at.at(a).first]; }

@@ -9,7 +9,7 @@
 namespace recomp {
 
 std::string game_top(const EmitPolicy& policy, uint32_t entry) {
-    if (!policy.game) return "";
+    if (!policy.game || policy.shard) return "";
     const std::string e = hex(entry);
     std::string s = "    dispatch_current_entry = " + e + ";\n";
     // Either hook may take the call over; it has set pc then.
