@@ -1,5 +1,6 @@
 // The loader's places in the rest of the runtime: the interpreter's requests, the code
 // pages' stores and state loads, the scheduler slice's unit depth, the run report.
+#include "core/bios/bios_module.h"
 #include "core/bus/code_pages.h"
 #include "core/interp/interp.h"
 #include "core/report/report_sources.h"
@@ -90,6 +91,7 @@ void overlay_loader_install(void) {
     code_pages_set_overlay_hooks(&hooks);
     interp_set_overlay_entry(overlay_try_native_from_interp, overlay_entry_marked);
     report_source.overlay_loader = report;
+    bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // The service table: the slots shards and the BIOS module reach by number.
 #include <gtest/gtest.h>
 
+#include "core/bios/bios_module.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 #include "mods/mod_entry.h"
@@ -49,6 +50,17 @@ TEST(OverlayIrqChecks, RateLimitThreeLetsTheThirdAndSixthThrough) {
     EXPECT_EQ(overlay_irq_suppressed(), 1);
     overlay_set_irq_suppress(0, 0);
     EXPECT_EQ(overlay_irq_suppressed(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OverlayServices, TheBiosModuleGetsTheSameTable) {
+    overlay_loader_install();
+    EXPECT_EQ(bios_module_service_table(), const_cast<const void* const*>(overlay_service_table()));
+    bios_module_use_service_table(nullptr);
+    EXPECT_NE(bios_module_service_table(), const_cast<const void* const*>(overlay_service_table()));
 }
 
 }  // namespace
