@@ -70,3 +70,58 @@ int overlay_candidates_at(uint32_t pc, char* text, size_t size) {
 }
 
 }  // extern "C"
+
+namespace {
+
+const char* const kRegNames[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2",
+                                   "t3",   "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
+                                   "s6",   "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"};
+
+void shadow_record(Text& t, const ShadowRecord& r) {
+    t.add("{\"seq\":%llu,\"addr\":\"0x%08X\",\"kind\":%d,\"index\":%d,\"reg\":%d,\"reg_native\":\"0x%08X\","
+          "\"reg_interp\":\"0x%08X\",\"hi\":%d,\"lo\":%d,\"ram_off\":%lld,\"ram_native\":\"0x%08X\","
+          "\"ram_interp\":\"0x%08X\",\"cycle_native\":%llu,\"cycle_interp\":%llu,\"trace_ops\":%u,\"replay_ops\":%u,"
+          "\"trace_kind\":%d,\"trace_pc\":\"0x%08X\",\"trace_addr\":\"0x%08X\",\"trace_expected\":\"0x%08X\","
+          "\"trace_actual\":\"0x%08X\"}",
+          (unsigned long long)r.seq, r.addr, r.kind, r.index, r.reg, r.reg_native, r.reg_interp, r.hi, r.lo,
+          (long long)r.ram_off, r.ram_native, r.ram_interp, (unsigned long long)r.cycle_native,
+          (unsigned long long)r.cycle_interp, r.trace_ops, r.replay_ops, r.trace_kind, r.trace_pc, r.trace_addr,
+          r.trace_expected, r.trace_actual);
+}
+
+}  // namespace
+
+extern "C" {
+
+int overlay_shadow_json(char* text, size_t size) {
+    if (!text || size < 3) return 0;
+    Text t{text, size};
+    t.add("{\"diff_mode\":%d,\"shadow_calls\":%llu,\"divergences\":%llu,\"skipped_device\":%llu,"
+          "\"interior_gated\":%llu,\"in_shadow\":%d,\"native_exec\":%d,\"escapes\":%u,\"escapes_native\":%u,"
+          "\"records\":[",
+          L.diff_mode, (unsigned long long)S.calls, (unsigned long long)S.divergences,
+          (unsigned long long)S.skipped_device, (unsigned long long)L.gated, S.in_shadow, L.native_exec,
+          unsigned(S.escapes), unsigned(S.escapes_native));
+    for (int i = 0; i < S.record_count && t.room() >= 200; ++i) {
+        if (i) t.add(",");
+        shadow_record(t, S.records[i]);
+    }
+    t.add("]}");
+    return int(t.n);
+}
+
+int overlay_shadow_detail_json(char* text, size_t size) {
+    if (!text || size < 3) return 0;
+    Text t{text, size};
+    const cpu_state &n = S.first_native, &i = S.first_interp;
+    t.add("{\"captured\":%d,\"addr\":\"0x%08X\",\"regs\":[", S.captured, S.first_addr);
+    for (int r = 0, k = 0; r < 32 && S.captured; ++r)
+        if (n.r[r] != i.r[r])
+            t.add("%s{\"r\":%d,\"name\":\"%s\",\"native\":\"0x%08X\",\"interp\":\"0x%08X\"}", k++ ? "," : "", r,
+                  kRegNames[r], n.r[r], i.r[r]);
+    t.add("],\"hi\":{\"native\":\"0x%08X\",\"interp\":\"0x%08X\"},\"lo\":{\"native\":\"0x%08X\",\"interp\":\"0x%08X\"}}",
+          n.hi, i.hi, n.lo, i.lo);
+    return int(t.n);
+}
+
+}  // extern "C"

@@ -73,12 +73,17 @@ typedef struct overlay_loader_counts {
     uint64_t irq_outcome[6], irq_suppressed_calls, decline_calls;
     uint64_t load_us_last, load_us_max, load_us_total;
     int row_overflow, page_overflow, demand_load;
+    uint64_t shadow_calls, divergences, skipped_device, gated;
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
 
 /* The candidate table's JSON texts. */
 int overlay_candidate_list(char* text, size_t size);
 int overlay_candidates_at(uint32_t pc, char* text, size_t size);
+/* The shadow comparison's summary with its divergence records, and the registers of the
+ * first divergence. */
+int overlay_shadow_json(char* text, size_t size);
+int overlay_shadow_detail_json(char* text, size_t size);
 
 /* Wires the loader into the interpreter, the code pages, the scheduler slice and the run
  * report. */

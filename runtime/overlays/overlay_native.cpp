@@ -103,8 +103,12 @@ int chain_pass(cpu_state* ctx, int chain, uint32_t segment, uint32_t p) {
         if (c.segment != segment || c.state == 2 || !candidate_usable(i)) continue;
         if (c.device_touch) return 0;
         if (gated(c, p) && !L.in_shadow) {
-            ++L.gated;
-            return 0;  // the shadow comparison is not in this build
+            if (irq_in_handler()) {
+                ++L.gated;
+                return 0;
+            }
+            shadow_run(ctx, i, p | segment);
+            return 1;
         }
         if (!L.native_exec) {
             ++L.would_run;
@@ -205,6 +209,7 @@ void overlay_loader_reset(void) {
     std::memset(T.page_head, 0xFF, sizeof T.page_head);
     T.reg_gen = T.miss_gen = T.loaded_gen = 1;
     L = LoaderState{};
+    S = ShadowState{};
     overlay_declined = overlay_decline_state{};
 }
 

@@ -176,6 +176,38 @@ void warm_cancel_all();
 
 }  // namespace overlay_detail
 
+namespace overlay_detail {
+
+constexpr int kShadowRecords = 512;
+
+struct ShadowRecord {
+    uint64_t seq;
+    uint32_t addr;
+    int kind, index, reg;
+    uint32_t reg_native, reg_interp;
+    int hi, lo;
+    int64_t ram_off;
+    uint32_t ram_native, ram_interp;
+    uint64_t cycle_native, cycle_interp;
+    uint32_t trace_ops, replay_ops;
+    int trace_kind;
+    uint32_t trace_pc, trace_addr, trace_expected, trace_actual;
+};
+
+struct ShadowState {
+    bool in_shadow, captured;
+    uint64_t calls, divergences, skipped_device, escapes, escapes_native;
+    ShadowRecord records[kShadowRecords];
+    int record_count;
+    uint32_t first_addr;
+    cpu_state first_native, first_interp;
+};
+
+extern ShadowState S;
+void shadow_run(cpu_state* ctx, int index, uint32_t pc);
+
+}  // namespace overlay_detail
+
 struct platform_dynlib;
 
 namespace overlay_detail {

@@ -84,6 +84,10 @@ void overlay_loader_counters(overlay_loader_counts* out) {
     out->row_overflow = T.row_overflow;
     out->page_overflow = T.page_overflow;
     out->demand_load = L.demand_load;
+    out->shadow_calls = S.calls;
+    out->divergences = S.divergences;
+    out->skipped_device = S.skipped_device;
+    out->gated = L.gated;
 }
 
 void overlay_loader_install(void) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/bus/memlog.h"
 #include "headless_machine.h"
 #include "overlays/overlay_loader.h"
 #include "shard_cache.h"
@@ -20,6 +21,7 @@ protected:
         overlay_loader_reset();
         vt_test::reset_core_modules(cpu_);
         vt_test::install_run_hooks();
+        memlog_install();  // start-up's record and replay of bus accesses, for diff mode
         overlay_loader_install();
         put_code(0x80100000u, kMain);
         put_code(kFuncA, code_);

@@ -18,10 +18,7 @@ namespace {
 
 using namespace overlay_test;
 
-// A at 0x80101000 (v0 = a0 + a1), then a loop (v0 += 1 a0 times) at 0x8010100C.
-const std::vector<uint32_t> kOverlay = {0x00851021u, 0x03E00008u, 0u,          0x10800005u, 0u, 0x24420001u,
-                                        0x2484FFFFu, 0x1480FFFDu, 0u,          0x03E00008u, 0u};
-constexpr uint32_t kLoop = 0x8010100Cu;
+const std::vector<uint32_t>& kOverlay = kOverlayCode;
 
 class RecompiledShards : public OverlayMachine {
 protected:

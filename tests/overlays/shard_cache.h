@@ -30,6 +30,12 @@ inline const std::vector<uint32_t> kMain = {0x27BDFFF8u, 0xAFBF0000u, 0x0C040400
 inline const std::vector<uint32_t> kCodeA = {0x00851021u, 0x03E00008u, 0u};  // addu v0,a0,a1; jr ra; nop
 inline const std::vector<uint32_t> kCodeB = {0xACC80000u, 0x03E00008u, 0u};  // sw t0,0(a2); jr ra; nop
 
+// Overlay code for the recompiler: A at 0x80101000 (v0 = a0 + a1), then a loop (v0 += 1
+// a0 times) at 0x8010100C.
+inline const std::vector<uint32_t> kOverlayCode = {0x00851021u, 0x03E00008u, 0u, 0x10800005u, 0u, 0x24420001u,
+                                                   0x2484FFFFu, 0x1480FFFDu, 0u, 0x03E00008u, 0u};
+constexpr uint32_t kLoop = 0x8010100Cu;
+
 inline uint32_t crc_of(const std::vector<uint32_t>& words) { return crc32(words.data(), words.size() * 4); }
 
 // Writes words into guest RAM as a loader would (the pages then need interpretation).

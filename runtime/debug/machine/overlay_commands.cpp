@@ -1,5 +1,5 @@
-// The overlay loader and native execution commands: the loader's state, its candidates
-// and its switches. The native call ring, the shadow comparison, the fingerprint log and
+// The overlay loader and native execution commands: the loader's state, its candidates,
+// its shadow comparison and its switches. The native call ring, the fingerprint log and
 // the probe are not in this build and answer so. The static entry list is never linked
 // into this program.
 #include <cstdlib>
@@ -21,6 +21,20 @@ void add_escaped(ReplyText& r, const char* s, size_t most) {
         else if (static_cast<unsigned char>(*s) >= 0x20) r.add("%c", *s);
     }
 }
+
+// A JSON text of the loader's written into an area of `size`, wrapped as `key`.
+void reply_text(int32_t id, const char* key, size_t size, int (*write)(char*, size_t)) {
+    char* text = static_cast<char*>(std::malloc(size));
+    if (!text) return debug_reply_error(id, "oom");
+    write(text, size);
+    ReplyText r(size + 64);
+    r.add("{\"id\":%d,\"ok\":true,\"%s\":%s}\n", id, key, text);
+    std::free(text);
+    r.send();
+}
+
+uint32_t candidates_pc;
+int candidates_at(char* text, size_t size) { return overlay_candidates_at(candidates_pc, text, size); }
 
 void reply_switch(int32_t id, const char* key, int value) {
     ReplyText r(128);
@@ -60,16 +74,8 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
 }
 
 void cmd_overlay_candidates(int32_t id, const char* request) {
-    const size_t size = 64 * 1024;
-    char* text = static_cast<char*>(std::malloc(size));
-    if (!text) return debug_reply_error(id, "oom");
-    uint32_t pc = 0;
-    if (debug_arg_hex(request, "pc", &pc)) overlay_candidates_at(pc, text, size);
-    else overlay_candidate_list(text, size);
-    ReplyText r(size + 64);
-    r.add("{\"id\":%d,\"ok\":true,\"candidates\":%s}\n", id, text);
-    std::free(text);
-    r.send();
+    const bool at = debug_arg_hex(request, "pc", &candidates_pc);
+    reply_text(id, "candidates", 64 * 1024, at ? candidates_at : overlay_candidate_list);
 }
 
 void cmd_overlay_static_entries(int32_t id, const char*) {
@@ -116,8 +122,8 @@ void cmd_overlay_diff_off(int32_t id, const char*) {
     reply_switch(id, "diff_mode", 0);
 }
 
-void cmd_overlay_shadow_dump(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
-void cmd_overlay_shadow_detail(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
+void cmd_overlay_shadow_dump(int32_t id, const char*) { reply_text(id, "shadow", 256 * 1024, overlay_shadow_json); }
+void cmd_overlay_shadow_detail(int32_t id, const char*) { reply_text(id, "detail", 8192, overlay_shadow_detail_json); }
 void cmd_overlay_fp_dump(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
 
 void cmd_overlay_irq_suppress_on(int32_t id, const char*) {

@@ -4,7 +4,8 @@
  *   0x80101010: sw t0, 0(a2); jr ra; nop
  * The first also stores the shard's tag at 0x801FFF00, so a test sees which shard ran.
  * Variants: SHARD_ABI, SHARD_PAIR, SHARD_NO_B (lacks the second), SHARD_EXTRA (one
- * function no manifest names), SHARD_TEN (ten more functions at 0x80102000 + 16 n). */
+ * function no manifest names), SHARD_TEN (ten more functions at 0x80102000 + 16 n),
+ * SHARD_T0 (the first stores no tag but leaves t0 changed, as no interpreter would). */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,7 +52,11 @@ static int at_top(cpu_state* cpu) {
 
 EXPORT void func_80101000(cpu_state* cpu) {
     if (!at_top(cpu)) return;
+#ifdef SHARD_T0
+    cpu->r[8] = 0xBADu;
+#else
     cpu->write32(0x801FFF00u, SHARD_TAG);
+#endif
     cpu->r[2] = cpu->r[4] + cpu->r[5];
     ((check_fn)services[2])(cpu, cpu->r[31]);
     cpu->pc = cpu->r[31];
