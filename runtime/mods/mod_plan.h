@@ -2,8 +2,11 @@
 // activates, and the few fields of the resolution that arming and the plan queries read.
 // The package manager fills the rest of the resolution when it resolves a selection.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
+
+#include "mods/packages/mod_package.h"
 
 namespace MorvelantV4 {
 
@@ -24,6 +27,7 @@ struct ModResolution {
     std::vector<std::string> packages;  // the package ids taking part, in plan order
     std::vector<ModPlanPlugin> plugins;
     std::vector<std::string> errors;
+    std::map<std::string, ModSelection> selections;  // after requirement expansion; only when ok
 };
 
 }  // namespace MorvelantV4

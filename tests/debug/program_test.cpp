@@ -97,6 +97,30 @@ TEST(DebugProgram, QuitEndsTheRunInOrder) {
     EXPECT_EQ(report(box)["exit_origin"], "tcp_quit");
 }
 
+// The scanlines the game description configures are the ones the running program
+// reports and toggles.
+TEST(DebugProgram, TheConfiguredScanlinesAreInForce) {
+    struct Case {
+        const char* video;
+        int on, pct;
+    };
+    for (const Case& c : {Case{"", 0, 50}, Case{"scanlines = true\nscanline_strength = 0.75\n", 1, 75}}) {
+        Sandbox box;
+        const std::string toml =
+            box.write("game.toml", vt_test::read_file(guest_file("demo-live.toml")) + "\n[video]\n" + c.video);
+        const int pid = box.start({"--headless", "--bios", guest_file("bootrom.rom"), "--game", toml, "--disc",
+                                   guest_file("demo-live.cue"), "--debug-port", "0"},
+                                  "run");
+        const int port = listening_port(box, "run");
+        ASSERT_GT(port, 0);
+        const nlohmann::json shown = ask_json(box, port, {"scanline"});
+        EXPECT_EQ(shown["scanlines"], c.on) << c.video;
+        EXPECT_EQ(shown["strength_pct"], c.pct) << c.video;
+        debug_client(box, port, {"quit"});
+        EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
+    }
+}
+
 TEST(DebugProgram, TheFatalHaltStaysReachableUntilQuit) {
     Sandbox box;
     const int pid = box.start({"--headless", "--bios", guest_file("report_break.rom"), "--debug-port", "0"}, "run");

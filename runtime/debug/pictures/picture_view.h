@@ -72,6 +72,8 @@ struct PictureView {
     bool (*shot_request)(FILE* file) = nullptr;
     uint32_t (*shot_count)() = nullptr;
     int (*shot_wrote)() = nullptr;
+    // The host's VR readiness code (0 ready, 4, 5, 6 the reasons it is not).
+    int (*vr_readiness)() = nullptr;
 };
 
 void set_picture_view(const PictureView& view);
