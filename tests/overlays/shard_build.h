@@ -25,7 +25,7 @@ inline std::string build_shard(const ShardCache& cache, const std::string& work,
     const std::string lib = cache.folder(flavor) + "/80100000_00000001.so";
     const std::string ranges = work + "/" + flavor + ".ranges";
     if (vt_test::run_tool(args) != 0 ||
-        vt_test::run_tool({cc, "-shared", "-fPIC", "-O1", "-w", "-I", VT_SOURCE_DIR "/tools/recompiler/rt", "-I",
+        vt_test::run_tool({cc, "-shared", "-fPIC", "-O2", "-w", "-I", VT_SOURCE_DIR "/tools/recompiler/rt", "-I",
                            VT_SOURCE_DIR "/runtime", "-o", lib, c}) != 0 ||
         vt_test::run_tool({VT_RECOMPILER, "--seal", ranges, lib}) != 0)
         return "";
