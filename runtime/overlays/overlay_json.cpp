@@ -93,6 +93,21 @@ void shadow_record(Text& t, const ShadowRecord& r) {
 
 extern "C" {
 
+int overlay_native_ring_json(char* text, size_t size) {
+    if (!text || size < 3) return 0;
+    Text t{text, size};
+    t.add("{\"native_exec\":%d,\"calls_total\":%llu,\"would_run\":%llu,\"in_progress\":\"0x%08X\",\"recent\":[",
+          L.native_exec, (unsigned long long)L.calls_total, (unsigned long long)L.would_run, L.in_progress);
+    const uint64_t held = T.ring_seq < uint64_t(kRingCap) ? T.ring_seq : uint64_t(kRingCap);
+    for (uint64_t k = 0; k < held && t.room() >= 140; ++k) {
+        const RingRecord& r = T.ring[(T.ring_seq - 1 - k) % kRingCap];
+        t.add("%s{\"addr\":\"0x%08X\",\"crc\":\"0x%08X\",\"frame\":%u,\"seq\":%llu,\"returned\":%d}", k ? "," : "",
+              r.pc, r.crc, r.frame, (unsigned long long)r.seq, r.returned);
+    }
+    t.add("]}");
+    return int(t.n);
+}
+
 int overlay_shadow_json(char* text, size_t size) {
     if (!text || size < 3) return 0;
     Text t{text, size};

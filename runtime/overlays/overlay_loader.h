@@ -83,6 +83,8 @@ int overlay_candidates_at(uint32_t pc, char* text, size_t size);
 /* The shadow comparison's summary with its divergence records, and the registers of the
  * first divergence. */
 int overlay_shadow_json(char* text, size_t size);
+/* The native calls: counts and the recent ones, newest first. */
+int overlay_native_ring_json(char* text, size_t size);
 int overlay_shadow_detail_json(char* text, size_t size);
 
 /* Wires the loader into the interpreter, the code pages, the scheduler slice and the run

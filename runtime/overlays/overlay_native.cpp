@@ -12,6 +12,7 @@
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/vblank.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
 #include "overlays/overlay_state.h"
@@ -52,6 +53,8 @@ bool gated(const Candidate& c, uint32_t p) {
 bool run(cpu_state* ctx, int index) {
     Candidate& c = T.cand[index];
     ++L.calls_total;
+    RingRecord& call = T.ring[T.ring_seq % kRingCap];
+    call = {c.segment | c.pc, c.crc, uint32_t(vblank_count()), ++T.ring_seq, 0};
     const uint32_t previous_pc = L.in_progress;
     L.in_progress = c.segment | c.pc;
     if (L.unit_depth < kUnitCap) L.units[L.unit_depth] = index;
@@ -71,6 +74,7 @@ bool run(cpu_state* ctx, int index) {
         else sched_run_slice(ctx);
     }
     --L.unit_depth;
+    call.returned = 1;
     L.in_progress = previous_pc;
     if (overlay_declined.flag) {
         overlay_declined.flag = 0;

@@ -76,7 +76,16 @@ struct WarmSlot {
     void* handle;
 };
 
+struct RingRecord {
+    uint32_t pc, crc, frame;
+    uint64_t seq;
+    int returned;
+};
+
 struct Tables {
+    // The native call ring, newest at (ring_seq - 1) % kRingCap.
+    RingRecord ring[kRingCap];
+    uint64_t ring_seq;
     // Cache index and manifest index.
     CacheIndexEntry cache[kCacheCap];
     int cache_count;

@@ -3,7 +3,9 @@
 // would; a store into a running function, or changed code, keeps it from running.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,14 @@ TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {
         run_main();
         EXPECT_EQ(word(kTag), c.tag) << c.what;
         EXPECT_EQ(counts().native_dispatches, 1u) << c.what;
+        std::vector<char> ring(4096);
+        overlay_native_ring_json(ring.data(), ring.size());
+        const nlohmann::json calls = nlohmann::json::parse(ring.data());
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "0x%08X", crc_of(kCodeA));
+        EXPECT_EQ(calls["recent"], nlohmann::json::parse(std::string(R"([{"addr":"0x80101000","crc":")") + crc +
+                                                         R"(","frame":0,"seq":1,"returned":1}])"))
+            << c.what;
         if (!c.ahead)
             EXPECT_EQ(overlay_last_message(), "loaded " + paths[0] + " -> 2 candidates (0 no-manifest)") << c.what;
         for (int r = 1; r < 32; ++r) EXPECT_EQ(cpu_.r[r], interpreted.r[r]) << c.what << " r" << r;

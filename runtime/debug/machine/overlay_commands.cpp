@@ -1,6 +1,6 @@
 // The overlay loader and native execution commands: the loader's state, its candidates,
-// its shadow comparison and its switches. The native call ring, the fingerprint log and
-// the probe are not in this build and answer so. The static entry list is never linked
+// its native calls, its shadow comparison and its switches. The fingerprint log and the
+// probe are not in this build and answer so. The static entry list is never linked
 // into this program.
 #include <cstdlib>
 
@@ -82,7 +82,7 @@ void cmd_overlay_static_entries(int32_t id, const char*) {
     debug_reply_error(id, "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
 }
 
-void cmd_overlay_native_ring(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
+void cmd_overlay_native_ring(int32_t id, const char*) { reply_text(id, "ring", 2u << 20, overlay_native_ring_json); }
 
 void cmd_overlay_native_on(int32_t id, const char*) {
     overlay_set_native_exec(1);
