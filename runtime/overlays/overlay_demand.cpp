@@ -92,6 +92,10 @@ int choose(uint32_t segment, uint32_t p, uint32_t region) {
 
 int demand_load(uint32_t segment, uint32_t pc) { return overlay_load_on_demand(segment, pc); }
 
+uint32_t recovered_region(uint32_t pc) { return region_start(pc & kLow); }
+bool row_holds(int row, uint32_t p) { return (T.rows[row].rec.entry & kLow) == p || rec_contains(T.rows[row].rec, p); }
+bool entry_loaded(int ci) { return loaded(T.cache[ci]); }
+
 }  // namespace overlay_detail
 
 using namespace overlay_detail;

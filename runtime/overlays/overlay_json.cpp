@@ -3,6 +3,7 @@
 #include "core/report/report_text.h"
 
 #include "overlays/overlay_loader.h"
+#include "overlays/overlay_names.h"
 #include "overlays/overlay_state.h"
 
 using namespace overlay_detail;
@@ -92,6 +93,34 @@ void shadow_record(Text& t, const ShadowRecord& r) {
 }  // namespace
 
 extern "C" {
+
+int overlay_lazy_candidates_at(uint32_t pc, char* text, size_t size) {
+    if (!text || size < 3) return 0;
+    Text t{text, size};
+    const uint32_t p = pc & kLow;
+    t.add("{\"recovered_region\":\"0x%08X\",\"entries\":[", recovered_region(p));
+    int n = 0;
+    const auto row = [&](int li) {
+        const ManifestRow& r = T.rows[li];
+        const CacheIndexEntry& e = T.cache[r.ci];
+        uint32_t start[OVERLAY_MAX_RANGES];
+        for (uint32_t k = 0; k < r.rec.count; ++k) start[k] = r.rec.start[k] & kLow;
+        bool in_ram = true;
+        const uint32_t live = ranges_crc(start, r.rec.length, int(r.rec.count), &in_ram);
+        t.add("%s{\"li\":%d,\"ci\":%d,\"region\":\"0x%08X\",\"entry\":\"0x%08X\",\"file\":\"%s\",\"funcs\":%d,"
+              "\"indexed\":%d,\"loaded\":%d,\"crc\":\"0x%08X\",\"live\":\"0x%08X\",\"match\":%d,\"contains\":%d}",
+              n++ ? "," : "", li, r.ci, e.region, r.rec.entry, overlay_file_part(e.path), e.manifest_count,
+              e.indexed_count, int(entry_loaded(r.ci)), r.rec.crc, in_ram ? live : 0, int(in_ram && live == r.rec.crc),
+              int(row_holds(li, p)));
+    };
+    for (int li = T.row_head[pc_bucket(p)]; li >= 0 && t.room() >= 240; li = T.rows[li].next_pc)
+        if ((T.rows[li].rec.entry & kLow) == p) row(li);
+    if (p < kRam)
+        for (int nd = T.row_page_head[p >> 12]; nd >= 0 && t.room() >= 240; nd = T.row_nodes[nd].next)
+            if ((T.rows[T.row_nodes[nd].item].rec.entry & kLow) != p) row(T.row_nodes[nd].item);
+    t.add("]}");
+    return int(t.n);
+}
 
 int overlay_native_ring_json(char* text, size_t size) {
     if (!text || size < 3) return 0;

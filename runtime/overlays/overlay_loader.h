@@ -80,6 +80,8 @@ void overlay_loader_counters(overlay_loader_counts* out);
 /* The candidate table's JSON texts. */
 int overlay_candidate_list(char* text, size_t size);
 int overlay_candidates_at(uint32_t pc, char* text, size_t size);
+/* The manifest index rows for pc, with the region an on-demand load would look for. */
+int overlay_lazy_candidates_at(uint32_t pc, char* text, size_t size);
 /* The shadow comparison's summary with its divergence records, and the registers of the
  * first divergence. */
 int overlay_shadow_json(char* text, size_t size);

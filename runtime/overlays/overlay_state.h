@@ -181,6 +181,9 @@ void loaded_generation_bump();
 void clear_region_cache();
 // overlay_load.cpp
 int demand_load(uint32_t segment, uint32_t pc);
+uint32_t recovered_region(uint32_t pc);
+bool row_holds(int row, uint32_t p);
+bool entry_loaded(int ci);
 void warm_cancel_all();
 
 }  // namespace overlay_detail

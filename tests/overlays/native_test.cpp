@@ -141,3 +141,40 @@ TEST_F(NativeShards, SwitchesKeepCodeInTheInterpreter) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+nlohmann::json text_of(int (*write)(uint32_t, char*, size_t), uint32_t pc) {
+    std::vector<char> text(64 * 1024);
+    write(pc, text.data(), text.size());
+    return nlohmann::json::parse(text.data());
+}
+
+TEST_F(NativeShards, TheIndexAndTheCandidatesAsTheDebugCommandsShowThem) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    const nlohmann::json lazy = text_of(overlay_lazy_candidates_at, kFuncA);
+    EXPECT_EQ(lazy["recovered_region"], "0x00100000");
+    ASSERT_EQ(lazy["entries"].size(), 2u) << "the row of pc, then the other of its page: " << lazy.dump();
+    EXPECT_EQ(lazy["entries"][1]["entry"], "0x80101010");
+    EXPECT_EQ(lazy["entries"][1]["contains"], 0);
+    EXPECT_EQ(lazy["entries"][0]["entry"], "0x80101000");
+    EXPECT_EQ(lazy["entries"][0]["file"], "80100000_00000001.so");
+    EXPECT_EQ(lazy["entries"][0]["funcs"], 2);
+    EXPECT_EQ(lazy["entries"][0]["loaded"], 0);
+    EXPECT_EQ(lazy["entries"][0]["match"], 1);
+    EXPECT_EQ(lazy["entries"][0]["contains"], 1);
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(text_of(overlay_lazy_candidates_at, kFuncA)["entries"][0]["loaded"], 1);
+    const nlohmann::json at = text_of(overlay_candidates_at, kFuncA + 4);
+    ASSERT_EQ(at.size(), 1u) << at.dump();
+    EXPECT_EQ(at[0]["addr"], "0x80101000");
+    EXPECT_EQ(at[0]["seg"], "0x80000000");
+    EXPECT_EQ(at[0]["state"], 0);
+    EXPECT_EQ(at[0]["match"], 1);
+    EXPECT_EQ(at[0]["device_touch"], 0);
+}
+
+}  // namespace

@@ -35,6 +35,7 @@ void reply_text(int32_t id, const char* key, size_t size, int (*write)(char*, si
 
 uint32_t candidates_pc;
 int candidates_at(char* text, size_t size) { return overlay_candidates_at(candidates_pc, text, size); }
+int lazy_candidates_at(char* text, size_t size) { return overlay_lazy_candidates_at(candidates_pc, text, size); }
 
 void reply_switch(int32_t id, const char* key, int value) {
     ReplyText r(128);
@@ -75,7 +76,9 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
 
 void cmd_overlay_candidates(int32_t id, const char* request) {
     const bool at = debug_arg_hex(request, "pc", &candidates_pc);
-    reply_text(id, "candidates", 64 * 1024, at ? candidates_at : overlay_candidate_list);
+    const bool lazy = debug_arg_int(request, "lazy", 0) != 0;
+    reply_text(id, "candidates", 64 * 1024,
+               !at ? overlay_candidate_list : lazy ? lazy_candidates_at : candidates_at);
 }
 
 void cmd_overlay_static_entries(int32_t id, const char*) {
