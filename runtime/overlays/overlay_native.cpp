@@ -57,7 +57,8 @@ bool run(cpu_state* ctx, int index) {
     call = {c.segment | c.pc, c.crc, uint32_t(vblank_count()), ++T.ring_seq, 0};
     const uint32_t previous_pc = L.in_progress;
     L.in_progress = c.segment | c.pc;
-    if (L.unit_depth < kUnitCap) L.units[L.unit_depth] = index;
+    if (L.unit_count < kUnitCap) L.units[L.unit_count] = index;
+    ++L.unit_count;
     ++L.unit_depth;
     ++L.native_dispatches;
     const FlushFn previous_flush = L.flush;
@@ -74,6 +75,7 @@ bool run(cpu_state* ctx, int index) {
         else sched_run_slice(ctx);
     }
     --L.unit_depth;
+    --L.unit_count;
     call.returned = 1;
     L.in_progress = previous_pc;
     if (overlay_declined.flag) {
@@ -314,7 +316,7 @@ void overlay_irq_check_at(cpu_state* ctx, uint32_t target) { irq_check(ctx, targ
 
 void overlay_blacklist_written(uint32_t address, uint32_t length) {
     const uint32_t a = address & kLow;
-    for (int u = (L.unit_depth < kUnitCap ? L.unit_depth : kUnitCap) - 1; u >= 0; --u) {
+    for (int u = (L.unit_count < kUnitCap ? L.unit_count : kUnitCap) - 1; u >= 0; --u) {
         Candidate& c = T.cand[L.units[u]];
         bool overlaps = false;
         for (int k = 0; k < c.count; ++k)

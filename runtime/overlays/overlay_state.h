@@ -138,7 +138,7 @@ struct LoaderState {
     uint32_t config_hash;
     char message[256];
     int unit_depth;
-    int units[kUnitCap];
+    int units[kUnitCap], unit_count;  // the running native functions, innermost last
     FlushFn flush;
     uint32_t last_crc, in_progress;
     int demand_load;

@@ -92,6 +92,17 @@ TEST_F(NativeShards, AStoreIntoTheRunningFunctionBlacklistsIt) {
     EXPECT_EQ(request(kFuncA), 1) << "the other function of the shard still runs";
 }
 
+TEST_F(NativeShards, AStoreIntoAFunctionThatIsNotRunningBlacklistsNothing) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    ASSERT_EQ(request(kFuncA), 1);
+    cpu_.r[6] = kFuncA + 8;  // A's delay slot, from B
+    cpu_.r[8] = 0;
+    ASSERT_EQ(request(kFuncB), 1);
+    EXPECT_EQ(counts().selfmod_blacklists, 0u) << overlay_last_message();
+    EXPECT_EQ(request(kFuncA), 1) << "A is checked again and still matches";
+}
+
 TEST_F(NativeShards, RewrittenCodeIsCheckedOnceAndRunsWhileItMatches) {
     cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
     start();
