@@ -58,6 +58,16 @@ int overlay_native_block_add(uint32_t pc);
 void overlay_native_block_clear(void);
 int overlay_native_block_list(uint32_t* out, int capacity);
 
+/* The probe of one PC's native-entry decision: started (results reset) by the set. */
+typedef struct overlay_probe_record {
+    uint32_t pc;
+    uint64_t count;
+    uint32_t chosen_addr;
+    int32_t ci, chosen_nranges, cands_in_range, crc_matched, outcome;
+} overlay_probe_record;
+void overlay_probe_set(uint32_t pc);
+overlay_probe_record overlay_probe_result(void);
+
 int32_t overlay_unit_depth(void);
 uint32_t overlay_native_in_progress_pc(void);
 int overlay_registered_region_count(void);

@@ -102,13 +102,38 @@ bool row_with_entry(uint32_t p) {
     return false;
 }
 
+// The probe's outcome for its pc: the candidate considered and what came of it (1 stale,
+// 2 ran, 3 device-touched, 4 native execution off or blocked, 5 gated by diff mode).
+void probe(uint32_t p, int index, int outcome) {
+    Probe& q = L.probe;
+    if (!q.set || q.pc != p) return;
+    const Candidate& c = T.cand[index];
+    q.chosen = c.segment | c.pc;
+    q.index = index;
+    q.nranges = c.count;
+    q.valid = c.state == 0;
+    q.outcome = outcome;
+    q.in_range = 0;
+    for (int i = 0; i < T.cand_count; ++i)
+        for (int k = 0; k < T.cand[i].count; ++k)
+            if (p >= T.cand[i].start[k] && p - T.cand[i].start[k] < T.cand[i].length[k]) {
+                ++q.in_range;
+                break;
+            }
+}
+
 // A pass over pc's chain: 1 ran, 0 a miss, -1 nothing usable.
 int chain_pass(cpu_state* ctx, int chain, uint32_t segment, uint32_t p) {
     for (int i = chain; i >= 0; i = T.cand[i].next) {
         Candidate& c = T.cand[i];
-        if (c.segment != segment || c.state == 2 || !candidate_usable(i)) continue;
-        if (c.device_touch) return 0;
+        if (c.segment != segment || c.state == 2) continue;
+        if (!candidate_usable(i)) {
+            probe(p, i, 1);
+            continue;
+        }
+        if (c.device_touch) return probe(p, i, 3), 0;
         if (gated(c, p) && !L.in_shadow) {
+            probe(p, i, 5);
             if (irq_in_handler()) {
                 ++L.gated;
                 return 0;
@@ -116,15 +141,13 @@ int chain_pass(cpu_state* ctx, int chain, uint32_t segment, uint32_t p) {
             shadow_run(ctx, i, p | segment);
             return 1;
         }
-        if (!L.native_exec) {
+        if (!L.native_exec || blocked(p)) {
+            probe(p, i, 4);
+            if (L.native_exec) ++L.block_hits;
             ++L.would_run;
             return 0;
         }
-        if (blocked(p)) {
-            ++L.block_hits;
-            ++L.would_run;
-            return 0;
-        }
+        probe(p, i, 2);
         ctx->pc = 0;
         return run(ctx, i) ? 1 : 0;
     }
@@ -133,15 +156,18 @@ int chain_pass(cpu_state* ctx, int chain, uint32_t segment, uint32_t p) {
 
 int interior_pass(cpu_state* ctx, int rc, uint32_t pc, uint32_t p) {
     Candidate& c = T.cand[rc];
-    if (c.device_touch) return 0;
+    if (c.device_touch) return probe(p, rc, 3), 0;
     if (!L.in_shadow && gated(c, p)) {
+        probe(p, rc, 5);
         ++L.gated;
         return 0;
     }
     if (!L.in_shadow && (!L.native_exec || blocked(c.pc) || blocked(p))) {
+        probe(p, rc, 4);
         ++L.would_run;
         return 0;
     }
+    probe(p, rc, 2);
     ctx->pc = pc;
     return run(ctx, rc) ? 1 : 0;
 }
@@ -239,6 +265,7 @@ int run_native_at(cpu_state* ctx, uint32_t pc) {
     const uint32_t p = pc & kLow, segment = pc & 0xE0000000u;
     const bool territory = p < 0x10000u || p >= mem_overlay_region_floor() || mem_page_needs_interp(pc);
     if (pc >= 0xA0000000u) ++L.misses_high;
+    if (L.probe.set && L.probe.pc == p) ++L.probe.hits;
     if (territory && miss_cached(pc)) return 0;
     for (int pass = 0; pass < 2; ++pass) {
         const int chain = chain_of(p);
@@ -364,6 +391,19 @@ void overlay_native_block_clear(void) {
 int overlay_native_block_list(uint32_t* out, int capacity) {
     for (int i = 0; i < L.block_count && i < capacity; ++i) out[i] = L.block[i];
     return L.block_count;
+}
+
+void overlay_probe_set(uint32_t pc) {
+    L.probe = Probe{};
+    L.probe.set = true;
+    L.probe.pc = pc & kLow;
+    L.probe.index = L.probe.nranges = L.probe.in_range = -1;
+    L.probe.outcome = -2;
+}
+
+overlay_probe_record overlay_probe_result(void) {
+    const Probe& q = L.probe;
+    return {q.pc, q.hits, q.chosen, q.index, q.nranges, q.in_range, q.valid, q.outcome};
 }
 
 int32_t overlay_unit_depth(void) { return L.unit_depth; }

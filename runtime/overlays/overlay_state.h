@@ -130,8 +130,17 @@ struct Tables {
 
 extern Tables T;
 
+// The native-entry probe of one PC (overlay_probe_set).
+struct Probe {
+    bool set;
+    uint32_t pc, chosen;
+    uint64_t hits;
+    int index = -2, nranges = -1, in_range, valid = -1, outcome = -1;
+};
+
 // Switches, counters and the words of one request.
 struct LoaderState {
+    Probe probe;
     bool active, native_exec = true, diff_mode, frozen, in_shadow, histogram;
     uint32_t diff_addr;
     char root[512], game[64];

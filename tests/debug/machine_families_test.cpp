@@ -247,7 +247,7 @@ TEST(DiscRoster, NoRosterSelectionAndTheReinsertHistory) {
 // The parts of the overlay loader and the capture that are not built in say so, in one
 // form; the static entry list answers its own fixed error.
 TEST(Overlays, CommandsOfTheMissingLoaderPartsAndCaptureSaySo) {
-    const char* const loader[] = {"overlay_cps_probe", "overlay_fp_dump", "overlay_native_event_granularity"};
+    const char* const loader[] = {"overlay_fp_dump", "overlay_native_event_granularity"};
     for (const char* cmd : loader)
         EXPECT_EQ(reply_of(cmd, "\"addr\":\"0x80011208\",\"mode\":\"fast\""),
                   json::parse(R"({"id":1,"ok":false,"error":"this part of the overlay loader is not in this build"})"))
@@ -288,6 +288,9 @@ TEST(Overlays, LoaderSwitchesAndTheBlockList) {
     EXPECT_EQ(reply_of("overlay_shadow_dump")["shadow"]["records"], json::array());
     EXPECT_EQ(reply_of("overlay_shadow_detail")["detail"]["captured"], 0);
     EXPECT_EQ(reply_of("overlay_native_ring")["ring"]["recent"], json::array());
+    const json probe = reply_of("overlay_cps_probe", "\"addr\":\"0x80101000\"");
+    EXPECT_EQ(probe["probe_pc"], "0x00101000");
+    EXPECT_EQ(probe["outcome"], -2);
 }
 
 class OverlayDump : public ::testing::Test {

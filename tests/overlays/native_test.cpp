@@ -139,14 +139,23 @@ TEST_F(NativeShards, AnInteriorEntryWithoutALabelDeclines) {
 TEST_F(NativeShards, SwitchesKeepCodeInTheInterpreter) {
     cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
     start();
+    overlay_probe_set(kFuncA);
     overlay_set_native_exec(0);
-    EXPECT_EQ(request(kFuncA), 0);
+    EXPECT_EQ(request(kFuncA), 0) << "the interpreter does not even ask";
+    EXPECT_EQ(overlay_try_native_block(&cpu_, kFuncA), 0) << "the block loop asks";
+    const overlay_probe_record off = overlay_probe_result();
+    EXPECT_EQ(off.count, 1u);
+    EXPECT_EQ(off.chosen_addr, kFuncA);
+    EXPECT_EQ(off.outcome, 4) << "native execution off";
+    EXPECT_EQ(off.cands_in_range, 1);
     overlay_set_native_exec(1);
     EXPECT_EQ(overlay_native_block_add(kFuncA), 1);
     EXPECT_EQ(request(kFuncA), 0);
     EXPECT_EQ(counts().block_hits, 1u);
     overlay_native_block_clear();
     EXPECT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(overlay_probe_result().outcome, 2) << "ran";
+    EXPECT_EQ(overlay_probe_result().crc_matched, 1);
     overlay_set_load_frozen(1);
     EXPECT_EQ(overlay_load_on_demand(0x80000000u, kFuncB), 0) << "frozen";
 }

@@ -1,6 +1,6 @@
 // The overlay loader and native execution commands: the loader's state, its candidates,
-// its native calls, its shadow comparison and its switches. The fingerprint log and the
-// probe are not in this build and answer so. The static entry list is never linked
+// its native calls, its probe, its shadow comparison and its switches. The fingerprint
+// log and the event granularity are not in this build and answer so. The static entry list is never linked
 // into this program.
 #include <cstdlib>
 
@@ -113,7 +113,17 @@ void cmd_overlay_native_block(int32_t id, const char* request) {
     r.send();
 }
 
-void cmd_overlay_cps_probe(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
+void cmd_overlay_cps_probe(int32_t id, const char* request) {
+    uint32_t addr = 0;
+    if (debug_arg_hex(request, "addr", &addr)) overlay_probe_set(addr);
+    const overlay_probe_record p = overlay_probe_result();
+    ReplyText r(320);
+    r.add("{\"id\":%d,\"ok\":true,\"probe_pc\":\"0x%08X\",\"count\":%llu,\"chosen_addr\":\"0x%08X\",\"ci\":%d,"
+          "\"chosen_nranges\":%d,\"cands_in_range\":%d,\"crc_matched\":%d,\"outcome\":%d}\n",
+          id, p.pc, (unsigned long long)p.count, p.chosen_addr, p.ci, p.chosen_nranges, p.cands_in_range, p.crc_matched,
+          p.outcome);
+    r.send();
+}
 
 void cmd_overlay_diff_on(int32_t id, const char*) {
     overlay_set_diff_mode(1);
