@@ -97,6 +97,9 @@ int overlay_lazy_candidates_at(uint32_t pc, char* text, size_t size);
 int overlay_shadow_json(char* text, size_t size);
 /* The native calls: counts and the recent ones, newest first. */
 int overlay_native_ring_json(char* text, size_t size);
+/* The newest 65536 fingerprint records (PSX_OVERLAY_FP_LOG) as a JSON array: the count
+ * written, -1 when the file cannot be written. */
+int overlay_fp_log_write(const char* path);
 int overlay_shadow_detail_json(char* text, size_t size);
 
 /* Wires the loader into the interpreter, the code pages, the scheduler slice and the run
@@ -105,5 +108,8 @@ void overlay_loader_install(void);
 
 #ifdef __cplusplus
 }
+#include <cstdio>
+/* The same into an open file. */
+extern "C" int overlay_fp_log_write_to(std::FILE* f);
 #endif
 #endif

@@ -248,6 +248,7 @@ void overlay_loader_reset(void) {
 void overlay_loader_init(const char* cache_root, const char* game_id, uint32_t config_hash) {
     overlay_loader_reset();
     L.histogram = env_on("PSX_RUNTIME_PERF_DIAG");
+    fingerprints_start();
     std::snprintf(L.root, sizeof L.root, "%s", cache_root ? cache_root : "");
     std::snprintf(L.game, sizeof L.game, "%s", game_id ? game_id : "");
     L.config_hash = config_hash;
@@ -297,9 +298,13 @@ int overlay_try_native_from_interp(cpu_state* ctx, uint32_t pc) {
         const char* v = std::getenv("PSX_OVERLAY_UNIT_DEFER");
         return !(v && (*v == '0' || *v == 'N' || *v == 'n'));
     }();
+    const bool log = L.fp_log;
+    cpu_state before;
+    if (log) before = *ctx;
     if (defer) ++L.unit_depth;
     const int ran = run_native_at(ctx, pc);
     if (defer) --L.unit_depth;
+    if (log) fingerprint_call(ctx, pc, before, ran != 0);
     return ran;
 }
 

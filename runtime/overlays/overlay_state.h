@@ -141,7 +141,7 @@ struct Probe {
 // Switches, counters and the words of one request.
 struct LoaderState {
     Probe probe;
-    bool active, native_exec = true, diff_mode, frozen, in_shadow, histogram;
+    bool active, native_exec = true, diff_mode, frozen, in_shadow, histogram, fp_log;
     uint32_t diff_addr;
     char root[512], game[64];
     uint32_t config_hash;
@@ -188,6 +188,9 @@ int region_lookup(uint32_t segment, uint32_t pc);
 int chain_of(uint32_t pc);
 void loaded_generation_bump();
 void clear_region_cache();
+// overlay_fingerprints.cpp
+void fingerprints_start();  // reads PSX_OVERLAY_FP_LOG
+void fingerprint_call(cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native);
 // overlay_load.cpp
 int demand_load(uint32_t segment, uint32_t pc);
 uint32_t recovered_region(uint32_t pc);

@@ -247,7 +247,7 @@ TEST(DiscRoster, NoRosterSelectionAndTheReinsertHistory) {
 // The parts of the overlay loader and the capture that are not built in say so, in one
 // form; the static entry list answers its own fixed error.
 TEST(Overlays, CommandsOfTheMissingLoaderPartsAndCaptureSaySo) {
-    const char* const loader[] = {"overlay_fp_dump", "overlay_native_event_granularity"};
+    const char* const loader[] = {"overlay_native_event_granularity"};
     for (const char* cmd : loader)
         EXPECT_EQ(reply_of(cmd, "\"addr\":\"0x80011208\",\"mode\":\"fast\""),
                   json::parse(R"({"id":1,"ok":false,"error":"this part of the overlay loader is not in this build"})"))
@@ -291,6 +291,10 @@ TEST(Overlays, LoaderSwitchesAndTheBlockList) {
     const json probe = reply_of("overlay_cps_probe", "\"addr\":\"0x80101000\"");
     EXPECT_EQ(probe["probe_pc"], "0x00101000");
     EXPECT_EQ(probe["outcome"], -2);
+    const json fp = reply_of("overlay_fp_dump", "\"path\":\"no_such_folder/fp.json\"");
+    EXPECT_EQ(fp["ok"], true);
+    EXPECT_EQ(fp["entries"], -1);
+    EXPECT_EQ(reply_of("overlay_fp_dump")["entries"], 0);
 }
 
 class OverlayDump : public ::testing::Test {

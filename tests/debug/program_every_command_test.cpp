@@ -112,7 +112,7 @@ const std::map<std::string, std::string> kArgs = {
 // The commands whose owner is not built in, with the one answer they give.
 const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
-    for (const char* c : {"overlay_fp_dump", "overlay_native_event_granularity"})
+    for (const char* c : {"overlay_native_event_granularity"})
         m[c] = "this part of the overlay loader is not in this build";
     for (const char* c : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump", "data_shards"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";

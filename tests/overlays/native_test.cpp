@@ -198,3 +198,32 @@ TEST_F(NativeShards, TheIndexAndTheCandidatesAsTheDebugCommandsShowThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    setenv("PSX_OVERLAY_FP_LOG", "1", 1);
+    start();
+    unsetenv("PSX_OVERLAY_FP_LOG");
+    run_main();
+    vt_test::TempDir dir;
+    const std::string path = dir.path() + "/fp.json";
+    const int n = overlay_fp_log_write(path.c_str());
+    const nlohmann::json log = nlohmann::json::parse(read_file(path));
+    ASSERT_EQ(int(log.size()), n);
+    ASSERT_GE(n, 1);
+    nlohmann::json call;
+    for (const auto& f : log)
+        if (f["addr"] == "0x80101000") call = f;  // main's call of A, among the block entries
+    ASSERT_TRUE(call.is_object()) << log.dump();
+    EXPECT_EQ(call["native"], 1);
+    EXPECT_EQ(call["in_regs"][4], "0x00000005");
+    EXPECT_EQ(call["out_regs"][2], "0x0000000C");
+    EXPECT_NE(call["in"], call["out"]);
+    EXPECT_EQ(overlay_fp_log_write((dir.path() + "/no/such.json").c_str()), -1);
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 // The overlay loader and native execution commands: the loader's state, its candidates,
-// its native calls, its probe, its shadow comparison and its switches. The fingerprint
-// log and the event granularity are not in this build and answer so. The static entry list is never linked
+// its native calls, its probe, its shadow comparison, its fingerprint log and its
+// switches. The event granularity is not in this build and answers so. The static entry list is never linked
 // into this program.
+#include <cstdio>
 #include <cstdlib>
 
 #include "debug/server/debug_commands.h"
+#include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
 #include "debug/server/missing_owner.h"
 #include "overlays/overlay_loader.h"
@@ -137,7 +139,20 @@ void cmd_overlay_diff_off(int32_t id, const char*) {
 
 void cmd_overlay_shadow_dump(int32_t id, const char*) { reply_text(id, "shadow", 256 * 1024, overlay_shadow_json); }
 void cmd_overlay_shadow_detail(int32_t id, const char*) { reply_text(id, "detail", 8192, overlay_shadow_detail_json); }
-void cmd_overlay_fp_dump(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
+void cmd_overlay_fp_dump(int32_t id, const char* request) {
+    char path[512];
+    if (!debug_arg_str(request, "path", path, sizeof path) || !*path) std::snprintf(path, sizeof path, "overlay_fp.json");
+    if (const char* refusal = debug_path_refusal(path)) return debug_reply_error(id, refusal);
+    const char* error = nullptr;
+    std::FILE* f = debug_file_open(path, "wb", &error);
+    int entries = f ? overlay_fp_log_write_to(f) : -1;
+    if (f && std::fclose(f) != 0) entries = -1;
+    ReplyText r(700);
+    r.add("{\"id\":%d,\"ok\":true,\"file\":\"", id);
+    add_escaped(r, path, 510);
+    r.add("\",\"entries\":%d}\n", entries);
+    r.send();
+}
 
 void cmd_overlay_irq_suppress_on(int32_t id, const char*) {
     overlay_set_irq_suppress(1, 0);

@@ -10,8 +10,8 @@ struct MissingOwner {
 };
 
 // The owners not built in yet, each with the commands that wait for it.
-// The overlay loader's parts not in this build: its fingerprint log and event
-// granularity (overlay_fp_dump, overlay_native_event_granularity).
+// The overlay loader's part not in this build: the event granularity of native code
+// (overlay_native_event_granularity).
 inline constexpr MissingOwner kOverlayLoader{"this part of the overlay loader is not in this build"};
 // The overlay capture, its compile backend and its data shards (autocompile_status,
 // autocompile_run, overlay_rescan, overlay_capture_dump, data_shards).
