@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bus/code_pages.h"
+#include "core/report/host_spans.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_state.h"
 
@@ -90,7 +91,13 @@ int choose(uint32_t segment, uint32_t p, uint32_t region) {
 
 }  // namespace
 
-int demand_load(uint32_t segment, uint32_t pc) { return overlay_load_on_demand(segment, pc); }
+// The on-demand load as native execution asks for it: a host span of kind 6.
+int demand_load(uint32_t segment, uint32_t pc) {
+    const uint64_t t0 = host_span_now();
+    const int loaded = overlay_load_on_demand(segment, pc);
+    host_span_record(6, t0, pc);
+    return loaded;
+}
 
 uint32_t recovered_region(uint32_t pc) { return region_start(pc & kLow); }
 bool row_holds(int row, uint32_t p) { return (T.rows[row].rec.entry & kLow) == p || rec_contains(T.rows[row].rec, p); }
@@ -113,7 +120,7 @@ int overlay_load_on_demand(uint32_t segment, uint32_t pc) {
         CacheIndexEntry& e = T.cache[T.rows[r].ci];
         if (loaded(e) || e.load_failed || e.suppressed) return 0;
         L.demand_load = 1;
-        const int result = shard_load(e.path, nullptr);
+        const int result = shard_load_timed(e.path, nullptr);
         if (result < 1) e.load_failed = 1;
         if (result > 0) return 1;
     }
@@ -126,7 +133,7 @@ int overlay_preload_resident(void) {
         CacheIndexEntry& e = T.cache[i];
         if (!e.resident || e.suppressed || loaded(e) || !e.has_manifest || e.indexed_count != e.manifest_count)
             continue;
-        const int n = shard_load(e.path, nullptr);
+        const int n = shard_load_timed(e.path, nullptr);
         if (n > 0) {
             ++shards;
             total += n;
@@ -143,9 +150,11 @@ void overlay_forget_misses(void) {
 
 void overlay_rescan(void) {
     if (!L.active || L.frozen) return;
+    const uint64_t t0 = host_span_now();
     scan_overlay_cache();
     overlay_preload_resident();
     overlay_forget_misses();
+    host_span_record(4, t0, uint64_t(T.cache_count));
 }
 
 void overlay_set_load_frozen(int flag) { L.frozen = flag != 0; }

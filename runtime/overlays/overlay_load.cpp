@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/bus/code_pages.h"
+#include "core/report/host_spans.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_names.h"
 #include "overlays/overlay_services.h"
@@ -245,6 +246,13 @@ int shard_load(const char* path, void* handle) {
         ++T.owners;
         ++L.libraries;
     }
+    return result;
+}
+
+int shard_load_timed(const char* path, void* handle) {
+    const uint64_t t0 = host_span_now();
+    const int result = shard_load(path, handle);
+    host_span_record(5, t0, uint64_t(result < 0 ? 0 : result));
     return result;
 }
 

@@ -28,6 +28,8 @@ int overlay_preload_resident(void);
 
 /* Loads one shard library: the number of candidates, -1 for a known pair, 0 for none. */
 int shard_load(const char* path, void* handle);
+/* The same inside a host span of kind 5. */
+int shard_load_timed(const char* path, void* handle);
 int overlay_load_on_demand(uint32_t segment, uint32_t pc);
 void overlay_set_load_frozen(int flag);
 int overlay_load_frozen(void);

@@ -252,7 +252,7 @@ TEST(Overlays, CommandsOfTheMissingLoaderPartsAndCaptureSaySo) {
         EXPECT_EQ(reply_of(cmd, "\"addr\":\"0x80011208\",\"mode\":\"fast\""),
                   json::parse(R"({"id":1,"ok":false,"error":"this part of the overlay loader is not in this build"})"))
             << cmd;
-    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump"})
+    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_capture_dump"})
         EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
     EXPECT_EQ(reply_of("overlay_static_entries")["error"],
               "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
@@ -294,6 +294,7 @@ TEST(Overlays, LoaderSwitchesAndTheBlockList) {
     const json fp = reply_of("overlay_fp_dump", "\"path\":\"no_such_folder/fp.json\"");
     EXPECT_EQ(fp["ok"], true);
     EXPECT_EQ(fp["entries"], -1);
+    EXPECT_EQ(reply_of("overlay_rescan"), json::parse(R"({"id":1,"ok":true})"));
     EXPECT_EQ(reply_of("overlay_fp_dump")["entries"], 0);
 }
 

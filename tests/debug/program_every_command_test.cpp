@@ -114,7 +114,7 @@ const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
     for (const char* c : {"overlay_native_event_granularity"})
         m[c] = "this part of the overlay loader is not in this build";
-    for (const char* c : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump", "data_shards"})
+    for (const char* c : {"autocompile_status", "autocompile_run", "overlay_capture_dump", "data_shards"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";
     m["xlate"] = "the text translation module is not in this build";
     m["hd_textures"] = m["hd_uploads"] = "the texture-pack session is not in this build";

@@ -77,6 +77,18 @@ TEST_F(ShardLoading, APassedDirectoryGetsItsMarker) {
     EXPECT_TRUE(std::filesystem::exists(cache_.folder("gcc") + "/.abi_00000023.ok"));
 }
 
+TEST_F(ShardLoading, ARescanFindsAShardWrittenSinceUnlessLoadingIsFrozen) {
+    start();
+    ASSERT_EQ(overlay_cache_count(), 0);
+    cache_.put("gcc", "good", "80101000_00000001.so", records_ab());
+    overlay_set_load_frozen(1);
+    overlay_rescan();
+    EXPECT_EQ(overlay_cache_count(), 0) << "frozen";
+    overlay_set_load_frozen(0);
+    overlay_rescan();
+    EXPECT_EQ(overlay_cache_count(), 1);
+}
+
 TEST_F(ShardLoading, TheSamePairFromAnotherPathIsReused) {
     const std::string first = cache_.put("gcc", "pair", "80101000_00000001.so", "P 1234\n" + records_ab());
     const std::string second = cache_.put("gcc", "pair", "80101000_00000002.so", "P 1234\n" + records_ab());

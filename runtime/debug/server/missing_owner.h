@@ -14,7 +14,7 @@ struct MissingOwner {
 // (overlay_native_event_granularity).
 inline constexpr MissingOwner kOverlayLoader{"this part of the overlay loader is not in this build"};
 // The overlay capture, its compile backend and its data shards (autocompile_status,
-// autocompile_run, overlay_rescan, overlay_capture_dump, data_shards).
+// autocompile_run, overlay_capture_dump, data_shards).
 inline constexpr MissingOwner kOverlayCapture{"the overlay capture, autocompile and data shards are not in this build"};
 // The mod runtime (mod_cmd, mod_counters, host_launch_timings, func_override).
 inline constexpr MissingOwner kModRuntime{"the mod runtime is not in this build"};
