@@ -70,6 +70,10 @@ typedef struct overlay_probe_record {
 void overlay_probe_set(uint32_t pc);
 overlay_probe_record overlay_probe_result(void);
 
+/* The native function called most since the last ask (PSX_RUNTIME_PERF_DIAG; 0 when
+ * off), its count in *count; the counts start again. */
+uint32_t overlay_hottest_pc(uint64_t* count);
+
 int32_t overlay_unit_depth(void);
 uint32_t overlay_native_in_progress_pc(void);
 int overlay_registered_region_count(void);

@@ -53,6 +53,11 @@ bool gated(const Candidate& c, uint32_t p) {
 bool run(cpu_state* ctx, int index) {
     Candidate& c = T.cand[index];
     ++L.calls_total;
+    if (L.histogram) {
+        auto& h = T.hist[((c.pc / 4) * uint32_t(-79)) & 0xFFu];
+        if (h.pc != c.pc) h = {c.pc, 0};
+        ++h.count;
+    }
     RingRecord& call = T.ring[T.ring_seq % kRingCap];
     call = {c.segment | c.pc, c.crc, uint32_t(vblank_count()), ++T.ring_seq, 0};
     const uint32_t previous_pc = L.in_progress;
@@ -409,6 +414,17 @@ void overlay_probe_set(uint32_t pc) {
 overlay_probe_record overlay_probe_result(void) {
     const Probe& q = L.probe;
     return {q.pc, q.hits, q.chosen, q.index, q.nranges, q.in_range, q.valid, q.outcome};
+}
+
+uint32_t overlay_hottest_pc(uint64_t* count) {
+    uint32_t pc = 0;
+    uint64_t most = 0;
+    for (auto& h : T.hist) {
+        if (h.count > most) most = h.count, pc = h.pc;
+        h.count = 0;
+    }
+    if (count) *count = most;
+    return L.histogram ? pc : 0;
 }
 
 int32_t overlay_unit_depth(void) { return L.unit_depth; }

@@ -83,6 +83,11 @@ struct RingRecord {
 };
 
 struct Tables {
+    // The PC histogram of native calls (PSX_RUNTIME_PERF_DIAG).
+    struct {
+        uint32_t pc;
+        uint64_t count;
+    } hist[256];
     // The native call ring, newest at (ring_seq - 1) % kRingCap.
     RingRecord ring[kRingCap];
     uint64_t ring_seq;

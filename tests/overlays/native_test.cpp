@@ -203,6 +203,20 @@ namespace {
 
 using namespace overlay_test;
 
+TEST_F(NativeShards, TheHistogramNamesTheHottestFunction) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
+    start();
+    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    cpu_.r[6] = 0x80180000u;  // B stores there
+    for (uint32_t pc : {kFuncA, kFuncB, kFuncA, kFuncA}) ASSERT_EQ(request(pc), 1);
+    uint64_t count = 0;
+    EXPECT_EQ(overlay_hottest_pc(&count), kFuncA & 0x1FFFFFFFu);
+    EXPECT_EQ(count, 3u);
+    overlay_hottest_pc(&count);
+    EXPECT_EQ(count, 0u) << "the counts start again";
+}
+
 TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
     cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
     setenv("PSX_OVERLAY_FP_LOG", "1", 1);
