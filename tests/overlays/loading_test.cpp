@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "headless_machine.h"
@@ -87,6 +88,42 @@ TEST_F(ShardLoading, ARescanFindsAShardWrittenSinceUnlessLoadingIsFrozen) {
     overlay_set_load_frozen(0);
     overlay_rescan();
     EXPECT_EQ(overlay_cache_count(), 1);
+}
+
+TEST_F(ShardLoading, ABiosResidentShardLoadsAtStart) {
+    const std::string path = cache_.put("gcc", "good", "80101000_00000001.so", records_ab());
+    char resident[1024];
+    overlay_beside(path.c_str(), ".resident", resident, sizeof resident);
+    std::ofstream(resident) << "# morvelant bios resident shard v1\n";
+    start();
+    EXPECT_EQ(message(), "preloaded 1 exact-guarded BIOS resident shard(s), 2 candidates");
+    overlay_loader_counts c;
+    overlay_loader_counters(&c);
+    EXPECT_EQ(c.candidates, 2);
+    EXPECT_EQ(overlay_registered_region_count(), 0) << "RAM does not hold their code yet";
+}
+
+TEST_F(ShardLoading, IndexProblemsAreSaid) {
+    // Shards under another configuration hash: nothing is indexed, and the scan says why.
+    ShardCache(cache_.root(), 0x1234u).put("gcc", "good", "80101000_00000001.so", records_ab());
+    start();
+    EXPECT_EQ(overlay_cache_count(), 0);
+    EXPECT_NE(message().find("*** OVERLAY CACHE HASH MISMATCH: this build reads gcc/cg18_7a0c0023_gc00000000_f0 but "
+                             "shards exist under gcc/cg18_7a0c0023_gc00001234_f0."),
+              std::string::npos)
+        << message();
+    TearDown();
+    SetUp();
+    // A kuseg manifest in a kseg0 folder is left to the interpreter.
+    std::filesystem::remove_all(cache_.root());
+    const std::string path = cache_.put("gcc", "good", "80101000_00000001.so",
+                                        "S 0\nF 00101000 1\nR 80101000 c\n");
+    start();
+    char manifest[1024];
+    overlay_beside(path.c_str(), ".ranges", manifest, sizeof manifest);
+    EXPECT_EQ(message(), std::string("manifest ") + manifest +
+                             " names segment 0x00000000, its directory 0x80000000 -- left to the interpreter");
+    EXPECT_EQ(shard_load(path.c_str(), nullptr), 0);
 }
 
 TEST_F(ShardLoading, TheSamePairFromAnotherPathIsReused) {
