@@ -1,6 +1,5 @@
 // Library files checked before loading, and the names an ELF image exports.
 #include <dlfcn.h>
-#include <link.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/dynlib.h"
@@ -87,22 +87,29 @@ extern "C" unsigned char* platform_read_descriptor(int fd, size_t max_size, size
 namespace {
 
 // Each library mapped from a descriptor keeps a descriptor of its own open while it is
-// mapped: its name, "/proc/self/fd/N", then names no other library, and the loader,
-// which finds loaded libraries by name first, never hands back an older one.
+// mapped, so that its file stays what it was and the name "/proc/self/fd/N" names no
+// other library while it is loaded. The loader finds loaded libraries by name first (and
+// by every name it was asked for): a handle it gives for a reused number is checked.
 struct Mapped {
     void* handle;
     int fd;
 };
 Mapped mapped[4096];
 int mapped_count;
+std::mutex mapped_lock;  // a worker thread maps publications while the guest's thread loads
 
-bool name_in_use(const char* proc) {
-    void* old = dlopen(proc, RTLD_NOW | RTLD_NOLOAD);
-    if (!old) return false;
-    struct link_map* map = nullptr;
-    const bool same_name = dlinfo(old, RTLD_DI_LINKMAP, &map) == 0 && map && std::strcmp(map->l_name, proc) == 0;
-    dlclose(old);
-    return same_name;
+bool same_file(int a, int b) {
+    struct stat x {}, y {};
+    return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// A handle the loader gave for fd is the file behind fd: new, or one mapped from the same
+// file before. The loader also knows a library by every name it was asked for, so an old
+// library can answer to a reused descriptor number.
+bool is_file_of(void* handle, int fd) {
+    for (int i = 0; i < mapped_count; ++i)
+        if (mapped[i].handle == handle) return same_file(mapped[i].fd, fd);
+    return true;
 }
 
 }  // namespace
@@ -110,6 +117,7 @@ bool name_in_use(const char* proc) {
 extern "C" platform_dynlib* platform_dynlib_open_descriptor(int fd, const char* shown, char* error,
                                                              size_t error_size) {
     if (error && error_size) error[0] = '\0';
+    std::lock_guard<std::mutex> hold(mapped_lock);
     const char* reason = "no descriptor";
     void* handle = nullptr;
     int own = -1;
@@ -123,12 +131,16 @@ extern "C" platform_dynlib* platform_dynlib_open_descriptor(int fd, const char* 
             break;
         }
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", own);
-        if (name_in_use(proc)) continue;
         handle = dlopen(proc, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
             reason = why ? why : "unknown loader error";
             break;
+        }
+        if (!is_file_of(handle, own)) {
+            dlclose(handle);
+            handle = nullptr;
+            reason = "every descriptor name is taken by another library";
         }
     }
     if (!handle) {
@@ -142,6 +154,7 @@ extern "C" platform_dynlib* platform_dynlib_open_descriptor(int fd, const char* 
 
 // The descriptor a library mapped from one kept open (dynlib.cpp's close calls it).
 extern "C" void platform_dynlib_forget_descriptor(void* handle) {
+    std::lock_guard<std::mutex> hold(mapped_lock);
     for (int i = 0; i < mapped_count; ++i)
         if (mapped[i].handle == handle) {
             close(mapped[i].fd);

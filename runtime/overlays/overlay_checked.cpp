@@ -3,6 +3,7 @@
 // descriptor that was checked is the one the loader maps.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,17 +17,20 @@ namespace {
 
 constexpr size_t kMaxLibrary = size_t(256) << 20;
 
-bool refused(const char* path, const char* why) {
-    say("shard %s not safe to load (%s) -- DLL left to interpreter", path, why);
+// The refusal, in the loader's message buffer or (off the guest's thread) in `to`.
+bool refused(const char* path, const char* why, char* to, size_t size) {
+    if (to) std::snprintf(to, size, "shard %s not safe to load (%s) -- DLL left to interpreter", path, why);
+    else say("shard %s not safe to load (%s) -- DLL left to interpreter", path, why);
     return false;
 }
 
 }  // namespace
 
-bool open_checked(const char* path, const overlay_manifest& manifest, CheckedLibrary* out) {
+bool open_checked(const char* path, const overlay_manifest& manifest, CheckedLibrary* out, char* message,
+                  size_t message_size) {
     char why[160];
     const int fd = platform_dynlib_open_checked(path, L.root, why, sizeof why);
-    if (fd < 0) return refused(path, why);
+    if (fd < 0) return refused(path, why, message, message_size);
     size_t size = 0;
     unsigned char* bytes = platform_read_descriptor(fd, kMaxLibrary, &size);
     const char* fault = nullptr;
@@ -38,14 +42,15 @@ bool open_checked(const char* path, const overlay_manifest& manifest, CheckedLib
     if (fault) {
         std::free(bytes);
         close(fd);
-        return refused(path, fault);
+        return refused(path, fault, message, message_size);
     }
     char error[1024];
     platform_dynlib* lib = platform_dynlib_open_descriptor(fd, path, error, sizeof error);
     close(fd);
     if (!lib) {
         std::free(bytes);
-        say("%s", error);
+        if (message) std::snprintf(message, message_size, "%s", error);
+        else say("%s", error);
         return false;
     }
     out->lib = lib;

@@ -31,6 +31,19 @@ int shard_load(const char* path, void* handle);
 /* The same inside a host span of kind 5. */
 int shard_load_timed(const char* path, void* handle);
 int overlay_load_on_demand(uint32_t segment, uint32_t pc);
+
+/* The autocompile worker's publication of a freshly written shard: checked and mapped on
+ * the worker's thread (null when refused), then registered on the guest's thread (its
+ * candidate count; a library already loaded is not loaded again) or discarded. */
+typedef struct overlay_handoff overlay_handoff;
+overlay_handoff* overlay_publish_shard(const char* path);
+int overlay_register_published(overlay_handoff* handoff);
+void overlay_discard_published(overlay_handoff* handoff);
+/* The canonical form of a path (links resolved); 0 when it has none or does not fit. */
+int overlay_canonical_path(const char* path, char* buffer, size_t size);
+/* 1 when the path lies inside the cache root and names a shard library, with its
+ * canonical form in buffer. */
+int overlay_path_in_cache(const char* path, char* buffer, size_t size);
 void overlay_set_load_frozen(int flag);
 int overlay_load_frozen(void);
 void overlay_forget_misses(void);

@@ -257,6 +257,7 @@ void overlay_loader_init(const char* cache_root, const char* game_id, uint32_t c
     std::snprintf(L.root, sizeof L.root, "%s", cache_root ? cache_root : "");
     std::snprintf(L.game, sizeof L.game, "%s", game_id ? game_id : "");
     L.config_hash = config_hash;
+    canonical_root_start();
     overlay_fill_service_table();
     scan_overlay_cache();
     overlay_preload_resident();

@@ -148,7 +148,7 @@ struct LoaderState {
     Probe probe;
     bool active, native_exec = true, diff_mode, frozen, in_shadow, histogram, fp_log;
     uint32_t diff_addr;
-    char root[512], game[64];
+    char root[512], game[64], canonical_root[1024];
     uint32_t config_hash;
     char message[256];
     int unit_depth;
@@ -193,6 +193,8 @@ int region_lookup(uint32_t segment, uint32_t pc);
 int chain_of(uint32_t pc);
 void loaded_generation_bump();
 void clear_region_cache();
+// overlay_publish.cpp
+void canonical_root_start();
 // overlay_fingerprints.cpp
 void fingerprints_start();  // reads PSX_OVERLAY_FP_LOG
 void fingerprint_call(cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native);
@@ -248,7 +250,10 @@ struct CheckedLibrary {
     unsigned char* bytes = nullptr;
     size_t size = 0;
 };
-bool open_checked(const char* path, const overlay_manifest& manifest, CheckedLibrary* out);
+// The refusal goes to the loader's message buffer, or into `message` when given (a
+// worker thread's call).
+bool open_checked(const char* path, const overlay_manifest& manifest, CheckedLibrary* out, char* message = nullptr,
+                  size_t message_size = 0);
 void release_bytes(CheckedLibrary* library);
 
 }  // namespace overlay_detail

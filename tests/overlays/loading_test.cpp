@@ -126,6 +126,41 @@ TEST_F(ShardLoading, IndexProblemsAreSaid) {
     EXPECT_EQ(shard_load(path.c_str(), nullptr), 0);
 }
 
+// The worker's hand-off: a shard inside the cache is checked and mapped, then registered
+// once; anything else is refused before it is mapped.
+TEST_F(ShardLoading, APublishedShardIsRegisteredOnce) {
+    std::filesystem::create_directories(cache_.root());
+    start();
+    const std::string path = cache_.put("gcc", "good", "80101000_00000001.so", records_ab());
+    overlay_handoff* first = overlay_publish_shard(path.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(overlay_register_published(first), 2) << message();
+    overlay_handoff* again = overlay_publish_shard(path.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(overlay_register_published(again), 0) << "already loaded";
+    overlay_loader_counts c;
+    overlay_loader_counters(&c);
+    EXPECT_EQ(c.candidates, 2);
+
+    vt_test::TempDir elsewhere;
+    const std::string outside = elsewhere.path() + "/80101000_00000001.so";
+    std::filesystem::copy_file(path, outside);
+    EXPECT_EQ(overlay_publish_shard(outside.c_str()), nullptr) << "outside the cache root";
+    const std::string renamed = cache_.folder("gcc") + "/shard.so";
+    std::filesystem::copy_file(path, renamed);
+    EXPECT_EQ(overlay_publish_shard(renamed.c_str()), nullptr) << "no shard name";
+    chmod(path.c_str(), 0775);
+    EXPECT_EQ(overlay_publish_shard(path.c_str()), nullptr) << "writable by others";
+    chmod(path.c_str(), 0755);
+    overlay_set_load_frozen(1);
+    EXPECT_EQ(overlay_register_published(overlay_publish_shard(path.c_str())), 0) << "frozen";
+    overlay_set_load_frozen(0);
+    // The library mapped twice above is known to the system loader by the descriptor
+    // names of both mappings; another library given one of those numbers is its own.
+    const std::string other = cache_.put("gcc", "pair", "80101000_00000002.so", "P 1234\n" + records_ab());
+    EXPECT_EQ(shard_load(other.c_str(), nullptr), 2) << message();
+}
+
 TEST_F(ShardLoading, TheSamePairFromAnotherPathIsReused) {
     const std::string first = cache_.put("gcc", "pair", "80101000_00000001.so", "P 1234\n" + records_ab());
     const std::string second = cache_.put("gcc", "pair", "80101000_00000002.so", "P 1234\n" + records_ab());
