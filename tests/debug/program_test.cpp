@@ -332,7 +332,9 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     for (size_t i = 1; i < list.size(); ++i) {
         const uint32_t a = uint32_t(std::stoul(list[i - 1]["dest"].get<std::string>(), nullptr, 16));
         const uint32_t b = uint32_t(std::stoul(list[i]["dest"].get<std::string>(), nullptr, 16));
-        if (b == a + 2048) EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+        if (b == a + 2048) {
+            EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+        }
     }
 
     EXPECT_EQ(answer_json(debug_client(box, port, {"cd_reinsert"}))["ok"], true);
@@ -431,7 +433,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
 
     EXPECT_EQ(ask({"video_info"})["backend"], "software");
     EXPECT_EQ(ask({"window_size", "w=640", "h=480"})["error"], "need a window and 64<=w,h<=16384");
-    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "the texture-pack session is not in this build");
+    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "no texture pack is configured; enable the mod and click Play");
     const nlohmann::json perf = ask({"perf"});
     EXPECT_EQ(perf["valid"], true);
     EXPECT_EQ(perf["swaps"], 0) << "headless: nothing presents";

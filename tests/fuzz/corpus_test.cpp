@@ -21,6 +21,7 @@ bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
 bool fuzz_overlay_manifest(const uint8_t* data, size_t size);
 bool fuzz_elf_exports(const uint8_t* data, size_t size);
+bool fuzz_translations(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -45,6 +46,7 @@ const Target kTargets[] = {
     {"game_options", fuzz_game_options},
     {"overlay_manifest", fuzz_overlay_manifest},
     {"elf_exports", fuzz_elf_exports},
+    {"translations", fuzz_translations},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

@@ -115,6 +115,8 @@ struct DisplayView {
 };
 void set_display_view(const DisplayView& view);
 const DisplayView& display_view();
+// "opengl", "vulkan" or "software" by the current renderer.
+const char* renderer_backend_name();
 
 }  // namespace debug_detail
 
