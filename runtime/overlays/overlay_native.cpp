@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/bus/code_pages.h"
 #include "core/bus/irq.h"
@@ -240,11 +241,27 @@ using namespace overlay_detail;
 
 extern "C" {
 
+// The counts and heads only: every record array is written before its count covers it, so
+// the tens of megabytes behind them are never touched until used.
 void overlay_loader_reset(void) {
     for (int i = 0; i < T.bundle_count; ++i) std::free(T.bundles[i].records);
-    std::memset(static_cast<void*>(&T), 0, sizeof T);
+    std::memset(T.hist, 0, sizeof T.hist);
+    T.ring_seq = 0;
+    T.cache_count = T.row_count = T.row_node_count = 0;
+    T.row_overflow = false;
+    for (int* heads : {T.row_head, T.row_tail}) std::memset(heads, 0xFF, sizeof T.row_head);
+    std::memset(T.ci_head, 0xFF, sizeof T.ci_head);
+    std::memset(T.row_page_head, 0xFF, sizeof T.row_page_head);
+    std::memset(T.entry_bits, 0, sizeof T.entry_bits);
+    T.cand_count = T.valid_count = T.page_node_count = 0;
+    T.page_overflow = false;
+    std::memset(T.map_pc, 0, sizeof T.map_pc);
     std::memset(T.page_head, 0xFF, sizeof T.page_head);
+    std::memset(T.region_cache, 0, sizeof T.region_cache);
+    std::memset(T.miss_cache, 0, sizeof T.miss_cache);
     T.reg_gen = T.miss_gen = T.loaded_gen = 1;
+    T.loaded_count = T.owners = T.bundle_count = T.checked_count = 0;
+    T.table_found_full = false;
     L = LoaderState{};
     S = ShadowState{};
     overlay_declined = overlay_decline_state{};

@@ -1,6 +1,5 @@
 // The overlay loader's tables, shared by its files (this library and its tests only).
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "core/cpu/cpu_state.h"
@@ -71,11 +70,6 @@ struct Bundle {
     OverlayManifestRecord* records;
 };
 
-struct WarmSlot {
-    std::atomic<int> state;
-    void* handle;
-};
-
 struct RingRecord {
     uint32_t pc, crc, frame;
     uint64_t seq;
@@ -127,7 +121,6 @@ struct Tables {
     FlushFn owner_flush[kOwnerCap];
     Bundle bundles[kBundleCap];
     int bundle_count;
-    WarmSlot warm[kCacheCap];
     bool table_found_full;
     uint32_t checked_regions[kCheckedCap];
     int checked_count;
@@ -203,7 +196,6 @@ int demand_load(uint32_t segment, uint32_t pc);
 uint32_t recovered_region(uint32_t pc);
 bool row_holds(int row, uint32_t p);
 bool entry_loaded(int ci);
-void warm_cancel_all();
 
 }  // namespace overlay_detail
 
