@@ -13,6 +13,7 @@
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/slice_quiet.h"
 #include "core/time/vblank.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
@@ -72,7 +73,10 @@ bool run(cpu_state* ctx, int index) {
     int32_t* kind = interp_exec_kind_word();
     const int32_t previous_kind = *kind;
     *kind = 2;
+    // Shard code vouches for nothing it was not told, and leaves nothing vouched for.
+    slice_quiet.held_pc = 0;
     c.fn(ctx);
+    slice_quiet.held_pc = 0;
     if (L.flush) L.flush();
     L.flush = previous_flush;
     *kind = previous_kind;

@@ -9,6 +9,7 @@
 #include "core/interp/interp.h"
 #include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
+#include "core/time/slice_quiet.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
 #include "overlays/overlay_state.h"
@@ -99,7 +100,9 @@ void shadow_run(cpu_state* ctx, int index, uint32_t pc) {
             L.flush = T.owner_flush[c.owner];
             *kind = 2;
             copy.pc = 0;
+            slice_quiet.held_pc = 0;
             c.fn(&copy);
+            slice_quiet.held_pc = 0;
             if (L.flush) L.flush();
             L.flush = flush;
             *kind = saved_kind;
