@@ -120,16 +120,19 @@ extern "C" platform_dynlib* platform_dynlib_open_descriptor(int fd, const char* 
     std::lock_guard<std::mutex> hold(mapped_lock);
     const char* reason = "no descriptor";
     void* handle = nullptr;
-    int own = -1;
+    // Numbers another library answers to stay open until a free one is found, so that the
+    // next try gets another number.
+    int tried[16], count = 0, own = -1;
     char proc[64];
-    for (int tries = 0; fd >= 0 && tries < 16 && !handle; ++tries) {
-        const int next = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        if (own >= 0) close(own);
-        own = next;
+    while (fd >= 0 && count < 16 && !handle) {
+        own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
         if (own < 0 || mapped_count >= int(sizeof mapped / sizeof mapped[0])) {
+            if (own >= 0) close(own);
+            own = -1;
             reason = "no descriptor left";
             break;
         }
+        tried[count++] = own;
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", own);
         handle = dlopen(proc, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -143,8 +146,9 @@ extern "C" platform_dynlib* platform_dynlib_open_descriptor(int fd, const char* 
             reason = "every descriptor name is taken by another library";
         }
     }
+    for (int i = 0; i < count; ++i)
+        if (!handle || tried[i] != own) close(tried[i]);
     if (!handle) {
-        if (own >= 0) close(own);
         if (error && error_size) std::snprintf(error, error_size, "dlopen(%s) failed: %s", shown ? shown : "?", reason);
         return nullptr;
     }

@@ -117,11 +117,14 @@ int overlay_load_on_demand(uint32_t segment, uint32_t pc) {
     for (int tries = 0; tries <= T.cache_count; ++tries) {
         const int r = choose(segment, p, region);
         if (r < 0) return 0;
-        CacheIndexEntry& e = T.cache[T.rows[r].ci];
+        const int ci = T.rows[r].ci;
+        CacheIndexEntry& e = T.cache[ci];
         if (loaded(e) || e.load_failed || e.suppressed) return 0;
+        warm_cancel(ci);
         L.demand_load = 1;
         const int result = shard_load_timed(e.path, nullptr);
         if (result < 1) e.load_failed = 1;
+        warm_release(ci);
         if (result > 0) return 1;
     }
     return 0;

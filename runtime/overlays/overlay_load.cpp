@@ -48,6 +48,9 @@ int cache_position(const char* path) {
 }
 
 void suppress(CacheIndexEntry& e, int count, int room) {
+    const int ci = int(&e - T.cache);
+    warm_cancel(ci);
+    warm_release(ci);
     L.dropped += uint64_t(count);
     e.suppressed = 1;
     say("*** CANDIDATE TABLE SHORTFALL (%d): suppressing %s (%d manifest candidates, %d slots remain); native "
@@ -64,6 +67,11 @@ bool room_for(CacheIndexEntry& e, int count) {
         suppress(e, count, room);
         return false;
     }
+    if (!T.table_found_full)
+        for (int i = 0; i < T.cache_count; ++i) {
+            warm_cancel(i);
+            warm_release(i);
+        }
     suppress(e, e.indexed_count ? e.indexed_count : count ? count : 1, 0);
     T.table_found_full = true;
     return false;

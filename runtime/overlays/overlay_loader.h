@@ -44,6 +44,11 @@ int overlay_canonical_path(const char* path, char* buffer, size_t size);
 /* 1 when the path lies inside the cache root and names a shard library, with its
  * canonical form in buffer. */
 int overlay_path_in_cache(const char* path, char* buffer, size_t size);
+/* Warm-up: the small shards of region 0x00010000 mapped 5 s after the start on a thread
+ * of its own (off with PSX_OVERLAY_IMAGE_WARM 0, N or n); how many are mapped and how
+ * many still wait. */
+void overlay_warm_start(void);
+void overlay_warm_counts(long* mapped, long* pending);
 void overlay_set_load_frozen(int flag);
 int overlay_load_frozen(void);
 void overlay_forget_misses(void);

@@ -248,6 +248,7 @@ extern "C" {
 // The counts and heads only: every record array is written before its count covers it, so
 // the tens of megabytes behind them are never touched until used.
 void overlay_loader_reset(void) {
+    warm_stop();
     for (int i = 0; i < T.bundle_count; ++i) std::free(T.bundles[i].records);
     std::memset(T.hist, 0, sizeof T.hist);
     T.ring_seq = 0;
@@ -282,6 +283,7 @@ void overlay_loader_init(const char* cache_root, const char* game_id, uint32_t c
     overlay_fill_service_table();
     scan_overlay_cache();
     overlay_preload_resident();
+    overlay_warm_start();
     read_switches();
     L.active = true;
 }

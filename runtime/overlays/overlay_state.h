@@ -186,6 +186,11 @@ int region_lookup(uint32_t segment, uint32_t pc);
 int chain_of(uint32_t pc);
 void loaded_generation_bump();
 void clear_region_cache();
+// overlay_warm.cpp: a cache entry's warm-up cancelled (claimed to cancelled), its mapping
+// released, every slot back to empty once the thread has ended.
+void warm_cancel(int ci);
+void warm_release(int ci);
+void warm_stop();
 // overlay_publish.cpp
 void canonical_root_start();
 // overlay_fingerprints.cpp

@@ -271,3 +271,32 @@ TEST_F(ShardLoading, AnUnsafeLibraryIsNeverMapped) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// The small shards of region 0x00010000 are mapped ahead, some seconds after the start;
+// the load that comes later takes the mapping over.
+TEST_F(ShardLoading, WarmUpMapsTheFirstRegionsShardsAhead) {
+    const std::string path = cache_.put("gcc", "good", "00010000_00000001.so", records_ab());
+    setenv("PSX_OVERLAY_IMAGE_WARM", "0", 1);
+    start();
+    long mapped = -1, pending = -1;
+    overlay_warm_counts(&mapped, &pending);
+    EXPECT_EQ(pending, 0) << "switched off";
+    unsetenv("PSX_OVERLAY_IMAGE_WARM");
+    start();
+    overlay_warm_counts(&mapped, &pending);
+    EXPECT_EQ(mapped, 0);
+    EXPECT_EQ(pending, 1);
+    for (int i = 0; i < 200 && mapped == 0; ++i) {
+        usleep(50000);
+        overlay_warm_counts(&mapped, &pending);
+    }
+    EXPECT_EQ(mapped, 1);
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(shard_load(path.c_str(), nullptr), 2) << message();
+}
+
+}  // namespace

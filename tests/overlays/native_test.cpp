@@ -59,8 +59,11 @@ TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {
         if (c.gcc) paths.push_back(cache_.put("gcc", "good", "80100000_00000001.so", records_ab()));
         if (c.tcc) paths.push_back(cache_.put("tcc", "tcc", "80100000_00000001.so", records_ab()));
         start();
-        if (c.ahead)
-            for (const std::string& p : paths) ASSERT_EQ(shard_load(p.c_str(), nullptr), 2) << overlay_last_message();
+        for (const std::string& p : paths) {
+            if (c.ahead) {
+                ASSERT_EQ(shard_load(p.c_str(), nullptr), 2) << overlay_last_message();
+            }
+        }
         run_main();
         EXPECT_EQ(word(kTag), c.tag) << c.what;
         EXPECT_EQ(counts().native_dispatches, 1u) << c.what;
@@ -72,8 +75,9 @@ TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {
         EXPECT_EQ(calls["recent"], nlohmann::json::parse(std::string(R"([{"addr":"0x80101000","crc":")") + crc +
                                                          R"(","frame":0,"seq":1,"returned":1}])"))
             << c.what;
-        if (!c.ahead)
+        if (!c.ahead) {
             EXPECT_EQ(overlay_last_message(), "loaded " + paths[0] + " -> 2 candidates (0 no-manifest)") << c.what;
+        }
         for (int r = 1; r < 32; ++r) EXPECT_EQ(cpu_.r[r], interpreted.r[r]) << c.what << " r" << r;
         EXPECT_EQ(cpu_.hi, interpreted.hi) << c.what;
         EXPECT_EQ(cpu_.lo, interpreted.lo) << c.what;

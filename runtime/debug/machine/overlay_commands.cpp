@@ -70,9 +70,12 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
           c.page_overflow, c.rows, c.row_overflow, (unsigned long long)c.dropped, c.duplicates);
     const uint64_t* o = c.irq_outcome;
     r.add(",\"ci_skip_unit\":%llu,\"ci_skip_supp\":%llu,\"ci_skip_none\":%llu,\"ci_skip_sr\":%llu,"
-          "\"ci_skip_deliv\":%llu,\"ci_enter\":%llu,\"call_unit_depth\":%d}\n",
+          "\"ci_skip_deliv\":%llu,\"ci_enter\":%llu,\"call_unit_depth\":%d",
           (unsigned long long)o[0], (unsigned long long)o[1], (unsigned long long)o[2], (unsigned long long)o[3],
           (unsigned long long)o[4], (unsigned long long)o[5], overlay_unit_depth());
+    long warm_mapped = 0, warm_pending = 0;
+    overlay_warm_counts(&warm_mapped, &warm_pending);
+    r.add(",\"image_warm_loaded\":%ld,\"image_warm_pending\":%ld}\n", warm_mapped, warm_pending);
     r.send();
 }
 
