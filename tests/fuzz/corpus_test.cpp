@@ -21,6 +21,8 @@ bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
 bool fuzz_overlay_manifest(const uint8_t* data, size_t size);
 bool fuzz_elf_exports(const uint8_t* data, size_t size);
+bool fuzz_launcher_cue(const uint8_t* data, size_t size);
+bool fuzz_launcher_memos(const uint8_t* data, size_t size);
 bool fuzz_translations(const uint8_t* data, size_t size);
 
 namespace {
@@ -46,6 +48,8 @@ const Target kTargets[] = {
     {"game_options", fuzz_game_options},
     {"overlay_manifest", fuzz_overlay_manifest},
     {"elf_exports", fuzz_elf_exports},
+    {"launcher_cue", fuzz_launcher_cue},
+    {"launcher_memos", fuzz_launcher_memos},
     {"translations", fuzz_translations},
 };
 
