@@ -27,8 +27,10 @@ TEST(OverlayNames, OnlyTheShardShapesAreLibraries) {
     for (const auto& c : cases) {
         uint32_t region = 0, second = 0;
         EXPECT_EQ(overlay_shard_name(c.name, &region, &second), c.shard) << c.name;
-        if (c.shard) EXPECT_EQ(region, c.region) << c.name;
-        if (c.shard) EXPECT_EQ(second, c.second) << c.name;
+        if (c.shard) {
+            EXPECT_EQ(region, c.region) << c.name;
+            EXPECT_EQ(second, c.second) << c.name;
+        }
     }
 }
 

@@ -52,7 +52,7 @@ struct Window {
     uint32_t ambient_left = 0;
     uint32_t drift = 0, cold = 0, warm = 0;
     uint32_t drift_first = 0, cold_first = 0, warm_first = 0;
-    char drift_parts[128] = "";
+    char drift_parts[160] = "";
     Compared post_load{};
     uint64_t post_load_host_frame = 0;
     uint32_t passes = 0, fails = 0;
