@@ -235,7 +235,7 @@ void record_tick(uint32_t previous) {
 }
 
 void finish_window() {
-    char drift[200];
+    char drift[256];
     if (W.drift)
         std::snprintf(drift, sizeof drift, "restore-drift %u/%u (first idx=%u parts=%s)", W.drift, W.s.span,
                       W.drift_first, W.drift_parts);
