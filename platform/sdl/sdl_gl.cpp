@@ -67,12 +67,13 @@ int platform_sdl_gl_make_current(platform_sdl_window* window, platform_sdl_gl_co
 
 int platform_sdl_gl_make_current_surfaceless(platform_sdl_gl_context* context) {
   if (!context || SDL_GL_GetCurrentContext() != context->sdl) return 0;
-  // SDL2's EGL drivers release the context instead when given no window, so EGL is asked
-  // itself; under GLX, SDL's own call keeps the context.
+  // SDL2 releases the context instead when given no window (EGL) or refuses (X11), so
+  // the driver is asked itself. SDL's own record of the current context stays as it was.
   if (epoxy_has_egl() && eglGetCurrentContext() == (EGLContext)context->sdl)
     return eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, (EGLContext)context->sdl) ==
            EGL_TRUE;
-  return SDL_GL_MakeCurrent(nullptr, context->sdl) == 0 && glXGetCurrentContext() == (GLXContext)context->sdl;
+  if (!epoxy_has_glx(glXGetCurrentDisplay()) || glXGetCurrentContext() != (GLXContext)context->sdl) return 0;
+  return glXMakeContextCurrent(glXGetCurrentDisplay(), None, None, (GLXContext)context->sdl) == True;
 }
 
 void platform_sdl_gl_context_destroy(platform_sdl_gl_context* context) {

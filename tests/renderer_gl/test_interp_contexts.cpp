@@ -1,19 +1,26 @@
 // Two contexts on one window, as frame interpolation runs them: the game's on one thread,
 // the presenter's on another. Under EGL (SDL's offscreen driver) only one context may
 // hold the window; the game's lets go of it by going surfaceless and keeps drawing into
-// its framebuffer objects.
+// its framebuffer objects; under GLX (Xvfb) it does the same.
 #include <epoxy/gl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "child_process.h"
+#include "fresh_process.h"
 #include "gl_fixture.h"
 #include "platform/sdl/sdl_video.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "temp_dir.h"
+#include "xvfb.h"
 
 namespace gl_test {
 namespace {
@@ -70,26 +77,25 @@ bool draws_offscreen() {
     return px[0] == 255 && px[1] == 0 && px[3] == 255 && glGetError() == GL_NO_ERROR;
 }
 
-TEST(InterpContexts, TheGameContextGoesSurfacelessSoThePresenterTakesTheWindow) {
-    ASSERT_TRUE(gl_context_ready());
+// The two contexts on a fresh hidden window with SDL's video started: what went wrong, or
+// nothing. Under EGL a second context must first be refused the window.
+std::string two_contexts(bool egl) {
     char error[256] = "";
     platform_sdl_window* window = platform_sdl_window_create(
         "interp", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
-    ASSERT_NE(window, nullptr) << error;
+    if (!window) return std::string("no window: ") + error;
+    std::string fault;
     platform_sdl_gl_context *game = nullptr, *presenter = nullptr;
     {
         Worker game_thread, presenter_thread;
         game_thread.run([&] { game = platform_sdl_gl_context_create(window, error, sizeof error); });
-        ASSERT_NE(game, nullptr) << error;
-        const char* driver = getenv("SDL_VIDEODRIVER");
-        if (driver && strcmp(driver, "offscreen") == 0) {
-            bool taken = true;
+        if (!game) return std::string("no game context: ") + error;
+        if (egl) {
             presenter_thread.run([&] {
                 presenter = platform_sdl_gl_context_create(window, error, sizeof error);
-                taken = presenter != nullptr;
                 if (presenter) platform_sdl_gl_make_current(nullptr, nullptr);
             });
-            EXPECT_FALSE(taken) << "EGL lets a second context hold the window";
+            if (presenter) fault += "EGL let a second context hold the window; ";
             if (presenter) presenter_thread.run([&] { platform_sdl_gl_context_destroy(presenter); });
             presenter = nullptr;
         }
@@ -98,8 +104,8 @@ TEST(InterpContexts, TheGameContextGoesSurfacelessSoThePresenterTakesTheWindow) 
             surfaceless = platform_sdl_gl_make_current_surfaceless(game) != 0;
             drew = surfaceless && draws_offscreen();
         });
-        EXPECT_TRUE(surfaceless);
-        EXPECT_TRUE(drew) << "the game context draws into its targets without the window";
+        if (!surfaceless) fault += "the game context could not go surfaceless; ";
+        if (!drew) fault += "the game context drew nothing without the window; ";
         bool swapped = false;
         presenter_thread.run([&] {
             presenter = platform_sdl_gl_context_create(window, error, sizeof error);
@@ -111,14 +117,46 @@ TEST(InterpContexts, TheGameContextGoesSurfacelessSoThePresenterTakesTheWindow) 
             platform_sdl_gl_make_current(nullptr, nullptr);
             platform_sdl_gl_context_destroy(presenter);
         });
-        EXPECT_TRUE(swapped) << (presenter ? "a GL error" : error);
+        if (!swapped) fault += std::string("the presenter did not present: ") + (presenter ? "a GL error" : error);
         game_thread.run([&] {
             platform_sdl_gl_make_current(nullptr, nullptr);
             platform_sdl_gl_context_destroy(game);
         });
     }
     platform_sdl_window_destroy(window);
+    return fault;
 }
+
+TEST(InterpContexts, UnderEglTheGameContextGoesSurfacelessSoThePresenterTakesTheWindow) {
+    ASSERT_TRUE(gl_context_ready());
+    EXPECT_EQ(two_contexts(true), "");
+}
+
+// Under an X server of the test's own (GLX), in a child of a fresh copy of the program so
+// that SDL starts on x11.
+void two_contexts_under_glx() {
+    vt_test::TempDir folder;
+    vt_test::Xvfb x(folder.path());
+    ASSERT_TRUE(x.up());
+    const vt_test::ChildResult r = vt_test::run_in_child([&x] {
+        setenv("DISPLAY", x.display().c_str(), 1);
+        setenv("XAUTHORITY", x.auth().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        char error[256] = "";
+        if (!platform_sdl_video_start(error, sizeof error)) _exit(2);
+        platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
+        platform_sdl_gl_set_attributes(&attributes);
+        const std::string fault = two_contexts(false);
+        fprintf(stdout, "%s", fault.c_str());
+        fflush(stdout);
+        _exit(fault.empty() ? 0 : 1);
+    });
+    // The fresh process shows only its standard error.
+    if (r.exit_code != 0) fprintf(stderr, "%s%s\n", r.out.c_str(), r.err.c_str());
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(InterpContexts, UnderGlxTheGameContextGoesSurfacelessToo) { vt_test::in_fresh_process(two_contexts_under_glx); }
 
 }  // namespace
 }  // namespace gl_test
