@@ -110,9 +110,7 @@ TEST(WindowModeX11, WindowedBorderlessExclusiveAndBackRestoresSizeAndPlace) {
     vt_test::Xvfb x(folder.path());
     ASSERT_TRUE(x.up());
     const vt_test::ChildResult r = vt_test::run_in_child([&x] {
-        setenv("DISPLAY", x.display().c_str(), 1);
-        setenv("XAUTHORITY", x.auth().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        x.use_for_sdl();
         unsetenv("PSX_EXCLUSIVE_REFRESH_HZ");
         char error[256] = "";
         if (!platform_sdl_video_start(error, sizeof error)) _exit(2);

@@ -1,6 +1,7 @@
 #include "xvfb.h"
 
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -116,6 +117,12 @@ void Xvfb::stop(int pid) {
     kill(pid, SIGTERM);
     int code = 0, sig = 0;
     platform_spawn_wait(pid, &code, &sig);
+}
+
+void Xvfb::use_for_sdl() const {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("XAUTHORITY", auth_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
 }
 
 }  // namespace vt_test

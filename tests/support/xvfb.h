@@ -16,6 +16,8 @@ public:
     bool up() const { return pid_ > 0; }
     const std::string& display() const { return display_; }
     const std::string& auth() const { return auth_; }
+    // Points this process (a child about to start SDL) at the server, SDL on x11.
+    void use_for_sdl() const;
     // Closes every window named `title` as it shows, as a player answers a message box,
     // with the window probe at `probe`, until the server stops.
     void dismiss(const std::string& probe, const std::string& title);
