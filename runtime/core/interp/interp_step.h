@@ -52,7 +52,14 @@ INTERP_HOT uint32_t named_regs_of(uint32_t w) {
 
 // MULT, MULTU, DIV, DIVU, MFHI, MFLO, MTHI and MTLO (SPECIAL functions 16-19, 24-27)
 // after their timing step; s and t the values of rs and rt.
-INTERP_HOT void divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
+// The products and quotients into HI and LO; the latency until they are ready.
+INTERP_HOT uint32_t multiply(cpu_state* cpu, uint32_t s, uint32_t t, bool is_signed) {
+    const uint64_t p = is_signed ? uint64_t(int64_t(int32_t(s)) * int64_t(int32_t(t))) : uint64_t(s) * t;
+    cpu->lo = uint32_t(p);
+    cpu->hi = uint32_t(p >> 32);
+    return is_signed ? mult_latency_signed_inline(s) : mult_latency_of(s);
+}
+INTERP_HOT uint32_t divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
     if (b == 0) {
         cpu->lo = (is_signed && int32_t(a) < 0) ? 1 : 0xFFFFFFFFu;
         cpu->hi = a;
@@ -66,8 +73,10 @@ INTERP_HOT void divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
         cpu->lo = a / b;
         cpu->hi = a % b;
     }
-    mult_set_ready_inline(cpu, DIV_LATENCY);
+    return DIV_LATENCY;
 }
+// MULT, MULTU, DIV, DIVU, MFHI, MFLO, MTHI and MTLO (SPECIAL functions 16-19, 24-27)
+// after their timing step; s and t the values of rs and rt.
 INTERP_HOT void exec_hilo(cpu_state* cpu, uint32_t w, uint32_t s, uint32_t t) {
     const uint32_t rd = (w >> 11) & 31;
     switch (w & 63) {
@@ -75,22 +84,8 @@ INTERP_HOT void exec_hilo(cpu_state* cpu, uint32_t w, uint32_t s, uint32_t t) {
     case 17: cpu->hi = s; break;
     case 18: mult_wait_ready_inline(cpu); if (rd) cpu->r[rd] = cpu->lo; break;
     case 19: cpu->lo = s; break;
-    case 24: {
-        const int64_t p = int64_t(int32_t(s)) * int64_t(int32_t(t));
-        cpu->lo = uint32_t(p);
-        cpu->hi = uint32_t(uint64_t(p) >> 32);
-        mult_set_ready_inline(cpu, mult_latency_signed_inline(s));
-        break;
-    }
-    case 25: {
-        const uint64_t p = uint64_t(s) * t;
-        cpu->lo = uint32_t(p);
-        cpu->hi = uint32_t(p >> 32);
-        mult_set_ready_inline(cpu, mult_latency_of(s));
-        break;
-    }
-    case 26: divide(cpu, s, t, true); break;
-    default: divide(cpu, s, t, false); break;
+    case 24: case 25: mult_set_ready_inline(cpu, multiply(cpu, s, t, (w & 1) == 0)); break;
+    default: mult_set_ready_inline(cpu, divide(cpu, s, t, (w & 1) == 0)); break;
     }
 }
 

@@ -533,3 +533,136 @@ image_stores:
 image_words:
     .space  2048
 
+
+# Four words from \base on (t0 left holding the last).
+    .macro words4 base, w0, w1, w2, w3
+    li      $t0, \w0
+    sw      $t0, 0(\base)
+    li      $t0, \w1
+    sw      $t0, 4(\base)
+    li      $t0, \w2
+    sw      $t0, 8(\base)
+    li      $t0, \w3
+    sw      $t0, 12(\base)
+    .endm
+
+# HI/LO in runs: a wait right after a load, its stall running the load's counter down
+# by what the multiplier's magnitude gives (7, 10 or 14 cycles by turns), so the run
+# after it is entered from several states; an issue before a branch waited for in the
+# run at its target; waits in a slot and into register 0; MTHI/MTLO; DIV of the most
+# negative word by -1 and DIVU by zero; root counter 0's count read after stalls in a
+# run's middle (the fast form leaves there and the steps before are taken again); and a
+# loop on itself with its wait in the middle.
+    .globl hilo_runs
+hilo_runs:
+    li      $t9, 300
+    move    $v0, $zero
+    addiu   $t8, $a0, 64
+    lui     $t7, 0x1F80
+    ori     $t7, $t7, 0x1100
+    words4  $t8, 0x7FF, 0xFFFFF, 0x7FFFFFFF, -0x100000
+1:  andi    $t0, $t9, 12
+    addu    $t0, $t0, $t8
+    lw      $t1, 0($t0)
+    lh      $t2, 2($t8)
+    mult    $t1, $t9
+    lh      $t3, 6($t8)
+    mflo    $t4
+    addu    $v0, $v0, $t4
+    sll     $t5, $v0, 3
+    xor     $v0, $v0, $t5
+    addu    $v0, $v0, $t3
+    mfhi    $t5
+    addu    $v0, $v0, $t5
+    multu   $t1, $v0
+    addiu   $t6, $t9, 3
+    xor     $v0, $v0, $t2
+    bnez    $t6, 2f
+    mflo    $t6
+    nop
+2:  div     $zero, $v0, $t9
+    addu    $v0, $v0, $t6
+    mfhi    $zero
+    mflo    $t4
+    lw      $t5, 0($t7)
+    addu    $v0, $v0, $t4
+    addu    $v0, $v0, $t5
+    divu    $zero, $v0, $zero
+    mthi    $t3
+    mflo    $t2
+    mfhi    $t3
+    xor     $v0, $v0, $t2
+    addu    $v0, $v0, $t3
+    mult    $t1, $t2
+    beqz    $zero, 3f
+    addiu   $t0, $t0, 1
+3:  mflo    $t0
+    addu    $v0, $v0, $t0
+    lui     $t0, 0x8000
+    li      $t1, -1
+    div     $zero, $t0, $t1
+    mtlo    $t9
+    mflo    $t2
+    addu    $v0, $v0, $t2
+    mfhi    $t3
+    xor     $v0, $v0, $t3
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    li      $t9, 200
+4:  mult    $v0, $t9
+    addiu   $t9, $t9, -1
+    mflo    $t0
+    bnez    $t9, 4b
+    addu    $v0, $t0, $t9
+    sw      $t5, 4($a0)
+    ori     $v0, $v0, 1
+    jr      $ra
+    sw      $v0, 0($a0)
+
+# LWL/LWR and SWL/SWR at every offset in runs: a merging load right after an aligned
+# load of its register, merging stores into the word a later load reads, and merges
+# whose base takes turns between RAM and the scratchpad (the fast form leaves there).
+    .globl merge_runs
+merge_runs:
+    li      $t9, 203
+    move    $v0, $zero
+    addiu   $t8, $a0, 64
+    lui     $t7, 0x1F80
+    words4  $t8, 0x11223344, 0x55667788, 0x99AABBCC, 0x99AABBCC
+    sw      $t0, 0($t7)
+    sw      $t9, 4($t7)
+1:  andi    $t0, $t9, 3
+    addu    $t1, $t8, $t0
+    lw      $t3, 4($t8)
+    lwl     $t3, 2($t1)
+    xor     $v0, $v0, $t3
+    lwr     $t2, 0($t1)
+    lwl     $t2, 3($t1)
+    addu    $v0, $v0, $t2
+    swl     $v0, 5($t1)
+    swr     $v0, 9($t1)
+    sll     $t5, $v0, 1
+    lw      $t4, 8($t8)
+    addu    $v0, $t5, $t4
+    andi    $t4, $t9, 4
+    beqz    $t4, 2f
+    move    $t5, $t8
+    move    $t5, $t7
+2:  swl     $v0, 1($t5)
+    addiu   $t6, $t9, 7
+    lwr     $t6, 2($t5)
+    swr     $t6, 7($t5)
+    addu    $v0, $v0, $t6
+    lwl     $t6, 6($t5)
+    xor     $v0, $v0, $t6
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    lw      $t0, 0($t7)
+    lw      $t1, 4($t7)
+    xor     $v0, $v0, $t0
+    addu    $v0, $v0, $t1
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $t3, 4($a0)
