@@ -53,14 +53,18 @@ bool decode_insn(uint32_t w, Insn* x) {
     return true;
 }
 
-// A branch or jump that ends a run with its slot: the conditional branches, J, JR
-// without a link and JAL (whose call the block loop makes). imm: the target, or none
-// for JR.
+// A branch or jump that ends a run with its slot: the conditional branches, J, JR, JAL
+// and JALR linking ra (whose calls the block loop makes).
+// imm: the target, or none for JR and JALR.
 bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
     const uint32_t op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31;
     *x = Insn{kNop, 0, uint8_t(rs), uint8_t(rt), pc + 4 + (uint32_t(int32_t(int16_t(w & 0xFFFF))) << 2)};
     switch (op) {
-    case 0: x->kind = kJr; return (w & 0x1FFFFF) == 8;  // JR without other fields
+    case 0:  // without other fields
+        if ((w & 0x1FFFFF) == 8) x->kind = kJr;
+        else if ((w & 0x1FFFFF) == ((31u << 11) | 9)) x->kind = kJalr;
+        else return false;
+        return true;
     case 1:
         if (rt > 1) return false;
         x->kind = rt ? kBgez : kBltz;
@@ -182,7 +186,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     run_none_at[run_slot(pc)] = none ? pc : 0;
     if (none) return;
     e.n = i;
-    e.ins[i] = Insn{!branch ? kEnd : e.ins[i - 2].kind == kJal ? kEndCall : kEndBranched, 0, 0, 0, 0};
+    e.ins[i] = Insn{!branch ? kEnd : is_call(e.ins[i - 2].kind) ? kEndCall : kEndBranched, 0, 0, 0, 0};
     e.entry = sim.entry;
     e.cycles = sim.cycles;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
@@ -202,12 +206,12 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     // again (a held read is not the road's): that one has written only registers until
     // such a read (which counts and brings the serial port up to date): no store, and
     // nothing that may stop after the read.
-    e.loopable = branch && e.ins[i - 2].kind != kJal && !(e.irq && e.stores) && !e.wait_last;
+    e.loopable = branch && !is_call(e.ins[i - 2].kind) && !(e.irq && e.stores) && !e.wait_last;
     bool read = false, wrote = false;
     e.undo = false;
     for (uint32_t k = 0; k < i && e.irq; ++k) {
         const uint8_t kind = e.ins[k].kind;
-        const bool may_stop = is_load(kind) || kind == kJr;
+        const bool may_stop = is_load(kind) || kind == kJr || kind == kJalr;
         if (read && may_stop) e.loopable = false;
         e.undo |= wrote && may_stop;
         read |= kind == kIrq;

@@ -23,12 +23,13 @@ enum Kind : uint8_t {
     kLwl, kLwr,                 // the merging ones (never kIrq)
     kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
     kSb, kSh, kSw, kSwl, kSwr,  // stores from here
-    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
+    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal, kJalr,  // a run's last but one, its slot last
     kEnd, kEndBranched, kEndCall,  // after its last instruction: none, a branch's slot, a JAL's
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_store(uint8_t k) { return k >= kSb && k < kBeq; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
+constexpr bool is_call(uint8_t k) { return k == kJal || k == kJalr; }
 constexpr bool is_hilo(uint8_t k) { return k >= kMult && k < kLb; }
 constexpr bool is_wait(uint8_t k) { return k == kMfhi || k == kMflo; }
 constexpr uint32_t load_width(uint8_t k) { return k >= kLw ? 4 : k >= kLh ? 2 : 1; }

@@ -12,6 +12,7 @@
 #include "core/bus/io_quiet.h"
 #include "core/bus/mem_store_fast.h"
 #include "core/cpu/guest_access.h"
+#include "core/interp/callret_watch.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_run_record.h"
 #include "core/interp/interp_run_timing.h"
@@ -366,7 +367,7 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*
         &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
         &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&mult, &&multu, &&div, &&divu, &&mthi,
         &&mtlo, &&mfhi, &&mflo, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&lwl, &&lwr, &&irq, &&sb, &&sh, &&sw, &&swl, &&swr,
-        &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&end, &&end_branched,
+        &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&jalr, &&end, &&end_branched,
         &&end_call,
     };
     static_assert(sizeof go / sizeof *go == kEndCall + 1, "a label for each kind");
@@ -468,6 +469,15 @@ jr:
     target = r[x->s];
     if (target & 3) goto left;  // the address error is the exact step's
     goto *go[(++x)->kind];
+jalr: {
+    // The target read before the link; a call the register-call watch records is the
+    // exact step's.
+    const uint32_t at_pc = e->pc + 4 * uint32_t(x - e->ins);
+    target = r[x->s];
+    if ((target & 3) || callret_watched(at_pc)) goto left;
+    ra = r[31], r[31] = at_pc + 8;
+    goto *go[(++x)->kind];
+}
 end: {
     const uint32_t n = uint32_t(x - e->ins);
     apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0, stalled, last_wait);
@@ -514,7 +524,7 @@ left: {
     uint32_t i = uint32_t(x - e->ins);
     if (e->branch && i == e->n - 1) {
         --i;
-        if (e->ins[i].kind == kJal) r[31] = ra;
+        if (is_call(e->ins[i].kind)) r[31] = ra;
     }
     return *got = i, false;
 }

@@ -160,14 +160,15 @@ mixed_last:
     jr      $ra
     sw      $t1, 4($a0)
 
-# Runs closed by JALs whose slots read the link each has just written (the other's
-# until then), and by the callee's JR.
+# Runs closed by JALs and JALRs (through a table of two callees) whose slots read the
+# link each has just written (the other's until then), and by the callee's JR.
     .globl link_slot
 link_slot:
     addiu   $sp, $sp, -8
     sw      $ra, 4($sp)
     li      $t9, 300
     move    $v0, $zero
+    la      $t8, 4f
 1:  addiu   $t0, $t9, 5
     xor     $v0, $v0, $t0
     sll     $t1, $v0, 2
@@ -178,14 +179,32 @@ link_slot:
     sll     $t1, $v0, 1
     jal     2f
     addu    $t3, $ra, $t1
+    andi    $t0, $t9, 4
+    addu    $t0, $t8, $t0
+    lw      $t5, 0($t0)
+    xor     $v0, $v0, $t9
+    jalr    $t5
+    addu    $t3, $ra, $t1
+    la      $t5, 3f
+    addiu   $t4, $t9, 1
+    jalr    $t5
+    srl     $t6, $ra, 2
     addiu   $t9, $t9, -1
     bnez    $t9, 1b
-    nop
+    addu    $v0, $v0, $t6
     sw      $v0, 0($a0)
     lw      $ra, 4($sp)
     addiu   $sp, $sp, 8
     jr      $ra
     sw      $t3, 4($a0)
+3:  addu    $v0, $v0, $t4
+    jr      $ra
+    nop
+4:  .word   2f, 5f
+5:  jr      $ra
+    addu    $v0, $v0, $t3
+    .globl link_slot_end
+link_slot_end:
 2:  srl     $t2, $t3, 3
     xor     $v0, $v0, $t2
     jr      $ra
