@@ -20,10 +20,10 @@
 
 namespace {
 
-// The defaults, then the PSX_NET_ switches; no mod runtime allows rollback.
+// The defaults, then the PSX_NET_ switches; rollback as the title's netplay profile allows.
 void read_netplay_environment(netplay_options* net) {
     netplay_config_defaults(net);
-    netplay_config_from_env(net, false);
+    netplay_config_from_env(net, netplay_profile_allows_rollback() != 0);
 }
 
 // False when the regional catalog lists profiles and this back end has no game.toml.

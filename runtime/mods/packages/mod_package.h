@@ -195,6 +195,8 @@ struct ModVersion {
     bool valid = false;
 };
 
+struct ModSelection;
+
 // Option id -> its current value text.
 using ModValueProvider = std::function<std::string(const std::string&)>;
 
@@ -234,7 +236,19 @@ struct ModPackage {
     const ModResource* find_resource(const std::string& feature, const std::string& id) const;
     bool ordered_integer_satisfied(const ModConstraint& constraint, const ModValueProvider& value_of,
                                    std::string* reason) const;
+
+    // The effective state of a feature and the value of an option under a selection.
+    bool feature_enabled(const ModSelection& selection, const ModFeature& feature) const;
+    std::string option_value(const ModSelection& selection, const std::string& feature,
+                             const std::string& option) const;
+    // The chosen path, else the packaged default, else `fallback`; empty for the legacy feature.
+    std::filesystem::path resource_path(const ModSelection& selection, const std::string& feature,
+                                        const std::string& resource, const std::filesystem::path& fallback) const;
 };
+
+// The resource's packaged default when it exists with the right type and stays inside the
+// package folder after links are followed; else empty.
+std::filesystem::path resource_default_path(const ModPackage& package, const ModResource& resource);
 
 struct ModFeatureSelection {
     bool enabled = false;
@@ -249,5 +263,8 @@ struct ModSelection {
     std::map<std::string, std::string> values;
     std::map<std::string, ModFeatureSelection> features;
 };
+
+// Package id -> version text -> package; both ordered as byte strings.
+using ModCatalog = std::map<std::string, std::map<std::string, ModPackage>>;
 
 }  // namespace MorvelantV4
