@@ -71,14 +71,15 @@ TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
 // through links gone stale (the target's words rewritten, its slot taken by another) or
 // entered from runs leaving other states, and runs gone on to through their links again
 // after their words were rewritten, by a run on the way and by the exact steps between;
-// runs with HI/LO waits stalling by turns, cut short after stalls, and with merging loads
-// and stores meeting RAM and the scratchpad by turns.
+// runs with HI/LO waits stalling by turns, cut short after stalls (at a device and at a
+// load turning to I_STAT), and with merging loads and stores meeting RAM and the
+// scratchpad by turns.
 TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
     static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
     const game_tables none{};
     for (const char* name : {"after_loads", "with_io", "rewrite", "mixed_last", "link_slot", "polls", "poll_turns",
                              "far_hops", "under_irqs", "links", "link_entries", "kept_rewrites", "hilo_runs",
-                             "merge_runs"}) {
+                             "hilo_irq_turns", "merge_runs"}) {
         const uint32_t entry = guest_symbol("plain_runs.sym", name);
         ASSERT_NE(entry, 0u) << name;
         const GuestRun plain = run_exe(exe, none, entry);

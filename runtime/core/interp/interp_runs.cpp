@@ -555,8 +555,11 @@ __attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint3
         }
         if (irq && (e.irq >> i & 1)) most = kMaxRun;
     }
+    // The steps of the run as the fast form took it: its decode for the new verdict may
+    // end sooner (a run reading I_STAT takes no HI/LO kind).
+    const Run taken = e;
     decode(e, cpu, pc, off, most);
-    steps_before(cpu, e, i);
+    steps_before(cpu, taken, i);
     I.c.insns_run += i;
     *how = i ? kRunLeft : kRunRefused;
     return i;

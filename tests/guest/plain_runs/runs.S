@@ -685,3 +685,34 @@ merge_runs:
     sw      $v0, 0($a0)
     jr      $ra
     sw      $t3, 4($a0)
+
+# A run with a HI/LO wait (for an issue before it) before a load whose base takes turns
+# between RAM and I_STAT: the load found reading I_STAT cuts the run after the stall.
+    .globl hilo_irq_turns
+hilo_irq_turns:
+    li      $t1, 0x12345
+    addiu   $t7, $a0, 64
+    li      $t9, 200
+    sw      $t9, 0($t7)
+    lui     $t8, 0x1F80
+    ori     $t8, $t8, 0x1070
+    move    $v0, $zero
+1:  mult    $t1, $t9
+    andi    $t0, $t9, 8
+    beqz    $t0, 2f
+    move    $t6, $t7
+    move    $t6, $t8
+2:  addiu   $t2, $t9, 5
+    sll     $t5, $t2, 2
+    xor     $v0, $v0, $t5
+    mflo    $t3
+    addu    $v0, $v0, $t3
+    lhu     $t4, 0($t6)
+    xor     $v0, $v0, $t2
+    addu    $v0, $v0, $t4
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    ori     $v0, $v0, 1
+    jr      $ra
+    sw      $v0, 0($a0)
