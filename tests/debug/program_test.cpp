@@ -332,7 +332,9 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     for (size_t i = 1; i < list.size(); ++i) {
         const uint32_t a = uint32_t(std::stoul(list[i - 1]["dest"].get<std::string>(), nullptr, 16));
         const uint32_t b = uint32_t(std::stoul(list[i]["dest"].get<std::string>(), nullptr, 16));
-        if (b == a + 2048) EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+        if (b == a + 2048) {
+            EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+        }
     }
 
     EXPECT_EQ(answer_json(debug_client(box, port, {"cd_reinsert"}))["ok"], true);

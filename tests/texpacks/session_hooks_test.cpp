@@ -96,8 +96,8 @@ TEST(SessionDraws, TheRecordOfATexturedDraw) {
         int bounds[4];
         uint32_t window;
         bool made;
-        uint16_t page_x, page_y;
-        uint8_t mode, u0, u1, v0, v1;
+        uint16_t page_x = 0, page_y = 0;
+        uint8_t mode = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     } cases[] = {
         {"P4 page 5, second row", 5 | 1 << 4, {3, 4, 20, 30}, 0, true, 320, 256, 0, 3, 20, 4, 30},
         {"C16 page 15", 15 | 2 << 7, {0, 0, 255, 255}, 0, true, 960, 0, 2, 0, 255, 0, 255},

@@ -8,6 +8,7 @@
 #include "mods/mod_arm.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
+#include "mods/xlate.h"
 #include "texpacks/session/texpack_session.h"
 
 namespace {
@@ -28,6 +29,7 @@ int copy_override(int32_t index, debug_detail::OverrideEntry* out) {
 void startup_mod_hooks(slice_hooks* extra) {
     mod_fill_slice_hooks(extra);
     mod_install_bus_hooks();
+    xlate_install();
     mod_register_hd_textures_plugin();
     MorvelantV4::ModArmNeighbours neighbours;
     neighbours.close_texture_session = texpack_session_destroy;
