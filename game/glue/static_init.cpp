@@ -1,6 +1,8 @@
-// The game layer's one set-up before main, in start-up's order: the run diagnostics
-// (whose frame hook prints the first-frame line the launcher waits for).
+// The game layer's one set-up before main, in start-up's order: the wait for a game being
+// restarted, then the run diagnostics (whose frame hook prints the first-frame line the
+// launcher waits for).
 #include "game/diagnostics/run_diagnostics.h"
+#include "game/glue/restart.h"
 #include "host/frame/frame_hooks.h"
 #include "platform/clock.h"
 
@@ -15,6 +17,7 @@ void diagnostics_setup() {
 
 struct GameLayerSetup {
     GameLayerSetup() {
+        vantorque::restart::wait_for_previous();
         diagnostics_setup();
     }
 } setup;
