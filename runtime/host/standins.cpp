@@ -9,7 +9,6 @@
 
 namespace fs = std::filesystem;
 
-bool vantorque_register_geometry_profile(const std::string&) { return true; }
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }
 void vantorque_state_loaded() {}

@@ -1,6 +1,6 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
  * inactive or plainest form: the game
- * layer's geometry profile, bindings and save hooks, achievements, mods, overlays and the
+ * layer's bindings and save hooks, achievements, mods, overlays and the
  * language disc. Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
@@ -11,7 +11,6 @@
 
 struct user_settings;
 
-bool vantorque_register_geometry_profile(const std::string& disc_serial);
 void vantorque_apply_bindings(const user_settings& settings);
 bool vantorque_start_language_disc();
 /* The game layer's reset after a state load: nothing to reset without one. */
