@@ -21,11 +21,6 @@ void vantorque_before_state_save();
 void vantorque_state_saved(int success);
 /* The achievements layer's answer: without one every load is allowed. */
 bool achievements_state_load_allowed();
-/* The game layer's skip-intro request: PSX_VANTORQUE_SKIP_INTRO on. */
-bool vantorque_skip_intro_requested();
-/* The game layer's start settings; true when they ask to skip the intro (the settings'
- * skip_intro, unless PSX_VANTORQUE_SKIP_INTRO decides alone). */
-bool vantorque_apply_start_settings(const user_settings& settings);
 
 /* Mods: preparation (false with a reason), the plan, the host settings it selects. */
 bool mods_prepare(std::string* error);

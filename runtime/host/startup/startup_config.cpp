@@ -16,6 +16,7 @@
 #include "host/host_services.h"
 #include "host/regional/regional_catalog.h"
 #include "game/profile/geometry_profile.h"
+#include "game/glue/start_settings.h"
 #include "host/standins.h"
 #include "host/startup/startup_state.h"
 #include "mods/xlate.h"
