@@ -11,6 +11,7 @@
 #include "mods/mod_arm.h"
 #include "mods/mod_runtime.h"
 #include "mods_fixture.h"
+#include "plan_packages.h"
 #include "temp_dir.h"
 #include "texpacks/session/texpack_session.h"
 
@@ -36,7 +37,7 @@ struct HdTextures : mods_test::ModsTest {
     std::pair<std::string, std::string> arm(const std::map<std::string, std::string>& values, const std::string& pack) {
         ModResolution plan;
         plan.ok = true;
-        plan.packages = {"hd-pack"};
+        plan.packages = vt_test::plan_packages({"hd-pack"});
         plan.plugins.push_back({MOD_HD_TEXTURES_PLUGIN, "hd-pack", "hd"});
         plan.selections["hd-pack"].features["hd"].values = values;
         if (!pack.empty()) plan.resources.push_back({"hd-pack", "hd", "pack", pack, "directory", ""});

@@ -15,6 +15,7 @@
 #include "state/savestate_blob.h"
 #include "temp_dir.h"
 #include "trip.h"
+#include "plan_packages.h"
 
 using namespace state_test;
 
@@ -41,7 +42,7 @@ void mod_in_plan(bool registered) {
     }
     MorvelantV4::ModResolution plan;
     plan.ok = true;
-    plan.packages = {kPackage};
+    plan.packages = vt_test::plan_packages({kPackage});
     MorvelantV4::mod_commit_plan(plan);
 }
 

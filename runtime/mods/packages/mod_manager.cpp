@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "mods/packages/mod_package_manager.h"
+#include "mods/packages/mod_resolution.h"
 #include "mods/packages/mod_versions.h"
 
 namespace MorvelantV4 {
@@ -40,13 +41,6 @@ bool move_version(const fs::path& from, const fs::path& to, const fs::path& stag
     }
     fs::remove_all(from, ignored);
     return true;
-}
-
-// A package without a stored selection is judged with a default one.
-const ModSelection& selection_in(const std::map<std::string, ModSelection>& stored, const std::string& id) {
-    static const ModSelection none;
-    const auto chosen = stored.find(id);
-    return chosen == stored.end() ? none : chosen->second;
 }
 
 }  // namespace
@@ -95,7 +89,7 @@ bool ModPackageManager::rescan(std::string* error) {
 }
 
 const ModSelection& ModPackageManager::stored_selection(const std::string& id) const {
-    return selection_in(selections, id);
+    return selection_or_default(selections, id);
 }
 
 const ModPackage* ModPackageManager::find_package(const std::string& id) const {
@@ -125,7 +119,7 @@ std::string ModPackageManager::current_option_value(const std::string& package, 
 std::string ModPackageManager::option_value(const ModResolution& resolution, const std::string& package,
                                             const std::string& feature, const std::string& option) const {
     const ModPackage* p = find_package(package);
-    return p ? p->option_value(selection_in(resolution.selections, package), feature, option) : std::string();
+    return p ? p->option_value(selection_or_default(resolution.selections, package), feature, option) : std::string();
 }
 
 fs::path ModPackageManager::resource_path(const std::string& package, const std::string& feature,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,17 @@ struct ModVersion {
 };
 
 struct ModSelection;
+struct ModFeatureSelection;
+
+// Judge a feature or an option as if a change were already made; a null field overrides
+// nothing, and the option override needs all three.
+struct ModConstraintOverrides {
+    const std::string* feature = nullptr;
+    const bool* enabled = nullptr;
+    const std::string* option_feature = nullptr;
+    const std::string* option_id = nullptr;
+    const std::string* option_value = nullptr;
+};
 
 // Option id -> its current value text.
 using ModValueProvider = std::function<std::string(const std::string&)>;
@@ -244,6 +256,22 @@ struct ModPackage {
     // The chosen path, else the packaged default, else `fallback`; empty for the legacy feature.
     std::filesystem::path resource_path(const ModSelection& selection, const std::string& feature,
                                         const std::string& resource, const std::filesystem::path& fallback) const;
+
+    // Null for the legacy feature and unknown ids.
+    const ModFeatureSelection* feature_selection(const ModSelection& selection, const std::string& feature) const;
+    bool feature_enabled_with_override(const ModSelection& selection, const std::string& feature,
+                                       const std::string* override_feature, const bool* override_enabled) const;
+    bool any_feature_enabled(const ModSelection& selection) const;
+    bool is_legacy_package() const { return features.size() == 1 && features[0].legacy; }
+    bool targets_game(const std::string& game_id, const std::string& exe_sha256, const std::string& disc_sha256) const;
+
+    // The first failing constraint in manifest order names its feature and reason.
+    bool constraints_satisfied(const ModSelection& selection, const ModConstraintOverrides& overrides,
+                               std::string* failing_feature, std::string* reason) const;
+    // Switches on, explicitly, what `feature` requires (not `feature` itself).
+    bool enable_feature_requirements(ModSelection& selection, const std::string& feature,
+                                     std::set<std::string>& visiting, std::string* reason) const;
+    void disable_unsatisfied_features(ModSelection& selection) const;
 };
 
 // The resource's packaged default when it exists with the right type and stays inside the

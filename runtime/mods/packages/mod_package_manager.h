@@ -2,6 +2,7 @@
 // the one reader of manifest.toml files.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -54,6 +55,35 @@ public:
     // and then among the other selected packages. Empty when nothing is chosen.
     std::filesystem::path resource_path(const std::string& package, const std::string& feature,
                                         const std::string& resource) const;
+
+    // Selection editing: each change is checked on a copy and kept only when it holds; a
+    // refusal leaves the stored selection as it was and says why in `error`.
+    const ModFeature* find_feature(const std::string& package, const std::string& feature) const;
+    // Stored selection ids whose package is not installed, in id order.
+    std::vector<std::string> inactive_selections() const;
+    bool require_package_version(const std::string& package, const std::string& version, std::string* error);
+    bool set_package_enabled(const std::string& package, bool enabled, std::string* error);
+    bool set_package_option(const std::string& package, const std::string& option, const std::string& value,
+                            std::string* error);
+    bool set_feature_enabled(const std::string& package, const std::string& feature, bool enabled, std::string* error);
+    bool set_feature_option(const std::string& package, const std::string& feature, const std::string& option,
+                            const std::string& value, std::string* error);
+    // Records a file generated below the mods root as the source of a resource.
+    bool set_generated_resource_default(const std::string& package, const std::string& feature,
+                                        const std::string& resource, const std::string& relative_path,
+                                        std::string* error);
+    // A new mods root with nothing read from it yet.
+    void set_root(std::filesystem::path mods_root);
+
+    // The stored selection as one plan for this game and disc, or every reason it cannot be.
+    ModResolution resolve(const std::string& game_id, const std::string& exe_sha256, const std::string& disc_sha256,
+                          bool skip_prepared_media) const;
+
+    // Runs the preparers of the enabled features and records their files in `selections`;
+    // on false `selections` is unchanged. `progress` gets (-1, text) and may cancel.
+    bool prepare_media(const std::string& game_id, const std::filesystem::path& disc,
+                       const std::filesystem::path& imports, std::string* error, bool variant,
+                       const std::function<bool(float, const std::string&)>& progress);
 
     std::map<ModResourceKey, std::filesystem::path> resource_sources;
     std::filesystem::path root;

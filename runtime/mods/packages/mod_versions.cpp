@@ -26,6 +26,21 @@ int compare_versions(const std::string& a, const std::string& b) {
     return compare_bytes(x.prerelease, y.prerelease);
 }
 
+bool version_satisfies(const std::string& version, const std::string& requirement) {
+    const std::string& r = requirement;
+    if (r.empty() || r == "*") return true;
+    auto rest = [&](size_t n) { return compare_versions(version, r.substr(n)); };
+    if (r.starts_with(">=")) return rest(2) >= 0;
+    if (r.starts_with("<=")) return rest(2) <= 0;
+    if (r.starts_with(">")) return rest(1) > 0;
+    if (r.starts_with("<")) return rest(1) < 0;
+    if (r.starts_with("^")) {
+        const ModVersion have = parse_semantic_version(version), base = parse_semantic_version(r.substr(1));
+        return have.valid && base.valid && have.major == base.major && rest(1) >= 0;
+    }
+    return r == version;
+}
+
 const ModPackage* select_package_version(const ModCatalog& catalog, const std::string& id, const ModSelection& selection) {
     const auto found = catalog.find(id);
     if (found == catalog.end()) return nullptr;

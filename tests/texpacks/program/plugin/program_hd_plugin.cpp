@@ -5,6 +5,7 @@
 
 #include "mods/hd_textures_plugin.h"
 #include "mods/mod_runtime.h"
+#include "../../../support/plan_packages.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct HdPlan {
         const char* dump = std::getenv("VT_TEST_HD_DUMP");
         MorvelantV4::ModResolution plan;
         plan.ok = true;
-        plan.packages = {"hd-package"};
+        plan.packages = vt_test::plan_packages({"hd-package"});
         plan.plugins.push_back({MOD_HD_TEXTURES_PLUGIN, "hd-package", "hd"});
         if (dump) plan.selections["hd-package"].features["hd"].values["dump"] = dump;
         plan.resources.push_back({"hd-package", "hd", "pack", pack, "directory", ""});
