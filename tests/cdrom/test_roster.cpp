@@ -32,7 +32,7 @@ protected:
                 ++links.cleared;
                 return 7;
             }, [] { ++links.invalidated; }, [](int n) { links.token = n; },
-            [] { return links.netplay; }};
+            [] { return links.netplay; }, nullptr};
         disc_roster_set_links(&table);
         disc_roster_set_callback([](void*, int n, const char*) { links.called.push_back(n); }, nullptr);
         for (auto& d : extra) paths.push_back(make_disc(d));

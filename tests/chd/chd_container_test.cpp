@@ -169,7 +169,9 @@ TEST_P(Refusal, OpenOrReadFailsWithItsError) {
     if (!file) return;
     std::vector<uint8_t> hunk(file->hunk_bytes());
     EXPECT_EQ(file->read_hunk(c.hunk, hunk.data()), c.read) << chd::error_text(file->read_hunk(c.hunk, hunk.data()));
-    if (c.read == chd::Error::none) EXPECT_EQ(std::memcmp(hunk.data(), kData.data(), hunk.size()), 0);
+    if (c.read == chd::Error::none) {
+        EXPECT_EQ(std::memcmp(hunk.data(), kData.data(), hunk.size()), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Refusal, ::testing::ValuesIn(kRefusals),

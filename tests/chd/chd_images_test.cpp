@@ -69,7 +69,9 @@ TEST_P(ChdImages, EverySectorIsTheBinsAndTheTracksTheCues) {
         auto file = chd::File::open(chd::file_source(chd_path), nullptr);
         ASSERT_TRUE(file);
         for (uint32_t h = 0; h < file->hunk_count(); ++h) kinds.insert(file->map_entry(h).kind);
-        if (c.ecc_rebuilt) EXPECT_TRUE(flags_rebuilt_frames(*file, vt_test::read_file(chd_path)));
+        if (c.ecc_rebuilt) {
+            EXPECT_TRUE(flags_rebuilt_frames(*file, vt_test::read_file(chd_path)));
+        }
     }
     for (uint8_t k : c.kinds) EXPECT_TRUE(kinds.count(k)) << "no hunk of kind " << int(k);
 

@@ -71,7 +71,9 @@ TEST(DebugProgram, ExecutionTracesOnTheRunningDemo) {
         const json& e = calls_newest_first[i];
         EXPECT_EQ(e["target"], kKernelCall) << e.dump();
         EXPECT_EQ(e["a0"], kScratchCopy) << e.dump();
-        if (i) EXPECT_EQ(e["frame"].get<int>() + 1, calls_newest_first[i - 1]["frame"].get<int>()) << trace.dump();
+        if (i) {
+            EXPECT_EQ(e["frame"].get<int>() + 1, calls_newest_first[i - 1]["frame"].get<int>()) << trace.dump();
+        }
     }
 
     // Freezing on it: the first dispatch after the request is the snapshot.
@@ -90,7 +92,9 @@ TEST(DebugProgram, ExecutionTracesOnTheRunningDemo) {
     for (size_t i = 0; i < watched.size(); ++i) {
         EXPECT_EQ(watched[i]["tgt"], step) << watched[i].dump();
         EXPECT_EQ(watched[i]["path"], 1) << watched[i].dump();
-        if (i) EXPECT_EQ(watched[i]["f"].get<int>(), watched[i - 1]["f"].get<int>() + 1) << watch.dump();
+        if (i) {
+            EXPECT_EQ(watched[i]["f"].get<int>(), watched[i - 1]["f"].get<int>() + 1) << watch.dump();
+        }
     }
     ask({"callret_watch", "disarm=1"});
 

@@ -13,7 +13,9 @@ TEST(DiscSurveyFuzz, SeedsAndTheirCutsHoldTheEntrysProperties) {
     EXPECT_FALSE(seeds.empty());
     for (const auto& [name, bytes] : seeds)
         for (size_t cut : {bytes.size(), bytes.size() / 2, size_t(16 * 2048 + 100), size_t(7)})
-            if (cut <= bytes.size()) EXPECT_TRUE(fuzz_disc_survey(bytes.data(), cut)) << name << " cut " << cut;
+            if (cut <= bytes.size()) {
+                EXPECT_TRUE(fuzz_disc_survey(bytes.data(), cut)) << name << " cut " << cut;
+            }
 }
 
 }  // namespace

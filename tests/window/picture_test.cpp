@@ -136,7 +136,9 @@ TEST(Picture, ASlowRunLowersItsDynamicResolutionLevelAndAnUnhurriedOneKeepsIt) {
             // The software GL of a loaded machine can be slow enough to make stepping down
             // right; a step down is wrong only when the GPU took little of the budget.
             const double load = load_before_first_step_down(trace_rows(trace), start);
-            if (load >= 0) EXPECT_GE(load, 0.6) << "stepped down at a GPU load of " << load;
+            if (load >= 0) {
+                EXPECT_GE(load, 0.6) << "stepped down at a GPU load of " << load;
+            }
         }
         EXPECT_TRUE(w.ask({"quit"}).value("ok", false));
         EXPECT_EQ(w.finish().exit_code, 0);

@@ -29,10 +29,6 @@ bool y_usable(const precise_reg* r, uint32_t v) {
 }
 bool has_z(const precise_reg* r) { return r && (r->flags & PGXP_Z_VALID) && r->z != 0; }
 
-void put(uint32_t reg, const precise_reg& r) {
-    if (reg != 0) pgxp_cs.cpu[reg] = r;
-}
-
 // One half of the logic combination: 0 X, 1 Y. Returns whether it was filled.
 bool logic_half(int half, const precise_reg* a, uint32_t av, const precise_reg* b, uint32_t bv, uint32_t result,
                 precise_reg& out, int* from) {
