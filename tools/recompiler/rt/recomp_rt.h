@@ -76,6 +76,26 @@ static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint3
 #define VT_LIKELY(x) (x)
 #endif
 
+/* COP2 register moves: the deferred cycles folded and the GTE's busy time tested inline,
+ * a wait out of line (gte_wait_idle, gte_wait_interlock). The register file is kept
+ * canonical, so a read is the stored word. */
+VT_RUN_INLINE int vt_gte_busy(const cpu_state* cpu) {
+    if (sched_state.deferred) sched_add_cycles(0);
+    return cpu->gte_busy_cycle > sched_state.counter;
+}
+VT_RUN_INLINE void vt_gte_idle(cpu_state* cpu) {
+    if (vt_gte_busy(cpu)) gte_wait_idle(cpu);
+}
+VT_RUN_INLINE uint32_t vt_gte_read(cpu_state* cpu, uint32_t rt, const uint32_t* file, uint32_t rd) {
+    if (vt_gte_busy(cpu)) {
+        gte_wait_interlock(cpu, rt);
+    } else {
+        cpu->last_access_cycles = 0;
+        cpu->pending_reg = (uint8_t)rt;
+    }
+    return file[rd];
+}
+
 /* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
  * charge, and its loads and stores, which leave the fast form at their point record
  * unless they reach plain RAM. */
