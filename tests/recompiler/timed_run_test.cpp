@@ -202,6 +202,78 @@ TEST(TimedRun, AFirstStepEndingADelayOverlapsItByACycle) {
     }
 }
 
+extern "C" int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads);
+
+// A run after a move from a coprocessor finds the move's register pending (MFC2 leaves
+// last_access_cycles at 0, a wait for the GTE more): its guard takes the first step's
+// commit of it (vt_run_go_moved), always where no delay counts, never where the steps'
+// counters would not allow the run's count. From there the run leaves what the steps
+// leave, but before its second step, where what differs (prev_load_reg, load_pending[32])
+// a leave's own steps then write alike. A guard that declines changes nothing.
+TEST(TimedRun, ARunAfterACoprocessorMoveTakesItsPendingRegister) {
+    load_timing_configure(1, 1, 0);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {addu(9, 8, 10), addiu(11, 0), lw(12, 9)},
+        {addiu(8, 8), sw(8, 5), lw(9, 4), addu(2, 9, 9)},
+        {bne(8, 9), lw(10, 4)},
+        {addu(2, 3, 2), mult(2, 3), addiu(3, 3), mflo(4), lw(5, 4), addu(6, 5, 5)},
+    };
+    std::mt19937 rng(13);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::vector<uint32_t>& words = cases[n];
+        SCOPED_TRACE("case " + std::to_string(n));
+        RunTiming t;
+        size_t stop = 0;
+        ASSERT_TRUE(recomp::time_run(words, &t, &stop));
+        int taken = 0;
+        for (int trial = 0; trial < 256; ++trial) {
+            const bool quiet = trial % 4 == 0;  // the GTE read no delay counting
+            cpu_state entry{};
+            for (uint8_t& p : entry.load_pending) p = quiet || rng() % 3 ? 0 : uint8_t(1 + rng() % 7);
+            entry.load_consume_reg = uint8_t(rng() % 32);
+            entry.prev_load_reg = uint8_t(rng() % 33);
+            entry.last_access_cycles = quiet || rng() % 4 ? 0 : rng() % 8;
+            entry.pending_reg = uint8_t(rng() % 32);
+            vt_test::reset_guest_clock();
+            sched_set_next_deadline();
+            const uint64_t start = sched_now();
+            cpu_state guarded = entry, first = entry;
+            const int sf = run_go_moved_probe(&guarded, t.end.cycles, t.reads_counter0, t.has_loads);
+            // what the run's count needs of the steps: no delay counting at the counters
+            // the first step and the second consume (nor at counter 0 where it is read)
+            step_charge(first, words[0]);
+            const bool free = !entry.load_pending[entry.load_consume_reg] && !first.load_pending[first.load_consume_reg] &&
+                              (!t.reads_counter0 || !first.load_pending[0]);
+            EXPECT_TRUE(free || !sf);
+            if (quiet) EXPECT_NE(sf, 0);
+            if (!sf) {
+                EXPECT_EQ(fields_differ(guarded, entry), "");
+                EXPECT_EQ(sched_now(), start);
+                continue;
+            }
+            ++taken;
+            cpu_state steps = entry;
+            for (size_t i = 0; i <= words.size(); ++i) {
+                const RunPoint& p = i < words.size() ? t.before[i] : t.end;
+                SCOPED_TRACE("point " + std::to_string(i));
+                uint32_t charged = 0;
+                const cpu_state fast = apply(guarded, p, &charged);
+                EXPECT_EQ(charged, sched_now() - start);
+                if (i < 2) {
+                    cpu_state left = fast, stepped = steps;
+                    for (size_t k = i; k < 2; ++k)
+                        EXPECT_EQ(step_charge(left, words[k]), step_charge(stepped, words[k])) << k;
+                    EXPECT_EQ(fields_differ(left, stepped), "");
+                } else {
+                    EXPECT_EQ(fields_differ(fast, steps), "");
+                }
+                if (i < words.size()) step_by_step(steps, words[i]);
+            }
+        }
+        EXPECT_GT(taken, 0);
+    }
+}
+
 // A read of hi or lo while a load delay counts at the consumed counter ends its run: its
 // stall would run the delay down, which the fast form does not work out; in a delay slot
 // the run ends before the branch.

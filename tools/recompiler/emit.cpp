@@ -88,8 +88,9 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
+                const bool moved = after_move(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r),
-                                         overlap_regs(r)) +
+                                         moved ? 0 : overlap_regs(r), moved) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -449,6 +450,17 @@ private:
         for (uint32_t a : run.pcs)
             if (run_extra(word(a))) return 0;
         return first_step_ends(word(run.pcs[0]));
+    }
+    // Run r follows a move from a coprocessor's register (MFC0, MFC2, CFC2), which leaves
+    // it pending, and its guard may take that (vt_run_go_moved): two steps or more, the
+    // first no load; not a run that loops or polls a register.
+    bool after_move(size_t r) const {
+        const Run& run = plan_.runs[r];
+        const uint32_t a = run.pcs[0] - 4;
+        if (run.pcs.size() < 2 || is_load(word(run.pcs[0])) || loops(r) || irq_load_of_run(run) || !f_.insns.count(a))
+            return false;
+        const uint32_t w = word(a), op = op_of(w);
+        return (op == 16 || op == 18) && (rs_of(w) == 0 || rs_of(w) == 2);
     }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
     // load polling a register, no link in its branch back.

@@ -105,17 +105,19 @@ std::string run_point_record(const RunPoint& p, const std::string& bails);
 // an expression of the run's sf; it dates its cache-line test in the record named as
 // `bails` with E for C (seen_name). With `memory` (a run whose loads and stores pay for
 // it) the fast form also takes the memory test once; `word` is the expression of the
-// checkpoint word it reads (vt_run_go); `overlap` as for run_go.
+// checkpoint word it reads (vt_run_go); `overlap` and `moved` as for run_go.
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails,
-                      bool memory = false, const std::string& word = "0", uint32_t overlap = 0);
+                      bool memory = false, const std::string& word = "0", uint32_t overlap = 0, bool moved = false);
 std::string seen_name(const std::string& bails);
 // Its parts: the cache-line test (`warm`: with the cold run's retry count; else a cold
 // run fails it), and the rest of it, which may fold the deferred word into the counter
 // and so comes last.
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm);
 // `overlap`: the registers (first_step_ends) whose load delay the guard may find counting,
-// the run's first step overlapping it (vt_run_go_over); 0: none.
-std::string run_go(const RunTiming& t, const std::string& word, uint32_t overlap = 0);
+// the run's first step overlapping it (vt_run_go_over); 0: none. `moved`: the guard may
+// find a coprocessor move's register pending (vt_run_go_moved; a run of two steps or more
+// whose first is no load).
+std::string run_go(const RunTiming& t, const std::string& word, uint32_t overlap = 0, bool moved = false);
 // The registers whose counting delay the step of w, a run's first, ends: those it reads,
 // or any for a load (not a merge).
 uint32_t first_step_ends(uint32_t w);

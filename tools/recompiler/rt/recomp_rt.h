@@ -240,6 +240,31 @@ VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, 
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
+/* The guard of a run of two steps or more, the first not a load, right after a move from
+ * a coprocessor, which leaves its register pending with no access cycles (MFC0, MFC2 or
+ * CFC2 that did not wait): vt_run_go's, and where only that stood in its way, the fast
+ * form after the part of the first step the run's count leaves out, which the guard
+ * takes: the pending register's counter cleared, load_consume_reg joined with it, as
+ * instr_step does. The fields where that step and the run's count differ
+ * (prev_load_reg, load_pending[32]) the second step writes alike. */
+VT_RUN_INLINE int vt_run_go_moved(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
+    const uint32_t p = cpu->pending_reg, c = cpu->load_consume_reg, joined = c | (p & 31);
+    const sched_state_t* s = &sched_state;
+    if (p == CPU_NO_REG || (qt & 2)) return vt_run_go(cpu, cycles, counter0, loads, qt);
+    /* the counters the first step and the second consume, and register 0's, as the first
+     * step leaves them */
+    if (cpu->last_access_cycles || cpu->load_pending[c] || (joined != p && cpu->load_pending[joined]) ||
+        (counter0 && p != 0 && cpu->load_pending[0]))
+        return 0;
+    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline) return 0;
+    vt_run_charge(0);
+    cpu->load_pending[p] = 0;
+    cpu->prev_load_reg = (uint8_t)p;
+    cpu->load_consume_reg = (uint8_t)joined;
+    cpu->pending_reg = CPU_NO_REG;
+    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
+}
+
 /* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
  * path taken ahead, direct_leaf.h), changing nothing: where it would take its fast form,
  * *at moved past the run, *qt what the run's end passes on to the checkpoint after it
