@@ -80,6 +80,12 @@ cpu_state apply(const cpu_state& entry, const RunPoint& p, uint32_t* charged) {
     return c;
 }
 
+// The run's timing where it takes every word.
+bool timed_whole(const std::vector<uint32_t>& words, RunTiming* t) {
+    size_t stop = 0;
+    return recomp::time_run(words, t, &stop);
+}
+
 std::string fields_differ(const cpu_state& a, const cpu_state& b) {
     if (std::memcmp(a.load_pending, b.load_pending, sizeof a.load_pending)) return "load_pending";
     if (a.load_consume_reg != b.load_consume_reg) return "load_consume_reg";
@@ -163,8 +169,7 @@ TEST(TimedRun, AFirstStepEndingADelayOverlapsItByACycle) {
         const std::vector<uint32_t>& words = cases[n];
         SCOPED_TRACE("case " + std::to_string(n));
         RunTiming t;
-        size_t stop = 0;
-        ASSERT_TRUE(recomp::time_run(words, &t, &stop));
+        ASSERT_TRUE(timed_whole(words, &t));
         const uint32_t ends = recomp::first_step_ends(words[0]);
         ASSERT_NE(ends, 0u);
         for (int trial = 0; trial < 64; ++trial) {
@@ -223,8 +228,7 @@ TEST(TimedRun, ARunAfterACoprocessorMoveTakesItsPendingRegister) {
         const std::vector<uint32_t>& words = cases[n];
         SCOPED_TRACE("case " + std::to_string(n));
         RunTiming t;
-        size_t stop = 0;
-        ASSERT_TRUE(recomp::time_run(words, &t, &stop));
+        ASSERT_TRUE(timed_whole(words, &t));
         int taken = 0;
         for (int trial = 0; trial < 256; ++trial) {
             const bool quiet = trial % 4 == 0;  // the GTE read no delay counting
