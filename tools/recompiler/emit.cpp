@@ -760,12 +760,21 @@ private:
         line(exit);
         jumps_ = true;
         // A call through a register to code outside this function goes straight to it.
+        // It takes a jal's road, with the sites of the targets it called last.
         if (exit.empty() && fn_of(w) == 9 && rd_of(w) == 31 && direct_call(policy_) && f_.labels.count(a + 8)) {
             switch_used_ = true;
             const uint32_t lo = *f_.insns.begin();
-            line(checkpoint(policy_) + "(cpu, jt); if (jt - " + hex(lo) + " < " + hex(policy_.end - lo) +
-                 ") goto jr_switch; if (game_call_direct(cpu, jt, " + hex(a + 8) + ", " + fn_name(f_.entry) + ")) goto " +
-                 label(a + 8) + "; return; }");
+            const std::string sites = "K_" + hexname(f_.entry) + "_" + hexname(a);
+            if (!copy_) records_ << "static vt_reg_sites " << sites << ";\n";
+            line("if (jt - " + hex(lo) + " < " + hex(policy_.end - lo) + ") { " + checkpoint(policy_) +
+                 "(cpu, jt); goto jr_switch; }");
+            const std::string call = "vt_call(cpu, jt, " + hex(a + 8) + ", " + fn_name(f_.entry) + ", vt_reg_site(&" + sites +
+                                     ", jt), " + held_at(a) + ", 0)";
+            if (held_ && starts_run(a + 8))
+                line("{ const int32_t q = " + call + "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
+            else
+                line("if (" + call + ") goto " + label(a + 8) + ";");
+            line("return; }");
             return true;
         }
         line((held_ ? "jq = " + held_at(a) + "; " : "") + "goto jr_dispatch; }");
