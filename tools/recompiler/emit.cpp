@@ -90,7 +90,7 @@ public:
                 const bool loop = loops(r);
                 const bool moved = after_move(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r),
-                                         moved ? 0 : overlap_regs(r), moved) +
+                                         moved ? "" : overlap_of(r), moved) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -442,14 +442,24 @@ private:
                      : "if (" + room + ") { vt_pass_entered(); " + open + "; ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
-    // The registers whose load delay run r's guard lets its first step overlap (run_go):
+    // The overlap window of run r's guard (run_go), its table written with the records:
     // none for a run that loops, polls a register or reads the clock.
-    uint32_t overlap_regs(size_t r) const {
+    std::string overlap_of(size_t r) {
         const Run& run = plan_.runs[r];
-        if (loops(r) || irq_load_of_run(run)) return 0;
-        for (uint32_t a : run.pcs)
-            if (run_extra(word(a))) return 0;
-        return first_step_ends(word(run.pcs[0]));
+        if (loops(r) || irq_load_of_run(run)) return "";
+        std::vector<uint32_t> words;
+        for (uint32_t a : run.pcs) {
+            if (run_extra(word(a))) return "";
+            words.push_back(word(a));
+        }
+        const std::vector<uint32_t> ends = overlap_window(words);
+        const std::string name = "O_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]);
+        if (!copy_) {
+            records_ << "static const uint32_t " << name << "[] = {";
+            for (size_t i = 0; i < ends.size(); ++i) records_ << (i ? ", " : "") << hex(ends[i]);
+            records_ << "};\n";
+        }
+        return name + ", " + std::to_string(ends.size()) + "u";
     }
     // Run r follows a move from a coprocessor's register (MFC0, MFC2, CFC2), which leaves
     // it pending, and its guard may take that (vt_run_go_moved): two steps or more, the

@@ -218,25 +218,32 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
-/* The guard of a run whose first step ends a load delay counting at the counter it
- * consumes (`first`: the registers whose delay it ends: it reads them, or, a load, any):
- * vt_run_go's, and where only that delay stood in its way, the fast form all the same.
- * That step overlaps the load, charging nothing where the fast form's count has it
- * charge a cycle, and clears the counter: the guard clears it and takes that cycle off
- * the counter, which every step after it then finds as after a guard that saw no delay
- * (a leave at the first step takes it in full). Not for a run whose steps read the clock
- * or a device, which would find the counter a cycle early. */
-VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, uint32_t first) {
-    const uint32_t c = cpu->load_consume_reg;
+/* The guard of a run whose first steps overlap a load delay counting at the counter they
+ * consume: vt_run_go's, and where only that delay stood in its way, the fast form all the
+ * same. `ends`: the run's overlap window (the recompiler's overlap_window), for each of
+ * its first n steps the registers whose delay it ends (it reads them, or, a load, any).
+ * The delay of v cycles overlaps the steps up to the one that ends it, or its v-th, k of
+ * them, which charge nothing where the fast form's count has each charge a cycle: the
+ * guard clears the counter and takes those k cycles off the counter, which every step
+ * after them then finds as after a guard that saw no delay. Only the k-th step may leave
+ * the fast form (the window ends with the run's first load, store or register jump), and
+ * a leave there takes its own cycle, which puts the clock where the steps have it. Not for
+ * a run whose steps read the clock, which would find the counter early. */
+VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
+                                 uint32_t n) {
+    const uint32_t c = cpu->load_consume_reg, v = cpu->load_pending[c];
     const sched_state_t* s = &sched_state;
     const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
-    if (sf || (qt & 2) || !((first >> c) & 1) || !cpu->load_pending[c]) return sf;
-    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || !(s->counter + s->deferred) ||
+    uint32_t k = 0, i;
+    if (sf || (qt & 2) || !v) return sf;
+    for (i = 0; i < n && !k; ++i)
+        if (((ends[i] >> c) & 1) || i + 1 == v) k = i + 1;
+    if (!k || !vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || s->counter + s->deferred < k ||
         cpu->pending_reg != CPU_NO_REG || (counter0 && cpu->load_pending[0]))
         return 0;
     vt_run_charge(0);
     cpu->load_pending[c] = 0;
-    --sched_state.counter;
+    sched_state.counter -= k;
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
