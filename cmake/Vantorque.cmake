@@ -92,6 +92,16 @@ function(vt_library name)
   endif()
 endfunction()
 
+# vt_test_borrow(TARGET file...): other test folders' helper sources (paths below tests/)
+# compiled into TARGET, each with its folder on the include path for its header.
+function(vt_test_borrow target)
+  foreach(borrowed ${ARGN})
+    get_filename_component(folder ${PROJECT_SOURCE_DIR}/tests/${borrowed} DIRECTORY)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/${borrowed})
+    target_include_directories(${target} PRIVATE ${folder})
+  endforeach()
+endfunction()
+
 # vt_test(NAME LIBS lib... [GUEST] [HELPERS file...])
 # One GoogleTest program from every .cpp in the calling folder, run through ctest; its
 # tests carry the label NAME (ctest -L), so that a run can take some programs only.

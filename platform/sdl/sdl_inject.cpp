@@ -2,8 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/sdl/sdl_events.h"
+
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -34,17 +35,10 @@ int platform_sdl_button_from_new_name(const char* name) {
 }
 
 int platform_sdl_inject_key(uint32_t window_id, const char* scancode_name, int down) {
-    if (!scancode_name) return 0;
-    const SDL_Scancode sc = SDL_GetScancodeFromName(scancode_name);
-    if (sc == SDL_SCANCODE_UNKNOWN) return 0;
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = window_id;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    return push(&e);
+  if (!scancode_name) return 0;
+  const SDL_Scancode sc = SDL_GetScancodeFromName(scancode_name);
+  if (sc == SDL_SCANCODE_UNKNOWN) return 0;
+  return platform_sdl_push_window_key(window_id, down, sc, SDL_GetKeyFromScancode(sc), 0, 0);
 }
 
 int platform_sdl_inject_button(int instance, const char* button_name, int down) {
@@ -62,29 +56,7 @@ int platform_sdl_inject_button(int instance, const char* button_name, int down) 
 }
 
 int platform_sdl_inject_mouse(uint32_t window_id, int x, int y, int wheel) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = window_id;
-    e.motion.x = x, e.motion.y = y;
-    if (!push(&e)) return 0;
-    if (wheel != 0) {
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.windowID = window_id;
-        e.wheel.y = wheel;
-        e.wheel.mouseX = x, e.wheel.mouseY = y;
-        return push(&e);
-    }
-    for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-        std::memset(&e, 0, sizeof e);
-        e.type = type;
-        e.button.windowID = window_id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x, e.button.y = y;
-        if (!push(&e)) return 0;
-    }
-    return 1;
+  if (!platform_sdl_push_mouse_motion(x, y, window_id)) return 0;
+  if (wheel != 0) return platform_sdl_push_mouse_wheel(wheel, x, y, window_id);
+  return platform_sdl_push_left_click(1, x, y, window_id) && platform_sdl_push_left_click(0, x, y, window_id);
 }

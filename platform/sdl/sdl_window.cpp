@@ -23,6 +23,10 @@ int platform_sdl_window_hidden(platform_sdl_window* window) {
   return window && (SDL_GetWindowFlags(native(window)) & SDL_WINDOW_HIDDEN) != 0;
 }
 
+int platform_sdl_window_high_dpi(platform_sdl_window* window) {
+  return window && (SDL_GetWindowFlags(native(window)) & SDL_WINDOW_ALLOW_HIGHDPI) != 0;
+}
+
 int platform_sdl_window_has_focus(platform_sdl_window* window) {
   return window && (SDL_GetWindowFlags(native(window)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }

@@ -11,6 +11,7 @@
 #include "host/dynres/dynres_feed.h"
 #include "host/frame/gl_presenter.h"
 #include "host/mod_enhancements.h"
+#include "host/queries/host_fragments.h"
 #include "host/standins.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_window.h"
@@ -185,6 +186,8 @@ int host_apply_display_filters() {
     const float strength = float(percent) / 100.0f;
     // A strength outside 0..1 keeps the one stored.
     if (strength >= 0.0f && strength <= 1.0f) r.scanline_strength = strength;
+    // The hotkey and the services toggle the same scanlines from here on.
+    host_scanlines_set(r.scanlines_on, r.scanline_strength);
     r.screen_model = model;
     gpu_set_screen_model(model);
     r.texture_filter = texture;

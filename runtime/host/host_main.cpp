@@ -21,7 +21,6 @@
 #include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
-#include "mods/hook_registry.h"
 #include "mods/mod_audit.h"
 #include "platform/atomic_file.h"
 #include "platform/crash_handlers.h"
@@ -35,7 +34,7 @@ int run_mod_audit(int argc, const char* const* argv) {
     find_audit_request(argc, argv, &folders);
     const MorvelantV4::ModPluginAudit r = MorvelantV4::audit_mod_plugins(folders);
     std::printf("mod plugin audit: %zu manifest(s), %zu declared id(s), %zu registered id(s)\n", r.manifests,
-                r.declared.size(), MorvelantV4::mod_groups_with_content().size());
+                r.declared.size(), MorvelantV4::mod_registered_plugins().size());
     for (const std::string& e : r.errors) std::printf("  manifest error: %s\n", e.c_str());
     for (const std::string& id : r.undeclared) std::printf("  UNDECLARED (can never run): %s\n", id.c_str());
     const bool pass = !folders.empty() && r.errors.empty() && r.undeclared.empty();
@@ -110,6 +109,9 @@ extern "C" int host_main(int argc, char** argv) {
     platform_hold_stop_signals();
     const int prescan = prescan_regional_args(argc, args);
     if (prescan >= 0) return prescan;
+    startup_options early;
+    prescan_run_mode(argc, args, &early);
+    host_set_run_mode(early.headless, early.hidden_window);
     if (const int rc = identify(s); rc >= 0) return rc;
     host_pause_set_veto(netplay_pause_veto);
     if (find_audit_request(argc, args, nullptr) >= 0) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/file_prompt.h"
+#include "platform/sdl/sdl_message.h"
 
 namespace {
 
@@ -12,8 +13,12 @@ struct message_state {
     std::string app_title = "Morvelant";
 } S;
 
-void write_line(const std::string& title, const std::string& message) {
+// The line always; the box only where a player looks at a window, so a headless or
+// hidden run never waits on one.
+void tell(int kind, const std::string& title, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    if (S.headless || S.hidden) return;
+    platform_sdl_message_box(kind, title.c_str(), message.c_str(), nullptr);
 }
 
 }  // namespace
@@ -27,10 +32,12 @@ bool host_window_hidden() { return S.hidden; }
 void host_set_app_title(const std::string& title) { S.app_title = title; }
 const std::string& host_app_title() { return S.app_title; }
 
-// This build has no window toolkit yet, so the boxes are the standard-error line alone
-// whatever the run mode.
-void host_report_error(const std::string& title, const std::string& message) { write_line(title, message); }
-void host_warning_box(const std::string& title, const std::string& message) { write_line(title, message); }
+void host_report_error(const std::string& title, const std::string& message) {
+    tell(PLATFORM_SDL_MESSAGE_INFO, title, message);
+}
+void host_warning_box(const std::string& title, const std::string& message) {
+    tell(PLATFORM_SDL_MESSAGE_WARNING, title, message);
+}
 
 bool host_prompt_file(const std::string& title, const file_filters& filters, std::filesystem::path* out,
                       const std::string& option_name) {

@@ -54,6 +54,7 @@ struct service_state {
 int32_t pack_request(int32_t n, int32_t d) { return int32_t((uint32_t(n) << 16) | uint32_t(d)); }
 
 bool opengl_active() { return host_display().opengl; }
+bool live_scale_capable() { return opengl_active() && S.live_scale && S.renderer == 1; }
 
 void set_current_aspect(int32_t n, int32_t d) {
     host_display().aspect_w = n;
@@ -268,12 +269,22 @@ int32_t host_internal_scale() { return host_display().scale; }
 
 void host_set_live_scale(int (*apply)(int32_t scale)) { S.live_scale = apply; }
 
+void host_applied_video_request(int32_t* internal_resolution, int32_t* supersample, int* live, int* restart_pending) {
+    {
+        std::lock_guard<std::mutex> hold(S.applied_lock);
+        if (internal_resolution) *internal_resolution = S.applied_request;
+        if (supersample) *supersample = S.applied_supersample;
+    }
+    if (live) *live = live_scale_capable();
+    if (restart_pending) *restart_pending = S.restart_pending;
+}
+
 int host_request_internal_scale(int32_t request, bool automatic, int32_t supersample) {
     const bool was_automatic = S.automatic;
     S.request = request;
     S.automatic = automatic;
     if (supersample >= 1000 && supersample <= 4000) S.supersample = supersample;
-    const bool capable = opengl_active() && S.live_scale && S.renderer == 1;
+    const bool capable = live_scale_capable();
     bool applied = false;
     if (capable) {
         host_display_record& d = host_display();

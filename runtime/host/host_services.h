@@ -61,6 +61,9 @@ void host_frame_generation_get(int32_t* on, int32_t* rate, int32_t* method);
 int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method);
 /* The OpenGL renderer's live scale entry (null: no live change). */
 void host_set_live_scale(int (*apply)(int32_t scale));
+/* The resolution request last applied (under its lock), whether a change applies live,
+ * whether one still waits for a relaunch. */
+void host_applied_video_request(int32_t* internal_resolution, int32_t* supersample, int* live, int* restart_pending);
 
 /* A run's start: the applied video request back to none, no start-up snapshot, no
  * relaunch pending, the next run generation (never 0). */

@@ -13,6 +13,7 @@
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
 #include "state/rewind/rewind.h"
+#include "texpacks/session/texpack_session.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void host_shutdown() {
 
 void host_teardown() {
     host_shutdown();
+    // Pending texture dumps reach the disk before the program ends.
+    texpack_session_destroy();
     host_front_end_release();
     sched_clear_exit_request();
 }

@@ -36,6 +36,9 @@ bool host_apply_mod_settings(bool netplay);
 void mods_reapply_patches();
 /* The mod runtime's end when a run returns to the front end. */
 void mods_shutdown();
+/* 1 when no title netplay profile is active or it allows rollback: none is registered
+ * without the mod runtime's title profiles. */
+int netplay_profile_allows_rollback();
 /* The host requests the built-in feature plugins posted: none without a mod runtime. */
 struct plugin_host_requests;
 void mod_plugin_host_requests_get(plugin_host_requests* out);

@@ -11,6 +11,8 @@ namespace MorvelantV4 {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> mod_registered_plugins() { return mod_groups_with_content(); }
+
 ModPluginAudit audit_mod_plugins(const std::vector<std::string>& folders) {
     ModPluginAudit audit;
     std::set<std::string> declared;
@@ -38,7 +40,7 @@ ModPluginAudit audit_mod_plugins(const std::vector<std::string>& folders) {
         }
     }
     audit.declared.assign(declared.begin(), declared.end());
-    for (const std::string& group : mod_groups_with_content())
+    for (const std::string& group : mod_registered_plugins())
         if (!declared.count(group)) audit.undeclared.push_back(group);
     return audit;
 }

@@ -14,6 +14,10 @@ struct ModPluginAudit {
     size_t manifests = 0;
 };
 
+// The ids the built-in feature plugins registered: the hook groups that hold a callback or
+// a hook, by name.
+std::vector<std::string> mod_registered_plugins();
+
 // Reads the manifest.toml directly inside each folder; it does not walk id/version folders.
 ModPluginAudit audit_mod_plugins(const std::vector<std::string>& folders);
 

@@ -34,8 +34,8 @@ extern "C" {
 int mod_plan_has_package(const char* package_id) {
     const ModRuntimeState& s = mod_runtime_state();
     if (!package_id || !s.booted || !s.committed_plan.ok || s.own_view_active) return 0;
-    for (const std::string& p : s.committed_plan.packages)
-        if (p == package_id) return 1;
+    for (const auto& p : s.committed_plan.packages)
+        if (p->id == package_id) return 1;
     return 0;
 }
 

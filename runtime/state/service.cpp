@@ -16,9 +16,11 @@
 #include "mods/hook_dispatch.h"
 #include "mods/overrides.h"
 #include "mods/state_sections.h"
+#include "platform/atomic_file.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
 #include "state/slots_internal.h"
+#include "texpacks/session/texpack_session.h"
 
 using namespace savestate_detail;
 
@@ -33,8 +35,7 @@ double now_ms() {
 
 savestate_host_hooks host{};
 
-// No texture pack keeps an HD residency record; the host answers for the game layer
-// and the achievements.
+// The host answers for the game layer and the achievements.
 bool load_allowed_by_game() { return !host.load_allowed || host.load_allowed(); }
 bool save_must_wait() { return host.save_must_wait && host.save_must_wait(); }
 
@@ -94,6 +95,22 @@ bool record(bool load, int slot) {
     return true;
 }
 
+// The texture packs' tracking beside the slot; an old file would describe another state.
+void write_residency(int slot) {
+    const std::string path = slot_file(slot, "hdres");
+    if (path.empty()) return;
+    uint8_t* blob = nullptr;
+    size_t size = 0;
+    bool written = false;
+    if (texpack_save_residency(&blob, &size)) {
+        const platform_bytes piece{blob, size};
+        written = platform_atomic_replace(path.c_str(), &piece, 1) == 0;
+    }
+    std::free(blob);
+    std::error_code ec;
+    if (!written) std::filesystem::remove(path, ec);
+}
+
 void defer_line(const char* head, int slot, const cpu_state* cpu, uint32_t hint, uint32_t pc) {
     std::fprintf(stderr,
                  "savestate: %s slot %d — no safe resume PC (hint=0x%08X cpu=0x%08X compiled=0x%08X last=0x%08X "
@@ -135,9 +152,7 @@ void serve_save(cpu_state* cpu, uint32_t hint) {
     if (host.saved) host.saved(ok ? 1 : 0);
     if (ok) {
         write_state_thumbnail(slot);
-        // No texture pack keeps a residency record: an old one would describe another state.
-        std::error_code ec;
-        std::filesystem::remove(slot_file(slot, "hdres"), ec);
+        write_residency(slot);
     }
     finish(ok, false, slot);
     std::fprintf(stderr, "savestate: %s slot %d @ pc=0x%08X -> %s\n", ok ? "SAVED" : "SAVE FAILED", slot, pc,
@@ -152,6 +167,19 @@ std::vector<uint8_t> read_slot_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size))) return {};
     return data;
+}
+
+// A software load re-uploads no VRAM, so the tracking of the VRAM before the load is
+// forgotten here for every renderer before the slot's residency applies.
+void restore_residency(int slot) {
+    texpack_reset_tracking();
+    const std::string path = slot_file(slot, "hdres");
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return;
+    const std::vector<uint8_t> blob = read_slot_file(path);
+    if (!blob.empty() && texpack_load_residency(blob.data(), blob.size())) return;
+    std::fprintf(stderr, "savestate: slot %d HD texture residency not restored (different pack or VRAM); "
+                         "replacements resume on new uploads\n", slot);
 }
 
 void load_failed(int slot) {
@@ -208,10 +236,7 @@ bool serve_load(cpu_state* cpu) {
     savestate_detail::after_load();
     finish(true, true, slot);
     requests.current_path = nullptr;
-    // No texture pack runs to take a residency record back.
-    if (!read_slot_file(slot_file(slot, "hdres")).empty())
-        std::fprintf(stderr, "savestate: slot %d HD texture residency not restored (different pack or VRAM); "
-                             "replacements resume on new uploads\n", slot);
+    restore_residency(slot);
     const double done = now_ms();
     std::printf("savestate: LOADED slot %d -> resuming pc=0x%08X (boot=%.1f frontend=%.1f poll_total=%.1f ms)\n", slot,
                 cpu->pc, applied - start, done - applied, done - start);

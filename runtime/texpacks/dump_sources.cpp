@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "texpacks/texel_hash.h"
 #include "texpacks/texture_key.h"
@@ -150,12 +149,15 @@ bool texpack_record_use(ReplacementTreePack& pack, Source& source, const TrackBo
 }
 
 void texpack_prune_sources(ReplacementTreePack& pack) {
-    std::unordered_set<const Source*> referenced;
-    for (const TreeUpload& u : pack.uploads) referenced.insert(u.source.get());
-    for (const PageSnapshot& p : pack.pages) referenced.insert(p.source.get());
+    // Each prune marks what the records refer to with a number of its own: no set to
+    // build on every write.
+    static uint64_t prunes = 0;
+    const uint64_t mark = ++prunes;
+    for (const TreeUpload& u : pack.uploads) u.source->prune_mark = mark;
+    for (const PageSnapshot& p : pack.pages) p.source->prune_mark = mark;
     for (size_t i = 0; i < pack.sources.size();) {
         const SourcePtr s = pack.sources[i];
-        if (referenced.count(s.get())) {
+        if (s->prune_mark == mark) {
             ++i;
         } else if (texpack_flush_source_dumps(pack, *s, false)) {
             pack.source_bytes -= bytes_of(*s);

@@ -56,6 +56,7 @@ struct Source {
     uint8_t kind = SOURCE_UPLOAD;
     uint8_t used = 0;     // a draw sampled it, so it no longer merges with later strips
     uint8_t changed = 0;  // a use was added or grew since the last flush
+    uint64_t prune_mark = 0;  // the last prune that found a record referring to it
 };
 
 }  // namespace texpack

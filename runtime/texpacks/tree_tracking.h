@@ -61,6 +61,11 @@ int texpack_tree_commit_copies(ReplacementTreePack* pack, const uint16_t* vram, 
 int texpack_tree_drain_dumps(ReplacementTreePack* pack, char* error, size_t error_size);
 /* Drains, then forgets the tracking (the snapshots too when the drain succeeded). */
 void texpack_tree_reset_tracking(ReplacementTreePack* pack);
+/* A reload of the same root: the new pack takes copies of the old pack's uploads, pages
+ * and the snapshots they refer to (each copied once), and shares its dump history. 1 when
+ * done (also for the same pack twice); 0 for a null pack, copies past the new pack's
+ * snapshot budget, a failed drain of the new pack or no memory, with both unchanged. */
+int texpack_tree_adopt_tracking(ReplacementTreePack* fresh, const ReplacementTreePack* old);
 /* Dumps the snapshots changed since their last flush, keeping their uses: 1, or -1 with
  * the pack's last error. */
 int texpack_tree_dump_checkpoint(ReplacementTreePack* pack, char* error, size_t error_size);

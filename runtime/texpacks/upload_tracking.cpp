@@ -57,6 +57,17 @@ void rebuild(UploadTracking& t) {
     }
 }
 
+// After uploads were unregistered and erased: the others moved, so the serial index
+// points at them again; their cells are right as they are.
+void repoint(UploadTracking& t) {
+    t.by_serial.clear();
+    t.area = TrackBox{};
+    for (TrackedUpload& u : t.uploads) {
+        t.by_serial[u.serial] = &u;
+        t.area = texpack_unite_boxes(t.area, u.bounds);
+    }
+}
+
 // Drops the oldest uploads until `uploads` more uploads and `rects` more rectangles fit
 // in what a snapshot can hold. The area may stay larger than needed, as after a cut.
 void make_room(UploadTracking& t, size_t uploads, size_t rects) {
@@ -112,7 +123,7 @@ void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t hei
     }
     if (emptied) {
         std::erase_if(t.uploads, [](const TrackedUpload& u) { return u.rects.empty(); });
-        rebuild(t);
+        repoint(t);
     }
     make_room(t, 0, 0);
 }

@@ -97,7 +97,10 @@ TEST(BasicCommands, RecordersWithoutRecords) {
     EXPECT_EQ(reply_of("record_frame", "\"frame\":-5")["armed_frame"], -1);
     EXPECT_EQ(ask_cmd("frame_fingerprint", "\"reset_on_load\":1"), "{\"id\":1,\"ok\":true,\"armed\":1}\n");
     EXPECT_EQ(reply_of("frame_fingerprint")["available"], 0);
-    EXPECT_EQ(reply_of("xlate")["error"], "the text translation module is not in this build");
+    // The "sub" field picks the translation module's reply; without it, its statistics.
+    EXPECT_EQ(reply_of("xlate")["xlate"]["table_entries"], 0);
+    EXPECT_TRUE(reply_of("xlate", R"("sub":"glyph")")["xlate"].is_array());
+    EXPECT_EQ(reply_of("xlate", R"("sub":"reload")")["xlate"]["reloaded"], true);
     EXPECT_EQ(reply_of("game_options")["go"]["fields"].size(), 0u);
 }
 

@@ -209,8 +209,9 @@ TEST(PrecisionCommands, SwitchesSlotsAndTheStoreRingOfTheShadow) {
     EXPECT_EQ(pgxp_position_fallback_enabled(), 0);
     EXPECT_EQ(pgxp_extended_range_enabled(), 1);
 
-    if (!pgxp_store_ring(nullptr, nullptr))
+    if (!pgxp_store_ring(nullptr, nullptr)) {
         EXPECT_EQ(error_of("pgxp_store_ring"), "pgxp store ring not allocated (engine never armed)");
+    }
     // Geometry correction with perspective texturing runs precise projection.
     json on = reply_of("pgxp", "\"geometry\":1,\"texture\":1");
     EXPECT_EQ(on["enabled"], 1) << on;

@@ -213,8 +213,22 @@ TEST_F(PictureCommands, EmptyRingsAnswerAsABuildWithoutThem) {
     EXPECT_EQ(reply_of("present_ring", "\"n\":5000")["events"].size(), 0u);
     EXPECT_EQ(reply_of("gl_coh_ring", "\"frame_min\":99")["total"], 0);
     EXPECT_EQ(reply_of("window_size", "\"w\":640,\"h\":480")["error"], "need a window and 64<=w,h<=16384");
-    for (const char* cmd : {"hd_textures", "hd_uploads"})
-        EXPECT_EQ(reply_of(cmd, "\"dump\":1")["error"], "the texture-pack session is not in this build") << cmd;
+    // Without a session: a switch has no pack to act on, the status is all zero.
+    EXPECT_EQ(reply_of("hd_textures", "\"dump\":1")["error"],
+              "no texture pack is configured; enable the mod and click Play");
+    EXPECT_EQ(reply_of("hd_textures", "\"reload\":1")["error"],
+              "no texture pack is configured; enable the mod and click Play");
+    EXPECT_EQ(reply_of("hd_textures", "\"replacements\":2")["error"], "replacements and dump must be 0 or 1");
+    const json hd = reply_of("hd_textures");
+    EXPECT_EQ(hd["root"], "");
+    EXPECT_EQ(hd["active"], false);
+    EXPECT_EQ(hd["format"], 0);
+    EXPECT_EQ(hd["draw_queries"], 0);
+    EXPECT_EQ(hd["backend"], "software");
+    EXPECT_EQ(hd["replacement_backend_supported"], false);
+    const json up = reply_of("hd_uploads", "\"x\":3,\"y\":4");
+    EXPECT_EQ(up["count"], 0);
+    EXPECT_EQ(up["uploads"], json::array());
     EXPECT_EQ(reply_of("video_info")["backend"], "software");
     EXPECT_EQ(reply_of("dynres_force", "\"scale\":0")["error"], "dynamic resolution is not on");
     EXPECT_EQ(reply_of("dynres_check", "\"seq\":\"1,2\"")["error"], "runtime scale steps are not available");

@@ -120,8 +120,6 @@ const std::map<std::string, std::string> kMissing = [] {
         m[c] = "the overlay loader is not in this build";
     for (const char* c : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump", "data_shards"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";
-    m["xlate"] = "the text translation module is not in this build";
-    m["hd_textures"] = m["hd_uploads"] = "the texture-pack session is not in this build";
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";
     m["ws_backdrop_margin"] = "the GPU's backdrop margin mode is not in this build";
     m["ws_dome"] = "the GTE's sky-dome aspect override is not in this build";

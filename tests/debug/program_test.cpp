@@ -97,6 +97,30 @@ TEST(DebugProgram, QuitEndsTheRunInOrder) {
     EXPECT_EQ(report(box)["exit_origin"], "tcp_quit");
 }
 
+// The scanlines the game description configures are the ones the running program
+// reports and toggles.
+TEST(DebugProgram, TheConfiguredScanlinesAreInForce) {
+    struct Case {
+        const char* video;
+        int on, pct;
+    };
+    for (const Case& c : {Case{"", 0, 50}, Case{"scanlines = true\nscanline_strength = 0.75\n", 1, 75}}) {
+        Sandbox box;
+        const std::string toml =
+            box.write("game.toml", vt_test::read_file(guest_file("demo-live.toml")) + "\n[video]\n" + c.video);
+        const int pid = box.start({"--headless", "--bios", guest_file("bootrom.rom"), "--game", toml, "--disc",
+                                   guest_file("demo-live.cue"), "--debug-port", "0"},
+                                  "run");
+        const int port = listening_port(box, "run");
+        ASSERT_GT(port, 0);
+        const nlohmann::json shown = ask_json(box, port, {"scanline"});
+        EXPECT_EQ(shown["scanlines"], c.on) << c.video;
+        EXPECT_EQ(shown["strength_pct"], c.pct) << c.video;
+        debug_client(box, port, {"quit"});
+        EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
+    }
+}
+
 TEST(DebugProgram, TheFatalHaltStaysReachableUntilQuit) {
     Sandbox box;
     const int pid = box.start({"--headless", "--bios", guest_file("report_break.rom"), "--debug-port", "0"}, "run");
@@ -308,7 +332,9 @@ TEST(DebugProgram, MachineFamiliesOnTheRunningDemo) {
     for (size_t i = 1; i < list.size(); ++i) {
         const uint32_t a = uint32_t(std::stoul(list[i - 1]["dest"].get<std::string>(), nullptr, 16));
         const uint32_t b = uint32_t(std::stoul(list[i]["dest"].get<std::string>(), nullptr, 16));
-        if (b == a + 2048) EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+        if (b == a + 2048) {
+            EXPECT_EQ(list[i]["lba"], int(list[i - 1]["lba"]) + 1) << reads.dump();
+        }
     }
 
     EXPECT_EQ(answer_json(debug_client(box, port, {"cd_reinsert"}))["ok"], true);
@@ -407,7 +433,7 @@ TEST(DebugProgram, PictureCommandsOnTheRunningDemo) {
 
     EXPECT_EQ(ask({"video_info"})["backend"], "software");
     EXPECT_EQ(ask({"window_size", "w=640", "h=480"})["error"], "need a window and 64<=w,h<=16384");
-    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "the texture-pack session is not in this build");
+    EXPECT_EQ(ask({"hd_textures", "dump=1"})["error"], "no texture pack is configured; enable the mod and click Play");
     const nlohmann::json perf = ask({"perf"});
     EXPECT_EQ(perf["valid"], true);
     EXPECT_EQ(perf["swaps"], 0) << "headless: nothing presents";

@@ -13,6 +13,7 @@
 #include "debug/machine/debug_host_view.h"
 #include "debug_fixture.h"
 #include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_inject.h"
 #include "platform/sdl/sdl_video.h"
 #include "state/savestate.h"
 
@@ -112,11 +113,10 @@ TEST(RunCommands, HostInputFeedsTheEventQueueOfAWindowedRun) {
     };
     drain();
     debug_detail::HostView view;
-    view.input_target = [](uint32_t* window, int32_t* pad) {
-        *window = 7;
-        *pad = 3;
-        return true;
-    };
+    // The host's injectors as a window with id 7 and a pad of instance 3 have them.
+    view.inject_key = [](const char* name, bool down) { return platform_sdl_inject_key(7, name, down) != 0; };
+    view.inject_button = [](const char* name, bool down) { return platform_sdl_inject_button(3, name, down) != 0; };
+    view.inject_mouse = [](int32_t x, int32_t y, int32_t wheel) { return platform_sdl_inject_mouse(7, x, y, wheel) != 0; };
     debug_detail::set_host_view(view);
     const int ret = platform_sdl_scancode_from_name("Return");
     struct InputCase {
@@ -148,7 +148,9 @@ TEST(RunCommands, HostInputFeedsTheEventQueueOfAWindowedRun) {
                 EXPECT_EQ(e.keycode, platform_sdl_key_from_name("Return"));
                 EXPECT_EQ(e.window_id, 7u);
             }
-            if (e.kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN) EXPECT_EQ(e.button, 1);
+            if (e.kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN) {
+                EXPECT_EQ(e.button, 1);
+            }
         }
         EXPECT_EQ(kinds, c.kinds) << c.cmd << " " << c.args;
     }

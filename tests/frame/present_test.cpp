@@ -13,6 +13,7 @@
 #include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
+#include "host/display_values.h"
 #include "host/host_services.h"
 #include "host/frame/front_end.h"
 #include "host/frame/event_pump.h"
@@ -108,6 +109,20 @@ TEST_F(Window, NoOpenGLTableRunsSoftwareWithTheScalesLogicalSizeAndStaging) {
     EXPECT_EQ(host_front().texture_w, 1920);
     EXPECT_EQ(host_front().texture_h, 1728);
     EXPECT_NE(out.find("morvelant: present cadence: "), std::string::npos) << out;
+}
+
+// The netplay raster stays at 1x whatever the renderer's scale: the logical size, the
+// staging pixels and the texture are those of one console picture.
+TEST_F(Window, TheNetplayRasterPresentsAt1x) {
+    host_front().dual_raster = true;
+    ASSERT_EQ(open_window(3), -1) << out;
+    EXPECT_EQ(host_front().scale, 1);
+    int lw = 0, lh = 0;
+    platform_sdl_renderer_logical_size(host_front().renderer, &lw, &lh);
+    EXPECT_EQ(lw, 640);
+    EXPECT_EQ(lh, 480);
+    EXPECT_EQ(host_front().staging.size(), 640u * 576u);
+    EXPECT_EQ(host_front().texture_w, 640);
 }
 
 // The texture is made once at 640x576 and the row under a shorter picture is black.
@@ -470,6 +485,42 @@ TEST_F(Window, MatchDisplayIsMeasuredWhenTheOpenGLWindowOpens) {
     host_display() = host_display_record{};
 }
 
+// An OpenGL window asks for the display's full pixel density only where the scale can
+// follow its pixels: a live scale with a scale of 2 or more or "display"; never in netplay
+// or for the software renderer.
+TEST_F(Window, HighPixelDensityOnlyWhereTheLiveScaleCanUseIt) {
+    host_gl_presenter table{};
+    table.init_context = [](platform_sdl_window*) { return false; };
+    const struct {
+        bool opengl, live;
+        int32_t scale, setting;
+        bool high_dpi;
+    } cases[] = {
+        {true, true, 2, 0, true},   {true, true, 1, -1, true},  {true, true, 1, -2, true},
+        {true, true, 1, 0, false},  {true, true, 1, 720, false}, {true, false, 3, -1, false},
+        {false, true, 3, -1, false},
+    };
+    for (const auto& c : cases) {
+        host_display() = host_display_record{};
+        host_display().internal_resolution = c.setting;
+        host_display().scale = c.scale;
+        if (c.opengl) choose_opengl(table);
+        front_end_request r;
+        r.hidden_window = true;
+        r.vsync = 0;
+        r.live_scale = c.live;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(host_open_front_end(r), -1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(platform_sdl_window_high_dpi(host_front().window) != 0, c.high_dpi)
+            << c.opengl << c.live << " scale " << c.scale << " setting " << c.setting;
+        host_front_end_release();
+        host_front() = host_front_end{};
+        renderer_set_current(&sw_renderer_ops, RENDERER_KIND_SOFTWARE);
+    }
+    host_display() = host_display_record{};
+}
+
 // --hidden-window with a fullscreen setting: a hidden window in windowed mode.
 TEST_F(Window, AHiddenWindowStaysWindowedWhateverTheFullscreenSetting) {
     front_end_request r;
@@ -483,6 +534,19 @@ TEST_F(Window, AHiddenWindowStaysWindowedWhateverTheFullscreenSetting) {
     platform_sdl_window_size(host_front().window, &w, &h);
     EXPECT_EQ(w, 640);  // the offscreen display's 1024 x 768 gives 640 x 480, not the display's size
     EXPECT_EQ(h, 480);
+}
+
+// An OpenGL window starts the interpolation the settings ask for at the display's
+// refresh (the renderer, without an interpolation thread, ends it disabled), and publishes
+// its display aspect at once.
+TEST_F(Window, AnOpenGLWindowStartsFrameInterpolationAndPublishesItsAspect) {
+    host_gl_presenter table{};
+    table.init_context = sdl_init;
+    table.shutdown = sdl_shutdown;
+    choose_opengl(table);
+    ASSERT_EQ(open_window(1, 16, 9), -1) << out;
+    EXPECT_NE(out.find("morvelant: GL frame interpolation disabled (host "), std::string::npos) << out;
+    EXPECT_EQ(host_display_aspect_word(), pack_display_aspect(16, 9, false));
 }
 
 TEST_F(Window, HiddenOpenGLWithAContextFromPlatformSdl) {
@@ -499,6 +563,8 @@ TEST_F(Window, HiddenOpenGLWithAContextFromPlatformSdl) {
     EXPECT_NE(text.find("morvelant: hidden OpenGL headless enabled (backend=opengl hidden=1 audio=0 controllers=0)\n"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("morvelant: GL frame interpolation disabled (host 0.0 Hz)\n"), std::string::npos)
+        << "switched off for the validation: " << text;
     EXPECT_NE(context, nullptr);
     host_front_end_release();
     EXPECT_EQ(context, nullptr);

@@ -19,6 +19,7 @@ bool fuzz_game_toml(const uint8_t* data, size_t size);
 bool fuzz_settings_toml(const uint8_t* data, size_t size);
 bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
+bool fuzz_translations(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -41,6 +42,7 @@ const Target kTargets[] = {
     {"settings_toml", fuzz_settings_toml},
     {"wide_sites", fuzz_wide_sites},
     {"game_options", fuzz_game_options},
+    {"translations", fuzz_translations},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

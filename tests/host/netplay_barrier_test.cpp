@@ -10,7 +10,10 @@
 #include "devices/input/host_pads.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
+#include "host/menu/menu_provider.h"
 #include "host/netplay/netplay_session.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_joysticks.h"
 
@@ -126,6 +129,27 @@ TEST_F(Barrier, AdmittedAtOnceWithTheGivenWordAndCentredSticks) {
     EXPECT_EQ(submitted, 0xFFFF);
 }
 
+// The Start diagnosis can keep the admit spin from updating the controllers: the switch
+// is read once and says so once, however many spins follow.
+TEST_F(Barrier, TheNoControllerUpdateSwitchIsAnnouncedOnce) {
+    setenv("PSX_START_BISECT_NO_GC_UPDATE_IN_ADMIT", "1", 1);
+    netplay_diagnostics_reset_for_test();
+    host_frame_state().headless = false;
+    admit_after = 1;
+    std::string both;
+    for (int i = 0; i < 3; ++i, submits = 0) both += run(0xFFFF) + err;
+    host_frame_state().headless = true;
+    unsetenv("PSX_START_BISECT_NO_GC_UPDATE_IN_ADMIT");
+    EXPECT_EQ(both, "morvelant: start-bisect NO GameControllerUpdate in admit spin\n");
+    EXPECT_TRUE(netplay_start_bisect_switch(NETPLAY_BISECT_NO_GC_UPDATE));
+    netplay_diagnostics_reset_for_test();
+    EXPECT_FALSE(netplay_start_bisect_switch(NETPLAY_BISECT_NO_GC_UPDATE)) << "read afresh: unset";
+    setenv("PSX_START_BISECT_SPIN", "1 ", 1);
+    EXPECT_FALSE(netplay_start_bisect_switch(NETPLAY_BISECT_SPIN)) << "exactly \"1\" only";
+    unsetenv("PSX_START_BISECT_SPIN");
+    netplay_diagnostics_reset_for_test();
+}
+
 TEST_F(Barrier, AnInputDesyncIsReportedOnceAndWaitsOut) {
     script.input_desync = true, script.desync_tick = 42, script.desync_local = 0x1234, script.desync_remote = 0xABCD;
     desync_passes = 2;
@@ -134,6 +158,46 @@ TEST_F(Barrier, AnInputDesyncIsReportedOnceAndWaitsOut) {
     EXPECT_EQ(run(), "morvelant: netplay INPUT desync tick=42 local=00001234 remote=0000abcd — stalled\n");
     EXPECT_EQ(now_ms, 32u) << "16 ms before each pass that stalled";
     EXPECT_EQ(submits, 1);
+}
+
+// In a window run the wait drains the window's events: a close or Escape ends the
+// session, anything else reaches the menus' event hook and the wait goes on.
+TEST_F(Barrier, TheWindowsEventsWhileWaiting) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    char error[256] = {};
+    ASSERT_TRUE(platform_sdl_video_start(error, sizeof error)) << error;
+    static int hooked = 0;
+    host_event_filter_set([](const void*, void*) { return ++hooked, 0; }, nullptr);
+    const struct {
+        const char* name;
+        int (*push)();
+        const char* out;
+        int hooked;
+    } cases[] = {
+        {"a pointer move", [] { return platform_sdl_push_mouse_motion(5, 6, 0); }, "", 1},
+        {"Escape", [] { return platform_sdl_push_key(1, 41, 0x1B, 0, 0); },
+         "morvelant: netplay ended (netplay_barrier_escape) — returning to lobby\n", 0},
+        {"the window closed", [] { return platform_sdl_push_window_close(0); },
+         "morvelant: netplay ended (sdl_window_close) — returning to lobby\n", 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        host_frame_state().headless = false;
+        hooked = 0;
+        admit_after = 2;
+        platform_sdl_event drop{};
+        while (platform_sdl_poll_event(&drop)) {
+        }
+        ASSERT_TRUE(c.push()) << c.name;
+        EXPECT_EQ(run(), c.out) << c.name;
+        EXPECT_EQ(hooked, c.hooked) << c.name;
+        EXPECT_EQ(sched_exit_requested(), c.out[0] != 0) << c.name;
+        sched_clear_exit_request();
+    }
+    host_event_filter_set(nullptr, nullptr);
+    host_frame_state().headless = true;
+    platform_sdl_video_stop();
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(NetplayStart, HeldOnlyForTheTwoSlotsWithAGamepadsStart) {

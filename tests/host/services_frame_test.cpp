@@ -96,7 +96,7 @@ int last_interval = -1;
 void record_interval(int interval) { last_interval = interval; }
 
 TEST(HostServices, VsyncReachesThePresenters) {
-    static const host_swap_targets targets{record_interval, nullptr};
+    static const host_swap_targets targets{record_interval, nullptr, nullptr};
     host_set_swap_targets(&targets);
     host_cadence().host_refresh_hz = 60.0;
     EXPECT_EQ(host_set_vsync(1), 1);

@@ -204,4 +204,26 @@ TEST(ModValues, OrderedIntegerCheck) {
     EXPECT_TRUE(reason.empty());
 }
 
+TEST(ModValues, Utf8Check) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xc3\xa9t\xc3\xa9", true},             // é
+        {"\xe2\x82\xac", true},                   // €
+        {"\xf4\x8f\xbf\xbf", true},              // U+10FFFF
+        {"\xe9", false},                          // Latin-1 é
+        {"\xc3", false},                          // cut short
+        {"\xc0\xaf", false},                      // overlong '/'
+        {"\xe0\x80\xaf", false},                  // overlong '/'
+        {"\xed\xa0\x80", false},                  // a surrogate
+        {"\xf4\x90\x80\x80", false},              // above U+10FFFF
+        {"\xf8\x88\x80\x80\x80", false},          // five bytes
+        {"a\x80", false},                         // a lone continuation
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
 }  // namespace

@@ -40,6 +40,12 @@ TEST(PluginAudit, DeclaredAndUndeclaredGroups) {
     EXPECT_TRUE(holds(a.undeclared, undeclared));
     EXPECT_FALSE(holds(a.undeclared, declared));
     EXPECT_TRUE(std::is_sorted(a.undeclared.begin(), a.undeclared.end()));
+    // The registered ids are the groups holding something, whether declared or not.
+    const std::vector<std::string> registered = MorvelantV4::mod_registered_plugins();
+    EXPECT_TRUE(holds(registered, declared));
+    EXPECT_TRUE(holds(registered, undeclared));
+    EXPECT_FALSE(holds(registered, fresh_group("audit")));
+    EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end()));
     fs::remove_all(dir);
 }
 

@@ -10,6 +10,7 @@
 
 #include "mods/mod_runtime.h"
 #include "mods/state_sections.h"
+#include "../support/plan_packages.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void ready_sections() {
     mod_state_section_register("beta", &ops);
     MorvelantV4::ModResolution plan;
     plan.ok = true;
-    plan.packages = {"alpha", "beta"};
+    plan.packages = vt_test::plan_packages({"alpha", "beta"});
     MorvelantV4::mod_commit_plan(plan);
 }
 

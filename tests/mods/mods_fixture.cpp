@@ -14,6 +14,7 @@
 #include "mods/overrides.h"
 #include "mods/state_sections.h"
 #include "temp_dir.h"
+#include "plan_packages.h"
 
 namespace mods_test {
 
@@ -40,7 +41,7 @@ void arm_plugins(std::initializer_list<std::string> ids) {
     plan.ok = true;
     for (const std::string& id : ids) {
         plan.plugins.push_back({id, "pkg-" + id, "feat"});
-        plan.packages.push_back("pkg-" + id);
+        plan.packages.push_back(vt_test::plan_package("pkg-" + id));
     }
     mod_commit_plan(std::move(plan));
     mod_arm_plan();

@@ -8,6 +8,7 @@
 #include "mods/hook_registry.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_runtime.h"
+#include "../support/plan_packages.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct TestPlugin {
         set_hook_group_activation(kGroup, activated);
         MorvelantV4::ModResolution plan;
         plan.ok = true;
-        plan.packages = {"test-package"};
+        plan.packages = vt_test::plan_packages({"test-package"});
         plan.plugins.push_back({kGroup, "test-package", "entry-counter"});
         MorvelantV4::mod_commit_plan(plan);
     }

@@ -8,6 +8,7 @@
 #include "mods/mod_runtime.h"
 #include "mods/state_sections.h"
 #include "mods_fixture.h"
+#include "plan_packages.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(mod_state_section_register("b", &kOps));
         MorvelantV4::ModResolution plan;
         plan.ok = true;
-        plan.packages = {"a", "b"};
+        plan.packages = vt_test::plan_packages({"a", "b"});
         MorvelantV4::mod_commit_plan(plan);
     }
 };
@@ -86,7 +87,7 @@ TEST_F(StateSections, TheFingerprintOfOneSection) {
     ASSERT_TRUE(mod_state_section_register("a", &kOps));
     MorvelantV4::ModResolution plan;
     plan.ok = true;
-    plan.packages = {"a"};
+    plan.packages = vt_test::plan_packages({"a"});
     MorvelantV4::mod_commit_plan(plan);
     EXPECT_EQ(mod_state_sections_fingerprint(), fnv({0x61, 0x00, 0x01, 0x00, 0x00, 0x00}));
     EXPECT_EQ(mod_state_sections_fingerprint_matches(fnv({0x61, 0x00, 0x01, 0x00, 0x00, 0x00})), 1);

@@ -44,7 +44,9 @@ TEST(Dynres, GpuTimingScripts) {
         double t = 10;
         const int level = gpu_frames(&k, &t, int(std::lround(c.seconds * 60)), c.load);
         EXPECT_EQ(level, c.level) << c.name;
-        if (c.reason) EXPECT_STREQ(k.c.last_reason, c.reason) << c.name;
+        if (c.reason) {
+            EXPECT_STREQ(k.c.last_reason, c.reason) << c.name;
+        }
     }
 }
 
@@ -89,6 +91,40 @@ TEST(Dynres, UndoneStepsBlockLonger) {
     EXPECT_TRUE(undone);
     EXPECT_EQ(blocks, (std::vector<double>{30, 60, 120, 240, 480, 30}));
     EXPECT_EQ(k.c.undos, 5u);  // the last block's undo is still to come
+}
+
+// A scene whose cost follows the rendered area: light enough to step up from 2x to 3x,
+// heavy enough to be busy at 3x. Each fall back within 10 s of stepping up into 3x is a
+// relapse that blocks up steps into 3x longer (10, 20 ... 160 s); 60 s spent at 3x
+// starts the block over at 10 s.
+TEST(Dynres, RelapsesBlockUpStepsLonger) {
+    DynresGpuTimingController k;
+    dynres_gpu_init_on(&k, nullptr, 1, 3, 2);
+    double t = 10;
+    const auto run_until = [&](double load_at_3, int level, double most_s) {
+        const double end = t + most_s;
+        while (k.c.level != level && t < end) {
+            const double area = double(k.c.level) * k.c.level / 9.0;
+            dynres_gpu_sample_on(&k, t, DynresGpuSample{kBudget, kBudget, load_at_3 * area * kBudget, 0, 1});
+            t += kBudget;
+        }
+        return k.c.level == level;
+    };
+    const auto relapse_block = [&] {
+        if (!run_until(0.675, 3, 300) || !run_until(0.95, 2, 30)) return -1.0;
+        EXPECT_STREQ(k.c.last_reason, "busy for two windows");
+        return std::round(dynres_up_block_remaining_on(k.c, 3, t));
+    };
+    std::vector<double> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(relapse_block());
+    EXPECT_EQ(blocks, (std::vector<double>{10, 20, 40, 80, 160, 160}));
+    EXPECT_EQ(k.c.relapses, 6u);
+    // 60 s at 3x, then a fall that is no relapse, and the next relapse blocks 10 s again.
+    ASSERT_TRUE(run_until(0.675, 3, 300));
+    run_until(0.675, 0, 61);
+    ASSERT_TRUE(run_until(0.95, 2, 30));
+    EXPECT_EQ(k.c.relapses, 6u);
+    EXPECT_EQ(relapse_block(), 10);
 }
 
 TEST(Dynres, QueueFullStepsDownAtOnce) {

@@ -211,7 +211,8 @@ TEST_F(HostInjection, KeysMouseAndWindowSize) {
     EXPECT_EQ(host_inject_key("F5", 0), 1);
     EXPECT_EQ(host_inject_mouse(10, 20, 0), 1);
     EXPECT_EQ(host_inject_mouse(10, 20, -1), 1);
-    EXPECT_EQ(host_inject_button("start", 1), 0);  // no gamepad in the first slot
+    EXPECT_EQ(host_inject_button("start", 1), 1);  // for the first slot's instance, open or not
+    EXPECT_EQ(host_inject_button("nosuch", 1), 0);
     EXPECT_EQ(host_debug_window_size(63, 600), 0);
     EXPECT_EQ(host_debug_window_size(640, 16385), 0);
     EXPECT_EQ(host_debug_window_size(800, 600), 1);

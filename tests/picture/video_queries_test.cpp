@@ -8,6 +8,7 @@
 #include "host/display_settings.h"
 #include "host/display_values.h"
 #include "host/dynres/dynres_feed.h"
+#include "host/host_services.h"
 #include "host/netplay/netplay_config.h"
 #include "host/queries/host_video_queries.h"
 
@@ -23,14 +24,24 @@ TEST(HostVideoQueries, ValuesAndRefusals) {
     EXPECT_EQ(g.requested_scale, 3);
     EXPECT_EQ(g.window_w + g.window_h + g.drawable_w + g.drawable_h, 0);  // no window
 
+    // A software run: the services' request as applied, no live change.
     int32_t res = 0, ss = 0;
     int live = -1, restart = -1;
-    host_video_request_record(720, 1500, 1, 0);
+    d.opengl = false;
+    host_services_new_run();
     host_video_request_status(&res, &ss, &live, &restart);
-    EXPECT_EQ(res, 720);
-    EXPECT_EQ(ss, 1500);
-    EXPECT_EQ(live, 1);
+    EXPECT_EQ(res, 0);
+    EXPECT_EQ(ss, 1000);
+    EXPECT_EQ(live, 0);
     EXPECT_EQ(restart, 0);
+    testing::internal::CaptureStdout();
+    host_request_internal_scale(720, false, 1500);
+    testing::internal::GetCapturedStdout();
+    host_video_request_status(&res, &ss, &live, &restart);
+    EXPECT_EQ(res, 0) << "not applied";
+    EXPECT_EQ(restart, 1) << "a relaunch is due";
+    host_services_new_run();
+    dynres_shutdown();
 
     dynres_shutdown();
     host_wide_values w{1, 1, 1, 1};
@@ -46,10 +57,14 @@ TEST(HostVideoQueries, ValuesAndRefusals) {
 
     const struct {
         int n, d, adaptive, accepted;
-    } aspects[] = {{16, 9, 0, 1}, {4, 3, 0, 1}, {3, 4, 0, 0}, {0, 0, 0, 0}, {100, 9, 0, 0}, {0, 0, 1, 1}, {21, 9, 1, 1},
-                   {1, 2, 1, 0}};
+    } aspects[] = {{16, 9, 0, 1}, {4, 3, 0, 1}, {3, 4, 0, 0}, {0, 0, 0, 0}, {40000, 9, 0, 0}, {-16, 9, 0, 0}, {0, 0, 1, 1}, {21, 9, 1, 1},
+                   {1, 2, 1, 0}, {100, 9, 1, 0}};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (const auto& c : aspects) EXPECT_EQ(host_debug_display_aspect(c.n, c.d, c.adaptive), c.accepted) << c.n << ":" << c.d;
     host_debug_display_aspect(16, 9, 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(host_display_aspect_word(), pack_display_aspect(16, 9, false));
 
     char state[8] = "xxxxxxx";

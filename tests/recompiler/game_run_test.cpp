@@ -545,7 +545,9 @@ TEST_P(HookableEntry, AHookThatTakesTheCallOverEndsTheFunctionAtOnce) {
     if (taker == 'p') expected.push_back({'p', take});
     ASSERT_EQ(mods.asked.size(), expected.size());
     EXPECT_EQ(mods.asked[0].first, 'o');
-    if (taker == 'p') EXPECT_EQ(mods.asked[1], expected[1]);
+    if (taker == 'p') {
+        EXPECT_EQ(mods.asked[1], expected[1]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, HookableEntry, ::testing::Values('o', 'p'),

@@ -15,6 +15,7 @@
 #include "state/savestate_blob.h"
 #include "temp_dir.h"
 #include "trip.h"
+#include "plan_packages.h"
 
 using namespace state_test;
 
@@ -36,10 +37,12 @@ const ModStateSectionOps kSection{1, size16, write_kept, sixteen, load, nullptr,
 // The package in the committed plan, its section registered or not.
 void mod_in_plan(bool registered) {
     mod_state_registry_clear();
-    if (registered) ASSERT_TRUE(mod_state_section_register(kPackage, &kSection));
+    if (registered) {
+        ASSERT_TRUE(mod_state_section_register(kPackage, &kSection));
+    }
     MorvelantV4::ModResolution plan;
     plan.ok = true;
-    plan.packages = {kPackage};
+    plan.packages = vt_test::plan_packages({kPackage});
     MorvelantV4::mod_commit_plan(plan);
 }
 

@@ -146,6 +146,12 @@ TEST(RememberedPaths, WrittenRelativeToTheProgramAndReadBackAbsolute) {
 
     write_remembered_path("", "disc.cfg", "/discs/x.cue");
     EXPECT_EQ(vt_test::read_file(dir.path() + "/disc.cfg"), "/discs/x.cue\n");
+    // An absolute path comes back as written, even through a link.
+    fs::create_directories(dir.path() + "/real");
+    fs::create_directory_symlink(dir.path() + "/real", dir.path() + "/link");
+    const fs::path linked = fs::path(dir.path()) / "link/x.cue";
+    write_remembered_path("", "linked.cfg", linked);
+    EXPECT_EQ(read_remembered_path("", "linked.cfg"), linked);
 
     dir.write("crlf.cfg", "rel/a.bin\r\nignored\n");
     EXPECT_EQ(read_remembered_path("", "crlf.cfg"), fs::weakly_canonical(exe / "rel/a.bin"));

@@ -104,6 +104,13 @@ struct Package {
                       profile("SLES-99999", sha_of(box.root() + "/discs/other.bin"), bin.size(), "standin"));
     }
     std::string selection() const { return vt_test::read_file(box.root() + "/pkg/europe-selection.toml"); }
+    // The arguments the stand-in was started with; it runs on after this program ended and
+    // publishes its record whole.
+    std::string standin_args() const {
+        const std::string args_file = box.root() + "/pkg/args.txt";
+        for (int i = 0; i < 1000 && !fs::exists(args_file); ++i) ::usleep(10000);
+        return vt_test::read_file(args_file);
+    }
 };
 
 TEST(RegionalPrescan, Probes) {
@@ -128,12 +135,20 @@ TEST(RegionalPrescan, AnotherProgramsDiscStartsItWithTheForwardedArguments) {
     const ProgramResult r = p.box.run({"--headless", "--disc", p.other_disc, "--game", "g.toml", "a b", "q\"x", "--disc"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("main() entered"), std::string::npos) << r.err;
-    const std::string args_file = p.box.root() + "/pkg/args.txt";
-    // The stand-in runs on after this program ended; it publishes its record whole.
-    for (int i = 0; i < 1000 && !fs::exists(args_file); ++i) ::usleep(10000);
-    EXPECT_EQ(vt_test::read_file(args_file), "[--disc]\n[" + p.other_disc + "]\n[--headless]\n[a b]\n[q\"x]\n[--disc]\n");
+    EXPECT_EQ(p.standin_args(), "[--disc]\n[" + p.other_disc + "]\n[--headless]\n[a b]\n[q\"x]\n[--disc]\n");
     EXPECT_NE(p.selection().find("SLES-99999"), std::string::npos) << p.selection();
     EXPECT_NE(p.selection().find(p.other_disc), std::string::npos);
+}
+
+// The player's route: the disc chosen for the other program, which is handed the disc
+// and the arguments (its entry probe among them); the choice is saved once it started.
+TEST(RegionalPrescan, ThePlayersRouteHandsTheDiscToTheOtherProgram) {
+    Package p;
+    const ProgramResult r = p.box.run({"--headless", "--regional-ui-route-probe", "--disc", p.other_disc});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("main() entered"), std::string::npos) << r.err;
+    EXPECT_EQ(p.standin_args(), "[--disc]\n[" + p.other_disc + "]\n[--headless]\n[--regional-exec-probe]\n");
+    EXPECT_NE(p.selection().find("SLES-99999"), std::string::npos) << p.selection();
 }
 
 // A back end that cannot be started keeps the last choice: no selection is saved.

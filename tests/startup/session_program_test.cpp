@@ -20,10 +20,13 @@ std::string demo_with_netplay(const std::string& netplay_lines) {
     return vt_test::read_file(guest_file("demo.toml")) + "\n[netplay]\n" + netplay_lines;
 }
 
-ProgramResult run_netplay(Sandbox& box, const std::string& netplay_lines, std::vector<std::string> extra = {}) {
+// The front end's arguments first (headless unless given).
+ProgramResult run_netplay(Sandbox& box, const std::string& netplay_lines, std::vector<std::string> extra = {},
+                          std::vector<std::string> args = {"--headless"}) {
     box.write("game.toml", demo_with_netplay(netplay_lines));
-    std::vector<std::string> args = {"--headless", "--bios", boot_rom(), "--game", box.root() + "/game.toml",
-                                     "--disc", guest_file("demo.cue"), "--netplay"};
+    for (const std::string& a : {std::string("--bios"), boot_rom(), std::string("--game"), box.root() + "/game.toml",
+                                 std::string("--disc"), guest_file("demo.cue"), std::string("--netplay")})
+        args.push_back(a);
     args.insert(args.end(), extra.begin(), extra.end());
     return box.run(args);
 }
@@ -44,6 +47,25 @@ TEST(NetplayRequest, TheStartFailsWithTheNoNetplayLine) {
               "library. (slot=0 bind=0.0.0.0:7777 peer=)\n")
         << r.err;
     EXPECT_EQ(r.out.find("main() entered"), std::string::npos);
+    EXPECT_NE(r.out.find("morvelant: renderer backend requested: software (netplay sim)\n"), std::string::npos)
+        << r.out;
+}
+
+// In a window on OpenGL the software raster stays the authority and OpenGL shows it.
+TEST(NetplayRequest, AnOpenGLWindowRunsTheDualRaster) {
+    Sandbox box;
+    box.env["SDL_VIDEODRIVER"] = "offscreen";
+    box.env["SDL_AUDIODRIVER"] = "dummy";
+    const std::string fp = inspect_disc_image(guest_file("demo.cue"), "", nullptr).toc_fingerprint;
+    const ProgramResult r =
+        run_netplay(box, "required_disc_fps = [\"" + fp + "\"]\n", {}, {"--hidden-window", "--renderer", "opengl"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.out.find("morvelant: netplay — dual-raster (SW@1x CPU-auth + OpenGL present quality; no FBO "
+                         "readback)\nmorvelant: renderer backend requested: opengl (netplay dual-raster)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("renderer backend requested: opengl\n"), std::string::npos) << r.out;
+    EXPECT_NE(tail_of(r.err, 1).find("This build has no netplay"), std::string::npos) << r.err;
 }
 
 TEST(NetplayRequest, Refusals) {

@@ -269,8 +269,12 @@ TEST_P(DiscSpeed, HandedToTheDriveAtStartUp) {
     if (!c.speed_line.empty()) lines.push_back(c.speed_line);
     lines.insert(lines.end(), {kExecuting, kCompleted});
     expect_in_order(r.out, lines);
-    if (c.speed_line.empty()) EXPECT_EQ(r.out.find("disc speed"), std::string::npos) << r.out;
-    if (c.route_line.empty()) EXPECT_EQ(r.out.find("warm CD route"), std::string::npos) << r.out;
+    if (c.speed_line.empty()) {
+        EXPECT_EQ(r.out.find("disc speed"), std::string::npos) << r.out;
+    }
+    if (c.route_line.empty()) {
+        EXPECT_EQ(r.out.find("warm CD route"), std::string::npos) << r.out;
+    }
     EXPECT_EQ(demo_word(box, DEMO_DONE_OFF), 1u);
 }
 

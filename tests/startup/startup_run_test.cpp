@@ -181,6 +181,15 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
     const std::string broken = box.root() + "/modB/manifest.toml";
     box.write("modB/manifest.toml", "format_version = 12" + manifest.substr(manifest.find('\n')));
     box.write("plain.txt", "");
+    // A feature package whose overlay payload is not the one its hash names.
+    std::filesystem::create_directories(box.root() + "/modC");
+    box.write("modC/payload.bin", "changed");
+    const std::string overlaid = box.root() + "/modC/manifest.toml";
+    box.write("modC/manifest.toml", "format_version = 5\nid = \"c\"\nversion = \"1.0.0\"\nname = \"C\"\n[[target]]\n"
+                                    "game_id = \"SLUS-00001\"\ndisc_sha256 = \"" + std::string(64, 'a') + "\"\n"
+                                    "[[feature]]\nid = \"f\"\nname = \"F\"\n[[overlay]]\nfeature = \"f\"\n"
+                                    "target = \"disc_raw\"\noffset = 0\nfile = \"payload.bin\"\nsha256 = \"" +
+                                        std::string(64, 'b') + "\"\n");
     const std::string registered = " 0 registered id(s)\n";  // the game layer registers no groups yet
     const AuditCase cases[] = {
         {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
@@ -193,6 +202,9 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
         {{"--audit-mod-plugins", box.root() + "/plain.txt"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + box.root() +
              "/plain.txt: not a directory\nmod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modC"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + overlaid + ": " +
+             overlaid + ": overlay payload checksum failed\nmod plugin audit: FAIL\n"},
     };
     for (const AuditCase& c : cases) {
         const ProgramResult r = box.run(c.args);

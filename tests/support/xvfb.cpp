@@ -25,7 +25,7 @@ int lock_owner(int display) {
 
 }  // namespace
 
-Xvfb::Xvfb(const std::string& folder) {
+Xvfb::Xvfb(const std::string& folder) : folder_(folder) {
     auth_ = folder + "/xauth";
     std::string cookie;
     std::ifstream random("/dev/urandom", std::ios::binary);
@@ -64,7 +64,35 @@ Xvfb::Xvfb(const std::string& folder) {
 }
 
 Xvfb::~Xvfb() {
+    for (auto& [title, w] : watches_)
+        if (w.pid > 0) stop(w.pid);
     if (pid_ > 0) stop(pid_);
+}
+
+void Xvfb::dismiss(const std::string& probe, const std::string& title) {
+    if (pid_ <= 0 || watches_.count(title)) return;
+    Watch w;
+    w.log = folder_ + "/dismiss-" + std::to_string(watches_.size()) + ".log";
+    std::vector<std::string> text = {probe, title, "dismiss"};
+    std::vector<std::string> env = {"DISPLAY=" + display_, "XAUTHORITY=" + auth_};
+    std::vector<char*> argv, envp;
+    for (std::string& a : text) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const platform_spawn_request r{text[0].c_str(), argv.data(), envp.data(), w.log.c_str(), w.log.c_str(),
+                                   nullptr, nullptr};
+    if (platform_spawn(&r, &w.pid) != 0) w.pid = -1;
+    watches_[title] = w;
+}
+
+int Xvfb::dismissed(const std::string& title) const {
+    const auto it = watches_.find(title);
+    if (it == watches_.end()) return 0;
+    std::ifstream log(it->second.log);
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line == "dismissed";
+    return n;
 }
 
 int Xvfb::start(const std::vector<std::string>& args, const std::string& log) {

@@ -4,6 +4,8 @@
  * xwin_probe TITLE close      asks the window to close (WM_DELETE_WINDOW).
  * xwin_probe TITLE geometry   prints the window's place on the screen and size as "X Y W H".
  * xwin_probe TITLE place X Y W H  moves and sizes the window as a window manager would.
+ * xwin_probe TITLE dismiss    until the server goes, closes each window named TITLE as it
+ *   appears (a player answering a message box) and prints "dismissed" for each.
  * The window is the first whose name is TITLE; exit 2 when there is none. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static int named(Display* d, Window w, const char* title) {
     char* name = NULL;
@@ -48,9 +51,43 @@ static unsigned channel(unsigned long pixel, unsigned long mask) {
     return (unsigned)(v * 255 / mask);
 }
 
+static void ask_close(Display* d, Window w) {
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+/* Ends with the server: Xlib's connection error handler exits. */
+static int dismiss(Display* d, const char* title) {
+    const struct timespec tick = {0, 50 * 1000 * 1000};
+    Window last = 0;
+    for (;;) {
+        const Window w = find(d, DefaultRootWindow(d), title);
+        if (w && w != last) {
+            /* A box maps its window after naming it: close it once it shows. */
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+                ask_close(d, w);
+                last = w;
+                printf("dismissed\n");
+                fflush(stdout);
+            }
+        }
+        nanosleep(&tick, NULL);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y [W H] | close | geometry | place X Y W H\n");
+        fprintf(stderr, "usage: xwin_probe TITLE pixel X Y [W H] | close | geometry | place X Y W H | dismiss\n");
         return 64;
     }
     Display* d = XOpenDisplay(NULL);
@@ -58,6 +95,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xwin_probe: no display\n");
         return 3;
     }
+    if (strcmp(argv[2], "dismiss") == 0) return dismiss(d, argv[1]);
     const Window w = find(d, DefaultRootWindow(d), argv[1]);
     if (!w) {
         fprintf(stderr, "xwin_probe: no window named %s\n", argv[1]);
@@ -96,16 +134,7 @@ int main(int argc, char** argv) {
         XMoveResizeWindow(d, w, atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]));
         XSync(d, False);
     } else if (strcmp(argv[2], "close") == 0) {
-        XEvent e;
-        memset(&e, 0, sizeof e);
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
+        ask_close(d, w);
     } else {
         fprintf(stderr, "xwin_probe: unknown request %s\n", argv[2]);
         rc = 64;

@@ -56,4 +56,12 @@ struct HashesFolder {
     void folder(const std::filesystem::path& relative) const { std::filesystem::create_directories(root / relative); }
 };
 
+// A Hashes.ini pack: its index and one numeric picture, named by `crc`.
+inline void make_hashes_pack(const HashesFolder& folder, uint32_t crc = 0x1234ABCD) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08x-0.png", crc);
+    folder.text("Hashes.ini", "");
+    folder.picture(name);
+}
+
 }  // namespace texpack_test

@@ -139,6 +139,14 @@ void sha256(const void* data, size_t length, uint8_t out[32]) {
     sha256_final(&ctx, out);
 }
 
+uint64_t xlate_hash_update(uint64_t hash, const void* data, size_t length) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+uint64_t xlate_hash(const void* data, size_t length) { return xlate_hash_update(XLATE_HASH_BASIS, data, length); }
+
 int bytes_contain_c(const uint8_t* data, size_t size, const char* text, size_t text_len) {
     if (text_len == 0 || text_len > size) return 0;
     const uint8_t first = uint8_t(text[0]);

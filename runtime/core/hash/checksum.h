@@ -1,4 +1,4 @@
-/* CRC-32 (the zlib/PNG polynomial, reflected 0xEDB88320) and SHA-256, and the byte
+/* CRC-32 (the zlib/PNG polynomial, reflected 0xEDB88320), SHA-256, a 64-bit FNV-1a, and the byte
  * search of the disc inspection. */
 #ifndef MORVELANT_CHECKSUM_H
 #define MORVELANT_CHECKSUM_H
@@ -25,6 +25,13 @@ void sha256_init(sha256_context* ctx);
 void sha256_update(sha256_context* ctx, const void* data, size_t length);
 void sha256_final(sha256_context* ctx, uint8_t out[32]);
 void sha256(const void* data, size_t length, uint8_t out[32]);
+
+/* 64-bit FNV-1a from the basis 0x14650FB0739D0383 (not FNV's own) with the prime
+ * 0x100000001B3: the key of translated texts and the digest of overlay capture files.
+ * `xlate_hash_update` carries a running value across pieces of one input. */
+#define XLATE_HASH_BASIS 0x14650FB0739D0383ull
+uint64_t xlate_hash_update(uint64_t hash, const void* data, size_t length);
+uint64_t xlate_hash(const void* data, size_t length);
 
 /* 1 when `text` is not empty and occurs in the bytes. */
 int bytes_contain_c(const uint8_t* data, size_t size, const char* text, size_t text_len);

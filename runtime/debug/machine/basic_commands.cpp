@@ -1,5 +1,5 @@
-// The basic machine commands: ping, frame, quit, registers, RAM, game options, the
-// translation query and the two per-frame recorders that nothing feeds.
+// The basic machine commands: ping, frame, quit, registers, RAM, game options and the
+// two per-frame recorders that nothing feeds.
 #include <algorithm>
 #include <cstdint>
 
@@ -12,7 +12,6 @@
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_internal.h"
 #include "debug/server/debug_text.h"
-#include "debug/server/missing_owner.h"
 
 using namespace debug_detail;
 
@@ -100,9 +99,6 @@ void cmd_game_options(int32_t id, const char*) {
     game_options_status_json(status, sizeof status);
     debug_reply("{\"id\":%d,\"ok\":true,\"go\":%s}", id, status);
 }
-
-// The sub-commands and their texts are the translation module's.
-void cmd_xlate(int32_t id, const char*) { debug_reply_missing(id, kTranslation); }
 
 void cmd_frame_fingerprint(int32_t id, const char* request) {
     if (debug_arg_int(request, "reset_on_load", 0)) {

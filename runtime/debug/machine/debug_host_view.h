@@ -40,9 +40,12 @@ struct HostView {
     // The record total and record seq (false when it is no longer held).
     uint64_t (*load_edge_total)() = nullptr;
     bool (*load_edge)(uint64_t seq, HostLoadEdge* out) = nullptr;
-    // Where injected host input goes: false (or null) when the run has no event queue;
-    // else the game window's id and the instance of pad slot 1's controller (-1: none).
-    bool (*input_target)(uint32_t* window_id, int32_t* pad1_instance) = nullptr;
+    // Host input put into SDL's queue as the player's (null: the run has no event queue):
+    // a key by scancode name, a button of pad slot 1's controller by name, a mouse move
+    // then a wheel step or a left click. Each false when a name is unknown or a push failed.
+    bool (*inject_key)(const char* name, bool down) = nullptr;
+    bool (*inject_button)(const char* name, bool down) = nullptr;
+    bool (*inject_mouse)(int32_t x, int32_t y, int32_t wheel) = nullptr;
     void (*audio_out)(HostAudioOut* out) = nullptr;
     // The audio output while turbo discards the guest's sound: whether it does now and
     // the SPU frames it dropped.

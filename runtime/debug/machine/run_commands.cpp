@@ -12,8 +12,6 @@
 #include "debug/machine/debug_host_view.h"
 #include "debug/server/debug_commands.h"
 #include "gpu/renderer/renderer.h"
-#include "platform/sdl/sdl_events.h"
-#include "platform/sdl/sdl_gamepad.h"
 #include "state/savestate.h"
 
 namespace {
@@ -118,19 +116,6 @@ bool push_edges(int32_t down, const std::function<bool(int)>& push) {
     return push(1) && push(0);
 }
 
-struct InputTarget {
-    bool open = false;
-    uint32_t window = 0;
-    int32_t pad = -1;
-};
-
-InputTarget input_target() {
-    InputTarget t;
-    const auto ask = debug_detail::host_view().input_target;
-    t.open = ask && ask(&t.window, &t.pad);
-    return t;
-}
-
 void reply_ok(int32_t id, bool ok) { debug_reply("{\"id\":%d,\"ok\":%s}", id, ok ? "true" : "false"); }
 
 }  // namespace
@@ -138,38 +123,24 @@ void reply_ok(int32_t id, bool ok) { debug_reply("{\"id\":%d,\"ok\":%s}", id, ok
 // Injected input goes into SDL's event queue, which only a windowed run has.
 void cmd_host_key(int32_t id, const char* request) {
     char name[64] = "";
-    const InputTarget t = input_target();
-    bool ok = false;
-    const int scancode = debug_arg_str(request, "name", name, sizeof name) ? platform_sdl_scancode_from_name(name) : -1;
-    if (scancode > 0 && t.open) {
-        const int32_t key = platform_sdl_key_from_scancode(scancode);
-        ok = push_edges(debug_arg_int(request, "down", -1),
-                        [&](int d) { return platform_sdl_push_window_key(t.window, d, scancode, key, 0, 0) != 0; });
-    }
+    const auto inject = debug_detail::host_view().inject_key;
+    const bool ok = inject && debug_arg_str(request, "name", name, sizeof name) &&
+                    push_edges(debug_arg_int(request, "down", -1), [&](int d) { return inject(name, d != 0); });
     reply_ok(id, ok);
 }
 
 void cmd_host_button(int32_t id, const char* request) {
     char name[64] = "";
-    const InputTarget t = input_target();
-    bool ok = false;
-    const int button = debug_arg_str(request, "name", name, sizeof name) ? platform_sdl_gamepad_button_from_name(name) : -1;
-    if (button >= 0 && t.open)
-        ok = push_edges(debug_arg_int(request, "down", -1),
-                        [&](int d) { return platform_sdl_push_gamepad_button(d, button, t.pad) != 0; });
+    const auto inject = debug_detail::host_view().inject_button;
+    const bool ok = inject && debug_arg_str(request, "name", name, sizeof name) &&
+                    push_edges(debug_arg_int(request, "down", -1), [&](int d) { return inject(name, d != 0); });
     reply_ok(id, ok);
 }
 
 void cmd_host_mouse(int32_t id, const char* request) {
-    const InputTarget t = input_target();
-    bool ok = false;
-    if (t.open) {
-        const int32_t x = debug_arg_int(request, "x", 0), y = debug_arg_int(request, "y", 0);
-        const int32_t wheel = debug_arg_int(request, "wheel", 0);
-        ok = platform_sdl_push_mouse_motion(x, y, t.window) != 0;
-        if (ok && wheel) ok = platform_sdl_push_mouse_wheel(wheel, x, y, t.window) != 0;
-        else if (ok) ok = platform_sdl_push_left_click(1, x, y, t.window) && platform_sdl_push_left_click(0, x, y, t.window);
-    }
+    const auto inject = debug_detail::host_view().inject_mouse;
+    const bool ok = inject && inject(debug_arg_int(request, "x", 0), debug_arg_int(request, "y", 0),
+                                     debug_arg_int(request, "wheel", 0));
     reply_ok(id, ok);
 }
 

@@ -72,6 +72,8 @@ struct PictureView {
     bool (*shot_request)(FILE* file) = nullptr;
     uint32_t (*shot_count)() = nullptr;
     int (*shot_wrote)() = nullptr;
+    // The host's VR readiness code (0 ready, 4, 5, 6 the reasons it is not).
+    int (*vr_readiness)() = nullptr;
 };
 
 void set_picture_view(const PictureView& view);
@@ -113,6 +115,8 @@ struct DisplayView {
 };
 void set_display_view(const DisplayView& view);
 const DisplayView& display_view();
+// "opengl", "vulkan" or "software" by the current renderer.
+const char* renderer_backend_name();
 
 }  // namespace debug_detail
 

@@ -1,6 +1,6 @@
-// Video, resolution and texture-pack commands: thin layers over the host's display and
+// Video and resolution commands: thin layers over the host's display and
 // dynamic-resolution services (kept here when no host lends them) and the GPU's display.
-// The texture-pack session is not built in: its commands say so.
+// The texture-pack commands are in texpack_commands.cpp.
 #include <cmath>
 #include <cstdio>
 
@@ -203,6 +203,4 @@ void cmd_dynres_check(int32_t id, const char* request) {
     debug_reply_error(id, "runtime scale steps are not available");
 }
 
-void cmd_hd_textures(int32_t id, const char*) { debug_reply_missing(id, kTexturePacks); }
-void cmd_hd_uploads(int32_t id, const char*) { debug_reply_missing(id, kTexturePacks); }
 void cmd_fmv_hd(int32_t id, const char*) { debug_reply("{\"id\":%d,\"ok\":true}", id); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "debug/pictures/frame_trace.h"
+#include "debug/pictures/picture_view.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
@@ -12,8 +13,11 @@ using namespace debug_detail;
 
 namespace {
 
-// The host's VR readiness: blocked while no VR session exists.
-constexpr unsigned kVrBlocked = 4;
+// The host's VR readiness; without a host, blocked.
+unsigned vr_status() {
+    const auto ask = picture_view().vr_readiness;
+    return ask ? unsigned(ask()) : 4u;
+}
 
 void openxr_stats_reply(int32_t id) {
     debug_reply("{\"id\":%d,\"ok\":true,\"compiled\":%u,\"enabled\":%u,\"initialized\":%u,\"running\":%u,\"state\":%u,"
@@ -108,7 +112,7 @@ void cmd_stereo_stats(int32_t id, const char*) {
                 "\"checkpoint_ram_bytes\":%llu,\"last_pair_age_ms\":%llu,\"last_pair_ms\":%.3f,\"avg_pair_ms\":%.3f,"
                 "\"published\":{\"valid\":%u,\"pair_id\":%llu,\"guest_cycle\":%llu,\"width\":%u,\"height\":%u,"
                 "\"staged_mask\":%u,\"mode\":%u,\"presents\":%llu},\"captures\":%s}",
-                id, 0ull, 0ull, 0ull, 0ull, 0ull, kVrBlocked, 0ull, 0ull, 0ull, 0ull, 0ull, 0ull, 0, 0, 0, 0, 0, 0, 0,
+                id, 0ull, 0ull, 0ull, 0ull, 0ull, vr_status(), 0ull, 0ull, 0ull, 0ull, 0ull, 0ull, 0, 0, 0, 0, 0, 0, 0,
                 "", 0ull, 0, "", 0ull, 0, 0ull, 0u, 0ull, 0ull, 0ull, 0.0, 0u, 0ull, 0ull, 0ull, 0ull, 0.0, 0.0, 0u,
                 0ull, 0ull, 0u, 0u, 0u, 0u, 0ull, "[]");
 }
@@ -127,7 +131,7 @@ void cmd_render_pass_dump(int32_t id, const char* request) {
 
 void cmd_render_pass_refuse(int32_t id, const char* request) {
     debug_reply("{\"id\":%d,\"ok\":true,\"on\":%d,\"status\":%u}", id, debug_arg_int(request, "on", 1) ? 1 : 0,
-                kVrBlocked);
+                vr_status());
 }
 
 void cmd_render_pass_stats(int32_t id, const char*) {
@@ -145,7 +149,7 @@ void cmd_render_pass_stats(int32_t id, const char*) {
           "\"image_textures\":0,\"image_bytes\":0,\"status\":%u,\"backups_reused\":0,\"pass_attempts\":0,"
           "\"argument_refused\":0,\"status_refused\":0,\"begin_refused\":0,\"checkpoint_refused\":0,\"spans\":0,"
           "\"span_failures\":0,\"local_views\":0,\"local_attempts\":0,\"local_status\":%u,",
-          0.0, 0.0, 0.0, 0.0, 0.0, 0.0, kVrBlocked, kVrBlocked);
+          0.0, 0.0, 0.0, 0.0, 0.0, 0.0, vr_status(), vr_status());
     t.add("\"admission\":{\"plans\":0,\"frame\":0,\"zero_credit_refusals\":0,\"idle_ms\":%.3f,\"present_ms\":%.3f,"
           "\"prior_pass_ms\":%.3f,\"present_reserve_ms\":%.3f,\"spare_ms\":%.3f,\"frame_ms\":%.3f,\"cost_ms\":%.3f,"
           "\"budget_ms\":%.3f,\"wanted\":0,\"planned\":0},\"last_failure\":null,\"last_abort_detail\":\"\","

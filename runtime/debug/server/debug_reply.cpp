@@ -53,6 +53,37 @@ void reply_end() { in_dispatch = 0; }
 
 using namespace debug_detail;
 
+namespace {
+
+// Line feed, carriage return and tab by their short forms when `short_forms` is set,
+// every other control character as \\u00XX.
+size_t json_escape(const char* text, char* out, size_t size, bool short_forms) {
+    if (!out || size == 0) return 0;
+    size_t n = 0;
+    auto put = [&](const char* piece, size_t k) {
+        if (n + k >= size) return false;
+        std::memcpy(out + n, piece, k);
+        n += k;
+        return true;
+    };
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        char esc[8];
+        size_t k = 0;
+        if (c == '"' || c == '\\') esc[0] = '\\', esc[1] = char(c), k = 2;
+        else if (short_forms && c == '\n') k = 2, std::memcpy(esc, "\\n", 2);
+        else if (short_forms && c == '\r') k = 2, std::memcpy(esc, "\\r", 2);
+        else if (short_forms && c == '\t') k = 2, std::memcpy(esc, "\\t", 2);
+        else if (c < 0x20) k = size_t(std::snprintf(esc, sizeof esc, "\\u%04X", c));
+        else esc[0] = char(c), k = 1;
+        if (!put(esc, k)) break;
+    }
+    out[n] = '\0';
+    return n;
+}
+
+}  // namespace
+
 extern "C" {
 
 int debug_reply(const char* format, ...) {
@@ -87,30 +118,9 @@ void debug_reply_error(int32_t id, const char* message) {
     debug_reply("{\"id\":%d,\"ok\":false,\"error\":\"%s\"}", id, message);
 }
 
-size_t debug_json_escape(const char* text, char* out, size_t size) {
-    if (!out || size == 0) return 0;
-    size_t n = 0;
-    auto put = [&](const char* piece, size_t k) {
-        if (n + k >= size) return false;
-        std::memcpy(out + n, piece, k);
-        n += k;
-        return true;
-    };
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        char esc[8];
-        size_t k = 0;
-        if (c == '"' || c == '\\') esc[0] = '\\', esc[1] = char(c), k = 2;
-        else if (c == '\n') k = 2, std::memcpy(esc, "\\n", 2);
-        else if (c == '\r') k = 2, std::memcpy(esc, "\\r", 2);
-        else if (c == '\t') k = 2, std::memcpy(esc, "\\t", 2);
-        else if (c < 0x20) k = size_t(std::snprintf(esc, sizeof esc, "\\u%04X", c));
-        else esc[0] = char(c), k = 1;
-        if (!put(esc, k)) break;
-    }
-    out[n] = '\0';
-    return n;
-}
+size_t debug_json_escape(const char* text, char* out, size_t size) { return json_escape(text, out, size, true); }
+
+size_t debug_json_escape_hex(const char* text, char* out, size_t size) { return json_escape(text, out, size, false); }
 
 }  // extern "C"
 

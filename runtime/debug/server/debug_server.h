@@ -59,6 +59,8 @@ int debug_arg_number(const char* request, const char* key, int form, int64_t lo,
 /* Appends text to out as the inside of a JSON string (quotes, back slashes and control
  * characters escaped); at most size-1 bytes, always NUL-terminated. Returns the length. */
 size_t debug_json_escape(const char* text, char* out, size_t size);
+/* The same with every control character as \u00XX, upper-case digits. */
+size_t debug_json_escape_hex(const char* text, char* out, size_t size);
 
 /* Host-side work is running (the memory bus and the slice's fast path look at it). */
 void debug_command_enter(void);

@@ -20,10 +20,6 @@ inline constexpr MissingOwner kOverlayLoader{"the overlay loader is not in this 
 inline constexpr MissingOwner kOverlayCapture{"the overlay capture, autocompile and data shards are not in this build"};
 // The mod runtime (mod_cmd, mod_counters, host_launch_timings, func_override).
 inline constexpr MissingOwner kModRuntime{"the mod runtime is not in this build"};
-// The text translation module (xlate).
-inline constexpr MissingOwner kTranslation{"the text translation module is not in this build"};
-// The texture-pack session (hd_textures, hd_uploads).
-inline constexpr MissingOwner kTexturePacks{"the texture-pack session is not in this build"};
 // GPU and GTE knobs no GPU module keeps yet: the HUD tag-rectangle mode (ws_hud_mode), the
 // backdrop margin mode (ws_backdrop_margin), the sky-dome aspect override (ws_dome) and the
 // fresh-column fix with its layer check (tesk_freshfix).

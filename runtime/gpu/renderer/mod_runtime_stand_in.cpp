@@ -1,14 +1,19 @@
-// No translation module in this build: nothing patches VRAM after an upload. The mod
-// runtime's vblank work runs once start-up has handed it over.
+// The mod runtime's work at the GPU's vblank and at the end of each VRAM upload: none
+// until start-up hands it over.
 #include "gpu/renderer/mod_runtime_services.h"
 
 namespace {
 void (*vblank_work)(void) = nullptr;
+void (*upload_work)(int, int, int, int) = nullptr;
 }
 
 extern "C" {
 
-void xlate_after_vram_upload(int, int, int, int) {}
+void mods_on_vram_upload(int x, int y, int w, int h) {
+    if (upload_work) upload_work(x, y, w, h);
+}
+
+void mods_set_vram_upload_work(void (*work)(int, int, int, int)) { upload_work = work; }
 
 void mods_on_vblank(void) {
     if (vblank_work) vblank_work();

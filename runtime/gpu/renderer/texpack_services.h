@@ -1,5 +1,5 @@
-/* What the GPU asks of texture replacement. Until texture packs exist the bodies in
- * texpack_stand_in.cpp answer "no session": every notice does nothing. */
+/* What the GPU asks of texture replacement; the texture-pack session
+ * (texpacks/session) answers. Without a session every notice does nothing. */
 #ifndef MORVELANT_GPU_TEXPACK_SERVICES_H
 #define MORVELANT_GPU_TEXPACK_SERVICES_H
 #include <stdint.h>

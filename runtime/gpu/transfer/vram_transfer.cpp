@@ -209,7 +209,7 @@ void gpu_vram_upload_done(void) {
     if (is_picture(r)) gpu_hud_text_overlay_picture_uploaded();
     g.gp0_mode = GP0_IDLE;
     g.upload_words_left = 0;
-    xlate_after_vram_upload(r.x, r.y, r.w, r.h);
+    mods_on_vram_upload(r.x, r.y, r.w, r.h);
 }
 
 void gpu_vram_upload_abandon(void) { renderer_set_transfer_active(0); }

@@ -116,7 +116,10 @@ fs::path read_remembered_path(const char* argv0, const std::string& file_name) {
     std::getline(in, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.empty()) return {};
-    const fs::path p = host_resolve_path(host_exe_dir(argv0), fs::path(line));
+    // An absolute path is the player's as written; only a relative one is resolved.
+    const fs::path remembered(line);
+    if (remembered.is_absolute()) return remembered;
+    const fs::path p = host_resolve_path(host_exe_dir(argv0), remembered);
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(p, ec);
     return ec ? p : canonical;

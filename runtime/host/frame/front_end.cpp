@@ -9,7 +9,9 @@
 #include "core/report/fault.h"
 #include "devices/input/host_pads.h"
 #include "gpu/renderer/renderer.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "host/display_settings.h"
+#include "host/display_values.h"
 #include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
@@ -19,6 +21,7 @@
 #include "host/frame/present_cadence.h"
 #include "host/frame/sw_present.h"
 #include "host/frame/window_mode.h"
+#include "host/host_services.h"
 #include "host/host_teardown.h"
 #include "host/menu/menu_provider.h"
 #include "platform/sdl/sdl_display.h"
@@ -26,6 +29,7 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/present/gl_swap.h"
 #include "state/menu/overlay_draw.h"
 
@@ -78,11 +82,23 @@ int hidden_opengl() {
         host_front_end_release();
         return 1;
     }
+    // The netplay raster keeps its own scale and says nothing more here.
+    if (front.dual_raster) return -1;
     front.scale = renderer_scale() > 0 ? renderer_scale() : 1;
+    gl_renderer_set_interpolation(0, 0.0, 0.0, 0);
     set_present_name("opengl");
     host_cadence().applied_interval = 0;
     std::fputs("morvelant: hidden OpenGL headless enabled (backend=opengl hidden=1 audio=0 controllers=0)\n", stdout);
     return -1;
+}
+
+// The interpolation the settings ask for; the precise method needs geometry correction.
+void start_frame_interpolation() {
+    int32_t on = 0, rate = 0, method = 0;
+    host_frame_generation_get(&on, &rate, &method);
+    on = host_cadence().interpolation;
+    if (method == 2 && !gpu_geometry_correction_enabled()) on = 0;
+    gl_renderer_set_interpolation(on, host_cadence().host_refresh_hz, rate, method);
 }
 
 void window_hints(const front_end_request& r) {
@@ -114,6 +130,9 @@ int window_front_end(const front_end_request& r) {
     unsigned flags = PLATFORM_SDL_WINDOW_RESIZABLE;
     if (gl_kind) {
         flags |= PLATFORM_SDL_WINDOW_OPENGL;
+        // Full pixel density only where the scale can follow the window's pixels.
+        if (r.live_scale && (host_display().scale >= 2 || host_internal_resolution_setting() == -1))
+            flags |= PLATFORM_SDL_WINDOW_HIGH_DPI;
         host_set_gl_attributes();
     }
     if (r.hidden_window || fullscreen) flags |= PLATFORM_SDL_WINDOW_HIDDEN;
@@ -133,6 +152,7 @@ int window_front_end(const front_end_request& r) {
         host_fix_borderless_height();
         platform_sdl_window_show(front.window);
     }
+    host_publish_display_aspect(uint32_t(front.aspect_w), uint32_t(front.aspect_h), host_display().adaptive);
     sync_to_host_refresh(true, true);
 
     if (gl_kind) {
@@ -140,12 +160,15 @@ int window_front_end(const front_end_request& r) {
         if (host_gl().set_swap_interval) host_gl().set_swap_interval(host_swap_interval_request());
         front.gl_context = host_gl().init_context && host_gl().init_context(front.window);
         if (!front.gl_context) gpu_select_renderer(RENDERER_KIND_SOFTWARE);
+        if (!front.gl_context && front.dual_raster) renderer_set_scale(1);
     }
-    const int scale = renderer_scale();
+    // The netplay raster stays at 1x whatever the renderer reports.
+    const int scale = front.dual_raster ? 1 : renderer_scale();
     front.scale = scale > 0 ? scale : 1;
     // The OpenGL renderer takes its scale with its pipeline: that is the scale in effect.
     host_display().scale = front.scale;
     host_display().opengl = front.gl_context;
+    if (front.gl_context && !front.dual_raster) start_frame_interpolation();
     set_present_name(front.gl_context ? "opengl" : "software");
     host_cadence().applied_interval = host_swap_interval_request();
 

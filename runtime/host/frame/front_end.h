@@ -16,6 +16,7 @@ struct front_end_request {
     bool antialias = false;
     bool linear_filter = false;
     bool low_latency_input = true;
+    bool live_scale = true;        // the internal scale may change while running (not in netplay)
     double audio_buffer_ms = 180.0;  // the output's target latency
 };
 

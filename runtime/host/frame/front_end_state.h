@@ -24,6 +24,7 @@ struct host_front_end {
     int scale = 1;                                 // the internal scale in force
     int aspect_w = 4, aspect_h = 3;
     bool linear_filter = false;
+    bool dual_raster = false;                      // netplay: the software raster at 1x decides
     uint64_t presents = 0;                         // software presents shown
 };
 host_front_end& host_front();

@@ -41,30 +41,19 @@ void fmv_config(debug_detail::HostFmvConfig* out) {
 }
 
 bool load_edge(uint64_t seq, debug_detail::HostLoadEdge* out) {
-    const host_frame_record& s = host_frame_state();
-    if (seq >= s.transition_writes || s.transition_writes - seq > 512) return false;
-    const load_transition& t = s.transitions[seq % 512];
+    load_transition t;
+    if (!load_transition_read(seq, reinterpret_cast<uint8_t*>(&t))) return false;
     *out = debug_detail::HostLoadEdge{t.frame, t.ms, t.activity, t.drive_busy, t.disc_active, t.accelerating};
     return true;
 }
 
 bool present_read(uint64_t seq, debug_detail::HostPresentRecord* out) {
-    const present_ring_state& ring = present_ring();
-    if (seq >= ring.writes || ring.writes - seq > uint64_t(kPresentRingSize)) return false;
-    const present_record& r = ring.records[seq % kPresentRingSize];
+    present_record r;
+    if (!present_ring_read(seq, reinterpret_cast<uint8_t*>(&r))) return false;
     *out = debug_detail::HostPresentRecord{r.frame, r.display_width, r.picture_height, r.presented_width,
                                            r.native_margin2, r.kind, 0, r.frame_2d, r.wide_frame,
                                            r.frames_since_wide_mark, r.wide_counters[0], r.wide_counters[1],
                                            r.recent_capture};
-    return true;
-}
-
-// Only a run with a window pumps SDL's event queue.
-bool input_target(uint32_t* window_id, int32_t* pad1_instance) {
-    const host_front_end& front = host_front();
-    if (front.headless || !front.window) return false;
-    *window_id = platform_sdl_window_id(front.window);
-    *pad1_instance = host_pad_slots()[0].instance;
     return true;
 }
 
@@ -179,9 +168,11 @@ void host_debug_view_install() {
     view.turbo_loads = [] { return int32_t(host_frame_state().turbo_loads); };
     view.set_turbo_loads = [](int32_t on) { host_frame_state().turbo_loads = on != 0; };
     view.turbo_frames = [] { return host_frame_state().load_frames; };
-    view.load_edge_total = [] { return host_frame_state().transition_writes; };
+    view.load_edge_total = load_transition_total;
     view.load_edge = load_edge;
-    view.input_target = input_target;
+    view.inject_key = [](const char* name, bool down) { return host_inject_key(name, down) != 0; };
+    view.inject_button = [](const char* name, bool down) { return host_inject_button(name, down) != 0; };
+    view.inject_mouse = [](int32_t x, int32_t y, int32_t wheel) { return host_inject_mouse(x, y, wheel) != 0; };
     view.audio_out = audio_out;
     view.turbo_audio = [](int32_t* active, uint64_t* discarded) {
         *active = audio_output_turbo_active() ? 1 : 0;
@@ -193,7 +184,7 @@ void host_debug_view_install() {
     view.netplay_stall = netplay_status_stub;
     debug_detail::set_host_view(view);
     debug_detail::PictureView picture;
-    picture.present_total = [] { return present_ring().writes; };
+    picture.present_total = present_ring_total;
     picture.present_read = present_read;
     picture.gl_present_total = [] { return gl_renderer_pres_count(); };
     picture.gl_present_read = gl_present_read;
@@ -214,6 +205,7 @@ void host_debug_view_install() {
     picture.shot_request = [](FILE* file) { return present_shot_request_file(file) != 0; };
     picture.shot_count = host_screenshot_count;
     picture.shot_wrote = present_shot_wrote;
+    picture.vr_readiness = vr_readiness_state;
     debug_detail::set_picture_view(picture);
     savestate_set_vram_sync(sync_vram);
     debug_detail::DisplayView display;

@@ -15,6 +15,7 @@
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
 #include "host/frame/sw_present.h"
+#include "host/menu/menu_provider.h"
 #include "host/netplay/netplay_session.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -103,7 +104,8 @@ bool drain_events() {
             break;
         case PLATFORM_SDL_EVENT_GAMEPAD_ADDED:
         case PLATFORM_SDL_EVENT_GAMEPAD_REMOVED: host_input_rescan(); break;
-        default: break;
+        // The menus still take what the barrier leaves (the pointer, text).
+        default: host_event_filter(&e); break;
         }
     }
     return false;
@@ -142,6 +144,9 @@ void netplay_frame_barrier(int32_t pad_word) {
             host_sleep_ms(16);
             continue;
         }
+        // The controllers' state is read afresh each spin unless the Start diagnosis says not.
+        if (!host_frame_state().headless && !netplay_start_bisect_switch(NETPLAY_BISECT_NO_GC_UPDATE))
+            platform_sdl_gamepad_update();
         uint16_t buttons = 0xFFFF;
         uint8_t axes[4];
         local_frame(pad_word, &buttons, axes);

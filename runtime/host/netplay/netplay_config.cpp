@@ -45,6 +45,7 @@ void split_bind(const char* bind, std::string* host, std::string* port) {
 const char* state_text(int s) { return s < 0 ? "na" : s ? "1" : "0"; }
 
 int bisect_switch = -1, consumer_switch = -1;
+int companion_switches[3] = {-1, -1, -1};
 uint32_t bisect_count = 0, consumer_count = 0, consumer_sim = 0;
 struct consumer_slot {
     bool seen = false;
@@ -202,6 +203,26 @@ bool netplay_start_bisect_enabled() {
     return bisect_switch == 1;
 }
 
+bool netplay_start_bisect_switch(int which) {
+    static const struct {
+        const char* name;
+        const char* announcement;
+    } kSwitches[] = {
+        {"PSX_START_BISECT_NO_GC_UPDATE_IN_ADMIT", "morvelant: start-bisect NO GameControllerUpdate in admit spin\n"},
+        {"PSX_START_BISECT_NO_TIPHOLD_CAPTURE", "morvelant: start-bisect NO TipHold capture refresh\n"},
+        {"PSX_START_BISECT_SPIN", nullptr},
+    };
+    if (which < 0 || which > 2) return false;
+    if (companion_switches[which] < 0) {
+        companion_switches[which] = exact_one(kSwitches[which].name) ? 1 : 0;
+        if (companion_switches[which] && kSwitches[which].announcement) {
+            std::fputs(kSwitches[which].announcement, stderr);
+            std::fflush(stderr);
+        }
+    }
+    return companion_switches[which] == 1;
+}
+
 void netplay_start_bisect_log(const char* source, uint32_t sim, int sdl, int cap, int deb, int sio, int latch,
                               int tip_hold, int resim) {
     if (!netplay_start_bisect_enabled()) return;
@@ -247,6 +268,7 @@ uint32_t netplay_start_consumer_next() { return netplay_start_consumer_enabled()
 
 void netplay_diagnostics_reset_for_test() {
     bisect_switch = consumer_switch = -1;
+    for (int& c : companion_switches) c = -1;
     bisect_count = consumer_count = consumer_sim = 0;
     for (consumer_slot& s : consumer_slots) s = consumer_slot{};
 }

@@ -56,6 +56,11 @@ bool netplay_start_bisect_enabled();
 /* States: -1 "na", 0, 1. */
 void netplay_start_bisect_log(const char* source, uint32_t sim, int sdl, int cap, int deb, int sio, int latch,
                               int tip_hold, int resim);
+/* The start-bisect companions for the admit spin, each read once (exact "1") and the
+ * first two announced: no controller update in the spin, no tip-hold capture refresh,
+ * the spin switch. */
+enum : int { NETPLAY_BISECT_NO_GC_UPDATE = 0, NETPLAY_BISECT_NO_TIPHOLD = 1, NETPLAY_BISECT_SPIN = 2 };
+bool netplay_start_bisect_switch(int which);
 bool netplay_start_consumer_enabled();
 /* One applied pad frame of slot 0..2 (active-low buttons). */
 void netplay_start_consumer_log(uint32_t sim, int slot, uint16_t buttons);

@@ -21,7 +21,6 @@
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
 #include "host/menu/service_table.h"
-#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_inject.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -218,11 +217,10 @@ int host_inject_key(const char* scancode_name, int down) {
     return platform_sdl_inject_key(platform_sdl_window_id(host_front().window), scancode_name, down);
 }
 
+// For the first slot's controller instance, whether or not one is open there now.
 int host_inject_button(const char* button_name, int down) {
-    if (host_front().headless) return 0;
-    platform_sdl_gamepad* pad = host_pad_slots()[0].gamepad;
-    if (!pad) return 0;
-    return platform_sdl_inject_button(platform_sdl_gamepad_instance(pad), button_name, down);
+    if (host_front().headless || !host_front().window) return 0;
+    return platform_sdl_inject_button(host_pad_slots()[0].instance, button_name, down);
 }
 
 int host_inject_mouse(int x, int y, int wheel) {

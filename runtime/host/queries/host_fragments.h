@@ -44,7 +44,7 @@ int host_scanlines_get(float* strength);
 void host_scanlines_set(int on, float strength);
 
 /* Input through SDL's queue, as a player's; 0 headless, for unknown names or a failed
- * push. Buttons go to the first slot's gamepad (0 when it has none). */
+ * push. Buttons go to the first slot's controller instance. */
 int host_inject_key(const char* scancode_name, int down);
 int host_inject_button(const char* button_name, int down);
 int host_inject_mouse(int x, int y, int wheel);

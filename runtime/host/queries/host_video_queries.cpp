@@ -2,53 +2,22 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "host/display_settings.h"
 #include "host/display_values.h"
 #include "host/dynres/dynres_controllers.h"
 #include "host/dynres/dynres_feed.h"
 #include "host/frame/front_end_state.h"
+#include "host/host_services.h"
 #include "host/queries/host_fragments.h"
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/present/gl_present.h"
 
-namespace {
-
-struct video_request {
-    std::mutex lock;
-    int32_t internal_resolution = 1, supersample = 1000;
-    int live = 0, restart_pending = 0;
-    bool recorded = false;
-} request;
-
-int hidpi = 0;
-
-// The mod's rule for a display aspect: terms 1..99, 4:3 or wider.
-bool aspect_accepted(int n, int d) { return n >= 1 && d >= 1 && n <= 99 && d <= 99 && n * 3 >= d * 4; }
-
-}  // namespace
-
-void host_video_request_record(int32_t internal_resolution, int32_t supersample, int live, int restart_pending) {
-    std::lock_guard<std::mutex> hold(request.lock);
-    request.internal_resolution = internal_resolution, request.supersample = supersample;
-    request.live = live != 0, request.restart_pending = restart_pending != 0;
-    request.recorded = true;
-}
-
 void host_video_request_status(int32_t* internal_resolution, int32_t* supersample, int* live, int* restart_pending) {
-    std::lock_guard<std::mutex> hold(request.lock);
-    // Until a change is recorded the settings in force are the applied ones.
-    const host_display_record& d = host_display();
-    if (internal_resolution) *internal_resolution = request.recorded ? request.internal_resolution : d.internal_resolution;
-    if (supersample) *supersample = request.recorded ? request.supersample : d.supersample;
-    if (live) *live = request.live;
-    if (restart_pending) *restart_pending = request.restart_pending;
+    host_applied_video_request(internal_resolution, supersample, live, restart_pending);
 }
-
-void host_video_set_hidpi(int on) { hidpi = on != 0; }
 
 void host_video_geometry(host_video_geometry_values* out) {
     if (!out) return;
@@ -58,8 +27,8 @@ void host_video_geometry(host_video_geometry_values* out) {
     out->preset = setting == -2 ? -1 : setting;
     out->reference_lines = d.reference_lines;
     out->requested_scale = d.scale;
-    out->hidpi_window = hidpi;
     if (platform_sdl_window* w = host_front().window) {
+        out->hidpi_window = platform_sdl_window_high_dpi(w);
         platform_sdl_window_size(w, &out->window_w, &out->window_h);
         platform_sdl_window_drawable_size(w, &out->drawable_w, &out->drawable_h);
     }
@@ -84,18 +53,15 @@ void host_native_wide_set(int on) {
 }
 
 int host_debug_display_aspect(int numerator, int denominator, int adaptive) {
+    if (numerator < 0 || denominator < 0) return 0;
     host_display_record& d = host_display();
     if (adaptive) {
-        if (!(numerator == 0 && denominator == 0) && !aspect_accepted(numerator, denominator)) return 0;
-        d.adaptive = true;
-        d.adaptive_limit_w = numerator, d.adaptive_limit_h = denominator;
+        if (!host_mod_set_adaptive_aspect(uint32_t(numerator), uint32_t(denominator))) return 0;
         host_publish_display_aspect(uint32_t(d.aspect_w), uint32_t(d.aspect_h), true);
         d.last_mode = -1;
         return 1;
     }
-    if (!aspect_accepted(numerator, denominator)) return 0;
-    d.adaptive = false;
-    d.aspect_w = numerator, d.aspect_h = denominator;
+    if (!host_mod_set_display_aspect(uint32_t(numerator), uint32_t(denominator))) return 0;
     host_publish_display_aspect(uint32_t(numerator), uint32_t(denominator), false);
     gl_renderer_set_display_aspect(numerator, denominator);
     if (platform_sdl_renderer* r = host_front().renderer) {

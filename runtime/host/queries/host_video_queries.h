@@ -9,7 +9,6 @@
 
 /* What a resolution change left: the applied values (under their own lock), whether the
  * renderer changes its scale live, whether a restart is still due. */
-void host_video_request_record(int32_t internal_resolution, int32_t supersample, int live, int restart_pending);
 void host_video_request_status(int32_t* internal_resolution, int32_t* supersample, int* live, int* restart_pending);
 
 struct host_video_geometry_values {
@@ -19,8 +18,6 @@ struct host_video_geometry_values {
     int window_w = 0, window_h = 0, drawable_w = 0, drawable_h = 0;  // zeros without a window
 };
 void host_video_geometry(host_video_geometry_values* out);
-/* Whether the window was made with high pixel density (start-up says). */
-void host_video_set_hidpi(int on);
 
 struct host_wide_values {
     int dynamic = 0, level = 0, alloc_scale = 0, floor = 0;
@@ -31,8 +28,8 @@ int host_native_wide_get();
 /* Stores the flag and has the widescreen state decided afresh. */
 void host_native_wide_set(int on);
 
-/* Adaptive: the adaptive aspect. Else a positive aspect of at most 64:64 (refused: 0)
- * for the renderer, the window's logical presentation and the widescreen state. */
+/* Adaptive: the mod's adaptive aspect. Else the mod's fixed aspect (refused: 0), then
+ * given to the renderer, the window's logical presentation and the widescreen state. */
 int host_debug_display_aspect(int numerator, int denominator, int adaptive);
 
 

@@ -183,10 +183,10 @@ int regional_launch_backend(const RegionalProfile& p, const std::string& disc, c
     return 0;
 }
 
-int32_t regional_handoff() {
+int32_t regional_handoff(const std::vector<std::string>& extra) {
     if (!cat.chosen) return 1;
     try {
-        return regional_launch_backend(*cat.chosen, cat.chosen_disc);
+        return regional_launch_backend(*cat.chosen, cat.chosen_disc, extra);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "regional handoff: %s\n", e.what());
         return 1;

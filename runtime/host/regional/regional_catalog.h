@@ -32,8 +32,9 @@ void save_european_selection(const RegionalProfile& profile, const std::string& 
  * 0 started (the selection is then saved), 1 not (nothing saved). */
 int regional_launch_backend(const RegionalProfile& profile, const std::string& disc,
                             const std::vector<std::string>& extra = {});
-/* Starts the chosen profile's program; 1 when none was chosen or it could not start. */
-int32_t regional_handoff();
+/* Starts the chosen profile's program with the extra arguments; 1 when none was chosen
+ * or it could not start. */
+int32_t regional_handoff(const std::vector<std::string>& extra = {});
 
 /* The disc the pre-scan found to belong to this program; empty when none. */
 const std::string& regional_disc_path();

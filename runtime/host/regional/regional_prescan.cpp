@@ -54,7 +54,8 @@ int with_profile(const RegionalProfile& p, const std::string& disc, const presca
     if (!f.route_probe) {
         return regional_launch_backend(p, disc, forwarded);
     }
-    return regional_select_for_disc(disc) == 1 ? regional_handoff() : 1;
+    // The player's route: the choice kept, then handed to the other program with the arguments.
+    return regional_select_for_disc(disc) == 1 ? regional_handoff(forwarded) : 1;
 }
 
 }  // namespace

@@ -210,6 +210,17 @@ int host_env_switch(const char* name) {
     return (v[0] != '\0' && v[0] != '0') ? 1 : 0;
 }
 
+void prescan_run_mode(int argc, const char* const* argv, startup_options* o) {
+    for (int i = 1; i < argc; ++i) {
+        const option_row* row = find_option(argv[i]);
+        if (!row) continue;
+        if (row->takes_value) ++i;
+        else if (row->kind == opt::headless || row->kind == opt::headless_opengl) o->headless = true;
+        else if (row->kind == opt::hidden_window) o->hidden_window = true;
+    }
+    apply_run_mode_switches(o);
+}
+
 void apply_run_mode_switches(startup_options* o) {
     if (host_env_switch("PSX_HEADLESS") == 1) o->headless = true;
     if (host_env_switch("PSX_HIDDEN_WINDOW") == 1) o->hidden_window = true;

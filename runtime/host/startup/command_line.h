@@ -40,6 +40,10 @@ std::string host_arg_path(int argc, const char* const* argv, int* index);
  * standard error. Netplay fields keep what `options` held (the environment's values). */
 void parse_command_line(int argc, const char* const* argv, startup_options* options);
 
+/* Only the run mode (the three mode options and the switches), quietly: the boxes before
+ * the parse must know whether they may show. */
+void prescan_run_mode(int argc, const char* const* argv, startup_options* options);
+
 /* The run-mode switches: PSX_HEADLESS and PSX_HIDDEN_WINDOW turn a mode on, never off. */
 void apply_run_mode_switches(startup_options* options);
 

@@ -18,6 +18,7 @@
 #include "renderer_gl/present/gl_shown.h"
 #include "renderer_gl/present/gl_swap.h"
 #include "renderer_gl/thread/render_thread.h"
+#include "texpacks/session/texpack_session.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ const GlHostCallbacks kCallbacks = {nullptr, host_render_hook, frame_number, pre
 
 void host_install_gl_renderer(bool render_thread) {
     gl_renderer_register();
+    texpack_set_render_sync(render_thread_sync_framework);
     // Asked for by the settings, the render thread stays on at every frame boundary;
     // otherwise PSX_RENDER_THREAD decides there.
     thread_asked = render_thread;

@@ -4,9 +4,12 @@
 
 #include "debug/machine/mod_view.h"
 #include "host/host_messages.h"
+#include "mods/hd_textures_plugin.h"
 #include "mods/mod_arm.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
+#include "mods/xlate.h"
+#include "texpacks/session/texpack_session.h"
 
 namespace {
 
@@ -26,6 +29,11 @@ int copy_override(int32_t index, debug_detail::OverrideEntry* out) {
 void startup_mod_hooks(slice_hooks* extra) {
     mod_fill_slice_hooks(extra);
     mod_install_bus_hooks();
+    xlate_install();
+    mod_register_hd_textures_plugin();
+    MorvelantV4::ModArmNeighbours neighbours;
+    neighbours.close_texture_session = texpack_session_destroy;
+    MorvelantV4::mod_arm_set_neighbours(neighbours);
     debug_detail::ModView view;
     view.run_command = mod_command_call;
     view.override_count = [] { return int32_t(mod_override_count()); };

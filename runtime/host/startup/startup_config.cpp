@@ -17,13 +17,14 @@
 #include "host/regional/regional_catalog.h"
 #include "host/standins.h"
 #include "host/startup/startup_state.h"
+#include "mods/xlate.h"
 
 namespace {
 
-// The defaults, then the PSX_NET_ switches; no mod runtime allows rollback.
+// The defaults, then the PSX_NET_ switches; rollback as the title's netplay profile allows.
 void read_netplay_environment(netplay_options* net) {
     netplay_config_defaults(net);
-    netplay_config_from_env(net, false);
+    netplay_config_from_env(net, netplay_profile_allows_rollback() != 0);
 }
 
 // False when the regional catalog lists profiles and this back end has no game.toml.
@@ -57,6 +58,10 @@ void apply_game(startup_state& s) {
     s.bios_hle_keep_intro = g.runtime.bios_hle_keep_intro;
     s.boot_skip_request = g.runtime.fast_boot;
     if (g.runtime.has_debug_port && s.opt.debug_port < 0) s.opt.debug_port = g.runtime.debug_port;
+    // Translations live in the game's own folder.
+    const fs::path folder = s.game_toml.has_parent_path() ? s.game_toml.parent_path() : fs::path(".");
+    xlate_init(folder.string().c_str(), g.runtime.language.c_str());
+    xlate_set_capture(g.runtime.capture);
     s.language = g.runtime.language;
     if (const char* v = std::getenv("PSX_LANG"); v && *v) s.language = v;
     host_display_record& d = host_display();
@@ -139,6 +144,7 @@ int startup_configure(startup_state& s) {
     host_set_settings_path(settings_path);
     vantorque_apply_bindings(s.settings);
     apply_settings(s);
+    xlate_set_language(s.language.c_str());
     apply_player_values(s);
 
     if (s.opt.has_memcard_dir) {

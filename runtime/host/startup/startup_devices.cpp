@@ -81,6 +81,17 @@ namespace {
 
 const char* renderer_word(int kind) { return kind == 2 ? "vulkan" : kind == 1 ? "opengl" : "software"; }
 
+// Both peers compare the software raster at 1x; OpenGL, where it can draw, only shows it.
+int choose_netplay_renderer(bool opengl) {
+    gpu_select_renderer(opengl ? RENDERER_KIND_OPENGL : RENDERER_KIND_SOFTWARE);
+    if (opengl)
+        std::printf("morvelant: netplay — dual-raster (SW@1x CPU-auth + OpenGL present quality; no FBO readback)\n"
+                    "morvelant: renderer backend requested: opengl (netplay dual-raster)\n");
+    else
+        std::printf("morvelant: renderer backend requested: software (netplay sim)\n");
+    return opengl ? 1 : 0;
+}
+
 int choose_renderer(startup_state& s) {
     int kind = s.opt.renderer_kind;
     if (kind < 0 && s.settings.has_renderer) kind = s.settings.renderer;
@@ -93,9 +104,11 @@ int choose_renderer(startup_state& s) {
         kind = 1;
     }
     const bool plain_headless = s.opt.headless && !s.opt.headless_opengl;
-    const int selected = plain_headless ? 0 : kind;
     const bool game_asks = s.game && s.game->runtime.render_thread;
     host_install_gl_renderer(s.settings.has_render_thread ? s.settings.render_thread : game_asks);
+    host_front().dual_raster = s.opt.netplay;
+    if (s.opt.netplay) return choose_netplay_renderer(kind == 1 && !plain_headless);
+    const int selected = plain_headless ? 0 : kind;
     gpu_select_renderer(selected);
     const char* suffix = s.opt.headless_opengl ? " (hidden context)" : plain_headless && kind != 0 ? " (headless)" : "";
     std::printf("morvelant: renderer backend requested: %s%s\n", renderer_word(selected), suffix);
@@ -259,6 +272,7 @@ int open_front_end(const startup_state& s) {
                                     u.frame_generation, u.render_thread, u.present_thread, u.vsync);
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
+    r.live_scale = !s.opt.netplay;
     if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
     host_set_master_volume(s.settings.has_master_volume ? s.settings.master_volume : 100);
     host_set_muted(s.settings.has_muted && s.settings.muted);

@@ -18,6 +18,12 @@ int startup_run(startup_state& s) {
     hle_scheduler_announce();
     std::fflush(stdout);
 
+    // A session's first frame waits for the peer; its swap interval is held from then on.
+    if (netplay_session_running()) {
+        std::fputs("morvelant: netplay waiting for peer START + tick-0 admit…\n", stdout);
+        netplay_frame_barrier(-1);
+        netplay_swap_hold();
+    }
     // A run that is to go back to the front end and already asked to stop never starts.
     if (!(sched_exit_requested() && netplay_front_end_return())) sched_run(&s.cpu);
     if (sched_exit_requested() && netplay_front_end_return()) {

@@ -121,7 +121,13 @@ void configure_video(startup_state& s, int renderer_kind) {
     if (s.game && s.game->nw_full_mirror) gl_renderer_set_wide_fast(0);
     gl_renderer_set_display_aspect(int(d.aspect_w), int(d.aspect_h));
     report_aspect(s, d);
-    d.screen_model = rt ? int32_t(rt->crt_filter) : 0;
+    // The display filters as configured; the front end applies them with the plugins' asks.
+    const host_enhancement_defaults filters = host_enhancement_defaults_of(rt);
+    d.screen_model = filters.screen_model;
+    d.scanlines_on = filters.scanlines;
+    d.scanline_percent = filters.scanline_percent;
+    d.linear_filter = filters.antialiasing;
+    d.extra_filter = filters.fmv_filter;
     gpu_set_screen_model(int(d.screen_model));
     if (request != 0) {
         const std::string label = resolution_name(request);

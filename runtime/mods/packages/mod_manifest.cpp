@@ -1,53 +1,19 @@
 // manifest.toml: the package header, targets, dependencies, conflicts, features, options,
 // constraints and requirements, read and checked in one fixed order so that the first
-// failing rule is the one reported.
+// failing rule is the one reported. The content entries are read by mod_manifest_content.cpp
+// and mod_manifest_patch.cpp in between and after them.
 #include <algorithm>
 #include <set>
-#include <stdexcept>
-#include <toml.hpp>
 
+#include "mods/packages/mod_manifest_keys.h"
 #include "mods/packages/mod_package_manager.h"
 #include "mods/packages/mod_values.h"
 
 namespace MorvelantV4 {
 
+namespace manifest_reading {
+
 namespace {
-
-struct ManifestError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void refuse(const std::string& message) { throw ManifestError(message); }
-
-bool has(const toml::value& table, const std::string& key) { return table.is_table() && table.contains(key); }
-
-// A key given with another type ends the reading with the library's message.
-template <typename T>
-T optional_key(const toml::value& table, const std::string& key, T fallback) {
-    return has(table, key) ? toml::find<T>(table, key) : fallback;
-}
-
-// Lenient keys: another type counts as absent.
-std::string lenient_string(const toml::value& table, const std::string& key, const std::string& fallback) {
-    if (!has(table, key) || !table.at(key).is_string()) return fallback;
-    return table.at(key).as_string().str;
-}
-
-bool lenient_bool(const toml::value& table, const std::string& key, bool fallback) {
-    if (!has(table, key) || !table.at(key).is_boolean()) return fallback;
-    return table.at(key).as_boolean();
-}
-
-int64_t lenient_int(const toml::value& table, const std::string& key, int64_t fallback) {
-    if (!has(table, key) || !table.at(key).is_integer()) return fallback;
-    return table.at(key).as_integer();
-}
-
-// The entries of an array of tables; an absent key gives none.
-const toml::array& entries(const toml::value& root, const std::string& key) {
-    static const toml::array none;
-    return has(root, key) ? toml::find(root, key).as_array() : none;
-}
 
 void read_author_links(const toml::value& root, ModPackage& p) {
     for (const auto& e : entries(root, "author_link")) {
@@ -262,7 +228,32 @@ void read_constraints(const toml::value& root, ModPackage& p) {
     }
 }
 
-// Shared by every entry kind with when_option, when_value and when.
+void read_requirements(const toml::value& root, ModPackage& p) {
+    const auto& list = entries(root, "requirement");
+    if (list.empty()) return;
+    if (p.features.front().legacy) refuse("requirements require explicit [[feature]] ownership");
+    if (p.format_version < 7) refuse("requirements require format_version 7");
+    static const std::set<std::string> known = {"feature", "package", "version", "requires_feature",
+                                                "when", "when_option", "when_value"};
+    for (const auto& e : list) {
+        refuse_unknown_keys(e, known, "requirement has unknown field: ");
+        ModRequirement r;
+        r.feature = toml::find<std::string>(e, "feature");
+        if (!p.find_feature(r.feature)) refuse("requirement references unknown feature");
+        r.package = toml::find<std::string>(e, "package");
+        r.requires_feature = toml::find<std::string>(e, "requires_feature");
+        r.version = lenient_string(e, "version", "*");
+        if (!mod_group_name_valid(r.package) || !mod_group_name_valid(r.requires_feature))
+            refuse("requirement references an invalid id");
+        if (r.package == p.id) refuse("requirement names its own package; use a requires_feature [[constraint]] instead");
+        if (r.version.empty()) refuse("requirement version is empty");
+        r.conditions = read_conditions(e, "requirement", r.feature, p);
+        p.requirements.push_back(std::move(r));
+    }
+}
+
+}  // namespace
+
 ModConditions read_conditions(const toml::value& e, const std::string& label, const std::string& feature,
                               const ModPackage& p) {
     const std::string option = optional_key<std::string>(e, "when_option", "");
@@ -286,85 +277,10 @@ ModConditions read_conditions(const toml::value& e, const std::string& label, co
     return set;
 }
 
-void read_requirements(const toml::value& root, ModPackage& p) {
-    const auto& list = entries(root, "requirement");
-    if (list.empty()) return;
-    if (p.features.front().legacy) refuse("requirements require explicit [[feature]] ownership");
-    if (p.format_version < 7) refuse("requirements require format_version 7");
-    static const std::set<std::string> known = {"feature", "package", "version", "requires_feature",
-                                                "when", "when_option", "when_value"};
-    for (const auto& e : list) {
-        std::set<std::string> keys;
-        for (const auto& [k, v] : e.as_table()) keys.insert(k);
-        for (const auto& k : keys)
-            if (!known.count(k)) refuse("requirement has unknown field: " + k);
-        ModRequirement r;
-        r.feature = toml::find<std::string>(e, "feature");
-        if (!p.find_feature(r.feature)) refuse("requirement references unknown feature");
-        r.package = toml::find<std::string>(e, "package");
-        r.requires_feature = toml::find<std::string>(e, "requires_feature");
-        r.version = lenient_string(e, "version", "*");
-        if (!mod_group_name_valid(r.package) || !mod_group_name_valid(r.requires_feature))
-            refuse("requirement references an invalid id");
-        if (r.package == p.id) refuse("requirement names its own package; use a requires_feature [[constraint]] instead");
-        if (r.version.empty()) refuse("requirement version is empty");
-        r.conditions = read_conditions(e, "requirement", r.feature, p);
-        p.requirements.push_back(std::move(r));
-    }
-}
-
-void read_plugins(const toml::value& root, ModPackage& p) {
-    if (!has(root, "plugin")) return;
-    if (p.features.front().legacy) refuse("plugins require explicit [[feature]] ownership");
-    if (p.format_version < 5) refuse("plugins require format_version 5");
-    const auto& list = entries(root, "plugin");
-    for (size_t i = 0; i < list.size(); ++i) {
-        const toml::value& e = list[i];
-        ModPlugin plugin;
-        plugin.feature = toml::find<std::string>(e, "feature");
-        if (!p.find_feature(plugin.feature)) refuse("plugin references unknown feature");
-        plugin.id = toml::find<std::string>(e, "id");
-        if (!mod_group_name_valid(plugin.id)) refuse("invalid plugin id");
-        plugin.order = lenient_int(e, "order", int64_t(i));
-        const std::string netplay = lenient_string(e, "netplay", "");
-        if (netplay == "local_view") plugin.netplay_local_view = true;
-        else if (netplay == "input") plugin.netplay_input = true;
-        else if (netplay == "host_output") plugin.netplay_host_output = true;
-        else if (netplay == "host_only") plugin.netplay_host_only = true;
-        else if (!netplay.empty())
-            refuse("plugin netplay must be \"local_view\", \"input\", \"host_output\" or \"host_only\"");
-        if (plugin.netplay_host_only && p.format_version < 11)
-            refuse("plugin netplay = \"host_only\" requires format_version 11");
-        plugin.conditions = read_conditions(e, "plugin", plugin.feature, p);
-        p.plugins.push_back(std::move(plugin));
-    }
-}
-
-template <typename List>
-bool feature_owns(const List& list, const std::string& feature) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.feature == feature; });
-}
-
-// A feature with a host-only plugin contributes nothing else, so the other players'
-// plans stay the same whether or not they have it.
-void apply_host_only_rule(ModPackage& p) {
-    for (auto& f : p.features) {
-        bool host_only = false, other_plugin = false;
-        for (const auto& plugin : p.plugins) {
-            if (plugin.feature != f.id) continue;
-            (plugin.netplay_host_only ? host_only : other_plugin) = true;
-        }
-        if (!host_only) continue;
-        if (other_plugin || feature_owns(p.patches, f.id) || feature_owns(p.overlays, f.id) ||
-            feature_owns(p.resources, f.id) || feature_owns(p.requirements, f.id))
-            refuse("feature " + f.id + ": a netplay = \"host_only\" plugin's feature may contribute nothing but host_only plugins");
-        f.host_only = true;
-    }
-}
-
-}  // namespace
+}  // namespace manifest_reading
 
 bool ModPackageManager::read_manifest(const std::filesystem::path& manifest, ModPackage& out, std::string* error) {
+    using namespace manifest_reading;
     try {
         const toml::value root = toml::parse(manifest.string());
         out = ModPackage{};
@@ -373,9 +289,13 @@ bool ModPackageManager::read_manifest(const std::filesystem::path& manifest, Mod
         read_targets_and_links(root, out);
         read_features(root, out);
         read_options(root, out);
+        read_resources(root, out);
         read_constraints(root, out);
         read_requirements(root, out);
+        read_patches(root, out);
+        read_overlays(root, out);
         read_plugins(root, out);
+        read_derived_discs(root, out);
         apply_host_only_rule(out);
         return true;
     } catch (const std::exception& e) {

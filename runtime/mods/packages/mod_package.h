@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,19 @@ struct ModVersion {
     bool valid = false;
 };
 
+struct ModSelection;
+struct ModFeatureSelection;
+
+// Judge a feature or an option as if a change were already made; a null field overrides
+// nothing, and the option override needs all three.
+struct ModConstraintOverrides {
+    const std::string* feature = nullptr;
+    const bool* enabled = nullptr;
+    const std::string* option_feature = nullptr;
+    const std::string* option_id = nullptr;
+    const std::string* option_value = nullptr;
+};
+
 // Option id -> its current value text.
 using ModValueProvider = std::function<std::string(const std::string&)>;
 
@@ -234,7 +248,35 @@ struct ModPackage {
     const ModResource* find_resource(const std::string& feature, const std::string& id) const;
     bool ordered_integer_satisfied(const ModConstraint& constraint, const ModValueProvider& value_of,
                                    std::string* reason) const;
+
+    // The effective state of a feature and the value of an option under a selection.
+    bool feature_enabled(const ModSelection& selection, const ModFeature& feature) const;
+    std::string option_value(const ModSelection& selection, const std::string& feature,
+                             const std::string& option) const;
+    // The chosen path, else the packaged default, else `fallback`; empty for the legacy feature.
+    std::filesystem::path resource_path(const ModSelection& selection, const std::string& feature,
+                                        const std::string& resource, const std::filesystem::path& fallback) const;
+
+    // Null for the legacy feature and unknown ids.
+    const ModFeatureSelection* feature_selection(const ModSelection& selection, const std::string& feature) const;
+    bool feature_enabled_with_override(const ModSelection& selection, const std::string& feature,
+                                       const std::string* override_feature, const bool* override_enabled) const;
+    bool any_feature_enabled(const ModSelection& selection) const;
+    bool is_legacy_package() const { return features.size() == 1 && features[0].legacy; }
+    bool targets_game(const std::string& game_id, const std::string& exe_sha256, const std::string& disc_sha256) const;
+
+    // The first failing constraint in manifest order names its feature and reason.
+    bool constraints_satisfied(const ModSelection& selection, const ModConstraintOverrides& overrides,
+                               std::string* failing_feature, std::string* reason) const;
+    // Switches on, explicitly, what `feature` requires (not `feature` itself).
+    bool enable_feature_requirements(ModSelection& selection, const std::string& feature,
+                                     std::set<std::string>& visiting, std::string* reason) const;
+    void disable_unsatisfied_features(ModSelection& selection) const;
 };
+
+// The resource's packaged default when it exists with the right type and stays inside the
+// package folder after links are followed; else empty.
+std::filesystem::path resource_default_path(const ModPackage& package, const ModResource& resource);
 
 struct ModFeatureSelection {
     bool enabled = false;
@@ -249,5 +291,8 @@ struct ModSelection {
     std::map<std::string, std::string> values;
     std::map<std::string, ModFeatureSelection> features;
 };
+
+// Package id -> version text -> package; both ordered as byte strings.
+using ModCatalog = std::map<std::string, std::map<std::string, ModPackage>>;
 
 }  // namespace MorvelantV4

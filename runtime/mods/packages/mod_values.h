@@ -31,4 +31,11 @@ constexpr uint64_t kModFileLimit = 268435456;
 bool read_file_bytes(const std::filesystem::path& path, ModBytes& out, std::string* error);
 std::string sha256_hex(const ModBytes& bytes);
 
+// Well-formed UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool is_valid_utf8(const std::string& text);
+
+// A TOML basic string of any bytes: backslash and quote escaped, line feed and carriage
+// return as \n and \r, the other control bytes as \u00XX.
+std::string toml_quote(const std::string& text);
+
 }  // namespace MorvelantV4

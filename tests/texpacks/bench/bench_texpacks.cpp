@@ -1,18 +1,23 @@
 // The preload's parallel speed-up: 64 PNG pictures of 512 x 512 in a replacement tree
 // pack, preloaded with 4 workers and with 1, each the best of a few fresh packs. Prints
 // the time with 4 over the time with 1; on a machine of 4 hardware threads it should be
-// at most 0.6.
+// at most 0.6. Then the upload hook's cost: 64 x 64 uploads through GP0 and the software
+// renderer with a session whose two packs track them (replacements and dumping on)
+// over the same uploads without a session; it should be at most 1.5.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
+#include "gpu/gpu.h"
+#include "gpu/renderer/renderer.h"
 #include "image_fixture.h"
 #include "key_fixtures.h"
 #include "temp_dir.h"
 #include "texpacks/preload.h"
 #include "texpacks/preload_pool.h"
+#include "texpacks/session/texpack_session.h"
 #include "texpacks/tree_pack.h"
 #include "texpacks/tree_scan.h"
 
@@ -52,6 +57,46 @@ double preload_seconds(const std::filesystem::path& root, unsigned workers) {
     return best;
 }
 
+constexpr int kUploads = 8192;
+constexpr int kSideTexels = 64;
+
+// The best of a few passes of kUploads uploads through GP0 over a grid of places, new
+// texels each.
+double upload_seconds() {
+    const std::vector<uint16_t> texels(size_t(kSideTexels) * kSideTexels);
+    double best = 1e9;
+    uint16_t seed = 1;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kUploads; ++i) {
+            const uint32_t x = uint32_t(i % 16) * kSideTexels, y = uint32_t(i / 16 % 8) * kSideTexels;
+            gpu_gp0_write(0xA0000000u);
+            gpu_gp0_write(y << 16 | x);
+            gpu_gp0_write(uint32_t(kSideTexels) << 16 | kSideTexels);
+            for (size_t t = 0; t < texels.size(); t += 2, seed += 2) gpu_gp0_write(uint32_t(seed + 1) << 16 | seed);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < best) best = seconds;
+    }
+    return best;
+}
+
+void upload_hook_ratio(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    texpack_test::write_file(root / "Hashes.ini", {});
+    texpack_test::write_file(root / "1234abcd-0.png", texpack_test::png_of(texpack_test::gradient(2, 2)));
+    renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
+    gpu_reset(1);
+    const double off = upload_seconds();
+    char error[512] = "";
+    if (!texpack_session_reload(root.c_str(), 1, 1, error, sizeof error)) throw std::runtime_error(error);
+    const double on = upload_seconds();
+    texpack_session_destroy();
+    std::printf("texpack upload hook: %.1f ms on, %.1f ms off for %d uploads of %dx%d\n", on * 1e3, off * 1e3,
+                kUploads, kSideTexels, kSideTexels);
+    std::printf("texpack upload hook on/off: %.2f\n", on / off);
+}
+
 }  // namespace
 
 int main() {
@@ -66,6 +111,7 @@ int main() {
         std::printf("texpack preload 1 worker: %.1f ms, 4 workers: %.1f ms (%u hardware threads)\n", one * 1e3,
                     four * 1e3, texpack_hardware_threads());
         std::printf("texpack preload 4/1 workers: %.2f\n", four / one);
+        upload_hook_ratio(root / "hashes");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_texpacks: %s\n", e.what());
