@@ -2,13 +2,13 @@
 
 #include "platform/clock.h"
 #include "platform/file_publish.h"
+#include "platform/process.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -197,7 +197,7 @@ unsigned platform_atomic_remove_stale(const char* target) {
         if (end == name.c_str() + prefix.size() || *end != '.' || pid == 0 || pid > 0x7FFFFFFFul) continue;
         // A running process (ours or another run's) still owns its temporary.
         if (pid == static_cast<unsigned long>(::getpid())) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (platform_process_exists(static_cast<uint32_t>(pid))) continue;
         const std::string stale = (slash == std::string::npos ? "" : folder) + name;
         if (::unlink(stale.c_str()) == 0) ++removed;
     }

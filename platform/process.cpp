@@ -1,11 +1,18 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 extern "C" uint32_t platform_process_id(void) { return static_cast<uint32_t>(::getpid()); }
+
+extern "C" int platform_process_exists(uint32_t pid) {
+    if (pid == 0 || pid > 0x7FFFFFFFu) return 0;
+    // Another user's process answers EPERM: it runs all the same.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH ? 1 : 0;
+}
 
 extern "C" int platform_exec_self(char* const* argv) {
     if (!argv || !argv[0]) {

@@ -9,6 +9,9 @@ extern "C" {
 
 uint32_t platform_process_id(void);
 
+/* 1 while a process of that id runs (any user's), 0 once it is gone. */
+int platform_process_exists(uint32_t pid);
+
 /* Replaces the process image with the program's own file, keeping the process id, with
  * the argument vector (null-terminated; no shell). Descriptors opened close-on-exec are
  * closed. Returns only on failure, with errno set. */

@@ -96,7 +96,9 @@ TEST_F(GlDrawLists, AnUploadOverWhatAWaitingDrawSamplesLeavesItTheOldTexels) {
             gp0({0xE2000000u});
             // The red page turns blue, outside the lists' area; then one more draw of it.
             upload(640, 0, 64, 64, std::vector<uint16_t>(64 * 64, kBlue));
-            if (ops != &sw_renderer_ops) EXPECT_EQ(lists_now()[0], 1) << "the draws still wait";
+            if (ops != &sw_renderer_ops) {
+                EXPECT_EQ(lists_now()[0], 1) << "the draws still wait";
+            }
             precise_rect(ops, kRedPage, 240, 60, 300, 120, 0, 63, 100);
         },
         "snapshot");

@@ -1,6 +1,6 @@
-// The presenter's hand-offs to probe lighting and frame interpolation, which stand in
-// until those exist: here they are recorded (and interpolation made to take frames) to
-// show where the display and wide presents call them and what they pass.
+// The presenter's hand-offs to probe lighting and frame interpolation: probe lighting's
+// calls are counted by it, interpolation (a stand-in until it exists) is recorded here
+// and made to take frames, to show where the presents call them and what they pass.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +8,7 @@
 #include "gl_wide_scene.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/render_thread.h"
@@ -15,7 +16,8 @@
 namespace {
 
 bool recording = false, taking = false;
-std::vector<float> rendered, updated;
+// Probe lighting's calls since a recording began.
+uint64_t renders_before = 0, updates_before = 0;
 struct Submitted {
     int x, y, w, h, wide;
 };
@@ -24,14 +26,8 @@ int prepared = 0, presented = 0;
 
 }  // namespace
 
-// The test's neighbours: the stand-ins' behaviour unless a test records.
+// The test's interpolation: the stand-in's behaviour unless a test records.
 extern "C" {
-void ddgi_frame_update(float centre) {
-    if (recording) updated.push_back(centre);
-}
-void ddgi_render(float centre) {
-    if (recording) rendered.push_back(centre);
-}
 int interp_frame_submit(unsigned, int x, int y, int w, int h, int, int, int wide, int) {
     if (recording) submitted.push_back({x, y, w, h, wide});
     return recording && taking;
@@ -46,7 +42,9 @@ namespace {
 struct Recording {
     explicit Recording(bool take) {
         recording = true, taking = take;
-        rendered.clear(), updated.clear(), submitted.clear();
+        float row = 0;
+        ddgi_render_calls(&renders_before, &row, &updates_before, &row);
+        submitted.clear();
         prepared = presented = 0;
     }
     ~Recording() { recording = taking = false; }
@@ -60,8 +58,11 @@ TEST(GlPresentHandoffs, TheDisplayPresentOffersItsFrameAndDrawsOnlyWhenNotTaken)
         const uint64_t swaps = gl_present_swap_count();
         Recording r(take);
         gl_renderer_present_display(0, 16, 320, 224, 0, 0);
-        ASSERT_EQ(rendered.size(), 1u);
-        EXPECT_EQ(rendered[0], 16.0f + 112.0f) << "probe lighting at the display's vertical centre";
+        uint64_t renders = 0, updates = 0;
+        float row = 0, update_row = 0;
+        ddgi_render_calls(&renders, &row, &updates, &update_row);
+        ASSERT_EQ(renders - renders_before, 1u);
+        EXPECT_EQ(row, 16.0f + 112.0f) << "probe lighting at the display's vertical centre";
         ASSERT_EQ(submitted.size(), 1u);
         EXPECT_EQ(submitted[0].y, 16);
         EXPECT_EQ(submitted[0].h, 224);
@@ -81,8 +82,11 @@ TEST(GlPresentHandoffs, TheWidePresentOffersTheWideRows) {
         gl_renderer_invalidate_history();
         Recording r(true);
         EXPECT_EQ(gl_renderer_present_wide(0, 8, 200, 0), 1);
-        ASSERT_EQ(rendered.size(), 1u);
-        EXPECT_EQ(rendered[0], 108.0f);
+        uint64_t renders = 0, updates = 0;
+        float row = 0, update_row = 0;
+        ddgi_render_calls(&renders, &row, &updates, &update_row);
+        ASSERT_EQ(renders - renders_before, 1u);
+        EXPECT_EQ(row, 108.0f);
         ASSERT_EQ(submitted.size(), 1u);
         EXPECT_EQ(submitted[0].w, kWide);
         EXPECT_EQ(submitted[0].y, 8);
@@ -101,7 +105,11 @@ TEST(GlPresentHandoffs, AQueuedPresentGivesProbeLightingItsFrameFirst) {
         gl_renderer_present_display(0, 0, 320, 240, 0, 0);
         gl_renderer_present_wide_or_display(0, 20, 200, 0, 320, 200, 0, 0);
         gl_renderer_present_blank();
-        EXPECT_EQ(updated, (std::vector<float>{120.0f, 120.0f})) << "display and wide-or-display presents only";
+        uint64_t renders = 0, updates = 0;
+        float row = 0, update_row = 0;
+        ddgi_render_calls(&renders, &row, &updates, &update_row);
+        EXPECT_EQ(updates - updates_before, 2u) << "display and wide-or-display presents only";
+        EXPECT_EQ(update_row, 120.0f);
     });
     render_thread_off();
 }

@@ -1,7 +1,7 @@
 // The program itself with the OpenGL renderer on SDL's offscreen driver: the context
 // comes up at start-up, host frames present through it and show the software
-// renderer's picture of the same VRAM, and a pipeline that fails leaves the run on the
-// software path.
+// renderer's picture of the same VRAM (with probe lighting on too), and a pipeline that
+// fails leaves the run on the software path.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "host/startup/startup_state.h"
 #include "platform/sdl/sdl_video.h"
 #include "program_run.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_present_internal.h"
 
@@ -102,7 +103,8 @@ struct Presents {
     }
 };
 
-void host_frames_present() {
+// lamps: probe lighting's lamps are on in the child (its PSX_DDGI_ overrides).
+void host_frames_present_with(int lamps) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const vt_test::ChildResult c = startup_test::run_phases_in_child(
@@ -120,9 +122,9 @@ void host_frames_present() {
             host_set_gl_presenter(&wrapped);
             Presents::swaps_before = gl_present_swap_count();
             startup_run(s);
-            std::fprintf(stderr, "presents=%d swapped=%d compared=%d bad=%d kind=%d\n", Presents::count,
+            std::fprintf(stderr, "presents=%d swapped=%d compared=%d bad=%d kind=%d lamps=%d\n", Presents::count,
                          gl_present_swap_count() > Presents::swaps_before + 30 ? 1 : 0, Presents::compared,
-                         Presents::bad, gpu_renderer_kind());
+                         Presents::bad, gpu_renderer_kind(), gl_renderer_get_ddgi_lamps());
         });
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
@@ -130,14 +132,26 @@ void host_frames_present() {
     EXPECT_NE(c.out.find("morvelant: OpenGL context created ("), std::string::npos) << c.out;
     const size_t at = c.err.find("presents=");
     ASSERT_NE(at, std::string::npos) << c.out << c.err;
-    int presents = 0, swapped = 0, compared = 0, bad = -1, kind = -1;
-    std::sscanf(c.err.c_str() + at, "presents=%d swapped=%d compared=%d bad=%d kind=%d", &presents, &swapped,
-                &compared, &bad, &kind);
+    int presents = 0, swapped = 0, compared = 0, bad = -1, kind = -1, lamps_on = -1;
+    std::sscanf(c.err.c_str() + at, "presents=%d swapped=%d compared=%d bad=%d kind=%d lamps=%d", &presents, &swapped,
+                &compared, &bad, &kind, &lamps_on);
+    EXPECT_EQ(lamps_on, lamps);
     EXPECT_GE(presents, 40) << c.err;
     EXPECT_EQ(swapped, 1) << c.err;
     EXPECT_GT(compared, 10000) << c.err;
     EXPECT_EQ(bad, 0) << c.err;
     EXPECT_EQ(kind, RENDERER_KIND_OPENGL);
+}
+
+void host_frames_present() { host_frames_present_with(0); }
+
+// Probe lighting on through its overrides: the demo's flat frames show as drawn.
+void host_frames_present_lit() {
+    setenv("PSX_DDGI_LIGHT", "1", 1);
+    setenv("PSX_DDGI_LAMPS", "1", 1);
+    setenv("PSX_DDGI_SHADOWS", "1", 1);
+    host_frames_present_with(1);
+    for (const char* v : {"PSX_DDGI_LIGHT", "PSX_DDGI_LAMPS", "PSX_DDGI_SHADOWS"}) unsetenv(v);
 }
 
 void failed_pipeline_run() {
@@ -167,6 +181,10 @@ void failed_pipeline_run() {
 // A child forked after this process set up GL would inherit the driver's threads
 // half-made: each of these starts from a fresh copy of the program.
 TEST(GlProgram, HostFramesPresentTheSoftwarePictureThroughGl) { vt_test::in_fresh_process(host_frames_present); }
+
+TEST(GlProgram, WithProbeLightingOnHostFramesStillShowTheSoftwarePicture) {
+    vt_test::in_fresh_process(host_frames_present_lit);
+}
 
 TEST(GlProgram, AFailedPipelineLeavesTheRunOnTheSoftwarePath) { vt_test::in_fresh_process(failed_pipeline_run); }
 

@@ -197,7 +197,7 @@ void stamp(int stage) {
 }
 
 TEST_F(RenderThread, AProxyCalledInsideACommandRunsDirectly) {
-    const GlHostCallbacks callbacks = {nullptr, nullptr, nullptr, stamp};
+    const GlHostCallbacks callbacks = {nullptr, nullptr, nullptr, stamp, nullptr};
     gl_renderer_set_host_callbacks(&callbacks);
     gl_renderer_present_display(0, 0, 64, 64, 0, 0);
     EXPECT_FALSE(render_thread_held_by_caller()) << "queued";

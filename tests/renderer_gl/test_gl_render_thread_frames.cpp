@@ -62,7 +62,7 @@ FrameRun run_frames(bool threaded) {
     if (threaded) {
         EXPECT_TRUE(render_thread_begin());
     }
-    const GlHostCallbacks callbacks = {nullptr, nullptr, nullptr, capture};
+    const GlHostCallbacks callbacks = {nullptr, nullptr, nullptr, capture, nullptr};
     gl_renderer_set_host_callbacks(&callbacks);
     recording = &run;
     for (int f = 0; f < kFrames; ++f) {

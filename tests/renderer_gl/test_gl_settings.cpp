@@ -47,8 +47,8 @@ const std::vector<Case>& setter_cases() {
          "gl_renderer_set_ssao_view"},
         {"ssao view 4", [] { gl_renderer_set_ssao_view(4); }, [] { return gl_settings.ssao_view; }, 4,
          "gl_renderer_set_ssao_view"},
-        {"probe lighting unavailable keeps ddgi off", [] { gl_renderer_set_ddgi(1); }, gl_renderer_get_ddgi, 0,
-         "gl_renderer_set_ddgi"},
+        {"probe lighting on", [] { gl_renderer_set_ddgi(1); }, gl_renderer_get_ddgi, 1, "gl_renderer_set_ddgi"},
+        {"probe lighting off", [] { gl_renderer_set_ddgi(0); }, gl_renderer_get_ddgi, 0, "gl_renderer_set_ddgi"},
         {"ablation mode 4 gives 0", [] { gl_renderer_set_ws_ablate(4); },
          [] { return int(gl_renderer_get_ws_ablate()); }, 0, "gl_renderer_set_ws_ablate"},
         {"strength clamped to 2", [] { gl_renderer_set_ddgi_strength(5.0f); },
@@ -212,11 +212,11 @@ TEST_F(GlSettingsThreaded, AQueuedSetterRunsBetweenTheTwoDrawsItWasQueuedBetween
 }
 
 TEST(GlSettings, TheSunPointsFromItsAngles) {
-    gl_renderer_set_sun(1, 90.0f, 0.0f);
+    gl_renderer_set_ddgi_sun_hint(1, 90.0f, 0.0f);
     EXPECT_NEAR(gl_settings.sun[0], 1.0f, 1e-6);
     EXPECT_NEAR(gl_settings.sun[1], 0.0f, 1e-6);
     EXPECT_EQ(gl_settings.sun[3], 1.0f);
-    gl_renderer_set_sun(-1, 35.0f, 50.0f);
+    gl_renderer_set_ddgi_sun_hint(-1, 35.0f, 50.0f);
     EXPECT_EQ(gl_settings.sun[0], 0.0f);
     EXPECT_EQ(gl_settings.sun[3], -1.0f);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gpu/gpu.h"
+#include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/enhance/gl_sky_map.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
@@ -278,6 +279,7 @@ extern "C" void gl_release_draw_pipeline(void) {
     gl_sky_release();
     gl_sky_map_release();
     gl_deferred_lists_release();
+    ddgi_gl_release();
     gl.ready = false;
     gl.batch_count = 0;
     gl.textured_count = 0;

@@ -18,14 +18,20 @@
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_swap.h"
 #include "renderer_gl/ddgi/ddgi_level.h"
+#include "renderer_gl/ddgi_gl/ddgi_gl_level.h"
+#include "renderer_gl/ddgi_gl/ddgi_grid.h"
+#include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_wire.h"
 
 GlSettings gl_settings = [] {
     GlSettings s{};
-    s.ddgi_strength = s.ddgi_contact = s.ddgi_lamp_strength = s.ddgi_shadow_strength = 1.0f;
+    s.ddgi_strength = s.ddgi_contact = 1.0f;
+    s.ddgi_shadow_strength = 1.8f;
+    s.ddgi_lamp_strength = 1.5f;
     s.ddgi_shadow_fill = 0.5f;
+    s.ddgi_environment = 1;
     s.sprite_depth_read = 1;
     s.anisotropy = 1;
     s.gap_fill = 1;
@@ -65,11 +71,11 @@ float store_clamped(float* field, const char* reason, float v, float hi) {
     return *field = v < 0.0f ? 0.0f : v > hi ? hi : v;
 }
 
-// Probe lighting is a stand-in that declares itself unavailable: its switches stay off.
-constexpr bool kProbeLightingAvailable = false;
+// Once probe lighting could not start, its switches stay off.
 void ddgi_switch(int* flag, const char* reason, int on) {
     if (!gl_render_sync(reason)) return;
-    *flag = on && kProbeLightingAvailable;
+    *flag = on && !ddgi_lighting_blocked();
+    ddgi_sync_capture_flags();
     gl_update_ssao_mode();
 }
 
@@ -299,6 +305,8 @@ void gl_renderer_set_ddgi_mission(int mission) {
         gl_settings.mission = mission;
     }
     ddgi_level_mission_changed();
+    ddgi_level_forget();
+    ddgi_grid_request_reset();
     const char* v = getenv("PSX_DDGI");
     if (v) printf("morvelant: DDGI mission %d\n", mission);
     gl_update_ssao_mode();
@@ -322,11 +330,12 @@ void gl_renderer_set_prim_source(const int32_t* three) {
 
 void gl_renderer_set_gpu_timing(int on) { gl_settings.gpu_timing = on != 0; }
 
-void gl_renderer_set_sun(int mode, float azimuth, float elevation) {
+void gl_renderer_set_ddgi_sun_hint(int mode, float azimuth, float elevation) {
     float* s = gl_settings.sun;
     if (mode < 1) {
         s[0] = s[1] = s[2] = 0.0f;
         s[3] = mode == 0 ? 0.0f : -1.0f;
+        ddgi_level_set_sun_hint(s);
         return;
     }
     const float az = azimuth * 0.017453292f, el = elevation * 0.017453292f;
@@ -334,6 +343,7 @@ void gl_renderer_set_sun(int mode, float azimuth, float elevation) {
     s[1] = -sinf(el);
     s[2] = cosf(el) * cosf(az);
     s[3] = 1.0f;
+    ddgi_level_set_sun_hint(s);
 }
 
 int gl_renderer_get_ddgi(void) { return gl_settings.ddgi; }

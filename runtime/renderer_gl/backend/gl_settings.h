@@ -4,8 +4,8 @@
  * Synchronised setters sync with their own name (while the render thread runs, the
  * context comes to the caller) and assign; queued setters become commands with their
  * opcode, run by the render thread in order with the draws around them (without it, at
- * once). Probe lighting, frame interpolation and mission lighting are stand-ins: probe
- * lighting is unavailable, interpolation never starts. */
+ * once). Frame interpolation and mission lighting are stand-ins: interpolation never
+ * starts. */
 #ifndef MORVELANT_RENDERER_GL_SETTINGS_H
 #define MORVELANT_RENDERER_GL_SETTINGS_H
 #include <stdint.h>
@@ -96,7 +96,9 @@ void gl_renderer_set_lighting_values(int a, int b, int c, int d);
 void gl_renderer_set_prim_source(const int32_t* three);
 
 void gl_renderer_set_gpu_timing(int on);
-void gl_renderer_set_sun(int mode, float azimuth_degrees, float elevation_degrees);
+/* The game layer's sun for the level: mode >= 1 a direction, 0 none, below 0 none
+ * and no search; the next level submission compares it. */
+void gl_renderer_set_ddgi_sun_hint(int mode, float azimuth_degrees, float elevation_degrees);
 
 int gl_renderer_get_ddgi(void);
 int gl_renderer_get_ddgi_lamps(void);

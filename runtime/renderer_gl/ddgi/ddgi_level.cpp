@@ -265,6 +265,13 @@ void ddgi_level_shutdown(void) {
     l->worker.join();
 }
 
+uint64_t ddgi_level_mission(void) {
+    Level* l = level;
+    if (!l) return 0;
+    std::lock_guard<std::mutex> hold(l->lock);
+    return l->mission;
+}
+
 int ddgi_level_working(void) {
     Level* l = level;
     if (!l) return 0;

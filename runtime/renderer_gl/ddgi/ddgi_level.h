@@ -31,6 +31,8 @@ void ddgi_level_mission_changed(void);
 int ddgi_level_take(ddgi_level_result* out);
 // The upload of the taken build ended; on failure it is offered again in 0.25 s.
 void ddgi_level_taken(int uploaded);
+// The mission counter now: a result built under another is stale.
+uint64_t ddgi_level_mission(void);
 // Stops the worker (nothing when it never started).
 void ddgi_level_shutdown(void);
 // Whether the worker is building now, and whether it is between requests (tests).

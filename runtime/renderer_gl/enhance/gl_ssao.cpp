@@ -8,7 +8,7 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/enhance/gl_depth_copy.h"
-#include "renderer_gl/enhance/gl_effect_neighbours.h"
+#include "renderer_gl/ddgi_gl/ddgi_lamp.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/present/gl_present_internal.h"
 #include "renderer_gl/backend/gl_settings.h"
@@ -126,14 +126,13 @@ bool run_pass(const PassInput& in) {
         gl_zone_end(0);
     }
     gl_zone_begin(0, 10);
-    ddgi_lighting_pass(in.instance, depth, in.colour, proj, in.width, in.height, in.scale, r, in.box.width,
-                       in.box.height);
+    ddgi_lamp_pass(in.instance, in.colour, depth, proj, r, in.width, in.height);
     gl_zone_end(0);
     gl_zone_begin(0, 11);
     const int source_h = (int)((r[3] - r[1]) * (float)in.height + 1.0f);
     const int factor = gl_aa_prepare_target(0, source_h, 1, in.box.x, in.box.y, in.box.width, in.box.height);
-    if (ddgi_compose(in.instance, depth, in.colour, 0, proj, in.width, in.height, in.scale, r,
-                     factor ? 0 : in.box.x, factor ? 0 : in.box.y, mode, factor)) {
+    if (ddgi_composite(in.instance, in.colour, depth, term ? t.ao_tex : 0, proj, r, in.width, in.height, in.box.x,
+                       in.box.y, mode, factor, in.linear)) {
         gl_aa_resolve(0, factor, 1, in.box.x, in.box.y, in.box.width, in.box.height);
         gl_zone_end(0);
         return true;

@@ -41,7 +41,7 @@ bool floats_go_direct(uint16_t opcode, const float* values, float tail, bool wit
     return goes_direct(render_thread_caller(), opcode, &p, with_tail ? sizeof p : sizeof p.f);
 }
 
-int ddgi_pose_slot = 0;
+int ddgi_pose_slot = -1;  // none delivered
 int32_t last_prim_source[4];
 bool last_prim_source_valid = false;
 
@@ -174,7 +174,11 @@ void rth_run_ddgi_pose(const uint8_t* p, uint32_t length) {
     if (length >= 4) memcpy(&ddgi_pose_slot, p, 4);
 }
 
-int rth_ddgi_pose(void) { return ddgi_pose_slot; }
+int rth_ddgi_take_pose(void) {
+    const int slot = ddgi_pose_slot;
+    ddgi_pose_slot = -1;
+    return slot;
+}
 
 bool rth_queue_arena_list(const int32_t* pairs, int count) {
     const int caller = render_thread_caller();

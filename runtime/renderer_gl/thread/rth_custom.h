@@ -29,5 +29,5 @@ bool rth_queue_arena_list(const int32_t* pairs, int count);
 bool rth_queue_prim_source(const int32_t* three);
 enum { RTH_PRESENT_WIDE_OR_DISPLAY, RTH_PRESENT_DISPLAY, RTH_PRESENT_BLANK };
 bool rth_queue_present(int kind, const int* args, int count);
-/* The probe-lighting pose slot the next probe-lighting draw on the render thread uses. */
-int rth_ddgi_pose(void);
+/* The probe-lighting pose slot delivered last, taken once (-1 when none came since). */
+int rth_ddgi_take_pose(void);

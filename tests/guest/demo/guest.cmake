@@ -52,3 +52,15 @@ demo_disc(demo_wide DEMO_AREA_EACH_FRAME)
 demo_disc(demo_wide-live DEMO_LIVE DEMO_AREA_EACH_FRAME)
 # A second disc of demo-live under another serial, for a game of two discs.
 demo_disc(demo-live_disc2 SERIAL SLUS_999.98 DEMO_LIVE)
+
+# The demo disc zero-padded, sparse, to the supported revision's 636,350,064 bytes, with
+# its cue: the build takes its digest as the supported one when none is configured, so
+# that the launcher's import and check can be tried end to end.
+set(full ${CMAKE_BINARY_DIR}/demo-full)
+add_custom_command(OUTPUT ${full}.bin
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/demo.bin ${full}.bin
+  COMMAND truncate -s 636350064 ${full}.bin
+  DEPENDS ${CMAKE_BINARY_DIR}/demo.bin
+  COMMENT "Padding the demo disc to the full size")
+file(CONFIGURE OUTPUT ${full}.cue CONTENT "FILE \"demo-full.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n")
+add_custom_target(demo-full_disc ALL DEPENDS ${full}.bin)

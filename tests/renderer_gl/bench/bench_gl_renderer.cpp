@@ -1,7 +1,8 @@
 // bench_gl_renderer: a GP0-heavy frame drawn repeatedly by the software renderer and by
 // the GL back end at 1x, 2x and 4x, in frames a second; then the program's frame (the
 // frame's words, a present into a hidden window, the frame boundary) at 1x with and
-// without the render thread, best of five. A program, not a test.
+// without the render thread, best of five; then probe lighting's lamp pass at a third of
+// the size against the full size. A program, not a test.
 #include <epoxy/gl.h>
 #include <stdio.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_ddgi_lamps.h"
 #include "gl_fixture.h"
 #include "gl_textures.h"
 #include "gpu/display/gpu_display.h"
@@ -146,5 +148,6 @@ int main() {
     }
     printf("render thread 1x: %.1f frames/s\n", threaded);
     printf("threaded/direct 1x: %.2f\n", direct > 0 ? threaded / direct : 0.0);
+    printf("ddgi lamp pass third/full: %.2f\n", ddgi_lamp_pass_third_over_full());
     return 0;
 }
