@@ -67,12 +67,15 @@ static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint3
     return mem_read8_delayed(cpu, addr, rt, src_mask);
 }
 
-/* A run's steps are inlined where they are used, however large the function. */
+/* A run's steps are inlined where they are used, however large the function; the
+ * rare roads (VT_OUT_OF_LINE) are kept out of it. */
 #if defined(__GNUC__) && !defined(__TINYC__)
 #define VT_RUN_INLINE static inline __attribute__((always_inline))
+#define VT_OUT_OF_LINE static __attribute__((unused, noinline))
 #define VT_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define VT_RUN_INLINE static inline
+#define VT_OUT_OF_LINE static inline
 #define VT_LIKELY(x) (x)
 #endif
 
@@ -228,14 +231,13 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
  * after them then finds as after a guard that saw no delay. Only the k-th step may leave
  * the fast form (the window ends with the run's first load, store or register jump), and
  * a leave there takes its own cycle, which puts the clock where the steps have it. Not for
- * a run whose steps read the clock, which would find the counter early. */
-VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
-                                 uint32_t n) {
+ * a run whose steps read the clock, which would find the counter early. The road past
+ * vt_run_go goes out of line (vt_run_overlap). */
+VT_OUT_OF_LINE int vt_run_overlap(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
+                                  uint32_t n) {
     const uint32_t c = cpu->load_consume_reg, v = cpu->load_pending[c];
     const sched_state_t* s = &sched_state;
-    const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
     uint32_t k = 0, i;
-    if (sf || (qt & 2) || !v) return sf;
     for (i = 0; i < n && !k; ++i)
         if (((ends[i] >> c) & 1) || i + 1 == v) k = i + 1;
     if (!k || !vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || s->counter + s->deferred < k ||
@@ -245,6 +247,12 @@ VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, 
     cpu->load_pending[c] = 0;
     sched_state.counter -= k;
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
+}
+VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
+                                 uint32_t n) {
+    const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
+    if (sf || (qt & 2) || !cpu->load_pending[cpu->load_consume_reg]) return sf;
+    return vt_run_overlap(cpu, cycles, counter0, loads, qt, ends, n);
 }
 
 /* The guard of a run of two steps or more, the first not a load, right after a move from
@@ -308,11 +316,6 @@ VT_RUN_INLINE int vt_path_load(int open, uint32_t addr, uint32_t width, uint32_t
 }
 
 /* Off a run's fast form (`leave`: it has just left it at `bail`), out of line. */
-#if defined(__GNUC__) && !defined(__TINYC__)
-#define VT_OUT_OF_LINE static __attribute__((unused, noinline))
-#else
-#define VT_OUT_OF_LINE static inline
-#endif
 VT_OUT_OF_LINE uint32_t vt_rload_slow(cpu_state* cpu, int leave, const timed_run_point* bail, uint32_t pc, uint32_t addr,
                               uint32_t rt, uint32_t src_mask, uint32_t width) {
     if (leave) timed_run_leave(cpu, bail);
