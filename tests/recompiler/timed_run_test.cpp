@@ -121,9 +121,11 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         size_t stop = 0;
         ASSERT_TRUE(recomp::time_run(c.words, &t, &stop));
         // a read of hi or lo waits in the fast form only where no load delay counts
-        for (size_t i = 0; i < c.words.size(); ++i)
-            if (recomp::reads_clock(c.words[i]) && (c.words[i] & 63) == 18)
+        for (size_t i = 0; i < c.words.size(); ++i) {
+            if (recomp::reads_clock(c.words[i]) && (c.words[i] & 63) == 18) {
                 EXPECT_EQ(t.counting[i], i + 1 == c.words.size() && t.waits_last) << i;
+            }
+        }
         for (int trial = 0; trial < 64; ++trial) {
             // An entry the guard accepts: nothing pending, the consumed counter at 0
             // (and counter 0 too where the run reads it); anything else at random.
@@ -271,7 +273,9 @@ TEST(TimedRun, ARunAfterACoprocessorMoveTakesItsPendingRegister) {
             const bool free = !entry.load_pending[entry.load_consume_reg] && !first.load_pending[first.load_consume_reg] &&
                               (!t.reads_counter0 || !first.load_pending[0]);
             EXPECT_TRUE(free || !sf);
-            if (quiet) EXPECT_NE(sf, 0);
+            if (quiet) {
+                EXPECT_NE(sf, 0);
+            }
             if (!sf) {
                 EXPECT_EQ(fields_differ(guarded, entry), "");
                 EXPECT_EQ(sched_now(), start);
