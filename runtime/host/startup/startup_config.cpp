@@ -16,6 +16,7 @@
 #include "host/host_services.h"
 #include "host/regional/regional_catalog.h"
 #include "host/standins.h"
+#include "host/startup/mod_arming.h"
 #include "host/startup/startup_state.h"
 #include "mods/xlate.h"
 
@@ -164,6 +165,6 @@ int startup_configure(startup_state& s) {
     arm_game_options(s);
 
     std::string error;
-    if (!mods_prepare(&error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());
+    if (!startup_boot_mods(s, &error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());
     return -1;
 }
