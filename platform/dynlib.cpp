@@ -22,8 +22,12 @@ extern "C" void* platform_dynlib_symbol(platform_dynlib* lib, const char* name) 
     return dlsym(lib, name);
 }
 
+extern "C" void platform_dynlib_forget_descriptor(void* handle);
+
 extern "C" void platform_dynlib_close(platform_dynlib* lib) {
-    if (lib) dlclose(lib);
+    if (!lib) return;
+    dlclose(lib);
+    platform_dynlib_forget_descriptor(lib);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -243,23 +244,58 @@ TEST(DiscRoster, NoRosterSelectionAndTheReinsertHistory) {
     EXPECT_TRUE(reply_of("cd_read_log", "\"tail\":0")["entries"].empty());
 }
 
-// The overlay loader and capture are not built in: every command that is theirs says so,
-// in one form; the static entry list answers its own fixed error.
-TEST(Overlays, CommandsOfTheMissingLoaderAndCaptureSaySo) {
-    const char* const loader[] = {"overlay_loader_status", "overlay_candidates", "overlay_native_ring",
-                                  "overlay_native_on", "overlay_native_off", "overlay_native_block",
-                                  "overlay_cps_probe", "overlay_diff_on", "overlay_diff_off", "overlay_shadow_dump",
-                                  "overlay_shadow_detail", "overlay_fp_dump", "overlay_irq_suppress_on",
-                                  "overlay_irq_suppress_off", "overlay_irq_ratelimit",
-                                  "overlay_native_event_granularity"};
+// The parts of the overlay loader and the capture that are not built in say so, in one
+// form; the static entry list answers its own fixed error.
+TEST(Overlays, CommandsOfTheMissingLoaderPartsAndCaptureSaySo) {
+    const char* const loader[] = {"overlay_native_event_granularity"};
     for (const char* cmd : loader)
         EXPECT_EQ(reply_of(cmd, "\"addr\":\"0x80011208\",\"mode\":\"fast\""),
-                  json::parse(R"({"id":1,"ok":false,"error":"the overlay loader is not in this build"})"))
+                  json::parse(R"({"id":1,"ok":false,"error":"this part of the overlay loader is not in this build"})"))
             << cmd;
-    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump"})
+    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_capture_dump"})
         EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
     EXPECT_EQ(reply_of("overlay_static_entries")["error"],
               "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
+}
+
+// The loader's switches answer with what they set; the block list holds an address once
+// and at most 64.
+TEST(Overlays, LoaderSwitchesAndTheBlockList) {
+    EXPECT_EQ(reply_of("overlay_native_off")["native_exec"], 0);
+    EXPECT_EQ(reply_of("overlay_native_on")["native_exec"], 1);
+    EXPECT_EQ(reply_of("overlay_diff_on")["diff_mode"], 1);
+    EXPECT_EQ(reply_of("overlay_diff_off")["diff_mode"], 0);
+    EXPECT_EQ(reply_of("overlay_irq_ratelimit", "\"n\":0")["ratelimit"], 1);
+    EXPECT_EQ(reply_of("overlay_irq_suppress_on")["irq_suppress"], 1);
+    EXPECT_EQ(reply_of("overlay_irq_suppress_off")["irq_suppress"], 0);
+    const json cleared = reply_of("overlay_native_block", "\"clear\":1");
+    EXPECT_EQ(cleared["count"], 0);
+    EXPECT_EQ(cleared["hits"], 0);
+    reply_of("overlay_native_block", "\"addr\":\"0x80011208\"");
+    const json twice = reply_of("overlay_native_block", "\"addr\":\"0x80011208\"");
+    EXPECT_EQ(twice["blocked"], json::parse(R"(["0x00011208"])"));
+    for (uint32_t i = 1; i < 70; ++i) {
+        char arg[48];
+        std::snprintf(arg, sizeof arg, "\"addr\":\"0x%08X\"", 0x80020000u + 4 * i);
+        reply_of("overlay_native_block", arg);
+    }
+    EXPECT_EQ(reply_of("overlay_native_block")["count"], 64);
+    reply_of("overlay_native_block", "\"clear\":1");
+    const json status = reply_of("overlay_loader_status");
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["active"], 0);
+    EXPECT_EQ(reply_of("overlay_candidates")["candidates"], json::array());
+    EXPECT_EQ(reply_of("overlay_shadow_dump")["shadow"]["records"], json::array());
+    EXPECT_EQ(reply_of("overlay_shadow_detail")["detail"]["captured"], 0);
+    EXPECT_EQ(reply_of("overlay_native_ring")["ring"]["recent"], json::array());
+    const json probe = reply_of("overlay_cps_probe", "\"addr\":\"0x80101000\"");
+    EXPECT_EQ(probe["probe_pc"], "0x00101000");
+    EXPECT_EQ(probe["outcome"], -2);
+    const json fp = reply_of("overlay_fp_dump", "\"path\":\"no_such_folder/fp.json\"");
+    EXPECT_EQ(fp["ok"], true);
+    EXPECT_EQ(fp["entries"], -1);
+    EXPECT_EQ(reply_of("overlay_rescan"), json::parse(R"({"id":1,"ok":true})"));
+    EXPECT_EQ(reply_of("overlay_fp_dump")["entries"], 0);
 }
 
 class OverlayDump : public ::testing::Test {

@@ -112,13 +112,9 @@ const std::map<std::string, std::string> kArgs = {
 // The commands whose owner is not built in, with the one answer they give.
 const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
-    for (const char* c : {"overlay_loader_status", "overlay_candidates", "overlay_native_ring", "overlay_native_on",
-                          "overlay_native_off", "overlay_native_block", "overlay_cps_probe", "overlay_diff_on",
-                          "overlay_diff_off", "overlay_shadow_dump", "overlay_shadow_detail", "overlay_fp_dump",
-                          "overlay_irq_suppress_on", "overlay_irq_suppress_off", "overlay_irq_ratelimit",
-                          "overlay_native_event_granularity"})
-        m[c] = "the overlay loader is not in this build";
-    for (const char* c : {"autocompile_status", "autocompile_run", "overlay_rescan", "overlay_capture_dump", "data_shards"})
+    for (const char* c : {"overlay_native_event_granularity"})
+        m[c] = "this part of the overlay loader is not in this build";
+    for (const char* c : {"autocompile_status", "autocompile_run", "overlay_capture_dump", "data_shards"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";
     m["ws_backdrop_margin"] = "the GPU's backdrop margin mode is not in this build";

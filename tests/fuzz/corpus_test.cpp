@@ -19,6 +19,8 @@ bool fuzz_game_toml(const uint8_t* data, size_t size);
 bool fuzz_settings_toml(const uint8_t* data, size_t size);
 bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
+bool fuzz_overlay_manifest(const uint8_t* data, size_t size);
+bool fuzz_elf_exports(const uint8_t* data, size_t size);
 bool fuzz_launcher_cue(const uint8_t* data, size_t size);
 bool fuzz_launcher_memos(const uint8_t* data, size_t size);
 bool fuzz_translations(const uint8_t* data, size_t size);
@@ -44,6 +46,8 @@ const Target kTargets[] = {
     {"settings_toml", fuzz_settings_toml},
     {"wide_sites", fuzz_wide_sites},
     {"game_options", fuzz_game_options},
+    {"overlay_manifest", fuzz_overlay_manifest},
+    {"elf_exports", fuzz_elf_exports},
     {"launcher_cue", fuzz_launcher_cue},
     {"launcher_memos", fuzz_launcher_memos},
     {"translations", fuzz_translations},

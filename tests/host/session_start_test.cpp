@@ -4,15 +4,25 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "core/bus/mem.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/mod_sites.h"
+#include "devices/input/host_input_flags.h"
+#include "devices/input/mouse_capture.h"
+#include "devices/sio/memcard.h"
 #include "gpu/gpu_queries.h"
+#include "gpu/renderer/renderer.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_internal.h"
 #include "host/display_settings.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/pad_hotkeys.h"
 #include "host/frame/present_cadence.h"
 #include "host/host_services.h"
 #include "host/session/load_receipt.h"
 #include "host/session/session_start.h"
+#include "mods/overrides.h"
 
 namespace {
 
@@ -46,6 +56,89 @@ TEST_F(SessionStart, ALaterSessionStartsFromTheFirstSessionsFrameValues) {
     EXPECT_TRUE(host_frame_state().auto_skip_fmv);
     EXPECT_FALSE(host_frame_state().load_accel);
     EXPECT_EQ(host_frame_state().release_frames, 6);
+}
+
+// Whatever the first session (or a mod in it) changed, the second starts from the base.
+int card_check(int, const uint8_t*, const uint8_t*, uint32_t) { return 1; }
+int card_trailer(int, const uint8_t*, uint8_t*, uint32_t) { return 0; }
+int mouse_wanted(void*) { return 1; }
+int32_t replacement(cpu_state*) { return 1; }
+
+TEST_F(SessionStart, ASecondSessionStartsFromTheBaseWhateverTheFirstChanged) {
+    const struct {
+        const char* what;
+        void (*before)();  // ahead of the first session
+        void (*change)();  // during the first session
+        bool (*base)();    // after the second
+    } cases[] = {
+        {"pad hotkey masks", [] {},
+         [] {
+             host_pad_hotkeys().hidden_now = host_pad_hotkeys().hidden_held = 0x30;
+             host_input_flags_record()->hotkey_held_mask = 0x30;
+         },
+         [] {
+             return (host_pad_hotkeys().hidden_now | host_pad_hotkeys().hidden_held |
+                     host_input_flags_record()->hotkey_held_mask) == 0;
+         }},
+        {"rumble", [] {},
+         [] { host_input_flags_record()->rumble[1] = host_rumble_request{1, 200, 1, 77, 3}; },
+         [] {
+             const host_rumble_request& r = host_input_flags_record()->rumble[1];
+             return !r.small_on && !r.large && !r.active && !r.stamp && !r.instance;
+         }},
+        {"extended card providers", [] {}, [] { memcard_set_extension(card_check, card_trailer); },
+         [] { return memcard_extension_active() == 0; }},
+        {"mouse capture client", [] {}, [] { host_mouse_record()->client_wants = mouse_wanted; },
+         [] { return host_mouse_record()->client_wants == nullptr; }},
+        {"8 MiB request", [] {}, [] { mem_set_8mb_request(1); },
+         [] {
+             mem_apply_ram_size();
+             return mem_is_8mb() == 0;
+         }},
+        {"texture filter", [] { host_display().texture_filter = 1; }, [] { renderer_set_texture_filter(0); },
+         [] { return renderer_texture_filter() == 1; }},
+        {"sprite widening off", [] { gpu_set_wide_sprites(0); }, [] { ws_model.wide_sprites = 1; },
+         [] { return ws_model.wide_sprites == 0; }},
+        {"sprite widening on", [] { gpu_set_wide_sprites(1); }, [] { ws_model.wide_sprites = 0; },
+         [] { return ws_model.wide_sprites == 1; }},
+        {"widescreen push mode", [] {}, [] { ws_set_push_mode(1); }, [] { return ws_push_mode() == 0; }},
+        {"mod-selected adaptive aspect", [] {},
+         [] {
+             host_display_record& d = host_display();
+             d.mod_aspect = d.adaptive = true;
+             d.adaptive_limit_w = 21, d.adaptive_limit_h = 9;
+         },
+         [] {
+             const host_display_record& d = host_display();
+             return !d.mod_aspect && !d.adaptive && d.adaptive_limit_w == 16 && d.adaptive_limit_h == 9;
+         }},
+        {"override hook without overrides", [] {},
+         [] {
+             dispatch_hooks h = *dispatch_get_hooks();
+             h.mod_bios_override = mod_override_dispatch;
+             dispatch_set_hooks(&h);
+             mod_site_checks c = mod_sites;
+             c.override_call = mod_override_dispatch;
+             mod_sites_publish(&mod_counts, &c);
+         },
+         [] { return !dispatch_get_hooks()->mod_bios_override && !mod_sites.override_call; }},
+        {"override hook with an override", [] {},
+         [] { mod_override_register("lift", 0x80012340u, replacement, nullptr, 0, 0, -1); },
+         [] {
+             return dispatch_get_hooks()->mod_bios_override == mod_override_dispatch &&
+                    mod_sites.override_call == mod_override_dispatch;
+         }},
+    };
+    for (const auto& c : cases) {
+        const vt_test::ChildResult r = vt_test::run_in_child([&] {
+            c.before();
+            if (!session_start(false, false, false)) std::exit(1);
+            c.change();
+            if (!session_start(false, false, false)) std::exit(1);
+            std::exit(c.base() ? 0 : 2);
+        });
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+    }
 }
 
 // A bezel a mod chose in the previous session is gone, and with it its claim on the

@@ -1,5 +1,5 @@
 // Self-check windows on the long demo in-process: every window passes on our machine,
-// an injected fault shows as a cold mismatch, a machine changed on the third replay
+// overlay loading is frozen while one lasts, an injected fault shows as a cold mismatch, a machine changed on the third replay
 // only fails, and a save request while recording aborts the window.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "core/dispatch/site_tables.h"
 #include "core/time/slice.h"
 #include "gpu/display/gpu_display.h"
+#include "overlays/overlay_loader.h"
 #include "state/savestate.h"
 #include "state/selfcheck/selfcheck.h"
 #include "state_machine.h"
@@ -21,7 +22,7 @@ namespace {
 
 struct Run {
     int frames = 0, limit = 1200;
-    bool save_while_recording = false, asked = false;
+    bool save_while_recording = false, asked = false, frozen_seen = false;
 } run;
 
 void on_vblank() {
@@ -31,6 +32,7 @@ void on_vblank() {
     }
     selfcheck_tick();
     selfcheck_present();
+    run.frozen_seen |= overlay_load_frozen() != 0;
     if (++run.frames >= run.limit) sched_request_exit();
 }
 
@@ -86,7 +88,11 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(SelfcheckWindows, EveryWindowPasses) {
+    run.frozen_seen = false;
     const std::string log = play(1150);
+    // No overlay shard loads while a window re-simulates; loading is back once it ends.
+    EXPECT_TRUE(run.frozen_seen);
+    EXPECT_EQ(overlay_load_frozen(), 0);
     EXPECT_NE(log.find("morvelant: selfcheck enabled interval=120 span=8 fault=0 prime=1 mash=0 rate=75 "
                        "seed=12648430\n"),
               std::string::npos)

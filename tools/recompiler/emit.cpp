@@ -109,7 +109,7 @@ public:
         // The pc the caller vouched for is taken at every entry, so none is left standing.
         if (held_) head << "    int qt = 0, jq = 0;\n    const uint32_t qv = vt_held_take();\n    (void)qt, (void)jq, (void)qv;\n";
         else if (policy_.game) head << "    slice_quiet.held_pc = 0;\n";
-        if (!policy_.game) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
+        if (!policy_.game && !policy_.shard) head << "    dispatch_current_entry = " << hex(f_.entry) << ";\n";
         head << cd_read_step(policy_, image_, f_);
         head << "    if (cpu->pc) {\n        const uint32_t v = cpu->pc;\n        cpu->pc = 0;\n        switch (v) {\n";
         if (!policy_.game)
@@ -117,13 +117,14 @@ public:
         for (uint32_t l : f_.labels)
             head << "        case " << hex(image_.resume_name(l)) << ": " << (held_ && starts_run(l) ? "qt = vt_held_at(qv, " + hex(l) + "); " : "")
                  << "goto " << label(l) << ";\n";
-        head << "        default: break;\n        }\n    }\n";
+        head << (policy_.shard ? "        default: vt_ov_decline(cpu, v); return;\n" : "        default: break;\n")
+             << "        }\n    }\n";
         head << game_top(policy_, f_.entry);
         // The mod hooks at the top may run anything before the entry.
         if (held_ && starts_run(f_.entry) && !policy_.hookable) head << "    qt = vt_held_at(qv, " << hex(f_.entry) << ");\n";
         head << "    goto " << label(f_.entry) << ";\n";
         if (jumps_) {
-            out_ << "jr_dispatch:\n    " << (held_ ? "qt = vt_cpq(cpu, jt, jq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
+            out_ << "jr_dispatch:\n    " << (held_ ? std::string(policy_.shard ? "qt = vt_ov_cpq" : "qt = vt_cpq") + "(cpu, jt, jq)" : checkpoint(policy_) + "(cpu, jt)") << ";\n"
                  << (switch_used_ ? "jr_switch:\n" : "") << "    switch (jt) {\n";
             // qt stands only on the way into a run.
             const auto into = [this](uint32_t l) { return held_ && !starts_run(l) ? "qt = 0; " : ""; };
@@ -544,7 +545,7 @@ private:
         const std::string held = plain ? held_at(a) : "0";
         const bool into = held_ && has(target) && starts_run(target);
         if (held == "0" && !into) return checkpoint(policy_) + "(cpu, " + hex(target) + "); ";
-        return std::string(into ? "qt = " : "") + "vt_cpq(cpu, " + hex(target) + ", " + held + "); ";
+        return std::string(into ? "qt = " : "") + std::string(policy_.shard ? "vt_ov_cpq" : "vt_cpq") + "(cpu, " + hex(target) + ", " + held + "); ";
     }
     std::string irq_guard(size_t r) const { return irq_loads_.count(r) ? std::string(" ") + kIrqFlag + " = 0;" : ""; }
     const Run& run_of(uint32_t a) const { return plan_.runs[plan_.at.at(a).first]; }

@@ -9,7 +9,7 @@
 namespace recomp {
 
 std::string game_top(const EmitPolicy& policy, uint32_t entry) {
-    if (!policy.game) return "";
+    if (!policy.game || policy.shard) return "";
     const std::string e = hex(entry);
     std::string s = "    dispatch_current_entry = " + e + ";\n";
     // Either hook may take the call over; it has set pc then.
@@ -140,7 +140,7 @@ std::string mod_site_insn(const EmitPolicy& policy, uint32_t pc, uint32_t w, con
     return "if (mod_counts.instruction) { mod_instruction_hook(cpu, " + p + ", " + word + "); } " + body;
 }
 
-std::string checkpoint(const EmitPolicy& policy) { return policy.game ? "vt_cpg" : "vt_cp"; }
+std::string checkpoint(const EmitPolicy& policy) { return policy.shard ? "vt_ov_cp" : policy.game ? "vt_cpg" : "vt_cp"; }
 
 std::string site_hooks(const EmitPolicy& policy, const GuestImage& image, std::initializer_list<uint32_t> sites) {
     std::string s;

@@ -48,6 +48,10 @@ struct LeafBound {
 
 struct EmitPolicy {
     bool game = false;
+    // Overlay shard code (BIOS form otherwise): its checkpoints go through the runtime's
+    // service table, a resume pc it has no label for declines the call, and it writes no
+    // dispatcher entry word.
+    bool shard = false;
     bool hookable = false;                          // the mod entry hooks at the top (mod_entry_hooks)
     bool cycle_precise = false;                     // the precise check before every block
     const std::set<uint32_t>* chain = nullptr;      // translated functions a fall-through may call directly

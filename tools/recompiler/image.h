@@ -36,4 +36,7 @@ std::unique_ptr<GuestImage> rom_image(std::vector<uint8_t> bytes);
 bool is_exe_file(const std::string& path);
 std::unique_ptr<GuestImage> load_exe_image(const std::string& path, uint32_t* entry, std::string* error);
 
+// Captured overlay code: the raw bytes of a file loaded at `base` (a RAM address).
+std::unique_ptr<GuestImage> load_overlay_image(const std::string& path, uint32_t base, std::string* error);
+
 }  // namespace recomp

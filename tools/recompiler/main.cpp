@@ -36,8 +36,18 @@
 // runtime's instruction hooks before the instruction at ADDR and, at a load or a store,
 // its memory sites for the address (the [recompiler] mod_instruction_sites).
 // Addresses of these options may be names of the --symbols list.
+//
+//   psx_recompiler --overlay ADDR IMAGE --entry PC... -o OUT.c [--pair ID] [--provenance hosted|orphan]
+//   psx_recompiler --seal OUT.ranges LIBRARY
+//
+// --overlay: IMAGE is captured overlay code, its raw bytes at guest address ADDR; OUT.c is
+// a shard library's C (its exports overlay_abi, overlay_init, overlay_flush_cycles, one
+// func_%08X per entry, overlay_pair_id with --pair) and OUT.ranges its manifest. --seal
+// writes the compiled library's SHA-256 into the manifest, which the loader checks.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +56,7 @@
 #include "core/bios/bios_cd_read.h"
 #include "emit.h"
 #include "emit_game.h"
+#include "emit_overlay.h"
 #include "emit_wide.h"
 #include "kernel_options.h"
 
@@ -58,7 +69,9 @@ int usage() {
                  "       [--cd-read-routine LO:HI] [--shell-entry ADDR] [--deliver-event-ret ADDR]\n"
                  "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n"
                  "       [--mod-site ADDR]...\n"
-                 "       [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]\n");
+                 "       [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]\n"
+                 "       psx_recompiler --overlay ADDR IMAGE --entry PC... -o OUT.c [--pair ID] [--provenance hosted|orphan]\n"
+                 "       psx_recompiler --seal OUT.ranges LIBRARY\n");
     return 2;
 }
 
@@ -123,6 +136,53 @@ int fail(const std::string& error, int code) {
     return code;
 }
 
+bool read_bytes(const std::string& path, std::vector<uint8_t>* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+// Written whole or not at all.
+bool write_whole(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+int seal(const std::string& ranges, const std::string& library) {
+    std::vector<uint8_t> manifest, lib;
+    if (!read_bytes(ranges, &manifest) || !read_bytes(library, &lib)) return fail("cannot read " + ranges + " or " + library, 1);
+    if (!write_whole(ranges, recomp::seal_manifest(std::string(manifest.begin(), manifest.end()), lib)))
+        return fail("cannot replace " + ranges, 1);
+    return 0;
+}
+
+int overlay(const std::string& image_path, const std::string& out_path, recomp::OverlayOptions options) {
+    std::string error;
+    auto image = recomp::load_overlay_image(image_path, options.base, &error);
+    if (!image) return fail(error, 1);
+    if (options.entries.empty()) return fail("--overlay needs at least one --entry", 2);
+    if (out_path.size() < 3 || out_path.compare(out_path.size() - 2, 2, ".c") != 0)
+        return fail("the shard's C file ends in .c (its manifest is written beside it)", 2);
+    recomp::DiscoverOptions disc;
+    disc.entries = options.entries;
+    disc.split_at_entries = true;
+    recomp::Program program = recomp::discover(*image, disc);
+    const recomp::OverlayResult r = recomp::emit_overlay(*image, program, options);
+    std::fputs(r.notes.c_str(), stderr);
+    if (r.code.empty()) return 1;
+    const std::string ranges = out_path.substr(0, out_path.size() - 2) + ".ranges";
+    if (!write_whole(out_path, r.code) || !write_whole(ranges, r.manifest)) return fail("cannot write " + out_path, 1);
+    std::printf("psx_recompiler: overlay shard of %u functions, %u left to the interpreter\n", r.functions,
+                r.refused);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,10 +193,26 @@ int main(int argc, char** argv) {
     recomp::KernelArgs kernel_args;
     recomp::SymbolTable symbols;
     GameArgs game;
+    if (argc == 4 && std::string(argv[1]) == "--seal") return seal(argv[2], argv[3]);
+    bool shard = false;
+    recomp::OverlayOptions shard_options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
         if (a == "-o" && more) out_path = argv[++i];
+        else if (a == "--overlay" && more) {
+            shard = true;
+            if (!parse_addr(argv[++i], &shard_options.base)) return usage();
+        } else if (a == "--pair" && more) {
+            char* end = nullptr;
+            shard_options.pair = std::strtoull(argv[++i], &end, 16);
+            if (!end || *end) return usage();
+            shard_options.has_pair = true;
+        } else if (a == "--provenance" && more) {
+            const std::string p = argv[++i];
+            if (p != "hosted" && p != "orphan") return usage();
+            shard_options.provenance = p == "hosted" ? 1 : 2;
+        }
         else if (a == "--prefix" && more) emit.prefix = argv[++i];
         else if (a == "--name" && more) emit.image_id = argv[++i];
         else if (a == "--entry" && more) {
@@ -162,6 +238,10 @@ int main(int argc, char** argv) {
         else return usage();
     }
     if (image_path.empty() || out_path.empty()) return usage();
+    if (shard) {
+        shard_options.entries = disc.entries;
+        return overlay(image_path, out_path, shard_options);
+    }
     std::string error;
     const bool exe = recomp::is_exe_file(image_path);
     if (!exe && game.given()) return fail("--hookable, --cps, --instruction-hook and --mod-site are for PS-X EXE images", 2);

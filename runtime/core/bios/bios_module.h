@@ -61,6 +61,9 @@ int32_t bios_module_progress_line(const char* line, double* fraction, char* text
 /* The tables handed to a module's init. */
 const void* const* bios_module_host_table(void);
 const void* const* bios_module_service_table(void);
+/* The overlay runtime's service table, handed to modules from then on in place of the
+ * smallest form (null: back to it). */
+void bios_module_use_service_table(const void* const* table);
 
 /* Tests: forgets the modules registered so far (their libraries stay loaded) and the
  * cached compiler test. */

@@ -1,6 +1,6 @@
 // The two tables a module's init receives: the host callbacks its generated code calls
-// back into, and the runtime service table (its smallest form: the overlay runtime
-// fills the further slots once it exists).
+// back into, and the runtime service table (its smallest form until the overlay runtime
+// hands over its own).
 #include "core/bios/bios_module.h"
 #include "core/bus/code_pages.h"
 #include "core/bus/mem_hooks.h"
@@ -40,12 +40,16 @@ const void* const services[BIOS_MODULE_SERVICE_SLOTS] = {
     reinterpret_cast<const void*>(uintptr_t(BIOS_MODULE_SERVICE_SLOTS * 8u)),
 };
 
+const void* const* services_in_use = services;
+
 }  // namespace
 
 extern "C" {
 
 const void* const* bios_module_host_table(void) { return host; }
 
-const void* const* bios_module_service_table(void) { return services; }
+const void* const* bios_module_service_table(void) { return services_in_use; }
+
+void bios_module_use_service_table(const void* const* table) { services_in_use = table ? table : services; }
 
 }  // extern "C"

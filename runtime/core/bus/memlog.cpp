@@ -22,7 +22,7 @@ struct Log {
     Record r[MEMLOG_CAPACITY];
     uint32_t length, pos;
     int32_t phase;
-    bool overflow, device, irq_seen, mismatch, exhausted;
+    bool overflow, device, irq_seen, mismatch, exhausted, io;
     int32_t mm_kind;
     uint32_t mm_addr, mm_value, mm_logged;
     int32_t nesting;
@@ -54,6 +54,8 @@ struct Lockstep {
 int32_t& mode() { return mem_fast_path.access_log; }
 
 void append(uint8_t kind, uint32_t size, uint32_t addr, uint32_t value) {
+    const uint32_t p = addr & 0x1FFFFFFFu;
+    if (p >= 0x1F801000u && p < 0x1F803000u) L.io = true;
     if (L.length >= MEMLOG_CAPACITY) {
         L.overflow = true;
         return;
@@ -106,7 +108,7 @@ extern "C" {
 int32_t memlog_record_begin(void) {
     if (busy()) return 0;
     L.length = L.pos = 0;
-    L.overflow = L.device = L.irq_seen = L.mismatch = L.exhausted = false;
+    L.overflow = L.device = L.irq_seen = L.mismatch = L.exhausted = L.io = false;
     L.mm_kind = 0;
     mode() = kRecording;
     L.phase = 1;
@@ -207,6 +209,8 @@ void memlog_reset(void) {
     L.phase = 0;
     L.irq_seen = false;
 }
+
+int32_t memlog_record_touched_io(void) { return L.io; }
 
 int32_t memlog_active(void) { return mode() != kOff || mem_fast_path.replay_active; }
 

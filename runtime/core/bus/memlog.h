@@ -22,6 +22,8 @@ int32_t memlog_replay_end(uint32_t* position, int32_t* kind, uint32_t* pc, uint3
 uint32_t memlog_read(uint32_t addr, uint32_t size, uint32_t value);
 uint32_t memlog_write(uint32_t addr, uint32_t size, uint32_t value);
 void memlog_device_touch(void);
+/* Whether the last recording logged an access to the I/O registers. */
+int32_t memlog_record_touched_io(void);
 void memlog_slice_tick(void);
 void memlog_reset(void);
 /* 1 while recording or replaying (the idle skip and the precise slice stand aside). */

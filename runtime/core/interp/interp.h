@@ -57,6 +57,13 @@ int32_t interp_target_interpretable(uint32_t pc);
 void interp_set_follow_calls(int32_t on);
 int32_t interp_follow_calls(void);
 int32_t interp_call_native(cpu_state* cpu, uint32_t target);
+/* The overlay loader's request for native shard code at pc, asked at calls, at block
+ * entries and at jumps outside game code (null: no loader); non-zero when it ran, the
+ * context then at the pc the code left it at. `marked` answers cheaply whether shard code
+ * may begin at pc, so that a branch the interpreter follows quietly asks only then. */
+typedef int32_t (*interp_overlay_entry_fn)(cpu_state* cpu, uint32_t pc);
+typedef int32_t (*interp_overlay_marked_fn)(uint32_t pc);
+void interp_set_overlay_entry(interp_overlay_entry_fn entry, interp_overlay_marked_fn marked);
 int32_t interp_call_through_backend(cpu_state* cpu, uint32_t target, uint32_t return_pc,
                                     uint32_t* next_pc);
 int32_t interp_return_check(cpu_state* cpu, uint32_t return_pc, uint32_t saved_sp);

@@ -173,7 +173,7 @@ bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
         I.last_exit_target = target;
         return false;
     }
-    if (road.game && run_native(cpu, target)) {
+    if (road.game ? run_native(cpu, target) : overlay_entry && overlay_entry(cpu, target)) {
         ++I.c.native_handoffs;
         return false;
     }
@@ -230,7 +230,7 @@ int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
 }
 
 int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
-    return pc != SLICE_EXC_SENTINEL && run_native(cpu, pc);
+    return pc != SLICE_EXC_SENTINEL && (run_native(cpu, pc) || (overlay_entry && overlay_entry(cpu, pc)));
 }
 
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {

@@ -100,6 +100,8 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
         return 1;
     }
     cpu->pc = 0;
+    // Shard code for a callee the program has no function for runs in its place.
+    if (overlay_entry && overlay_entry(cpu, target)) return 1;
     // Its remembered verdict: no native code there (so the native call below declines,
     // doing nothing), and a callee the interpreter follows inline.
     if (jal_goes_inline(target)) {
@@ -124,7 +126,17 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
 
 }  // namespace interp_detail
 
+namespace interp_detail {
+interp_overlay_entry_fn overlay_entry;
+interp_overlay_marked_fn overlay_marked;
+}
+
 extern "C" {
+
+void interp_set_overlay_entry(interp_overlay_entry_fn entry, interp_overlay_marked_fn marked) {
+    overlay_entry = entry;
+    overlay_marked = marked;
+}
 
 void interp_set_follow_calls(int32_t on) { I.follow_calls = on != 0; }
 int32_t interp_follow_calls(void) { return I.follow_calls; }

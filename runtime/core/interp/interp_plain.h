@@ -248,7 +248,8 @@ inline uint32_t road_stop(const BlockRoad& road, uint32_t first, uint32_t count)
 bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept);
 inline bool follow(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept, bool* still) {
     if (still) *still = false;
-    if (kept) {
+    // Where shard code may begin, the slice's road asks the overlay loader.
+    if (kept && !(overlay_marked && !road.game && overlay_marked(target))) {
         if (const int q = follow_quiet(cpu, target)) {
             if (still) *still = q == 1;
             return true;

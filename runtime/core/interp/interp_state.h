@@ -71,6 +71,9 @@ struct InterpState {
 
 extern InterpState I;
 extern InterpBlockProfile profile[INTERP_PROFILE_SIZE];
+// The overlay loader's request (interp_set_overlay_entry); null without a loader.
+extern interp_overlay_entry_fn overlay_entry;
+extern interp_overlay_marked_fn overlay_marked;
 
 // interp_fetch with its RAM case inline: the word at physical p.
 inline uint32_t fetch_word(uint32_t p) {

@@ -1,7 +1,7 @@
-// Overlay capture, autocompile and the code-page dump. The capture writer, its trigger
-// and the compile backend are the overlay capture's: until it is built in, their
-// commands say it is missing. overlay_dump writes the RAM pages written since the image
-// was loaded.
+// Overlay capture, autocompile, the cache rescan and the code-page dump. The capture
+// writer, its trigger and the compile backend are the overlay capture's: until it is
+// built in, their commands say it is missing. overlay_rescan asks the overlay loader;
+// overlay_dump writes the RAM pages written since the image was loaded.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
 #include "debug/server/debug_args.h"
+#include "overlays/overlay_loader.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
@@ -39,7 +40,10 @@ bool write_region(const std::string& dir, const char* name, const uint8_t* bytes
 
 void cmd_autocompile_status(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
 void cmd_autocompile_run(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
-void cmd_overlay_rescan(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+void cmd_overlay_rescan(int32_t id, const char*) {
+    overlay_rescan();
+    debug_reply_ok(id);
+}
 void cmd_overlay_capture_dump(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
 
 void cmd_overlay_dump(int32_t id, const char* request) {

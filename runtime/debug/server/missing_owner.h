@@ -10,13 +10,11 @@ struct MissingOwner {
 };
 
 // The owners not built in yet, each with the commands that wait for it.
-// The overlay loader, its native execution and its shadow comparison (overlay_loader_status,
-// overlay_candidates, overlay_native_ring, overlay_native_on/off/block, overlay_cps_probe,
-// overlay_diff_on/off, overlay_shadow_dump/detail, overlay_fp_dump, overlay_irq_suppress_on/off,
-// overlay_irq_ratelimit, overlay_native_event_granularity).
-inline constexpr MissingOwner kOverlayLoader{"the overlay loader is not in this build"};
+// The overlay loader's part not in this build: the event granularity of native code
+// (overlay_native_event_granularity).
+inline constexpr MissingOwner kOverlayLoader{"this part of the overlay loader is not in this build"};
 // The overlay capture, its compile backend and its data shards (autocompile_status,
-// autocompile_run, overlay_rescan, overlay_capture_dump, data_shards).
+// autocompile_run, overlay_capture_dump, data_shards).
 inline constexpr MissingOwner kOverlayCapture{"the overlay capture, autocompile and data shards are not in this build"};
 // The mod runtime (mod_cmd, mod_counters, host_launch_timings, func_override).
 inline constexpr MissingOwner kModRuntime{"the mod runtime is not in this build"};

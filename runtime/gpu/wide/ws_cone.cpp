@@ -179,6 +179,7 @@ int ws_aspect_cone_site(const uint32_t* regs, uint32_t pc, uint32_t word, int un
 
 void ws_set_push_mode(int on) { push.mode = on ? -2 : 0; }
 void ws_set_push_value(int p) { push.mode = p; }
+int ws_push_mode(void) { return push.mode; }
 void ws_push_logged_by_caller(void) { push.logged_by_caller = true; }
 
 void ws_push_log_add(uint32_t pc, int kind, int32_t magnitude, int32_t unwidened, int32_t final_value,

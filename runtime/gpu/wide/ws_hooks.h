@@ -54,6 +54,7 @@ int ws_aspect_cone(uint32_t site, int unwidened, uint32_t object, int32_t x, int
 /* Push sites and their log. */
 void ws_set_push_mode(int on);
 void ws_set_push_value(int p);
+int ws_push_mode(void);
 void ws_push_logged_by_caller(void);
 int32_t ws_push_add_site(int32_t v, int right, int32_t magnitude);
 void ws_push_log_add(uint32_t pc, int kind, int32_t magnitude, int32_t unwidened, int32_t final_value,

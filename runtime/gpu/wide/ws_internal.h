@@ -19,7 +19,7 @@ struct WsModel {
     int nw_backdrop = 0, nw_flat_backdrop = 0, nw_phase_backdrop = 0, nw_textured_edges = 0,
         nw_textured_edge_scale = 0, nw_hud_corners = 0, hud_corner_override = 0;
     uint32_t nw_left_hud_lo = 0, nw_left_hud_hi = 0;
-    int clear_reveal = 0, wide_sprites = 0, hud_scale = 100, auto_ui = 0, auto_ui_in_place = 0, hud_squash = 0;
+    int clear_reveal = 0, wide_sprites = 0, wide_sprites_setting = 0, hud_scale = 100, auto_ui = 0, auto_ui_in_place = 0, hud_squash = 0;
     int frame_hint = -1;  // -1: none given
     // frame counter and markers
     uint32_t frame = 0;

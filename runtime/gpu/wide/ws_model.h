@@ -102,7 +102,9 @@ void ws_reset_scene(void);
 void gpu_set_native_wide(int on, int variant);
 void gpu_set_hud_scale(int percent);
 int gpu_hud_scale(void);
+/* The setting of sprite widening (in force from the call); a session starts from it. */
 void gpu_set_wide_sprites(int on);
+void gpu_wide_sprites_from_setting(void);
 void ws_set_frame_hint(int is_2d);
 void gpu_set_projection_correction(int on);
 void ws_set_precise_nclip(int on);

@@ -30,7 +30,8 @@ void gpu_set_native_wide(int on, int variant) {
 
 void gpu_set_hud_scale(int percent) { ws_model.hud_scale = percent < 50 ? 50 : (percent > 100 ? 100 : percent); }
 int gpu_hud_scale(void) { return ws_model.hud_scale; }
-void gpu_set_wide_sprites(int on) { ws_model.wide_sprites = on ? 1 : 0; }
+void gpu_set_wide_sprites(int on) { ws_model.wide_sprites = ws_model.wide_sprites_setting = on ? 1 : 0; }
+void gpu_wide_sprites_from_setting(void) { ws_model.wide_sprites = ws_model.wide_sprites_setting; }
 void ws_set_frame_hint(int is_2d) { ws_model.frame_hint = is_2d ? 1 : 0; }
 void gpu_set_projection_correction(int on) {
     ws_model.projection_correction = on ? 1 : 0;

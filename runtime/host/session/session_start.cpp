@@ -2,15 +2,23 @@
 
 #include <cstdio>
 
+#include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "devices/input/host_input_flags.h"
+#include "devices/input/mouse_capture.h"
+#include "devices/sio/memcard.h"
+#include "gpu/renderer/renderer.h"
+#include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_model.h"
 #include "host/display_settings.h"
 #include "host/frame/host_frame.h"
+#include "host/frame/pad_hotkeys.h"
 #include "host/frame/present_cadence.h"
 #include "host/host_services.h"
 #include "host/session/load_receipt.h"
+#include "mods/overrides.h"
 
 namespace {
 
@@ -30,6 +38,14 @@ struct kept_values {
 void reset_host_features(kept_values* kept) {
     // The plan armed below selects again (the extended memory-card pair among them).
     selections = session_mod_selections{};
+    // Hotkey buttons hidden from the guest and rumble asked by the last session's pads.
+    pad_hotkey_record& keys = host_pad_hotkeys();
+    keys.hidden_now = keys.hidden_held = 0;
+    host_input_flags& input = *host_input_flags_record();
+    input.hotkey_held_mask = 0;
+    for (host_rumble_request& r : input.rumble) r = host_rumble_request{};
+    memcard_set_extension(nullptr, nullptr);
+    host_mouse_reset();
     host_frame_record& f = host_frame_state();
     f.load_accel = false;
     f.load_speed = 0;
@@ -52,12 +68,15 @@ void frame_base_values() {
     if (!first_session_done) {
         base = v;
         first_session_done = true;
-        return;
+    } else {
+        v = base;
+        host_cadence().vsync = v.vsync;
+        host_store_frame_interpolation(v.interpolation, v.interpolation_rate);
+        host_frame_state().auto_skip_fmv = v.movie_skip;
+        // A mod of the last session asked for the larger RAM; this one asks again if it wants it.
+        mem_clear_8mb_request();
     }
-    v = base;
-    host_cadence().vsync = v.vsync;
-    host_store_frame_interpolation(v.interpolation, v.interpolation_rate);
-    host_frame_state().auto_skip_fmv = v.movie_skip;
+    renderer_set_texture_filter(host_display().texture_filter);
 }
 
 // Step 3: what a mod or the previous session turned on of the enhancements goes off; a
@@ -70,6 +89,8 @@ void enhancement_base_values(const kept_values& kept, bool keep_frame_settings, 
         d.mod_aspect = false;
     }
     gpu_set_projection_correction(0);
+    gpu_wide_sprites_from_setting();
+    ws_set_push_mode(0);
     // The mod plan's widescreen condition (no mod runtime in this build: never suppressed)
     // and a fresh scene for the 2D decision's busy-frame marks.
     ws_set_suppressed(0);
@@ -125,6 +146,8 @@ bool session_start(bool netplay, bool keep_frame_settings, bool keep_aspect) {
         std::fputs("morvelant: selected mod uses extended memory cards, which are unsupported in netplay\n", stderr);
         return false;
     }
+    // The plan just armed registered its function overrides: the interpreter asks only while some exist.
+    mod_override_install();
     host_apply_mod_display_aspect(netplay);
     take_mod_load_acceleration();
     return true;

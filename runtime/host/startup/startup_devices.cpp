@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/game/overlay_fingerprint.h"
 #include "config/settings/game_options.h"
 #include "core/accel/idle_skip.h"
 #include "core/accel/wait_skip.h"
@@ -38,6 +39,7 @@
 #include "devices/gte/gte_project.h"
 #include "devices/mdec/mdec.h"
 #include "devices/sio/memcard.h"
+#include "overlays/overlay_loader.h"
 #include "devices/sio/sio.h"
 #include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
@@ -174,6 +176,7 @@ void prepare_guest_execution() {
     extra.gpu_pending_vblank_reset = gpu_clear_vblank_callbacks;
     extra.cdrom_dma_active = dma_cdrom_active;
     startup_mod_hooks(&extra);
+    extra.overlay_unit_depth = overlay_unit_depth;
     run_loop_install_slice_hooks(&extra);
     debug_install();
     host_debug_view_install();
@@ -190,6 +193,14 @@ void reset_after_restore() {
     idle_skip_reset(0);
     interp_load_delay_reset();
     interp_slice_counter_reset();
+}
+
+// Until the overlay capture exists, the loader reads what is already in the cache.
+void start_overlay_loader(const startup_state& s) {
+    overlay_loader_install();
+    if (!s.game || !s.game->runtime.overlay_cache) return;
+    const std::string root = (s.data_dir / "cache").string();
+    overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
 }
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
@@ -421,6 +432,7 @@ int startup_devices(startup_state& s) {
     wire_wait_skip(s);
     plan_bios_backend(s);
     if (!startup_arm_mods()) return 1;
+    start_overlay_loader(s);
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {

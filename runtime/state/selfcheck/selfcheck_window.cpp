@@ -15,6 +15,7 @@
 #include "core/time/vblank.h"
 #include "devices/spu/spu.h"
 #include "gpu/display/gpu_display.h"
+#include "overlays/overlay_loader.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
 #include "state/selfcheck/selfcheck.h"
@@ -51,7 +52,7 @@ struct Window {
     uint32_t ambient_left = 0;
     uint32_t drift = 0, cold = 0, warm = 0;
     uint32_t drift_first = 0, cold_first = 0, warm_first = 0;
-    char drift_parts[128] = "";
+    char drift_parts[160] = "";
     Compared post_load{};
     uint64_t post_load_host_frame = 0;
     uint32_t passes = 0, fails = 0;
@@ -66,7 +67,11 @@ void (*replay_probe)(int, uint32_t) = nullptr;
 
 uint64_t host_frame() { return host.frame_number ? host.frame_number() : 0; }
 void clear_input() { std::memset(W.input, 0, sizeof W.input); }
-void overlay_freeze(bool) {}  // no overlay loader in this build
+// No shard loads while a window re-simulates; what missed meanwhile is asked again after.
+void overlay_freeze(bool on) {
+    overlay_set_load_frozen(on);
+    if (!on) overlay_forget_misses();
+}
 
 void end_window() {
     std::free(W.snap);
@@ -230,7 +235,7 @@ void record_tick(uint32_t previous) {
 }
 
 void finish_window() {
-    char drift[200];
+    char drift[256];
     if (W.drift)
         std::snprintf(drift, sizeof drift, "restore-drift %u/%u (first idx=%u parts=%s)", W.drift, W.s.span,
                       W.drift_first, W.drift_parts);

@@ -1,0 +1,247 @@
+// Native execution through the interpreter: a shard loads when interpreted code calls a
+// function the cache has, runs in its place and leaves the machine as the interpreter
+// would; a store into a running function, or changed code, keeps it from running.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/bus/mem.h"
+#include "overlay_machine.h"
+
+namespace {
+
+using namespace overlay_test;
+
+class NativeShards : public OverlayMachine {
+protected:
+    NativeShards() : OverlayMachine([] {
+        std::vector<uint32_t> code = kCodeA;
+        code.push_back(0);
+        code.insert(code.end(), kCodeB.begin(), kCodeB.end());
+        return code;
+    }()) {}
+    uint32_t word(uint32_t addr) const {
+        uint32_t w;
+        std::memcpy(&w, mem_ram() + (addr & 0x1FFFFFu), 4);
+        return w;
+    }
+    // A request for pc as the interpreter makes it, with the return address set.
+    int request(uint32_t pc) {
+        cpu_.r[31] = 0x80100010u;
+        cpu_.pc = 0;
+        return overlay_try_native_from_interp(&cpu_, pc);
+    }
+};
+
+TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {
+    run_main();
+    const cpu_state interpreted = cpu_;
+    ASSERT_EQ(interpreted.r[2], 12u);
+    ASSERT_EQ(word(kTag), 0u);
+    const struct {
+        const char* what;
+        bool gcc, tcc, ahead;  // which shards lie in the cache; loaded before the run
+        uint32_t tag;
+    } cases[] = {
+        {"a gcc shard", true, false, false, 0x6CC},
+        {"a tcc shard", false, true, false, 0x7CC},
+        {"both: the gcc one is loaded", true, true, false, 0x6CC},
+        {"both loaded: the gcc one runs", true, true, true, 0x6CC},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        std::filesystem::remove_all(cache_.root());
+        std::vector<std::string> paths;
+        if (c.gcc) paths.push_back(cache_.put("gcc", "good", "80100000_00000001.so", records_ab()));
+        if (c.tcc) paths.push_back(cache_.put("tcc", "tcc", "80100000_00000001.so", records_ab()));
+        start();
+        for (const std::string& p : paths) {
+            if (c.ahead) {
+                ASSERT_EQ(shard_load(p.c_str(), nullptr), 2) << overlay_last_message();
+            }
+        }
+        run_main();
+        EXPECT_EQ(word(kTag), c.tag) << c.what;
+        EXPECT_EQ(counts().native_dispatches, 1u) << c.what;
+        std::vector<char> ring(4096);
+        overlay_native_ring_json(ring.data(), ring.size());
+        const nlohmann::json calls = nlohmann::json::parse(ring.data());
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "0x%08X", crc_of(kCodeA));
+        EXPECT_EQ(calls["recent"], nlohmann::json::parse(std::string(R"([{"addr":"0x80101000","crc":")") + crc +
+                                                         R"(","frame":0,"seq":1,"returned":1}])"))
+            << c.what;
+        if (!c.ahead) {
+            EXPECT_EQ(overlay_last_message(), "loaded " + paths[0] + " -> 2 candidates (0 no-manifest)") << c.what;
+        }
+        for (int r = 1; r < 32; ++r) EXPECT_EQ(cpu_.r[r], interpreted.r[r]) << c.what << " r" << r;
+        EXPECT_EQ(cpu_.hi, interpreted.hi) << c.what;
+        EXPECT_EQ(cpu_.lo, interpreted.lo) << c.what;
+    }
+}
+
+TEST_F(NativeShards, AStoreIntoTheRunningFunctionBlacklistsIt) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    cpu_.r[6] = kFuncB + 8;  // its own delay slot, rewritten with the same word
+    cpu_.r[8] = 0;
+    ASSERT_EQ(request(kFuncB), 1) << overlay_last_message();
+    EXPECT_EQ(std::string(overlay_last_message()), "blacklist self-mod entry 0x80101010 (write 0x00101018)");
+    EXPECT_EQ(counts().selfmod_blacklists, 1u);
+    EXPECT_EQ(request(kFuncB), 0) << "never again";
+    EXPECT_EQ(request(kFuncA), 1) << "the other function of the shard still runs";
+}
+
+TEST_F(NativeShards, AStoreIntoAFunctionThatIsNotRunningBlacklistsNothing) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    ASSERT_EQ(request(kFuncA), 1);
+    cpu_.r[6] = kFuncA + 8;  // A's delay slot, from B
+    cpu_.r[8] = 0;
+    ASSERT_EQ(request(kFuncB), 1);
+    EXPECT_EQ(counts().selfmod_blacklists, 0u) << overlay_last_message();
+    EXPECT_EQ(request(kFuncA), 1) << "A is checked again and still matches";
+}
+
+TEST_F(NativeShards, RewrittenCodeIsCheckedOnceAndRunsWhileItMatches) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    ASSERT_EQ(request(kFuncA), 1);
+    const overlay_loader_counts loaded = counts();
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().crc_recomputes, loaded.crc_recomputes) << "an untouched candidate needs no CRC";
+
+    mem_host_write32(kFuncA, kCodeA[0]);  // the same bytes again
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().crc_recomputes, loaded.crc_recomputes + 1);
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().crc_recomputes, loaded.crc_recomputes + 1);
+
+    mem_host_write32(kFuncA, 0x00851023u);  // subu: not the compiled code
+    EXPECT_EQ(request(kFuncA), 0);
+    EXPECT_EQ(counts().valid, 1);
+    mem_host_write32(kFuncA, kCodeA[0]);
+    EXPECT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(counts().revalidations, 1u);
+    EXPECT_EQ(counts().valid, 2);
+}
+
+TEST_F(NativeShards, AnInteriorEntryWithoutALabelDeclines) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    ASSERT_EQ(request(kFuncA), 1);
+    const uint64_t ran = counts().native_dispatches;
+    EXPECT_EQ(request(kFuncA + 4), 0);
+    EXPECT_EQ(counts().native_dispatches, ran) << "the declined call is taken back";
+    EXPECT_EQ(counts().decline_calls, 1u);
+}
+
+TEST_F(NativeShards, SwitchesKeepCodeInTheInterpreter) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    overlay_probe_set(kFuncA);
+    overlay_set_native_exec(0);
+    EXPECT_EQ(request(kFuncA), 0) << "the interpreter does not even ask";
+    EXPECT_EQ(overlay_try_native_block(&cpu_, kFuncA), 0) << "the block loop asks";
+    const overlay_probe_record off = overlay_probe_result();
+    EXPECT_EQ(off.count, 1u);
+    EXPECT_EQ(off.chosen_addr, kFuncA);
+    EXPECT_EQ(off.outcome, 4) << "native execution off";
+    EXPECT_EQ(off.cands_in_range, 1);
+    overlay_set_native_exec(1);
+    EXPECT_EQ(overlay_native_block_add(kFuncA), 1);
+    EXPECT_EQ(request(kFuncA), 0);
+    EXPECT_EQ(counts().block_hits, 1u);
+    overlay_native_block_clear();
+    EXPECT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(overlay_probe_result().outcome, 2) << "ran";
+    EXPECT_EQ(overlay_probe_result().crc_matched, 1);
+    overlay_set_load_frozen(1);
+    EXPECT_EQ(overlay_load_on_demand(0x80000000u, kFuncB), 0) << "frozen";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+nlohmann::json text_of(int (*write)(uint32_t, char*, size_t), uint32_t pc) {
+    std::vector<char> text(64 * 1024);
+    write(pc, text.data(), text.size());
+    return nlohmann::json::parse(text.data());
+}
+
+TEST_F(NativeShards, TheIndexAndTheCandidatesAsTheDebugCommandsShowThem) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    const nlohmann::json lazy = text_of(overlay_lazy_candidates_at, kFuncA);
+    EXPECT_EQ(lazy["recovered_region"], "0x00100000");
+    ASSERT_EQ(lazy["entries"].size(), 2u) << "the row of pc, then the other of its page: " << lazy.dump();
+    EXPECT_EQ(lazy["entries"][1]["entry"], "0x80101010");
+    EXPECT_EQ(lazy["entries"][1]["contains"], 0);
+    EXPECT_EQ(lazy["entries"][0]["entry"], "0x80101000");
+    EXPECT_EQ(lazy["entries"][0]["file"], "80100000_00000001.so");
+    EXPECT_EQ(lazy["entries"][0]["funcs"], 2);
+    EXPECT_EQ(lazy["entries"][0]["loaded"], 0);
+    EXPECT_EQ(lazy["entries"][0]["match"], 1);
+    EXPECT_EQ(lazy["entries"][0]["contains"], 1);
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(text_of(overlay_lazy_candidates_at, kFuncA)["entries"][0]["loaded"], 1);
+    const nlohmann::json at = text_of(overlay_candidates_at, kFuncA + 4);
+    ASSERT_EQ(at.size(), 1u) << at.dump();
+    EXPECT_EQ(at[0]["addr"], "0x80101000");
+    EXPECT_EQ(at[0]["seg"], "0x80000000");
+    EXPECT_EQ(at[0]["state"], 0);
+    EXPECT_EQ(at[0]["match"], 1);
+    EXPECT_EQ(at[0]["device_touch"], 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+TEST_F(NativeShards, TheHistogramNamesTheHottestFunction) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
+    start();
+    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    cpu_.r[6] = 0x80180000u;  // B stores there
+    for (uint32_t pc : {kFuncA, kFuncB, kFuncA, kFuncA}) ASSERT_EQ(request(pc), 1);
+    uint64_t count = 0;
+    EXPECT_EQ(overlay_hottest_pc(&count), kFuncA & 0x1FFFFFFFu);
+    EXPECT_EQ(count, 3u);
+    overlay_hottest_pc(&count);
+    EXPECT_EQ(count, 0u) << "the counts start again";
+}
+
+TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    setenv("PSX_OVERLAY_FP_LOG", "1", 1);
+    start();
+    unsetenv("PSX_OVERLAY_FP_LOG");
+    run_main();
+    vt_test::TempDir dir;
+    const std::string path = dir.path() + "/fp.json";
+    const int n = overlay_fp_log_write(path.c_str());
+    const nlohmann::json log = nlohmann::json::parse(read_file(path));
+    ASSERT_EQ(int(log.size()), n);
+    ASSERT_GE(n, 1);
+    nlohmann::json call;
+    for (const auto& f : log)
+        if (f["addr"] == "0x80101000") call = f;  // main's call of A, among the block entries
+    ASSERT_TRUE(call.is_object()) << log.dump();
+    EXPECT_EQ(call["native"], 1);
+    EXPECT_EQ(call["in_regs"][4], "0x00000005");
+    EXPECT_EQ(call["out_regs"][2], "0x0000000C");
+    EXPECT_NE(call["in"], call["out"]);
+    EXPECT_EQ(overlay_fp_log_write((dir.path() + "/no/such.json").c_str()), -1);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The service table: the slots shards and the BIOS module reach by number.
+#include <gtest/gtest.h>
+
+#include "core/bios/bios_module.h"
+#include "core/dispatch/site_tables.h"
+#include "core/time/sched.h"
+#include "mods/mod_entry.h"
+#include "overlays/overlay_loader.h"
+#include "overlays/overlay_services.h"
+
+namespace {
+
+TEST(OverlayServices, SlotsHoldTheirServicesInOrder) {
+    void* const* s = overlay_service_table();
+    EXPECT_EQ(s[0], reinterpret_cast<void*>(overlay_call_guest));
+    EXPECT_EQ(s[1], reinterpret_cast<void*>(overlay_irq_check));
+    EXPECT_EQ(s[2], reinterpret_cast<void*>(overlay_irq_check_at));
+    EXPECT_EQ(s[3], reinterpret_cast<void*>(add_scaled_cycles));
+    EXPECT_EQ(s[7], nullptr);  // never filled
+    EXPECT_EQ(s[16], reinterpret_cast<void*>(overlay_decline));
+    EXPECT_EQ(s[45], reinterpret_cast<void*>(mod_pc_hooks_at_entry));
+    EXPECT_EQ(s[53], reinterpret_cast<void*>(immediate_selector_value));
+    EXPECT_EQ(s[54], reinterpret_cast<void*>(mod_pc_hook_dispatch));
+    // Data slots: a shard writes through them.
+    EXPECT_EQ(s[9], &dispatch_unwind_pending);
+    EXPECT_EQ(s[46], &last_store_pc);
+    *static_cast<uint32_t*>(s[46]) = 0x80101234u;
+    EXPECT_EQ(last_store_pc, 0x80101234u);
+    EXPECT_EQ(overlay_service_table(), s) << "refilled in place";
+}
+
+TEST(OverlayServices, DeclineIsCountedAndKept) {
+    overlay_declined = overlay_decline_state{};
+    auto decline = reinterpret_cast<void (*)(cpu_state*, uint32_t, uint32_t)>(overlay_service_table()[16]);
+    decline(nullptr, 0x80101004u, 7);
+    EXPECT_EQ(overlay_declined.flag, 1);
+    EXPECT_EQ(overlay_declined.calls, 1u);
+    EXPECT_EQ(overlay_declined.value, 0x80101004u);
+    EXPECT_EQ(overlay_declined.value2, 7u);
+    overlay_declined = overlay_decline_state{};
+}
+
+TEST(OverlayIrqChecks, RateLimitThreeLetsTheThirdAndSixthThrough) {
+    overlay_loader_reset();
+    overlay_set_irq_suppress(1, 3);
+    std::vector<int> suppressed;
+    for (int i = 0; i < 6; ++i) suppressed.push_back(overlay_irq_suppressed());
+    EXPECT_EQ(suppressed, (std::vector<int>{1, 1, 0, 1, 1, 0}));
+    overlay_set_irq_suppress(1, 0);
+    EXPECT_EQ(overlay_irq_suppressed(), 1);
+    overlay_set_irq_suppress(0, 0);
+    EXPECT_EQ(overlay_irq_suppressed(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OverlayServices, TheBiosModuleGetsTheSameTable) {
+    overlay_loader_install();
+    EXPECT_EQ(bios_module_service_table(), const_cast<const void* const*>(overlay_service_table()));
+    bios_module_use_service_table(nullptr);
+    EXPECT_NE(bios_module_service_table(), const_cast<const void* const*>(overlay_service_table()));
+}
+
+}  // namespace

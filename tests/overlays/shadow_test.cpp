@@ -1,0 +1,90 @@
+// Diff mode (PSX_OVERLAY_DIFF): the code runs interpreted for real and the shard on a
+// copy of the machine; clean comparisons let a candidate run natively after 32, a
+// divergence keeps it in the interpreter, and code that reads a device is not compared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "overlay_machine.h"
+#include "shard_build.h"
+
+namespace {
+
+using namespace overlay_test;
+using json = nlohmann::json;
+
+json shadow() {
+    std::vector<char> text(256 * 1024);
+    overlay_shadow_json(text.data(), text.size());
+    return json::parse(text.data());
+}
+
+class ShadowDiff : public OverlayMachine {
+protected:
+    explicit ShadowDiff(std::vector<uint32_t> code = kOverlayCode) : OverlayMachine(std::move(code)) {}
+    void start_diff() {
+        setenv("PSX_OVERLAY_DIFF", "1", 1);
+        start();
+        unsetenv("PSX_OVERLAY_DIFF");
+    }
+    vt_test::TempDir work_;
+};
+
+TEST_F(ShadowDiff, ThirtyTwoCleanComparisonsThenNative) {
+    run_main();
+    const cpu_state interpreted = cpu_;
+    fresh();
+    ASSERT_NE(build_shard(cache_, work_.path(), "gcc", "gcc", kOverlayCode, {"0x80101000", "0x8010100C"}), "");
+    start_diff();
+    for (int i = 0; i < 33; ++i) {
+        run_main();
+        for (int r = 1; r < 32; ++r) ASSERT_EQ(cpu_.r[r], interpreted.r[r]) << "run " << i << " r" << r;
+    }
+    const json s = shadow();
+    EXPECT_EQ(s["shadow_calls"], 32) << s.dump();
+    EXPECT_EQ(s["divergences"], 0) << s.dump();
+    EXPECT_EQ(counts().native_dispatches, 1u) << "the 33rd call runs natively";
+}
+
+TEST_F(ShadowDiff, AShardThatChangesT0DivergesAndStaysInterpreted) {
+    cache_.put("gcc", "t0", "80100000_00000001.so", records_ab());
+    start_diff();
+    run_main();
+    EXPECT_EQ(cpu_.r[8], 0u) << "the interpreted result stands";
+    const json s = shadow();
+    ASSERT_EQ(s["records"].size(), 1u) << s.dump();
+    EXPECT_EQ(s["records"][0]["kind"], 2);
+    EXPECT_EQ(s["records"][0]["index"], 8);
+    EXPECT_EQ(s["records"][0]["reg_native"], "0x00000BAD");
+    std::vector<char> text(8192);
+    overlay_shadow_detail_json(text.data(), text.size());
+    const json detail = json::parse(text.data());
+    EXPECT_EQ(detail["captured"], 1);
+    EXPECT_EQ(detail["regs"][0]["name"], "t0");
+    run_main();
+    EXPECT_EQ(shadow()["shadow_calls"], 1) << "compared once";
+    EXPECT_EQ(counts().native_dispatches, 0u) << "never native";
+}
+
+// lui t0,0x1F80; lw v0,0x1070(t0); nop; jr ra; nop: reads I_STAT.
+class DeviceShadow : public ShadowDiff {
+protected:
+    DeviceShadow() : ShadowDiff({0x3C081F80u, 0x8D021070u, 0u, 0x03E00008u, 0u}) {}
+};
+
+TEST_F(DeviceShadow, CodeThatReadsADeviceIsSkippedAndInterpreted) {
+    ASSERT_NE(build_shard(cache_, work_.path(), "gcc", "gcc", code_, {"0x80101000"}), "");
+    start_diff();
+    run_main();
+    run_main();
+    const json s = shadow();
+    EXPECT_EQ(s["skipped_device"], 2) << s.dump();
+    EXPECT_EQ(s["divergences"], 0);
+    EXPECT_EQ(s["records"], json::array());
+    EXPECT_EQ(counts().native_dispatches, 0u);
+}
+
+}  // namespace
