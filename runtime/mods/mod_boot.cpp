@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/dispatch/site_tables.h"
+#include "core/hash/checksum.h"
 #include "devices/boot/disc_fingerprint.h"
 #include "mods/hook_dispatch.h"
 #include "mods/mod_counters.h"
@@ -255,6 +257,14 @@ bool mod_save_state_content_id(std::string* text, std::string* error) {
         if (!verified) return refuse("Isolated save states require a verified content plan");
         if (text) *text = plan.fingerprint;
         break;
+    }
+    // Fixed immediates change what the code does, so a state belongs to their selection too.
+    if (immediate_table_active()) {
+        std::string data = "morvelant/fixed-immediates/v1\n" + (text ? *text : std::string()) + "\n";
+        for (uint32_t slot = 0; slot < 64; ++slot) data += std::to_string(immediate_selector_value(slot)) + ",";
+        uint8_t digest[32];
+        sha256(data.data(), data.size(), digest);
+        if (text) *text = hex_digest(digest);
     }
     return true;
 }

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/dispatch/site_tables.h"
+#include "core/hash/checksum.h"
+#include "devices/boot/disc_fingerprint.h"
 #include "mods/mod_boot.h"
 #include "mods/mod_runtime.h"
 #include "mods_fixture.h"
@@ -118,6 +121,27 @@ TEST_F(Boot, TheSaveStateScopeFollowsTheBootAndThePlan) {
     ASSERT_TRUE(mod_commit_resolution(plan, false, false, &error)) << error;
     EXPECT_TRUE(mod_save_state_content_id(&text, &error)) << error;
     EXPECT_EQ(text, std::string(64, 'c'));
+}
+
+TEST_F(Boot, FixedImmediatesInUseMakeTheScopeTheirDigest) {
+    std::string text, error;
+    ASSERT_TRUE(mod_runtime_boot(mods(), "SLUS-00001", 0, {}, &error)) << error;
+    ModResolution plan;
+    plan.ok = true;
+    ASSERT_TRUE(mod_commit_resolution(plan, false, false, &error)) << error;
+    const immediate_site site{0x1000, 0x24020001, 3, 2, {1, 2}};
+    immediate_table_set(&site, 1);
+    immediate_selector_set(3, 2);
+    EXPECT_TRUE(mod_save_state_content_id(&text, &error)) << error;
+    std::string data = "morvelant/fixed-immediates/v1\n\n";
+    for (int slot = 0; slot < 64; ++slot) data += slot == 3 ? "2," : "0,";
+    uint8_t digest[32];
+    sha256(data.data(), data.size(), digest);
+    EXPECT_EQ(text, hex_digest(digest));
+    immediate_selector_clear();
+    immediate_table_set(nullptr, 0);
+    EXPECT_TRUE(mod_save_state_content_id(&text, &error)) << error;
+    EXPECT_EQ(text, "");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The real program on the demo disc with a legacy package in <data folder>/mods: a guard
 // equal to the word at the game's entry is applied there, a wrong one is rejected, a
-// broken manifest is reported; each run ends as the stock demo does.
+// broken manifest is reported; each run ends as the stock demo does. On demo-live a slot
+// saved after the entry and loaded gets the plan again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "files.h"
 #include "program_client.h"
@@ -30,8 +33,8 @@ struct Demo {
 };
 
 // The entry PC and the four bytes the demo's program holds there.
-Demo demo() {
-    const std::string toml = vt_test::read_file(guest_file("demo.toml"));
+Demo demo(const char* game = "demo.toml") {
+    const std::string toml = vt_test::read_file(guest_file(game));
     std::smatch m;
     EXPECT_TRUE(std::regex_search(toml, m, std::regex("exe = \"([^\"]+)\"")));
     const std::string exe = vt_test::read_file(m[1]);
@@ -105,6 +108,41 @@ TEST(ModStartup, ABrokenManifestIsReportedAndTheDemoRuns) {
     const ProgramResult r = run_demo(box);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("morvelant: mod manifest ignored: "), std::string::npos) << r.err;
+}
+
+// Waits up to 30 s for text in the run's standard output.
+bool out_shows(const Sandbox& box, const std::string& text) {
+    for (int i = 0; i < 1500; ++i) {
+        if (vt_test::read_file(box.root() + "/run.out").find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(ModStartup, ASlotLoadedAfterTheEntryGetsThePlanAgain) {
+    const Demo d = demo("demo-live.toml");
+    ASSERT_EQ(d.entry_word.size(), 8u);
+    Sandbox box;
+    install(box, entry_patch(d.entry, d.entry_word));
+    const int pid = box.start({"--headless", "--bios", startup_test::boot_rom(), "--game", guest_file("demo-live.toml"),
+                               "--disc", guest_file("demo-live.cue"), "--debug-port", "0"},
+                              "run");
+    const int port = debug_test::listening_port(box, "run");
+    ASSERT_GT(port, 0) << vt_test::read_file(box.root() + "/run.err");
+    debug_test::wait_for_drawn_frame(box, port, 2);
+    EXPECT_TRUE(out_shows(box, "morvelant: applied mod plan "));
+    EXPECT_EQ(debug_test::ask_json(box, port, {"savestate", "slot=2", "op=save"})["ok"], true);
+    bool saved = false;
+    for (int i = 0; i < 1500 && !saved; ++i) {
+        for (const auto& e : fs::recursive_directory_iterator(box.user_dir()))
+            saved = saved || e.path().filename().string().find("slot02") != std::string::npos;
+        if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(debug_test::ask_json(box, port, {"savestate", "slot=2", "op=load"})["ok"], true);
+    EXPECT_TRUE(out_shows(box, "morvelant: reapplied mod plan ")) << vt_test::read_file(box.root() + "/run.out");
+    EXPECT_EQ(debug_test::debug_client(box, port, {"quit"}).exit_code, 0);
+    EXPECT_EQ(box.wait(pid, "run").exit_code, 0);
 }
 
 }  // namespace
