@@ -47,6 +47,11 @@ int platform_sdl_joystick_is_gamepad(int device_index) {
   return listed(device_index) && SDL_IsGameController(device_index) == SDL_TRUE;
 }
 
+const char* platform_sdl_joystick_name(int device_index) {
+  const char* name = listed(device_index) ? SDL_JoystickNameForIndex(device_index) : nullptr;
+  return name ? name : "";
+}
+
 void platform_sdl_joystick_guid_text(int device_index, char* out, size_t size) {
   if (out && size) out[0] = '\0';
   if (listed(device_index)) guid_text(SDL_JoystickGetDeviceGUID(device_index), out, size);

@@ -14,6 +14,8 @@ int platform_sdl_joystick_count(void);
 /* The instance id of the device at that position, -1 out of range. */
 int platform_sdl_joystick_instance(int device_index);
 int platform_sdl_joystick_is_gamepad(int device_index);
+/* The device's name as SDL reports it; "" when it has none or out of range. */
+const char* platform_sdl_joystick_name(int device_index);
 /* The GUID as 32 lower-case hex digits (needs 33 bytes); "" out of range. */
 void platform_sdl_joystick_guid_text(int device_index, char* out, size_t size);
 void platform_sdl_gamepad_guid_text(platform_sdl_gamepad* pad, char* out, size_t size);

@@ -31,6 +31,10 @@ int platform_sdl_window_has_focus(platform_sdl_window* window) {
   return window && (SDL_GetWindowFlags(native(window)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+int platform_sdl_window_minimized(platform_sdl_window* window) {
+  return window && (SDL_GetWindowFlags(native(window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void platform_sdl_window_size(platform_sdl_window* window, int* width, int* height) {
   int w = 0, h = 0;
   if (window) SDL_GetWindowSize(native(window), &w, &h);

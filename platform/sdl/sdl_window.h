@@ -13,6 +13,7 @@ int platform_sdl_window_hidden(platform_sdl_window* window);
 /* 1 when the window was made at the display's full pixel density. */
 int platform_sdl_window_high_dpi(platform_sdl_window* window);
 int platform_sdl_window_has_focus(platform_sdl_window* window);
+int platform_sdl_window_minimized(platform_sdl_window* window);
 void platform_sdl_window_size(platform_sdl_window* window, int* width, int* height);
 void platform_sdl_window_set_size(platform_sdl_window* window, int width, int height);
 void platform_sdl_window_set_title(platform_sdl_window* window, const char* title);

@@ -9,7 +9,6 @@
 
 namespace fs = std::filesystem;
 
-bool vantorque_register_geometry_profile(const std::string&) { return true; }
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }
 void vantorque_state_loaded() {}
@@ -17,10 +16,6 @@ int vantorque_save_must_wait() { return 0; }
 void vantorque_before_state_save() {}
 void vantorque_state_saved(int) {}
 bool achievements_state_load_allowed() { return true; }
-bool vantorque_skip_intro_requested() { return host_env_switch("PSX_VANTORQUE_SKIP_INTRO") == 1; }
-bool vantorque_apply_start_settings(const user_settings& settings) {
-    return settings.game.has_skip_intro && settings.game.skip_intro && !std::getenv("PSX_VANTORQUE_SKIP_INTRO");
-}
 
 int netplay_profile_allows_rollback() { return 1; }
 bool host_apply_mod_settings(bool) { return true; }

@@ -4,6 +4,7 @@
 
 #include "core/bus/mem.h"
 #include "core/bus/mem_mod.h"
+#include "game/state/identity_tags.h"
 #include "mods/state_sections.h"
 #include "state/blob_internal.h"
 #include "state/savestate_blob.h"
@@ -25,11 +26,14 @@ uint32_t fingerprint_with(uint32_t layout_tag, bool ram_8mb) {
     return fingerprint_without_sections(layout_tag, ram_8mb) ^ mod_state_sections_fingerprint();
 }
 
-// The stored value with its section component made with some choice of the optional sections.
+// The stored value with its section component made with some choice of the optional
+// sections; a known earlier build's value differs from ours by the compatibility tag.
 bool fingerprint_accepted(uint32_t stored) {
     if (stored == savestate_fingerprint()) return true;
     const uint32_t sections = stored ^ fingerprint_without_sections(identity_layout_tag(), mem_is_8mb() != 0);
-    return mod_state_sections_fingerprint_matches(sections) != 0;
+    if (mod_state_sections_fingerprint_matches(sections) != 0) return true;
+    const uint32_t compatibility = vantorque_known_identity_tag(vantorque_build_identity());
+    return compatibility != 0 && mod_state_sections_fingerprint_matches(sections ^ compatibility) != 0;
 }
 
 struct Reasons {
@@ -51,8 +55,9 @@ struct Reasons {
 
 }  // namespace
 
-// The game layer is inert: the identity tag is the default, no alternative identities.
-uint32_t identity_layout_tag() { return kIdentityLayoutDefault; }
+uint32_t identity_layout_tag() {
+    return vantorque_identity_layout_tag(vantorque_build_identity(), kIdentityLayoutDefault);
+}
 
 }  // namespace savestate_detail
 
@@ -61,7 +66,7 @@ using namespace savestate_detail;
 extern "C" {
 
 uint32_t savestate_fingerprint(void) { return fingerprint_with(identity_layout_tag(), mem_is_8mb() != 0); }
-uint32_t savestate_codegen_hash(void) { return kCodegenHash; }
+uint32_t savestate_codegen_hash(void) { return vantorque_codegen_hash_alias(kCodegenHash); }
 
 int savestate_check_header(const uint8_t* blob, size_t length, uint32_t bios_word, uint32_t entry_word,
                            char* reason, size_t reason_size) {
@@ -89,7 +94,7 @@ int savestate_check_header(const uint8_t* blob, size_t length, uint32_t bios_wor
     if (h[1] < 7 || h[1] > SAVESTATE_VERSION_PROVIDER) r.add("version=%u(want %u..%u)", h[1], 7, SAVESTATE_VERSION_PROVIDER);
     if (h[2] != bios_word) r.add("bios=%08X(want %08X)", h[2], bios_word);
     if (h[3] != entry_word) r.add("entry=%08X(want %08X)", h[3], entry_word);
-    if (h[4] != kCodegenHash) r.add("codegen_hash=%08X(want %08X)", h[4], kCodegenHash);
+    if (h[4] != savestate_codegen_hash()) r.add("codegen_hash=%08X(want %08X)", h[4], savestate_codegen_hash());
     if (h[5] != SAVESTATE_ABI_TAG) r.add("abi_tag=%d(want %d)", h[5], SAVESTATE_ABI_TAG);
     if (h[6] != SAVESTATE_CODEGEN_VERSION) r.add("codegen_ver=%u(want %u)", h[6], SAVESTATE_CODEGEN_VERSION);
     return !r.any;

@@ -13,6 +13,7 @@
 #include "core/bus/io.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/callret_watch.h"
 #include "core/interp/interp.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -69,12 +70,16 @@ TEST(PlainRuns, EndAsTheOneInstructionStepLeavesThem) {
 // the first ones with root counter interrupts falling inside runs, runs going on
 // through links gone stale (the target's words rewritten, its slot taken by another) or
 // entered from runs leaving other states, and runs gone on to through their links again
-// after their words were rewritten, by a run on the way and by the exact steps between.
+// after their words were rewritten, by a run on the way and by the exact steps between;
+// runs with HI/LO waits stalling by turns, cut short after stalls (at a device and at a
+// load turning to I_STAT), and with merging loads and stores meeting RAM and the
+// scratchpad by turns.
 TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
     static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
     const game_tables none{};
     for (const char* name : {"after_loads", "with_io", "rewrite", "mixed_last", "link_slot", "polls", "poll_turns",
-                             "far_hops", "under_irqs", "links", "link_entries", "kept_rewrites"}) {
+                             "far_hops", "under_irqs", "links", "link_entries", "kept_rewrites", "hilo_runs",
+                             "hilo_irq_turns", "merge_runs"}) {
         const uint32_t entry = guest_symbol("plain_runs.sym", name);
         ASSERT_NE(entry, 0u) << name;
         const GuestRun plain = run_exe(exe, none, entry);
@@ -85,6 +90,21 @@ TEST(PlainRuns, DecodedRunsStopWhereTheirFastFormCannotGoOn) {
         EXPECT_EQ(plain.interpreted, stepped.interpreted) << name;
         EXPECT_NE(ram_word(plain, 0x80001000), 0u) << name;
     }
+}
+
+// Register calls that close decoded runs are each recorded while the register-call watch
+// covers them (the watched call is the exact step's), and the run ends as unwatched.
+TEST(PlainRuns, WatchedRegisterCallsAreEachRecorded) {
+    static const GameExe exe = vt_test::read_guest_exe(guest_file("plain_runs.exe"));
+    const game_tables none{};
+    const uint32_t entry = guest_symbol("plain_runs.sym", "link_slot");
+    const GuestRun unwatched = run_exe(exe, none, entry);
+    callret_watch_set(entry, guest_symbol("plain_runs.sym", "link_slot_end"));
+    const GuestRun watched = run_exe(exe, none, entry);
+    const uint64_t recorded = callret_total();
+    callret_watch_set(0, 0);
+    EXPECT_EQ(recorded, 600u);
+    EXPECT_EQ(difference(unwatched, watched), "");
 }
 
 // A run's stores into its own image are noted for the code checks as the bus's stores

@@ -11,11 +11,13 @@
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/diag/gl_diag.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/present/gl_present_internal.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/queue/render_queue.h"
 #include "renderer_gl/thread/render_thread.h"
@@ -37,6 +39,10 @@ bool gl_context_ready() {
         if (!test_window) return false;
         test_context = platform_sdl_gl_context_create(test_window, error, sizeof error);
         if (!test_context) return false;
+        // Creating it made it current: a presenter's context that exists stays the one the
+        // pipeline lives on.
+        if (gl_renderer_has_context() && gl_context_make_current(gl_presenter.window, gl_presenter.context) != 0)
+            return false;
         return gl_load_entry_points() != 0;
     }();
     return ready;
@@ -176,14 +182,19 @@ void GlTest::TearDown() { renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
 
 namespace {
 
-// Each test starts with the renderer as the program started: no render thread, the
-// software table current, the settings, the backdrop knobs and the frame statistics as
-// they began, no recording in progress.
+// Each test starts with the renderer as the program started: no render thread, no
+// presenter context (a test that made one leaves its pipeline on it, which the program's
+// own context does not share), the software table current, the settings, the backdrop
+// knobs and the frame statistics as they began, no recording in progress.
 class FreshRenderer : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         static const GlSettings initial = gl_settings;
         render_thread_stop();
         render_thread_set_enabled(0);
+        if (gl_renderer_has_context()) {
+            gl_context_make_current(gl_presenter.window, gl_presenter.context);
+            gl_renderer_shutdown_context();
+        }
         renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
         gl_settings = initial;
         backdrop_settings_reset();

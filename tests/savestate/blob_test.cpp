@@ -11,6 +11,7 @@
 #include "core/bus/mem.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
+#include "game/state/identity_tags.h"
 #include "gpu/gpu.h"
 #include "state/savestate.h"
 #include "state/savestate_blob.h"
@@ -47,6 +48,23 @@ std::vector<uint8_t> with_header_word(std::vector<uint8_t> b, int word, uint32_t
     return b;
 }
 
+// The header holds the codegen hash as the build's alias, and a state of a known earlier
+// build (its fingerprint apart from ours by the compatibility tag) is read.
+TEST_F(Blobs, TheGameLayersIdentityTagsDecideWhichBuildsStatesLoad) {
+    const std::vector<uint8_t> good = capture(cpu);
+    EXPECT_EQ(get32(good, 16), vantorque_codegen_hash_alias(0x7A3C91E6u));
+    const uint32_t tag = vantorque_known_identity_tag(vantorque_build_identity());
+    ASSERT_NE(tag, 0u);
+    const uint32_t ours = get32(good, 32);
+    EXPECT_EQ(ours, savestate_fingerprint());
+    bool ok = false;
+    EXPECT_EQ(check(with_header_word(good, 8, ours ^ tag), good.size(), &ok), "");
+    EXPECT_TRUE(ok) << "an earlier build's state";
+    EXPECT_EQ(check(with_header_word(good, 8, ours ^ tag ^ 1), good.size(), &ok),
+              "enhancement_memory_layout_or_execution_profile_or_host_provider");
+    EXPECT_FALSE(ok);
+}
+
 TEST_F(Blobs, TheHeaderCheckNamesEveryReason) {
     const std::vector<uint8_t> good = capture(cpu);
     struct Case {
@@ -61,7 +79,7 @@ TEST_F(Blobs, TheHeaderCheckNamesEveryReason) {
          "magic=DEADBEEF(want 50535842),version=6(want 7..10)"},
         {"bios word", with_header_word(good, 2, 1), good.size(), "bios=00000001(want 0B105C0D)"},
         {"entry word", with_header_word(good, 3, 0x80020000), good.size(), "entry=80020000(want 80010000)"},
-        {"codegen hash", with_header_word(good, 4, 7), good.size(), "codegen_hash=00000007(want 7A3C91E6)"},
+        {"codegen hash", with_header_word(good, 4, 7), good.size(), "codegen_hash=00000007(want 5E21B0C4)"},
         {"abi tag", with_header_word(good, 5, 34), good.size(), "abi_tag=34(want 35)"},
         {"codegen version", with_header_word(good, 6, 17), good.size(), "codegen_ver=17(want 18)"},
         {"fingerprint, and nothing after it", with_header_word(with_header_word(good, 8, 0x12345678), 2, 1),

@@ -95,6 +95,11 @@ std::string case_name(const char* description) {
 
 std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }
 
+std::string masked_first_frame(const std::string& out) {
+    static const std::regex first_frame("vantorque: first frame [0-9]+\\.[0-9] s");
+    return std::regex_replace(out, first_frame, "vantorque: first frame # s");
+}
+
 std::string masked(const std::string& err) {
     static const std::regex digest("identity=[0-9a-f]{64}");
     static const std::regex folder("\nmorvelant: data folder [^\n]*\n");

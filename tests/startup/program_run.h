@@ -52,6 +52,9 @@ std::string opening_lines();
 // err with the identity digest and the data folder replaced by "#".
 std::string masked(const std::string& err);
 
+// out with the first frame's time (the run's own) replaced by "#".
+std::string masked_first_frame(const std::string& out);
+
 // out without its first line when that is the loaded game description's.
 std::string after_game_config_line(const std::string& out);
 

@@ -150,7 +150,7 @@ const ExitCase kCases[] = {
      "the early disc metadata.\n\nThis may be the wrong game or a corrupt image. The runtime will try to run it "
      "anyway.\nFATAL: boot failed: the boot ROM could not start a program from the disc: no SYSTEM.CNF in the "
      "disc's root folder (result code 6)\n",
-     demo_run_lines(boot_rom(), false)},
+     demo_run_lines(boot_rom(), false) + "vantorque: first frame # s after the start\n"},
     {"a game.toml and no disc image",
      [](Sandbox& b) {
          b.write("game.toml", game_toml());
@@ -222,7 +222,7 @@ TEST_P(StartupExit, EndsWithItsText) {
     const ProgramResult r = box.run(args);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(masked(r.err), opening_lines() + fill(c.err_tail, box));
-    EXPECT_EQ(after_game_config_line(r.out), fill(c.out, box));
+    EXPECT_EQ(masked_first_frame(after_game_config_line(r.out)), fill(c.out, box));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupExit, ::testing::ValuesIn(kCases), [](const auto& info) { return case_name(info.param.name); });

@@ -1,6 +1,7 @@
 // The real program running our boot ROM headless to its end, with the options, switches
 // and settings that shape the run.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@ std::string run_lines(const std::string& bios, const std::string& before_executi
            before_executing +
            "morvelant runtime: executing from PC=0xBFC00000\n"
            "morvelant: thread scheduler = HLE (deterministic TCB) (PSX_HLE_SCHEDULER)\n"
+           "vantorque: first frame # s after the start\n"
            "morvelant runtime: execution completed, PC=0x00000000\n";
 }
 
@@ -37,7 +39,7 @@ std::string without_slice_line(const std::string& out) {
     const size_t at = out.find("morvelant runtime: [slice diag] ");
     if (at == std::string::npos) return out + "<no slice line>";
     EXPECT_EQ(out.find('\n', at), out.size() - 1) << "the slice line is the last line";
-    return out.substr(0, at);
+    return masked_first_frame(out.substr(0, at));
 }
 
 TEST(HeadlessRun, BootRomRunsToItsEndAndLeavesTheExitTrace) {

@@ -292,10 +292,11 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
         } else {
             uint32_t next = cur + 4;
             // A run that took its branch leaves what the branch's step would have; one that
-            // took a JAL's link and slot leaves its call to be made.
-            const int32_t redirected = closing == kRunBranched ? 1
-                                       : closing == kRunCall   ? call_from_interp(cpu, cur, cpu->pc, true, &next)
-                                                               : step_inline(cpu, cur, word, &next);
+            // took a JAL's or JALR's link and slot leaves its call to be made.
+            const int32_t redirected =
+                closing == kRunBranched ? 1
+                : closing == kRunCall   ? call_from_interp(cpu, cur, cpu->pc, (word >> 26) == 3, &next)
+                                        : step_inline(cpu, cur, word, &next);
             if (I.abort_flag) {
                 I.abort_flag = false;
                 interp_load_delay_flush(cpu);

@@ -17,12 +17,13 @@ bool decode_insn(uint32_t w, Insn* x) {
     if (op == 0) {
         static const uint8_t kSpecial[64] = {
             kSll, 0, kSrl, kSra, kSllv, 0, kSrlv, kSrav, 0, 0, 0, 0, 0, 0, 0, 0,
-            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+            kMfhi, kMthi, kMflo, kMtlo, 0, 0, 0, 0, kMult, kMultu, kDiv, kDivu, 0, 0, 0, 0,
             kAdd, kAdd, kSub, kSub, kAnd, kOr, kXor, kNor, 0, 0, kSlt, kSltu, 0, 0, 0, 0,
         };
         const uint32_t f = w & 63;
         if (!plain_op(w) || (!kSpecial[f] && f != 0)) return false;
-        x->kind = rd ? kSpecial[f] : uint8_t(kNop);
+        // The HI/LO kinds act beside their register (a wait with rd 0 still waits).
+        x->kind = rd || is_hilo(kSpecial[f]) ? kSpecial[f] : uint8_t(kNop);
         return true;
     }
     x->d = uint8_t(rt);
@@ -36,26 +37,34 @@ bool decode_insn(uint32_t w, Insn* x) {
     case 15: x->kind = kLui, x->imm = zimm << 16; break;
     case 32: x->kind = kLb, x->imm = simm; return true;
     case 33: x->kind = kLh, x->imm = simm; return true;
+    case 34: x->kind = kLwl, x->imm = simm; return true;
     case 35: x->kind = kLw, x->imm = simm; return true;
+    case 38: x->kind = kLwr, x->imm = simm; return true;
     case 36: x->kind = kLbu, x->imm = simm; return true;
     case 37: x->kind = kLhu, x->imm = simm; return true;
     case 40: x->kind = kSb, x->imm = simm; return true;
     case 41: x->kind = kSh, x->imm = simm; return true;
+    case 42: x->kind = kSwl, x->imm = simm; return true;
     case 43: x->kind = kSw, x->imm = simm; return true;
+    case 46: x->kind = kSwr, x->imm = simm; return true;
     default: return false;  // the merging loads and stores, and what is not plain
     }
     if (!rt) x->kind = kNop;
     return true;
 }
 
-// A branch or jump that ends a run with its slot: the conditional branches, J, JR
-// without a link and JAL (whose call the block loop makes). imm: the target, or none
-// for JR.
+// A branch or jump that ends a run with its slot: the conditional branches, J, JR, JAL
+// and JALR linking ra (whose calls the block loop makes).
+// imm: the target, or none for JR and JALR.
 bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
     const uint32_t op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31;
     *x = Insn{kNop, 0, uint8_t(rs), uint8_t(rt), pc + 4 + (uint32_t(int32_t(int16_t(w & 0xFFFF))) << 2)};
     switch (op) {
-    case 0: x->kind = kJr; return (w & 0x1FFFFF) == 8;  // JR without other fields
+    case 0:  // without other fields
+        if ((w & 0x1FFFFF) == 8) x->kind = kJr;
+        else if ((w & 0x1FFFFF) == ((31u << 11) | 9)) x->kind = kJalr;
+        else return false;
+        return true;
     case 1:
         if (rt > 1) return false;
         x->kind = rt ? kBgez : kBltz;
@@ -73,8 +82,18 @@ bool decode_branch(uint32_t w, uint32_t pc, Insn* x) {
 }
 
 // The timing step of x, the run's k-th instruction (word w): loads the run found reading
-// the interrupt registers take their kind and the I/O access's 3 cycles.
-bool sim_insn(RunTimingSim& sim, const Run& e, Insn& x, uint32_t w, uint32_t k) {
+// the interrupt registers take their kind and the I/O access's 3 cycles. A run reading
+// those takes no HI/LO kind (its charge is made on the way). A HI/LO wait's stall runs
+// down the counter its step left: one with a counter left pending ends the run (*last),
+// which its fast form then runs down at its end.
+bool sim_insn(RunTimingSim& sim, const Run& e, Insn& x, uint32_t w, uint32_t k, bool* last) {
+    if (is_hilo(x.kind)) {
+        if (e.irq || !sim.step(insn_named_regs(w))) return false;
+        int v = 0;
+        if (is_wait(x.kind) && !sim.counter(sim.consume, &v)) return false;
+        *last = v != 0;
+        return true;
+    }
     if (!is_load(x.kind)) return sim.step(insn_named_regs(w));
     if (e.irq >> k & 1) x.t = x.kind, x.kind = kIrq;
     return sim.load(x.d, 1u << x.s, x.kind == kIrq ? 3u : RunTimingSim::kRamAccess);
@@ -97,7 +116,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     const uint8_t* ram = mem_fast_path.ram + off;
     RunTimingSim sim(cpu);
     uint32_t i = 0;
-    bool branch = false;
+    bool branch = false, ended_by_wait = false;
     for (; i < limit && !branch; ++i) {
         uint32_t w;
         std::memcpy(&w, ram + 4 * i, 4);
@@ -115,7 +134,8 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
                 break;
             }
             e.upto[i] = sim.cycles;
-            if (!sim_insn(sim, e, y, slot, i + 1)) {
+            bool last = false;
+            if (!sim_insn(sim, e, y, slot, i + 1, &last)) {
                 sim = before;
                 break;
             }
@@ -130,7 +150,8 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
             continue;
         }
         const RunTimingSim before = sim;
-        if (!sim_insn(sim, e, x, w, i)) {
+        bool last = false;
+        if (!sim_insn(sim, e, x, w, i, &last)) {
             sim = before;
             break;
         }
@@ -138,10 +159,26 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
         e.ins[i] = x;
         e.loads |= is_load(x.kind);
         e.stores |= is_store(x.kind);
+        if (last) {  // the word after it is not read
+            ended_by_wait = true;
+            ++i;
+            break;
+        }
     }
     e.branch = branch;
-    e.checked = i < limit && !branch ? i + 1 : i;
-    e.other_next = i < limit && !branch && !plain_op(e.words[i]);
+    e.checked = i < limit && !branch && !ended_by_wait ? i + 1 : i;
+    e.merges = false;
+    e.waits = 0;
+    e.stall_most = 0;
+    for (uint32_t k = 0; k < i; ++k) {
+        const uint8_t kind = e.ins[k].kind;
+        e.merges |= kind == kSwl || kind == kSwr;
+        e.waits += is_wait(kind);
+        if (is_hilo(kind) && !is_wait(kind) && kind != kMthi && kind != kMtlo) e.stall_most += DIV_LATENCY;
+    }
+    e.wait_last = i && is_wait(e.ins[i - 1].kind);
+    if (!e.waits) e.stall_most = 0;
+    e.other_next = i < limit && !branch && !ended_by_wait && !plain_op(e.words[i]);
     // No run here: its pc is noted for run_plain, which takes exact steps there unasked
     // (a stale note costs only the fast form).
     // A branch with its slot alone is one too: its step is the costly kind.
@@ -149,7 +186,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     run_none_at[run_slot(pc)] = none ? pc : 0;
     if (none) return;
     e.n = i;
-    e.ins[i] = Insn{!branch ? kEnd : e.ins[i - 2].kind == kJal ? kEndCall : kEndBranched, 0, 0, 0, 0};
+    e.ins[i] = Insn{!branch ? kEnd : is_call(e.ins[i - 2].kind) ? kEndCall : kEndBranched, 0, 0, 0, 0};
     e.entry = sim.entry;
     e.cycles = sim.cycles;
     e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
@@ -169,12 +206,12 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     // again (a held read is not the road's): that one has written only registers until
     // such a read (which counts and brings the serial port up to date): no store, and
     // nothing that may stop after the read.
-    e.loopable = branch && e.ins[i - 2].kind != kJal && !(e.irq && e.stores);
+    e.loopable = branch && !is_call(e.ins[i - 2].kind) && !(e.irq && e.stores) && !e.wait_last;
     bool read = false, wrote = false;
     e.undo = false;
     for (uint32_t k = 0; k < i && e.irq; ++k) {
         const uint8_t kind = e.ins[k].kind;
-        const bool may_stop = is_load(kind) || kind == kJr;
+        const bool may_stop = is_load(kind) || kind == kJr || kind == kJalr;
         if (read && may_stop) e.loopable = false;
         e.undo |= wrote && may_stop;
         read |= kind == kIrq;

@@ -102,23 +102,6 @@ int32_t jump_register(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t* next
     return 1;
 }
 
-void divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
-    if (b == 0) {
-        cpu->lo = (is_signed && int32_t(a) < 0) ? 1 : 0xFFFFFFFFu;
-        cpu->hi = a;
-    } else if (is_signed && a == 0x80000000u && b == 0xFFFFFFFFu) {
-        cpu->lo = 0x80000000u;
-        cpu->hi = 0;
-    } else if (is_signed) {
-        cpu->lo = uint32_t(int32_t(a) / int32_t(b));
-        cpu->hi = uint32_t(int32_t(a) % int32_t(b));
-    } else {
-        cpu->lo = a / b;
-        cpu->hi = a % b;
-    }
-    mult_set_ready_inline(cpu, DIV_LATENCY);
-}
-
 // A write to SR or CAUSE that leaves a software interrupt pending and enabled is
 // delivered at once, as a slice at the next instruction.
 int32_t software_interrupt(cpu_state* cpu, uint32_t pc) {
@@ -172,26 +155,7 @@ int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next) {
         hle_syscall(cpu);
         return cpu->pc != 0;
     case 13: report_guest_break(cpu, (w >> 6) & 0xFFFFF, pc); break;
-    case 16: mult_wait_ready_inline(cpu); set(cpu, rd, cpu->hi); break;
-    case 17: cpu->hi = s; break;
-    case 18: mult_wait_ready_inline(cpu); set(cpu, rd, cpu->lo); break;
-    case 19: cpu->lo = s; break;
-    case 24: {
-        const int64_t p = int64_t(int32_t(s)) * int64_t(int32_t(t));
-        cpu->lo = uint32_t(p);
-        cpu->hi = uint32_t(uint64_t(p) >> 32);
-        mult_set_ready_inline(cpu, mult_latency_signed_inline(s));
-        break;
-    }
-    case 25: {
-        const uint64_t p = uint64_t(s) * t;
-        cpu->lo = uint32_t(p);
-        cpu->hi = uint32_t(p >> 32);
-        mult_set_ready_inline(cpu, mult_latency_of(s));
-        break;
-    }
-    case 26: divide(cpu, s, t, true); break;
-    case 27: divide(cpu, s, t, false); break;
+    case 16: case 17: case 18: case 19: case 24: case 25: case 26: case 27: exec_hilo(cpu, w, s, t); break;
     default: break;  // unassigned function codes change nothing
     }
     return 0;

@@ -111,7 +111,11 @@ INTERP_HOT bool plain_one(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t regs
         const uint32_t rt = (w >> 16) & 31, s = r[(w >> 21) & 31];
         uint32_t v = 0;
         if (op == 0) {
-            insn_special_value(w, s, r[rt], &v);
+            if (!insn_special_value(w, s, r[rt], &v)) {
+                // A HI/LO wait may stall up to a deadline.
+                exec_hilo(cpu, w, s, r[rt]);
+                return true;
+            }
             const uint32_t rd = (w >> 11) & 31;
             if (rd) r[rd] = v;
         } else {

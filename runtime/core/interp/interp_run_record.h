@@ -17,16 +17,22 @@ constexpr uint64_t kRedecodeSpan = 1u << 16;
 enum Kind : uint8_t {
     kNop, kSll, kSrl, kSra, kSllv, kSrlv, kSrav, kAdd, kSub, kAnd, kOr, kXor, kNor, kSlt, kSltu,
     kAddi, kSlti, kSltiu, kAndi, kOri, kXori, kLui,
+    kMult, kMultu, kDiv, kDivu, kMthi, kMtlo,  // HI/LO: the issues first
+    kMfhi, kMflo,                              // the waits
     kLb, kLbu, kLh, kLhu, kLw,  // loads from here
+    kLwl, kLwr,                 // the merging ones (never kIrq)
     kIrq,                       // a load of I_STAT or I_MASK (t: its kind as a RAM load)
-    kSb, kSh, kSw,              // stores from here
-    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal,  // a run's last but one, its slot last
+    kSb, kSh, kSw, kSwl, kSwr,  // stores from here
+    kBeq, kBne, kBlez, kBgtz, kBltz, kBgez, kJ, kJr, kJal, kJalr,  // a run's last but one, its slot last
     kEnd, kEndBranched, kEndCall,  // after its last instruction: none, a branch's slot, a JAL's
 };
 constexpr bool is_load(uint8_t k) { return k >= kLb && k < kSb; }
 constexpr bool is_store(uint8_t k) { return k >= kSb && k < kBeq; }
 constexpr bool is_branch(uint8_t k) { return k >= kBeq; }
-constexpr uint32_t load_width(uint8_t k) { return k == kLw ? 4 : k >= kLh ? 2 : 1; }
+constexpr bool is_call(uint8_t k) { return k == kJal || k == kJalr; }
+constexpr bool is_hilo(uint8_t k) { return k >= kMult && k < kLb; }
+constexpr bool is_wait(uint8_t k) { return k == kMfhi || k == kMflo; }
+constexpr uint32_t load_width(uint8_t k) { return k >= kLw ? 4 : k >= kLh ? 2 : 1; }
 
 struct Insn {
     uint8_t kind, d, s, t;  // d: the register written (rd, or rt of immediates and loads)
@@ -44,6 +50,13 @@ struct Run {
     bool undo = false;        // its registers kept for a pass that stops, to be taken back
     uint8_t refusals = 0;     // by its guard in a row
     uint8_t redecodes = 0;    // for another entry state, since redecoded_from
+    bool merges = false;      // SWL or SWR: its stores read RAM first
+    // HI/LO waits: how many, the most their stalls may add (beside a wait already
+    // outstanding at its entry), and whether its last instruction is one that may run
+    // down a load's counter at its end.
+    uint8_t waits = 0;
+    bool wait_last = false;
+    uint32_t stall_most = 0;
     uint32_t irq = 0;         // the loads found reading I_STAT or I_MASK (a bit each)
     uint8_t irq_turns = 0;    // changes of those bits, since its words were read
     uint32_t noted = 0;       // executed_clears + 1 when its words' coverage bits were all set

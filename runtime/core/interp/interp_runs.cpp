@@ -12,6 +12,7 @@
 #include "core/bus/io_quiet.h"
 #include "core/bus/mem_store_fast.h"
 #include "core/cpu/guest_access.h"
+#include "core/interp/callret_watch.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_run_record.h"
 #include "core/interp/interp_run_timing.h"
@@ -50,12 +51,15 @@ INTERP_HOT bool same_words(const uint32_t* a, const uint8_t* b, uint32_t n) {
     return !diff;
 }
 
-// The end's fields and cycles, as the steps would have left them; with Fields false the
-// cycles alone (a pass after one of the same run, which left the fields as this one would).
+// The end's fields and cycles, as the steps would have left them, with the HI/LO waits'
+// stalls (`last_wait` the last instruction's, which runs down the counter it left); with
+// Fields false the cycles alone (a pass after one of the same run, which left the fields
+// as this one would).
 template <bool Fields = true>
-INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
+INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64_t stalled = 0,
+                          uint64_t last_wait = 0) {
     sched_state_t& s = sched_state;
-    s.counter += s.deferred + (e.cycles - charged);
+    s.counter += s.deferred + (e.cycles - charged) + stalled;
     s.deferred = 0;
     s.deferred_limit = 0;
     if constexpr (!Fields) return;
@@ -73,6 +77,10 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged) {
     const uint64_t v = (word_at(f + 32) & word_at(e.keep + 32)) | word_at(e.value + 32);
     std::memcpy(f + 32, &v, 8);
     if (e.lp32_entry_last) f[32] = entry_last;
+    if (e.wait_last && last_wait) {  // mult_wait_stall's run-down
+        uint8_t& c = f[f[kConsumeByte]];
+        c = last_wait >= c ? 0 : uint8_t(c - last_wait);
+    }
 }
 
 // The run's words are as decoded.
@@ -87,10 +95,18 @@ inline bool lines_loaded(Run& e, uint32_t pc) {
     return true;
 }
 
+// The most cycles the run may take: its HI/LO waits may stall for what its own issues
+// add and what was outstanding at its entry.
+inline uint64_t most_cycles(const cpu_state* cpu, const Run& e) {
+    if (!e.waits) return e.cycles;
+    const uint64_t now = sched_now_inline(), ready = cpu->mult_ready_cycle;
+    return uint64_t(e.cycles) + e.stall_most + (ready > now ? ready - now : 0);
+}
+
 // The rest of the guard: its loads' timing plain and no deadline within it.
-inline bool timing_holds(const Run& e) {
+inline bool timing_holds(const cpu_state* cpu, const Run& e) {
     const sched_state_t& s = sched_state;
-    return (!e.loads || load_timing_plain_ram) && s.counter + s.deferred + e.cycles < s.deadline;
+    return (!e.loads || load_timing_plain_ram) && s.counter + s.deferred + most_cycles(cpu, e) < s.deadline;
 }
 
 // Loads and stores may take plain RAM at all (what guest_fast_offset and the plain store
@@ -98,14 +114,22 @@ inline bool timing_holds(const Run& e) {
 inline bool memory_plain(const cpu_state* cpu, const Run& e) {
     if (!(e.loads | e.stores)) return true;
     if (!guest_fast_now()) return false;
-    return !e.stores || (cpu->write8 == mem_write8 && cpu->write16 == mem_write16 && cpu->write32 == mem_write32);
+    return !e.stores || (cpu->write8 == mem_write8 && cpu->write16 == mem_write16 && cpu->write32 == mem_write32 &&
+                         (!e.merges || cpu->read32 == mem_read32));
+}
+
+// The RAM offset of an aligned access of `width` at a that guest_fast_offset allows.
+INTERP_HOT bool ram_offset(uint32_t a, uint32_t width, uint32_t* off) {
+    const uint32_t p = a & 0x1FFFFFFFu, mask = mem_fast_path.ram_mask;
+    *off = p & mask;
+    return !((a & (width - 1)) || a >= 0xC0000000u || p >= MEM_RAM_BUFFER_SIZE || *off > mask - (width - 1));
 }
 
 // An aligned load of `width` at a that guest_fast_offset allows, into r[d] (register 0
 // stays 0: only loads may name it here, other kinds writing it are decoded as none).
 INTERP_HOT bool load(uint32_t a, uint32_t width, bool sign, uint32_t* r, uint32_t d) {
-    const uint32_t p = a & 0x1FFFFFFFu, mask = mem_fast_path.ram_mask, off = p & mask;
-    if ((a & (width - 1)) || a >= 0xC0000000u || p >= MEM_RAM_BUFFER_SIZE || off > mask - (width - 1)) return false;
+    uint32_t off;
+    if (!ram_offset(a, width, &off)) return false;
     const uint32_t w = guest_fast_load(off, width);
     r[d] = !sign ? w : width == 1 ? uint32_t(int32_t(int8_t(w))) : uint32_t(int32_t(int16_t(w)));
     r[0] = 0;
@@ -160,6 +184,10 @@ Charge pass;
 // The run run_decoded's last call took whole, if it did.
 const Run* whole = nullptr;
 
+// The stall of each HI/LO wait of the last pass (one at a time), for the steps taken
+// again where it was cut short.
+uint64_t pass_waits[kMaxRun];
+
 INTERP_HOT bool irq_value(const Insn x, uint32_t* r, uint32_t v) {
     r[x.d] = x.t == kLb ? uint32_t(int32_t(int8_t(v))) : x.t == kLh ? uint32_t(int32_t(int16_t(v))) : v;
     r[0] = 0;
@@ -201,6 +229,8 @@ void steps_before(cpu_state* cpu, const Run& e, uint32_t k) {
             ram_load_delay_inline(cpu, 0, load_width(x.kind), x.d, 1u << x.s);
         } else {
             plain_step(cpu, named_regs_of(e.words[i]));
+            // HI and LO are as the pass left them; its stalls are the time it took.
+            if (is_wait(x.kind) && pass_waits[i]) mult_wait_stall(cpu, pass_waits[i]);
         }
     }
 }
@@ -220,6 +250,7 @@ inline void note_run(Run& e) {
 // test lets in: those a writes are its end's values, those it keeps are what that test
 // compares where it does (and counter 32, where taken from the entry's last cycles, so too).
 bool end_fixes(const Run& a, const RunEntry& entry) {
+    if (a.wait_last) return false;  // its end's counter turns with its stall
     uint64_t off = 0;
     for (uint32_t i = 0; i < kDelayBytes; i += 8) {
         uint64_t m = word_at(entry.mask + i);
@@ -263,7 +294,7 @@ INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bo
         return false;
     if (e.round != kept.round && !keep_round(e, cpu, target, tables, mask)) return false;
     const sched_state_t& s = sched_state;
-    if (s.counter + s.deferred + e.cycles >= s.deadline || !lines_loaded(e, target)) return false;
+    if (s.counter + s.deferred + most_cycles(cpu, e) >= s.deadline || !lines_loaded(e, target)) return false;
     // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
     // several, a jump table's run going to several).
     bool fixed;
@@ -334,8 +365,9 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*
                                          uint32_t* got, Walk* w = nullptr) {
     static const void* const go[] = {
         &&nop, &&sll, &&srl, &&sra, &&sllv, &&srlv, &&srav, &&add, &&sub, &&and_, &&or_, &&xor_, &&nor, &&slt,
-        &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&irq,
-        &&sb, &&sh, &&sw, &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&end, &&end_branched,
+        &&sltu, &&addi, &&slti, &&sltiu, &&andi, &&ori, &&xori, &&lui, &&mult, &&multu, &&div, &&divu, &&mthi,
+        &&mtlo, &&mfhi, &&mflo, &&lb, &&lbu, &&lh, &&lhu, &&lw, &&lwl, &&lwr, &&irq, &&sb, &&sh, &&sw, &&swl, &&swr,
+        &&beq, &&bne, &&blez, &&bgtz, &&bltz, &&bgez, &&j, &&jr, &&jal, &&jalr, &&end, &&end_branched,
         &&end_call,
     };
     static_assert(sizeof go / sizeof *go == kEndCall + 1, "a label for each kind");
@@ -348,6 +380,10 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*
     // may read it.
     bool taken = true;
     uint32_t target = 0, ra = 0;
+    // The HI/LO waits' stalls so far, and the last one's; the time at the k-th
+    // instruction's end (the charge is made at the run's end, unscaled).
+    uint64_t stalled = 0, last_wait = 0;
+    const auto at = [&](const Insn* i) { return sched_now_inline() + e->upto[i - e->ins] + stalled; };
     goto *go[x->kind];
 nop: goto *go[(++x)->kind];
 sll: r[x->d] = r[x->t] << x->imm; goto *go[(++x)->kind];
@@ -376,6 +412,33 @@ lbu: if (!load(r[x->s] + x->imm, 1, false, r, x->d)) goto left; goto *go[(++x)->
 lh: if (!load(r[x->s] + x->imm, 2, true, r, x->d)) goto left; goto *go[(++x)->kind];
 lhu: if (!load(r[x->s] + x->imm, 2, false, r, x->d)) goto left; goto *go[(++x)->kind];
 lw: if (!load(r[x->s] + x->imm, 4, false, r, x->d)) goto left; goto *go[(++x)->kind];
+mult: cpu->mult_ready_cycle = at(x) + multiply(cpu, r[x->s], r[x->t], true); goto *go[(++x)->kind];
+multu: cpu->mult_ready_cycle = at(x) + multiply(cpu, r[x->s], r[x->t], false); goto *go[(++x)->kind];
+div: cpu->mult_ready_cycle = at(x) + divide(cpu, r[x->s], r[x->t], true); goto *go[(++x)->kind];
+divu: cpu->mult_ready_cycle = at(x) + divide(cpu, r[x->s], r[x->t], false); goto *go[(++x)->kind];
+mthi: cpu->hi = r[x->s]; goto *go[(++x)->kind];
+mtlo: cpu->lo = r[x->s]; goto *go[(++x)->kind];
+mfhi: mflo: {
+    // mult_wait_ready's road: the issuing instruction's own cycle covers one.
+    const uint64_t now = at(x), ready = cpu->mult_ready_cycle;
+    last_wait = 0;
+    if (ready == now + 1) cpu->mult_ready_cycle = now;
+    else if (ready > now) last_wait = ready - now;
+    stalled += last_wait;
+    pass_waits[x - e->ins] = last_wait;
+    r[x->d] = x->kind == kMfhi ? cpu->hi : cpu->lo;
+    r[0] = 0;
+    goto *go[(++x)->kind];
+}
+lwl: lwr: {
+    const uint32_t a = r[x->s] + x->imm;
+    uint32_t off;
+    if (!ram_offset(a & ~3u, 4, &off)) goto left;
+    const uint32_t m = guest_fast_load(off, 4);
+    r[x->d] = x->kind == kLwl ? guest_merge_lwl(r[x->d], m, a) : guest_merge_lwr(r[x->d], m, a);
+    r[0] = 0;
+    goto *go[(++x)->kind];
+}
 irq:
     if constexpr (Irq) {
         if (irq_load<Held>(*e, *x, r, r[x->s] + x->imm, uint32_t(x - e->ins))) goto *go[(++x)->kind];
@@ -384,6 +447,15 @@ irq:
 sb: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t] & 0xFF, 1)) goto left; goto stored;
 sh: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t] & 0xFFFF, 2)) goto left; goto stored;
 sw: if (!store<Linked>(*e, r[x->s] + x->imm, r[x->t], 4)) goto left; goto stored;
+swl: swr: {
+    const uint32_t a = r[x->s] + x->imm;
+    uint32_t off;
+    if (!ram_offset(a & ~3u, 4, &off)) goto left;
+    const uint32_t m = guest_fast_load(off, 4);
+    const uint32_t v = x->kind == kSwl ? guest_merge_swl(m, r[x->t], a) : guest_merge_swr(m, r[x->t], a);
+    if (!store<Linked>(*e, a & ~3u, v, 4)) goto left;
+    goto stored;
+}
 stored: last_store_pc = e->pc + 4 * uint32_t(x - e->ins); goto *go[(++x)->kind];
 beq: taken = r[x->s] == r[x->t], target = x->imm; goto *go[(++x)->kind];
 bne: taken = r[x->s] != r[x->t], target = x->imm; goto *go[(++x)->kind];
@@ -397,9 +469,18 @@ jr:
     target = r[x->s];
     if (target & 3) goto left;  // the address error is the exact step's
     goto *go[(++x)->kind];
+jalr: {
+    // The target read before the link; a call the register-call watch records is the
+    // exact step's.
+    const uint32_t at_pc = e->pc + 4 * uint32_t(x - e->ins);
+    target = r[x->s];
+    if ((target & 3) || callret_watched(at_pc)) goto left;
+    ra = r[31], r[31] = at_pc + 8;
+    goto *go[(++x)->kind];
+}
 end: {
     const uint32_t n = uint32_t(x - e->ins);
-    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0, stalled, last_wait);
     note_run(*e);
     I.c.insns_run += n;
     *how = e->other_next ? kRunOther : kRunMore;
@@ -408,13 +489,13 @@ end: {
 end_branched: {
     const uint32_t n = uint32_t(x - e->ins);
     cpu->pc = taken ? target : e->pc + 4 * n;
-    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0, stalled, last_wait);
     note_run(*e);
     I.c.insns_run += n;
     if constexpr (Linked) {
         Run* next;
         if (e->cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
-            e = next, x = e->ins, taken = true;
+            e = next, x = e->ins, taken = true, stalled = last_wait = 0;
             goto *go[x->kind];
         }
     }
@@ -424,14 +505,14 @@ end_branched: {
 end_call: {
     const uint32_t n = uint32_t(x - e->ins);
     cpu->pc = target;
-    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0);
+    apply_end<Fields>(cpu, *e, Irq ? pass.charged : 0, stalled, last_wait);
     note_run(*e);
     // The call is the block loop's, and so is the JAL's count after it.
     I.c.insns_run += n - 1;
     if constexpr (Linked) {
         Run* next;
         if (e->cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
-            e = next, x = e->ins, taken = true;
+            e = next, x = e->ins, taken = true, stalled = last_wait = 0;
             goto *go[x->kind];
         }
     }
@@ -443,7 +524,7 @@ left: {
     uint32_t i = uint32_t(x - e->ins);
     if (e->branch && i == e->n - 1) {
         --i;
-        if (e->ins[i].kind == kJal) r[31] = ra;
+        if (is_call(e->ins[i].kind)) r[31] = ra;
     }
     return *got = i, false;
 }
@@ -465,7 +546,7 @@ __attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint3
         sched_state.deferred_limit = pass.limit;
     }
     uint32_t most = i;
-    if (const Insn x = e.ins[i]; is_load(x.kind)) {
+    if (const Insn x = e.ins[i]; is_load(x.kind) && x.kind != kLwl && x.kind != kLwr) {
         const uint8_t kind = x.kind == kIrq ? x.t : x.kind;
         const bool irq = io_irq_load(cpu, r[x.s] + x.imm, load_width(kind));
         if (irq != bool(e.irq >> i & 1) && e.irq_turns < kIrqTurns) {
@@ -474,8 +555,11 @@ __attribute__((noinline, cold)) uint32_t cut_short(cpu_state* cpu, Run& e, uint3
         }
         if (irq && (e.irq >> i & 1)) most = kMaxRun;
     }
+    // The steps of the run as the fast form took it: its decode for the new verdict may
+    // end sooner (a run reading I_STAT takes no HI/LO kind).
+    const Run taken = e;
     decode(e, cpu, pc, off, most);
-    steps_before(cpu, e, i);
+    steps_before(cpu, taken, i);
     I.c.insns_run += i;
     *how = i ? kRunLeft : kRunRefused;
     return i;
@@ -545,7 +629,7 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
     const uint32_t op = e.words[0] >> 26;
     if (via && !e.irq && (op < 32 || (op <= 37 && op != 34))) note_road(e, via);
     *how = kRunRefused;
-    if (!timing_holds(e) || !(stands || lines_loaded(e, pc)) || !memory_plain(cpu, e)) {
+    if (!timing_holds(cpu, e) || !(stands || lines_loaded(e, pc)) || !memory_plain(cpu, e)) {
         // One its guard keeps refusing (a load always pending as it starts) is noted as
         // none, so the exact steps take it unasked until it is decoded again.
         if (++e.refusals >= kColdRefusals) run_none_at[run_slot(pc)] = pc;
@@ -574,9 +658,9 @@ __attribute__((flatten)) uint32_t run_links(cpu_state* cpu, const BlockRoad& roa
 
 // Room for a pass of the run e at pc: within the block's count, the stretch's stop and
 // the deadline.
-inline bool pass_fits(const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
+inline bool pass_fits(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
     return road.n + count < INTERP_GUARD_LIMIT && road_stop(road, pc, count) - pc >= 4 * e.n &&
-           timing_holds(e);
+           timing_holds(cpu, e);
 }
 
 // run_plain's test of the word its road goes on at, where the run e at pc starts; it
@@ -602,7 +686,7 @@ inline bool store_first(const Run& e) { return is_store(e.ins[0].kind); }
 // asked again.
 INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
     return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.cycles &&
-           pass_fits(e, road, pc, count) && (!store_first(e) || word_opens(cpu, e, pc));
+           pass_fits(cpu, e, road, pc, count) && (!store_first(e) || word_opens(cpu, e, pc));
 }
 
 // The passes from here on, this one first, that pass_again would let go one after
@@ -612,7 +696,7 @@ INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& 
 // one, the counter by the run's cycles (nothing deferred after a pass), the block's count
 // by step; the rest stands, but a first store's registers.
 uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
-    if (slice_quiet.passes_one_by_one || sched_state.deferred || store_first(e)) return 1;
+    if (slice_quiet.passes_one_by_one || sched_state.deferred || store_first(e) || e.waits) return 1;
     // at least this one: the test let it go
     uint64_t k = sched_quiet_passes(sched_state.counter + e.cycles, e.cycles);
     if (step) {
@@ -658,7 +742,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
             }
             // run_plain's next stretch at pc, going straight into this run's fast form with
             // its words and lines as the last pass found them (run_decoded's `again`).
-            if (!word_opens(cpu, e, pc) || !stretch_opens(pc) || run_none(pc) || !pass_fits(e, road, pc, count) ||
+            if (!word_opens(cpu, e, pc) || !stretch_opens(pc) || run_none(pc) || !pass_fits(cpu, e, road, pc, count) ||
                 !memory_plain(cpu, e))
                 return *followed = 1, added;
         }

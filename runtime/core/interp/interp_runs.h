@@ -11,7 +11,7 @@ struct BlockRoad;
 
 // How a decoded run ended: at its end with a word of no plain kind next, or one that
 // may start another run, or with its branch and slot (cpu->pc set: the block loop's
-// step after a branch is next), or with a JAL's link and slot (cpu->pc the callee: the
+// step after a branch is next), or with a call's link and slot (JAL, JALR) (cpu->pc the callee: the
 // block loop makes the call and counts the JAL); at an instruction the fast form cannot take (the steps before
 // it taken exactly: that one is the exact step's, and the run is cut there from now on);
 // refused by its guard (the exact step may take the next one and try again); or none

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/bus/mem_hooks.h"
+#include "core/cpu/cpu_timing.h"
 #include "core/cpu/insn_decode.h"
 #include "core/cpu/timing_inline.h"
 #include "core/dispatch/site_tables.h"
@@ -22,13 +23,14 @@
 
 namespace interp_detail {
 
-// The kinds a run of plain code may take (interp_plain): SPECIAL shifts and ALU
-// functions, the immediate ALU instructions and LUI, loads and stores.
+// The kinds a run of plain code may take (interp_plain): SPECIAL shifts, ALU functions
+// and the HI/LO ones, the immediate ALU instructions and LUI, loads and stores.
 INTERP_HOT bool plain_op(uint32_t w) {
     const uint32_t op = w >> 26;
     if (op == 0) {
         const uint32_t f = w & 63;
-        return !(f == 1 || f == 5 || (f >= 8 && f < 32) || (f > 39 && f != 42 && f != 43));
+        return !(f == 1 || f == 5 || (f >= 8 && f < 16) || (f >= 20 && f < 24) || (f >= 28 && f < 32) ||
+                 (f > 39 && f != 42 && f != 43));
     }
     if (op >= 32) return op != 39 && op != 44 && op != 45 && op <= 46;
     return op >= 8 && op <= 15;
@@ -46,6 +48,45 @@ INTERP_HOT uint32_t named_regs_of(uint32_t w) {
     DecodedWord& d = decoded_words[(w ^ (w >> 10) ^ (w >> 20)) & 1023];
     if (d.word != w) d = decode_word(w);
     return d.regs;
+}
+
+// MULT, MULTU, DIV, DIVU, MFHI, MFLO, MTHI and MTLO (SPECIAL functions 16-19, 24-27)
+// after their timing step; s and t the values of rs and rt.
+// The products and quotients into HI and LO; the latency until they are ready.
+INTERP_HOT uint32_t multiply(cpu_state* cpu, uint32_t s, uint32_t t, bool is_signed) {
+    const uint64_t p = is_signed ? uint64_t(int64_t(int32_t(s)) * int64_t(int32_t(t))) : uint64_t(s) * t;
+    cpu->lo = uint32_t(p);
+    cpu->hi = uint32_t(p >> 32);
+    return is_signed ? mult_latency_signed_inline(s) : mult_latency_of(s);
+}
+INTERP_HOT uint32_t divide(cpu_state* cpu, uint32_t a, uint32_t b, bool is_signed) {
+    if (b == 0) {
+        cpu->lo = (is_signed && int32_t(a) < 0) ? 1 : 0xFFFFFFFFu;
+        cpu->hi = a;
+    } else if (is_signed && a == 0x80000000u && b == 0xFFFFFFFFu) {
+        cpu->lo = 0x80000000u;
+        cpu->hi = 0;
+    } else if (is_signed) {
+        cpu->lo = uint32_t(int32_t(a) / int32_t(b));
+        cpu->hi = uint32_t(int32_t(a) % int32_t(b));
+    } else {
+        cpu->lo = a / b;
+        cpu->hi = a % b;
+    }
+    return DIV_LATENCY;
+}
+// MULT, MULTU, DIV, DIVU, MFHI, MFLO, MTHI and MTLO (SPECIAL functions 16-19, 24-27)
+// after their timing step; s and t the values of rs and rt.
+INTERP_HOT void exec_hilo(cpu_state* cpu, uint32_t w, uint32_t s, uint32_t t) {
+    const uint32_t rd = (w >> 11) & 31;
+    switch (w & 63) {
+    case 16: mult_wait_ready_inline(cpu); if (rd) cpu->r[rd] = cpu->hi; break;
+    case 17: cpu->hi = s; break;
+    case 18: mult_wait_ready_inline(cpu); if (rd) cpu->r[rd] = cpu->lo; break;
+    case 19: cpu->lo = s; break;
+    case 24: case 25: mult_set_ready_inline(cpu, multiply(cpu, s, t, (w & 1) == 0)); break;
+    default: mult_set_ready_inline(cpu, divide(cpu, s, t, (w & 1) == 0)); break;
+    }
 }
 
 int32_t exec_special(cpu_state* cpu, uint32_t pc, uint32_t w, uint32_t* next);

@@ -46,6 +46,7 @@ bool silenced() { return o.muted || (o.mute_background && !o.focused); }
 
 void run_filter(int16_t* frames, uint32_t m) {
     if (o.filter) o.filter(frames, m, 44100);
+    else vantorque_audio_out(frames, m, 44100);
 }
 
 void deliver(int16_t* frames, uint32_t m) {

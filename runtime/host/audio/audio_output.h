@@ -16,7 +16,10 @@ struct audio_spu_source {
     void (*clear)(void);
 };
 void audio_set_spu_source(const audio_spu_source* source);
-/* The game layer's filter of a block (frames, count, rate); null: none. */
+/* The game layer's entry for every block taken from the SPU (frames, count, rate),
+ * before the fades, mute and volume. */
+extern "C" void vantorque_audio_out(int16_t* frames, uint32_t count, int32_t rate);
+/* A filter in its place (tests); null puts the game layer's back. */
 void audio_set_filter(void (*filter)(int16_t* frames, uint32_t count, int32_t rate));
 
 bool audio_legacy_enabled(void);

@@ -28,6 +28,7 @@
 #include "host/dynres/dynres_feed.h"
 #include "host/frame/fast_forward.h"
 #include "host/frame/front_end_state.h"
+#include "host/frame/frame_hooks.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
@@ -390,10 +391,11 @@ void run_host_frame() {
     // The game layer's request runs fast forward as the held key does.
     const bool fast_forward = !state.headless && (fast_forward_requested() || host_fast_forward_requested());
     if (!replaying()) call(neighbours.audio_frame_push, movie, turbo || (accelerating && state.turbo_loads));
+    host_run_frame_hooks();
     state.fast_forward = accelerating || movie || turbo || fast_forward;
     host_fps_readout(state.frame);
     update_display_aspect();
-    if (state.headless || turbo) return;
+    if (state.headless || turbo || host_present_skipped()) return;
 
     sync_to_host_refresh(false, false);
     host_pacing_period& pacing = host_pacing();

@@ -1,6 +1,7 @@
 // The BIOS plan's requests: the kernel-call tier, keeping the intro and the boot skip,
 // each from its PSX_ switch when set, else as the game description and the settings
 // resolved it; the anchors from the selected backend's descriptor.
+#include "game/glue/start_settings.h"
 #include "host/standins.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"

@@ -15,6 +15,8 @@
 #include "host/host_messages.h"
 #include "host/host_services.h"
 #include "host/regional/regional_catalog.h"
+#include "game/profile/geometry_profile.h"
+#include "game/glue/start_settings.h"
 #include "host/standins.h"
 #include "host/startup/mod_arming.h"
 #include "host/startup/startup_state.h"
@@ -133,7 +135,7 @@ int startup_configure(startup_state& s) {
             std::fprintf(stderr, "morvelant: failed to load --game %s: %s\n", s.game_toml.string().c_str(), e.what());
             return 1;
         }
-        if (!vantorque_register_geometry_profile(s.game->id)) return 1;
+        if (!vantorque_register_geometry_profile(s.game->id.data(), s.game->id.size())) return 1;
         report_game_values(*s.game);
         apply_game(s);
         std::printf("morvelant: loaded game config %s (%s, %s)\n", s.game_toml.string().c_str(), s.game->name.c_str(),

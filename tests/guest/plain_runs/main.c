@@ -11,6 +11,8 @@ extern void with_io(volatile unsigned* out);
 extern void rewrite(volatile unsigned* out);
 extern void irq_polls(volatile unsigned* out);
 extern void count_polls(volatile unsigned* out, volatile unsigned* count);
+extern void hilo_runs(volatile unsigned* out);
+extern void merge_runs(volatile unsigned* out);
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
@@ -29,6 +31,7 @@ void under_irqs(volatile unsigned* out) {
     while (REG32(BOOT_RESULTS + BOOT_TIMERS_OFF) < 150) {
         after_loads(out + 8);
         with_io(out + 16);
+        hilo_runs(out + 24);
     }
     set_sr(0x00400000);
     REG32(I_MASK) = 0;

@@ -160,14 +160,15 @@ mixed_last:
     jr      $ra
     sw      $t1, 4($a0)
 
-# Runs closed by JALs whose slots read the link each has just written (the other's
-# until then), and by the callee's JR.
+# Runs closed by JALs and JALRs (through a table of two callees) whose slots read the
+# link each has just written (the other's until then), and by the callee's JR.
     .globl link_slot
 link_slot:
     addiu   $sp, $sp, -8
     sw      $ra, 4($sp)
     li      $t9, 300
     move    $v0, $zero
+    la      $t8, 4f
 1:  addiu   $t0, $t9, 5
     xor     $v0, $v0, $t0
     sll     $t1, $v0, 2
@@ -178,14 +179,32 @@ link_slot:
     sll     $t1, $v0, 1
     jal     2f
     addu    $t3, $ra, $t1
+    andi    $t0, $t9, 4
+    addu    $t0, $t8, $t0
+    lw      $t5, 0($t0)
+    xor     $v0, $v0, $t9
+    jalr    $t5
+    addu    $t3, $ra, $t1
+    la      $t5, 3f
+    addiu   $t4, $t9, 1
+    jalr    $t5
+    srl     $t6, $ra, 2
     addiu   $t9, $t9, -1
     bnez    $t9, 1b
-    nop
+    addu    $v0, $v0, $t6
     sw      $v0, 0($a0)
     lw      $ra, 4($sp)
     addiu   $sp, $sp, 8
     jr      $ra
     sw      $t3, 4($a0)
+3:  addu    $v0, $v0, $t4
+    jr      $ra
+    nop
+4:  .word   2f, 5f
+5:  jr      $ra
+    addu    $v0, $v0, $t3
+    .globl link_slot_end
+link_slot_end:
 2:  srl     $t2, $t3, 3
     xor     $v0, $v0, $t2
     jr      $ra
@@ -533,3 +552,167 @@ image_stores:
 image_words:
     .space  2048
 
+
+# Four words from \base on (t0 left holding the last).
+    .macro words4 base, w0, w1, w2, w3
+    li      $t0, \w0
+    sw      $t0, 0(\base)
+    li      $t0, \w1
+    sw      $t0, 4(\base)
+    li      $t0, \w2
+    sw      $t0, 8(\base)
+    li      $t0, \w3
+    sw      $t0, 12(\base)
+    .endm
+
+# HI/LO in runs: a wait right after a load, its stall running the load's counter down
+# by what the multiplier's magnitude gives (7, 10 or 14 cycles by turns), so the run
+# after it is entered from several states; an issue before a branch waited for in the
+# run at its target; waits in a slot and into register 0; MTHI/MTLO; DIV of the most
+# negative word by -1 and DIVU by zero; root counter 0's count read after stalls in a
+# run's middle (the fast form leaves there and the steps before are taken again); and a
+# loop on itself with its wait in the middle.
+    .globl hilo_runs
+hilo_runs:
+    li      $t9, 300
+    move    $v0, $zero
+    addiu   $t8, $a0, 64
+    lui     $t7, 0x1F80
+    ori     $t7, $t7, 0x1100
+    words4  $t8, 0x7FF, 0xFFFFF, 0x7FFFFFFF, -0x100000
+1:  andi    $t0, $t9, 12
+    addu    $t0, $t0, $t8
+    lw      $t1, 0($t0)
+    lh      $t2, 2($t8)
+    mult    $t1, $t9
+    lh      $t3, 6($t8)
+    mflo    $t4
+    addu    $v0, $v0, $t4
+    sll     $t5, $v0, 3
+    xor     $v0, $v0, $t5
+    addu    $v0, $v0, $t3
+    mfhi    $t5
+    addu    $v0, $v0, $t5
+    multu   $t1, $v0
+    addiu   $t6, $t9, 3
+    xor     $v0, $v0, $t2
+    bnez    $t6, 2f
+    mflo    $t6
+    nop
+2:  div     $zero, $v0, $t9
+    addu    $v0, $v0, $t6
+    mfhi    $zero
+    mflo    $t4
+    lw      $t5, 0($t7)
+    addu    $v0, $v0, $t4
+    addu    $v0, $v0, $t5
+    divu    $zero, $v0, $zero
+    mthi    $t3
+    mflo    $t2
+    mfhi    $t3
+    xor     $v0, $v0, $t2
+    addu    $v0, $v0, $t3
+    mult    $t1, $t2
+    beqz    $zero, 3f
+    addiu   $t0, $t0, 1
+3:  mflo    $t0
+    addu    $v0, $v0, $t0
+    lui     $t0, 0x8000
+    li      $t1, -1
+    div     $zero, $t0, $t1
+    mtlo    $t9
+    mflo    $t2
+    addu    $v0, $v0, $t2
+    mfhi    $t3
+    xor     $v0, $v0, $t3
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    li      $t9, 200
+4:  mult    $v0, $t9
+    addiu   $t9, $t9, -1
+    mflo    $t0
+    bnez    $t9, 4b
+    addu    $v0, $t0, $t9
+    sw      $t5, 4($a0)
+    ori     $v0, $v0, 1
+    jr      $ra
+    sw      $v0, 0($a0)
+
+# LWL/LWR and SWL/SWR at every offset in runs: a merging load right after an aligned
+# load of its register, merging stores into the word a later load reads, and merges
+# whose base takes turns between RAM and the scratchpad (the fast form leaves there).
+    .globl merge_runs
+merge_runs:
+    li      $t9, 203
+    move    $v0, $zero
+    addiu   $t8, $a0, 64
+    lui     $t7, 0x1F80
+    words4  $t8, 0x11223344, 0x55667788, 0x99AABBCC, 0x99AABBCC
+    sw      $t0, 0($t7)
+    sw      $t9, 4($t7)
+1:  andi    $t0, $t9, 3
+    addu    $t1, $t8, $t0
+    lw      $t3, 4($t8)
+    lwl     $t3, 2($t1)
+    xor     $v0, $v0, $t3
+    lwr     $t2, 0($t1)
+    lwl     $t2, 3($t1)
+    addu    $v0, $v0, $t2
+    swl     $v0, 5($t1)
+    swr     $v0, 9($t1)
+    sll     $t5, $v0, 1
+    lw      $t4, 8($t8)
+    addu    $v0, $t5, $t4
+    andi    $t4, $t9, 4
+    beqz    $t4, 2f
+    move    $t5, $t8
+    move    $t5, $t7
+2:  swl     $v0, 1($t5)
+    addiu   $t6, $t9, 7
+    lwr     $t6, 2($t5)
+    swr     $t6, 7($t5)
+    addu    $v0, $v0, $t6
+    lwl     $t6, 6($t5)
+    xor     $v0, $v0, $t6
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    lw      $t0, 0($t7)
+    lw      $t1, 4($t7)
+    xor     $v0, $v0, $t0
+    addu    $v0, $v0, $t1
+    sw      $v0, 0($a0)
+    jr      $ra
+    sw      $t3, 4($a0)
+
+# A run with a HI/LO wait (for an issue before it) before a load whose base takes turns
+# between RAM and I_STAT: the load found reading I_STAT cuts the run after the stall.
+    .globl hilo_irq_turns
+hilo_irq_turns:
+    li      $t1, 0x12345
+    addiu   $t7, $a0, 64
+    li      $t9, 200
+    sw      $t9, 0($t7)
+    lui     $t8, 0x1F80
+    ori     $t8, $t8, 0x1070
+    move    $v0, $zero
+1:  mult    $t1, $t9
+    andi    $t0, $t9, 8
+    beqz    $t0, 2f
+    move    $t6, $t7
+    move    $t6, $t8
+2:  addiu   $t2, $t9, 5
+    sll     $t5, $t2, 2
+    xor     $v0, $v0, $t5
+    mflo    $t3
+    addu    $v0, $v0, $t3
+    lhu     $t4, 0($t6)
+    xor     $v0, $v0, $t2
+    addu    $v0, $v0, $t4
+    addiu   $t9, $t9, -1
+    bnez    $t9, 1b
+    nop
+    ori     $v0, $v0, 1
+    jr      $ra
+    sw      $v0, 0($a0)

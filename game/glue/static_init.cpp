@@ -1,0 +1,25 @@
+// The game layer's one set-up before main, in start-up's order: the wait for a game being
+// restarted, then the run diagnostics (whose frame hook prints the first-frame line the
+// launcher waits for).
+#include "game/diagnostics/run_diagnostics.h"
+#include "game/glue/restart.h"
+#include "host/frame/frame_hooks.h"
+#include "platform/clock.h"
+
+namespace {
+
+void diagnostics_setup() {
+    namespace d = vantorque::diagnostics;
+    d::run().set_program_start(double(platform_monotonic_ns()) / 1e9);
+    if (d::environment_switch() >= 0) d::apply_logging_setting(false);
+    host_add_frame_hook(d::on_host_frame);
+}
+
+struct GameLayerSetup {
+    GameLayerSetup() {
+        vantorque::restart::wait_for_previous();
+        diagnostics_setup();
+    }
+} setup;
+
+}  // namespace

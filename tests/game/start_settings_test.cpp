@@ -1,0 +1,56 @@
+// The start settings the game layer applies, and the intro skip that the environment
+// decides over the settings file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "config/settings/settings_record.h"
+#include "game/audio/bass_cut.h"
+#include "game/diagnostics/run_diagnostics.h"
+#include "game/glue/start_settings.h"
+
+namespace {
+
+TEST(StartSettings, TheEnvironmentDecidesTheIntroSkipEitherWay) {
+    struct Case {
+        const char* value;  // null: unset
+        bool setting;
+        bool applied, requested;
+    };
+    const Case cases[] = {
+        {"0", true, false, false}, {"1", false, false, true}, {nullptr, true, true, false},
+        {nullptr, false, false, false}, {"", true, false, false}, {"yes", true, false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.value) setenv("PSX_VANTORQUE_SKIP_INTRO", c.value, 1);
+        else unsetenv("PSX_VANTORQUE_SKIP_INTRO");
+        user_settings s;
+        s.game.has_skip_intro = true;
+        s.game.skip_intro = c.setting;
+        const std::string what = std::string(c.value ? c.value : "unset") + (c.setting ? ", on" : ", off");
+        EXPECT_EQ(vantorque_apply_start_settings(s), c.applied) << what;
+        EXPECT_EQ(vantorque_skip_intro_requested(), c.requested) << what;
+    }
+    unsetenv("PSX_VANTORQUE_SKIP_INTRO");
+}
+
+TEST(StartSettings, BassCutAndDetailedLoggingComeFromTheSettings) {
+    unsetenv("PSX_VANTORQUE_DETAILED_LOGGING");
+    user_settings s;
+    vantorque_apply_start_settings(s);
+    EXPECT_EQ(vantorque::audio::bass_cut_level(), 1) << "absent: reduced";
+    EXPECT_FALSE(vantorque::diagnostics::detailed_logging_on());
+    s.game.has_bass_cut = true;
+    s.game.bass_cut = 0;
+    s.game.has_detailed_logging = s.game.detailed_logging = true;
+    vantorque_apply_start_settings(s);
+    EXPECT_EQ(vantorque::audio::bass_cut_level(), 0);
+    EXPECT_TRUE(vantorque::diagnostics::detailed_logging_on());
+    setenv("PSX_VANTORQUE_DETAILED_LOGGING", "0", 1);
+    vantorque_apply_start_settings(s);
+    EXPECT_FALSE(vantorque::diagnostics::detailed_logging_on());
+    unsetenv("PSX_VANTORQUE_DETAILED_LOGGING");
+    vantorque::audio::set_bass_cut(0);
+}
+
+}  // namespace
