@@ -14,6 +14,7 @@
 #include "host/picture/movie_filter.h"
 #include "host/session/load_receipt.h"
 #include "host/standins.h"
+#include "mods/mod_patches.h"
 #include "renderer_gl/diag/gl_default_queries.h"
 #include "renderer_gl/present/gl_present.h"
 
@@ -55,7 +56,7 @@ void host_after_state_load() {
         host_apply_widescreen_state(true);
     }
     host_mouse_release();
-    mods_reapply_patches();
+    mod_reapply_after_restore();
     dynres_settle(2.0);
     vantorque_state_loaded();
     host_smooth_60fps_reset();

@@ -17,13 +17,8 @@ void vantorque_before_state_save() {}
 void vantorque_state_saved(int) {}
 bool achievements_state_load_allowed() { return true; }
 
-bool mods_prepare(std::string*) { return true; }
-bool mods_apply_plan(std::string*) { return true; }
-void mods_reapply_patches() {}
-void mods_shutdown() {}
 int netplay_profile_allows_rollback() { return 1; }
 bool host_apply_mod_settings(bool) { return true; }
-fs::path mods_private_cache_disc() { return {}; }
 void mod_plugin_host_requests_get(plugin_host_requests* out) {
     if (out) *out = plugin_host_requests{};
 }

@@ -22,21 +22,13 @@ void vantorque_state_saved(int success);
 /* The achievements layer's answer: without one every load is allowed. */
 bool achievements_state_load_allowed();
 
-/* Mods: preparation (false with a reason), the plan, the host settings it selects. */
-bool mods_prepare(std::string* error);
-bool mods_apply_plan(std::string* error);
+/* The host settings the mod plan selects. */
 bool host_apply_mod_settings(bool netplay);
-/* The mod plan's patches again after a state load; none without a mod runtime. */
-void mods_reapply_patches();
-/* The mod runtime's end when a run returns to the front end. */
-void mods_shutdown();
 /* 1 when no title netplay profile is active or it allows rollback: none is registered
  * without the mod runtime's title profiles. */
 int netplay_profile_allows_rollback();
 /* The host requests the built-in feature plugins posted: none without a mod runtime. */
 struct plugin_host_requests;
 void mod_plugin_host_requests_get(plugin_host_requests* out);
-/* The private mod cache disc, empty when the mod runtime has none. */
-std::filesystem::path mods_private_cache_disc();
 
 #endif

@@ -3,20 +3,60 @@
 // own-view flag; and the runner every mod callback goes through.
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/cpu/cpu_state.h"
 #include "mods/mod_plan.h"
+#include "mods/packages/mod_package_manager.h"
 
 namespace MorvelantV4 {
 
+// Sectors a plan supplies in place of the image. Nothing in this build fills them; the
+// disc services read them as the CD-ROM code expects.
+struct ModAppendedRange {
+    uint32_t first_lba = 0;
+    uint32_t count = 0;
+    const uint8_t* sectors = nullptr;  // 2336-byte Mode 2 sectors
+};
+struct ModOverlayBuffer {
+    uint64_t position = 0;  // in the 2048-byte user-data space
+    std::vector<uint8_t> bytes;
+};
+struct ModLayoutEntry {
+    uint32_t first_lba = 0;
+    uint32_t count = 0;
+    uint32_t source_lba = 0;
+    const uint8_t* sectors = nullptr;  // 2352-byte sectors, or null: read source_lba on
+};
+using ModSectorIndex = std::map<uint32_t, std::vector<size_t>>;
+
 struct ModRuntimeState {
+    std::vector<ModAppendedRange> appended_ranges;
+    std::vector<ModOverlayBuffer> overlay_buffers;
+    std::vector<ModLayoutEntry> disc_layout;
+    uint32_t appended_track_start = 0;
     bool activation_running = false;
+    ModPackageManager manager;
     ModResolution committed_plan;
+    ModResolution last_resolution;
+    ModSectorIndex raw_patch_index, user_patch_index;
+    ModSectorIndex raw_overlay_index, user_overlay_index;
     std::string game_id;
     std::string last_error;
+    std::string exe_fingerprint;
+    std::string disc_fingerprint;
+    std::filesystem::path disc_path;
+    std::filesystem::path derived_disc_path;
+    uint32_t entry_pc = 0;
     bool booted = false;
     bool committed = false;
+    bool entry_decided = false;
+    bool entry_rejected = false;  // a restore must not write a plan the entry refused
+    bool disc_patches_active = false;
+    bool disc_guard_failed = false;
     bool own_view_active = false;
     const ModPlanPlugin* current_feature = nullptr;
     cpu_state* hook_context = nullptr;

@@ -7,7 +7,7 @@
 
 using namespace core_test;
 
-TEST_F(BusTest, FreshContextIsZeroButResetVectorSrAndPendingRegister) {
+TEST_F(BusTest, FreshContextIsZeroButResetVectorSrPendingRegisterAndLzcr) {
     cpu_state cpu;
     std::memset(&cpu, 0xA5, sizeof cpu);
     cpu_state_init(&cpu);
@@ -15,6 +15,7 @@ TEST_F(BusTest, FreshContextIsZeroButResetVectorSrAndPendingRegister) {
     EXPECT_EQ(cpu.pc, 0xBFC00000u);
     EXPECT_EQ(cpu.cop0[COP0_SR], 0x00400000u);
     EXPECT_EQ(cpu.pending_reg, 32);
+    EXPECT_EQ(cpu.gte_data[31], 32u) << "the GTE's LZCR of LZCS 0, the file canonical";
     EXPECT_EQ(cpu.read32, &mem_read32);
     EXPECT_EQ(cpu.write32, &mem_write32);
     EXPECT_EQ(cpu.read16, &mem_read16);
@@ -27,6 +28,7 @@ TEST_F(BusTest, FreshContextIsZeroButResetVectorSrAndPendingRegister) {
     want.pc = cpu.pc;
     want.cop0[COP0_SR] = cpu.cop0[COP0_SR];
     want.pending_reg = 32;
+    want.gte_data[31] = 32;
     std::memcpy(&want.read32, &cpu.read32, 6 * sizeof(void*));
     EXPECT_EQ(std::memcmp(&cpu, &want, sizeof cpu), 0) << "every other byte is zero";
 }

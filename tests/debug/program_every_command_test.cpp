@@ -292,13 +292,17 @@ TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
     EXPECT_EQ(r["video_set"]["supersample"], 1000);
     EXPECT_GT(r["stack_profile"]["sp"]["max_kb"].get<int>(), 0) << "the host samples its stack";
     EXPECT_EQ(r["screenshot"]["path"], "shot.png") << "no wide frame: the native shot";
-    // Start-up armed the (empty) mod plan: its phase is the launch timings' first.
+    // Start-up hashed the disc for the (empty) mod plan first and armed it last.
     const json& stages = r["host_launch_timings"]["entries"];
     ASSERT_FALSE(stages.empty()) << r["host_launch_timings"];
-    EXPECT_EQ(stages[0]["stage"], "plugin_activation") << stages;
-    EXPECT_EQ(stages[0]["ok"], 1) << stages;
+    EXPECT_EQ(stages[0]["stage"], "disc_hash") << stages;
+    EXPECT_EQ(stages.back()["stage"], "plugin_activation") << stages;
+    for (const json& e : stages) EXPECT_EQ(e["ok"], 1) << e;
     EXPECT_EQ(r["func_override"]["count"], 0);
-    EXPECT_TRUE(r["mod_counters"]["counters"].empty()) << r["mod_counters"];
+    const json& counters = r["mod_counters"]["counters"];
+    ASSERT_EQ(counters.size(), 1u) << r["mod_counters"];
+    EXPECT_EQ(counters[0]["name"], "startup.disc_hash");
+    EXPECT_EQ(counters[0]["count"], 1);
 
     EXPECT_EQ(run.ask("quit", "")["ok"], true);
     EXPECT_EQ(box.wait(pid, "run").exit_code, 0);

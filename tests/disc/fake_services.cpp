@@ -20,7 +20,7 @@ uint32_t mod_disc_track_start(int n) {
     return fake().layout_starts[static_cast<size_t>(n)];
 }
 
-uint32_t mod_disc_extra_end(void) { return fake().extra_end; }
+uint32_t mod_disc_extra_start(void) { return fake().extra_end; }
 
 uint32_t mod_disc_clamp_end(uint32_t lba) {
     if (fake().extra_end == 0) return lba;

@@ -27,9 +27,11 @@ constexpr uint32_t pair(int32_t lo, int32_t hi) {
 }
 constexpr uint32_t s32(int32_t v) { return uint32_t(v); }
 
+// The register file in its power-on form (cpu_state_init's), the rest zero.
 inline cpu_state fresh_cpu() {
     cpu_state cpu{};
     cpu.pending_reg = CPU_NO_REG;
+    gte_canonicalize(&cpu);
     return cpu;
 }
 

@@ -109,8 +109,8 @@ TEST(GteRegisterFile, IndexesPastTheFileReadZeroAndIgnoreWrites) {
     EXPECT_EQ(0, std::memcmp(&cpu, &before, sizeof cpu));
 }
 
-// Generated code may store registers directly, in any form: reads still apply the
-// rules, and every register write, command and state load leaves the file canonical.
+// Words stored directly (as a state load copies them), in no particular form: reads
+// still apply the rules.
 void store_directly(cpu_state& cpu) {
     cpu.gte_data[GTE_VZ1] = 0x1234FFFF;
     cpu.gte_data[GTE_IR1] = 0x00018000;
@@ -133,23 +133,49 @@ TEST(GteRegisterFile, DirectStoresReadByTheRules) {
     EXPECT_EQ(gte_read_register(&cpu, GTE_ZSF4), 0xFFFFFFFFu);
 }
 
+// Generated code reads the stored words, so the file must stay canonical from power-on
+// through every write and command; a state load, whose words come from outside,
+// rebuilds it.
+TEST(GteRegisterFile, PowerOnAndAStateLoadLeaveTheFileCanonical) {
+    cpu_state cpu;
+    cpu_state_init(&cpu);
+    expect_canonical(cpu);
+    store_directly(cpu);
+    gte_after_state_load(&cpu);
+    EXPECT_EQ(cpu.gte_data[GTE_VZ1], 0xFFFFFFFFu);
+    EXPECT_EQ(cpu.gte_data[GTE_SZ0], 1u);
+    EXPECT_EQ(cpu.gte_data[GTE_SXYP], 0x00070008u);
+    EXPECT_EQ(cpu.gte_ctrl[GTE_RT33], 0xFFFF8000u);
+    expect_canonical(cpu);
+}
+
 TEST(GteRegisterFile, EveryUpdateLeavesTheFileCanonical) {
+    // Every register written with a word whose upper half a register drops or fills.
+    std::vector<Reg> loaded;
+    for (uint32_t i = 0; i < 32; ++i) {
+        loaded.push_back(D(i, 0x8001F7F3u + 0x01010101u * i));
+        loaded.push_back(C(i, 0x9002E6E4u + 0x01010101u * i));
+    }
     const std::pair<const char*, void (*)(cpu_state*)> updates[] = {
-        {"mtc2", [](cpu_state* c) { gte_mtc2(c, GTE_RES1, 0); }},
-        {"ctc2", [](cpu_state* c) { gte_ctc2(c, GTE_TRX, 0); }},
+        {"mtc2 IR2", [](cpu_state* c) { gte_mtc2(c, GTE_IR2, 0xFFFF0FFF); }},
+        {"mtc2 IRGB", [](cpu_state* c) { gte_mtc2(c, GTE_IRGB, 0xFFFFFFFF); }},
+        {"mtc2 SXYP", [](cpu_state* c) { gte_mtc2(c, GTE_SXYP, 0x80017FFF); }},
+        {"mtc2 LZCS", [](cpu_state* c) { gte_mtc2(c, GTE_LZCS, 0x00FFFFFF); }},
+        {"mtc2 ORGB", [](cpu_state* c) { gte_mtc2(c, GTE_ORGB, 0x1234); }},
+        {"ctc2 ZSF3", [](cpu_state* c) { gte_ctc2(c, GTE_ZSF3, 0x00018000); }},
+        {"ctc2 FLAG", [](cpu_state* c) { gte_ctc2(c, GTE_FLAG, 0xFFFFFFFF); }},
         {"avsz3 (fast path)", [](cpu_state* c) { gte_execute(c, 0x2D); }},
+        {"nclip (fast path)", [](cpu_state* c) { gte_execute(c, 0x06); }},
+        {"rtpt (working copy)", [](cpu_state* c) { gte_execute(c, 0x30); }},
         {"sqr (working copy)", [](cpu_state* c) { gte_execute(c, 0x28); }},
-        {"state load", gte_after_state_load},
+        {"gpl (working copy)", [](cpu_state* c) { gte_execute(c, 0x3E); }},
     };
     for (const auto& [name, update] : updates) {
         SCOPED_TRACE(name);
         cpu_state cpu = fresh_cpu();
-        store_directly(cpu);
+        gte_test::apply(cpu, loaded);
+        expect_canonical(cpu);
         update(&cpu);
-        EXPECT_EQ(cpu.gte_data[GTE_VZ1], 0xFFFFFFFFu);
-        EXPECT_EQ(cpu.gte_data[GTE_SZ0], 1u);
-        EXPECT_EQ(cpu.gte_data[GTE_SXYP], 0x00070008u);
-        EXPECT_EQ(cpu.gte_ctrl[GTE_RT33], 0xFFFF8000u);
         expect_canonical(cpu);
     }
 }

@@ -1,7 +1,7 @@
 // A plugin built into a test copy of the game program: its hook group counts each entry
 // of the guest function at VT_TEST_HOOK_PC (hexadecimal) into the named counter
-// "test.hook_entries", and the plan committed before start-up names it, so that start-up
-// arms it as it would a package's. The game program itself has no such plugin.
+// "test.hook_entries", and a package installed before start-up names it, so that start-up
+// resolves and arms it as any package's. The game program itself has no such plugin.
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,11 +22,7 @@ struct TestPlugin {
         const char* pc = std::getenv("VT_TEST_HOOK_PC");
         if (!pc || !register_pc_hook(kGroup, uint32_t(std::strtoul(pc, nullptr, 16)), count_entry)) return;
         set_hook_group_activation(kGroup, activated);
-        MorvelantV4::ModResolution plan;
-        plan.ok = true;
-        plan.packages = vt_test::plan_packages({"test-package"});
-        plan.plugins.push_back({kGroup, "test-package", "entry-counter"});
-        MorvelantV4::mod_commit_plan(plan);
+        vt_test::install_plugin_package("test-package", "entry-counter", kGroup);
     }
 };
 const TestPlugin plugin;

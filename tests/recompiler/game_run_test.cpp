@@ -287,6 +287,35 @@ TEST(GameCode, CompiledCallsRunStraightIntoTheirCalleesUpToTheDepthBound) {
         EXPECT_LE(dispatch_ring_entry(seq - 1)->cycle, dispatch_ring_entry(seq)->cycle) << seq;
 }
 
+extern "C" game_call_site* reg_site_probe(uint32_t target);
+
+// A call through a register takes the call site's answers of its own target: the site it
+// gets is the one last filled for that target, or one to fill afresh (current in no
+// era), however many targets come and go.
+TEST(GameCode, ARegisterCallGetsOnlyItsOwnTargetsSite) {
+    std::vector<const game_call_site*> last(13, nullptr);
+    uint32_t seed = 5;
+    for (int call = 0; call < 400; ++call) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t k = (seed >> 16) % 13, target = 0x80010000u + 0x40u * k;
+        game_call_site* site = reg_site_probe(target);
+        if (site->forgets) {
+            EXPECT_EQ(site->forgets, target) << call;  // filled for this target
+            EXPECT_EQ(site, last[k]) << call;
+        } else {
+            EXPECT_EQ(site->epoch, 0u);
+            EXPECT_EQ(site->go, nullptr);
+            EXPECT_EQ(site->era, 0u);
+        }
+        site->forgets = target;  // as the call's road fills it
+        last[k] = site;
+    }
+    // a target called again straight away finds its answers
+    game_call_site* once = reg_site_probe(0x80020000u);
+    once->forgets = 0x80020000u;
+    EXPECT_EQ(reg_site_probe(0x80020000u), once);
+}
+
 // A direct call takes the dispatcher's steps on its way in and out, the slices its
 // checkpoints count among them: with every call left to the dispatcher (a pc hook armed
 // that takes none) the run counts the same slices, to the service period's counter.

@@ -80,6 +80,12 @@ cpu_state apply(const cpu_state& entry, const RunPoint& p, uint32_t* charged) {
     return c;
 }
 
+// The run's timing where it takes every word.
+bool timed_whole(const std::vector<uint32_t>& words, RunTiming* t) {
+    size_t stop = 0;
+    return recomp::time_run(words, t, &stop);
+}
+
 std::string fields_differ(const cpu_state& a, const cpu_state& b) {
     if (std::memcmp(a.load_pending, b.load_pending, sizeof a.load_pending)) return "load_pending";
     if (a.load_consume_reg != b.load_consume_reg) return "load_consume_reg";
@@ -115,9 +121,11 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         size_t stop = 0;
         ASSERT_TRUE(recomp::time_run(c.words, &t, &stop));
         // a read of hi or lo waits in the fast form only where no load delay counts
-        for (size_t i = 0; i < c.words.size(); ++i)
-            if (recomp::reads_clock(c.words[i]) && (c.words[i] & 63) == 18)
+        for (size_t i = 0; i < c.words.size(); ++i) {
+            if (recomp::reads_clock(c.words[i]) && (c.words[i] & 63) == 18) {
                 EXPECT_EQ(t.counting[i], i + 1 == c.words.size() && t.waits_last) << i;
+            }
+        }
         for (int trial = 0; trial < 64; ++trial) {
             // An entry the guard accepts: nothing pending, the consumed counter at 0
             // (and counter 0 too where the run reads it); anything else at random.
@@ -146,59 +154,153 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
     }
 }
 
-// A run whose first step ends a load delay found counting at the consumed counter (it
-// reads that register, or loads) takes its fast form with the counter cleared and a cycle
-// off the clock (vt_run_go_over): from the second point on, that leaves what the steps
-// leave; at the first, a leave's own step charges the cycle the overlap does not.
-TEST(TimedRun, AFirstStepEndingADelayOverlapsItByACycle) {
+extern "C" int run_go_over_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads, const uint32_t* ends,
+                                  uint32_t n);
+
+// A run whose first steps overlap a load delay found counting takes its fast form with the
+// counter cleared and the overlapped steps' cycles off the clock (vt_run_go_over, its
+// window from overlap_window): from the step that ends the delay on, or where it ran
+// down, the run leaves what the steps leave, and a leave at that last overlapped step
+// (a load, a store) finds the clock as the steps have it. A guard that declines changes
+// nothing.
+TEST(TimedRun, ARunsFirstStepsOverlapADelayFoundCounting) {
     load_timing_configure(1, 1, 0);
     const std::vector<std::vector<uint32_t>> cases = {
-        {lw(8, 30), lw(9, 30), addu(2, 8, 9), addiu(3, 3)},  // a load, whatever counts
-        {addu(9, 8, 10), addiu(11, 0), lw(12, 9)},            // reads the register
-        {sw(8, 29), addiu(29, 29), jr(31), addiu(2, 2)},      // a store of it
-        {bne(8, 9), lw(10, 4)},                               // a branch on it, a load in its slot
+        {lw(8, 30), lw(9, 30), addu(2, 8, 9), addiu(3, 3)},        // the first step a load
+        {addu(9, 8, 10), addiu(11, 0), lw(12, 9)},                  // it reads the register
+        {sw(8, 29), addiu(29, 29), jr(31), addiu(2, 2)},            // a store first
+        {bne(8, 9), lw(10, 4)},                                     // a branch, a load in its slot
+        {addiu(10, 10), addiu(11, 11), lw(8, 4), addu(2, 8, 8)},  // ends at a later load
+        {addu(9, 8, 10), sw(9, 29), addiu(2, 2)},                  // at a store, or by a read
+        {addiu(3, 3), bne(3, 4), addiu(5, 5)},                      // runs down, or stays too long
     };
-    std::mt19937 rng(11);
+    std::mt19937 rng(17);
     for (size_t n = 0; n < cases.size(); ++n) {
         const std::vector<uint32_t>& words = cases[n];
         SCOPED_TRACE("case " + std::to_string(n));
         RunTiming t;
-        size_t stop = 0;
-        ASSERT_TRUE(recomp::time_run(words, &t, &stop));
-        const uint32_t ends = recomp::first_step_ends(words[0]);
-        ASSERT_NE(ends, 0u);
-        for (int trial = 0; trial < 64; ++trial) {
+        ASSERT_TRUE(timed_whole(words, &t));
+        const std::vector<uint32_t> window = recomp::overlap_window(words);
+        int taken = 0;
+        for (int trial = 0; trial < 256; ++trial) {
             cpu_state entry{};
             for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
-            do entry.load_consume_reg = uint8_t(1 + rng() % 31);
-            while (!((ends >> entry.load_consume_reg) & 1));
-            entry.load_pending[entry.load_consume_reg] = uint8_t(1 + rng() % 7);
+            entry.load_consume_reg = uint8_t(1 + rng() % 15);
+            entry.load_pending[entry.load_consume_reg] = uint8_t(1 + rng() % 5);
             if (t.reads_counter0) entry.load_pending[0] = 0;
             entry.prev_load_reg = uint8_t(rng() % 33);
             entry.last_access_cycles = rng() % 8;
             entry.pending_reg = CPU_NO_REG;
-            cpu_state guarded = entry;
-            guarded.load_pending[entry.load_consume_reg] = 0;
             vt_test::reset_guest_clock();
+            sched_state.counter = sched_state.last_catch_up = 100;  // room for the cycles the guard takes off
             sched_set_next_deadline();
-            cpu_state steps = entry;
             const uint64_t start = sched_now();
+            const sched_state_t clock = sched_state;  // the steps' clock runs on from here
+            cpu_state guarded = entry;
+            const int sf = run_go_over_probe(&guarded, t.end.cycles, t.reads_counter0, t.has_loads, window.data(),
+                                             uint32_t(window.size()));
+            const uint64_t off = start - sched_now();  // the overlapped steps' cycles
+            sched_state = clock;
+            if (!sf) {
+                EXPECT_EQ(fields_differ(guarded, entry), "");
+                EXPECT_EQ(off, 0u);
+                continue;
+            }
+            ++taken;
+            ASSERT_GE(off, 1u);
+            ASSERT_LE(off, window.size());
+            cpu_state steps = entry;
             for (size_t i = 0; i <= words.size(); ++i) {
                 const RunPoint& p = i < words.size() ? t.before[i] : t.end;
                 SCOPED_TRACE("point " + std::to_string(i));
                 uint32_t charged = 0;
                 const cpu_state fast = apply(guarded, p, &charged);
-                if (i == 0) {
+                const uint64_t fast_at = start - off + charged, steps_at = sched_now();
+                if (i + 1 == off) {  // a leave at the delay's last step takes that step
                     cpu_state left = fast, stepped = steps;
-                    EXPECT_EQ(step_charge(left, words[0]), step_charge(stepped, words[0]) + 1);
+                    EXPECT_EQ(fast_at + step_charge(left, words[i]), steps_at + step_charge(stepped, words[i]));
                     EXPECT_EQ(fields_differ(left, stepped), "");
-                } else {
+                } else if (i >= off) {
                     EXPECT_EQ(fields_differ(fast, steps), "");
-                    EXPECT_EQ(charged - 1, sched_now() - start);
+                    EXPECT_EQ(fast_at, steps_at);
                 }
                 if (i < words.size()) step_by_step(steps, words[i]);
             }
         }
+        EXPECT_GT(taken, 0);
+    }
+}
+
+extern "C" int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads);
+
+// A run after a move from a coprocessor finds the move's register pending (MFC2 leaves
+// last_access_cycles at 0, a wait for the GTE more): its guard takes the first step's
+// commit of it (vt_run_go_moved), always where no delay counts, never where the steps'
+// counters would not allow the run's count. From there the run leaves what the steps
+// leave, but before its second step, where what differs (prev_load_reg, load_pending[32])
+// a leave's own steps then write alike. A guard that declines changes nothing.
+TEST(TimedRun, ARunAfterACoprocessorMoveTakesItsPendingRegister) {
+    load_timing_configure(1, 1, 0);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {addu(9, 8, 10), addiu(11, 0), lw(12, 9)},
+        {addiu(8, 8), sw(8, 5), lw(9, 4), addu(2, 9, 9)},
+        {bne(8, 9), lw(10, 4)},
+        {addu(2, 3, 2), mult(2, 3), addiu(3, 3), mflo(4), lw(5, 4), addu(6, 5, 5)},
+    };
+    std::mt19937 rng(13);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::vector<uint32_t>& words = cases[n];
+        SCOPED_TRACE("case " + std::to_string(n));
+        RunTiming t;
+        ASSERT_TRUE(timed_whole(words, &t));
+        int taken = 0;
+        for (int trial = 0; trial < 256; ++trial) {
+            const bool quiet = trial % 4 == 0;  // the GTE read no delay counting
+            cpu_state entry{};
+            for (uint8_t& p : entry.load_pending) p = quiet || rng() % 3 ? 0 : uint8_t(1 + rng() % 7);
+            entry.load_consume_reg = uint8_t(rng() % 32);
+            entry.prev_load_reg = uint8_t(rng() % 33);
+            entry.last_access_cycles = quiet || rng() % 4 ? 0 : rng() % 8;
+            entry.pending_reg = uint8_t(rng() % 32);
+            vt_test::reset_guest_clock();
+            sched_set_next_deadline();
+            const uint64_t start = sched_now();
+            cpu_state guarded = entry, first = entry;
+            const int sf = run_go_moved_probe(&guarded, t.end.cycles, t.reads_counter0, t.has_loads);
+            // what the run's count needs of the steps: no delay counting at the counters
+            // the first step and the second consume (nor at counter 0 where it is read)
+            step_charge(first, words[0]);
+            const bool free = !entry.load_pending[entry.load_consume_reg] && !first.load_pending[first.load_consume_reg] &&
+                              (!t.reads_counter0 || !first.load_pending[0]);
+            EXPECT_TRUE(free || !sf);
+            if (quiet) {
+                EXPECT_NE(sf, 0);
+            }
+            if (!sf) {
+                EXPECT_EQ(fields_differ(guarded, entry), "");
+                EXPECT_EQ(sched_now(), start);
+                continue;
+            }
+            ++taken;
+            cpu_state steps = entry;
+            for (size_t i = 0; i <= words.size(); ++i) {
+                const RunPoint& p = i < words.size() ? t.before[i] : t.end;
+                SCOPED_TRACE("point " + std::to_string(i));
+                uint32_t charged = 0;
+                const cpu_state fast = apply(guarded, p, &charged);
+                EXPECT_EQ(charged, sched_now() - start);
+                if (i < 2) {
+                    cpu_state left = fast, stepped = steps;
+                    for (size_t k = i; k < 2; ++k)
+                        EXPECT_EQ(step_charge(left, words[k]), step_charge(stepped, words[k])) << k;
+                    EXPECT_EQ(fields_differ(left, stepped), "");
+                } else {
+                    EXPECT_EQ(fields_differ(fast, steps), "");
+                }
+                if (i < words.size()) step_by_step(steps, words[i]);
+            }
+        }
+        EXPECT_GT(taken, 0);
     }
 }
 

@@ -23,3 +23,33 @@ inline std::vector<std::shared_ptr<const MorvelantV4::ModPackage>> plan_packages
 }
 
 }  // namespace vt_test
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace vt_test {
+
+// For a test copy of the game program, before its start-up: a package in
+// $PSX_USER_DIR/mods whose one feature (on by default) activates plugin_id, selected in
+// state.toml. `content` is more of the manifest, `state` more of the feature's entry.
+inline void install_plugin_package(const std::string& package, const std::string& feature,
+                                   const std::string& plugin_id, const std::string& content = "",
+                                   const std::string& state = "") {
+    const char* user = std::getenv("PSX_USER_DIR");
+    if (!user) return;
+    const std::filesystem::path mods = std::filesystem::path(user) / "mods";
+    const std::filesystem::path folder = mods / "installed" / package / "1.0.0";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "manifest.toml")
+        << "format_version = 11\nid = \"" << package << "\"\nversion = \"1.0.0\"\nname = \"" << package
+        << "\"\n[[target]]\ngame_id = \"*\"\n[[feature]]\nid = \"" << feature << "\"\nname = \"" << feature
+        << "\"\ndefault_enabled = true\n[[plugin]]\nfeature = \"" << feature << "\"\nid = \"" << plugin_id << "\"\n"
+        << content;
+    std::ofstream(mods / "state.toml") << "format_version = 2\n\n[[package]]\nid = \"" << package
+                                       << "\"\nenabled = true\n\n[[feature]]\npackage_id = \"" << package
+                                       << "\"\nid = \"" << feature << "\"\nenabled = true\n"
+                                       << state;
+}
+
+}  // namespace vt_test

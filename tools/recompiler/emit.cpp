@@ -88,8 +88,9 @@ public:
             if (run && plan_.at.at(a).second == 0) {
                 const size_t r = plan_.at.at(a).first;
                 const bool loop = loops(r);
+                const bool moved = after_move(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r),
-                                         overlap_regs(r)) +
+                                         moved ? "" : overlap_of(r), moved) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -442,14 +443,35 @@ private:
                      : "if (" + room + ") { vt_pass_entered(); " + open + "; ps = 0; goto LS_" + hexname(p->head) + "; } ";
     }
 
-    // The registers whose load delay run r's guard lets its first step overlap (run_go):
+    // The overlap window of run r's guard (run_go), its table written with the records:
     // none for a run that loops, polls a register or reads the clock.
-    uint32_t overlap_regs(size_t r) const {
+    std::string overlap_of(size_t r) {
         const Run& run = plan_.runs[r];
-        if (loops(r) || irq_load_of_run(run)) return 0;
-        for (uint32_t a : run.pcs)
-            if (run_extra(word(a))) return 0;
-        return first_step_ends(word(run.pcs[0]));
+        if (loops(r) || irq_load_of_run(run)) return "";
+        std::vector<uint32_t> words;
+        for (uint32_t a : run.pcs) {
+            if (run_extra(word(a))) return "";
+            words.push_back(word(a));
+        }
+        const std::vector<uint32_t> ends = overlap_window(words);
+        const std::string name = "O_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]);
+        if (!copy_) {
+            records_ << "static const uint32_t " << name << "[] = {";
+            for (size_t i = 0; i < ends.size(); ++i) records_ << (i ? ", " : "") << hex(ends[i]);
+            records_ << "};\n";
+        }
+        return name + ", " + std::to_string(ends.size()) + "u";
+    }
+    // Run r follows a move from a coprocessor's register (MFC0, MFC2, CFC2), which leaves
+    // it pending, and its guard may take that (vt_run_go_moved): two steps or more, the
+    // first no load; not a run that loops or polls a register.
+    bool after_move(size_t r) const {
+        const Run& run = plan_.runs[r];
+        const uint32_t a = run.pcs[0] - 4;
+        if (run.pcs.size() < 2 || is_load(word(run.pcs[0])) || loops(r) || irq_load_of_run(run) || !f_.insns.count(a))
+            return false;
+        const uint32_t w = word(a), op = op_of(w);
+        return (op == 16 || op == 18) && (rs_of(w) == 0 || rs_of(w) == 2);
     }
     // A looping run that takes a quick form (emit_loop.h): its memory test taken once, no
     // load polling a register, no link in its branch back.
@@ -749,12 +771,21 @@ private:
         line(exit);
         jumps_ = true;
         // A call through a register to code outside this function goes straight to it.
+        // It takes a jal's road, with the sites of the targets it called last.
         if (exit.empty() && fn_of(w) == 9 && rd_of(w) == 31 && direct_call(policy_) && f_.labels.count(a + 8)) {
             switch_used_ = true;
             const uint32_t lo = *f_.insns.begin();
-            line(checkpoint(policy_) + "(cpu, jt); if (jt - " + hex(lo) + " < " + hex(policy_.end - lo) +
-                 ") goto jr_switch; if (game_call_direct(cpu, jt, " + hex(a + 8) + ", " + fn_name(f_.entry) + ")) goto " +
-                 label(a + 8) + "; return; }");
+            const std::string sites = "K_" + hexname(f_.entry) + "_" + hexname(a);
+            if (!copy_) records_ << "static vt_reg_sites " << sites << ";\n";
+            line("if (jt - " + hex(lo) + " < " + hex(policy_.end - lo) + ") { " + checkpoint(policy_) +
+                 "(cpu, jt); goto jr_switch; }");
+            const std::string call = "vt_call(cpu, jt, " + hex(a + 8) + ", " + fn_name(f_.entry) + ", vt_reg_site(&" + sites +
+                                     ", jt), " + held_at(a) + ", 0)";
+            if (held_ && starts_run(a + 8))
+                line("{ const int32_t q = " + call + "; if (q > 0) { qt = q >> 1; goto " + label(a + 8) + "; } }");
+            else
+                line("if (" + call + ") goto " + label(a + 8) + ";");
+            line("return; }");
             return true;
         }
         line((held_ ? "jq = " + held_at(a) + "; " : "") + "goto jr_dispatch; }");

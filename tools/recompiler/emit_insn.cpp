@@ -129,8 +129,9 @@ std::string cop2(uint32_t pc, uint32_t w, bool check_align) {
         return "{ const uint32_t a = " + address_expr(w) + "; " + fault + body + " }";
     }
     if (rs & 0x10) return "gte_command(cpu, " + hex(w & 0x1FFFFFF) + ");";
-    const char* f = rs == 0 ? "gte_op_mfc2" : rs == 2 ? "gte_op_cfc2" : rs == 4 ? "gte_op_mtc2" : "gte_op_ctc2";
-    return std::string(f) + "(cpu, " + n + ", " + std::to_string(rd) + ");";
+    const std::string r = std::to_string(rd);
+    if (rs == 0 || rs == 2) return set(rt, "vt_gte_read(cpu, " + n + ", cpu->" + (rs == 0 ? "gte_data" : "gte_ctrl") + ", " + r + ")");
+    return "vt_gte_idle(cpu); " + std::string(rs == 4 ? "gte_mtc2" : "gte_ctc2") + "(cpu, " + r + ", " + reg(rt) + ");";
 }
 
 }  // namespace

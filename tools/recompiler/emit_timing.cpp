@@ -286,21 +286,32 @@ std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails
     return "vt_lines_known(&" + seen + ") || (" + cold + line_tests(pcs) + "vt_lines_seen(&" + seen + "))";
 }
 
-std::string run_go(const RunTiming& t, const std::string& word, uint32_t overlap) {
+std::string run_go(const RunTiming& t, const std::string& word, const std::string& overlap, bool moved) {
     const std::string args = std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
                              (t.has_loads ? "1" : "0") + ", " + word;
-    return overlap ? "vt_run_go_over(cpu, " + args + ", " + hex(overlap) + ")" : "vt_run_go(cpu, " + args + ")";
+    if (!overlap.empty()) return "vt_run_go_over(cpu, " + args + ", " + overlap + ")";
+    return (moved ? "vt_run_go_moved(cpu, " : "vt_run_go(cpu, ") + args + ")";
 }
 
 uint32_t first_step_ends(uint32_t w) { return (is_load(w) && !run_extra(w) ? ~0u : named_regs(w)) & ~1u; }
+
+std::vector<uint32_t> overlap_window(const std::vector<uint32_t>& words) {
+    std::vector<uint32_t> ends;
+    for (uint32_t w : words) {
+        if (ends.size() == kOverlapWindow) break;
+        ends.push_back(first_step_ends(w));
+        if (is_load(w) || is_store(w) || is_jump_reg(w)) break;
+    }
+    return ends;
+}
 
 std::string run_pass(const RunTiming& t) {
     return std::string("vt_run_pass(cpu, ") + (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")";
 }
 
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
-                      const std::string& word, uint32_t overlap) {
-    const std::string g = "(" + run_lines(pcs, bails, true) + ") ? " + run_go(t, word, overlap) + " : 0";
+                      const std::string& word, const std::string& overlap, bool moved) {
+    const std::string g = "(" + run_lines(pcs, bails, true) + ") ? " + run_go(t, word, overlap, moved) + " : 0";
     return memory ? "vt_run_mem(cpu, " + g + ")" : g;
 }
 

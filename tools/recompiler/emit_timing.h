@@ -105,20 +105,29 @@ std::string run_point_record(const RunPoint& p, const std::string& bails);
 // an expression of the run's sf; it dates its cache-line test in the record named as
 // `bails` with E for C (seen_name). With `memory` (a run whose loads and stores pay for
 // it) the fast form also takes the memory test once; `word` is the expression of the
-// checkpoint word it reads (vt_run_go); `overlap` as for run_go.
+// checkpoint word it reads (vt_run_go); `overlap` and `moved` as for run_go.
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails,
-                      bool memory = false, const std::string& word = "0", uint32_t overlap = 0);
+                      bool memory = false, const std::string& word = "0", const std::string& overlap = "",
+                      bool moved = false);
 std::string seen_name(const std::string& bails);
 // Its parts: the cache-line test (`warm`: with the cold run's retry count; else a cold
 // run fails it), and the rest of it, which may fold the deferred word into the counter
 // and so comes last.
 std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails, bool warm);
-// `overlap`: the registers (first_step_ends) whose load delay the guard may find counting,
-// the run's first step overlapping it (vt_run_go_over); 0: none.
-std::string run_go(const RunTiming& t, const std::string& word, uint32_t overlap = 0);
-// The registers whose counting delay the step of w, a run's first, ends: those it reads,
-// or any for a load (not a merge).
+// `overlap`: the C arguments naming the run's overlap window (overlap_window: its table
+// and length), whose steps the guard lets overlap a load delay it finds counting
+// (vt_run_go_over); "": none. `moved`: the guard may find a coprocessor move's register
+// pending (vt_run_go_moved; a run of two steps or more whose first is no load).
+std::string run_go(const RunTiming& t, const std::string& word, const std::string& overlap = "", bool moved = false);
+// The registers whose counting delay the step of w ends: those it reads, or any for a load
+// (not a merge).
 uint32_t first_step_ends(uint32_t w);
+// A run's overlap window, from its words: first_step_ends of each word up to and with its
+// first that is no plain step (a load, a store, a register jump), at most
+// kOverlapWindow. Only the window's last step may leave the fast form while the delay
+// counts, where the clock stands as the steps have it.
+constexpr size_t kOverlapWindow = 8;
+std::vector<uint32_t> overlap_window(const std::vector<uint32_t>& words);
 // The same inside a laid pass, whose head tested the deadline's room (vt_run_pass).
 std::string run_pass(const RunTiming& t);
 // The line tests alone, each followed by " && ".

@@ -26,6 +26,9 @@ int32_t dispatch_cycle_precise;
 void cpu_state_init(cpu_state* cpu) {
     std::memset(cpu, 0, sizeof *cpu);
     cpu->pending_reg = CPU_NO_REG;
+    // The GTE's register file in its canonical form: LZCR counts the 32 leading bits of
+    // LZCS 0.
+    cpu->gte_data[31] = 32;
     icache_reset();
     cpu->read32 = mem_read32;
     cpu->write32 = mem_write32;

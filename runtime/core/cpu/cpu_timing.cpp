@@ -15,6 +15,11 @@ constexpr uint8_t kGteLatency[64] = {
 
 uint64_t counter() { return sched_state.counter; }
 
+// sched_fold_deferred inline: the GTE's waits run at every COP2 instruction.
+void fold_deferred() {
+    if (sched_state.deferred) sched_add_cycles(0);
+}
+
 void stall(uint64_t cycles) {
     while (cycles > UINT32_MAX) {
         sched_add_cycles_slow(UINT32_MAX);
@@ -57,18 +62,18 @@ void mult_wait_stall(cpu_state* cpu, uint64_t wait) {
 uint32_t gte_command_latency(uint32_t command) { return kGteLatency[command & 0x3F]; }
 
 void gte_set_busy(cpu_state* cpu, uint32_t latency) {
-    sched_fold_deferred();
+    fold_deferred();
     if (cpu->gte_busy_cycle > counter()) stall(cpu->gte_busy_cycle - counter());
     cpu->gte_busy_cycle = counter() + scale_cycles(latency);
 }
 
 void gte_wait_idle(cpu_state* cpu) {
-    sched_fold_deferred();
+    fold_deferred();
     if (cpu->gte_busy_cycle > counter()) stall(cpu->gte_busy_cycle - counter());
 }
 
 void gte_wait_interlock(cpu_state* cpu, uint32_t reg) {
-    sched_fold_deferred();
+    fold_deferred();
     if (cpu->gte_busy_cycle > counter()) {
         const uint64_t wait = cpu->gte_busy_cycle - counter();
         cpu->last_access_cycles = uint32_t(wait);

@@ -175,10 +175,12 @@ void function_entry_note_outer_resume(void) {
     entry_plain.plain = 0;
 }
 
-void game_entry_check(cpu_state*, uint32_t pc) {
+void game_entry_check(cpu_state* cpu, uint32_t pc) {
     if (E.reached || !E.target) return;
     const bool at_target = (pc & kPhysMask) == E.target;
     if (!at_target && !(mem_reference_present() && game_code_in_range(pc) && game_code_unchanged(pc))) return;
+    // The interpreter reaches the entry without a function entry: the plan is written here.
+    if (at_target && E.hooks.mod_plan_apply) E.hooks.mod_plan_apply(cpu, pc);
     E.reached = true;
     refresh_plain();
     mem_game_entry_reached();

@@ -74,7 +74,7 @@ bool has_layout() { return mod_disc_track_count() != 0; }
 
 /* The track that the mod plan appends after the image's own. */
 bool appended_track(const cd_image* image, int n) {
-    return image && mod_disc_extra_end() != 0 && n == cd_image_track_count(image) + 1;
+    return image && mod_disc_extra_start() != 0 && n == cd_image_track_count(image) + 1;
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ int disc_read_user(cd_image* image, uint32_t lba, uint8_t* buffer, size_t length
 uint32_t disc_read_user_batch(cd_image* image, uint32_t lba, uint32_t count, uint8_t* buffer) {
     if (!image || !buffer || count < 2 || disc_hooks_apply(image)) return 0;
     // Appended mod sectors are always read one by one through the chain.
-    const uint32_t extra = mod_disc_extra_end();
+    const uint32_t extra = mod_disc_extra_start();
     if (extra != 0) {
         if (lba >= extra) return 0;
         count = std::min(count, extra - lba);
@@ -217,7 +217,7 @@ uint32_t disc_leadout(cd_image* image) {
 
 int disc_image_track_count(const cd_image* image) {
     if (!image) return 1;
-    return cd_image_track_count(image) + (mod_disc_extra_end() != 0 ? 1 : 0);
+    return cd_image_track_count(image) + (mod_disc_extra_start() != 0 ? 1 : 0);
 }
 
 int disc_track_count(const cd_image* image) {
@@ -232,13 +232,13 @@ int disc_track_is_audio(const cd_image* image, int n) {
 
 int32_t disc_track_first_lba(const cd_image* image, int n) {
     if (has_layout()) return static_cast<int32_t>(mod_disc_track_start(n));
-    if (appended_track(image, n)) return static_cast<int32_t>(mod_disc_extra_end());
+    if (appended_track(image, n)) return static_cast<int32_t>(mod_disc_extra_start());
     return cd_image_track_first_lba(image, n);
 }
 
 int32_t disc_track_start(const cd_image* image, int n) {
     if (has_layout()) return static_cast<int32_t>(mod_disc_track_start(n));
-    if (appended_track(image, n)) return static_cast<int32_t>(mod_disc_extra_end());
+    if (appended_track(image, n)) return static_cast<int32_t>(mod_disc_extra_start());
     return cd_image_track_start(image, n);
 }
 

@@ -1,7 +1,6 @@
 /* What the disc read API uses of its neighbours: the mod runtime's disc plan (its own
  * sectors, a disc layout, appended sectors and guarded byte patches) and the core's host
- * span profiler. Until the mod runtime is built in, disc_services_standin.cpp gives its
- * inactive forms: no mod disc data. */
+ * span profiler. The mod runtime (mods/mod_disc_sectors.cpp) answers them. */
 #ifndef MORVELANT_DEVICES_DISC_SERVICES_H
 #define MORVELANT_DEVICES_DISC_SERVICES_H
 #include <stddef.h>
@@ -17,7 +16,7 @@ int mod_disc_track_count(void);
 /* n = 0: the layout's lead-out; n >= 2: first LBA of layout entry n - 2; else 0. */
 uint32_t mod_disc_track_start(int n);
 /* The LBA where the sectors the plan appends after the image begin; 0 when it appends none. */
-uint32_t mod_disc_extra_end(void);
+uint32_t mod_disc_extra_start(void);
 /* lba stretched over the appended sectors. */
 uint32_t mod_disc_clamp_end(uint32_t lba);
 /* 1 when the plan serves the sector (raw: 2352 bytes; else 2048 user bytes). */

@@ -74,7 +74,9 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value);
 void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value);
 
 /* Brings the register file to the form in which a plain load of a stored word gives
- * what a register read returns. Save-state loading calls gte_after_state_load. */
+ * what a register read returns. The moves and commands keep that form (cpu_state_init
+ * starts in it), so generated code reads the stored words; whoever stores words
+ * directly calls this: save-state loading through gte_after_state_load. */
 void gte_canonicalize(cpu_state* cpu);
 void gte_after_state_load(cpu_state* cpu);
 

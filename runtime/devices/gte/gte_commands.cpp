@@ -281,7 +281,6 @@ void run_fast(cpu_state* cpu, uint32_t funct) {
     }
     finish_flag(&flag);
     cpu->gte_ctrl[GTE_FLAG] = flag;
-    gte_canonicalize(cpu);
 }
 
 }  // namespace

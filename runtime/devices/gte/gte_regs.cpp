@@ -1,5 +1,7 @@
 // The GTE register file: read-back rules, write side effects and the canonical form
 // in which cpu_state keeps it, so that a plain load of a stored word is the read value.
+// Every write keeps that form by fixing what it changes; only a state load, whose words
+// come from outside, rebuilds the whole file.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -38,8 +40,6 @@ bool ctrl_is_s16(uint32_t reg) { return (kCtrlS16Mask >> (reg & 31)) & 1; }
 
 extern "C" {
 
-// Runs on every register write and command, so it names each register it fixes
-// instead of walking the file.
 void gte_canonicalize(cpu_state* cpu) {
     uint32_t* d = cpu->gte_data;
     uint32_t* c = cpu->gte_ctrl;
@@ -98,7 +98,6 @@ uint32_t gte_read_register(const cpu_state* cpu, uint32_t reg) {
 
 void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     if (reg >= 32) return;
-    gte_canonicalize(cpu);
     gte_hook_clear_degenerate();
     uint32_t* d = cpu->gte_data;
     switch (reg) {
@@ -130,7 +129,7 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
         d[GTE_IRGB] = d[GTE_ORGB] = value & 0x7FFFu;
         break;
     case GTE_ORGB: case GTE_LZCR:
-        break;  // read-only: the canonical step already recomputed them
+        break;  // read-only: rebuilt where their sources change
     case GTE_LZCS:
         d[GTE_LZCS] = value;
         d[GTE_LZCR] = lzcr_of(value);
@@ -145,7 +144,6 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
 
 void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     if (reg >= 32) return;
-    gte_canonicalize(cpu);
     gte_hook_clear_degenerate();
     if (reg == GTE_FLAG) {
         uint32_t flag = value & GTE_FLAG_WRITABLE;
@@ -202,7 +200,9 @@ void gte_pack(cpu_state* cpu, const gte_work* w) {
     std::memcpy(&d[GTE_SXY0], w->sxy, sizeof w->sxy);
     std::memcpy(&d[GTE_RGB0], w->rgb, sizeof w->rgb);
     cpu->gte_ctrl[GTE_FLAG] = w->flag;
-    gte_canonicalize(cpu);
+    // the registers derived from those a command writes
+    d[GTE_SXYP] = d[GTE_SXY2];
+    d[GTE_IRGB] = d[GTE_ORGB] = pack_irgb(d[GTE_IR1], d[GTE_IR2], d[GTE_IR3]);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
 #include "host/standins.h"
+#include "mods/mod_boot.h"
 #include "host/startup/media_choice.h"
 
 namespace {
@@ -95,7 +96,7 @@ fs::path select_disc(const fs::path& configured_in, const std::string& command_l
 }
 
 fs::path host_choose_mount_disc(const fs::path& stock) {
-    const fs::path cache = mods_private_cache_disc();
+    const fs::path cache = MorvelantV4::mod_derived_disc_path();
     if (cache.empty()) return stock;
     std::printf("morvelant: stock disc remains %s; mounting private mod cache %s\n", stock.string().c_str(),
                 cache.string().c_str());

@@ -2,10 +2,18 @@
 // the devices in place, the overrides and the arming of the committed plan.
 #include "host/startup/mod_arming.h"
 
+#include <cstdio>
+
+#include "core/dispatch/site_tables.h"
 #include "debug/machine/mod_view.h"
+#include "host/files/host_paths.h"
 #include "host/host_messages.h"
+#include "host/startup/startup_state.h"
 #include "mods/hd_textures_plugin.h"
 #include "mods/mod_arm.h"
+#include "mods/mod_boot.h"
+#include "mods/mod_patches.h"
+#include "mods/mod_runtime.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
 #include "mods/xlate.h"
@@ -30,7 +38,6 @@ void startup_mod_hooks(slice_hooks* extra) {
     mod_fill_slice_hooks(extra);
     mod_install_bus_hooks();
     xlate_install();
-    mod_register_hd_textures_plugin();
     MorvelantV4::ModArmNeighbours neighbours;
     neighbours.close_texture_session = texpack_session_destroy;
     MorvelantV4::mod_arm_set_neighbours(neighbours);
@@ -44,12 +51,42 @@ void startup_mod_hooks(slice_hooks* extra) {
     debug_detail::set_mod_view(view);
 }
 
-// The session start has reset the immediate selectors for the run already.
+bool startup_boot_mods(const startup_state& s, std::string* error) {
+    // The built-in features are known before the selection is resolved against them.
+    mod_register_hd_textures_plugin();
+    MorvelantV4::mod_set_own_packages_dir(host_exe_dir(s.argv0) / "mods" / "bundled");
+    const game_config* game = s.game.get();
+    return MorvelantV4::mod_runtime_boot(s.data_dir / "mods", game ? game->id : std::string(),
+                                         game ? game->entry_pc : 0, game ? game->exe_path : fs::path(), error);
+}
+
+bool startup_check_mod_content(const startup_state& s, std::string* error) {
+    // Without a disc there is nothing to check the selection against, nor a game to patch.
+    if (s.disc.empty()) return true;
+    return MorvelantV4::mod_check_selected_content(s.disc, error, true);
+}
+
+bool startup_mods_save_scope(std::string* scope) {
+    std::string error;
+    if (MorvelantV4::mod_save_state_content_id(scope, &error)) return true;
+    std::fprintf(stderr, "morvelant: cannot establish save-state scope: %s\n", error.c_str());
+    return false;
+}
+
+// The session start has reset the immediate selectors for the run already. Dispatch
+// looks for the game's entry only while a plan waits to be written there.
 bool startup_arm_mods() {
     mod_override_install();
     mod_arm_plan();
-    const char* error = mod_arm_error();
-    if (!error) return true;
-    host_warning_box(host_app_title(), error);
-    return false;
+    if (const char* error = mod_arm_error()) {
+        host_warning_box(host_app_title(), error);
+        return false;
+    }
+    const MorvelantV4::ModRuntimeState& m = MorvelantV4::mod_runtime_state();
+    if (m.booted && m.committed_plan.ok && !m.committed_plan.writes.empty()) {
+        site_entry_hooks hooks = *site_tables_entry_hooks();
+        hooks.mod_plan_apply = apply_mod_plan;
+        site_tables_set_entry_hooks(&hooks);
+    }
+    return true;
 }

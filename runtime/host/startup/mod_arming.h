@@ -1,6 +1,18 @@
 // Start-up's hand-over to the mod runtime and the arming of its plan.
 #pragma once
+#include <string>
+
 #include "core/time/slice.h"
+
+struct startup_state;
+
+// The mod runtime started from <data folder>/mods with the program's own packages;
+// false with the reason (the game then starts without mods).
+bool startup_boot_mods(const startup_state& s, std::string* error);
+// The chosen disc checked against the player's selection and the plan committed.
+bool startup_check_mod_content(const startup_state& s, std::string* error);
+// The save-state scope of the committed plan; false (the text printed) stops start-up.
+bool startup_mods_save_scope(std::string* scope);
 
 // Fills the slice's mod entries and installs the bus's and the GPU's.
 void startup_mod_hooks(slice_hooks* extra);

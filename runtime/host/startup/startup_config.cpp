@@ -18,6 +18,7 @@
 #include "game/profile/geometry_profile.h"
 #include "game/glue/start_settings.h"
 #include "host/standins.h"
+#include "host/startup/mod_arming.h"
 #include "host/startup/startup_state.h"
 #include "mods/xlate.h"
 
@@ -166,6 +167,6 @@ int startup_configure(startup_state& s) {
     arm_game_options(s);
 
     std::string error;
-    if (!mods_prepare(&error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());
+    if (!startup_boot_mods(s, &error)) std::fprintf(stderr, "morvelant: mods unavailable: %s\n", error.c_str());
     return -1;
 }

@@ -44,6 +44,7 @@
 #include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "host/startup/mod_arming.h"
+#include "mods/mod_patches.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
 #include "gpu/renderer/renderer.h"
@@ -318,19 +319,21 @@ void stage_load_slot(bool netplay) {
 }
 
 // The slots: per-BIOS folders in the writable folder, named by the game's entry word.
-void configure_save_states(const startup_state& s) {
+bool configure_save_states(const startup_state& s) {
     savestate_set_disc_token(s.game->discs.size() >= 2 ? s.selected_disc : 0);
     std::string name = s.bios.filename().string();
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
     const std::string root = s.writable_dir.string();
     savestate_configure(root.c_str(), mem_bios_checksum(), s.game->entry_pc, name == "openbios.bin" ? "openbios" : "scph1001",
                         0);
-    // No mod runtime: no content plan, which counts as verified.
-    savestate_set_mods_token("");
+    std::string scope;
+    if (!startup_mods_save_scope(&scope)) return false;
+    savestate_set_mods_token(scope.c_str());
     savestate_set_after_load_hook(host_after_state_load);
     static const savestate_host_hooks asks = {host_save_must_wait, host_before_state_save, host_state_saved,
                                               host_state_load_allowed};
     savestate_set_host_hooks(&asks);
+    return true;
 }
 
 // The player's rewind settings, then the switch and its overrides.
@@ -393,6 +396,7 @@ int startup_devices(startup_state& s) {
         host_warning_box("Disc Could Not Be Mounted", text);
         return 1;
     }
+    if (!s.mount.empty()) mod_enable_disc_patches();
     // After the device reset, which puts the bus's window back to its own.
     install_image_window(s.game.get());
     if (s.game) arm_warm_cd_routes(s.game->runtime);
@@ -432,7 +436,7 @@ int startup_devices(startup_state& s) {
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
-        configure_save_states(s);
+        if (!configure_save_states(s)) return 1;
         start_rewind();
         start_selfcheck(&s.cpu);
         if (!vantorque_start_language_disc()) return 1;

@@ -12,6 +12,7 @@
 #include "host/host_services.h"
 #include "host/session/session_start.h"
 #include "host/standins.h"
+#include "host/startup/mod_arming.h"
 #include "host/startup/media_choice.h"
 #include "host/startup/startup_state.h"
 
@@ -58,7 +59,7 @@ int startup_media(startup_state& s) {
         follow_chosen_disc(s);
     }
     std::string error;
-    if (!mods_apply_plan(&error)) {
+    if (!startup_check_mod_content(s, &error)) {
         std::fprintf(stderr, "morvelant: cannot launch with selected mods: %s\n", error.c_str());
         return 1;
     }

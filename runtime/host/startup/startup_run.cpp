@@ -10,6 +10,7 @@
 #include "host/host_teardown.h"
 #include "host/netplay/netplay_session.h"
 #include "host/standins.h"
+#include "mods/mod_boot.h"
 #include "host/startup/command_line.h"
 #include "host/startup/startup_state.h"
 
@@ -28,7 +29,7 @@ int startup_run(startup_state& s) {
     if (!(sched_exit_requested() && netplay_front_end_return())) sched_run(&s.cpu);
     if (sched_exit_requested() && netplay_front_end_return()) {
         host_teardown();
-        mods_shutdown();
+        MorvelantV4::mod_runtime_end();
         return 0;
     }
 

@@ -4,6 +4,7 @@
 // at most 0.6. Then the upload hook's cost: 64 x 64 uploads through GP0 and the software
 // renderer with a session whose two packs track them (replacements and dumping on)
 // over the same uploads without a session; it should be at most 1.5.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -87,11 +88,15 @@ void upload_hook_ratio(const std::filesystem::path& root) {
     texpack_test::write_file(root / "1234abcd-0.png", texpack_test::png_of(texpack_test::gradient(2, 2)));
     renderer_set_current(nullptr, RENDERER_KIND_SOFTWARE);
     gpu_reset(1);
-    const double off = upload_seconds();
-    char error[512] = "";
-    if (!texpack_session_reload(root.c_str(), 1, 1, error, sizeof error)) throw std::runtime_error(error);
-    const double on = upload_seconds();
-    texpack_session_destroy();
+    // Off and on taken in turns, the best of each: a busy machine slows both alike.
+    double off = 1e9, on = 1e9;
+    for (int turn = 0; turn < 3; ++turn) {
+        off = std::min(off, upload_seconds());
+        char error[512] = "";
+        if (!texpack_session_reload(root.c_str(), 1, 1, error, sizeof error)) throw std::runtime_error(error);
+        on = std::min(on, upload_seconds());
+        texpack_session_destroy();
+    }
     std::printf("texpack upload hook: %.1f ms on, %.1f ms off for %d uploads of %dx%d\n", on * 1e3, off * 1e3,
                 kUploads, kSideTexels, kSideTexels);
     std::printf("texpack upload hook on/off: %.2f\n", on / off);

@@ -228,4 +228,23 @@ VT_RUN_INLINE int32_t vt_call(cpu_state* cpu, uint32_t target, uint32_t ret, gue
     return game_call_direct(cpu, target, ret, self);
 }
 
+/* A call through a register takes vt_call's road with the site of its target among those
+ * it called last (the least recent replaced, its answers worked out again at its first
+ * call: a zeroed site is current in no era). */
+#define VT_REG_SITES 8
+typedef struct vt_reg_sites {
+    uint32_t target[VT_REG_SITES];
+    uint32_t next;
+    game_call_site site[VT_REG_SITES];
+} vt_reg_sites;
+VT_RUN_INLINE game_call_site* vt_reg_site(vt_reg_sites* s, uint32_t target) {
+    uint32_t i;
+    for (i = 0; i < VT_REG_SITES; ++i)
+        if (s->target[i] == target) return &s->site[i];
+    i = s->next++ % VT_REG_SITES;
+    s->target[i] = target;
+    memset(&s->site[i], 0, sizeof s->site[i]);
+    return &s->site[i];
+}
+
 #endif

@@ -67,14 +67,37 @@ static inline uint32_t vt_load(cpu_state* cpu, uint32_t pc, uint32_t addr, uint3
     return mem_read8_delayed(cpu, addr, rt, src_mask);
 }
 
-/* A run's steps are inlined where they are used, however large the function. */
+/* A run's steps are inlined where they are used, however large the function; the
+ * rare roads (VT_OUT_OF_LINE) are kept out of it. */
 #if defined(__GNUC__) && !defined(__TINYC__)
 #define VT_RUN_INLINE static inline __attribute__((always_inline))
+#define VT_OUT_OF_LINE static __attribute__((unused, noinline))
 #define VT_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define VT_RUN_INLINE static inline
+#define VT_OUT_OF_LINE static inline
 #define VT_LIKELY(x) (x)
 #endif
+
+/* COP2 register moves: the deferred cycles folded and the GTE's busy time tested inline,
+ * a wait out of line (gte_wait_idle, gte_wait_interlock). The register file is kept
+ * canonical, so a read is the stored word. */
+VT_RUN_INLINE int vt_gte_busy(const cpu_state* cpu) {
+    if (sched_state.deferred) sched_add_cycles(0);
+    return cpu->gte_busy_cycle > sched_state.counter;
+}
+VT_RUN_INLINE void vt_gte_idle(cpu_state* cpu) {
+    if (vt_gte_busy(cpu)) gte_wait_idle(cpu);
+}
+VT_RUN_INLINE uint32_t vt_gte_read(cpu_state* cpu, uint32_t rt, const uint32_t* file, uint32_t rd) {
+    if (vt_gte_busy(cpu)) {
+        gte_wait_interlock(cpu, rt);
+    } else {
+        cpu->last_access_cycles = 0;
+        cpu->pending_reg = (uint8_t)rt;
+    }
+    return file[rd];
+}
 
 /* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
  * charge, and its loads and stores, which leave the fast form at their point record
@@ -198,25 +221,62 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
-/* The guard of a run whose first step ends a load delay counting at the counter it
- * consumes (`first`: the registers whose delay it ends: it reads them, or, a load, any):
- * vt_run_go's, and where only that delay stood in its way, the fast form all the same.
- * That step overlaps the load, charging nothing where the fast form's count has it
- * charge a cycle, and clears the counter: the guard clears it and takes that cycle off
- * the counter, which every step after it then finds as after a guard that saw no delay
- * (a leave at the first step takes it in full). Not for a run whose steps read the clock
- * or a device, which would find the counter a cycle early. */
-VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, uint32_t first) {
-    const uint32_t c = cpu->load_consume_reg;
+/* The guard of a run whose first steps overlap a load delay counting at the counter they
+ * consume: vt_run_go's, and where only that delay stood in its way, the fast form all the
+ * same. `ends`: the run's overlap window (the recompiler's overlap_window), for each of
+ * its first n steps the registers whose delay it ends (it reads them, or, a load, any).
+ * The delay of v cycles overlaps the steps up to the one that ends it, or its v-th, k of
+ * them, which charge nothing where the fast form's count has each charge a cycle: the
+ * guard clears the counter and takes those k cycles off the counter, which every step
+ * after them then finds as after a guard that saw no delay. Only the k-th step may leave
+ * the fast form (the window ends with the run's first load, store or register jump), and
+ * a leave there takes its own cycle, which puts the clock where the steps have it. Not for
+ * a run whose steps read the clock, which would find the counter early. The road past
+ * vt_run_go goes out of line (vt_run_overlap). */
+VT_OUT_OF_LINE int vt_run_overlap(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
+                                  uint32_t n) {
+    const uint32_t c = cpu->load_consume_reg, v = cpu->load_pending[c];
     const sched_state_t* s = &sched_state;
-    const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
-    if (sf || (qt & 2) || !((first >> c) & 1) || !cpu->load_pending[c]) return sf;
-    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || !(s->counter + s->deferred) ||
+    uint32_t k = 0, i;
+    for (i = 0; i < n && !k; ++i)
+        if (((ends[i] >> c) & 1) || i + 1 == v) k = i + 1;
+    if (!k || !vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || s->counter + s->deferred < k ||
         cpu->pending_reg != CPU_NO_REG || (counter0 && cpu->load_pending[0]))
         return 0;
     vt_run_charge(0);
     cpu->load_pending[c] = 0;
-    --sched_state.counter;
+    sched_state.counter -= k;
+    return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
+}
+VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
+                                 uint32_t n) {
+    const int sf = vt_run_go(cpu, cycles, counter0, loads, qt);
+    if (sf || (qt & 2) || !cpu->load_pending[cpu->load_consume_reg]) return sf;
+    return vt_run_overlap(cpu, cycles, counter0, loads, qt, ends, n);
+}
+
+/* The guard of a run of two steps or more, the first not a load, right after a move from
+ * a coprocessor, which leaves its register pending with no access cycles (MFC0, MFC2 or
+ * CFC2 that did not wait): vt_run_go's, and where only that stood in its way, the fast
+ * form after the part of the first step the run's count leaves out, which the guard
+ * takes: the pending register's counter cleared, load_consume_reg joined with it, as
+ * instr_step does. The fields where that step and the run's count differ
+ * (prev_load_reg, load_pending[32]) the second step writes alike. */
+VT_RUN_INLINE int vt_run_go_moved(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
+    const uint32_t p = cpu->pending_reg, c = cpu->load_consume_reg, joined = c | (p & 31);
+    const sched_state_t* s = &sched_state;
+    if (p == CPU_NO_REG || (qt & 2)) return vt_run_go(cpu, cycles, counter0, loads, qt);
+    /* the counters the first step and the second consume, and register 0's, as the first
+     * step leaves them */
+    if (cpu->last_access_cycles || cpu->load_pending[c] || (joined != p && cpu->load_pending[joined]) ||
+        (counter0 && p != 0 && cpu->load_pending[0]))
+        return 0;
+    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline) return 0;
+    vt_run_charge(0);
+    cpu->load_pending[p] = 0;
+    cpu->prev_load_reg = (uint8_t)p;
+    cpu->load_consume_reg = (uint8_t)joined;
+    cpu->pending_reg = CPU_NO_REG;
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
@@ -256,11 +316,6 @@ VT_RUN_INLINE int vt_path_load(int open, uint32_t addr, uint32_t width, uint32_t
 }
 
 /* Off a run's fast form (`leave`: it has just left it at `bail`), out of line. */
-#if defined(__GNUC__) && !defined(__TINYC__)
-#define VT_OUT_OF_LINE static __attribute__((unused, noinline))
-#else
-#define VT_OUT_OF_LINE static inline
-#endif
 VT_OUT_OF_LINE uint32_t vt_rload_slow(cpu_state* cpu, int leave, const timed_run_point* bail, uint32_t pc, uint32_t addr,
                               uint32_t rt, uint32_t src_mask, uint32_t width) {
     if (leave) timed_run_leave(cpu, bail);

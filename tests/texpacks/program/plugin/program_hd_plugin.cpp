@@ -1,6 +1,6 @@
-// Built into a test copy of the game program: the plan committed before start-up selects
+// Built into a test copy of the game program: a package installed before start-up selects
 // the built-in HD-textures feature with the pack folder VT_TEST_HD_PACK and "dump" from
-// VT_TEST_HD_DUMP, as a package's plan would once packages resolve at start-up.
+// VT_TEST_HD_DUMP.
 #include <cstdlib>
 
 #include "mods/hd_textures_plugin.h"
@@ -14,13 +14,12 @@ struct HdPlan {
         const char* pack = std::getenv("VT_TEST_HD_PACK");
         if (!pack) return;
         const char* dump = std::getenv("VT_TEST_HD_DUMP");
-        MorvelantV4::ModResolution plan;
-        plan.ok = true;
-        plan.packages = vt_test::plan_packages({"hd-package"});
-        plan.plugins.push_back({MOD_HD_TEXTURES_PLUGIN, "hd-package", "hd"});
-        if (dump) plan.selections["hd-package"].features["hd"].values["dump"] = dump;
-        plan.resources.push_back({"hd-package", "hd", "pack", pack, "directory", ""});
-        MorvelantV4::mod_commit_plan(plan);
+        vt_test::install_plugin_package(
+            "hd-package", "hd", MOD_HD_TEXTURES_PLUGIN,
+            "[[resource]]\nfeature = \"hd\"\nid = \"pack\"\nlabel = \"Pack\"\nformat = \"directory\"\n"
+            "[[option]]\nfeature = \"hd\"\nid = \"dump\"\nlabel = \"Dump\"\ntype = \"boolean\"\n",
+            std::string("[feature.values]\n\"dump\" = \"") + (dump ? dump : "false") + "\"\n[feature.resources]\n\"pack\" = \"" +
+                pack + "\"\n");
     }
 };
 const HdPlan plan;

@@ -1,0 +1,19 @@
+/* Steps of generated code's roads for the tests, as generated code takes them: run guards
+ * (their flags, with the fields they took in *cpu), and the site a call through a register
+ * takes for its target. */
+#include "recomp_game_rt.h"
+
+int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
+    return vt_run_go_moved(cpu, cycles, counter0, loads, 0);
+}
+
+/* The sites' record lives here: the tests see only the site they get. */
+game_call_site* reg_site_probe(uint32_t target) {
+    static vt_reg_sites sites;
+    return vt_reg_site(&sites, target);
+}
+
+/* The guard of a run whose first steps may overlap a load delay (ends, n: its window). */
+int run_go_over_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads, const uint32_t* ends, uint32_t n) {
+    return vt_run_go_over(cpu, cycles, counter0, loads, 0, ends, n);
+}
