@@ -19,7 +19,8 @@ using ModResourceKey = std::tuple<std::string, std::string, std::string>;
 
 class ModPackageManager {
 public:
-    explicit ModPackageManager(std::filesystem::path mods_root = {}) : root(std::move(mods_root)) {}
+    ModPackageManager() = default;
+    explicit ModPackageManager(std::filesystem::path mods_root) : root(std::move(mods_root)) {}
 
     // Fills `out` from the manifest and checks all of it. On false, `error` (when given)
     // holds the manifest's path, ": " and the first failing rule's message; `out` is to be
