@@ -48,7 +48,9 @@ TEST(InterpPacing, TheScheduleMovesAPeriodOnUnlessAWakeUpOrItsHoldStands) {
         InterpSchedule s = c.before;
         EXPECT_EQ(interp_schedule_deadline(&s, c.now, period, c.generation, c.phase_period), c.deadline);
         EXPECT_EQ(s.next_due, c.next_due);
-        if (c.deadline != c.before.wake) EXPECT_EQ(s.hold, 0u);
+        if (c.deadline != c.before.wake) {
+            EXPECT_EQ(s.hold, 0u);
+        }
     }
 }
 

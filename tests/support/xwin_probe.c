@@ -74,10 +74,11 @@ static int dismiss(Display* d, const char* title) {
             /* A box maps its window after naming it: close it once it shows. */
             XWindowAttributes a;
             if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
-                ask_close(d, w);
-                last = w;
+                /* Said before the close: the run may end as soon as the box goes. */
                 printf("dismissed\n");
                 fflush(stdout);
+                ask_close(d, w);
+                last = w;
             }
         }
         nanosleep(&tick, NULL);
