@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "fresh_process.h"
+#include "gl_child.h"
 #include "gl_fixture.h"
 #include "gl_textures.h"
 #include "gpu/gpu.h"
@@ -329,11 +330,8 @@ void xvfb_rejects_swap_interval() {
     vt_test::Xvfb x(folder.path());
     ASSERT_TRUE(x.up());
     const vt_test::ChildResult r = vt_test::run_in_child([&x] {
-        x.use_for_sdl();
+        gl_test::child_gl_video_on(x);
         char error[256] = "";
-        if (!platform_sdl_video_start(error, sizeof error)) _exit(2);
-        platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
-        platform_sdl_gl_set_attributes(&attributes);
         platform_sdl_window* w = platform_sdl_window_create(
             "swap", 64, 64, PLATFORM_SDL_WINDOW_HIDDEN | PLATFORM_SDL_WINDOW_OPENGL, error, sizeof error);
         if (!w) _exit(3);

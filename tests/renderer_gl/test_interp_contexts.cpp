@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "fresh_process.h"
+#include "gl_child.h"
 #include "gl_fixture.h"
 #include "platform/sdl/sdl_video.h"
 #include "renderer_gl/backend/gl_utils.h"
@@ -139,11 +140,7 @@ void two_contexts_under_glx() {
     vt_test::Xvfb x(folder.path());
     ASSERT_TRUE(x.up());
     const vt_test::ChildResult r = vt_test::run_in_child([&x] {
-        x.use_for_sdl();
-        char error[256] = "";
-        if (!platform_sdl_video_start(error, sizeof error)) _exit(2);
-        platform_sdl_gl_attributes attributes = platform_sdl_gl_default_attributes();
-        platform_sdl_gl_set_attributes(&attributes);
+        gl_test::child_gl_video_on(x);
         const std::string fault = two_contexts(false);
         fprintf(stdout, "%s", fault.c_str());
         fflush(stdout);
