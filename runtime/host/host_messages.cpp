@@ -4,6 +4,7 @@
 
 #include "platform/file_prompt.h"
 #include "platform/sdl/sdl_message.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ struct message_state {
 void tell(int kind, const std::string& title, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     if (S.headless || S.hidden) return;
-    platform_sdl_message_box(kind, title.c_str(), message.c_str(), nullptr);
+    if (!platform_sdl_message_box(kind, title.c_str(), message.c_str(), nullptr))
+        std::fprintf(stderr, "morvelant: the message box could not be shown: %s\n", platform_sdl_error());
 }
 
 }  // namespace

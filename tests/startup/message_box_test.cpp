@@ -76,7 +76,7 @@ TEST_P(MessageBoxes, ShowOnlyWhereAPlayerLooks) {
     ASSERT_TRUE(ended) << r.err;
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_NE(r.err.find(std::string(c.title) + ": "), std::string::npos) << r.err;
-    EXPECT_EQ(x.dismissed(c.title), c.boxes) << r.err;
+    EXPECT_EQ(x.dismissed(c.title), c.boxes) << r.err << "probe: " << vt_test::read_file(box.root() + "/dismiss-0.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxes, ::testing::ValuesIn(kBoxCases),

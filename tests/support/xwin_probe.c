@@ -86,6 +86,15 @@ static int dismiss(Display* d, const char* title) {
     return 0;
 }
 
+/* A window can go between the walk that finds it and the request that reads it: that is
+ * no failure of the probe (Xlib's default handler would end it). */
+static int ignore_gone_windows(Display* d, XErrorEvent* e) {
+    (void)d;
+    if (e->error_code == BadWindow || e->error_code == BadMatch || e->error_code == BadDrawable) return 0;
+    fprintf(stderr, "xwin_probe: X error %d (request %d)\n", e->error_code, e->request_code);
+    exit(4);
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: xwin_probe TITLE pixel X Y [W H] | close | geometry | place X Y W H | dismiss\n");
@@ -96,6 +105,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xwin_probe: no display\n");
         return 3;
     }
+    XSetErrorHandler(ignore_gone_windows);
     if (strcmp(argv[2], "dismiss") == 0) return dismiss(d, argv[1]);
     const Window w = find(d, DefaultRootWindow(d), argv[1]);
     if (!w) {
