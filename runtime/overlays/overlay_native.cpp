@@ -286,6 +286,9 @@ void overlay_loader_init(const char* cache_root, const char* game_id, uint32_t c
     overlay_warm_start();
     read_switches();
     L.active = true;
+    // Only a started loader is asked: the interpreter's calls and block entries pay nothing
+    // for it otherwise.
+    interp_set_overlay_entry(overlay_try_native_from_interp, overlay_entry_marked);
 }
 
 int overlay_loader_active(void) { return L.active; }

@@ -93,7 +93,6 @@ void overlay_loader_counters(overlay_loader_counts* out) {
 void overlay_loader_install(void) {
     static const code_pages_overlay_hooks hooks{native_page_store, revalidate_all};
     code_pages_set_overlay_hooks(&hooks);
-    interp_set_overlay_entry(overlay_try_native_from_interp, overlay_entry_marked);
     report_source.overlay_loader = report;
     bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));
 }
