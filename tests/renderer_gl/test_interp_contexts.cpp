@@ -12,13 +12,13 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "child_process.h"
 #include "fresh_process.h"
 #include "gl_child.h"
 #include "gl_fixture.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/thread.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "temp_dir.h"
 #include "xvfb.h"
@@ -26,15 +26,19 @@
 namespace gl_test {
 namespace {
 
-// A thread that runs one step at a time, each call waiting for its step to finish.
+// A thread that runs one step at a time, each call waiting for its step to finish. Started
+// through the platform layer, as the program's own threads are, so that SDL's per-thread
+// state goes with it.
 class Worker {
   public:
-    Worker() : thread_([this] { loop(); }) {}
+    Worker() : thread_(platform_thread_start([](void* self) { static_cast<Worker*>(self)->loop(); }, this, nullptr)) {}
     ~Worker() {
+        if (!thread_) return;
         run({});
-        thread_.join();
+        platform_thread_join(thread_);
     }
     void run(std::function<void()> step) {
+        if (!thread_) return;
         std::unique_lock<std::mutex> hold(lock_);
         step_ = std::move(step);
         posted_ = true;
@@ -58,7 +62,7 @@ class Worker {
     std::condition_variable changed_;
     std::function<void()> step_;
     bool posted_ = false;
-    std::thread thread_;
+    platform_thread* thread_;
 };
 
 // A cleared 4 x 4 target read back: true when it holds the clear colour.
