@@ -9,6 +9,7 @@
 #include "devices/boot/disc_fingerprint.h"
 #include "mods/hook_dispatch.h"
 #include "mods/mod_counters.h"
+#include "mods/mod_derived_disc.h"
 #include "mods/mod_disc_index.h"
 #include "mods/mod_runtime.h"
 #include "mods/overrides.h"
@@ -171,7 +172,12 @@ bool mod_prepare_resources(const fs::path& disc, std::string* error) {
         s.disc_path = disc;
         s.disc_fingerprint = fingerprint;
     }
-    const fs::path imports = s.manager.root / "imports";
+    fs::path imports;
+    try {
+        imports = mod_imports_dir();
+    } catch (const fs::filesystem_error& e) {
+        return fail(error, e.what());
+    }
     if (!s.manager.prepare_media(s.game_id, disc, imports, &s.last_error, false, nullptr)) return fail(error);
     phase.succeeded();
     return true;
@@ -215,7 +221,12 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
         for (const std::string& e : resolution.errors) joined += (joined.empty() ? "" : "\n") + e;
         return fail(error, joined);
     }
-    const fs::path derived;
+    fs::path derived;
+    {
+        ModPhase phase(MOD_PHASE_DERIVED_DISC);
+        if (!build_derived_disc(s, resolution, &derived, &s.last_error)) return fail(error);
+        phase.succeeded();
+    }
     if (!mod_preparation_step(1.0f, "Content ready", error)) return fail(error, "Preparation canceled.");
     if (persist_state) {
         ModPhase phase(MOD_PHASE_SAVE_STATE);
