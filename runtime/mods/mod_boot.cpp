@@ -7,11 +7,14 @@
 #include "core/dispatch/site_tables.h"
 #include "core/hash/checksum.h"
 #include "devices/boot/disc_fingerprint.h"
+#include "mods/hd_textures_plugin.h"
 #include "mods/hook_dispatch.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_derived_disc.h"
 #include "mods/mod_disc_index.h"
+#include "mods/mod_overlay_verify.h"
 #include "mods/mod_runtime.h"
+#include "mods/mod_texture_replacements.h"
 #include "mods/overrides.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +223,18 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
         std::string joined;
         for (const std::string& e : resolution.errors) joined += (joined.empty() ? "" : "\n") + e;
         return fail(error, joined);
+    }
+    for (const ModPlanPlugin& plugin : resolution.plugins) {
+        if (plugin.id != MOD_HD_TEXTURES_PLUGIN) continue;
+        for (const auto& package : resolution.packages)
+            if (package->id == plugin.package &&
+                !mod_install_texture_replacements(*package, plugin.feature, &s.last_error, true))
+                return fail(error);
+    }
+    {
+        ModPhase phase(MOD_PHASE_OVERLAY_VERIFY);
+        if (!mod_verify_overlay_ranges(s, resolution, &s.last_error)) return fail(error);
+        phase.succeeded();
     }
     fs::path derived;
     {

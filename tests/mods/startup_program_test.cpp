@@ -254,4 +254,40 @@ TEST(ModStartup, ADerivedDiscIsBuiltOnceAndIsWhatTheGameLoads) {
     EXPECT_EQ(second.byte, "5a");
 }
 
+// A feature package whose overlay covers the first 16 user-data bytes of the demo disc;
+// its expected digest is that of the stock bytes or not.
+TEST(ModStartup, AnOverlayMadeForAnotherDiscStopsTheLaunch) {
+    const std::string bin = vt_test::read_file(guest_file("demo.bin"));
+    ASSERT_GT(bin.size(), 2352u);
+    std::string disc;
+    ASSERT_TRUE(disc_fingerprint(guest_file("demo.cue"), &disc, nullptr));
+    const std::string payload(16, '\x5A');
+    const struct {
+        const char* what;
+        std::string expected;
+        int exit_code;
+        const char* err;  // what standard error holds; empty: no refusal
+    } cases[] = {
+        {"the stock bytes", sha256_text(bin.substr(24, 16)), 0, ""},
+        {"other bytes", sha256_text(std::string(16, '\x01')), 1,
+         "morvelant: cannot launch with selected mods: ov/disc: stock overlay range checksum failed\n"},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        const fs::path mods = fs::path(box.user_dir()) / "mods";
+        write_file(mods / "installed" / "ov" / "1.0.0" / "payload.bin", payload);
+        write_file(mods / "installed" / "ov" / "1.0.0" / "manifest.toml",
+                   "format_version = 11\nid = \"ov\"\nversion = \"1.0.0\"\nname = \"Overlay\"\n[[target]]\n"
+                   "game_id = \"SLUS-99999\"\ndisc_sha256 = \"" + disc + "\"\n[[feature]]\nid = \"disc\"\n"
+                   "name = \"Disc\"\ndefault_enabled = true\n[[overlay]]\nfeature = \"disc\"\ntarget = \"disc_user\"\n"
+                   "offset = 0\nfile = \"payload.bin\"\nsha256 = \"" + sha256_text(payload) + "\"\n"
+                   "expected_sha256 = \"" + c.expected + "\"\n");
+        write_file(mods / "state.toml", "format_version = 2\n\n[[package]]\nid = \"ov\"\nenabled = true\n");
+        const ProgramResult r = run_demo(box);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.what << r.err;
+        if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << r.err;
+        else EXPECT_EQ(r.err.find("cannot launch"), std::string::npos) << c.what << r.err;
+    }
+}
+
 }  // namespace
