@@ -254,6 +254,33 @@ TEST(ModStartup, ADerivedDiscIsBuiltOnceAndIsWhatTheGameLoads) {
     EXPECT_EQ(second.byte, "5a");
 }
 
+// A derived disc that cannot be built stops the launch with the reason.
+TEST(ModStartup, ADerivedDiscThatCannotBeBuiltStopsTheLaunch) {
+    const std::string missing = "/nonexistent/xdelta3";
+    const struct {
+        const char* what;
+        std::string decoder;
+        std::string reason;
+    } cases[] = {
+        {"no decoder", missing, "this mod needs the trusted xdelta3 decoder, but it is missing: " + missing},
+        {"a delta the decoder refuses", "/usr/bin/xdelta3", "trusted xdelta3 decoder failed with exit code "},
+    };
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.env["MORVELANT_XDELTA3"] = c.decoder;
+        const std::string delta = "no VCDIFF delta";
+        write_file(fs::path(box.user_dir()) / "mods" / "installed" / "leg" / "1.0.0" / "disc.vcdiff", delta);
+        install(box, "[[derived_disc]]\nkind = \"vcdiff\"\npatch = \"disc.vcdiff\"\npatch_sha256 = \"" +
+                         sha256_text(delta) + "\"\noutput_size = 2352\noutput_sha256 = \"" + std::string(64, 'a') +
+                         "\"\n");
+        const ProgramResult r = run_demo(box);
+        EXPECT_EQ(r.exit_code, 1) << c.what << r.err;
+        EXPECT_NE(r.err.find("morvelant: cannot launch with selected mods: " + c.reason), std::string::npos)
+            << c.what << r.err;
+        EXPECT_TRUE(vt_test::names_in(box.user_dir() + "/mods/cache").empty()) << c.what;
+    }
+}
+
 // A feature package whose overlay covers the first 16 user-data bytes of the demo disc;
 // its expected digest is that of the stock bytes or not.
 TEST(ModStartup, AnOverlayMadeForAnotherDiscStopsTheLaunch) {
