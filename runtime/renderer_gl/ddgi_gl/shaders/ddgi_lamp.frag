@@ -168,15 +168,46 @@ float sky_seen(vec3 p, vec3 n) {
   return total > 0.0 ? seen / total : 1.0;
 }
 
+// Kinds 1 and 2 over a surface facing up: how much of caster i's picture lies over p,
+// standing (its lowest rows) or lying (the whole picture on the ground along its
+// facing), blurred the more the higher the caster is above p.
+float silhouette(int i, vec3 p, int kind) {
+  vec4 ca = texelFetch(u_cast, ivec2(0, i), 0), cb = texelFetch(u_cast, ivec2(1, i), 0);
+  vec3 rel = p - cb.xyz;
+  float w = max(ca.x, 1e-3), h = max(ca.y, 1e-3);
+  float gap = max(rel.y - h, 0.0);
+  float blur = 0.04 + 0.5 * gap / w;
+  float across = kind == 1 ? dot(rel, vec3(-ca.w, 0.0, ca.z)) / h : 0.75;
+  vec2 f = vec2(dot(rel, vec3(ca.z, 0.0, ca.w)) / w, across) * 0.5 + 0.5;
+  vec2 spread = vec2(blur, kind == 1 ? blur : 0.1);
+  float sum = 0.0;
+  for (int k = 0; k < 9; ++k) sum += mask_at(i, f + (vec2(k % 3, k / 3) - 1.0) * spread);
+  return sum / 9.0;
+}
+
+// A long weapon's shade reaches twice as far along it as across it.
+const float kWeaponSqueeze = 0.5;
+
 float contact(int i, vec3 p, vec3 n) {
   vec4 a = u_caster[2 * i], b = u_caster[2 * i + 1];
   vec3 scale = vec3(1.0 / a.w, 1.0 / b.x, 1.0 / a.w);
-  vec3 q = (p - a.xyz) * scale;
+  vec3 q = (p - a.xyz) * scale, ns = n / scale;
+  int kind = int(b.w + 0.5);
+  bool hinted = dot(b.yz, b.yz) > 0.5;
+  if (kind == 3 && hinted) {
+    // x and z share one scale, so the facing is the same in the scaled space; the
+    // normal goes through the inverse squeeze.
+    vec3 f = normalize(vec3(b.y, 0.0, b.z));
+    q -= (1.0 - kWeaponSqueeze) * dot(q, f) * f;
+    ns += (1.0 / kWeaponSqueeze - 1.0) * dot(ns, f) * f;
+  }
   float dq = length(q);
   if (dq >= 3.5) return 0.0;
   if (dq < 1.0) return 1.0;
-  vec3 ns = normalize(n / scale);
-  return clamp(max(dot(ns, -q / dq), 0.0) / (dq * dq), 0.0, 1.0) * (1.0 - smoothstep(2.0, 3.5, dq));
+  ns = normalize(ns);
+  float shade = clamp(max(dot(ns, -q / dq), 0.0) / (dq * dq), 0.0, 1.0) * (1.0 - smoothstep(2.0, 3.5, dq));
+  if ((kind == 1 || kind == 2) && hinted && n.y < -0.5 && shade > 0.0) shade *= silhouette(i, p, kind);
+  return shade;
 }
 
 vec4 tile_sample(sampler2D atlas, int index, vec3 dir, int n) {
