@@ -188,6 +188,7 @@ void fill_lamp_input() {
     in.air_sun = r.air.sun;
     in.air_open = r.air.open;
     in.air_view = r.air.view;
+    in.air_ends = r.air.ends;
     std::copy(ddgi_sun_map.sky_rows, ddgi_sun_map.sky_rows + 60, in.sky_rows);
 }
 

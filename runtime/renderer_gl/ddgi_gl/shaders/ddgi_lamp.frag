@@ -38,7 +38,7 @@ uniform sampler2D u_airshot;
 uniform vec4 u_airbox;   // the volume's corner and cell
 uniform vec4 u_airlook;  // density, air sun while the sun's maps are bound, steps, far
 uniform vec4 u_airtint;  // the fog's tint
-uniform vec4 u_airmode;  // on, scattering g, open haze
+uniform vec4 u_airmode;  // on, scattering g, open haze, ray ends instead of light
 uniform sampler2D u_cast;   // per caster: loose half sizes and facing, loose centre and depth
 uniform usampler2D u_mask;  // row r of caster i at (r, i)
 uniform vec4 u_caster[128];
@@ -298,6 +298,18 @@ vec3 air_light(vec3 e, vec3 dir, float len, float far_column) {
   return sum * sigma * dt * u_airtint.rgb;
 }
 
+// How much deeper the fog reads toward the picture's sides.
+float fog_scale(vec2 uv) {
+  return 1.0 + u_fog.z * abs(2.0 * (uv.x - u_rect.x) / (u_rect.z - u_rect.x) - 1.0);
+}
+
+// The air attachment for a view ray: its light, or in the reference mode where the
+// ray ends relative to the eye and the fog's depth scale, each / 16.
+vec4 air_look(vec2 uv, vec3 e, vec3 dir, float len, float far_column) {
+  if (u_airmode.w > 0.5) return vec4(dir * len, fog_scale(uv)) / 16.0;
+  return vec4(air_light(e, dir, len, far_column), 0.0);
+}
+
 void main() {
   vec2 uv = mix(u_rect.xy, u_rect.zw, gl_FragCoord.xy / u_size.xy);
   vec4 picture = texture(u_tex, uv);
@@ -319,17 +331,13 @@ void main() {
         Hit h = bvh_hit_in(u_level_nodes, u_level_tris, eye(), dir, 0.0, len, false, true);
         if (h.face >= 0) len = h.t;
       }
-      o_air.rgb = air_light(eye(), dir, len, 1.0);
+      o_air = air_look(uv, eye(), dir, len, 1.0);
     }
     return;
   }
-  float fog = 0.0;
-  if (u_fog.w > 0.5) {
-    float across = abs(2.0 * (uv.x - u_rect.x) / (u_rect.z - u_rect.x) - 1.0);
-    fog = clamp((d * (1.0 + u_fog.z * across) - u_fog.x) / u_fog.y, 0.0, 1.0);
-  }
+  float fog = u_fog.w > 0.5 ? clamp((d * fog_scale(uv) - u_fog.x) / u_fog.y, 0.0, 1.0) : 0.0;
   vec3 p = world_at(uv, d), e = eye(), v = normalize(e - p);
-  if (air) o_air.rgb = air_light(e, -v, min(length(p - e), u_airlook.w), 0.0);
+  if (air) o_air = air_look(uv, e, -v, min(length(p - e), u_airlook.w), 0.0);
   if (fog >= 1.0) return;
   int casters = int(u_count.x), lamps = int(u_count.y);
   bool near[64];
@@ -415,7 +423,7 @@ void main() {
     float darken = u_sunlook.y * (1.0 - visible) * (sprite ? 1.0 : sky_seen(p + 8.0 * n, n));
     if (u_sun_colour.w > 0.0) {
       shadow *= 1.0 - darken;
-      o_air.a = direct + u_sun_colour.w;
+      if (u_airmode.w < 0.5) o_air.a = direct + u_sun_colour.w;
     } else {
       shadow *= 1.0 + direct - darken;
     }
