@@ -254,6 +254,25 @@ void light_frame(const ddgi_frame_light& slot) {
     }
 }
 
+// With the passes off the sun of the last lit frame is no one's: neither the state kept
+// for in-between frames nor the lamp input may carry it into a later frame. The maps
+// stay; the setters may run without the context.
+void drop_sun(void) {
+    r.sun = DdgiSunTerms{};
+    r.sun_bound = r.sky_bound = false;
+    for (ddgi_light_state* s : {&r.state, &r.kept}) {
+        std::fill(s->sun_direction, s->sun_direction + 3, 0.0f);
+        std::fill(s->sun_colour, s->sun_colour + 4, 0.0f);
+        s->sun_strength = s->sun_light = s->sun_shade = s->sun_spread = 0.0f;
+        s->map_set = -1;
+        std::fill(s->detail, s->detail + 2, ddgi_detail_use{});
+    }
+    DdgiLampInput& in = ddgi_lamp_input;
+    in.sun_map = in.sky_map = 0;
+    std::fill(in.sun, in.sun + 4, 0.0f);
+    std::fill(in.sun_colour, in.sun_colour + 4, 0.0f);
+}
+
 }  // namespace
 
 extern "C" {
@@ -305,6 +324,7 @@ void ddgi_sync_capture_flags(void) {
     ddgi_set_shadows_wanted(g.ddgi_shadows);
     ddgi_forget_prepared_pose();
     if (!g.ddgi_lamps || !g.ddgi) ddgi_grid_request_reset();
+    if (!g.ddgi_lamps && !g.ddgi_shadows) drop_sun();
 }
 
 }  // extern "C"
