@@ -11,8 +11,10 @@
 #include "gl_fixture.h"
 #include "files.h"
 #include "temp_dir.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi_gl/ddgi_air.h"
+#include "renderer_gl/draw/gl_passes.h"
 
 namespace gl_test {
 namespace {
@@ -109,6 +111,16 @@ TEST_F(DdgiMapsAir, AFrameLampShootsIntoTheCellsInItsReach) {
     EXPECT_GT(cell(true, 0, 0, 1100), 0.01f);
     EXPECT_EQ(cell(true, 0, 0, 4000), 0.0f);
     EXPECT_EQ(cell(false, 0, 0, 1100), 0.0f) << "no fitted lamp, no light";
+}
+
+// The frame's dual-source blend function, left with blending off, would make the
+// draw into the light and shot volumes fail.
+TEST_F(DdgiMapsAir, AfterTheFramesDualSourceBlendingTheVolumeIsDrawn) {
+    lamp(1, 0, 0, 1000, 1500, 20000);
+    gl_blend_dual_source(0);
+    gl_cap_set(GL_BLEND, 0);
+    ASSERT_TRUE(volume(1));
+    EXPECT_GT(cell(true, 0, 0, 1100), 0.01f);
 }
 
 TEST_F(DdgiMapsAir, TheHistoryMixesATenthAndAMissionChangeRestartsIt) {

@@ -13,9 +13,11 @@
 #include "ddgi_synthetic_frame.h"
 #include "gl_fixture.h"
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi_gl/ddgi_grid.h"
 #include "renderer_gl/ddgi_gl/ddgi_lamp.h"
+#include "renderer_gl/draw/gl_passes.h"
 
 namespace gl_test {
 namespace {
@@ -274,6 +276,29 @@ TEST_F(DdgiLamps, TheContactShadeFollowsTheCastersKind) {
     EXPECT_NEAR(standing.first, round.first, 0.05f) << "under the opaque half";
     EXPECT_GT(standing.second, 0.97f) << "under the clear half";
     EXPECT_NEAR(unhinted.second, round.second, 0.01f) << "no usable facing: as a plain caster";
+}
+
+// The frame leaves the back end's dual-source blend function, blending on or off: a
+// draw into the pass's three buffers fails with it. The pass (each time in a new
+// target) lights as after a plain state and gives the function back.
+TEST_F(DdgiLamps, TheFramesDualSourceBlendingLeavesThePassAsItIs) {
+    setenv("PSX_DDGI_LAMP_FULL", "1", 1);
+    lamp(1, 0, -2000, 900, 6000, 20000);
+    const std::vector<uint8_t> plain = light();
+    for (bool blending : {false, true}) {
+        ddgi_lamp_release(0);
+        gl_blend_dual_source(0);
+        if (!blending) gl_cap_set(GL_BLEND, 0);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        ddgi_lamp_pass(0, colour_tex, depth_tex, kView, kRect, kW, kH);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "blending " << blending;
+        GLint dst = 0;
+        glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+        EXPECT_EQ(dst, GL_SRC1_ALPHA) << "blending " << blending;
+        gl_cap_set(GL_BLEND, 0);
+        EXPECT_TRUE(light() == plain) << "blending " << blending;
+    }
 }
 
 TEST_F(DdgiLamps, ThePassIsAThirdOfTheSizeUnlessAskedFull) {

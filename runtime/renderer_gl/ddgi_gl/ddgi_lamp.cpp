@@ -228,6 +228,8 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     ddgi_uniform4(p, "u_airmode", air ? 1.0f : 0.0f, 0.25f, in.air_open ? 1.0f : 0.0f,
                   air && in.air_ends ? 1.0f : 0.0f);
     glUniform4fv(glGetUniformLocation(p, "u_skyrow"), 15, sun && in.sky_map ? in.sky_rows : no_rows);
+    // Inside the frame's own passes: what they blend with comes back after.
+    const DdgiBlendFunc blend = ddgi_blend_func();
     ddgi_plain_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
     const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
@@ -240,6 +242,7 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     }
     ++c.passes;
     glDrawBuffers(1, buffers);
+    ddgi_set_blend_func(blend);
     c.air = air;
     air_dump(c, c.passes, in, air, sun);
     ddgi_end_pass();

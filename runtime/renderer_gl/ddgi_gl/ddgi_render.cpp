@@ -52,7 +52,8 @@ Renderer r;
 // The GL state the passes change, as the frame left it.
 struct SavedGl {
     GLint draw_fbo, read_fbo, viewport[4], program, vao, active, textures[8];
-    GLint blend_src_rgb, blend_dst_rgb, blend_src_a, blend_dst_a, eq_rgb, eq_a;
+    DdgiBlendFunc blend_func;
+    GLint eq_rgb, eq_a;
     GLfloat blend_colour[4], clear_colour[4];
     GLboolean mask[4];
     int blend, scissor, depth, stencil;
@@ -69,10 +70,7 @@ void save(SavedGl& s) {
         glActiveTexture(GL_TEXTURE0 + (GLenum)i);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.textures[i]);
     }
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blend_src_rgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blend_dst_rgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blend_src_a);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blend_dst_a);
+    s.blend_func = ddgi_blend_func();
     glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.eq_rgb);
     glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.eq_a);
     glGetFloatv(GL_BLEND_COLOR, s.blend_colour);
@@ -95,7 +93,7 @@ void restore(const SavedGl& s) {
         glBindTexture(GL_TEXTURE_2D, (GLuint)s.textures[i]);
     }
     glActiveTexture((GLenum)s.active);
-    glBlendFuncSeparate((GLenum)s.blend_src_rgb, (GLenum)s.blend_dst_rgb, (GLenum)s.blend_src_a, (GLenum)s.blend_dst_a);
+    ddgi_set_blend_func(s.blend_func);
     glBlendEquationSeparate((GLenum)s.eq_rgb, (GLenum)s.eq_a);
     glBlendColor(s.blend_colour[0], s.blend_colour[1], s.blend_colour[2], s.blend_colour[3]);
     glClearColor(s.clear_colour[0], s.clear_colour[1], s.clear_colour[2], s.clear_colour[3]);
