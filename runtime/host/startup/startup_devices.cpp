@@ -74,6 +74,7 @@
 #include "host/mod_enhancements.h"
 #include "state/rewind/rewind.h"
 #include "state/selfcheck/selfcheck.h"
+#include "game/glue/entries.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
@@ -258,6 +259,14 @@ void wire_drive_neighbours() {
     host_set_frame_neighbours(&n);
 }
 
+// The game layer's per-frame entries, before and after the pads are read.
+void wire_game_neighbours() {
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    n.game_per_vblank = vantorque_vblank;
+    n.game_per_frame = vantorque_frame;
+    host_set_frame_neighbours(&n);
+}
+
 // The mounted disc's region chooses the video standard; without a disc it is NTSC.
 void choose_video_standard(const startup_state& s) {
     int pal = 0;
@@ -420,6 +429,7 @@ int startup_devices(startup_state& s) {
     startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
     wire_drive_neighbours();
+    wire_game_neighbours();
     // Without an output (headless, no device) the pump drains and drops.
     irq_set_audio_pump(audio_pump_service);
     spu_set_output_gate(host_spu_output_discard);

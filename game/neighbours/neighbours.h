@@ -1,0 +1,74 @@
+/* What the game layer's entries fan out to: the features of the layer and of the
+ * subsystems beside it (settings menu, language discs, achievements, capsules). Each is
+ * defined weak and neutral in neutral.cpp until its feature defines it. */
+#ifndef VANTORQUE_GAME_NEIGHBOURS_H
+#define VANTORQUE_GAME_NEIGHBOURS_H
+#include <cstdint>
+
+extern "C" {
+void render_arena_reset(void);
+void mover_reset(void);
+void mover_restore_words(void);
+void vantorque_state_screen_saved(const char* path, int ok);
+}
+
+namespace vantorque {
+namespace hd_movies { void state_loaded(); }
+namespace retail_options { void forget_game_values(); }
+namespace controls {
+void set_move_stick_word(uint32_t word);
+void clear_pending_selections();
+}  // namespace controls
+namespace gamepad {
+void rumble_reset();
+void rumble_step();
+}  // namespace gamepad
+namespace ddgi_level { void note_state_loaded(); }
+namespace ddgi {
+void reset_after_load();
+void poll_button();
+}  // namespace ddgi
+namespace vertical_camera { void note_state_loaded(); }
+namespace capsule {
+void state_loaded();
+void vblank();
+void frame();
+}  // namespace capsule
+namespace selection {
+void cancel_wheel();
+void reset_change_notice();
+void wheel_pre_step();
+}  // namespace selection
+namespace name_entry { void reset_after_load(); }
+namespace melee_choice { void reset(); }
+namespace stock_frames {
+void reset_after_load();
+bool save_must_wait();
+void before_save();
+}  // namespace stock_frames
+namespace countdown_line {
+void reset_after_load();
+bool save_must_wait();
+}  // namespace countdown_line
+namespace language {
+void state_loaded();
+bool change_pending();
+}  // namespace language
+namespace achievements {
+/* path: the state file just loaded, or null after a rewind restore. */
+void state_loaded(const char* path);
+void state_saved(const char* path, bool ok);
+void frame();
+}  // namespace achievements
+namespace state_screen {
+void state_loaded();
+void frame();
+}  // namespace state_screen
+namespace far_rendering {
+void state_loaded();
+bool save_must_wait();
+void before_state_save();
+}  // namespace far_rendering
+}  // namespace vantorque
+
+#endif
