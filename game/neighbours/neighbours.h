@@ -4,6 +4,9 @@
 #ifndef VANTORQUE_GAME_NEIGHBOURS_H
 #define VANTORQUE_GAME_NEIGHBOURS_H
 #include <cstdint>
+#include <string>
+
+struct user_settings;
 
 extern "C" {
 void render_arena_reset(void);
@@ -13,9 +16,15 @@ void vantorque_state_screen_saved(const char* path, int ok);
 }
 
 namespace vantorque {
-namespace hd_movies { void state_loaded(); }
+namespace hd_movies {
+void set_enabled(bool on);
+void state_loaded();
+}  // namespace hd_movies
 namespace retail_options { void forget_game_values(); }
 namespace controls {
+void apply_pad_look_settings(const user_settings& settings);
+/* The weapon and psionic key table, handed on to the number keys. */
+void apply_key_table(const user_settings& settings);
 void set_move_stick_word(uint32_t word);
 void clear_pending_selections();
 }  // namespace controls
@@ -51,10 +60,14 @@ void reset_after_load();
 bool save_must_wait();
 }  // namespace countdown_line
 namespace language {
+/* Remembered when none was chosen yet and the path is not empty. */
+void choose_disc(const std::string& path);
 void state_loaded();
 bool change_pending();
 }  // namespace language
 namespace achievements {
+void set_enabled(bool on);
+void apply_settings(const user_settings& settings);
 /* path: the state file just loaded, or null after a rewind restore. */
 void state_loaded(const char* path);
 void state_saved(const char* path, bool ok);

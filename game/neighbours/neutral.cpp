@@ -1,5 +1,5 @@
-// The neutral forms: nothing to reset, prepare or put back, and no save waits, until the
-// feature that owns each defines it.
+// The neutral forms: nothing to apply, reset, prepare or put back, and no save waits, until
+// the feature that owns each defines it.
 #include "game/neighbours/neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
@@ -12,8 +12,11 @@ VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
 }
 
 namespace vantorque {
+VT_NEUTRAL void hd_movies::set_enabled(bool) {}
 VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
+VT_NEUTRAL void controls::apply_pad_look_settings(const user_settings&) {}
+VT_NEUTRAL void controls::apply_key_table(const user_settings&) {}
 VT_NEUTRAL void controls::set_move_stick_word(uint32_t) {}
 VT_NEUTRAL void controls::clear_pending_selections() {}
 VT_NEUTRAL void gamepad::rumble_reset() {}
@@ -35,8 +38,11 @@ VT_NEUTRAL bool stock_frames::save_must_wait() { return false; }
 VT_NEUTRAL void stock_frames::before_save() {}
 VT_NEUTRAL void countdown_line::reset_after_load() {}
 VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
+VT_NEUTRAL void language::choose_disc(const std::string&) {}
 VT_NEUTRAL void language::state_loaded() {}
 VT_NEUTRAL bool language::change_pending() { return false; }
+VT_NEUTRAL void achievements::set_enabled(bool) {}
+VT_NEUTRAL void achievements::apply_settings(const user_settings&) {}
 VT_NEUTRAL void achievements::state_loaded(const char*) {}
 VT_NEUTRAL void achievements::state_saved(const char*, bool) {}
 VT_NEUTRAL void achievements::frame() {}

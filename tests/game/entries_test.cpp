@@ -1,11 +1,15 @@
 // The entries' fan-outs, in their order, recorded through the neighbours (the test's own
-// definitions stand in for the weak neutral ones), and the save wait's short-circuit.
+// definitions stand in for the weak neutral ones): the frame and save-state entries, the
+// save wait's short-circuit and the start settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "config/settings/settings_record.h"
 #include "game/glue/entries.h"
+#include "game/glue/start_settings.h"
 #include "game/neighbours/neighbours.h"
 
 namespace {
@@ -39,7 +43,13 @@ void vantorque_state_screen_saved(const char*, int ok) RECORD(ok ? "state_screen
 }
 
 namespace vantorque {
+void hd_movies::set_enabled(bool on) RECORD(on ? "hd_movies on" : "hd_movies off")
 void hd_movies::state_loaded() RECORD("hd_movies")
+void controls::apply_pad_look_settings(const user_settings&) RECORD("pad_look")
+void controls::apply_key_table(const user_settings&) RECORD("key_table")
+void language::choose_disc(const std::string& path) RECORD("language_disc " + path)
+void achievements::set_enabled(bool on) RECORD(on ? "achievements on" : "achievements off")
+void achievements::apply_settings(const user_settings&) RECORD("achievements_settings")
 void retail_options::forget_game_values() RECORD("retail_options")
 void controls::set_move_stick_word(uint32_t word) RECORD("move_stick " + std::to_string(word))
 void controls::clear_pending_selections() RECORD("pending_selections")
@@ -126,6 +136,41 @@ TEST(GameEntries, TheFirstFeatureThatWaitsPutsTheSaveOff) {
         EXPECT_EQ(calls, c.asked);
     }
     far_waits = language_waits = stock_waits = countdown_waits = false;
+}
+
+// Between the logging and the intro skip: HD movies, achievements, pad look, the key
+// table and the language disc, each from its setting.
+TEST(GameEntries, TheStartSettingsReachEveryFeatureInOrder) {
+    struct Case {
+        const char* what;
+        bool hd, has_achievements, achievements, has_disc;
+        const char* disc_variable;  // null: unset
+        List expected;
+    };
+    const Case cases[] = {
+        {"nothing set", false, false, false, false, nullptr,
+         {"hd_movies off", "achievements on", "achievements_settings", "pad_look", "key_table"}},
+        {"all set", true, true, true, true, nullptr,
+         {"hd_movies on", "achievements on", "achievements_settings", "pad_look", "key_table",
+          "language_disc fr.cue"}},
+        {"achievements off, the variable chooses the disc", false, true, false, true, "",
+         {"hd_movies off", "achievements off", "achievements_settings", "pad_look", "key_table"}},
+    };
+    for (const Case& c : cases) {
+        user_settings s;
+        s.game.has_hd_movies = true;
+        s.game.hd_movies = c.hd;
+        s.game.has_achievements = c.has_achievements;
+        s.game.achievements = c.achievements;
+        s.game.has_language_disc = c.has_disc;
+        s.game.language_disc = "fr.cue";
+        if (c.disc_variable) setenv("PSX_VANTORQUE_LANGUAGE_DISC", c.disc_variable, 1);
+        else unsetenv("PSX_VANTORQUE_LANGUAGE_DISC");
+        calls.clear();
+        vantorque_apply_start_settings(s);
+        EXPECT_EQ(calls, c.expected) << c.what;
+    }
+    unsetenv("PSX_VANTORQUE_LANGUAGE_DISC");
 }
 
 }  // namespace
