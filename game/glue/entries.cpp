@@ -21,6 +21,11 @@ void vantorque_frame(void) {
     v::state_screen::frame();
 }
 
+int vantorque_fast_forward_key(void) {
+    constexpr int kKeyB = 5;
+    return v::name_entry::takes_text_keys() || v::name_entry::key_held_back(kKeyB) ? -1 : kKeyB;
+}
+
 int vantorque_save_must_wait(void) {
     return v::far_rendering::save_must_wait() || v::language::change_pending() || v::stock_frames::save_must_wait() ||
            v::countdown_line::save_must_wait();

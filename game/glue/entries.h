@@ -9,6 +9,9 @@ extern "C" {
 /* Per host frame: before the pads are read, and after they were. */
 void vantorque_vblank(void);
 void vantorque_frame(void);
+/* The key that fast-forwards while held (SDL's scancode of B), or -1 while the name
+ * entry takes text keys or holds that key back. */
+int vantorque_fast_forward_key(void);
 /* At a pending save: 1 puts it off to a later safe point. */
 int vantorque_save_must_wait(void);
 /* Around the write: the layer's changed guest words put back first, then the outcome. */

@@ -48,7 +48,11 @@ void cancel_wheel();
 void reset_change_notice();
 void wheel_pre_step();
 }  // namespace selection
-namespace name_entry { void reset_after_load(); }
+namespace name_entry {
+void reset_after_load();
+bool takes_text_keys();
+bool key_held_back(int scancode);
+}  // namespace name_entry
 namespace melee_choice { void reset(); }
 namespace stock_frames {
 void reset_after_load();

@@ -32,6 +32,8 @@ VT_NEUTRAL void selection::cancel_wheel() {}
 VT_NEUTRAL void selection::reset_change_notice() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
 VT_NEUTRAL void name_entry::reset_after_load() {}
+VT_NEUTRAL bool name_entry::takes_text_keys() { return false; }
+VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
 VT_NEUTRAL void melee_choice::reset() {}
 VT_NEUTRAL void stock_frames::reset_after_load() {}
 VT_NEUTRAL bool stock_frames::save_must_wait() { return false; }

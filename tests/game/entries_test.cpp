@@ -18,6 +18,8 @@ std::vector<std::string> calls;
 const char* loaded_path = "unset";
 // Which of the four save-wait questions answer yes.
 bool far_waits, language_waits, stock_waits, countdown_waits;
+// What the name entry answers of the keys.
+bool text_keys, b_held_back;
 
 bool asked(const char* name, bool answer) {
     calls.push_back(name);
@@ -66,6 +68,8 @@ void selection::cancel_wheel() RECORD("cancel_wheel")
 void selection::reset_change_notice() RECORD("change_notice")
 void selection::wheel_pre_step() RECORD("wheel_pre_step")
 void name_entry::reset_after_load() RECORD("name_entry")
+bool name_entry::takes_text_keys() { return text_keys; }
+bool name_entry::key_held_back(int scancode) { return b_held_back && scancode == 5; }
 void melee_choice::reset() RECORD("melee_choice")
 void stock_frames::reset_after_load() RECORD("stock_frames")
 bool stock_frames::save_must_wait() { return asked("stock_frames?", stock_waits); }
@@ -136,6 +140,19 @@ TEST(GameEntries, TheFirstFeatureThatWaitsPutsTheSaveOff) {
         EXPECT_EQ(calls, c.asked);
     }
     far_waits = language_waits = stock_waits = countdown_waits = false;
+}
+
+TEST(GameEntries, TheFastForwardKeyGivesWayToTheNameEntry) {
+    struct Case {
+        bool text_keys, held_back;
+        int key;
+    };
+    const Case cases[] = {{false, false, 5}, {true, false, -1}, {false, true, -1}, {true, true, -1}};
+    for (const Case& c : cases) {
+        text_keys = c.text_keys, b_held_back = c.held_back;
+        EXPECT_EQ(vantorque_fast_forward_key(), c.key) << c.text_keys << c.held_back;
+    }
+    text_keys = b_held_back = false;
 }
 
 // Between the logging and the intro skip: HD movies, achievements, pad look, the key

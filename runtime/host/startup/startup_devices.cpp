@@ -75,6 +75,7 @@
 #include "state/rewind/rewind.h"
 #include "state/selfcheck/selfcheck.h"
 #include "game/glue/entries.h"
+#include "game/glue/hide_display.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
@@ -259,11 +260,13 @@ void wire_drive_neighbours() {
     host_set_frame_neighbours(&n);
 }
 
-// The game layer's per-frame entries, before and after the pads are read.
+// The game layer's per-frame entries, before and after the pads are read, and its screens
+// the present step leaves unshown.
 void wire_game_neighbours() {
     host_frame_neighbours n = host_frame_neighbours_in_use();
     n.game_per_vblank = vantorque_vblank;
     n.game_per_frame = vantorque_frame;
+    n.game_blank_screen = [] { return vantorque_hide_display() != 0; };
     host_set_frame_neighbours(&n);
 }
 
