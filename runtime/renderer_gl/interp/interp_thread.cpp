@@ -10,6 +10,7 @@
 
 #include "platform/thread.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
+#include "renderer_gl/diag/gl_debug.h"
 #include "renderer_gl/interp/interp_frame.h"
 #include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/interp/interp_present.h"
@@ -131,6 +132,8 @@ bool interp_presenter_start(int debug_context) {
     if (!game.window || !game.context) return false;
     char error[256] = "";
     presenter.context = platform_sdl_gl_context_create_shared(game.window, debug_context, error, sizeof error);
+    // The driver's messages from the presenter's context are told apart from the game's.
+    if (presenter.context && debug_context) gl_debug_output_install(1);
     // Making the context made it current here: the game's goes back.
     gl_context_make_current(game.window, game.context);
     if (!presenter.context) {
