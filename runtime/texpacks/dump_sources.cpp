@@ -77,10 +77,12 @@ SourcePtr texpack_create_source(ReplacementTreePack& pack, uint32_t x, uint32_t 
     source->y = y;
     source->width = width;
     source->height = height;
-    source->texels.resize(size_t(width) * height);
-    for (uint32_t row = 0; row < height; ++row)
-        std::memcpy(&source->texels[size_t(row) * width], vram + size_t(y + row) * TEXPACK_VRAM_WIDTH + x,
-                    size_t(width) * 2);
+    // Row by row onto the end: no zero fill that the copy would overwrite.
+    source->texels.reserve(size_t(width) * height);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint16_t* from = vram + size_t(y + row) * TEXPACK_VRAM_WIDTH + x;
+        source->texels.insert(source->texels.end(), from, from + width);
+    }
     source->texel_hash = texpack_texel_hash(source->texels.data(), source->texels.size());
     source->owner = &pack;
     source->kind = kind;
