@@ -158,10 +158,12 @@ void texpack_prune_sources(ReplacementTreePack& pack) {
     for (const TreeUpload& u : pack.uploads) u.source->prune_mark = mark;
     for (const PageSnapshot& p : pack.pages) p.source->prune_mark = mark;
     for (size_t i = 0; i < pack.sources.size();) {
-        const SourcePtr s = pack.sources[i];
-        if (s->prune_mark == mark) {
+        if (pack.sources[i]->prune_mark == mark) {
             ++i;
-        } else if (texpack_flush_source_dumps(pack, *s, false)) {
+            continue;
+        }
+        const SourcePtr s = pack.sources[i];  // held through its flush and erase
+        if (texpack_flush_source_dumps(pack, *s, false)) {
             pack.source_bytes -= bytes_of(*s);
             pack.sources.erase(pack.sources.begin() + std::ptrdiff_t(i));
         } else {
