@@ -4,13 +4,8 @@
 #include <bit>
 #include <cstdio>
 
-#include <zlib.h>
-
 #include "texpacks/hashes_pack.h"
 #include "texpacks/vram_rects.h"
-
-// VRAM halfwords in memory already are the CRC's byte order (low byte first).
-static_assert(std::endian::native == std::endian::little, "texel bytes are summed in memory order");
 
 namespace {
 
@@ -168,12 +163,6 @@ TrackBox texpack_unite_boxes(const TrackBox& a, const TrackBox& b) {
     if (a.width == 0 || a.height == 0) return b;
     const uint32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     return TrackBox{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
-}
-
-uint32_t texpack_texel_crc32(const uint16_t* texels, size_t count) {
-    if (texels == nullptr && count != 0) return 0;
-    // The same CRC as core/hash's; zlib's runs about twice as fast, and every upload pays it.
-    return uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(texels), count * sizeof(uint16_t)));
 }
 
 int texpack_track_upload(HashesPack* pack, uint32_t x, uint32_t y, uint32_t width, uint32_t height,

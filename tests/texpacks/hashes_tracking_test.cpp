@@ -256,11 +256,14 @@ TEST(HashesTracking, ResetDropsUploadsButSerialsGoOn) {
 }
 
 TEST(HashesTracking, TexelCrcIsZlibsOverTheLowByteFirst) {
-    for (const size_t count : {size_t(0), size_t(1), size_t(3), size_t(1024), size_t(0x80000)}) {
-        std::vector<uint16_t> texels(count);
-        for (size_t i = 0; i < count; ++i) texels[i] = uint16_t(i * 40503u + 0x8001);
-        EXPECT_EQ(texpack_texel_crc32(texels.data(), count), reference_crc(texels)) << count;
-    }
+    // Around the 64-byte folds and the 16-byte rest, from an even and an odd halfword.
+    for (const size_t count : {0, 1, 3, 31, 32, 33, 39, 40, 41, 63, 64, 1024, 4103, 0x80000})
+        for (const size_t skip : {0, 1}) {
+            std::vector<uint16_t> texels(count + skip);
+            for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint16_t(i * 40503u + 0x8001);
+            const std::vector<uint16_t> run(texels.begin() + std::ptrdiff_t(skip), texels.end());
+            EXPECT_EQ(texpack_texel_crc32(texels.data() + skip, count), reference_crc(run)) << count << " " << skip;
+        }
     const uint16_t texel = 0x1234;
     EXPECT_EQ(texpack_texel_crc32(&texel, 1), uint32_t(crc32(0, reinterpret_cast<const Bytef*>("\x34\x12"), 2)));
     EXPECT_EQ(texpack_texel_crc32(nullptr, 0), 0u);
