@@ -53,7 +53,14 @@ TEXPACK_CLMUL uint32_t clmul_crc(const uint8_t* p, size_t length, uint32_t reg) 
 
 #undef TEXPACK_CLMUL
 
-const bool has_clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+// Asked once, on first use, so that a CRC taken while statics start is right too.
+bool has_clmul() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return has;
+}
 
 }  // namespace
 #endif
@@ -64,7 +71,7 @@ uint32_t texpack_texel_crc32(const uint16_t* texels, size_t count) {
     size_t length = count * sizeof(uint16_t);
     uLong crc = 0;
 #if defined(__x86_64__)
-    if (has_clmul && length >= 64) {
+    if (length >= 64 && has_clmul()) {
         const size_t folded = length & ~size_t(15);
         crc = ~clmul_crc(p, folded, 0xFFFFFFFFu);
         p += folded;
