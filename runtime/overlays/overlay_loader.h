@@ -111,6 +111,15 @@ typedef struct overlay_loader_counts {
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
 
+/* The scheduler's side of a shadow run. A thread switch or escape that arrives during
+ * one asks it to stop instead (1; 0 with no run active); a flush once the run went past
+ * the event bound it started under, an abort, or the run loop after an unwind through
+ * it end the run early. */
+int32_t overlay_shadow_request_escape(void);
+void overlay_shadow_flush(uint64_t handler_entries);
+void overlay_shadow_abort(void);
+void overlay_shadow_finish_pending(void);
+
 /* The candidate table's JSON texts. */
 int overlay_candidate_list(char* text, size_t size);
 int overlay_candidates_at(uint32_t pc, char* text, size_t size);

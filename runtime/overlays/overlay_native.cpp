@@ -73,6 +73,10 @@ bool run(cpu_state* ctx, int index) {
     int32_t* kind = interp_exec_kind_word();
     const int32_t previous_kind = *kind;
     *kind = 2;
+    // Conservative granularity: every cycle of the native code steps the devices.
+    const int32_t stepped = sched_state.stepped;
+    if (sched_native_event_granularity && L.step_before < 0) L.step_before = stepped;
+    if (sched_native_event_granularity) sched_state.stepped = 1;
     // Shard code vouches for nothing it was not told, and leaves nothing vouched for.
     slice_quiet.held_pc = 0;
     c.fn(ctx);
@@ -80,6 +84,8 @@ bool run(cpu_state* ctx, int index) {
     if (L.flush) L.flush();
     L.flush = previous_flush;
     *kind = previous_kind;
+    sched_state.stepped = stepped;
+    if (L.unit_count == 1) L.step_before = -1;
     if (L.post_pump && !L.in_shadow) {
         if (ctx->pc) sched_checkpoint(ctx, ctx->pc);
         else sched_run_slice(ctx);

@@ -55,6 +55,7 @@ void run_deferred_switch(cpu_state* cpu) {
     }
     if (S.forced_kind || !slice_quiet.last_pc || !pc_aligned(slice_quiet.last_pc) || !sched_pc_dispatchable(slice_quiet.last_pc))
         return;
+    if (H.shadow_stop && H.shadow_stop()) return;
     const uint32_t old_tcb = S.switch_old, new_tcb = S.switch_new;
     slice_quiet.switch_deferred = false;
     if (H.save_context_to_tcb) H.save_context_to_tcb(cpu, old_tcb, slice_quiet.last_pc);

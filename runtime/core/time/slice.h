@@ -50,6 +50,9 @@ typedef struct slice_hooks {
     void (*hook_context_save)(void* out);
     void (*hook_context_restore)(const void* in);
     int32_t (*overlay_unit_depth)(void);
+    /* A thread switch is due while an overlay shadow run is active: asks the run to stop
+     * and answers 1 (the switch is not made), else 0. */
+    int32_t (*shadow_stop)(void);
     /* The GPU's pending vblank count and re-entry flag are cleared. */
     void (*gpu_pending_vblank_reset)(void);
     /* Host fibers of the fiber thread mode: the running fiber, and a switch to one. */
