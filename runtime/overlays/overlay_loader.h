@@ -108,6 +108,7 @@ typedef struct overlay_loader_counts {
     uint64_t load_us_last, load_us_max, load_us_total;
     int row_overflow, page_overflow, demand_load;
     uint64_t shadow_calls, divergences, skipped_device, gated;
+    uint64_t hits_high, misses_high;  /* requests for pcs of 0xA0000000 and above */
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
 

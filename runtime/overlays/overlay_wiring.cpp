@@ -89,6 +89,8 @@ void overlay_loader_counters(overlay_loader_counts* out) {
     out->divergences = S.divergences;
     out->skipped_device = S.skipped_device;
     out->gated = L.gated;
+    out->hits_high = L.hits_high;
+    out->misses_high = L.misses_high;
 }
 
 void overlay_loader_install(void) {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/bus/irq.h"
 #include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
+#include "core/time/slice.h"
 #include "overlay_machine.h"
 
 namespace {
@@ -242,6 +245,79 @@ TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
     EXPECT_EQ(call["out_regs"][2], "0x0000000C");
     EXPECT_NE(call["in"], call["out"]);
     EXPECT_EQ(overlay_fp_log_write((dir.path() + "/no/such.json").c_str()), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// What the slice saw of the native-unit marker when an interrupt check point delivered.
+int32_t marker_seen = -1;
+
+class UnitMarker : public NativeShards {
+protected:
+    void SetUp() override {
+        NativeShards::SetUp();
+        // The slice's save service stands for its work: it notes the marker, then takes the
+        // interrupt away so that nothing is delivered into guest RAM the test has no handler in.
+        slice_hooks extra{};
+        extra.save_pending = [] { return int32_t(1); };
+        extra.savestate_service = [](cpu_state*, uint32_t) {
+            marker_seen = sched_native_unit_marker;
+            irq_restore_registers(0, irq_mask());
+        };
+        run_loop_install_slice_hooks(&extra);
+        marker_seen = -1;
+    }
+    void pend() {
+        irq_restore_registers(1, 1);
+        cpu_.cop0[COP0_SR] = 0x401;
+    }
+};
+
+// A check point at the unit's return or inside the running unit holds idle skips off for
+// its slice; one elsewhere does not.
+TEST_F(UnitMarker, CheckPointsAtAReturnOrInsideTheUnitRaiseIt) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    struct Case {
+        const char* what;
+        uint32_t target;
+        int32_t seen;
+    } const cases[] = {{"at the return address", 0x80100010u, 1}, {"elsewhere, no unit running", 0x80180000u, 0}};
+    for (const Case& c : cases) {
+        pend();
+        cpu_.r[31] = 0x80100010u;
+        overlay_irq_check_at(&cpu_, c.target);
+        EXPECT_EQ(marker_seen, c.seen) << c.what;
+        EXPECT_EQ(sched_native_unit_marker, 0) << c.what << ": lowered after";
+    }
+    pend();
+    marker_seen = -1;
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(marker_seen, 1) << "the shard's own check point at its return";
+    EXPECT_EQ(sched_native_unit_marker, 0);
+}
+
+// Requests for pcs of 0xA0000000 and above count their hits and misses, and the loader
+// status shows them; others count in neither.
+TEST_F(NativeShards, RequestsInKseg1CountTheirHitsAndMisses) {
+    char records[96];
+    std::snprintf(records, sizeof records, "S a0000000\nF A0101000 %08X\nR 80101000 c\n", crc_of(kCodeA));
+    cache_.put("gcc", "kseg1", "80100000_00000001.so", records, true, "/seg-kseg1");
+    start();
+    struct Case {
+        uint32_t pc;
+        int ran;
+        uint64_t hits, misses;
+    } const cases[] = {{0xA0101000u, 1, 1, 0}, {0xA0180000u, 0, 1, 1}, {kFuncA, 0, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(request(c.pc), c.ran) << std::hex << c.pc;
+        EXPECT_EQ(counts().hits_high, c.hits) << std::hex << c.pc;
+        EXPECT_EQ(counts().misses_high, c.misses) << std::hex << c.pc;
+    }
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ void slice_set_hooks(const slice_hooks* hooks) {
     slice_quiet.save_pending = H.save_pending;
 }
 void slice_set_context(cpu_state* cpu) { context = cpu; }
+int32_t sched_native_unit_marker;
+
 void slice_reset_after_unwind(void) {
     slice_quiet.nesting = 0;
     if (H.hook_context_restore) H.hook_context_restore(nullptr);

@@ -66,6 +66,10 @@ typedef struct slice_hooks {
 } slice_hooks;
 
 void slice_set_hooks(const slice_hooks* hooks);
+
+/* Raised while an interrupt check point of native overlay code runs at a return or
+ * inside the running native unit: no idle loop is skipped meanwhile. */
+extern int32_t sched_native_unit_marker;
 /* The guest context the getters without a context argument look at (SR, CAUSE). */
 void slice_set_context(cpu_state* cpu);
 /* After the run loop unwound the native stack: the in-progress marker is dropped and the

@@ -67,8 +67,9 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
           (unsigned long long)c.native_dispatches, (unsigned long long)c.misses, (unsigned long long)c.stale_marks,
           c.last_selfmod_pc, c.last_selfmod_addr, c.last_selfmod_len);
     r.add(",\"range_index_overflow\":%d,\"lazy_manifests\":%d,\"lazy_manifest_overflow\":%d,"
-          "\"candidate_overflow\":%llu,\"pair_aliases\":%u",
-          c.page_overflow, c.rows, c.row_overflow, (unsigned long long)c.dropped, c.duplicates);
+          "\"candidate_overflow\":%llu,\"pair_aliases\":%u,\"segment_alias_interp\":%llu,\"segment_native\":%llu",
+          c.page_overflow, c.rows, c.row_overflow, (unsigned long long)c.dropped, c.duplicates,
+          (unsigned long long)c.misses_high, (unsigned long long)c.hits_high);
     const uint64_t* o = c.irq_outcome;
     r.add(",\"ci_skip_unit\":%llu,\"ci_skip_supp\":%llu,\"ci_skip_none\":%llu,\"ci_skip_sr\":%llu,"
           "\"ci_skip_deliv\":%llu,\"ci_enter\":%llu,\"call_unit_depth\":%d",

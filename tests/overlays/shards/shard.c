@@ -6,6 +6,7 @@
  * Variants: SHARD_ABI, SHARD_PAIR, SHARD_NO_B (lacks the second), SHARD_EXTRA (one
  * function no manifest names), SHARD_TEN (ten more functions at 0x80102000 + 16 n),
  * SHARD_T0 (the first stores no tag but leaves t0 changed, as no interpreter would),
+ * SHARD_KSEG1 (the first as func_A0101000, for a kseg1 manifest),
  * SHARD_HANDBACK (the first hands all of its code back to the guest at once),
  * SHARD_SWITCH (the first meets a thread switch before its work: the scheduler asks
  * the shadow run to stop, as its switch paths do when one is active). */
@@ -57,10 +58,16 @@ static int at_top(cpu_state* cpu) {
 int32_t overlay_shadow_request_escape(void);  /* the program's */
 #endif
 
+#ifdef SHARD_KSEG1
+#define FUNC_A func_A0101000
+#else
+#define FUNC_A func_80101000
+#endif
+
 #ifdef SHARD_HANDBACK
 EXPORT void func_80101000(cpu_state* cpu) { cpu->pc = 0x80101000u; }
 #else
-EXPORT void func_80101000(cpu_state* cpu) {
+EXPORT void FUNC_A(cpu_state* cpu) {
     if (!at_top(cpu)) return;
 #ifdef SHARD_SWITCH
     overlay_shadow_request_escape();
