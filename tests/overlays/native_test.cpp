@@ -321,3 +321,34 @@ TEST_F(NativeShards, RequestsInKseg1CountTheirHitsAndMisses) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// A loop that calls A 300 times, run interpreted before the loader starts and again after:
+// the runs the interpreter linked the first time still ask the loader at each call, and
+// every call of the second round runs natively.
+//   0x80100100: addiu sp,sp,-8; sw ra,0(sp); addiu s0,zero,300
+//   loop: jal A; nop; addiu s0,s0,-1; bne s0,zero,loop; nop
+//   lw ra,0(sp); addiu sp,sp,8; jr ra; nop
+TEST_F(NativeShards, EveryCallOfAHotLoopRunsNatively) {
+    put_code(0x80100100u, {0x27BDFFF8u, 0xAFBF0000u, 0x2410012Cu, 0x0C040400u, 0u, 0x2610FFFFu, 0x1600FFFCu, 0u,
+                           0x8FBF0000u, 0x27BD0008u, 0x03E00008u, 0u});
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    const auto loop = [this] {
+        cpu_.r[4] = 5;
+        cpu_.r[5] = 7;
+        cpu_.r[29] = 0x801FF000u;
+        cpu_.r[31] = 0;
+        ASSERT_EQ(vt_test::interpret_blocks(cpu_, 0x80100100u, 100000), 0u);
+        EXPECT_EQ(cpu_.r[16], 0u);
+        EXPECT_EQ(cpu_.r[2], 12u);
+    };
+    loop();
+    start();
+    loop();
+    EXPECT_EQ(counts().native_dispatches, 300u);
+}
+
+}  // namespace
