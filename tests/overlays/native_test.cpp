@@ -12,6 +12,7 @@
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
+#include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "overlay_machine.h"
 
@@ -253,8 +254,9 @@ namespace {
 
 using namespace overlay_test;
 
-// What the slice saw of the native-unit marker when an interrupt check point delivered.
-int32_t marker_seen = -1;
+// What the slice saw of the native-unit marker and the stepping mode when an interrupt
+// check point delivered.
+int32_t marker_seen = -1, stepped_seen = -1;
 
 class UnitMarker : public NativeShards {
 protected:
@@ -266,6 +268,7 @@ protected:
         extra.save_pending = [] { return int32_t(1); };
         extra.savestate_service = [](cpu_state*, uint32_t) {
             marker_seen = sched_native_unit_marker;
+            stepped_seen = sched_state.stepped;
             irq_restore_registers(0, irq_mask());
         };
         run_loop_install_slice_hooks(&extra);
@@ -299,6 +302,21 @@ TEST_F(UnitMarker, CheckPointsAtAReturnOrInsideTheUnitRaiseIt) {
     ASSERT_EQ(request(kFuncA), 1);
     EXPECT_EQ(marker_seen, 1) << "the shard's own check point at its return";
     EXPECT_EQ(sched_native_unit_marker, 0);
+}
+
+// Conservative event granularity steps every cycle while native code runs, and only then.
+TEST_F(UnitMarker, ConservativeGranularityStepsNativeCode) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    for (const int32_t granularity : {0, 1}) {
+        sched_native_event_granularity = granularity;
+        pend();
+        stepped_seen = -1;
+        ASSERT_EQ(request(kFuncA), 1);
+        EXPECT_EQ(stepped_seen, granularity) << "inside the shard's check point";
+        EXPECT_EQ(sched_state.stepped, 0) << "after the call";
+    }
+    sched_native_event_granularity = 0;
 }
 
 // Requests for pcs of 0xA0000000 and above count their hits and misses, and the loader
