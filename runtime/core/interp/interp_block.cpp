@@ -109,12 +109,7 @@ bool refuse_entry(uint32_t pc, uint32_t p, bool game) {
 
 // Runs the compiled code at pc unless its code has changed (the dispatcher checks).
 bool run_native(cpu_state* cpu, uint32_t pc) {
-    ++I.native_depth;
-    const int32_t saved = I.exec_subkind;
-    I.exec_subkind = 3;
-    const bool handled = game_dispatch_call(cpu, pc) != 0;
-    I.exec_subkind = saved;
-    --I.native_depth;
+    const bool handled = native_game_call(cpu, pc) != 0;
     // No function at this game-code address: the segment-crossing log looks it up.
     const dispatch_hooks* hooks = dispatch_get_hooks();
     if (!handled && hooks->segment_lookup && game_code_in_range(pc))

@@ -68,6 +68,18 @@ int32_t mod_taken(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next,
 
 namespace interp_detail {
 
+int32_t native_game_call(cpu_state* cpu, uint32_t pc) {
+    // Only a call that runs is bracketed (and the window is mostly off).
+    const bool bracket = lockstep_armed() && game_code_unchanged(pc);
+    int32_t handled = 0;
+    ++I.native_depth;
+    if (bracket) lockstep_begin(pc, cpu);
+    as_native_call([&] { handled = game_dispatch_call(cpu, pc); });
+    if (bracket) lockstep_end(pc, cpu, handled);
+    --I.native_depth;
+    return handled;
+}
+
 // A callee the interpreter follows into inline (JALR's word there is looked at later).
 inline bool callee_inline(uint32_t target, bool jal) {
     return interp_target_interpretable(target) && (!jal || interp_insn_valid(interp_fetch(phys(target))));
@@ -156,13 +168,7 @@ int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
         bios_set_return_pending(1);
         return 1;
     }
-    int32_t handled = 0;
-    ++I.native_depth;
-    lockstep_begin(target, cpu);
-    as_native_call([&] { handled = game_dispatch_call(cpu, target); });
-    lockstep_end(target, cpu, handled);
-    --I.native_depth;
-    return handled;
+    return native_game_call(cpu, target);
 }
 
 int32_t interp_call_through_backend(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next) {

@@ -112,6 +112,10 @@ int32_t exec_load(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 int32_t exec_store(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 int32_t exec_cop2(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 
+// Compiled game code at pc run from interpreted code: the native depth, sub-kind 3 and
+// the lockstep's bracket around the game dispatcher's call; its result.
+int32_t native_game_call(cpu_state* cpu, uint32_t pc);
+
 // Calls made by interpreted code (JAL, JALR with rd 31); result as interp_step.
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
                          uint32_t* next_pc);
