@@ -109,12 +109,7 @@ bool refuse_entry(uint32_t pc, uint32_t p, bool game) {
 
 // Runs the compiled code at pc unless its code has changed (the dispatcher checks).
 bool run_native(cpu_state* cpu, uint32_t pc) {
-    const bool handled = native_game_call(cpu, pc) != 0;
-    // No function at this game-code address: the segment-crossing log looks it up.
-    const dispatch_hooks* hooks = dispatch_get_hooks();
-    if (!handled && hooks->segment_lookup && game_code_in_range(pc))
-        hooks->segment_lookup(pc, game_has_row, cpu->r[31], cpu->r[29], uint32_t(vblank_count()));
-    return handled;
+    return native_game_call(cpu, pc) != 0;
 }
 
 // Step 9: a pending enabled interrupt, or every 64th entry, takes a checkpoint first.
@@ -225,7 +220,14 @@ int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
 }
 
 int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
-    return pc != SLICE_EXC_SENTINEL && (run_native(cpu, pc) || (overlay_entry && overlay_entry(cpu, pc)));
+    if (pc == SLICE_EXC_SENTINEL) return 0;
+    if (run_native(cpu, pc)) return 1;
+    // An entry at game code without a function there: the segment-crossing log looks
+    // for one in the other segments.
+    const dispatch_hooks* hooks = dispatch_get_hooks();
+    if (hooks->segment_lookup && game_code_in_range(pc))
+        hooks->segment_lookup(pc, game_has_row, cpu->r[31], cpu->r[29], uint32_t(vblank_count()));
+    return overlay_entry && overlay_entry(cpu, pc);
 }
 
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
