@@ -10,6 +10,7 @@
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
@@ -167,6 +168,10 @@ bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
         ++I.c.native_handoffs;
         return false;
     }
+    if (mod_entry_asks && mod_entry_taken(cpu, target, 1)) {
+        ++I.c.native_handoffs;
+        return false;
+    }
     // The boot's jump into the game stays in this loop: its entry is seen here.
     game_entry_check(cpu, target);
     return true;
@@ -232,6 +237,8 @@ int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
 
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     const uint32_t p = phys(pc);
+    const bool override_asked = I.override_asked;
+    I.override_asked = false;
     if (pc == SLICE_EXC_SENTINEL) {
         ++I.c.sentinel_entries;
         cpu->pc = 0;
@@ -249,6 +256,10 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     if (!(p >= kKernelEnd && p < mem_overlay_region_floor() && !mem_page_needs_interp(pc))) ++I.c.outside_text;
     const bool kernel_entry = ram < kKernelEnd;
     I.abort_flag = false;
+    if (mod_entry_asks && mod_entry_taken(cpu, pc, !override_asked)) {
+        interp_load_delay_flush(cpu);
+        return 1;
+    }
 
     InterpBlockProfile* prof = profile_slot(p, true);
     if (prof) {

@@ -59,6 +59,8 @@ struct InterpState {
     int32_t native_depth;
     // A precise slice or a replay runs: calls are followed inline.
     int32_t follow_calls;
+    // The dispatcher asked the override of the entry interpret_at hands the block loop.
+    bool override_asked;
     // Switches: -1 unread.
     int32_t recursion_limit = -1;
     bool recursion_tripped;
