@@ -15,6 +15,7 @@
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_step.h"
+#include "core/time/debug_poll.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -285,7 +286,15 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
     BlockRoad road{ret, kernel_entry, game, 0, {}};
+    uint64_t serve_at = INTERP_DEBUG_SPAN;
     for (;;) {
+        // Pending debug commands are served every so many instructions of one run; one may
+        // have written the code here.
+        if (n >= serve_at) {
+            serve_at = n - n % INTERP_DEBUG_SPAN + INTERP_DEBUG_SPAN;
+            debug_poll_inline();
+            page_ok = interpretable_page(cur);
+        }
         uint32_t word = fetch_word(phys(cur));
         RunEnd closing = kRunNone;
         if (!game && page_ok && (plain_kind(cpu, word, plain_op(word)) || run_may_start(word, cur))) {

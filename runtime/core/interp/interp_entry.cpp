@@ -11,7 +11,6 @@
 #include "core/interp/interp_runs.h"
 #include "core/interp/interp_state.h"
 #include "core/report/fault.h"
-#include "core/time/debug_poll.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -106,7 +105,6 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     }
     I.exec_kind = kind;
     I.exec_subkind = subkind;
-    if (result == 1 && I.c.blocks_run % 4096 == 0) debug_poll();
     if (result != 1) return result;
     if (cpu->pc == 0) {
         ++I.c.null_pc_returns;
