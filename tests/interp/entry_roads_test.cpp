@@ -23,29 +23,21 @@ const game_dispatch_row kRows[] = {{kFn, 0, 0, 1, native_fn}, {kFn2, 0, 0, 1, na
 const uint16_t kIndex[] = {1, 0, 2};
 std::vector<uint32_t> looked_up;
 
-// Two functions' worth of game code; the dispatcher holds them and the lookup's log.
-class EntryRoads : public InterpTest {
+// Two functions' worth of game code and the segment lookup's log.
+const game_tables kTables{kRanges, 1, kRows, 2, kIndex, 3, kFn & 0x1FFFFFFF, nullptr, 0};
+
+class EntryRoads : public GameCodeTest {
 protected:
-    dispatch_hooks saved{};
+    EntryRoads() : GameCodeTest(kTables) {}
     void SetUp() override {
-        InterpTest::SetUp();
-        static const game_tables t{kRanges, 1, kRows, 2, kIndex, 3, kFn & 0x1FFFFFFF, nullptr, 0};
-        game_dispatch_use(&t);
-        saved = *dispatch_get_hooks();
-        dispatch_hooks h = saved;
-        h.ranges_unchanged_at = [](const game_code_range*, uint32_t, uint32_t) { return int32_t(1); };
+        GameCodeTest::SetUp();
+        dispatch_hooks h = *dispatch_get_hooks();
         h.segment_lookup = [](uint32_t pc, int32_t (*)(uint32_t), uint32_t, uint32_t, uint32_t) {
             looked_up.push_back(pc);
             return uint32_t(0);
         };
         dispatch_set_hooks(&h);
         put_ram_word(kFn + 0xC, kJrZero);
-        calls = 0;
-        looked_up.clear();
-    }
-    void TearDown() override {
-        game_dispatch_use(nullptr);
-        dispatch_set_hooks(&saved);
     }
 };
 

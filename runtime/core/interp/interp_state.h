@@ -61,6 +61,8 @@ struct InterpState {
     int32_t follow_calls;
     // The dispatcher asked the override of the entry interpret_at hands the block loop.
     bool override_asked;
+    // How the last call made by interpreted code ended (the register-call watch's codes).
+    uint32_t call_path;
     // Switches: -1 unread.
     int32_t recursion_limit = -1;
     bool recursion_tripped;
