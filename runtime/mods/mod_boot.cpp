@@ -7,10 +7,14 @@
 #include "core/dispatch/site_tables.h"
 #include "core/hash/checksum.h"
 #include "devices/boot/disc_fingerprint.h"
+#include "mods/hd_textures_plugin.h"
 #include "mods/hook_dispatch.h"
 #include "mods/mod_counters.h"
+#include "mods/mod_derived_disc.h"
 #include "mods/mod_disc_index.h"
+#include "mods/mod_overlay_verify.h"
 #include "mods/mod_runtime.h"
+#include "mods/mod_texture_replacements.h"
 #include "mods/overrides.h"
 
 namespace fs = std::filesystem;
@@ -171,7 +175,12 @@ bool mod_prepare_resources(const fs::path& disc, std::string* error) {
         s.disc_path = disc;
         s.disc_fingerprint = fingerprint;
     }
-    const fs::path imports = s.manager.root / "imports";
+    fs::path imports;
+    try {
+        imports = mod_imports_dir();
+    } catch (const fs::filesystem_error& e) {
+        return fail(error, e.what());
+    }
     if (!s.manager.prepare_media(s.game_id, disc, imports, &s.last_error, false, nullptr)) return fail(error);
     phase.succeeded();
     return true;
@@ -215,7 +224,24 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
         for (const std::string& e : resolution.errors) joined += (joined.empty() ? "" : "\n") + e;
         return fail(error, joined);
     }
-    const fs::path derived;
+    for (const ModPlanPlugin& plugin : resolution.plugins) {
+        if (plugin.id != MOD_HD_TEXTURES_PLUGIN) continue;
+        for (const auto& package : resolution.packages)
+            if (package->id == plugin.package &&
+                !mod_install_texture_replacements(*package, plugin.feature, &s.last_error, true))
+                return fail(error);
+    }
+    {
+        ModPhase phase(MOD_PHASE_OVERLAY_VERIFY);
+        if (!mod_verify_overlay_ranges(s, resolution, &s.last_error)) return fail(error);
+        phase.succeeded();
+    }
+    fs::path derived;
+    {
+        ModPhase phase(MOD_PHASE_DERIVED_DISC);
+        if (!build_derived_disc(s, resolution, &derived, &s.last_error)) return fail(error);
+        phase.succeeded();
+    }
     if (!mod_preparation_step(1.0f, "Content ready", error)) return fail(error, "Preparation canceled.");
     if (persist_state) {
         ModPhase phase(MOD_PHASE_SAVE_STATE);
