@@ -9,6 +9,9 @@
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
 #include "host/startup/startup_state.h"
+#include "host/display_settings.h"
+#include "host/host_services.h"
+#include "mods/builtin_plugins.h"
 #include "mods/hd_textures_plugin.h"
 #include "mods/mod_arm.h"
 #include "mods/mod_boot.h"
@@ -52,6 +55,12 @@ void startup_mod_hooks(slice_hooks* extra) {
 }
 
 bool startup_boot_mods(const startup_state& s, std::string* error) {
+    MorvelantV4::ModPluginHostServices services;
+    services.load_acceleration = host_mod_set_load_acceleration;
+    services.disc_speed = host_mod_set_disc_speed;
+    services.bezel_artwork = host_mod_set_bezel_artwork;
+    MorvelantV4::mod_plugin_set_host_services(services);
+    mod_plugin_set_filter_apply([] { host_apply_display_filters(); });
     // The built-in features are known before the selection is resolved against them.
     mod_register_hd_textures_plugin();
     MorvelantV4::mod_set_own_packages_dir(host_exe_dir(s.argv0) / "mods" / "bundled");
@@ -63,6 +72,7 @@ bool startup_boot_mods(const startup_state& s, std::string* error) {
 bool startup_check_mod_content(const startup_state& s, std::string* error) {
     // Without a disc there is nothing to check the selection against, nor a game to patch.
     if (s.disc.empty()) return true;
+    mod_plugin_host_requests_clear();
     return MorvelantV4::mod_check_selected_content(s.disc, error, true);
 }
 
