@@ -19,6 +19,8 @@
 #include "mods/mod_runtime.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
+#include "mods/mod_netplay.h"
+#include "host/netplay/netplay_config.h"
 #include "mods/xlate.h"
 #include "texpacks/session/texpack_session.h"
 
@@ -74,6 +76,22 @@ bool startup_check_mod_content(const startup_state& s, std::string* error) {
     if (s.disc.empty()) return true;
     mod_plugin_host_requests_clear();
     return MorvelantV4::mod_check_selected_content(s.disc, error, true);
+}
+
+bool startup_netplay_mods(const startup_state& s) {
+    const game_config* game = s.game.get();
+    const bool negotiation = game && game->content_negotiation;
+    MorvelantV4::mod_netplay_set_session(netplay_session_info());
+    mod_plugin_host_requests_clear();
+    std::string error;
+    bool ok;
+    if (negotiation) ok = MorvelantV4::mod_netplay_guest_plan(s.disc, &error);
+    else ok = MorvelantV4::mod_netplay_vanilla_plan(s.disc, &error);
+    if (ok) return true;
+    std::fprintf(stderr, negotiation ? "morvelant: cannot apply netplay mods: %s\n"
+                                     : "morvelant: cannot clear mods for netplay: %s\n",
+                 error.c_str());
+    return false;
 }
 
 bool startup_mods_save_scope(std::string* scope) {
