@@ -19,7 +19,9 @@
 #include "mods/mod_runtime.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
+#include "mods/mod_menu.h"
 #include "mods/mod_netplay.h"
+#include "host/netplay/netplay_session.h"
 #include "host/netplay/netplay_config.h"
 #include "mods/xlate.h"
 #include "texpacks/session/texpack_session.h"
@@ -63,6 +65,8 @@ bool startup_boot_mods(const startup_state& s, std::string* error) {
     services.bezel_artwork = host_mod_set_bezel_artwork;
     MorvelantV4::mod_plugin_set_host_services(services);
     mod_plugin_set_filter_apply([] { host_apply_display_filters(); });
+    startup_mod_menu_slots();
+    mod_menu_set_session_query([] { return netplay_session_running() ? 1 : 0; });
     // The built-in features are known before the selection is resolved against them.
     mod_register_hd_textures_plugin();
     MorvelantV4::mod_set_own_packages_dir(host_exe_dir(s.argv0) / "mods" / "bundled");
