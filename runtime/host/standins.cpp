@@ -10,10 +10,6 @@ namespace fs = std::filesystem;
 
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }
-void vantorque_state_loaded() {}
-int vantorque_save_must_wait() { return 0; }
-void vantorque_before_state_save() {}
-void vantorque_state_saved(int) {}
 bool achievements_state_load_allowed() { return true; }
 
 int netplay_profile_allows_rollback() { return 1; }

@@ -6,6 +6,7 @@
 
 #include "core/dispatch/site_tables.h"
 #include "debug/machine/mod_view.h"
+#include "game/package/game_package.h"
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
 #include "host/startup/startup_state.h"
@@ -24,6 +25,7 @@
 #include "host/netplay/netplay_session.h"
 #include "host/netplay/netplay_config.h"
 #include "mods/xlate.h"
+#include "platform/sdl/sdl_message.h"
 #include "texpacks/session/texpack_session.h"
 
 namespace {
@@ -121,4 +123,13 @@ bool startup_arm_mods() {
         site_tables_set_entry_hooks(&hooks);
     }
     return true;
+}
+
+bool startup_check_game_package(bool waived) {
+    const char* missing = vantorque_check_game_package(waived ? 1 : 0);
+    if (!missing) return true;
+    std::fprintf(stderr, "morvelant: %s\n", missing);
+    if (!host_is_headless() && !host_window_hidden())
+        platform_sdl_message_box(PLATFORM_SDL_MESSAGE_WARNING, host_app_title().c_str(), missing, nullptr);
+    return false;
 }

@@ -23,3 +23,6 @@ bool startup_mods_save_scope(std::string* scope);
 void startup_mod_hooks(slice_hooks* extra);
 // Arms the committed plan; false (the text printed) when arming failed and start-up stops.
 bool startup_arm_mods();
+// The game's own package in the armed plan, unless waived (netplay: the other player's
+// plan); false (the text printed and shown) ends the run.
+bool startup_check_game_package(bool waived);
