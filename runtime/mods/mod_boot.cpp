@@ -113,6 +113,7 @@ std::string mod_texture_folder_name(const std::string& game_id) {
 bool mod_runtime_boot(const fs::path& mods_root, const std::string& game_id, uint32_t entry_pc,
                       const fs::path& main_exe, std::string* error) {
     ModRuntimeState& s = mod_runtime_state();
+    mod_netplay_boot_reset();
     s.manager.set_root({});
     clear_hooks(s);
     s.committed_plan = ModResolution{};
@@ -227,7 +228,7 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool ne
         return fail(error, joined);
     }
     if (netplay_checks &&
-        (!mod_netplay_plan_matches_host(&s.last_error) || !mod_plan_resources_verified(resolution, &s.last_error)))
+        (!mod_plan_resources_verified(resolution, &s.last_error) || !mod_netplay_plan_matches_host(&s.last_error)))
         return fail(error);
     for (const ModPlanPlugin& plugin : resolution.plugins) {
         if (plugin.id != MOD_HD_TEXTURES_PLUGIN) continue;

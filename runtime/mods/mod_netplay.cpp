@@ -281,6 +281,12 @@ void mod_netplay_session_end() {
     s.last_resolution = s.manager.resolve(s.game_id, s.exe_fingerprint, s.disc_fingerprint, true);
 }
 
+void mod_netplay_boot_reset() {
+    mod_title_netplay_reset();
+    saved_catalog.reset();
+    mod_netplay_content_text().clear();
+}
+
 std::string mod_netplay_content_fingerprint(const std::filesystem::path&, std::string*) {
     const ModRuntimeState& s = mod_runtime_state();
     if (!s.booted) return {};
@@ -348,7 +354,30 @@ void mod_remember_disc(const std::filesystem::path& disc) {
 
 }  // namespace MorvelantV4
 
+using namespace MorvelantV4;
+
 extern "C" {
+
+void mod_own_view_pass(cpu_state* ctx, uint32_t pc) {
+    if (!ctx) return;
+    const uint32_t p = pc & 0x1FFFFFFFu;
+    for (const ArmedEntryHook& h : mod_armed_tables().entry) {
+        if (h.pc != p || !h.plugin || !h.plugin->netplay_host_output || !h.callback) continue;
+        cpu_state copy = *ctx;
+        copy.read32 = mod_peek32;
+        copy.read16 = mod_peek16;
+        copy.read8 = mod_peek8;
+        copy.write32 = copy.write16 = copy.write8 = [](uint32_t, uint32_t) {};
+        struct Depth {
+            Depth() { ++mod_own_view_depth; }
+            ~Depth() { --mod_own_view_depth; }
+        } depth;
+        mod_run_as_feature(h.plugin, &copy, false, [&] {
+            h.callback(&copy, pc);
+            mod_runtime_state().skip_requested = false;
+        });
+    }
+}
 
 uint32_t mod_peek32(uint32_t address) {
     uint32_t word = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu/cpu_state.h"
 #include "mods/mod_plan.h"
 
 struct NetplaySessionInfo;
@@ -23,6 +24,8 @@ bool mod_netplay_host_plan(const std::filesystem::path& disc, std::string* error
 bool mod_netplay_guest_plan(const std::filesystem::path& disc, std::string* error);
 bool mod_netplay_clear(std::string* error);
 void mod_netplay_session_end();
+// A new boot: title netplay off, no saved catalog, no content text.
+void mod_netplay_boot_reset();
 std::string& mod_netplay_content_text();
 std::string mod_netplay_content_fingerprint(const std::filesystem::path& disc, std::string* error);
 bool mod_netplay_plan_matches_host(std::string* error);
@@ -37,6 +40,9 @@ bool mod_netplay_impose_offer(std::string* error);
 }  // namespace MorvelantV4
 
 extern "C" {
+// Runs the host-output entry hooks at pc on a copy of the guest context whose memory
+// reads only peek and whose writes go nowhere.
+void mod_own_view_pass(cpu_state* ctx, uint32_t pc);
 uint32_t mod_peek32(uint32_t address);
 uint32_t mod_peek16(uint32_t address);
 uint32_t mod_peek8(uint32_t address);

@@ -7,6 +7,9 @@
 
 #include "core/bus/mem.h"
 #include "host/netplay/netplay_config.h"
+#include "mods/hook_dispatch.h"
+#include "mods/hook_registry.h"
+#include "mods/mod_arm.h"
 #include "mods/mod_boot.h"
 #include "mods/mod_netplay.h"
 #include "mods/mod_runtime.h"
@@ -160,6 +163,46 @@ TEST_F(Netplay, PeeksReadTheAlignedWord) {
     EXPECT_EQ(mod_peek8(0x80001003u), 0xAAu);
     EXPECT_EQ(mod_peek16(0x80001002u), 0xAABBu);
     EXPECT_EQ(mod_peek16(0x80001001u), 0xCCDDu);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace MorvelantV4;
+
+uint32_t seen_word = 0;
+const ModPlanPlugin* seen_plugin = nullptr;
+void own_view_hook(cpu_state* ctx, uint32_t) {
+    seen_word = ctx->read32(0x80001000u);
+    seen_plugin = MorvelantV4::mod_runtime_state().current_feature;
+    ctx->write32(0x80001000u, 0);
+    MorvelantV4::mod_runtime_state().skip_requested = true;
+}
+
+TEST_F(Netplay, TheOwnViewPassRunsHostOutputHooksOnAPeekingCopy) {
+    const std::string group = mods_test::fresh_group("own-view");
+    const std::string plain = mods_test::fresh_group("own-view-plain");
+    ASSERT_EQ(register_pc_hook(group.c_str(), 0x80002000u, own_view_hook), 1);
+    ASSERT_EQ(register_pc_hook(plain.c_str(), 0x80002000u, own_view_hook), 1);
+    ModResolution plan;
+    plan.ok = true;
+    plan.plugins = {{plain, "p", "plain"}, {group, "p", "view", false, false, true}};
+    mod_commit_plan(std::move(plan));
+    mod_arm_plan();
+    mod_runtime_state().own_view_active = true;
+    mem_write32(0x80001000u, 0x12345678u);
+    cpu.read32 = mem_read32;
+    cpu.write32 = mem_write32;
+    cpu.pc = 0x80002000u;
+    EXPECT_EQ(mod_pc_hooks_at_entry(&cpu, 0x80002000u), 0);
+    EXPECT_EQ(seen_word, 0x12345678u);
+    ASSERT_NE(seen_plugin, nullptr);
+    EXPECT_EQ(seen_plugin->id, group);  // the plugin without the role did not run
+    EXPECT_EQ(mem_read32(0x80001000u), 0x12345678u);
+    EXPECT_EQ(cpu.pc, 0x80002000u);
+    EXPECT_FALSE(mod_runtime_state().skip_requested);
+    EXPECT_EQ(mod_own_view_depth, 0);
 }
 
 }  // namespace
