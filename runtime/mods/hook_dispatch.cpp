@@ -67,6 +67,13 @@ void publish() {
     if (bool(h.mod_pc_hooks_armed) != bool(dispatch_get_hooks()->mod_pc_hooks_armed)) dispatch_set_hooks(&h);
 }
 
+// The interpreter asks the native table at the code it enters only while it holds a hook.
+void publish_native() {
+    mod_site_checks checks = mod_sites;
+    checks.native_hook = D.native_count ? mod_pc_hook_dispatch : nullptr;
+    mod_sites_publish(&mod_counts, &checks);
+}
+
 }  // namespace
 
 void mod_hooks_arm(ArmedTables tables) {
@@ -169,10 +176,14 @@ uint32_t mod_memory_hook(cpu_state* ctx, uint32_t pc, uint32_t word, uint32_t ad
 int mod_pc_hook_add(uint32_t pc, mod_native_hook_fn callback) {
     if (!callback || D.native_count >= 64) return 0;
     D.native[D.native_count++] = {low29(pc), callback};
+    publish_native();
     return 1;
 }
 
-void mod_pc_hooks_clear(void) { D.native_count = 0; }
+void mod_pc_hooks_clear(void) {
+    D.native_count = 0;
+    publish_native();
+}
 
 void mod_pc_hook_set_depth(int32_t depth) { mod_pc_hook_depth = depth; }
 
