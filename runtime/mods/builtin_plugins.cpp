@@ -20,7 +20,7 @@ namespace {
 // All fields 0: nothing posted.
 PluginHostRequests cleared_requests() {
     PluginHostRequests r;
-    std::memset(&r, 0, sizeof r);
+    std::memset(static_cast<void*>(&r), 0, sizeof r);  // every field, the -1 defaults too
     return r;
 }
 PluginHostRequests posted = cleared_requests();
