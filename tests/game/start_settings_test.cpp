@@ -25,8 +25,7 @@ TEST(StartSettings, TheEnvironmentDecidesTheIntroSkipEitherWay) {
         if (c.value) setenv("PSX_VANTORQUE_SKIP_INTRO", c.value, 1);
         else unsetenv("PSX_VANTORQUE_SKIP_INTRO");
         user_settings s;
-        s.game.has_skip_intro = true;
-        s.game.skip_intro = c.setting;
+        s.game.skip_intro.choose(c.setting);
         const std::string what = std::string(c.value ? c.value : "unset") + (c.setting ? ", on" : ", off");
         EXPECT_EQ(vantorque_apply_start_settings(s), c.applied) << what;
         EXPECT_EQ(vantorque_skip_intro_requested(), c.requested) << what;
@@ -40,9 +39,8 @@ TEST(StartSettings, BassCutAndDetailedLoggingComeFromTheSettings) {
     vantorque_apply_start_settings(s);
     EXPECT_EQ(vantorque::audio::bass_cut_level(), 1) << "absent: reduced";
     EXPECT_FALSE(vantorque::diagnostics::detailed_logging_on());
-    s.game.has_bass_cut = true;
-    s.game.bass_cut = 0;
-    s.game.has_detailed_logging = s.game.detailed_logging = true;
+    s.game.bass_cut.choose(0);
+    s.game.detailed_logging.choose(true);
     vantorque_apply_start_settings(s);
     EXPECT_EQ(vantorque::audio::bass_cut_level(), 0);
     EXPECT_TRUE(vantorque::diagnostics::detailed_logging_on());
