@@ -6,11 +6,16 @@
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/neighbours/neighbours.h"
+#include "game/settings/catalog.h"
 #include "host/startup/command_line.h"
 
 namespace {
 constexpr const char* kSkipIntro = "PSX_VANTORQUE_SKIP_INTRO";
 constexpr const char* kLanguageDisc = "PSX_VANTORQUE_LANGUAGE_DISC";
+}
+
+void vantorque_complete_settings(user_settings& settings) {
+    vantorque::settings::complete_defaults(settings, settings);
 }
 
 bool vantorque_apply_start_settings(const user_settings& settings) {

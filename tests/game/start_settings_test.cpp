@@ -52,3 +52,14 @@ TEST(StartSettings, BassCutAndDetailedLoggingComeFromTheSettings) {
 }
 
 }  // namespace
+
+TEST(StartSettings, CompletingKeepsTheChosenAndClampsTheFrameRate) {
+    user_settings s;
+    s.game.look_speed.choose(250);
+    s.has_frame_interpolation_fps = true, s.frame_interpolation_fps = 12;
+    vantorque_complete_settings(s);
+    EXPECT_EQ(s.game.look_speed.value, 250);
+    EXPECT_EQ(s.game.hud_scale, (Chosen<std::int32_t>{true, 100}));
+    EXPECT_EQ(s.frame_interpolation_fps, 30);
+    EXPECT_FALSE(s.has_vsync) << "the runtime's own sections stay as read";
+}
