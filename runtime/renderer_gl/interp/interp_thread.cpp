@@ -31,6 +31,8 @@ struct Presenter {
 double ms(uint64_t ticks, uint64_t freq) { return (double)ticks * 1000.0 / (double)freq; }
 
 void release_gl() {
+    // Submit waits on the fence under the lock: it must not see one deleted.
+    std::lock_guard<std::mutex> hold(interp_mutex);
     InterpPresenterGl& g = interp_presenter_gl;
     if (g.fence) glDeleteSync(g.fence);
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
