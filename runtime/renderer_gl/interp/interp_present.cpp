@@ -123,8 +123,7 @@ bool interp_present_once(std::unique_lock<std::mutex>& held, uint64_t freq, uint
     // Too late for an in-between: the newest whole is nearer the truth by now.
     if (drawn < 1.0 && interp_now() > latest) drawn = draw(1.0, newest, true, ww, wh);
     const uint64_t previous_swap = s.last_swap_time;
-    uint64_t swap = 0;
-    gl_swap_and_watch(&gl_swap_presenter, &swap);
+    const uint64_t swap = gl_presenter_swap(GL_PRESENTER_INTERP);
     s.last_swap_time = swap;
     if (drawn < 1.0 && *hold && swap < next) *next_due = *hold;
     s.presented_width = ww, s.presented_height = wh;

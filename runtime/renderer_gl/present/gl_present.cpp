@@ -183,7 +183,7 @@ void swap_and_note(int width, int height) {
     host_ui(width, height);
     gl_frame_shown(GL_SHOWN_FRAME, 1.0f);
     if (host.present_stamp) host.present_stamp(2);
-    gl_swap_and_watch(&gl_swap_game, nullptr);
+    gl_presenter_swap(GL_PRESENTER_GAME);
     ++swaps;
     if (host.present_stamp) host.present_stamp(3);
     interp_frame_presented(width, height);
@@ -328,8 +328,8 @@ int gl_renderer_init_context(platform_sdl_window* window) {
         return 0;
     }
     gl_swap_set_window(window);
-    if (gl_swap_interval_held_off()) gl_swap_apply(&gl_swap_game, 0);
-    gl_swap_apply(&gl_swap_game, gl_swap_requested_interval());
+    if (gl_swap_interval_held_off()) gl_presenter_set_swap_interval(GL_PRESENTER_GAME, 0);
+    gl_presenter_set_swap_interval(GL_PRESENTER_GAME, gl_swap_requested_interval());
     gl_cap_set(GL_DEPTH_TEST, 0);
     gl_cap_set(GL_CULL_FACE, 0);
     const GLubyte* version = glGetString(GL_VERSION);
