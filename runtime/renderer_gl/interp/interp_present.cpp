@@ -119,6 +119,8 @@ bool interp_present_once(std::unique_lock<std::mutex>& held, uint64_t freq, uint
     double drawn = draw(fraction, newest, whole, ww, wh);
     // Two swaps at least half a period apart; a reset meanwhile leaves the picture unshown.
     if (earliest && !interp_wait_earliest(held, earliest, period)) return false;
+    const int source[4] = {0, 0, interp_slots[newest].width, interp_slots[newest].height};
+    gl_present_probe(4, source, picture_box(ww, wh));
     interp_presenter_gl.shown_cycle = newest_cycle;
     // Too late for an in-between: the newest whole is nearer the truth by now.
     if (drawn < 1.0 && interp_now() > latest) drawn = draw(1.0, newest, true, ww, wh);
