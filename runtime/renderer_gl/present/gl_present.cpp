@@ -165,14 +165,7 @@ void host_overlays(int width, int height) {
 
 void host_ui(int width, int height) {
     host_overlays(width, height);
-    if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
-    // The menu switches GL state behind the cache's back.
-    gl_cap_bypass_raise();
-    if (host.menu_render) host.menu_render(width, height);
-    gl_cap_bypass_lower();
-    gl_cap_forget();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    gl_draw_host_ui(width, height);
 }
 
 // The host UI or an overlay draws into this present.
@@ -257,6 +250,17 @@ void gl_renderer_set_host_callbacks(const GlHostCallbacks* callbacks) { host = c
 
 uint32_t gl_host_menu_poll(void) { return host.menu_poll ? host.menu_poll() : 0; }
 uint64_t gl_host_frame_number(void) { return host.frame_number ? host.frame_number() : 0; }
+
+void gl_draw_host_ui(int width, int height) {
+    if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
+    // The menu switches GL state behind the cache's back.
+    gl_cap_bypass_raise();
+    if (host.menu_render) host.menu_render(width, height);
+    gl_cap_bypass_lower();
+    gl_cap_forget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
 
 int gl_host_ui_draws(uint32_t bits) {
     return (bits & 0x10) && ((bits & 0x100) || (bits & 0x30) == 0x10 || !(bits & 0x40));

@@ -30,6 +30,9 @@ typedef struct GlHostCallbacks {
     int (*overlays)(GlOverlayImage* out, int max, int width, int height);
 } GlHostCallbacks;
 void gl_renderer_set_host_callbacks(const GlHostCallbacks* callbacks);
+/* When the menu asks to render: draws the host UI into the bound framebuffer (a
+ * present, or a layer of its own), then binds the window with its whole viewport. */
+void gl_draw_host_ui(int window_width, int window_height);
 /* The host UI draws into this present for these poll bits. */
 int gl_host_ui_draws(uint32_t bits);
 /* The host shows overlays now (asked on the host's thread): a present draws them there. */
