@@ -203,11 +203,11 @@ private:
 
     // Timed runs: game code only (BIOS code has the late landing of loads).
     void plan_timed_runs() {
-        if (!policy_.game || delayed_) return;
+        if (!policy_.game || delayed_ || (policy_.off & kOffRuns)) return;
         const auto capable = [this](uint32_t a) {
             uint32_t w;
             if (!image_.word(a, &w) || !run_capable(w) || skip_.count(a)) return false;
-            if (gte_op(w) && !gte_runs_at(a)) return false;
+            if (gte_op(w) && ((policy_.off & kOffGte) || !gte_runs_at(a))) return false;
             if (listed_site(policy_, a)) return false;
             return site_hooks(policy_, image_, {a}).empty();
         };
@@ -257,6 +257,7 @@ private:
         std::vector<uint32_t> words;
         for (uint32_t a : run.pcs) words.push_back(word(a));
         // its load's charge comes mid-run, where the clock's readers would not see it
+        if (policy_.off & kOffPoll) return;
         for (uint32_t w : words)
             if (reads_clock(w) || gte_op(w)) return;
         const auto irq = irq_load_of(words, run.timing);
@@ -268,7 +269,7 @@ private:
     bool loops(size_t r) const {
         const Run& run = plan_.runs[r];
         // the passes are taken by their cycles, which a stall would not keep
-        if (run.pcs.size() < 3 || run.timing.stalls) return false;
+        if (run.pcs.size() < 3 || run.timing.stalls || (policy_.off & kOffLoops)) return false;
         for (uint32_t p : run.pcs)
             if (gte_op(word(p))) return false;  // their busy tests read the clock a pass moves
         const uint32_t a = run.pcs[run.pcs.size() - 2], w = word(a);
@@ -462,7 +463,7 @@ private:
     // none for a run that loops, polls a register or reads the clock.
     std::string overlap_of(size_t r) {
         const Run& run = plan_.runs[r];
-        if (loops(r) || irq_load_of_run(run)) return "";
+        if (loops(r) || irq_load_of_run(run) || (policy_.off & kOffOverlap)) return "";
         std::vector<uint32_t> words;
         for (uint32_t a : run.pcs) {
             if (run_extra(word(a))) return "";
@@ -483,7 +484,8 @@ private:
     bool after_move(size_t r) const {
         const Run& run = plan_.runs[r];
         const uint32_t a = run.pcs[0] - 4;
-        if (run.pcs.size() < 2 || is_load(word(run.pcs[0])) || loops(r) || irq_load_of_run(run) || !f_.insns.count(a))
+        if (run.pcs.size() < 2 || is_load(word(run.pcs[0])) || loops(r) || irq_load_of_run(run) || !f_.insns.count(a) ||
+            (policy_.off & kOffMoved))
             return false;
         const uint32_t w = word(a), op = op_of(w);
         return (op == 16 || op == 18) && (rs_of(w) == 0 || rs_of(w) == 2);
@@ -492,7 +494,7 @@ private:
     // load polling a register, no link in its branch back.
     bool quick(size_t r) const {
         const Run& run = plan_.runs[r];
-        if (!memory_once(run) || irq_loads_.count(r)) return false;
+        if (!memory_once(run) || irq_loads_.count(r) || (policy_.off & kOffQuick)) return false;
         for (uint32_t a : run.pcs)
             if (run_extra(word(a))) return false;
         const uint32_t b = run.pcs[run.pcs.size() - 2], w = word(b);
