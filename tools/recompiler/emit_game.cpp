@@ -76,12 +76,12 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
     };
     for (const auto& [entry, f] : program.functions) {
         chain.insert(entry);
-        if (options.paths_off & kOffLeaves) continue;
+        if (options.paths_off & (kOffLeaves | kOffRuns)) continue;
         if (plain_leaf(policy_of(f), image, f)) leaves.insert(entry);
         else if (path_leaf(policy_of(f), image, f)) path_leaves.insert(entry);
     }
     for (const auto& [entry, f] : program.functions) {
-        if (options.paths_off & kOffLeaves) break;
+        if (options.paths_off & (kOffLeaves | kOffRuns)) break;
         if (const auto bound = leaf_bound(policy_of(f), image, f)) leaf_bounds[entry] = *bound;
     }
     std::ostringstream decls, body;

@@ -48,7 +48,8 @@ struct LeafBound {
 
 // The emitter's fast paths a translation may go without (--paths-off), to measure what
 // each gains: timed runs, their overlap and moved guards, a run's loop passes and quick
-// form, GTE words in runs, poll loads, and the laid-out leaves. Cycles stay the same.
+// form, GTE words in runs, poll loads, and the laid-out leaves (whose records are the
+// runs': runs off takes them too). Cycles stay the same.
 enum PathOff : uint32_t {
     kOffRuns = 1, kOffOverlap = 2, kOffMoved = 4, kOffLoops = 8, kOffQuick = 16, kOffGte = 32, kOffPoll = 64,
     kOffLeaves = 128,
