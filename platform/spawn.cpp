@@ -57,6 +57,23 @@ extern "C" int platform_spawn_wait(int pid, int* exit_code, int* signal) {
     return 0;
 }
 
+extern "C" int platform_spawn_run_closed(const char* program, char* const* argv, int* exit_code) {
+    if (!program || !argv || !argv[0]) return EINVAL;
+    posix_spawn_file_actions_t actions;
+    int rc = posix_spawn_file_actions_init(&actions);
+    if (rc) return rc;
+    // Files and sockets this process holds open stay its own.
+    rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t child = -1;
+    if (!rc) rc = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc) return rc;
+    int code = 0, signal = 0;
+    rc = platform_spawn_wait(int(child), &code, &signal);
+    if (!rc && exit_code) *exit_code = signal ? 128 + signal : code;
+    return rc;
+}
+
 extern "C" int platform_spawn_running(int pid) {
     siginfo_t info{};
     if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return 0;

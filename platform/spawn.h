@@ -23,6 +23,12 @@ int platform_spawn(const platform_spawn_request* request, int* pid);
  * with *exit_code -1); else the errno value. */
 int platform_spawn_wait(int pid, int* exit_code, int* signal);
 
+/* Runs the program (not searched on PATH) with this process's environment, working folder
+ * and standard streams but no other descriptor of ours, and waits for it without a time
+ * limit. 0 with *exit_code (128 + the signal when one ended it), else the errno value of
+ * the start or the wait. */
+int platform_spawn_run_closed(const char* program, char* const* argv, int* exit_code);
+
 /* 1 while the child runs (it is not reaped by this call). */
 int platform_spawn_running(int pid);
 /* Ends a child this process started (SIGTERM, SIGKILL when it is still there two seconds

@@ -13,6 +13,7 @@
 #include "host/picture/frame_smoothing.h"
 #include "host/picture/movie_filter.h"
 #include "host/session/load_receipt.h"
+#include "game/glue/entries.h"
 #include "host/standins.h"
 #include "mods/mod_patches.h"
 #include "renderer_gl/diag/gl_default_queries.h"

@@ -11,6 +11,7 @@
 #include "host/frame/host_frame.h"
 #include "host/host_services.h"
 #include "host/session/session_start.h"
+#include "game/glue/entries.h"
 #include "host/standins.h"
 #include "renderer_gl/backend/gl_utils.h"
 

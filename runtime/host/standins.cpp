@@ -4,22 +4,14 @@
 #include <system_error>
 
 #include "config/settings/settings_record.h"
-#include "host/mod_enhancements.h"
 #include "host/startup/command_line.h"
 
 namespace fs = std::filesystem;
 
 void vantorque_apply_bindings(const user_settings&) {}
 bool vantorque_start_language_disc() { return true; }
-void vantorque_state_loaded() {}
-int vantorque_save_must_wait() { return 0; }
-void vantorque_before_state_save() {}
-void vantorque_state_saved(int) {}
 bool achievements_state_load_allowed() { return true; }
 
 int netplay_profile_allows_rollback() { return 1; }
 bool host_apply_mod_settings(bool) { return true; }
-void mod_plugin_host_requests_get(plugin_host_requests* out) {
-    if (out) *out = plugin_host_requests{};
-}
 

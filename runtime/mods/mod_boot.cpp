@@ -1,5 +1,6 @@
 // Boot, content check and commit of the mod plan, timed as provider phases.
 #include "mods/mod_boot.h"
+#include "mods/mod_netplay.h"
 
 #include <cstdio>
 #include <system_error>
@@ -7,10 +8,14 @@
 #include "core/dispatch/site_tables.h"
 #include "core/hash/checksum.h"
 #include "devices/boot/disc_fingerprint.h"
+#include "mods/hd_textures_plugin.h"
 #include "mods/hook_dispatch.h"
 #include "mods/mod_counters.h"
+#include "mods/mod_derived_disc.h"
 #include "mods/mod_disc_index.h"
+#include "mods/mod_overlay_verify.h"
 #include "mods/mod_runtime.h"
+#include "mods/mod_texture_replacements.h"
 #include "mods/overrides.h"
 
 namespace fs = std::filesystem;
@@ -108,10 +113,12 @@ std::string mod_texture_folder_name(const std::string& game_id) {
 bool mod_runtime_boot(const fs::path& mods_root, const std::string& game_id, uint32_t entry_pc,
                       const fs::path& main_exe, std::string* error) {
     ModRuntimeState& s = mod_runtime_state();
+    mod_netplay_boot_reset();
     s.manager.set_root({});
     clear_hooks(s);
     s.committed_plan = ModResolution{};
     s.last_resolution = ModResolution{};
+    s.feature_option_cache.clear();
     s.committed = false;
     mod_disc_index_clear(s);
     s.game_id.clear();
@@ -171,7 +178,12 @@ bool mod_prepare_resources(const fs::path& disc, std::string* error) {
         s.disc_path = disc;
         s.disc_fingerprint = fingerprint;
     }
-    const fs::path imports = s.manager.root / "imports";
+    fs::path imports;
+    try {
+        imports = mod_imports_dir();
+    } catch (const fs::filesystem_error& e) {
+        return fail(error, e.what());
+    }
     if (!s.manager.prepare_media(s.game_id, disc, imports, &s.last_error, false, nullptr)) return fail(error);
     phase.succeeded();
     return true;
@@ -204,7 +216,7 @@ bool mod_check_selected_content(const fs::path& disc, std::string* error, bool r
     return true;
 }
 
-bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, std::string* error) {
+bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool netplay_checks, std::string* error) {
     ModRuntimeState& s = mod_runtime_state();
     s.last_resolution = resolution;
     for (const ModAutoEnabledFeature& a : resolution.auto_enabled)
@@ -215,7 +227,27 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
         for (const std::string& e : resolution.errors) joined += (joined.empty() ? "" : "\n") + e;
         return fail(error, joined);
     }
-    const fs::path derived;
+    if (netplay_checks &&
+        (!mod_plan_resources_verified(resolution, &s.last_error) || !mod_netplay_plan_matches_host(&s.last_error)))
+        return fail(error);
+    for (const ModPlanPlugin& plugin : resolution.plugins) {
+        if (plugin.id != MOD_HD_TEXTURES_PLUGIN) continue;
+        for (const auto& package : resolution.packages)
+            if (package->id == plugin.package &&
+                !mod_install_texture_replacements(*package, plugin.feature, &s.last_error, true))
+                return fail(error);
+    }
+    {
+        ModPhase phase(MOD_PHASE_OVERLAY_VERIFY);
+        if (!mod_verify_overlay_ranges(s, resolution, &s.last_error)) return fail(error);
+        phase.succeeded();
+    }
+    fs::path derived;
+    {
+        ModPhase phase(MOD_PHASE_DERIVED_DISC);
+        if (!build_derived_disc(s, resolution, &derived, &s.last_error)) return fail(error);
+        phase.succeeded();
+    }
     if (!mod_preparation_step(1.0f, "Content ready", error)) return fail(error, "Preparation canceled.");
     if (persist_state) {
         ModPhase phase(MOD_PHASE_SAVE_STATE);
@@ -226,6 +258,7 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
     clear_plan_sectors(s);
     s.committed_plan = std::move(resolution);
     s.committed = true;
+    s.feature_option_cache.clear();
     mod_pc_hooks_clear();
     {
         ModPhase phase(MOD_PHASE_BUILD_DISC_INDEX);

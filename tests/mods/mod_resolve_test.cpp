@@ -59,6 +59,21 @@ TEST_F(ModResolve, TargetsMatchByGameAndExactHashes) {
     }
 }
 
+// A package of the program's own for another game stays out of this game's plan, until
+// the player's stored choices name it.
+TEST_F(ModResolve, TheProgramsOwnPackageOfAnotherGameIsAbsentUnlessChosen) {
+    ModPackage own = package("own", {feature("f", true)});
+    own.targets = {{"SLUS-2", "", ""}};
+    own.origin = ModPackageOrigin::preinstalled;
+    install(m, own);
+    ModResolution plan = resolve();
+    EXPECT_TRUE(plan.ok) << (plan.errors.empty() ? "" : plan.errors[0]);
+    EXPECT_TRUE(ids(plan).empty());
+    choose(m.selections["own"], "f", true);
+    plan = resolve();
+    EXPECT_EQ(plan.errors, std::vector<std::string>{"package does not target this game/image: own"});
+}
+
 TEST_F(ModResolve, ChecksBetweenPackages) {
     ModPackage a = package("a", {feature("f", true)});
     a.dependencies = {{"idle", "*"}, {"old", ">=2.0.0"}};

@@ -45,13 +45,14 @@ bool gl_context_ready() {
             return false;
         return gl_load_entry_points() != 0;
     }();
+    // A test that shut its presenter down leaves no context current: the program's own
+    // takes over, so a test run after it in one process still has one.
+    if (ready && !gl_renderer_has_context()) return platform_sdl_gl_make_current(test_window, test_context) != 0;
     return ready;
 }
 
 bool gl_pipeline_at(int scale) {
     if (!gl_context_ready()) return false;
-    // Without a presenter context (none made, or one shut down) the program's own is used.
-    if (!gl_renderer_has_context() && !platform_sdl_gl_make_current(test_window, test_context)) return false;
     if (gl_pipeline_ready() && gl.scale == scale) return true;
     gl_release_draw_pipeline();
     gl_direct_ops.set_scale(scale);
@@ -109,6 +110,33 @@ Vram run_on(const RendererOps* ops, const std::function<void()>& steps) {
 namespace {
 platform_sdl_window* presenter_window = nullptr;
 }  // namespace
+
+void precise_rect(const RendererOps* ops, uint32_t page, int x0, int y0, int x1, int y1, float left, float right) {
+    const int xs[2][3] = {{x0, x1, x0}, {x1, x1, x0}}, ys[2][3] = {{y0, y0, y1}, {y0, y1, y1}};
+    for (int t = 0; t < 2; ++t) {
+        const int* x = xs[t];
+        const int* y = ys[t];
+        {
+            TestMetadata from_test;
+            if (ops->set_prim_class) ops->set_prim_class(1);
+            if (ops->set_precise_xy)
+                ops->set_precise_xy(1, x[0] << 16, y[0] << 16, x[1] << 16, y[1] << 16, x[2] << 16, y[2] << 16);
+            if (left > 0.0f && ops->set_vertex_depths)
+                ops->set_vertex_depths(1, x[0] == x0 ? left : right, x[1] == x0 ? left : right,
+                                       x[2] == x0 ? left : right);
+        }
+        gp0({0x25000000u, xy(x[0], y[0]), 0, xy(x[1], y[1]), page << 16 | 0x3F00u, xy(x[2], y[2]), 0x003Fu});
+    }
+}
+
+uint32_t begin_grey_wide_frame(const RendererOps* ops, int wide, int margin) {
+    upload(896, 0, 64, 64, std::vector<uint16_t>(64 * 64, 0x4210));
+    ops->set_wide_width(wide, margin);
+    ops->begin_wide_target(0);
+    gp0({0x02101010u, xy(0, 0), xy(320, 240)});
+    ops->wide_fill_rows(0, 0, 240, 0x0842);
+    return 14 | 2u << 7;
+}
 
 bool presenter_on(int w, int h, int scale, std::string* log) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -70,6 +70,14 @@ struct TestMetadata {
     TestMetadata();
     ~TestMetadata();
 };
+// A raw textured rectangle of texture page `page` as two precise triangles through
+// `ops` (a table of test_metadata_ops), 3D, at camera depth `left` on its left edge and
+// `right` on its right; without depths when both are 0.
+void precise_rect(const RendererOps* ops, uint32_t page, int x0, int y0, int x1, int y1, float left, float right);
+// A mid-grey 64 x 64 texture page uploaded (its page word returned), the wide target of
+// `wide` columns with `margin` each side begun and filled dark, for precise_rect to
+// draw into before end_wide_target.
+uint32_t begin_grey_wide_frame(const RendererOps* ops, int wide, int margin);
 
 class GlTest : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 // restarted by a mission change, and the sky lit through it only while it is on.
 #include <stdlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "gl_fixture.h"
 #include "files.h"
 #include "temp_dir.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi_gl/ddgi_air.h"
+#include "renderer_gl/draw/gl_passes.h"
 
 namespace gl_test {
 namespace {
@@ -78,6 +81,28 @@ protected:
         const int cz = int((z - ddgi_air.corner[2]) / kDdgiAirCell);
         return px[(size_t(cz) * 1024 + size_t(cx + 64 * cy)) * 4];
     }
+    // Two lamp passes over the synthetic floor with the air on, the second dumped into
+    // `path`; what the dump holds.
+    static std::string dumped_pass(const std::string& path) {
+        setenv("PSX_DDGI_AIR_DUMP", path.c_str(), 1);
+        setenv("PSX_DDGI_AIR_DUMP_AT", "2", 1);
+        const std::vector<float> codes = ddgi_gl_test::floor_codes(192, 144, 150, 200);
+        const GLuint depth = gl_create_texture(GL_R32F, 192, 144, GL_RED, GL_FLOAT);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 192, 144, GL_RED, GL_FLOAT, codes.data());
+        DdgiLampInput& in = ddgi_lamp_input;
+        in.air_light = ddgi_air.light[ddgi_air.current];
+        in.air_shots = ddgi_air.shots[ddgi_air.current];
+        in.air_density = 0.02f;
+        in.air_ends = ddgi_air_params(true).ends;
+        const float view[4] = {150, 150, 96, 72}, rect[4] = {0, 0, 1, 1};
+        ddgi_lamp_pass(0, depth, depth, view, rect, 192, 144);
+        EXPECT_EQ(vt_test::read_file(path), "") << "not the first pass";
+        ddgi_lamp_pass(0, depth, depth, view, rect, 192, 144);
+        unsetenv("PSX_DDGI_AIR_DUMP");
+        unsetenv("PSX_DDGI_AIR_DUMP_AT");
+        gl_delete_textures(1, &depth);
+        return vt_test::read_file(path);
+    }
 };
 
 TEST_F(DdgiMapsAir, AFrameLampShootsIntoTheCellsInItsReach) {
@@ -86,6 +111,16 @@ TEST_F(DdgiMapsAir, AFrameLampShootsIntoTheCellsInItsReach) {
     EXPECT_GT(cell(true, 0, 0, 1100), 0.01f);
     EXPECT_EQ(cell(true, 0, 0, 4000), 0.0f);
     EXPECT_EQ(cell(false, 0, 0, 1100), 0.0f) << "no fitted lamp, no light";
+}
+
+// The frame's dual-source blend function, left with blending off, would make the
+// draw into the light and shot volumes fail.
+TEST_F(DdgiMapsAir, AfterTheFramesDualSourceBlendingTheVolumeIsDrawn) {
+    lamp(1, 0, 0, 1000, 1500, 20000);
+    gl_blend_dual_source(0);
+    gl_cap_set(GL_BLEND, 0);
+    ASSERT_TRUE(volume(1));
+    EXPECT_GT(cell(true, 0, 0, 1100), 0.01f);
 }
 
 TEST_F(DdgiMapsAir, TheHistoryMixesATenthAndAMissionChangeRestartsIt) {
@@ -113,29 +148,49 @@ TEST_F(DdgiMapsAir, TheAirDumpHoldsTheLineAndTheAttachmentOfItsPass) {
     lamp(1, 0, -300, 1500, 3000, 1e6f);
     ASSERT_TRUE(volume(1));
     vt_test::TempDir dir;
-    const std::string path = dir.path() + "/air.bin";
-    setenv("PSX_DDGI_AIR_DUMP", path.c_str(), 1);
-    setenv("PSX_DDGI_AIR_DUMP_AT", "2", 1);
-    const std::vector<float> codes = ddgi_gl_test::floor_codes(192, 144, 150, 200);
-    const GLuint depth = gl_create_texture(GL_R32F, 192, 144, GL_RED, GL_FLOAT);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 192, 144, GL_RED, GL_FLOAT, codes.data());
-    DdgiLampInput& in = ddgi_lamp_input;
-    in.air_light = ddgi_air.light[ddgi_air.current];
-    in.air_shots = ddgi_air.shots[ddgi_air.current];
-    in.air_density = 0.02f;
-    const float view[4] = {150, 150, 96, 72}, rect[4] = {0, 0, 1, 1};
-    ddgi_lamp_pass(0, depth, depth, view, rect, 192, 144);
-    EXPECT_EQ(vt_test::read_file(path), "") << "not the first pass";
-    ddgi_lamp_pass(0, depth, depth, view, rect, 192, 144);
-    unsetenv("PSX_DDGI_AIR_DUMP");
-    unsetenv("PSX_DDGI_AIR_DUMP_AT");
-    gl_delete_textures(1, &depth);
-    const std::string bytes = vt_test::read_file(path);
+    const std::string bytes = dumped_pass(dir.path() + "/air.bin");
     const size_t line = bytes.find('\n') + 1;
     EXPECT_EQ(bytes.rfind("air 64 48 eye 0.000 0.000 0.000 sun 0.000000 0.000000 0.000000 density 0.020000 ", 0), 0u)
         << bytes.substr(0, line);
     EXPECT_NE(bytes.find(" steps 24 far 8000.0 fog 0.000 0.000 0.0000 0 box "), std::string::npos);
+    EXPECT_NE(bytes.find(" level 0 ends 0 tint "), std::string::npos);
     EXPECT_EQ(bytes.size(), line + size_t(64) * 48 * 16 + 48) << "no sun map: its rows as zeros";
+}
+
+// PSX_DDGI_AIR_ENDS: each pixel of the air attachment holds where its view ray ends,
+// from the eye, and the fog's depth scale, each / 16: the floor point under a floor
+// pixel, the far end (8000) over a sky pixel.
+TEST_F(DdgiMapsAir, WithAirEndsTheAttachmentHoldsWhereTheViewRaysEnd) {
+    setenv("PSX_DDGI_AIR_ENDS", "", 1);
+    setenv("PSX_DDGI_LAMP_FULL", "1", 1);
+    ddgi_air_reset();
+    lamp(1, 0, -300, 1500, 3000, 1e6f);
+    const bool made = volume(1);
+    vt_test::TempDir dir;
+    const std::string bytes = made ? dumped_pass(dir.path() + "/air.bin") : std::string();
+    unsetenv("PSX_DDGI_AIR_ENDS");
+    unsetenv("PSX_DDGI_LAMP_FULL");
+    ddgi_air_reset();
+    ASSERT_TRUE(made);
+    const size_t line = bytes.find('\n') + 1;
+    EXPECT_NE(bytes.find(" level 0 ends 1 tint "), std::string::npos) << bytes.substr(0, line);
+    ASSERT_EQ(bytes.size(), line + size_t(192) * 144 * 16 + 48);
+    const float* air = reinterpret_cast<const float*>(bytes.data() + line);
+    struct Case {
+        int x, y;
+        bool floor;
+    } cases[] = {{96, 110, true}, {20, 130, true}, {96, 20, false}, {180, 60, false}};
+    for (const Case& c : cases) {
+        const float* px = air + (size_t(c.y) * 192 + size_t(c.x)) * 4;
+        const float cam[3] = {(c.x + 0.5f - 96) / 150, (c.y + 0.5f - 72) / 150, 1};
+        const float d = ddgi_gl_test::floor_depth(c.y, 144, 150, 200);
+        const float len = std::sqrt(cam[0] * cam[0] + cam[1] * cam[1] + 1);
+        for (int a = 0; a < 3; ++a) {
+            const float want = (c.floor ? cam[a] * d : cam[a] / len * 8000) / 16;
+            EXPECT_NEAR(px[a], want, 0.002f * std::fabs(want) + 0.02f) << c.x << " " << c.y << " axis " << a;
+        }
+        EXPECT_FLOAT_EQ(px[3], 1.0f / 16) << "no fog: depth as it is";
+    }
 }
 
 // The sky over the synthetic floor: lit by the air's shots while it is on, as drawn

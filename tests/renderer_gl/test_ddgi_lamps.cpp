@@ -7,14 +7,17 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddgi_synthetic_frame.h"
 #include "gl_fixture.h"
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi_gl/ddgi_grid.h"
 #include "renderer_gl/ddgi_gl/ddgi_lamp.h"
+#include "renderer_gl/draw/gl_passes.h"
 
 namespace gl_test {
 namespace {
@@ -228,6 +231,74 @@ TEST_F(DdgiLamps, ALowLampSeesTheCastersPicture) {
     for (int row = 16; row < 32; ++row) c.mask[row] = ~0x000FF000u;
     light();
     EXPECT_GT(shadow_at(x, y), 0.9f) << "through the hole";
+}
+
+// World x of the floor under picture pixel (x, y).
+float floor_x(int x, int y) { return (x + 0.5f - kW / 2.0f) / kFocal * floor_depth(y); }
+
+// A caster of half size 40 with its centre 40 over the floor at (96, 110): its contact
+// shade alone (no lamps). A long weapon (kind 3) reaches further along its facing than
+// a plain caster and no further across it; a standing one (kind 2) shades only under
+// the lowest rows of its picture, here opaque in its left half only.
+TEST_F(DdgiLamps, TheContactShadeFollowsTheCastersKind) {
+    setenv("PSX_DDGI_LAMP_FULL", "1", 1);
+    ddgi_lamp_input.contact = 2;
+    const int y = 110;
+    const float d = floor_depth(y);
+    struct Case {
+        int kind;
+        float hint_x, hint_z;
+        bool left_half;  // only the left half of the picture's lowest rows opaque
+    };
+    auto shadows = [&](const Case& k, int x_a, int x_b) {
+        ddgi_caster& c = one_caster(floor_x(96, y), kFloorY - 40, d, 40, d);
+        c.kind = k.kind;
+        c.facing_hint[0] = k.hint_x, c.facing_hint[1] = k.hint_z;
+        if (k.left_half)
+            for (int row = 24; row < 32; ++row) c.mask[row] = 0x0000FFFFu;
+        light();
+        return std::make_pair(shadow_at(x_a, y), shadow_at(x_b, y));
+    };
+    // Two half widths along x (15 pixels over).
+    const auto plain = shadows({0, 0, 0, false}, 111, 96);
+    const auto along = shadows({3, 1, 0, false}, 111, 96);
+    const auto across = shadows({3, 0, 1, false}, 111, 96);
+    EXPECT_LT(plain.first, 1.0f);
+    EXPECT_LT(along.first, plain.first - 0.1f) << "along the weapon";
+    EXPECT_NEAR(across.first, plain.first, 0.01f) << "across it";
+    EXPECT_NEAR(along.second, plain.second, 0.01f) << "right under it";
+    // Half a half width to either side (4 pixels).
+    const auto round = shadows({0, 0, 0, true}, 92, 100);
+    const auto standing = shadows({2, 1, 0, true}, 92, 100);
+    const auto unhinted = shadows({2, 0, 0, true}, 92, 100);
+    EXPECT_LT(round.first, 0.6f);
+    EXPECT_NEAR(round.second, round.first, 0.02f);
+    EXPECT_NEAR(standing.first, round.first, 0.05f) << "under the opaque half";
+    EXPECT_GT(standing.second, 0.97f) << "under the clear half";
+    EXPECT_NEAR(unhinted.second, round.second, 0.01f) << "no usable facing: as a plain caster";
+}
+
+// The frame leaves the back end's dual-source blend function, blending on or off: a
+// draw into the pass's three buffers fails with it. The pass (each time in a new
+// target) lights as after a plain state and gives the function back.
+TEST_F(DdgiLamps, TheFramesDualSourceBlendingLeavesThePassAsItIs) {
+    setenv("PSX_DDGI_LAMP_FULL", "1", 1);
+    lamp(1, 0, -2000, 900, 6000, 20000);
+    const std::vector<uint8_t> plain = light();
+    for (bool blending : {false, true}) {
+        ddgi_lamp_release(0);
+        gl_blend_dual_source(0);
+        if (!blending) gl_cap_set(GL_BLEND, 0);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        ddgi_lamp_pass(0, colour_tex, depth_tex, kView, kRect, kW, kH);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "blending " << blending;
+        GLint dst = 0;
+        glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+        EXPECT_EQ(dst, GL_SRC1_ALPHA) << "blending " << blending;
+        gl_cap_set(GL_BLEND, 0);
+        EXPECT_TRUE(light() == plain) << "blending " << blending;
+    }
 }
 
 TEST_F(DdgiLamps, ThePassIsAThirdOfTheSizeUnlessAskedFull) {

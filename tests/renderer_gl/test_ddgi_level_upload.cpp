@@ -1,6 +1,7 @@
 // The level's textures on the card: a full build fills a buffer, a materials repack
 // sends only its restamped rows, textures that cannot be made say so once, a failed
-// upload waits a quarter second and a lost context stays lost.
+// upload waits a quarter second, a lost context stays lost and a renderer started again
+// after its shutdown still gets its levels built.
 #include <stdio.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi/ddgi_level.h"
 #include "renderer_gl/ddgi_gl/ddgi_gl_level.h"
+#include "renderer_gl/present/gl_present.h"
 
 namespace gl_test {
 namespace {
@@ -131,6 +133,18 @@ TEST_F(DdgiFrameLevel, ALostContextIsRememberedForGood) {
     ddgi_level_upload();
     EXPECT_EQ(ddgi_gl_level.generation, generation);
     EXPECT_TRUE(gl_context_lost());
+}
+
+// The renderer's shutdown stops the level worker; the next submission starts it again.
+TEST_F(DdgiFrameLevel, ARendererStartedAgainAfterItsShutdownStillGetsItsLevelBuilt) {
+    ASSERT_TRUE(submit_and_upload(level(0), 0));
+    ASSERT_TRUE(wait_for_worker());
+    gl_renderer_shutdown();
+    ASSERT_TRUE(presenter_on(64, 64, 1));
+    ddgi_level_new_context();
+    ASSERT_TRUE(submit_and_upload(level(50), 0)) << "no worker took the level";
+    EXPECT_EQ(ddgi_gl_level.face_count, kFaces);
+    EXPECT_EQ(ddgi_gl_level.rows_uploaded, 10);
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 // Probe lighting's switches: the PSX_DDGI_ overrides act once and only when allowed
 // (a switch only for "1", strengths clamped), a failed start says so and keeps every
-// switch off while frames go on showing, and a pose is lit once into the other buffer.
+// switch off while frames go on showing, a pose is lit once into the other buffer, and
+// the sun goes with the last lighting switch.
 #include <stdlib.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "ddgi_fixture.h"
+#include "ddgi_level_fixture.h"
 #include "gl_fixture.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/ddgi_gl/ddgi_gl_common.h"
+#include "renderer_gl/ddgi_gl/ddgi_gl_level.h"
+#include "renderer_gl/ddgi_gl/ddgi_lamp.h"
 #include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
@@ -137,6 +143,43 @@ TEST_F(DdgiSettings, WithPsxDdgiSetTheThirtyFirstLitFrameSaysWhatItLit) {
         "lamps, probes dark, camera 0 0 -1000\n";
     EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find("ddgi light: update"), err.rfind("ddgi light: update")) << "one line in 60";
+}
+
+// A level with a fitted sun straight above lights a pose with shadows and the sun on;
+// the sun stays while either lighting switch is on and goes with the last of them, from
+// the state kept for in-between frames and from the passes' input.
+TEST_F(DdgiSettings, TheSunGoesWithTheLastLightingSwitch) {
+    std::vector<ddgi_face> floor(2);
+    const float corners[2][3][3] = {{{-4000, 200, 0}, {4000, 200, 0}, {-4000, 200, 8000}},
+                                    {{4000, 200, 0}, {4000, 200, 8000}, {-4000, 200, 8000}}};
+    for (int i = 0; i < 2; ++i) std::memcpy(floor[i].world, corners[i], sizeof corners[i]);
+    ASSERT_TRUE(ddgi_gl_test::submit_and_upload(floor, 0));
+    DdgiGlLevel& l = ddgi_gl_level;
+    l.fit = ddgi_fit{};
+    l.fit.sun_strength = 0.6f;
+    l.fit.sun_direction[1] = -1;
+    l.have_fit = l.fit_sun = true;
+    struct Step {
+        int lamps, shadows;
+        bool sun_kept;
+    } steps[] = {{1, 1, true}, {0, 1, true}, {1, 0, true}, {0, 0, false}};
+    for (const Step& step : steps) {
+        gl_renderer_set_ddgi_sun(1);
+        gl_renderer_set_ddgi_lamps(1);
+        gl_renderer_set_ddgi_shadows(1);
+        plain_triangle(ddgi_test::new_pose());
+        ddgi_render(120.0f);
+        ASSERT_GT(ddgi_kept_state()->sun_strength, 0.0f);
+        ASSERT_EQ(ddgi_kept_state()->map_set, 0);
+        ASSERT_NE(ddgi_lamp_input.sun_map, 0u);
+        gl_renderer_set_ddgi_lamps(step.lamps);
+        gl_renderer_set_ddgi_shadows(step.shadows);
+        EXPECT_EQ(ddgi_kept_state()->sun_strength > 0.0f, step.sun_kept) << step.lamps << step.shadows;
+        EXPECT_EQ(ddgi_kept_state()->map_set == 0, step.sun_kept) << step.lamps << step.shadows;
+        EXPECT_EQ(ddgi_lamp_input.sun_map != 0u, step.sun_kept) << step.lamps << step.shadows;
+        EXPECT_EQ(ddgi_lamp_input.sun[3] > 0.0f, step.sun_kept) << step.lamps << step.shadows;
+    }
+    ddgi_level_forget();
 }
 
 // With the render thread the guest thread prepares the pose's slot as the present is

@@ -21,44 +21,15 @@ namespace gl_test {
 namespace {
 
 constexpr int kWide = 428, kMargin = 54, kWindowW = 856, kWindowH = 480;
-constexpr uint32_t kGreyPage = 14 | 2u << 7;
-
-template <class Slot, class... Args>
-void slot(Slot f, Args... args) {
-    if (f) f(args...);
-}
-
-// A precise raw textured rectangle of the grey page; depth per left and right edge, or
-// none when both are 0.
-void rect(const RendererOps* ops, int x0, int y0, int x1, int y1, float left, float right) {
-    const int xs[2][3] = {{x0, x1, x0}, {x1, x1, x0}}, ys[2][3] = {{y0, y0, y1}, {y0, y1, y1}};
-    for (int t = 0; t < 2; ++t) {
-        const int* x = xs[t];
-        const int* y = ys[t];
-        {
-            TestMetadata from_test;
-            slot(ops->set_prim_class, 1);
-            slot(ops->set_precise_xy, 1, x[0] << 16, y[0] << 16, x[1] << 16, y[1] << 16, x[2] << 16, y[2] << 16);
-            if (left > 0.0f)
-                slot(ops->set_vertex_depths, 1, x[0] == x0 ? left : right, x[1] == x0 ? left : right,
-                     x[2] == x0 ? left : right);
-        }
-        gp0({0x25000000u, xy(x[0], y[0]), 0, xy(x[1], y[1]), kGreyPage << 16 | 0x3F00u, xy(x[2], y[2]), 0x003Fu});
-    }
-}
 
 // A fold whose middle lies farther away (x 40..280), a flat plane (310..370) and a face
 // without depth (-40..30) over a dark fill.
 void scene(const RendererOps* ops) {
-    upload(896, 0, 64, 64, std::vector<uint16_t>(64 * 64, 0x4210));
-    ops->set_wide_width(kWide, kMargin);
-    ops->begin_wide_target(0);
-    gp0({0x02101010u, xy(0, 0), xy(320, 240)});
-    ops->wide_fill_rows(0, 0, 240, 0x0842);
-    rect(ops, 40, 40, 160, 200, 200.0f, 400.0f);
-    rect(ops, 160, 40, 280, 200, 400.0f, 200.0f);
-    rect(ops, 310, 40, 370, 200, 300.0f, 300.0f);
-    rect(ops, -40, 40, 30, 200, 0.0f, 0.0f);
+    const uint32_t grey = begin_grey_wide_frame(ops, kWide, kMargin);
+    precise_rect(ops, grey, 40, 40, 160, 200, 200.0f, 400.0f);
+    precise_rect(ops, grey, 160, 40, 280, 200, 400.0f, 200.0f);
+    precise_rect(ops, grey, 310, 40, 370, 200, 300.0f, 300.0f);
+    precise_rect(ops, grey, -40, 40, 30, 200, 0.0f, 0.0f);
     ops->end_wide_target();
 }
 

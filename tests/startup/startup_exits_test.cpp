@@ -77,8 +77,9 @@ std::string demo_run_lines(const std::string& bios, bool region = true) {
            "unavailable on interpreted (no DeliverEvent anchor); kernel calls stay LLE\nmorvelant: BIOS boot-skip "
            "unavailable on interpreted (no shell entry anchor); playing the real intro\nmorvelant: "
            "bios_backend=LLE (interpreted BIOS)  bios_boot=LLE (real intro)  image=interpreted\nmorvelant: no "
-           "native code for this image in this build; it runs in the interpreter\nmorvelant runtime: executing "
-           "from PC=0xBFC00000\nmorvelant: thread scheduler = HLE (deterministic TCB) (PSX_HLE_SCHEDULER)\n";
+           "native code for this image in this build; it runs in the interpreter\nvantorque: disc serial SLUS-99999 is "
+           "not the supported game; the game layer stays off\nmorvelant runtime: executing from PC=0xBFC00000\n"
+           "morvelant: thread scheduler = HLE (deterministic TCB) (PSX_HLE_SCHEDULER)\n";
 }
 
 // Each bad start-up says what is wrong once, and no line contradicts another: a file

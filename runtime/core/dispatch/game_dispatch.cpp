@@ -29,6 +29,9 @@ struct Verified {
 };
 Verified verified[64];
 
+const game_instruction_hook_row* layer_hooks;
+uint32_t layer_hook_count;
+
 void adopt(const game_tables& t) {
     ++game_tables_generation;
     G = GameDispatch{};
@@ -95,7 +98,15 @@ game_tables game_tables_compiled_in(void) {
     t.index_base = game_dispatch_index_base;
     t.hooks = game_instruction_hook_rows;
     t.hook_count = game_instruction_hook_count;
+    // Generated code has the layer's sites compiled in with these very rows; without it
+    // the interpreter still runs them.
+    if (!t.hook_count && layer_hooks) t.hooks = layer_hooks, t.hook_count = layer_hook_count;
     return t;
+}
+
+void game_dispatch_set_layer_hooks(const game_instruction_hook_row* rows, uint32_t count) {
+    layer_hooks = count ? rows : nullptr;
+    layer_hook_count = layer_hooks ? count : 0;
 }
 
 void game_dispatch_use(const game_tables* t) { adopt(t ? *t : game_tables_compiled_in()); }

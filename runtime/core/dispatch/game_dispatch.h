@@ -28,8 +28,12 @@ typedef struct game_tables {
     uint32_t hook_count;
 } game_tables;
 
-/* The compiled-in tables (from generated/). */
+/* The compiled-in tables (from generated/); where they carry no hook rows, those the game
+ * layer gave below. */
 game_tables game_tables_compiled_in(void);
+/* The game layer's own hook rows (sorted by pc; null for none), taken up by the next
+ * game_dispatch_use of the compiled-in tables. */
+void game_dispatch_set_layer_hooks(const game_instruction_hook_row* rows, uint32_t count);
 /* The tables to use; null goes back to the compiled-in ones. */
 void game_dispatch_use(const game_tables* tables);
 

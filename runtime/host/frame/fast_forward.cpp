@@ -55,10 +55,11 @@ bool fast_forward_requested() {
     if (ff.lock) return true;
     if (ff.toggle_mode) return false;
     bool key = false;
-    if (ff.game_key >= 0 && focused()) {
+    const int game_key = ff.game_key ? ff.game_key() : -1;
+    if (game_key >= 0 && focused()) {
         int count = 0;
         const uint8_t* keys = platform_sdl_keyboard_state(&count);
-        key = keys && ff.game_key < count && keys[ff.game_key];
+        key = keys && game_key < count && keys[game_key];
     }
     return key || chord(PAD_HOTKEY_FAST_FORWARD);
 }

@@ -10,8 +10,9 @@ struct fast_forward_record {
     bool lock = false;
     bool prev_held = false, prev_toggle = false;
     int counter = 0;
-    /* The game layer's fast-forward key (a scancode; -1 none) and the window's focus. */
-    int game_key = -1;
+    /* The game layer's fast-forward key, asked at each decision (a scancode; -1 none), and
+     * the window's focus. */
+    int (*game_key)(void) = nullptr;
     bool (*has_focus)(void) = nullptr;
 };
 fast_forward_record& fast_forward_state();

@@ -74,6 +74,8 @@
 #include "host/mod_enhancements.h"
 #include "state/rewind/rewind.h"
 #include "state/selfcheck/selfcheck.h"
+#include "game/glue/entries.h"
+#include "game/glue/hide_display.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
@@ -258,6 +260,16 @@ void wire_drive_neighbours() {
     host_set_frame_neighbours(&n);
 }
 
+// The game layer's per-frame entries, before and after the pads are read, and its screens
+// the present step leaves unshown.
+void wire_game_neighbours() {
+    host_frame_neighbours n = host_frame_neighbours_in_use();
+    n.game_per_vblank = vantorque_vblank;
+    n.game_per_frame = vantorque_frame;
+    n.game_blank_screen = [] { return vantorque_hide_display() != 0; };
+    host_set_frame_neighbours(&n);
+}
+
 // The mounted disc's region chooses the video standard; without a disc it is NTSC.
 void choose_video_standard(const startup_state& s) {
     int pal = 0;
@@ -420,6 +432,7 @@ int startup_devices(startup_state& s) {
     startup_host_input(s, !host_frame_state().headless);
     gpu_set_vblank_callback(on_host_vblank);
     wire_drive_neighbours();
+    wire_game_neighbours();
     // Without an output (headless, no device) the pump drains and drops.
     irq_set_audio_pump(audio_pump_service);
     spu_set_output_gate(host_spu_output_discard);
@@ -431,7 +444,7 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
-    if (!startup_arm_mods()) return 1;
+    if (!startup_arm_mods() || !startup_check_game_package(s.opt.netplay)) return 1;
     start_overlay_loader(s);
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);

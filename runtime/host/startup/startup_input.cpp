@@ -8,6 +8,7 @@
 #include "devices/input/input_mapping.h"
 #include "devices/input/keybinds.h"
 #include "devices/sio/pad.h"
+#include "game/glue/entries.h"
 #include "host/frame/fast_forward.h"
 #include "host/frame/front_end_state.h"
 #include "host/netplay/netplay_config.h"
@@ -77,6 +78,7 @@ void startup_hotkeys(const startup_state& s) {
     pads.bindings[PAD_HOTKEY_FAST_FORWARD_TOGGLE] = validate_pad_hotkey_code(u.fast_forward_toggle_pad, 0);
     fast_forward_state().setting = u.fast_forward_speed;
     fast_forward_state().toggle_mode = u.fast_forward_toggle;
+    fast_forward_state().game_key = vantorque_fast_forward_key;
     host_keymap_load_default();
     host_pad_shortcut_reset();
     if (!s.game || s.game->runtime.direct_shortcut.empty()) return;

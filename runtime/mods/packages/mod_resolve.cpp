@@ -57,6 +57,9 @@ ModResolution ModPackageManager::resolve(const std::string& game_id, const std::
         }
         if (!v->any_feature_enabled(selection_or_default(working, id))) continue;
         if (v->targets_game(game_id, exe_sha256, disc_sha256)) taking_part[id] = v;
+        // The program's own package of another game is no fault of this one's, unless the
+        // player chose it.
+        else if (v->origin == ModPackageOrigin::preinstalled && !selections.count(id)) continue;
         else plan.errors.push_back("package does not target this game/image: " + id);
     }
     for (const auto& entry : taking_part) check_package(*entry.second, taking_part, working, plan.errors);

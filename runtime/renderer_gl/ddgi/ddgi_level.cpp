@@ -48,6 +48,9 @@ struct Level {
 
 Level* level = nullptr;
 bool level_failed = false;
+// Guards the worker's thread object: the renderer's shutdown joins it while a later
+// submission may start it again.
+std::mutex worker_lock;
 
 bool log_on() { return std::getenv("PSX_DDGI") != nullptr; }
 
@@ -126,8 +129,37 @@ void work_loop(Level& l) {
     }
 }
 
+void say_no_room() {
+    level_failed = true;
+    std::printf("morvelant: GL probe lighting has no room or thread for the level's faces, the sun sees only "
+                "the frame\n");
+    std::fflush(stdout);
+}
+
+// A renderer shut down stopped the worker; one started again needs it back, with
+// whatever request waits.
+bool restart_worker(Level& l) {
+    std::lock_guard<std::mutex> thread_hold(worker_lock);
+    if (l.worker.joinable()) return true;
+    {
+        std::lock_guard<std::mutex> hold(l.lock);
+        l.run = true;
+    }
+    try {
+        l.worker = std::thread(work_loop, std::ref(l));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 Level* start_level() {
-    if (level || level_failed) return level;
+    if (level_failed) return nullptr;
+    if (level) {
+        if (restart_worker(*level)) return level;
+        say_no_room();
+        return nullptr;
+    }
     Level* l = new (std::nothrow) Level;
     try {
         if (!l) throw std::bad_alloc();
@@ -140,10 +172,7 @@ Level* start_level() {
         l->worker = std::thread(work_loop, std::ref(*l));
     } catch (...) {
         delete l;
-        level_failed = true;
-        std::printf("morvelant: GL probe lighting has no room or thread for the level's faces, the sun sees only "
-                    "the frame\n");
-        std::fflush(stdout);
+        say_no_room();
         return nullptr;
     }
     level = l;
@@ -256,7 +285,9 @@ void ddgi_level_taken(int uploaded) {
 
 void ddgi_level_shutdown(void) {
     Level* l = level;
-    if (!l || !l->worker.joinable()) return;
+    if (!l) return;
+    std::lock_guard<std::mutex> thread_hold(worker_lock);
+    if (!l->worker.joinable()) return;
     {
         std::lock_guard<std::mutex> hold(l->lock);
         l->run = false;

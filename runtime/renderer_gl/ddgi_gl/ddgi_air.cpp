@@ -19,7 +19,7 @@ constexpr int kTexW = DDGI_AIR_W * DDGI_AIR_H, kTexH = DDGI_AIR_D;
 // The variables as the run gave them, read at the first volume.
 struct AirEnvironment {
     bool read = false;
-    bool has_density = false, has_air = false, has_open = false;
+    bool has_density = false, has_air = false, has_open = false, ends = false;
     float density = 0, air = 1, sun = 2.0f, lamps = 0.5f, shots = 1.0f, view = 0;
     int open = 0;
 } env;
@@ -72,6 +72,7 @@ DdgiAirParams ddgi_air_params(bool air_on) {
         read_float("PSX_DDGI_AIR_SHOTS", &env.shots);
         read_float("PSX_DDGI_AIR_VIEW", &env.view);
         read_float("PSX_DDGI_AIR", &env.air, &env.has_air);
+        env.ends = getenv("PSX_DDGI_AIR_ENDS") != nullptr;
         if (const char* v = getenv("PSX_DDGI_AIR_OPEN")) {
             env.has_open = true;
             env.open = atoi(v);
@@ -88,6 +89,7 @@ DdgiAirParams ddgi_air_params(bool air_on) {
     p.shots = env.shots;
     p.view = env.view > 0.5f;
     p.open = env.has_open && env.open != 0;
+    p.ends = env.ends;
     return p;
 }
 

@@ -14,6 +14,7 @@ constexpr float kDdgiAirCell = 256.0f;
 struct DdgiAirParams {
     float density = 0, sun = 2.0f, lamps = 0.5f, shots = 1.0f;
     bool view = false, open = false;
+    bool ends = false;  // the view rays' ends instead of their light (a reference)
 };
 /* The air's parameters with the air switch as it is (the PSX_DDGI_AIR_ variables read
  * once); density 0 turns the volume off. */

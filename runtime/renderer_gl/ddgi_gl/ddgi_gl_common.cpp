@@ -29,6 +29,22 @@ void ddgi_plain_draw_state(void) {
     gl_cap_set(GL_DEPTH_TEST, 0);
     gl_cap_set(GL_STENCIL_TEST, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The back end's dual-source function makes a draw into more than one buffer fail,
+    // blending off or not.
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+}
+
+DdgiBlendFunc ddgi_blend_func(void) {
+    DdgiBlendFunc f{};
+    glGetIntegerv(GL_BLEND_SRC_RGB, &f.src_rgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &f.dst_rgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &f.src_a);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &f.dst_a);
+    return f;
+}
+
+void ddgi_set_blend_func(const DdgiBlendFunc& f) {
+    glBlendFuncSeparate((GLenum)f.src_rgb, (GLenum)f.dst_rgb, (GLenum)f.src_a, (GLenum)f.dst_a);
 }
 
 void ddgi_end_pass(void) {

@@ -11,8 +11,15 @@
 void gl_draw_fullscreen_into(GLuint framebuffer, int w, int h);
 
 /* The state every pass draws in: no blending, scissor, depth or stencil test, every
- * colour channel written. */
+ * colour channel written, and a blend function without a second source. */
 void ddgi_plain_draw_state(void);
+
+/* The blend function as the frame left it, and back. */
+struct DdgiBlendFunc {
+    GLint src_rgb, dst_rgb, src_a, dst_a;
+};
+DdgiBlendFunc ddgi_blend_func(void);
+void ddgi_set_blend_func(const DdgiBlendFunc& f);
 
 /* After a pass: texture unit 0 active, no program, vertex array or framebuffer bound,
  * as the back end's own draws expect to find them. */

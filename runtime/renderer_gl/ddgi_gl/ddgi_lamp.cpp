@@ -148,7 +148,7 @@ void air_dump(const Context& c, uint64_t pass, const DdgiLampInput& in, bool air
             c.w, c.h, s.camera[0], s.camera[1], s.camera[2], in.sun[0], in.sun[1], in.sun[2],
             air ? in.air_density : 0.0f, sun ? in.air_sun : 0.0f, 8000.0, in.fog[0], in.fog[1], in.fog[2],
             in.fog[3] > 0.5f ? 1 : 0, in.air_box[0], in.air_box[1], in.air_box[2], in.air_box[3],
-            in.level_nodes && in.level_faces ? 1 : 0, 0, 1.0, 1.0, 1.0);
+            in.level_nodes && in.level_faces ? 1 : 0, air && in.air_ends ? 1 : 0, 1.0, 1.0, 1.0);
     std::vector<float> pixels((size_t)c.w * (size_t)c.h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, c.fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT2);
@@ -225,8 +225,11 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     glUniform4fv(glGetUniformLocation(p, "u_airbox"), 1, in.air_box);
     ddgi_uniform4(p, "u_airlook", in.air_density, sun ? in.air_sun : 0.0f, 24.0f, std::min(8000.0f, 12000.0f));
     ddgi_uniform4(p, "u_airtint", 1.0f, 1.0f, 1.0f, 0.0f);
-    ddgi_uniform4(p, "u_airmode", air ? 1.0f : 0.0f, 0.25f, in.air_open ? 1.0f : 0.0f, 0.0f);
+    ddgi_uniform4(p, "u_airmode", air ? 1.0f : 0.0f, 0.25f, in.air_open ? 1.0f : 0.0f,
+                  air && in.air_ends ? 1.0f : 0.0f);
     glUniform4fv(glGetUniformLocation(p, "u_skyrow"), 15, sun && in.sky_map ? in.sky_rows : no_rows);
+    // Inside the frame's own passes: what they blend with comes back after.
+    const DdgiBlendFunc blend = ddgi_blend_func();
     ddgi_plain_draw_state();
     glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
     const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
@@ -239,6 +242,7 @@ void ddgi_lamp_pass(int context, GLuint picture, GLuint depth, const float* view
     }
     ++c.passes;
     glDrawBuffers(1, buffers);
+    ddgi_set_blend_func(blend);
     c.air = air;
     air_dump(c, c.passes, in, air, sun);
     ddgi_end_pass();

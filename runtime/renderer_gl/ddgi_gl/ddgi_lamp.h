@@ -29,7 +29,7 @@ struct DdgiLampInput {
     GLuint air_light = 0, air_shots = 0;
     float air_box[4] = {0, 0, 0, 256};
     float air_density = 0, air_sun = 0;
-    bool air_open = false, air_view = false;
+    bool air_open = false, air_view = false, air_ends = false;
 };
 extern DdgiLampInput ddgi_lamp_input;
 

@@ -52,7 +52,8 @@ Renderer r;
 // The GL state the passes change, as the frame left it.
 struct SavedGl {
     GLint draw_fbo, read_fbo, viewport[4], program, vao, active, textures[8];
-    GLint blend_src_rgb, blend_dst_rgb, blend_src_a, blend_dst_a, eq_rgb, eq_a;
+    DdgiBlendFunc blend_func;
+    GLint eq_rgb, eq_a;
     GLfloat blend_colour[4], clear_colour[4];
     GLboolean mask[4];
     int blend, scissor, depth, stencil;
@@ -69,10 +70,7 @@ void save(SavedGl& s) {
         glActiveTexture(GL_TEXTURE0 + (GLenum)i);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.textures[i]);
     }
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blend_src_rgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blend_dst_rgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blend_src_a);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blend_dst_a);
+    s.blend_func = ddgi_blend_func();
     glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.eq_rgb);
     glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.eq_a);
     glGetFloatv(GL_BLEND_COLOR, s.blend_colour);
@@ -95,7 +93,7 @@ void restore(const SavedGl& s) {
         glBindTexture(GL_TEXTURE_2D, (GLuint)s.textures[i]);
     }
     glActiveTexture((GLenum)s.active);
-    glBlendFuncSeparate((GLenum)s.blend_src_rgb, (GLenum)s.blend_dst_rgb, (GLenum)s.blend_src_a, (GLenum)s.blend_dst_a);
+    ddgi_set_blend_func(s.blend_func);
     glBlendEquationSeparate((GLenum)s.eq_rgb, (GLenum)s.eq_a);
     glBlendColor(s.blend_colour[0], s.blend_colour[1], s.blend_colour[2], s.blend_colour[3]);
     glClearColor(s.clear_colour[0], s.clear_colour[1], s.clear_colour[2], s.clear_colour[3]);
@@ -188,6 +186,7 @@ void fill_lamp_input() {
     in.air_sun = r.air.sun;
     in.air_open = r.air.open;
     in.air_view = r.air.view;
+    in.air_ends = r.air.ends;
     std::copy(ddgi_sun_map.sky_rows, ddgi_sun_map.sky_rows + 60, in.sky_rows);
 }
 
@@ -253,6 +252,25 @@ void light_frame(const ddgi_frame_light& slot) {
     }
 }
 
+// With the passes off the sun of the last lit frame is no one's: neither the state kept
+// for in-between frames nor the lamp input may carry it into a later frame. The maps
+// stay; the setters may run without the context.
+void drop_sun(void) {
+    r.sun = DdgiSunTerms{};
+    r.sun_bound = r.sky_bound = false;
+    for (ddgi_light_state* s : {&r.state, &r.kept}) {
+        std::fill(s->sun_direction, s->sun_direction + 3, 0.0f);
+        std::fill(s->sun_colour, s->sun_colour + 4, 0.0f);
+        s->sun_strength = s->sun_light = s->sun_shade = s->sun_spread = 0.0f;
+        s->map_set = -1;
+        std::fill(s->detail, s->detail + 2, ddgi_detail_use{});
+    }
+    DdgiLampInput& in = ddgi_lamp_input;
+    in.sun_map = in.sky_map = 0;
+    std::fill(in.sun, in.sun + 4, 0.0f);
+    std::fill(in.sun_colour, in.sun_colour + 4, 0.0f);
+}
+
 }  // namespace
 
 extern "C" {
@@ -304,6 +322,7 @@ void ddgi_sync_capture_flags(void) {
     ddgi_set_shadows_wanted(g.ddgi_shadows);
     ddgi_forget_prepared_pose();
     if (!g.ddgi_lamps || !g.ddgi) ddgi_grid_request_reset();
+    if (!g.ddgi_lamps && !g.ddgi_shadows) drop_sun();
 }
 
 }  // extern "C"

@@ -2,16 +2,20 @@
 # packed into a BIN/CUE pair, with its game description. demo-live is the same program
 # built with DEMO_LIVE: it runs until pad 1's START, its release word or its frame limit.
 # SERIAL names the program file that SYSTEM.CNF boots (SLUS_999.99 when not given);
-# SOURCE another program than demo.c (it may use demo.h).
+# SOURCE another program than demo.c (it may use demo.h), EXTRA more of its sources,
+# TEMPLATE another game description than game.toml.in.
 function(demo_disc name)
-  cmake_parse_arguments(ARG "" "SERIAL;SOURCE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;SOURCE;TEMPLATE" "EXTRA" ${ARGN})
   if(NOT ARG_SERIAL)
     set(ARG_SERIAL SLUS_999.99)
   endif()
   if(NOT ARG_SOURCE)
     set(ARG_SOURCE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/demo.c)
   endif()
-  guest_exe(${name} ${ARG_SOURCE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../common/kcalls.S)
+  if(NOT ARG_TEMPLATE)
+    set(ARG_TEMPLATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game.toml.in)
+  endif()
+  guest_exe(${name} ${ARG_SOURCE} ${ARG_EXTRA} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../common/kcalls.S)
   target_include_directories(${name}.elf PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   target_compile_definitions(${name}.elf PRIVATE ${ARG_UNPARSED_ARGUMENTS})
   set(root ${CMAKE_BINARY_DIR}/${name}_disc_root)
@@ -31,9 +35,9 @@ function(demo_disc name)
   add_custom_target(${name}_disc ALL DEPENDS ${out}.bin ${out}.cue)
   add_custom_command(OUTPUT ${out}.toml
     COMMAND ${CMAKE_COMMAND} -DEXE=${out}.exe -DCUE=${out}.cue
-            -DTEMPLATE=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game.toml.in -DOUT=${out}.toml
+            -DTEMPLATE=${ARG_TEMPLATE} -DOUT=${out}.toml
             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game_toml.cmake
-    DEPENDS ${out}.exe ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game.toml.in ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game_toml.cmake
+    DEPENDS ${out}.exe ${ARG_TEMPLATE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game_toml.cmake
     COMMENT "Writing the ${name} game.toml")
   add_custom_target(${name}_game_toml ALL DEPENDS ${out}.toml)
 endfunction()

@@ -38,7 +38,7 @@ uniform sampler2D u_airshot;
 uniform vec4 u_airbox;   // the volume's corner and cell
 uniform vec4 u_airlook;  // density, air sun while the sun's maps are bound, steps, far
 uniform vec4 u_airtint;  // the fog's tint
-uniform vec4 u_airmode;  // on, scattering g, open haze
+uniform vec4 u_airmode;  // on, scattering g, open haze, ray ends instead of light
 uniform sampler2D u_cast;   // per caster: loose half sizes and facing, loose centre and depth
 uniform usampler2D u_mask;  // row r of caster i at (r, i)
 uniform vec4 u_caster[128];
@@ -168,15 +168,46 @@ float sky_seen(vec3 p, vec3 n) {
   return total > 0.0 ? seen / total : 1.0;
 }
 
+// Kinds 1 and 2 over a surface facing up: how much of caster i's picture lies over p,
+// standing (its lowest rows) or lying (the whole picture on the ground along its
+// facing), blurred the more the higher the caster is above p.
+float silhouette(int i, vec3 p, int kind) {
+  vec4 ca = texelFetch(u_cast, ivec2(0, i), 0), cb = texelFetch(u_cast, ivec2(1, i), 0);
+  vec3 rel = p - cb.xyz;
+  float w = max(ca.x, 1e-3), h = max(ca.y, 1e-3);
+  float gap = max(rel.y - h, 0.0);
+  float blur = 0.04 + 0.5 * gap / w;
+  float across = kind == 1 ? dot(rel, vec3(-ca.w, 0.0, ca.z)) / h : 0.75;
+  vec2 f = vec2(dot(rel, vec3(ca.z, 0.0, ca.w)) / w, across) * 0.5 + 0.5;
+  vec2 spread = vec2(blur, kind == 1 ? blur : 0.1);
+  float sum = 0.0;
+  for (int k = 0; k < 9; ++k) sum += mask_at(i, f + (vec2(k % 3, k / 3) - 1.0) * spread);
+  return sum / 9.0;
+}
+
+// A long weapon's shade reaches twice as far along it as across it.
+const float kWeaponSqueeze = 0.5;
+
 float contact(int i, vec3 p, vec3 n) {
   vec4 a = u_caster[2 * i], b = u_caster[2 * i + 1];
   vec3 scale = vec3(1.0 / a.w, 1.0 / b.x, 1.0 / a.w);
-  vec3 q = (p - a.xyz) * scale;
+  vec3 q = (p - a.xyz) * scale, ns = n / scale;
+  int kind = int(b.w + 0.5);
+  bool hinted = dot(b.yz, b.yz) > 0.5;
+  if (kind == 3 && hinted) {
+    // x and z share one scale, so the facing is the same in the scaled space; the
+    // normal goes through the inverse squeeze.
+    vec3 f = normalize(vec3(b.y, 0.0, b.z));
+    q -= (1.0 - kWeaponSqueeze) * dot(q, f) * f;
+    ns += (1.0 / kWeaponSqueeze - 1.0) * dot(ns, f) * f;
+  }
   float dq = length(q);
   if (dq >= 3.5) return 0.0;
   if (dq < 1.0) return 1.0;
-  vec3 ns = normalize(n / scale);
-  return clamp(max(dot(ns, -q / dq), 0.0) / (dq * dq), 0.0, 1.0) * (1.0 - smoothstep(2.0, 3.5, dq));
+  ns = normalize(ns);
+  float shade = clamp(max(dot(ns, -q / dq), 0.0) / (dq * dq), 0.0, 1.0) * (1.0 - smoothstep(2.0, 3.5, dq));
+  if ((kind == 1 || kind == 2) && hinted && n.y < -0.5 && shade > 0.0) shade *= silhouette(i, p, kind);
+  return shade;
 }
 
 vec4 tile_sample(sampler2D atlas, int index, vec3 dir, int n) {
@@ -267,6 +298,18 @@ vec3 air_light(vec3 e, vec3 dir, float len, float far_column) {
   return sum * sigma * dt * u_airtint.rgb;
 }
 
+// How much deeper the fog reads toward the picture's sides.
+float fog_scale(vec2 uv) {
+  return 1.0 + u_fog.z * abs(2.0 * (uv.x - u_rect.x) / (u_rect.z - u_rect.x) - 1.0);
+}
+
+// The air attachment for a view ray: its light, or in the reference mode where the
+// ray ends relative to the eye and the fog's depth scale, each / 16.
+vec4 air_look(vec2 uv, vec3 e, vec3 dir, float len, float far_column) {
+  if (u_airmode.w > 0.5) return vec4(dir * len, fog_scale(uv)) / 16.0;
+  return vec4(air_light(e, dir, len, far_column), 0.0);
+}
+
 void main() {
   vec2 uv = mix(u_rect.xy, u_rect.zw, gl_FragCoord.xy / u_size.xy);
   vec4 picture = texture(u_tex, uv);
@@ -288,17 +331,13 @@ void main() {
         Hit h = bvh_hit_in(u_level_nodes, u_level_tris, eye(), dir, 0.0, len, false, true);
         if (h.face >= 0) len = h.t;
       }
-      o_air.rgb = air_light(eye(), dir, len, 1.0);
+      o_air = air_look(uv, eye(), dir, len, 1.0);
     }
     return;
   }
-  float fog = 0.0;
-  if (u_fog.w > 0.5) {
-    float across = abs(2.0 * (uv.x - u_rect.x) / (u_rect.z - u_rect.x) - 1.0);
-    fog = clamp((d * (1.0 + u_fog.z * across) - u_fog.x) / u_fog.y, 0.0, 1.0);
-  }
+  float fog = u_fog.w > 0.5 ? clamp((d * fog_scale(uv) - u_fog.x) / u_fog.y, 0.0, 1.0) : 0.0;
   vec3 p = world_at(uv, d), e = eye(), v = normalize(e - p);
-  if (air) o_air.rgb = air_light(e, -v, min(length(p - e), u_airlook.w), 0.0);
+  if (air) o_air = air_look(uv, e, -v, min(length(p - e), u_airlook.w), 0.0);
   if (fog >= 1.0) return;
   int casters = int(u_count.x), lamps = int(u_count.y);
   bool near[64];
@@ -384,7 +423,7 @@ void main() {
     float darken = u_sunlook.y * (1.0 - visible) * (sprite ? 1.0 : sky_seen(p + 8.0 * n, n));
     if (u_sun_colour.w > 0.0) {
       shadow *= 1.0 - darken;
-      o_air.a = direct + u_sun_colour.w;
+      if (u_airmode.w < 0.5) o_air.a = direct + u_sun_colour.w;
     } else {
       shadow *= 1.0 + direct - darken;
     }

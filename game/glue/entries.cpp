@@ -1,0 +1,71 @@
+#include "game/glue/entries.h"
+
+#include "game/neighbours/neighbours.h"
+#include "state/savestate.h"
+
+namespace v = vantorque;
+
+extern "C" {
+
+void vantorque_vblank(void) {
+    v::capsule::vblank();
+    v::controls::set_move_stick_word(0);
+}
+
+void vantorque_frame(void) {
+    v::capsule::frame();
+    v::gamepad::rumble_step();
+    v::selection::wheel_pre_step();
+    v::ddgi::poll_button();
+    v::achievements::frame();
+    v::state_screen::frame();
+}
+
+int vantorque_fast_forward_key(void) {
+    constexpr int kKeyB = 5;
+    return v::name_entry::takes_text_keys() || v::name_entry::key_held_back(kKeyB) ? -1 : kKeyB;
+}
+
+int vantorque_save_must_wait(void) {
+    return v::far_rendering::save_must_wait() || v::language::change_pending() || v::stock_frames::save_must_wait() ||
+           v::countdown_line::save_must_wait();
+}
+
+// Each puts back the guest words its feature changed, so the state holds the game's own.
+void vantorque_before_state_save(void) {
+    mover_restore_words();
+    v::stock_frames::before_save();
+    v::far_rendering::before_state_save();
+}
+
+void vantorque_state_saved(int success) {
+    const char* path = savestate_current_path();
+    v::achievements::state_saved(path, success != 0);
+    vantorque_state_screen_saved(path, success);
+}
+
+void vantorque_state_loaded(void) {
+    v::hd_movies::state_loaded();
+    v::retail_options::forget_game_values();
+    v::controls::set_move_stick_word(0);
+    v::gamepad::rumble_reset();
+    v::ddgi_level::note_state_loaded();
+    v::ddgi::reset_after_load();
+    v::vertical_camera::note_state_loaded();
+    render_arena_reset();
+    v::capsule::state_loaded();
+    v::selection::cancel_wheel();
+    v::name_entry::reset_after_load();
+    v::melee_choice::reset();
+    v::controls::clear_pending_selections();
+    v::selection::reset_change_notice();
+    mover_reset();
+    v::stock_frames::reset_after_load();
+    v::countdown_line::reset_after_load();
+    v::language::state_loaded();
+    v::achievements::state_loaded(savestate_current_path());
+    v::state_screen::state_loaded();
+    v::far_rendering::state_loaded();
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+/* What the game layer's entries fan out to: the features of the layer and of the
+ * subsystems beside it (settings menu, language discs, achievements, capsules). Each is
+ * defined weak and neutral in neutral.cpp until its feature defines it. */
+#ifndef VANTORQUE_GAME_NEIGHBOURS_H
+#define VANTORQUE_GAME_NEIGHBOURS_H
+#include <cstdint>
+#include <string>
+
+struct user_settings;
+
+extern "C" {
+void render_arena_reset(void);
+void mover_reset(void);
+void mover_restore_words(void);
+void vantorque_state_screen_saved(const char* path, int ok);
+}
+
+namespace vantorque {
+namespace hd_movies {
+void set_enabled(bool on);
+void state_loaded();
+}  // namespace hd_movies
+namespace retail_options { void forget_game_values(); }
+namespace controls {
+void apply_pad_look_settings(const user_settings& settings);
+/* The weapon and psionic key table, handed on to the number keys. */
+void apply_key_table(const user_settings& settings);
+void set_move_stick_word(uint32_t word);
+void clear_pending_selections();
+}  // namespace controls
+namespace gamepad {
+void rumble_reset();
+void rumble_step();
+}  // namespace gamepad
+namespace ddgi_level { void note_state_loaded(); }
+namespace ddgi {
+void reset_after_load();
+void poll_button();
+}  // namespace ddgi
+namespace vertical_camera { void note_state_loaded(); }
+namespace capsule {
+void state_loaded();
+void vblank();
+void frame();
+}  // namespace capsule
+namespace selection {
+void cancel_wheel();
+void reset_change_notice();
+void wheel_pre_step();
+}  // namespace selection
+namespace name_entry {
+void reset_after_load();
+bool takes_text_keys();
+bool key_held_back(int scancode);
+}  // namespace name_entry
+namespace melee_choice { void reset(); }
+namespace stock_frames {
+void reset_after_load();
+bool save_must_wait();
+void before_save();
+}  // namespace stock_frames
+namespace countdown_line {
+void reset_after_load();
+bool save_must_wait();
+}  // namespace countdown_line
+namespace language {
+/* Remembered when none was chosen yet and the path is not empty. */
+void choose_disc(const std::string& path);
+void state_loaded();
+bool change_pending();
+}  // namespace language
+namespace achievements {
+void set_enabled(bool on);
+void apply_settings(const user_settings& settings);
+/* path: the state file just loaded, or null after a rewind restore. */
+void state_loaded(const char* path);
+void state_saved(const char* path, bool ok);
+void frame();
+}  // namespace achievements
+namespace state_screen {
+void state_loaded();
+void frame();
+}  // namespace state_screen
+namespace far_rendering {
+void state_loaded();
+bool save_must_wait();
+void before_state_save();
+}  // namespace far_rendering
+}  // namespace vantorque
+
+#endif

@@ -1,0 +1,56 @@
+// The neutral forms: nothing to apply, reset, prepare or put back, and no save waits, until
+// the feature that owns each defines it.
+#include "game/neighbours/neighbours.h"
+
+#define VT_NEUTRAL __attribute__((weak))
+
+extern "C" {
+VT_NEUTRAL void render_arena_reset(void) {}
+VT_NEUTRAL void mover_reset(void) {}
+VT_NEUTRAL void mover_restore_words(void) {}
+VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
+}
+
+namespace vantorque {
+VT_NEUTRAL void hd_movies::set_enabled(bool) {}
+VT_NEUTRAL void hd_movies::state_loaded() {}
+VT_NEUTRAL void retail_options::forget_game_values() {}
+VT_NEUTRAL void controls::apply_pad_look_settings(const user_settings&) {}
+VT_NEUTRAL void controls::apply_key_table(const user_settings&) {}
+VT_NEUTRAL void controls::set_move_stick_word(uint32_t) {}
+VT_NEUTRAL void controls::clear_pending_selections() {}
+VT_NEUTRAL void gamepad::rumble_reset() {}
+VT_NEUTRAL void gamepad::rumble_step() {}
+VT_NEUTRAL void ddgi_level::note_state_loaded() {}
+VT_NEUTRAL void ddgi::reset_after_load() {}
+VT_NEUTRAL void ddgi::poll_button() {}
+VT_NEUTRAL void vertical_camera::note_state_loaded() {}
+VT_NEUTRAL void capsule::state_loaded() {}
+VT_NEUTRAL void capsule::vblank() {}
+VT_NEUTRAL void capsule::frame() {}
+VT_NEUTRAL void selection::cancel_wheel() {}
+VT_NEUTRAL void selection::reset_change_notice() {}
+VT_NEUTRAL void selection::wheel_pre_step() {}
+VT_NEUTRAL void name_entry::reset_after_load() {}
+VT_NEUTRAL bool name_entry::takes_text_keys() { return false; }
+VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
+VT_NEUTRAL void melee_choice::reset() {}
+VT_NEUTRAL void stock_frames::reset_after_load() {}
+VT_NEUTRAL bool stock_frames::save_must_wait() { return false; }
+VT_NEUTRAL void stock_frames::before_save() {}
+VT_NEUTRAL void countdown_line::reset_after_load() {}
+VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
+VT_NEUTRAL void language::choose_disc(const std::string&) {}
+VT_NEUTRAL void language::state_loaded() {}
+VT_NEUTRAL bool language::change_pending() { return false; }
+VT_NEUTRAL void achievements::set_enabled(bool) {}
+VT_NEUTRAL void achievements::apply_settings(const user_settings&) {}
+VT_NEUTRAL void achievements::state_loaded(const char*) {}
+VT_NEUTRAL void achievements::state_saved(const char*, bool) {}
+VT_NEUTRAL void achievements::frame() {}
+VT_NEUTRAL void state_screen::state_loaded() {}
+VT_NEUTRAL void state_screen::frame() {}
+VT_NEUTRAL void far_rendering::state_loaded() {}
+VT_NEUTRAL bool far_rendering::save_must_wait() { return false; }
+VT_NEUTRAL void far_rendering::before_state_save() {}
+}  // namespace vantorque

@@ -1,0 +1,45 @@
+/* The supported game's synthetic layout: the display on, then every frame the game's
+ * tick, frame render and VSync routines at their own addresses, until the release word
+ * or the frame limit. What it sees goes to the scratchpad from 0x1F800100. */
+#include "guest.h"
+#include "vtlayout.h"
+
+void vt_tick(void);
+void vt_frame(void);
+void vt_vsync(void);
+
+#define GP1 0x1F801814
+
+static volatile unsigned* const seen = (volatile unsigned*)VT_SEEN;
+
+static void display_setup(void) {
+    REG32(GP1) = 0x00000000; /* reset */
+    REG32(GP1) = 0x08000001; /* 320x240, NTSC, 15-bit */
+    REG32(GP1) = 0x03000000; /* display on */
+}
+
+int main(void) {
+    volatile unsigned* const release = (volatile unsigned*)VT_RELEASE;
+    volatile unsigned* const results = (volatile unsigned*)VT_RESULTS;
+    for (int i = 0; i < 8; ++i) results[i] = 0, seen[i] = 0;
+    *release = 0;
+    REG32(VT_TICK_COUNTER) = 0;
+    seen[VT_SEEN_MAGIC_OFF / 4] = VT_MAGIC;
+    REG32(I_MASK) = 0;
+    display_setup();
+    REG32(I_STAT) = 0;
+    int status = VT_EXIT_FRAME_LIMIT;
+    for (unsigned frame = 0; frame < VT_FRAME_LIMIT; ++frame) {
+        vt_tick();
+        vt_frame();
+        vt_vsync();
+        seen[VT_SEEN_FRAMES_OFF / 4] = frame + 1;
+        seen[VT_SEEN_TICKS_OFF / 4] = REG32(VT_TICK_COUNTER);
+        results[1] = frame + 1;
+        if (*release) {
+            status = 0;
+            break;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,29 @@
+/* The synthetic layout of the supported game: the few routines the game layer hooks, at
+ * the game's addresses, and the words a run leaves for the tests. */
+#ifndef VT_VTLAYOUT_H
+#define VT_VTLAYOUT_H
+
+#define VT_TICK_ROUTINE 0x80039450   /* adds one to the tick counter */
+#define VT_FRAME_ROUTINE 0x80040E68  /* the frame render routine; it returns at 0x8004279C */
+#define VT_FRAME_RETURN 0x8004279C   /* lw ra, 0x16C(sp), the routine's way out */
+#define VT_VSYNC_ROUTINE 0x8004B3D4  /* waits for the next vertical blank */
+#define VT_TICK_COUNTER 0x800716F8
+
+/* demo-live's result and release words: the run ends at a non-zero release word or the
+ * frame limit (a scenario disc may build it with another). */
+#define VT_RESULTS 0x80000F80
+#define VT_RELEASE 0x80000FA0
+#ifndef VT_FRAME_LIMIT
+#define VT_FRAME_LIMIT 120
+#endif
+
+/* What the program sees, in scratchpad words from 0x1F800100 (later layouts add theirs). */
+#define VT_SEEN 0x1F800100
+#define VT_SEEN_MAGIC_OFF 0x00  /* "VTLY" once main has started */
+#define VT_SEEN_FRAMES_OFF 0x04 /* frames run through the three routines */
+#define VT_SEEN_TICKS_OFF 0x08  /* the tick counter after the last frame */
+#define VT_SEEN_RENDERS_OFF 0x0C /* frame routine runs that reached its way out */
+#define VT_MAGIC 0x594C5456
+#define VT_EXIT_FRAME_LIMIT 0xE0002
+
+#endif

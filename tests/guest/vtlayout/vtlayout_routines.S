@@ -1,0 +1,48 @@
+# The game's routines at their own addresses, each in a section the build places there.
+# They do the least of what the game's do, so that hooks at them have something to see.
+    .set noreorder
+
+# The tick: one more game tick.
+    .section .vt_tick, "ax", @progbits
+    .globl vt_tick
+vt_tick:
+    lui     $t0, 0x8007
+    lw      $t1, 0x16F8($t0)
+    nop
+    addiu   $t1, $t1, 1
+    jr      $ra
+    sw      $t1, 0x16F8($t0)
+
+# The frame render routine: its frame of 0x170 bytes, and its way out far below, where
+# the game restores ra. The renders count says it got there.
+    .section .vt_frame, "ax", @progbits
+    .globl vt_frame
+vt_frame:
+    addiu   $sp, $sp, -0x170
+    sw      $ra, 0x16C($sp)
+    j       vt_frame_out
+    nop
+
+    .section .vt_frame_out, "ax", @progbits
+vt_frame_out:
+    lw      $ra, 0x16C($sp)
+    lui     $t0, 0x1F80
+    lw      $t1, 0x10C($t0)
+    addiu   $sp, $sp, 0x170
+    addiu   $t1, $t1, 1
+    jr      $ra
+    sw      $t1, 0x10C($t0)
+
+# The VSync routine: waits for the vertical blank's flag and acknowledges it.
+    .section .vt_vsync, "ax", @progbits
+    .globl vt_vsync
+vt_vsync:
+    lui     $t0, 0x1F80
+1:  lw      $t1, 0x1070($t0)
+    nop
+    andi    $t1, $t1, 1
+    beq     $t1, $zero, 1b
+    nop
+    li      $t1, -2
+    jr      $ra
+    sw      $t1, 0x1070($t0)
