@@ -1,0 +1,16 @@
+#include "game/screens/register.h"
+
+#include "game/screens/card_choice.h"
+#include "game/screens/retail_options.h"
+#include "game/screens/save_words.h"
+
+namespace vantorque::screens {
+
+// Each feature prints its own line when refused; the others still register.
+void register_all(const Registry& registry) {
+    retail_options::register_hooks(registry);
+    card_choice::register_hooks(registry);
+    save_words::register_hooks(registry);
+}
+
+}  // namespace vantorque::screens
