@@ -26,10 +26,17 @@ struct Registry {
 };
 const Registry& hook_registry();
 
-/* A hook's context reads and writes through its own callbacks. */
-inline uint32_t read32(cpu_state* ctx, uint32_t address) { return ctx->read32(address); }
+/* Guest memory as a hook's context reaches it (its own callbacks), or as the runtime does
+ * outside hooks. */
+struct Memory {
+    uint32_t (*read8)(uint32_t address);
+    uint32_t (*read32)(uint32_t address);
+    void (*write8)(uint32_t address, uint32_t value);
+    void (*write32)(uint32_t address, uint32_t value);
+};
+inline Memory memory(const cpu_state* ctx) { return {ctx->read8, ctx->read32, ctx->write8, ctx->write32}; }
+inline Memory memory() { return {guest().read8, guest().read32, guest().write8, guest().write32}; }
 inline uint8_t read8(cpu_state* ctx, uint32_t address) { return uint8_t(ctx->read8(address)); }
-inline void write32(cpu_state* ctx, uint32_t address, uint32_t value) { ctx->write32(address, value); }
 inline void write8(cpu_state* ctx, uint32_t address, uint32_t value) { ctx->write8(address, value & 0xFFu); }
 
 /* Register names: v0/v1, a0, s0, s5, s6, gp, ra. */

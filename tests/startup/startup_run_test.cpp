@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,6 +170,20 @@ TEST(HeadlessRun, BiosFromTheSettingsFile) {
     EXPECT_EQ(without_slice_line(r.out), run_lines(boot_rom()));
 }
 
+// The hook groups the game's own package declares, in name order.
+std::vector<std::string> game_layer_groups() {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/game/package/manifest.toml");
+    std::vector<std::string> groups;
+    bool in_plugin = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[[", 0) == 0) in_plugin = line == "[[plugin]]";
+        const std::string key = "id = \"";
+        if (in_plugin && line.rfind(key, 0) == 0) groups.push_back(line.substr(key.size(), line.size() - key.size() - 1));
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
 TEST(ModPluginAudit, RunsInsteadOfTheGame) {
     struct AuditCase {
         std::vector<std::string> args;
@@ -192,21 +208,28 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
                                     "[[feature]]\nid = \"f\"\nname = \"F\"\n[[overlay]]\nfeature = \"f\"\n"
                                     "target = \"disc_raw\"\noffset = 0\nfile = \"payload.bin\"\nsha256 = \"" +
                                         std::string(64, 'b') + "\"\n");
-    const std::string registered = " 0 registered id(s)\n";  // the game layer registers no groups yet
+    // The game layer's groups are registered before main and declared by its own package.
+    const std::vector<std::string> groups = game_layer_groups();
+    std::string undeclared;
+    for (const std::string& g : groups) undeclared += "  UNDECLARED (can never run): " + g + "\n";
+    const std::string count = " " + std::to_string(groups.size());
+    const std::string registered = count + " registered id(s)\n" + undeclared;
+    const std::string own = std::filesystem::path(VT_NATIVE_PROGRAM).parent_path() / "mods/bundled/vantorque.game/1.0.0";
     const AuditCase cases[] = {
         {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 0,
-         "mod plugin audit: 1 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: PASS\n"},
-        {{"--audit-mod-plugins", box.root() + "/modB"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + broken + ": " +
-             broken + ": unsupported format_version\nmod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/plain.txt"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + box.root() +
-             "/plain.txt: not a directory\nmod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/modC"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + overlaid + ": " +
-             overlaid + ": overlay payload checksum failed\nmod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modA", own, "--headless"}, 0,
+         "mod plugin audit: 2 manifest(s)," + count + " declared id(s)," + count +
+             " registered id(s)\nmod plugin audit: PASS\n"},
+        {{"--audit-mod-plugins", box.root() + "/modB", own}, 1,
+         "mod plugin audit: 1 manifest(s)," + count + " declared id(s)," + count + " registered id(s)\n" +
+             "  manifest error: " + broken + ": " + broken + ": unsupported format_version\nmod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/plain.txt", own}, 1,
+         "mod plugin audit: 1 manifest(s)," + count + " declared id(s)," + count + " registered id(s)\n" +
+             "  manifest error: " + box.root() + "/plain.txt: not a directory\nmod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modC", own}, 1,
+         "mod plugin audit: 1 manifest(s)," + count + " declared id(s)," + count + " registered id(s)\n" +
+             "  manifest error: " + overlaid + ": " + overlaid + ": overlay payload checksum failed\nmod plugin audit: FAIL\n"},
     };
     for (const AuditCase& c : cases) {
         const ProgramResult r = box.run(c.args);
