@@ -71,6 +71,8 @@ namespace language {
 void choose_disc(const std::string& path);
 void state_loaded();
 bool change_pending();
+/* The active language disc's language ("French", "German", "Japanese"), empty when none. */
+std::string current_language();
 /* The language disc's string for a US text, copied with its 0 byte when it fits. */
 bool lookup_string(const char* us_text, char* out, size_t size);
 }  // namespace language
@@ -82,6 +84,10 @@ void state_loaded(const char* path);
 void state_saved(const char* path, bool ok);
 void frame();
 }  // namespace achievements
+namespace menu {
+/* The in-game menu's record of the last input: true after a gamepad's, with its id. */
+bool last_input_gamepad(int* gamepad_id);
+}  // namespace menu
 namespace state_screen {
 void state_loaded();
 void frame();

@@ -16,6 +16,11 @@ struct Guest {
     void (*write32)(uint32_t address, uint32_t value);
     int (*shadow_pass)(void);
     uint64_t (*now_cycles)(void);
+    uint64_t (*now_ns)(void);  // the steady clock
+    /* The GPU: a VRAM word (0 outside 1024 x 512), the display start, the display aspect. */
+    uint16_t (*vram)(int x, int y);
+    void (*display_start)(int32_t* x, int32_t* y);
+    void (*display_aspect)(int32_t* numerator, int32_t* denominator);
 };
 Guest& guest();
 inline bool shadow_pass_active() { return guest().shadow_pass() != 0; }

@@ -5,6 +5,7 @@
 #include "game/screens/card_choice.h"
 #include "game/screens/countdown_line.h"
 #include "game/screens/name_entry.h"
+#include "game/screens/password_hint.h"
 #include "game/screens/retail_options.h"
 #include "game/screens/save_words.h"
 
@@ -16,6 +17,7 @@ void register_all(const Registry& registry) {
     countdown_line::register_hooks(registry);
     name_entry::register_hooks(registry);
     retail_options::register_hooks(registry);
+    password_hint::register_hooks(registry);
     card_choice::register_hooks(registry);
     save_words::register_hooks(registry);
 }

@@ -16,7 +16,12 @@ inline std::vector<uint8_t>& ram() {
     return bytes;
 }
 inline bool shadow = false;
-inline uint64_t cycles = 0;
+inline uint64_t cycles = 0, ns = 1;
+inline std::vector<uint16_t>& vram() {
+    static std::vector<uint16_t> words(1024 * 512);
+    return words;
+}
+inline int32_t start_x = 0, start_y = 0, aspect_n = 4, aspect_d = 3;
 
 inline uint32_t at(uint32_t address) { return address & 0x1FFFFFu; }
 inline uint32_t read8(uint32_t a) { return ram()[at(a)]; }
@@ -38,9 +43,24 @@ inline std::string get(uint32_t a, size_t n) { return std::string(reinterpret_ca
 // Clears RAM and the flags and points the screens' guest access here.
 inline void reset() {
     std::fill(ram().begin(), ram().end(), 0);
+    std::fill(vram().begin(), vram().end(), 0);
     shadow = false;
     cycles = 0;
-    vantorque::screens::guest() = {read8, read32, write8, write32, [] { return int(shadow); }, [] { return cycles; }};
+    ns = 1;
+    start_x = start_y = 0;
+    aspect_n = 4;
+    aspect_d = 3;
+    vantorque::screens::guest() = {
+        read8,
+        read32,
+        write8,
+        write32,
+        [] { return int(shadow); },
+        [] { return cycles; },
+        [] { return ns; },
+        [](int x, int y) { return x >= 0 && x < 1024 && y >= 0 && y < 512 ? vram()[size_t(y * 1024 + x)] : uint16_t(0); },
+        [](int32_t* x, int32_t* y) { *x = start_x, *y = start_y; },
+        [](int32_t* n, int32_t* d) { *n = aspect_n, *d = aspect_d; }};
 }
 
 // A hook context over this RAM with the game's gp.
