@@ -56,10 +56,10 @@ void set_value(int index, int value) {
 }
 
 void apply_settings(const user_settings& settings, bool capsule_replay) {
-    const game_settings_block& g = settings.game;
-    forced[kMusic].store(g.has_music_volume ? clamp(kMusic, g.music_volume) : -1);
-    forced[kSound].store(g.has_sound_volume ? clamp(kSound, g.sound_volume) : -1);
-    forced[kSway].store(g.has_camera_sway ? clamp(kSway, g.camera_sway) : (capsule_replay ? -1 : 1));
+    const game_settings& g = settings.game;
+    forced[kMusic].store(g.music_volume.set ? clamp(kMusic, g.music_volume.value) : -1);
+    forced[kSound].store(g.sound_volume.set ? clamp(kSound, g.sound_volume.value) : -1);
+    forced[kSway].store(g.camera_sway.set ? clamp(kSway, g.camera_sway.value) : (capsule_replay ? -1 : 1));
     dirty.store(true);
 }
 

@@ -60,6 +60,22 @@ platform_sdl_gl_context* platform_sdl_gl_context_create(platform_sdl_window* win
   return new platform_sdl_gl_context{sdl};
 }
 
+platform_sdl_gl_context* platform_sdl_gl_context_create_shared(platform_sdl_window* window, int retry_plain,
+                                                               char* error, size_t error_size) {
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  platform_sdl_gl_context* made = platform_sdl_gl_context_create(window, error, error_size);
+  int flags = 0;
+  SDL_GL_GetAttribute(SDL_GL_CONTEXT_FLAGS, &flags);
+  if (!made && retry_plain && flags) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    made = platform_sdl_gl_context_create(window, error, error_size);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, flags);
+  }
+  // Later contexts (a re-made game context) share nothing unless asked again.
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  return made;
+}
+
 int platform_sdl_gl_make_current(platform_sdl_window* window, platform_sdl_gl_context* context) {
   return SDL_GL_MakeCurrent(window ? sdl_window(window) : nullptr,
                             context ? context->sdl : nullptr) == 0;

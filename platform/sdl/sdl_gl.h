@@ -33,6 +33,11 @@ typedef struct platform_sdl_gl_context platform_sdl_gl_context;
  * with SDL's reason. */
 platform_sdl_gl_context* platform_sdl_gl_context_create(platform_sdl_window* window, char* error,
                                                         size_t error_size);
+/* A second context for the window that shares objects with the calling thread's current
+ * one (current on the calling thread once made). When that fails and `retry_plain`
+ * is set, one more try without context flags (a debug context the driver refuses). */
+platform_sdl_gl_context* platform_sdl_gl_context_create_shared(platform_sdl_window* window, int retry_plain,
+                                                               char* error, size_t error_size);
 /* Makes the context current on the calling thread with its window; null context
  * releases the thread's current one. Returns 0 on failure. */
 int platform_sdl_gl_make_current(platform_sdl_window* window, platform_sdl_gl_context* context);

@@ -13,6 +13,7 @@
 #include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "mods/mod_counters.h"
+#include "mods/mod_netplay.h"
 #include "mods/mod_runtime.h"
 
 namespace MorvelantV4 {
@@ -66,6 +67,13 @@ void publish() {
     if (bool(h.mod_pc_hooks_armed) != bool(dispatch_get_hooks()->mod_pc_hooks_armed)) dispatch_set_hooks(&h);
 }
 
+// The interpreter asks the native table at the code it enters only while it holds a hook.
+void publish_native() {
+    mod_site_checks checks = mod_sites;
+    checks.native_hook = D.native_count ? mod_pc_hook_dispatch : nullptr;
+    mod_sites_publish(&mod_counts, &checks);
+}
+
 }  // namespace
 
 void mod_hooks_arm(ArmedTables tables) {
@@ -89,7 +97,11 @@ extern "C" {
 
 int32_t mod_pc_hooks_at_entry(cpu_state* ctx, uint32_t pc) {
     if (!mod_counts.entry || !ctx) return 0;
-    if (own_view()) return 0;  // the own-view pass: no plugin with the host-output role in this build
+    if (own_view()) {
+        // Only this player's own view runs: the guest is never changed by it.
+        mod_own_view_pass(ctx, pc);
+        return 0;
+    }
     const uint32_t p = low29(pc);
     for (auto it = first_at(D.t.entry, p); it != D.t.entry.end() && it->pc == p; ++it) {
         const ArmedEntryHook& h = *it;
@@ -164,10 +176,14 @@ uint32_t mod_memory_hook(cpu_state* ctx, uint32_t pc, uint32_t word, uint32_t ad
 int mod_pc_hook_add(uint32_t pc, mod_native_hook_fn callback) {
     if (!callback || D.native_count >= 64) return 0;
     D.native[D.native_count++] = {low29(pc), callback};
+    publish_native();
     return 1;
 }
 
-void mod_pc_hooks_clear(void) { D.native_count = 0; }
+void mod_pc_hooks_clear(void) {
+    D.native_count = 0;
+    publish_native();
+}
 
 void mod_pc_hook_set_depth(int32_t depth) { mod_pc_hook_depth = depth; }
 

@@ -108,8 +108,18 @@ typedef struct overlay_loader_counts {
     uint64_t load_us_last, load_us_max, load_us_total;
     int row_overflow, page_overflow, demand_load;
     uint64_t shadow_calls, divergences, skipped_device, gated;
+    uint64_t hits_high, misses_high;  /* requests for pcs of 0xA0000000 and above */
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
+
+/* The scheduler's side of a shadow run. A thread switch or escape that arrives during
+ * one asks it to stop instead (1; 0 with no run active); a flush once the run went past
+ * the event bound it started under, an abort, or the run loop after an unwind through
+ * it end the run early. */
+int32_t overlay_shadow_request_escape(void);
+void overlay_shadow_flush(uint64_t handler_entries);
+void overlay_shadow_abort(void);
+void overlay_shadow_finish_pending(void);
 
 /* The candidate table's JSON texts. */
 int overlay_candidate_list(char* text, size_t size);

@@ -73,6 +73,10 @@ bool run(cpu_state* ctx, int index) {
     int32_t* kind = interp_exec_kind_word();
     const int32_t previous_kind = *kind;
     *kind = 2;
+    // Conservative granularity: every cycle of the native code steps the devices.
+    const int32_t stepped = sched_state.stepped;
+    if (sched_native_event_granularity && L.step_before < 0) L.step_before = stepped;
+    if (sched_native_event_granularity) sched_state.stepped = 1;
     // Shard code vouches for nothing it was not told, and leaves nothing vouched for.
     slice_quiet.held_pc = 0;
     c.fn(ctx);
@@ -80,6 +84,8 @@ bool run(cpu_state* ctx, int index) {
     if (L.flush) L.flush();
     L.flush = previous_flush;
     *kind = previous_kind;
+    sched_state.stepped = stepped;
+    if (L.unit_count == 1) L.step_before = -1;
     if (L.post_pump && !L.in_shadow) {
         if (ctx->pc) sched_checkpoint(ctx, ctx->pc);
         else sched_run_slice(ctx);
@@ -293,11 +299,10 @@ void overlay_loader_init(const char* cache_root, const char* game_id, uint32_t c
 
 int overlay_loader_active(void) { return L.active; }
 
-int run_native_at(cpu_state* ctx, uint32_t pc) {
+static int native_at(cpu_state* ctx, uint32_t pc) {
     if ((pc >= 0x40000000u && pc < 0x80000000u) || pc >= 0xC0000000u || (pc >> 29) == 1) return 0;
     const uint32_t p = pc & kLow, segment = pc & 0xE0000000u;
     const bool territory = p < 0x10000u || p >= mem_overlay_region_floor() || mem_page_needs_interp(pc);
-    if (pc >= 0xA0000000u) ++L.misses_high;
     if (L.probe.set && L.probe.pc == p) ++L.probe.hits;
     if (territory && miss_cached(pc)) return 0;
     for (int pass = 0; pass < 2; ++pass) {
@@ -320,6 +325,12 @@ int run_native_at(cpu_state* ctx, uint32_t pc) {
     ++L.misses;
     if (territory) miss_store(pc);
     return 0;
+}
+
+int run_native_at(cpu_state* ctx, uint32_t pc) {
+    const int ran = native_at(ctx, pc);
+    if (pc >= 0xA0000000u) ++(ran ? L.hits_high : L.misses_high);
+    return ran;
 }
 
 int overlay_try_native_from_interp(cpu_state* ctx, uint32_t pc) {
@@ -356,6 +367,18 @@ int overlay_irq_suppressed(void) {
     return suppressed;
 }
 
+// A check point at the unit's return, or at a target inside the innermost running unit.
+static bool unit_target(const cpu_state* ctx, uint32_t target) {
+    if (target == ctx->r[31]) return true;
+    if (L.unit_count <= 0 || L.unit_count > kUnitCap) return false;
+    const Candidate& c = T.cand[L.units[L.unit_count - 1]];
+    const uint32_t p = target & kLow;
+    if ((target & 0xE0000000u) != c.segment) return false;
+    for (int k = 0; k < c.count; ++k)
+        if (p >= c.start[k] && p - c.start[k] < c.length[k]) return true;
+    return false;
+}
+
 static void irq_check(cpu_state* ctx, uint32_t target, bool at) {
     static const bool unit_defer = [] {
         const char* v = std::getenv("PSX_OVERLAY_UNIT_IRQ_DEFER");
@@ -368,11 +391,14 @@ static void irq_check(cpu_state* ctx, uint32_t target, bool at) {
     if ((ctx->cop0[COP0_SR] & 0x401) != 0x401) return void(++o[3]);
     if (!irq_would_deliver()) return void(++o[4]);
     ++o[5];
+    const bool marked = at && unit_target(ctx, target);
+    if (marked) ++sched_native_unit_marker;
     const bool defer_cd = L.irq_defer_cdrom && (irq_mask() & 4);
     if (defer_cd) irq_restore_registers(irq_stat(), irq_mask() & ~4u);
     if (at) sched_checkpoint(ctx, target);
     else sched_run_slice(ctx);
     if (defer_cd) irq_restore_registers(irq_stat(), irq_mask() | 4u);
+    if (marked) --sched_native_unit_marker;
 }
 
 void overlay_irq_check(cpu_state* ctx) { irq_check(ctx, 0, false); }

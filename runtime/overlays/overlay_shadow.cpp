@@ -6,10 +6,12 @@
 
 #include "core/bus/memlog.h"
 #include "core/cpu/cpu_timing.h"
+#include "core/dispatch/backend.h"
 #include "core/interp/interp.h"
 #include "core/interp/interp_entry.h"
 #include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
+#include "devices/gte/pgxp/pgxp_sites.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
 #include "overlays/overlay_state.h"
@@ -59,23 +61,75 @@ void record(const ShadowRecord& r) {
     if (same < 16) S.records[S.record_count++] = r;
 }
 
+void save_words() {
+    S.saved = {L.irq_suppress, L.native_exec,   *interp_exec_kind_word(), dispatch_unwind_pending,
+               current_func,   L.irq_rate,      L.irq_calls,              L.irq_suppressed_calls,
+               slice_quiet.held_pc, L.flush};
+}
+
+void leave() {
+    const ShadowSaved& w = S.saved;
+    L.irq_suppress = w.irq_suppress;
+    L.native_exec = w.native_exec;
+    *interp_exec_kind_word() = w.exec_kind;
+    dispatch_unwind_pending = w.unwind_pending;
+    current_func = w.current_func;
+    L.irq_rate = w.irq_rate;
+    L.irq_calls = w.irq_calls;
+    L.irq_suppressed_calls = w.irq_suppressed_calls;
+    slice_quiet.held_pc = w.held_pc;
+    L.flush = w.flush;
+    S.item = -1;
+    S.native_half = S.stop = false;
+    L.in_shadow = S.in_shadow = false;
+}
+
+// The shard on the copy, then whatever guest code it hands back, until the call returns
+// to the caller's ra. False when it could not run (precision tracking busy). The
+// candidate stays the shadow item until the caller has seen whether to escape.
+bool native_half(int index, cpu_state* copy, uint32_t ra) {
+    if (!pgxp_suspend()) return false;
+    S.pgxp_suspended = true;
+    S.item = index;
+    int32_t* kind = interp_exec_kind_word();
+    L.flush = T.owner_flush[T.cand[index].owner];
+    *kind = 2;
+    copy->pc = 0;
+    slice_quiet.held_pc = 0;
+    T.cand[index].fn(copy);
+    slice_quiet.held_pc = 0;
+    if (L.flush) L.flush();
+    L.flush = S.saved.flush;
+    *kind = 3;
+    for (int n = 0; n < 8192 && !S.stop && !dispatch_unwind_pending && copy->pc && copy->pc != ra; ++n) {
+        const uint32_t at = copy->pc;
+        copy->pc = 0;
+        bios_backend_call(copy, at, ra);
+        if (!copy->pc) copy->pc = ra;  // it returned, where the interpreted run stands too
+    }
+    *kind = S.saved.exec_kind;
+    pgxp_resume();
+    S.pgxp_suspended = false;
+    return true;
+}
+
 }  // namespace
 
 // Runs the candidate's code both ways; the interpreted result stands on the real context.
 void shadow_run(cpu_state* ctx, int index, uint32_t pc) {
     Candidate& c = T.cand[index];
-    S.in_shadow = true;
-    L.in_shadow = true;
-    const bool suppress = L.irq_suppress, native = L.native_exec;
-    const uint32_t rate = L.irq_rate, calls = L.irq_calls, unwind = dispatch_unwind_pending;
-    const uint64_t suppressed = L.irq_suppressed_calls;
-    int32_t* kind = interp_exec_kind_word();
-    const int32_t saved_kind = *kind;
+    S.in_shadow = L.in_shadow = true;
+    S.mark = sched_state.deadline;
+    save_words();
+    L.irq_suppress = true;
+    L.irq_rate = 0;
     L.native_exec = false;
+    S.sched_event = false;
     const cpu_state pre = *ctx;
     const uint64_t start = sched_state.counter;
     const bool recording = icache_begin_record() && memlog_record_begin();
     interpret_at(ctx, pc, pre.r[31]);
+    if (!S.in_shadow) return;  // escaped while interpreting
     ++S.calls;
     uint32_t recorded = 0;
     int32_t irq_seen = 0;
@@ -84,82 +138,120 @@ void shadow_run(cpu_state* ctx, int index, uint32_t pc) {
     if (!replayable) {
         ++S.skipped_device;
         icache_end_replay();  // the live state is what the interpreter left
-    } else {
-        const cpu_state interpreted = *ctx;
-        const sched_state_t after = sched_state;
-        cpu_state copy = pre;
-        ShadowRecord r{};
-        r.seq = S.calls;
-        r.addr = c.segment | c.pc;
-        r.index = r.reg = -1;
-        r.ram_off = -1;
-        bool ran = false;
-        if (memlog_replay_begin() && icache_begin_replay()) {
-            sched_state.counter = start;
-            const FlushFn flush = L.flush;
-            L.flush = T.owner_flush[c.owner];
-            *kind = 2;
-            copy.pc = 0;
-            slice_quiet.held_pc = 0;
-            c.fn(&copy);
-            slice_quiet.held_pc = 0;
-            if (L.flush) L.flush();
-            L.flush = flush;
-            *kind = saved_kind;
-            ran = true;
-        }
-        r.cycle_native = sched_state.counter - start;
-        r.cycle_interp = after.counter - start;
-        sched_state = after;
-        icache_end_replay();
-        uint32_t pos = 0, tpc = 0, taddr = 0, tvalue = 0, tlogged = 0;
-        int32_t tkind = 0;
-        const bool matched = memlog_replay_end(&pos, &tkind, &tpc, &taddr, &tvalue, &tlogged) && ran;
-        r.trace_ops = recorded;
-        r.replay_ops = pos;
-        r.trace_kind = tkind;
-        r.trace_pc = tpc;
-        r.trace_addr = taddr;
-        r.trace_expected = tvalue;
-        r.trace_actual = tlogged;
-        uint32_t vn = 0, vi = 0;
-        int at = -1;
-        r.kind = matched ? compare(copy, interpreted, &at, &vn, &vi) : 16;
-        if (r.kind == 0 && r.cycle_native != r.cycle_interp) {
-            r.kind = 15;
-            vn = uint32_t(r.cycle_native);
-            vi = uint32_t(r.cycle_interp);
-        }
-        if (r.kind == 0) {
-            if (c.diff_passes < 32) ++c.diff_passes;
-        } else {
-            r.index = at;
-            r.reg = r.kind == 2 ? at : -1;
-            r.reg_native = vn;
-            r.reg_interp = vi;
-            r.hi = r.kind == 3;
-            r.lo = r.kind == 4;
-            ++S.divergences;
-            c.diff_passes = 0;
-            c.device_touch = 1;
-            if (!S.captured) {
-                S.captured = true;
-                S.first_addr = r.addr;
-                S.first_native = copy;
-                S.first_interp = interpreted;
-            }
-            record(r);
-        }
+        return leave();
     }
-    L.irq_suppress = suppress;
-    L.native_exec = native;
-    L.irq_rate = rate;
-    L.irq_calls = calls;
-    L.irq_suppressed_calls = suppressed;
-    dispatch_unwind_pending = unwind;
-    *kind = saved_kind;
-    L.in_shadow = false;
-    S.in_shadow = false;
+    const cpu_state interpreted = *ctx;
+    cpu_state copy = pre;
+    ShadowRecord r{};
+    r.seq = S.calls;
+    r.addr = c.segment | c.pc;
+    r.index = r.reg = -1;
+    r.ram_off = -1;
+    bool ran = false;
+    if (memlog_replay_begin() && icache_begin_replay()) {
+        S.live = sched_state;
+        S.native_half = true;
+        sched_state.counter = start;
+        ran = native_half(index, &copy, pre.r[31]);
+        if (S.stop) return shadow_escape();  // the scheduler wanted to act during the native half
+        S.item = -1;
+        r.cycle_native = sched_state.counter - start;
+        sched_state = S.live;
+        S.native_half = false;
+    }
+    r.cycle_interp = sched_state.counter - start;
+    icache_end_replay();
+    uint32_t pos = 0, tpc = 0, taddr = 0, tvalue = 0, tlogged = 0;
+    int32_t tkind = 0;
+    const bool matched = memlog_replay_end(&pos, &tkind, &tpc, &taddr, &tvalue, &tlogged) && ran;
+    r.trace_ops = recorded;
+    r.replay_ops = pos;
+    r.trace_kind = tkind;
+    r.trace_pc = tpc;
+    r.trace_addr = taddr;
+    r.trace_expected = tvalue;
+    r.trace_actual = tlogged;
+    uint32_t vn = 0, vi = 0;
+    int at = -1;
+    r.kind = matched ? compare(copy, interpreted, &at, &vn, &vi) : 16;
+    if (r.kind == 0 && r.cycle_native != r.cycle_interp) {
+        r.kind = 15;
+        vn = uint32_t(r.cycle_native);
+        vi = uint32_t(r.cycle_interp);
+    }
+    if (r.kind == 0 && S.sched_event) r.kind = 18;
+    if (r.kind == 0) {
+        if (c.diff_passes < 32) ++c.diff_passes;
+        return leave();
+    }
+    r.index = at;
+    r.reg = r.kind == 2 ? at : -1;
+    r.reg_native = vn;
+    r.reg_interp = vi;
+    r.hi = r.kind == 3;
+    r.lo = r.kind == 4;
+    ++S.divergences;
+    c.diff_passes = 0;
+    c.device_touch = 1;
+    // The scheduler acted while this code ran: no comparison of it can be trusted.
+    if (S.sched_event && c.state != 2) {
+        if (c.state == 0) --T.valid_count;
+        c.state = 2;
+        say("blacklist shadow scheduler divergence 0x%08X", c.segment | c.pc);
+    }
+    if (!S.captured) {
+        S.captured = true;
+        S.first_addr = r.addr;
+        S.first_native = copy;
+        S.first_interp = interpreted;
+    }
+    record(r);
+    leave();
+}
+
+void shadow_escape() {
+    if (!S.in_shadow) return;
+    if (S.item >= 0) {
+        T.cand[S.item].device_touch = 1;
+        T.cand[S.item].diff_passes = 0;
+        ++S.escapes_native;
+    }
+    if (S.pgxp_suspended) pgxp_resume();
+    S.pgxp_suspended = false;
+    if (S.native_half) sched_state = S.live;
+    icache_end_replay();
+    memlog_reset();
+    ++S.escapes;
+    leave();
 }
 
 }  // namespace overlay_detail
+
+using namespace overlay_detail;
+
+extern "C" {
+
+int32_t overlay_shadow_request_escape(void) {
+    if (!S.in_shadow) return 0;
+    S.sched_event = true;
+    if (S.item >= 0) S.stop = true;
+    return 1;
+}
+
+void overlay_shadow_flush(uint64_t) {
+    if (S.in_shadow && S.mark && sched_state.counter >= S.mark) shadow_escape();
+}
+
+void overlay_shadow_abort(void) { shadow_escape(); }
+
+// After the run loop unwound through a shadow run: what it held is put back, and no
+// native call is in progress any more.
+void overlay_shadow_finish_pending(void) {
+    shadow_escape();
+    if (L.step_before >= 0) sched_state.stepped = L.step_before;
+    L.step_before = -1;
+    L.unit_depth = L.unit_count = 0;
+    L.in_progress = 0;
+}
+
+}  // extern "C"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/cpu/cpu_state.h"
+#include "core/time/sched.h"
 #include "overlays/overlay_manifest.h"
 
 namespace overlay_detail {
@@ -145,6 +146,7 @@ struct LoaderState {
     uint32_t config_hash;
     char message[256];
     int unit_depth;
+    int32_t step_before = -1;  // the stepping mode before the outermost conservative native call
     int units[kUnitCap], unit_count;  // the running native functions, innermost last
     FlushFn flush;
     uint32_t last_crc, in_progress;
@@ -222,8 +224,26 @@ struct ShadowRecord {
     uint32_t trace_pc, trace_addr, trace_expected, trace_actual;
 };
 
+// The runtime words a shadow run changes, put back at its end or by an escape.
+struct ShadowSaved {
+    bool irq_suppress, native_exec;
+    int32_t exec_kind;
+    uint32_t unwind_pending, current_func, irq_rate, irq_calls;
+    uint64_t irq_suppressed_calls;
+    uint32_t held_pc;
+    FlushFn flush;
+};
+
 struct ShadowState {
     bool in_shadow, captured;
+    bool sched_event;      // the scheduler asked for an escape during this run
+    bool native_half;      // the shard runs on the copy: the live counter is parked in `live`
+    bool pgxp_suspended;   // this run suspended precision tracking
+    bool stop;             // asked to stop during the native half
+    int item = -1;         // the candidate whose native half runs
+    uint64_t mark;         // the event bound at the start: a flush past it ends the run
+    sched_state_t live;    // the interpreted run's end, while the native half runs
+    ShadowSaved saved;
     uint64_t calls, divergences, skipped_device, escapes, escapes_native;
     ShadowRecord records[kShadowRecords];
     int record_count;
@@ -233,6 +253,8 @@ struct ShadowState {
 
 extern ShadowState S;
 void shadow_run(cpu_state* ctx, int index, uint32_t pc);
+// Ends an active shadow run early: its candidate never runs natively again.
+void shadow_escape();
 
 }  // namespace overlay_detail
 

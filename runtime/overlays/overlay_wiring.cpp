@@ -2,6 +2,7 @@
 // pages' stores and state loads, the scheduler slice's unit depth, the run report.
 #include "core/bios/bios_module.h"
 #include "core/bus/code_pages.h"
+#include "core/dispatch/run_loop.h"
 #include "core/interp/interp.h"
 #include "core/report/report_sources.h"
 #include "overlays/overlay_loader.h"
@@ -88,11 +89,17 @@ void overlay_loader_counters(overlay_loader_counts* out) {
     out->divergences = S.divergences;
     out->skipped_device = S.skipped_device;
     out->gated = L.gated;
+    out->hits_high = L.hits_high;
+    out->misses_high = L.misses_high;
 }
 
 void overlay_loader_install(void) {
     static const code_pages_overlay_hooks hooks{native_page_store, revalidate_all};
     code_pages_set_overlay_hooks(&hooks);
+    run_loop_hooks loop{};
+    loop.after_unwind = overlay_shadow_finish_pending;
+    loop.shadow_run_stop = overlay_shadow_request_escape;
+    run_loop_set_hooks(&loop);
     report_source.overlay_loader = report;
     bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));
 }

@@ -77,10 +77,12 @@ SourcePtr texpack_create_source(ReplacementTreePack& pack, uint32_t x, uint32_t 
     source->y = y;
     source->width = width;
     source->height = height;
-    source->texels.resize(size_t(width) * height);
-    for (uint32_t row = 0; row < height; ++row)
-        std::memcpy(&source->texels[size_t(row) * width], vram + size_t(y + row) * TEXPACK_VRAM_WIDTH + x,
-                    size_t(width) * 2);
+    // Row by row onto the end: no zero fill that the copy would overwrite.
+    source->texels.reserve(size_t(width) * height);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint16_t* from = vram + size_t(y + row) * TEXPACK_VRAM_WIDTH + x;
+        source->texels.insert(source->texels.end(), from, from + width);
+    }
     source->texel_hash = texpack_texel_hash(source->texels.data(), source->texels.size());
     source->owner = &pack;
     source->kind = kind;
@@ -156,10 +158,12 @@ void texpack_prune_sources(ReplacementTreePack& pack) {
     for (const TreeUpload& u : pack.uploads) u.source->prune_mark = mark;
     for (const PageSnapshot& p : pack.pages) p.source->prune_mark = mark;
     for (size_t i = 0; i < pack.sources.size();) {
-        const SourcePtr s = pack.sources[i];
-        if (s->prune_mark == mark) {
+        if (pack.sources[i]->prune_mark == mark) {
             ++i;
-        } else if (texpack_flush_source_dumps(pack, *s, false)) {
+            continue;
+        }
+        const SourcePtr s = pack.sources[i];  // held through its flush and erase
+        if (texpack_flush_source_dumps(pack, *s, false)) {
             pack.source_bytes -= bytes_of(*s);
             pack.sources.erase(pack.sources.begin() + std::ptrdiff_t(i));
         } else {

@@ -62,7 +62,7 @@ bool any_overlap(const std::vector<UploadRect>& rects) {
 }
 
 // The whole snapshot checked; the uploads into `out` only when it is valid.
-bool read_snapshot(const uint8_t* bytes, size_t size, std::deque<TrackedUpload>* out, uint64_t* out_next) {
+bool read_snapshot(const uint8_t* bytes, size_t size, TrackedUploads* out, uint64_t* out_next) {
     if (!bytes || size < TEXPACK_SNAPSHOT_HEADER || size > TEXPACK_SNAPSHOT_MAX_BYTES) return false;
     if (std::memcmp(bytes, "HDT1", 4) != 0 || get(bytes + 4, 4) != kVersion) return false;
     const uint64_t next = get(bytes + 8, 8), count = get(bytes + 16, 8);
@@ -70,7 +70,7 @@ bool read_snapshot(const uint8_t* bytes, size_t size, std::deque<TrackedUpload>*
     size_t at = TEXPACK_SNAPSHOT_HEADER;
     uint64_t rect_total = 0, largest = 0;
     std::unordered_set<uint64_t> serials;
-    std::deque<TrackedUpload> uploads;
+    TrackedUploads uploads;
     for (uint64_t i = 0; i < count; ++i) {
         if (size - at < kRecordBytes) return false;
         const uint8_t* p = bytes + at;
@@ -105,7 +105,7 @@ bool read_snapshot(const uint8_t* bytes, size_t size, std::deque<TrackedUpload>*
 }
 
 // The snapshot's size, or 0 when the tracking breaks one of its rules.
-size_t snapshot_size(uint64_t next, const std::deque<TrackedUpload>& uploads) {
+size_t snapshot_size(uint64_t next, const TrackedUploads& uploads) {
     if (next == 0 || uploads.size() > TEXPACK_TRACK_MAX_UPLOADS) return 0;
     uint64_t rect_total = 0;
     for (const TrackedUpload& u : uploads) {
@@ -125,9 +125,9 @@ int texpack_save_tracking(const HashesPack* pack, uint8_t** out_bytes, size_t* o
     if (!out_bytes || !out_size) return 0;
     *out_bytes = nullptr;
     *out_size = 0;
-    static const std::deque<TrackedUpload> none;
+    static const TrackedUploads none;
     const uint64_t next = pack ? pack->tracking.next_serial : 1;
-    const std::deque<TrackedUpload>& uploads = pack ? pack->tracking.uploads : none;
+    const TrackedUploads& uploads = pack ? pack->tracking.uploads : none;
     const size_t size = snapshot_size(next, uploads);
     if (size == 0) return 0;
     auto* bytes = static_cast<uint8_t*>(std::malloc(size));
@@ -157,7 +157,7 @@ int texpack_check_tracking(const uint8_t* bytes, size_t size) {
 }
 
 int texpack_restore_tracking(HashesPack* pack, const uint8_t* bytes, size_t size) {
-    std::deque<TrackedUpload> uploads;
+    TrackedUploads uploads;
     uint64_t next = 0;
     try {
         if (!read_snapshot(bytes, size, pack ? &uploads : nullptr, &next)) return 0;

@@ -4,12 +4,8 @@
 #include <bit>
 #include <cstdio>
 
-#include "core/hash/checksum.h"
 #include "texpacks/hashes_pack.h"
 #include "texpacks/vram_rects.h"
-
-// VRAM halfwords in memory already are the CRC's byte order (low byte first).
-static_assert(std::endian::native == std::endian::little, "texel bytes are summed in memory order");
 
 namespace {
 
@@ -23,63 +19,86 @@ void for_each_cell(const TrackBox& b, Visit visit) {
         for (uint32_t column = c0; column <= c1; ++column) visit(uint16_t(row * TEXPACK_CELL_COLUMNS + column));
 }
 
-void register_upload(UploadTracking& t, TrackedUpload& u) {
+uint32_t cell_bit(uint16_t cell) { return 1u << (cell % TEXPACK_CELL_COLUMNS); }
+
+void add_to_cells(UploadTracking& t, TrackedUpload& u) {
     for_each_cell(u.bounds, [&](uint16_t cell) {
         t.cells[cell].push_back(u.serial);
+        t.occupied[cell / TEXPACK_CELL_COLUMNS] |= cell_bit(cell);
         u.cells.push_back(cell);
     });
-    t.by_serial[u.serial] = &u;
 }
 
-void unregister_upload(UploadTracking& t, TrackedUpload& u) {
-    // A cell's order does not matter: a write sorts the serials it gathers.
+void remove_from_cells(UploadTracking& t, TrackedUpload& u) {
+    // A cell's order does not matter: a cut sorts the serials it gathers.
     for (const uint16_t cell : u.cells) {
         std::vector<uint64_t>& serials = t.cells[cell];
         const auto at = std::find(serials.begin(), serials.end(), u.serial);
         if (at == serials.end()) continue;
         *at = serials.back();
         serials.pop_back();
+        if (serials.empty()) t.occupied[cell / TEXPACK_CELL_COLUMNS] &= ~cell_bit(cell);
     }
     u.cells.clear();
-    t.by_serial.erase(u.serial);
+}
+
+void add_upload(UploadTracking& t, TrackedUploads::iterator at) {
+    add_to_cells(t, *at);
+    t.by_serial[at->serial] = at;
+    t.rect_count += at->rects.size();
+    t.area = texpack_unite_boxes(t.area, at->bounds);
+}
+
+// The others stay where they are, so nothing else needs pointing again.
+void drop_upload(UploadTracking& t, TrackedUploads::iterator at) {
+    remove_from_cells(t, *at);
+    t.rect_count -= at->rects.size();
+    t.by_serial.erase(at->serial);
+    t.uploads.erase(at);
+}
+
+// After drops: the cells that still hold serials bound every live rectangle, at the
+// grain of a cell.
+void shrink_area(UploadTracking& t) {
+    uint32_t columns = 0, first_row = TEXPACK_CELL_ROWS, last_row = 0;
+    for (uint32_t row = 0; row < TEXPACK_CELL_ROWS; ++row) {
+        if (!t.occupied[row]) continue;
+        columns |= t.occupied[row];
+        first_row = std::min(first_row, row);
+        last_row = row;
+    }
+    if (!columns) {
+        t.area = TrackBox{};
+        return;
+    }
+    const uint32_t c0 = uint32_t(std::countr_zero(columns)), c1 = 31 - uint32_t(std::countl_zero(columns));
+    t.area = TrackBox{c0 * TEXPACK_CELL_SIZE, first_row * TEXPACK_CELL_SIZE, (c1 - c0 + 1) * TEXPACK_CELL_SIZE,
+                      (last_row - first_row + 1) * TEXPACK_CELL_SIZE};
 }
 
 void rebuild(UploadTracking& t) {
     for (std::vector<uint64_t>& cell : t.cells) cell.clear();
+    std::fill(std::begin(t.occupied), std::end(t.occupied), 0u);
     t.by_serial.clear();
     t.area = TrackBox{};
     t.rect_count = 0;
-    for (TrackedUpload& u : t.uploads) {
-        u.cells.clear();
-        register_upload(t, u);
-        t.area = texpack_unite_boxes(t.area, u.bounds);
-        t.rect_count += u.rects.size();
-    }
-}
-
-// After uploads were unregistered and erased: the others moved, so the serial index
-// points at them again; their cells are right as they are.
-void repoint(UploadTracking& t) {
-    t.by_serial.clear();
-    t.area = TrackBox{};
-    for (TrackedUpload& u : t.uploads) {
-        t.by_serial[u.serial] = &u;
-        t.area = texpack_unite_boxes(t.area, u.bounds);
+    for (auto at = t.uploads.begin(); at != t.uploads.end(); ++at) {
+        at->cells.clear();
+        add_upload(t, at);
     }
 }
 
 // Drops the oldest uploads until `uploads` more uploads and `rects` more rectangles fit
-// in what a snapshot can hold. The area may stay larger than needed, as after a cut.
+// in what a snapshot can hold.
 void make_room(UploadTracking& t, size_t uploads, size_t rects) {
+    bool dropped = false;
     while (!t.uploads.empty() &&
            (t.uploads.size() + uploads > TEXPACK_TRACK_MAX_UPLOADS || t.rect_count + rects > TEXPACK_TRACK_MAX_RECTS)) {
-        TrackedUpload& oldest = t.uploads.front();
-        unregister_upload(t, oldest);
-        t.rect_count -= oldest.rects.size();
-        t.uploads.pop_front();
+        drop_upload(t, t.uploads.begin());
         ++t.limit_drops;
+        dropped = true;
     }
-    if (t.uploads.empty()) t.area = TrackBox{};
+    if (dropped) shrink_area(t);
 }
 
 void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
@@ -88,7 +107,8 @@ void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t hei
     if (inside && !texpack_rects_overlap(UploadRect{x, y, width, height, 0, 0}, t.area)) return;
     UploadRect pieces[4];
     const int count = texpack_split_at_edges(x, y, width, height, pieces);
-    std::vector<uint64_t> serials;
+    std::vector<uint64_t>& serials = t.gathered;
+    serials.clear();
     for (int i = 0; i < count; ++i) {
         const TrackBox box{pieces[i].x, pieces[i].y, pieces[i].width, pieces[i].height};
         for_each_cell(
@@ -96,12 +116,14 @@ void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t hei
     }
     std::sort(serials.begin(), serials.end());
     serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
-    bool emptied = false;
-    std::vector<UploadRect> rest;
+    bool dropped = false;
+    std::vector<UploadRect>& rest = t.rest;
     for (const uint64_t serial : serials) {
         const auto found = t.by_serial.find(serial);
         if (found == t.by_serial.end()) continue;
-        TrackedUpload& u = *found->second;
+        const TrackedUploads::iterator at = found->second;
+        TrackedUpload& u = *at;
+        bool changed = false;
         for (int i = 0; i < count; ++i) {
             if (!texpack_rects_overlap(pieces[i], u.bounds)) continue;
             rest.clear();
@@ -114,17 +136,18 @@ void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t hei
             t.rect_count = t.rect_count - u.rects.size() + rest.size();
             u.rects.swap(rest);
             u.bounds = texpack_rects_bounds(u.rects);
-            unregister_upload(t, u);
-            if (u.rects.empty())
-                emptied = true;
-            else
-                register_upload(t, u);
+            changed = true;
+        }
+        if (!changed) continue;
+        if (u.rects.empty()) {
+            drop_upload(t, at);
+            dropped = true;
+        } else {
+            remove_from_cells(t, u);
+            add_to_cells(t, u);
         }
     }
-    if (emptied) {
-        std::erase_if(t.uploads, [](const TrackedUpload& u) { return u.rects.empty(); });
-        repoint(t);
-    }
+    if (dropped) shrink_area(t);
     make_room(t, 0, 0);
 }
 
@@ -140,11 +163,6 @@ TrackBox texpack_unite_boxes(const TrackBox& a, const TrackBox& b) {
     if (a.width == 0 || a.height == 0) return b;
     const uint32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     return TrackBox{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
-}
-
-uint32_t texpack_texel_crc32(const uint16_t* texels, size_t count) {
-    if (texels == nullptr && count != 0) return 0;
-    return crc32(texels, count * sizeof(uint16_t));
 }
 
 int texpack_track_upload(HashesPack* pack, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
@@ -165,12 +183,8 @@ int texpack_track_upload(HashesPack* pack, uint32_t x, uint32_t y, uint32_t widt
     u.rects.assign(pieces, pieces + texpack_split_at_edges(x, y, width, height, pieces));
     u.bounds = texpack_rects_bounds(u.rects);
     make_room(t, 1, u.rects.size());
-    // Registering the new upload alone leaves the cells as a rebuild would (their order
-    // aside); the area only grows by its box.
-    TrackedUpload& added = t.uploads.emplace_back(std::move(u));
-    register_upload(t, added);
-    t.rect_count += added.rects.size();
-    t.area = texpack_unite_boxes(t.area, added.bounds);
+    t.uploads.push_back(std::move(u));
+    add_upload(t, std::prev(t.uploads.end()));
     if (out_hash) *out_hash = hash;
     return 1;
 }

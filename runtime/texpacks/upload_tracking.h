@@ -7,7 +7,7 @@
 #define MORVELANT_TEXPACKS_UPLOAD_TRACKING_H
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +17,8 @@ constexpr uint32_t TEXPACK_VRAM_WIDTH = 1024;
 constexpr uint32_t TEXPACK_VRAM_HEIGHT = 512;
 constexpr uint32_t TEXPACK_CELL_SIZE = 32;
 constexpr uint32_t TEXPACK_CELL_COLUMNS = TEXPACK_VRAM_WIDTH / TEXPACK_CELL_SIZE;
-constexpr uint32_t TEXPACK_CELL_COUNT = TEXPACK_CELL_COLUMNS * (TEXPACK_VRAM_HEIGHT / TEXPACK_CELL_SIZE);
+constexpr uint32_t TEXPACK_CELL_ROWS = TEXPACK_VRAM_HEIGHT / TEXPACK_CELL_SIZE;
+constexpr uint32_t TEXPACK_CELL_COUNT = TEXPACK_CELL_COLUMNS * TEXPACK_CELL_ROWS;
 /* What a tracking snapshot can hold; the tracking never holds more, so that every state
  * of it can be saved. */
 constexpr size_t TEXPACK_TRACK_MAX_UPLOADS = 8192;
@@ -43,15 +44,21 @@ struct TrackedUpload {
     std::vector<uint16_t> cells;    // where the serial is registered
 };
 
+/* A list, so that dropping any upload leaves the others, and the index to them, in place. */
+using TrackedUploads = std::list<TrackedUpload>;
+
 struct UploadTracking {
-    // A deque, so that appending and dropping the oldest leave the others in place.
-    std::deque<TrackedUpload> uploads;                // oldest first
+    TrackedUploads uploads;                           // oldest first
     std::vector<uint64_t> cells[TEXPACK_CELL_COUNT];  // serials; cell = row * 32 + column
-    std::unordered_map<uint64_t, TrackedUpload*> by_serial;
+    uint32_t occupied[TEXPACK_CELL_ROWS] = {};        // per row, a bit for each cell with serials
+    std::unordered_map<uint64_t, TrackedUploads::iterator> by_serial;
     TrackBox area;  // holds every live rectangle; empty when nothing is tracked
     uint64_t next_serial = 1;
     uint64_t rect_count = 0;   // live rectangles of all uploads
     uint64_t limit_drops = 0;  // uploads dropped to stay within the limits above
+    // Kept between cuts, so that a cut rarely allocates.
+    std::vector<uint64_t> gathered;
+    std::vector<UploadRect> rest;
 
     UploadTracking() = default;
     UploadTracking(const UploadTracking&) = delete;  // by_serial points into uploads

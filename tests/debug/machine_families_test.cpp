@@ -15,6 +15,7 @@
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
 #include "core/interp/interp.h"
+#include "core/time/sched.h"
 #include "core/report/report_paths.h"
 #include "debug/machine/debug_host_view.h"
 #include "debug/machine/mod_view.h"
@@ -244,14 +245,27 @@ TEST(DiscRoster, NoRosterSelectionAndTheReinsertHistory) {
     EXPECT_TRUE(reply_of("cd_read_log", "\"tail\":0")["entries"].empty());
 }
 
-// The parts of the overlay loader and the capture that are not built in say so, in one
-// form; the static entry list answers its own fixed error.
-TEST(Overlays, CommandsOfTheMissingLoaderPartsAndCaptureSaySo) {
-    const char* const loader[] = {"overlay_native_event_granularity"};
-    for (const char* cmd : loader)
-        EXPECT_EQ(reply_of(cmd, "\"addr\":\"0x80011208\",\"mode\":\"fast\""),
-                  json::parse(R"({"id":1,"ok":false,"error":"this part of the overlay loader is not in this build"})"))
-            << cmd;
+// The event granularity: "conservative" steps native code, any other mode is normal, no
+// mode changes nothing.
+TEST(Overlays, EventGranularityOfNativeCode) {
+    struct Case {
+        const char* args;
+        const char* reply;
+        int32_t after;
+    } const cases[] = {
+        {R"("mode":"conservative")", R"({"id":1,"ok":true,"event_granularity":"conservative"})", 1},
+        {"", R"j({"id":1,"ok":false,"error":"missing mode (conservative|normal)"})j", 1},
+        {R"("mode":"fast")", R"({"id":1,"ok":true,"event_granularity":"normal"})", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reply_of("overlay_native_event_granularity", c.args), json::parse(c.reply)) << c.args;
+        EXPECT_EQ(sched_native_event_granularity, c.after) << c.args;
+    }
+}
+
+// The capture, which is not built in, says so in one form; the static entry list answers
+// its own fixed error.
+TEST(Overlays, CommandsOfTheMissingCaptureSaySo) {
     for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_capture_dump"})
         EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
     EXPECT_EQ(reply_of("overlay_static_entries")["error"],

@@ -107,13 +107,12 @@ const std::map<std::string, std::string> kArgs = {
     {"capture_mark", R"("op":"status")"},
     {"runtime_menu", R"("op":"status")"},
     {"cdrom_instant_rate", R"("n":0)"},
+    {"overlay_native_event_granularity", R"("mode":"normal")"},
 };
 
 // The commands whose owner is not built in, with the one answer they give.
 const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
-    for (const char* c : {"overlay_native_event_granularity"})
-        m[c] = "this part of the overlay loader is not in this build";
     for (const char* c : {"autocompile_status", "autocompile_run", "overlay_capture_dump", "data_shards"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";

@@ -91,7 +91,7 @@ TEST(DebugProgram, ExecutionTracesOnTheRunningDemo) {
     ASSERT_GE(watched.size(), 3u);
     for (size_t i = 0; i < watched.size(); ++i) {
         EXPECT_EQ(watched[i]["tgt"], step) << watched[i].dump();
-        EXPECT_EQ(watched[i]["path"], 1) << watched[i].dump();
+        EXPECT_EQ(watched[i]["path"], 14) << "followed inline: " << watched[i].dump();
         if (i) {
             EXPECT_EQ(watched[i]["f"].get<int>(), watched[i - 1]["f"].get<int>() + 1) << watch.dump();
         }

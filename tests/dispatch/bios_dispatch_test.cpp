@@ -1,12 +1,14 @@
 // The BIOS dispatcher: keys, the table, trampolines, return detection and nesting.
 #include <vector>
 
+#include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/bus/mem_hooks.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
+#include "core/interp/interp_entry.h"
 #include "core/report/freeze_watchdog.h"
 #include "core/time/sched.h"
 #include "test_module.h"
@@ -284,6 +286,70 @@ TEST_F(DispatchTest, ModEntryHooksAskBeforeTheInterpreterRunsAPc) {
         mod_sites_publish(nullptr, nullptr);
         EXPECT_EQ(entry_asked, std::vector<uint32_t>{0x80006000}) << skip;
         EXPECT_EQ(interpreted_at(0x80006000), skip ? 0u : 1u) << skip;
+        EXPECT_EQ(dispatch_depth, 0);
+    }
+}
+
+// Interpreted code a function override or a native hook may take over: the entry the
+// dispatcher hands the interpreter, and a taken branch's target inside the block.
+std::vector<uint32_t> override_asked, native_asked;
+uint32_t override_takes, native_takes;  // the pc each takes (0: none)
+
+TEST_F(DispatchTest, OverridesAndNativeHooksTakeInterpretedEntriesAndBranchTargets) {
+    constexpr uint32_t kEntry = 0x80006000, kTarget = 0x80006100, kV0 = 2;
+    struct Case {
+        const char* name;
+        bool through_dispatcher;
+        uint32_t override_takes, native_takes;
+        std::vector<uint32_t> override_asked, native_asked;
+        bool target_ran;
+    } const cases[] = {
+        // The dispatcher asked the entry's override: the block does not ask it again.
+        {"nothing takes", true, 0, 0, {kEntry, kTarget}, {kEntry, kTarget}, true},
+        {"a native hook takes the entry", true, 0, kEntry, {kEntry}, {kEntry}, false},
+        {"an override takes the target", true, kTarget, 0, {kEntry, kTarget}, {kEntry}, false},
+        {"a native hook takes the target", true, 0, kTarget, {kEntry, kTarget}, {kEntry, kTarget}, false},
+        {"an entry not from the dispatcher asks its override", false, kEntry, 0, {kEntry}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_machine();
+        mem_write32(kEntry, 0x1000003F);  // beq zero, zero, kTarget
+        mem_write32(kTarget, 0x24020007);  // li v0, 7
+        plant_return(kTarget + 4);
+        mem_mark_pages_dirty(kEntry & 0x1FFFFFFF, 0x200);
+        override_asked.clear();
+        native_asked.clear();
+        override_takes = c.override_takes;
+        native_takes = c.native_takes;
+        const auto ask_override = [](cpu_state*, uint32_t phys) {
+            override_asked.push_back(phys | 0x80000000u);
+            return int32_t(phys == (override_takes & 0x1FFFFFFF));
+        };
+        dispatch_hooks h{};
+        h.mod_bios_override = ask_override;
+        dispatch_set_hooks(&h);
+        mod_site_checks checks{};
+        checks.override_call = ask_override;
+        checks.native_hook = [](cpu_state* cpu, uint32_t pc) {
+            native_asked.push_back(pc);
+            if (pc != native_takes) return int32_t(0);
+            cpu->pc = cpu->r[31];
+            return int32_t(1);
+        };
+        mod_sites_publish(nullptr, &checks);
+        cpu.r[31] = 0;
+        cpu.r[kV0] = 0;
+        if (c.through_dispatcher) {
+            bios_call(&cpu, kEntry);
+        } else {
+            EXPECT_EQ(interpret_at(&cpu, kEntry, 0), 1);
+            EXPECT_EQ(cpu.pc, 0u) << "the override returned to ra";
+        }
+        mod_sites_publish(nullptr, nullptr);
+        EXPECT_EQ(override_asked, c.override_asked);
+        EXPECT_EQ(native_asked, c.native_asked);
+        EXPECT_EQ(cpu.r[kV0], c.target_ran ? 7u : 0u);
         EXPECT_EQ(dispatch_depth, 0);
     }
 }

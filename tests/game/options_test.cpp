@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "config/settings/settings_record.h"
 #include "devices/sio/memcard.h"
 #include "fake_guest.h"
 #include "game/screens/card_choice.h"
@@ -91,6 +92,31 @@ TEST_F(Options, SwayTwoWritesZeroWithoutCancellingAndZeroCancels) {
             EXPECT_EQ(ctx.r[s.reg], c.cancels ? 0u : 0x1234u) << c.sway << " at " << std::hex << s.pc;
         }
     }
+}
+
+TEST_F(Options, TheStoredSettingsGiveTheForcedValues) {
+    struct Case {
+        const char* what;
+        int music, sound, sway;  // -100: not in the settings
+        bool replay;
+        int forced[3];
+    };
+    const Case cases[] = {
+        {"none stored", -100, -100, -100, false, {-1, -1, 1}},
+        {"none stored, a capsule replay", -100, -100, -100, true, {-1, -1, -1}},
+        {"all stored", 3, 9, 0, false, {3, 7, 0}},
+    };
+    for (const Case& c : cases) {
+        user_settings s;
+        if (c.music != -100) s.game.music_volume.choose(c.music);
+        if (c.sound != -100) s.game.sound_volume.choose(c.sound);
+        if (c.sway != -100) s.game.camera_sway.choose(c.sway);
+        ro::apply_settings(s, c.replay);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ro::forced_value(i), c.forced[i]) << c.what << " " << i;
+    }
+    fake::write32(kSwayWord, 1);
+    apply();
+    EXPECT_EQ(fake::read32(kSwayWord), 0u) << "the request was made: sway 0 written";
 }
 
 TEST_F(Options, OutsideTheGamesCodeNothingIsWritten) {

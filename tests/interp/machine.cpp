@@ -129,4 +129,16 @@ CompiledGameCode::CompiledGameCode() {
 
 CompiledGameCode::~CompiledGameCode() { game_dispatch_use(nullptr); }
 
+GameFunctions::GameFunctions(const game_tables& tables) : saved_(*dispatch_get_hooks()) {
+    game_dispatch_use(&tables);
+    dispatch_hooks h = saved_;
+    h.ranges_unchanged_at = [](const game_code_range*, uint32_t, uint32_t) { return int32_t(1); };
+    dispatch_set_hooks(&h);
+}
+
+GameFunctions::~GameFunctions() {
+    game_dispatch_use(nullptr);
+    dispatch_set_hooks(&saved_);
+}
+
 }  // namespace interp_test

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/cpu/cpu_state.h"
+#include "core/dispatch/dispatch_hooks.h"
+#include "core/dispatch/game_dispatch.h"
 
 namespace interp_test {
 
@@ -46,10 +49,38 @@ public:
     ~CompiledGameCode();
 };
 
+// For its lifetime the game dispatcher holds `tables` (kept by the caller), whose code
+// counts as unchanged: their functions run natively.
+class GameFunctions {
+public:
+    explicit GameFunctions(const game_tables& tables);
+    ~GameFunctions();
+    GameFunctions(const GameFunctions&) = delete;
+    GameFunctions& operator=(const GameFunctions&) = delete;
+
+private:
+    dispatch_hooks saved_;
+};
+
 class InterpTest : public ::testing::Test {
 protected:
     cpu_state& cpu = machine.cpu;
     void SetUp() override { reset_machine(); }
+};
+
+// An interpreter test whose game dispatcher holds `tables` through each test.
+class GameCodeTest : public InterpTest {
+protected:
+    explicit GameCodeTest(const game_tables& tables) : tables_(tables) {}
+    void SetUp() override {
+        InterpTest::SetUp();
+        functions_.emplace(tables_);
+    }
+    void TearDown() override { functions_.reset(); }
+
+private:
+    const game_tables& tables_;
+    std::optional<GameFunctions> functions_;
 };
 
 }  // namespace interp_test

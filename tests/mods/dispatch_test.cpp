@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "core/bus/code_pages.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/mod_sites.h"
+#include "core/interp/interp_entry.h"
+#include "headless_machine.h"
 #include "mods/hook_dispatch.h"
 #include "mods/hook_registry.h"
 #include "mods/mod_arm.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_runtime.h"
+#include "mods/overrides.h"
 #include "mods_fixture.h"
 
 namespace {
@@ -163,6 +167,53 @@ TEST_F(Dispatch, ArmingWithoutAPlanStillResetsEveryGroup) {
     mod_arm_plan();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(mod_counts.entry, 0u);
+}
+
+// What the mod runtime publishes the interpreter asks at the code it enters: a native
+// hook or a function override there takes the call; once cleared, the code runs.
+TEST_F(Dispatch, TheInterpreterAsksTheNativeTableAndOverridesAtItsEntry) {
+    constexpr uint32_t kCode = 0x80010000, kV0 = 2, kV1 = 3;
+    struct Case {
+        const char* name;
+        void (*install)();
+    } const cases[] = {
+        {"a native hook", [] {
+             ASSERT_TRUE(mod_pc_hook_add(kCode, [](cpu_state* c, uint32_t) {
+                 c->r[kV1] = 1;
+                 return int32_t(1);
+             }));
+         }},
+        {"a function override", [] {
+             const mod_override_handler take = [](cpu_state* c) {
+                 c->r[kV1] = 1;
+                 return int32_t(1);
+             };
+             ASSERT_EQ(mod_override_register("o", kCode, take, nullptr, 0, 1, 0), 0);
+             mod_override_install();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_machine();
+        vt_test::reset_core_modules(cpu);
+        const uint32_t code[] = {0x24020007, 0x03E00008, 0};  // li v0, 7; jr ra; nop
+        for (uint32_t i = 0; i < 3; ++i) mem_write32(kCode + 4 * i, code[i]);
+        mem_mark_pages_dirty(kCode & 0x1FFFFFFF, sizeof code);
+        c.install();
+        for (const bool armed : {true, false}) {
+            SCOPED_TRACE(armed ? "armed" : "cleared");
+            if (!armed) {
+                mod_pc_hooks_clear();
+                mod_override_clear_plan();
+            }
+            cpu.r[31] = 0;
+            cpu.r[kV0] = cpu.r[kV1] = 0;
+            EXPECT_EQ(interpret_at(&cpu, kCode, 0), 1);
+            EXPECT_EQ(cpu.pc, 0u);
+            EXPECT_EQ(cpu.r[kV1], armed ? 1u : 0u);
+            EXPECT_EQ(cpu.r[kV0], armed ? 0u : 7u);
+        }
+    }
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/bus/irq.h"
 #include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
+#include "core/time/sched.h"
+#include "core/time/slice.h"
 #include "overlay_machine.h"
 
 namespace {
@@ -242,6 +246,127 @@ TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
     EXPECT_EQ(call["out_regs"][2], "0x0000000C");
     EXPECT_NE(call["in"], call["out"]);
     EXPECT_EQ(overlay_fp_log_write((dir.path() + "/no/such.json").c_str()), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// What the slice saw of the native-unit marker and the stepping mode when an interrupt
+// check point delivered.
+int32_t marker_seen = -1, stepped_seen = -1;
+
+class UnitMarker : public NativeShards {
+protected:
+    void SetUp() override {
+        NativeShards::SetUp();
+        // The slice's save service stands for its work: it notes the marker, then takes the
+        // interrupt away so that nothing is delivered into guest RAM the test has no handler in.
+        slice_hooks extra{};
+        extra.save_pending = [] { return int32_t(1); };
+        extra.savestate_service = [](cpu_state*, uint32_t) {
+            marker_seen = sched_native_unit_marker;
+            stepped_seen = sched_state.stepped;
+            irq_restore_registers(0, irq_mask());
+        };
+        run_loop_install_slice_hooks(&extra);
+        marker_seen = -1;
+    }
+    void pend() {
+        irq_restore_registers(1, 1);
+        cpu_.cop0[COP0_SR] = 0x401;
+    }
+};
+
+// A check point at the unit's return or inside the running unit holds idle skips off for
+// its slice; one elsewhere does not.
+TEST_F(UnitMarker, CheckPointsAtAReturnOrInsideTheUnitRaiseIt) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    struct Case {
+        const char* what;
+        uint32_t target;
+        int32_t seen;
+    } const cases[] = {{"at the return address", 0x80100010u, 1}, {"elsewhere, no unit running", 0x80180000u, 0}};
+    for (const Case& c : cases) {
+        pend();
+        cpu_.r[31] = 0x80100010u;
+        overlay_irq_check_at(&cpu_, c.target);
+        EXPECT_EQ(marker_seen, c.seen) << c.what;
+        EXPECT_EQ(sched_native_unit_marker, 0) << c.what << ": lowered after";
+    }
+    pend();
+    marker_seen = -1;
+    ASSERT_EQ(request(kFuncA), 1);
+    EXPECT_EQ(marker_seen, 1) << "the shard's own check point at its return";
+    EXPECT_EQ(sched_native_unit_marker, 0);
+}
+
+// Conservative event granularity steps every cycle while native code runs, and only then.
+TEST_F(UnitMarker, ConservativeGranularityStepsNativeCode) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    start();
+    for (const int32_t granularity : {0, 1}) {
+        sched_native_event_granularity = granularity;
+        pend();
+        stepped_seen = -1;
+        ASSERT_EQ(request(kFuncA), 1);
+        EXPECT_EQ(stepped_seen, granularity) << "inside the shard's check point";
+        EXPECT_EQ(sched_state.stepped, 0) << "after the call";
+    }
+    sched_native_event_granularity = 0;
+}
+
+// Requests for pcs of 0xA0000000 and above count their hits and misses, and the loader
+// status shows them; others count in neither.
+TEST_F(NativeShards, RequestsInKseg1CountTheirHitsAndMisses) {
+    char records[96];
+    std::snprintf(records, sizeof records, "S a0000000\nF A0101000 %08X\nR 80101000 c\n", crc_of(kCodeA));
+    cache_.put("gcc", "kseg1", "80100000_00000001.so", records, true, "/seg-kseg1");
+    start();
+    struct Case {
+        uint32_t pc;
+        int ran;
+        uint64_t hits, misses;
+    } const cases[] = {{0xA0101000u, 1, 1, 0}, {0xA0180000u, 0, 1, 1}, {kFuncA, 0, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(request(c.pc), c.ran) << std::hex << c.pc;
+        EXPECT_EQ(counts().hits_high, c.hits) << std::hex << c.pc;
+        EXPECT_EQ(counts().misses_high, c.misses) << std::hex << c.pc;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// A loop that calls A 300 times, run interpreted before the loader starts and again after:
+// the runs the interpreter linked the first time still ask the loader at each call, and
+// every call of the second round runs natively.
+//   0x80100100: addiu sp,sp,-8; sw ra,0(sp); addiu s0,zero,300
+//   loop: jal A; nop; addiu s0,s0,-1; bne s0,zero,loop; nop
+//   lw ra,0(sp); addiu sp,sp,8; jr ra; nop
+TEST_F(NativeShards, EveryCallOfAHotLoopRunsNatively) {
+    put_code(0x80100100u, {0x27BDFFF8u, 0xAFBF0000u, 0x2410012Cu, 0x0C040400u, 0u, 0x2610FFFFu, 0x1600FFFCu, 0u,
+                           0x8FBF0000u, 0x27BD0008u, 0x03E00008u, 0u});
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    const auto loop = [this] {
+        cpu_.r[4] = 5;
+        cpu_.r[5] = 7;
+        cpu_.r[29] = 0x801FF000u;
+        cpu_.r[31] = 0;
+        ASSERT_EQ(vt_test::interpret_blocks(cpu_, 0x80100100u, 100000), 0u);
+        EXPECT_EQ(cpu_.r[16], 0u);
+        EXPECT_EQ(cpu_.r[2], 12u);
+    };
+    loop();
+    start();
+    loop();
+    EXPECT_EQ(counts().native_dispatches, 300u);
 }
 
 }  // namespace

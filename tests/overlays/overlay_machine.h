@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/memlog.h"
+#include "core/dispatch/backend.h"
 #include "headless_machine.h"
 #include "overlays/overlay_loader.h"
 #include "shard_cache.h"
@@ -21,6 +22,8 @@ protected:
         overlay_loader_reset();
         vt_test::reset_core_modules(cpu_);
         vt_test::install_run_hooks();
+        bios_backend_register(bios_interp_backend());  // guest code a shard hands back runs through it
+        bios_backend_select(bios_interp_backend());
         memlog_install();  // start-up's record and replay of bus accesses, for diff mode
         overlay_loader_install();
         put_code(0x80100000u, kMain);

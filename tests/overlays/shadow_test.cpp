@@ -69,6 +69,38 @@ TEST_F(ShadowDiff, AShardThatChangesT0DivergesAndStaysInterpreted) {
     EXPECT_EQ(counts().native_dispatches, 0u) << "never native";
 }
 
+// A shard that hands its code back to the guest: the rest runs as guest code on the
+// copy until it returns, and the two halves agree.
+TEST_F(ShadowDiff, GuestCodeAShardHandsBackRunsOnTheCopy) {
+    cache_.put("gcc", "handback", "80100000_00000001.so", records_ab());
+    start_diff();
+    run_main();
+    EXPECT_EQ(cpu_.r[2], 12u);
+    const json s = shadow();
+    EXPECT_EQ(s["shadow_calls"], 1) << s.dump();
+    EXPECT_EQ(s["divergences"], 0) << s.dump();
+    EXPECT_EQ(s["escapes"], 0) << s.dump();
+}
+
+// The scheduler asks for an escape during the native half: the run ends there, the
+// interpreted result stands, and the candidate never runs natively.
+TEST_F(ShadowDiff, AnEscapeDuringTheNativeHalfEndsTheRun) {
+    cache_.put("gcc", "switch", "80100000_00000001.so", records_ab());
+    start_diff();
+    run_main();
+    EXPECT_EQ(cpu_.r[2], 12u) << "the interpreted result stands";
+    json s = shadow();
+    EXPECT_EQ(s["escapes"], 1) << s.dump();
+    EXPECT_EQ(s["escapes_native"], 1) << s.dump();
+    EXPECT_EQ(s["in_shadow"], 0);
+    EXPECT_EQ(s["records"], json::array()) << "nothing was compared";
+    EXPECT_EQ(s["native_exec"], 1) << "native execution is back on";
+    run_main();
+    s = shadow();
+    EXPECT_EQ(s["shadow_calls"], 1) << "device-touched: not compared again";
+    EXPECT_EQ(counts().native_dispatches, 0u);
+}
+
 // lui t0,0x1F80; lw v0,0x1070(t0); nop; jr ra; nop: reads I_STAT.
 class DeviceShadow : public ShadowDiff {
 protected:

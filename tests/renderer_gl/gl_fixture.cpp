@@ -45,13 +45,14 @@ bool gl_context_ready() {
             return false;
         return gl_load_entry_points() != 0;
     }();
+    // A test that shut its presenter down leaves no context current: the program's own
+    // takes over, so a test run after it in one process still has one.
+    if (ready && !gl_renderer_has_context()) return platform_sdl_gl_make_current(test_window, test_context) != 0;
     return ready;
 }
 
 bool gl_pipeline_at(int scale) {
     if (!gl_context_ready()) return false;
-    // Without a presenter context (none made, or one shut down) the program's own is used.
-    if (!gl_renderer_has_context() && !platform_sdl_gl_make_current(test_window, test_context)) return false;
     if (gl_pipeline_ready() && gl.scale == scale) return true;
     gl_release_draw_pipeline();
     gl_direct_ops.set_scale(scale);

@@ -79,7 +79,9 @@ TEST(GlSettings, EachSetterStoresWhatItsRuleSays) {
     gl_renderer_set_multisampling(0);
 }
 
-TEST(GlSettings, InterpolationHasNoThreadAndSaysItIsDisabled) {
+// Under EGL (SDL's offscreen driver) the game's context holds the window, so the presenter
+// thread cannot take it: interpolation stays off and says so, the target still worked out.
+TEST(GlSettings, InterpolationWhoseThreadCannotTakeTheWindowSaysItIsDisabled) {
     struct Interp {
         double target;
         int kind;
@@ -166,7 +168,7 @@ TEST_F(GlSettingsThreaded, EachSetterStoresWhatItsRuleSays) {
     }
 }
 
-TEST_F(GlSettingsThreaded, InterpolationTakesTheHostRateAndSaysItIsDisabled) {
+TEST_F(GlSettingsThreaded, InterpolationTakesTheHostRateAndUnderEglSaysItIsDisabled) {
     next_frame();
     testing::internal::CaptureStdout();
     gl_renderer_set_interpolation(1, 59.94, 24.0, 2);

@@ -137,25 +137,10 @@ TEST(InterpContexts, UnderEglTheGameContextGoesSurfacelessSoThePresenterTakesThe
     EXPECT_EQ(two_contexts(true), "");
 }
 
-// Under an X server of the test's own (GLX), in a child of a fresh copy of the program so
-// that SDL starts on x11.
-void two_contexts_under_glx() {
-    vt_test::TempDir folder;
-    vt_test::Xvfb x(folder.path());
-    ASSERT_TRUE(x.up());
-    const vt_test::ChildResult r = vt_test::run_in_child([&x] {
-        gl_test::child_gl_video_on(x);
-        const std::string fault = two_contexts(false);
-        fprintf(stdout, "%s", fault.c_str());
-        fflush(stdout);
-        _exit(fault.empty() ? 0 : 1);
-    });
-    // The fresh process shows only its standard error.
-    if (r.exit_code != 0) fprintf(stderr, "%s%s\n", r.out.c_str(), r.err.c_str());
-    EXPECT_EQ(r.exit_code, 0);
+// Under an X server of the test's own (GLX).
+TEST(InterpContexts, UnderGlxTheGameContextGoesSurfacelessToo) {
+    vt_test::in_fresh_process([] { expect_no_fault_under_glx([] { return two_contexts(false); }); });
 }
-
-TEST(InterpContexts, UnderGlxTheGameContextGoesSurfacelessToo) { vt_test::in_fresh_process(two_contexts_under_glx); }
 
 }  // namespace
 }  // namespace gl_test

@@ -34,8 +34,12 @@ TEST(OverlayDraw, TheStripSlidesUpWithTheAlpha) {
         std::vector<uint32_t> px(320 * 240);
         ASSERT_TRUE(platform_sdl_renderer_read_pixels(r, nullptr, px.data(), 320 * 4));
         const int top = 240 - int(std::lround(d * double(rewind_overlay_alpha())));
-        if (top < 240) EXPECT_NE(px[top * 320 + 300] & 0xFFFFFF, 0u) << now;
-        if (top > 0) EXPECT_EQ(px[(top - 1) * 320 + 300] & 0xFFFFFF, 0u) << now;
+        if (top < 240) {
+            EXPECT_NE(px[top * 320 + 300] & 0xFFFFFF, 0u) << now;
+        }
+        if (top > 0) {
+            EXPECT_EQ(px[(top - 1) * 320 + 300] & 0xFFFFFF, 0u) << now;
+        }
     }
     EXPECT_EQ(rewind_overlay_alpha(), 1.0f);
     rewind_overlay_draw_release();

@@ -208,28 +208,40 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
                                     "[[feature]]\nid = \"f\"\nname = \"F\"\n[[overlay]]\nfeature = \"f\"\n"
                                     "target = \"disc_raw\"\noffset = 0\nfile = \"payload.bin\"\nsha256 = \"" +
                                         std::string(64, 'b') + "\"\n");
-    // The game layer's groups are registered before main and declared by its own package.
-    const std::vector<std::string> groups = game_layer_groups();
-    std::string undeclared;
-    for (const std::string& g : groups) undeclared += "  UNDECLARED (can never run): " + g + "\n";
-    const std::string count = " " + std::to_string(groups.size());
-    const std::string registered = count + " registered id(s)\n" + undeclared;
+    // The program's eleven built-in plugins and the game layer's groups are registered before
+    // main; a package declaring the built-ins beside the game's own package passes.
+    const char* const builtins[] = {"psx.8mb-ram",     "psx.bezel",         "psx.cd-speed",
+                                    "psx.crt-filter",  "psx.enhanced-audio", "psx.fast-loading",
+                                    "psx.hd-textures", "psx.image-filtering", "psx.internal-resolution",
+                                    "psx.pgxp",        "psx.rewind"};
+    std::vector<std::string> registered_ids(std::begin(builtins), std::end(builtins));
+    for (const std::string& g : game_layer_groups()) registered_ids.push_back(g);
+    std::sort(registered_ids.begin(), registered_ids.end());
+    std::string undeclared, declaring = "format_version = 5\nid = \"d\"\nversion = \"1.0.0\"\nname = \"D\"\n"
+                                        "[[target]]\ngame_id = \"SLUS-00001\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n";
+    for (const std::string& id : registered_ids) undeclared += "  UNDECLARED (can never run): " + id + "\n";
+    for (const char* id : builtins) declaring += std::string("[[plugin]]\nfeature = \"f\"\nid = \"") + id + "\"\n";
+    std::filesystem::create_directories(box.root() + "/modD");
+    box.write("modD/manifest.toml", declaring);
+    const std::string count = std::to_string(registered_ids.size());
+    const std::string registered = " " + count + " registered id(s)\n";
     const std::string own = std::filesystem::path(VT_NATIVE_PROGRAM).parent_path() / "mods/bundled/vantorque.game/1.0.0";
     const AuditCase cases[] = {
         {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/modA", own, "--headless"}, 0,
-         "mod plugin audit: 2 manifest(s)," + count + " declared id(s)," + count +
-             " registered id(s)\nmod plugin audit: PASS\n"},
-        {{"--audit-mod-plugins", box.root() + "/modB", own}, 1,
-         "mod plugin audit: 1 manifest(s)," + count + " declared id(s)," + count + " registered id(s)\n" +
-             "  manifest error: " + broken + ": " + broken + ": unsupported format_version\nmod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/plain.txt", own}, 1,
-         "mod plugin audit: 1 manifest(s)," + count + " declared id(s)," + count + " registered id(s)\n" +
-             "  manifest error: " + box.root() + "/plain.txt: not a directory\nmod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/modC", own}, 1,
-         "mod plugin audit: 1 manifest(s)," + count + " declared id(s)," + count + " registered id(s)\n" +
-             "  manifest error: " + overlaid + ": " + overlaid + ": overlay payload checksum failed\nmod plugin audit: FAIL\n"},
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + undeclared + "mod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 1,
+         "mod plugin audit: 1 manifest(s), 0 declared id(s)," + registered + undeclared + "mod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modD", box.root() + "/modA", own, "--headless"}, 0,
+         "mod plugin audit: 3 manifest(s), " + count + " declared id(s)," + registered + "mod plugin audit: PASS\n"},
+        {{"--audit-mod-plugins", box.root() + "/modB"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + broken + ": " +
+             broken + ": unsupported format_version\n" + undeclared + "mod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/plain.txt"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + box.root() +
+             "/plain.txt: not a directory\n" + undeclared + "mod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modC"}, 1,
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + overlaid + ": " +
+             overlaid + ": overlay payload checksum failed\n" + undeclared + "mod plugin audit: FAIL\n"},
     };
     for (const AuditCase& c : cases) {
         const ProgramResult r = box.run(c.args);

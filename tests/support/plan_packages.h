@@ -30,15 +30,12 @@ inline std::vector<std::shared_ptr<const MorvelantV4::ModPackage>> plan_packages
 
 namespace vt_test {
 
-// For a test copy of the game program, before its start-up: a package in
-// $PSX_USER_DIR/mods whose one feature (on by default) activates plugin_id, selected in
-// state.toml. `content` is more of the manifest, `state` more of the feature's entry.
-inline void install_plugin_package(const std::string& package, const std::string& feature,
-                                   const std::string& plugin_id, const std::string& content = "",
-                                   const std::string& state = "") {
-    const char* user = std::getenv("PSX_USER_DIR");
-    if (!user) return;
-    const std::filesystem::path mods = std::filesystem::path(user) / "mods";
+// A package in the mods folder `mods` whose one feature (on by default) activates
+// plugin_id, selected in state.toml. `content` is more of the manifest, `state` more of
+// the feature's entry.
+inline void install_plugin_package_in(const std::filesystem::path& mods, const std::string& package,
+                                      const std::string& feature, const std::string& plugin_id,
+                                      const std::string& content = "", const std::string& state = "") {
     const std::filesystem::path folder = mods / "installed" / package / "1.0.0";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "manifest.toml")
@@ -50,6 +47,15 @@ inline void install_plugin_package(const std::string& package, const std::string
                                        << "\"\nenabled = true\n\n[[feature]]\npackage_id = \"" << package
                                        << "\"\nid = \"" << feature << "\"\nenabled = true\n"
                                        << state;
+}
+
+// For a test copy of the game program, before its start-up: the package above in
+// $PSX_USER_DIR/mods.
+inline void install_plugin_package(const std::string& package, const std::string& feature,
+                                   const std::string& plugin_id, const std::string& content = "",
+                                   const std::string& state = "") {
+    const char* user = std::getenv("PSX_USER_DIR");
+    if (user) install_plugin_package_in(std::filesystem::path(user) / "mods", package, feature, plugin_id, content, state);
 }
 
 }  // namespace vt_test

@@ -63,7 +63,7 @@ TEST(HashesSnapshot, EmptyTrackingIsTheHeaderAlone) {
     EXPECT_TRUE(other->tracking.uploads.empty());
     EXPECT_TRUE(index_is_consistent(*other));
     upload(*other, 0, 0, 4, 4);
-    EXPECT_EQ(other->tracking.uploads[0].serial, 4u);
+    EXPECT_EQ(nth_upload(other->tracking, 0).serial, 4u);
 }
 
 TEST(HashesSnapshot, SaveCheckAndRestoreGiveTheSameUploads) {
@@ -73,7 +73,7 @@ TEST(HashesSnapshot, SaveCheckAndRestoreGiveTheSameUploads) {
     // Header, then the first record: serial 1, its CRC, 64 x 64, four bands.
     EXPECT_EQ(bytes.size(), TEXPACK_SNAPSHOT_HEADER + 3 * 20 + 12 * (4 + 8 + 1));
     const SnapshotBytes first = SnapshotBytes(4, 3).upload(
-        1, pack->tracking.uploads[0].hash, 64, 64,
+        1, nth_upload(pack->tracking, 0).hash, 64, 64,
         {{100, 100, 64, 20, 0, 0}, {100, 128, 64, 36, 0, 28}, {100, 120, 16, 8, 0, 20}, {132, 120, 32, 8, 32, 20}});
     EXPECT_TRUE(std::equal(first.bytes.begin(), first.bytes.end(), bytes.begin()));
 
@@ -84,7 +84,7 @@ TEST(HashesSnapshot, SaveCheckAndRestoreGiveTheSameUploads) {
     EXPECT_EQ(b.next_serial, a.next_serial);
     ASSERT_EQ(b.uploads.size(), a.uploads.size());
     for (size_t i = 0; i < a.uploads.size(); ++i) {
-        const TrackedUpload &u = a.uploads[i], &v = b.uploads[i];
+        const TrackedUpload &u = nth_upload(a, i), &v = nth_upload(b, i);
         EXPECT_EQ(v.serial, u.serial);
         EXPECT_EQ(v.hash, u.hash);
         EXPECT_EQ(v.width, u.width);
@@ -264,13 +264,13 @@ TEST(HashesSnapshot, TrackingItCannotRepresentIsNotSaved) {
     const std::function<void(UploadTracking&)> breaks[] = {
         [](UploadTracking& t) { t.next_serial = 0; },
         [](UploadTracking& t) { t.next_serial = t.uploads.back().serial; },
-        [](UploadTracking& t) { t.uploads[0].serial = 0; },
-        [](UploadTracking& t) { t.uploads[0].rects[0].src_x = 64; },
-        [](UploadTracking& t) { t.uploads[0].rects[0].x = 1020; },
-        [](UploadTracking& t) { t.uploads[0].rects.clear(); },
-        [](UploadTracking& t) { t.uploads[0].width = 0; },
+        [](UploadTracking& t) { nth_upload(t, 0).serial = 0; },
+        [](UploadTracking& t) { nth_upload(t, 0).rects[0].src_x = 64; },
+        [](UploadTracking& t) { nth_upload(t, 0).rects[0].x = 1020; },
+        [](UploadTracking& t) { nth_upload(t, 0).rects.clear(); },
+        [](UploadTracking& t) { nth_upload(t, 0).width = 0; },
         [](UploadTracking& t) {
-            for (int i = 0; i < 8192; ++i) t.uploads.push_back(t.uploads[1]);
+            for (int i = 0; i < 8192; ++i) t.uploads.push_back(nth_upload(t, 1));
         },
     };
     for (size_t i = 0; i < std::size(breaks); ++i) {

@@ -58,7 +58,7 @@ TEST(HashesTracking, UploadsSplitAtTheVramEdges) {
         auto pack = empty_pack();
         ASSERT_NE(upload(*pack, s.x, s.y, s.w, s.h), 0u);
         ASSERT_EQ(pack->tracking.uploads.size(), 1u);
-        EXPECT_EQ(rects_of(pack->tracking.uploads[0]), s.rects);
+        EXPECT_EQ(rects_of(nth_upload(pack->tracking, 0)), s.rects);
         EXPECT_TRUE(index_is_consistent(*pack));
         // Each piece's first texel is the texture's texel at the piece's source.
         for (const Rect& r : s.rects) {
@@ -73,7 +73,7 @@ TEST(HashesTracking, UploadsSplitAtTheVramEdges) {
     // The box of a piece pair that wraps spans the width: its serial sits in the whole row.
     auto pack = empty_pack();
     upload(*pack, 1000, 7, 100, 5);
-    EXPECT_EQ(pack->tracking.uploads[0].cells.size(), 32u);
+    EXPECT_EQ(nth_upload(pack->tracking, 0).cells.size(), 32u);
 }
 
 TEST(HashesTracking, WritesCutBandsInTheirOrder) {
@@ -106,7 +106,7 @@ TEST(HashesTracking, WritesCutBandsInTheirOrder) {
             EXPECT_TRUE(pack->tracking.uploads.empty());
         } else {
             ASSERT_EQ(pack->tracking.uploads.size(), 1u);
-            EXPECT_EQ(rects_of(pack->tracking.uploads[0]), c.rest);
+            EXPECT_EQ(rects_of(nth_upload(pack->tracking, 0)), c.rest);
         }
         EXPECT_TRUE(index_is_consistent(*pack));
         // Every texel still shown points at its own texel of the texture.
@@ -124,8 +124,8 @@ TEST(HashesTracking, WriteAcrossTheEdgeCutsBothSides) {
     upload(*pack, 1016, 0, 8, 16);
     texpack_track_vram_write(pack.get(), 1020, 0, 8, 4);
     ASSERT_EQ(pack->tracking.uploads.size(), 2u);
-    EXPECT_EQ(rects_of(pack->tracking.uploads[0]), (std::vector<Rect>{{0, 4, 16, 12, 0, 4}, {4, 0, 12, 4, 4, 0}}));
-    EXPECT_EQ(rects_of(pack->tracking.uploads[1]), (std::vector<Rect>{{1016, 4, 8, 12, 0, 4}, {1016, 0, 4, 4, 0, 0}}));
+    EXPECT_EQ(rects_of(nth_upload(pack->tracking, 0)), (std::vector<Rect>{{0, 4, 16, 12, 0, 4}, {4, 0, 12, 4, 4, 0}}));
+    EXPECT_EQ(rects_of(nth_upload(pack->tracking, 1)), (std::vector<Rect>{{1016, 4, 8, 12, 0, 4}, {1016, 0, 4, 4, 0, 0}}));
     EXPECT_TRUE(index_is_consistent(*pack));
 }
 
@@ -251,16 +251,19 @@ TEST(HashesTracking, ResetDropsUploadsButSerialsGoOn) {
     EXPECT_TRUE(index_is_consistent(*pack));
     EXPECT_EQ(pack->tracking.next_serial, 4u);
     upload(*pack, 0, 0, 8, 8);
-    EXPECT_EQ(pack->tracking.uploads[0].serial, 4u);
+    EXPECT_EQ(nth_upload(pack->tracking, 0).serial, 4u);
     texpack_hashes_pack_reset_tracking(nullptr);
 }
 
 TEST(HashesTracking, TexelCrcIsZlibsOverTheLowByteFirst) {
-    for (const size_t count : {size_t(0), size_t(1), size_t(3), size_t(1024), size_t(0x80000)}) {
-        std::vector<uint16_t> texels(count);
-        for (size_t i = 0; i < count; ++i) texels[i] = uint16_t(i * 40503u + 0x8001);
-        EXPECT_EQ(texpack_texel_crc32(texels.data(), count), reference_crc(texels)) << count;
-    }
+    // Around the 64-byte folds and the 16-byte rest, from an even and an odd halfword.
+    for (const size_t count : {0, 1, 3, 31, 32, 33, 39, 40, 41, 63, 64, 1024, 4103, 0x80000})
+        for (const size_t skip : {0, 1}) {
+            std::vector<uint16_t> texels(count + skip);
+            for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint16_t(i * 40503u + 0x8001);
+            const std::vector<uint16_t> run(texels.begin() + std::ptrdiff_t(skip), texels.end());
+            EXPECT_EQ(texpack_texel_crc32(texels.data() + skip, count), reference_crc(run)) << count << " " << skip;
+        }
     const uint16_t texel = 0x1234;
     EXPECT_EQ(texpack_texel_crc32(&texel, 1), uint32_t(crc32(0, reinterpret_cast<const Bytef*>("\x34\x12"), 2)));
     EXPECT_EQ(texpack_texel_crc32(nullptr, 0), 0u);

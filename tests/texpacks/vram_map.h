@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,12 @@ inline bool paint(const HashesPack& pack, VramMap* out) {
     return true;
 }
 
+// The i-th tracked upload, oldest first.
+template <typename Tracking>
+auto& nth_upload(Tracking& t, size_t i) {
+    return *std::next(t.uploads.begin(), std::ptrdiff_t(i));
+}
+
 // The first texel where the maps differ, or kVramTexels.
 inline uint32_t first_difference(const VramMap& a, const VramMap& b) {
     for (uint32_t t = 0; t < kVramTexels; ++t)
@@ -62,13 +69,14 @@ inline uint32_t first_difference(const VramMap& a, const VramMap& b) {
     return kVramTexels;
 }
 
-// The cells, the serial index, the rectangle count and the area agree with the uploads.
+// The cells, their occupancy bits, the serial index, the rectangle count and the area
+// agree with the uploads.
 inline bool index_is_consistent(const HashesPack& pack) {
     const UploadTracking& t = pack.tracking;
     size_t registered = 0, rects = 0;
     for (const TrackedUpload& u : t.uploads) {
         const auto found = t.by_serial.find(u.serial);
-        if (found == t.by_serial.end() || found->second != &u || u.rects.empty()) return false;
+        if (found == t.by_serial.end() || &*found->second != &u || u.rects.empty()) return false;
         std::vector<uint16_t> cells;
         for (uint32_t row = u.bounds.y / 32; row <= (u.bounds.y + u.bounds.height - 1) / 32; ++row)
             for (uint32_t column = u.bounds.x / 32; column <= (u.bounds.x + u.bounds.width - 1) / 32; ++column)
@@ -87,7 +95,10 @@ inline bool index_is_consistent(const HashesPack& pack) {
             return false;
     }
     size_t in_cells = 0;
-    for (const auto& cell : t.cells) in_cells += cell.size();
+    for (uint32_t cell = 0; cell < TEXPACK_CELL_COUNT; ++cell) {
+        in_cells += t.cells[cell].size();
+        if (bool(t.occupied[cell / 32] >> (cell % 32) & 1) != !t.cells[cell].empty()) return false;
+    }
     return in_cells == registered && t.by_serial.size() == t.uploads.size() && t.rect_count == rects &&
            (t.uploads.size() || (t.area.width == 0 && t.area.height == 0));
 }

@@ -64,7 +64,7 @@ int32_t store_switch() {
 
 bool asked(int32_t (*f)(void)) { return f && f(); }
 bool replay_or_unit_call() {
-    return sched_state.replay_pass || (H.overlay_unit_depth && H.overlay_unit_depth());
+    return sched_state.replay_pass || sched_native_unit_marker || (H.overlay_unit_depth && H.overlay_unit_depth());
 }
 
 void reset_counting(Candidate& c) {

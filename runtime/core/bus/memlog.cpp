@@ -230,6 +230,8 @@ void lockstep_block_arm(uint32_t lo, uint32_t hi) {
 }
 void lockstep_block_record_only(int32_t value) { K.block_record_only = value; }
 
+int32_t lockstep_armed(void) { return K.hi != 0; }
+
 void lockstep_begin(uint32_t pc, const cpu_state* cpu) {
     if (!K.hi || K.func.found || !cpu) return;
     if (mem_fast_path.replay_active || mode() != kOff || K.check.open) {

@@ -33,6 +33,8 @@ void memlog_install(void);
 
 void lockstep_arm(uint32_t lo, uint32_t hi);
 void lockstep_record_only(int32_t flag);
+/* Whether the function-level window is set (its brackets do anything). */
+int32_t lockstep_armed(void);
 void lockstep_begin(uint32_t pc, const cpu_state* cpu);
 void lockstep_end(uint32_t pc, const cpu_state* cpu, int32_t result);
 int lockstep_func_json(char* buf, size_t size);

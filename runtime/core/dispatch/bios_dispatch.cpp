@@ -108,20 +108,26 @@ bool entry_skipped(cpu_state* cpu, uint32_t pc) {
     return mod_counts.entry && mod_sites.at_entry && !game_code_unchanged(pc) && mod_sites.at_entry(cpu, pc);
 }
 
+// interpret_at for a pc whose override (where one is installed) was asked before.
+int32_t interpret(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
+    mod_override_asked = hooks.mod_bios_override ? pc : 0;
+    return interpret_at(cpu, pc, return_pc);
+}
+
 // Steps f to h for one pc.
 void run_pc(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     bool asked = false;
     if (must_interpret(pc, low29(pc))) {
         game_direct_offer(pc);
         asked = true;
-        if (entry_skipped(cpu, pc) || interpret_at(cpu, pc, return_pc)) return;
+        if (entry_skipped(cpu, pc) || interpret(cpu, pc, return_pc)) return;
     }
     const uint32_t k = bios_dispatch_key(pc);
     const bios_dispatch_row* row = bios_dispatch_find(k);
     if (row && is_kernel_key(k) && hooks.kernel_entry_intact && !hooks.kernel_entry_intact(k)) row = nullptr;
     if (row) return run_row(cpu, pc, row);
     if (!asked && entry_skipped(cpu, pc)) return;
-    if (!interpret_at(cpu, pc, return_pc)) report_dispatch_failure(cpu, pc, k);
+    if (!interpret(cpu, pc, return_pc)) report_dispatch_failure(cpu, pc, k);
 }
 
 }  // namespace

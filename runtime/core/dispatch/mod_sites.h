@@ -31,8 +31,24 @@ typedef struct mod_site_checks {
     /* The override dispatcher, set only while overrides exist; pc is its low 29 bits.
      * 1: the override replaced the call (the caller resumes at ra). */
     int32_t (*override_call)(cpu_state* cpu, uint32_t pc);
+    /* The native hook table, set only while it holds a hook. 1: a hook took the call (pc
+     * is then the return address). */
+    int32_t (*native_hook)(cpu_state* cpu, uint32_t pc);
 } mod_site_checks;
 extern mod_site_checks mod_sites;
+
+/* Non-zero while an override or a native hook may take code the interpreter is about
+ * to run (one word for its roads to test). */
+extern int32_t mod_entry_asks;
+
+/* Interpreted code at pc (an entry, or a taken branch's target) that a function override
+ * (when ask_override), then a native hook, may take over: 1 when one did (pc is then the
+ * return address). */
+int32_t mod_entry_taken(cpu_state* cpu, uint32_t pc, int32_t ask_override);
+
+/* The pc the BIOS dispatcher hands the interpreter after asking its override (0: none):
+ * interpret_at takes it, and its block does not ask that override again. */
+extern uint32_t mod_override_asked;
 
 /* at_dispatch behind its count, for the BIOS modules' host table (slot 23; slot 22 is
  * the address of mod_counts.dispatch). */

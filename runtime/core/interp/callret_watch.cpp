@@ -48,7 +48,8 @@ callret_record* callret_begin(const cpu_state* cpu, uint32_t pc, uint32_t target
     r.ra_b = cpu->r[31];
     r.s0_b = cpu->r[16];
     r.s3_b = cpu->r[19];
-    // Start values; the end turns them into differences. No static hit count is kept.
+    // Start values; the end turns them into differences.
+    r.dstatic = uint32_t(static_hits);
     r.dblocks = uint32_t(I.c.blocks_run);
     r.dexc = uint32_t(deliveries());
     return &r;
@@ -63,7 +64,10 @@ void callret_end(callret_record* r, const cpu_state* cpu, uint32_t path) {
     r->s3_a = cpu->r[19];
     r->v0_a = cpu->r[2];
     r->bail = uint32_t(bios_return_pending());
+    r->rfe = uint32_t(irq_exit_mark());
+    r->esc = irq_delivery_state();
     r->in_exc = uint32_t(irq_in_handler());
+    r->dstatic = uint32_t(static_hits) - r->dstatic;
     r->dblocks = uint32_t(I.c.blocks_run) - r->dblocks;
     r->dexc = uint32_t(deliveries()) - r->dexc;
     r->last_func = current_func;

@@ -25,7 +25,7 @@ enum interp_slice_kind {
     INTERP_SLICE_PERIODIC = 6,
 };
 
-enum { INTERP_PERIODIC_SLICE = 4096, INTERP_GUARD_LIMIT = 1000000 };
+enum { INTERP_PERIODIC_SLICE = 4096, INTERP_GUARD_LIMIT = 1000000, INTERP_DEBUG_SPAN = 4096 };
 
 /* interpret_at is declared in core/interp_entry.h. */
 /* Interprets from pc; the caller has tried interp_native_entry first. */

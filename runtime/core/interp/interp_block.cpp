@@ -10,10 +10,12 @@
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_step.h"
+#include "core/time/debug_poll.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -109,17 +111,7 @@ bool refuse_entry(uint32_t pc, uint32_t p, bool game) {
 
 // Runs the compiled code at pc unless its code has changed (the dispatcher checks).
 bool run_native(cpu_state* cpu, uint32_t pc) {
-    ++I.native_depth;
-    const int32_t saved = I.exec_subkind;
-    I.exec_subkind = 3;
-    const bool handled = game_dispatch_call(cpu, pc) != 0;
-    I.exec_subkind = saved;
-    --I.native_depth;
-    // No function at this game-code address: the segment-crossing log looks it up.
-    const dispatch_hooks* hooks = dispatch_get_hooks();
-    if (!handled && hooks->segment_lookup && game_code_in_range(pc))
-        hooks->segment_lookup(pc, game_has_row, cpu->r[31], cpu->r[29], uint32_t(vblank_count()));
-    return handled;
+    return native_game_call(cpu, pc) != 0;
 }
 
 // Step 9: a pending enabled interrupt, or every 64th entry, takes a checkpoint first.
@@ -177,6 +169,10 @@ bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
         ++I.c.native_handoffs;
         return false;
     }
+    if (mod_entry_asks && mod_entry_taken(cpu, target, 1)) {
+        ++I.c.native_handoffs;
+        return false;
+    }
     // The boot's jump into the game stays in this loop: its entry is seen here.
     game_entry_check(cpu, target);
     return true;
@@ -230,11 +226,20 @@ int32_t interp_exit_check(cpu_state* cpu, uint32_t target, int32_t kind) {
 }
 
 int32_t interp_native_entry(cpu_state* cpu, uint32_t pc) {
-    return pc != SLICE_EXC_SENTINEL && (run_native(cpu, pc) || (overlay_entry && overlay_entry(cpu, pc)));
+    if (pc == SLICE_EXC_SENTINEL) return 0;
+    if (run_native(cpu, pc)) return 1;
+    // An entry at game code without a function there: the segment-crossing log looks
+    // for one in the other segments.
+    const dispatch_hooks* hooks = dispatch_get_hooks();
+    if (hooks->segment_lookup && game_code_in_range(pc))
+        hooks->segment_lookup(pc, game_has_row, cpu->r[31], cpu->r[29], uint32_t(vblank_count()));
+    return overlay_entry && overlay_entry(cpu, pc);
 }
 
 int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     const uint32_t p = phys(pc);
+    const bool override_asked = I.override_asked;
+    I.override_asked = false;
     if (pc == SLICE_EXC_SENTINEL) {
         ++I.c.sentinel_entries;
         cpu->pc = 0;
@@ -252,6 +257,10 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     if (!(p >= kKernelEnd && p < mem_overlay_region_floor() && !mem_page_needs_interp(pc))) ++I.c.outside_text;
     const bool kernel_entry = ram < kKernelEnd;
     I.abort_flag = false;
+    if (mod_entry_asks && mod_entry_taken(cpu, pc, !override_asked)) {
+        interp_load_delay_flush(cpu);
+        return 1;
+    }
 
     InterpBlockProfile* prof = profile_slot(p, true);
     if (prof) {
@@ -277,7 +286,15 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
     BlockRoad road{ret, kernel_entry, game, 0, {}};
+    uint64_t serve_at = INTERP_DEBUG_SPAN;
     for (;;) {
+        // Pending debug commands are served every so many instructions of one run; one may
+        // have written the code here.
+        if (n >= serve_at) {
+            serve_at = n - n % INTERP_DEBUG_SPAN + INTERP_DEBUG_SPAN;
+            debug_poll_inline();
+            page_ok = interpretable_page(cur);
+        }
         uint32_t word = fetch_word(phys(cur));
         RunEnd closing = kRunNone;
         if (!game && page_ok && (plain_kind(cpu, word, plain_op(word)) || run_may_start(word, cur))) {

@@ -48,6 +48,30 @@ bool host_stack_too_deep() {
 
 enum ModAsk { kOverride = 1, kEntryHooks = 2 };
 
+// The register-call watch's codes for how a call ended: a base for what took it, then
+// return pending, pc set, return mismatch, normal return at base + 0 to 3 (native game
+// and overlay code) and a normal return the slice redirected at + 256.
+enum CallPath : uint32_t {
+    kPathReplayInline = 1,
+    kPathNative = 2,
+    kPathOverride = 6,
+    kPathOverlay = 7,
+    kPathBackend = 11,
+    kPathInline = 14,
+    kPathRedirected = 256
+};
+
+int32_t ended(uint32_t path, int32_t result) {
+    I.call_path = path;
+    return result;
+}
+
+// A call that came back normally, resumed at ret: `normal` unless the slice moved it.
+int32_t resumed(cpu_state* cpu, uint32_t ret, uint32_t* next, uint32_t normal) {
+    const int32_t r = interp_resume_after_call(cpu, ret, next);
+    return ended(r ? normal + kPathRedirected : normal, r);
+}
+
 // A function override, or an entry hook asking to skip, that takes the call over: it
 // returns at once. -1 when the call goes on, else the call's answer. Calls that go
 // through the BIOS backend leave both to its dispatcher.
@@ -60,13 +84,25 @@ int32_t mod_taken(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next,
         taken = mod_sites.at_entry(cpu, target) != 0;
     }
     if (!taken) return -1;
-    if (cpu->pc != ret) return 1;
-    return interp_resume_after_call(cpu, ret, next);
+    if (cpu->pc != ret) return ended(kPathOverride, 1);
+    return resumed(cpu, ret, next, kPathOverride);
 }
 
 }  // namespace
 
 namespace interp_detail {
+
+int32_t native_game_call(cpu_state* cpu, uint32_t pc) {
+    // Only a call that runs is bracketed (and the window is mostly off).
+    const bool bracket = lockstep_armed() && game_code_unchanged(pc);
+    int32_t handled = 0;
+    ++I.native_depth;
+    if (bracket) lockstep_begin(pc, cpu);
+    as_native_call([&] { handled = game_dispatch_call(cpu, pc); });
+    if (bracket) lockstep_end(pc, cpu, handled);
+    --I.native_depth;
+    return handled;
+}
 
 // A callee the interpreter follows into inline (JALR's word there is looked at later).
 inline bool callee_inline(uint32_t target, bool jal) {
@@ -97,31 +133,33 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
             return taken;
         cpu->pc = target;
-        return 1;
+        return ended(kPathReplayInline, 1);
     }
     cpu->pc = 0;
     // Shard code for a callee the program has no function for runs in its place.
-    if (overlay_entry && overlay_entry(cpu, target)) return 1;
+    if (overlay_entry && overlay_entry(cpu, target))
+        return ended(bios_return_pending() ? kPathOverlay : cpu->pc ? kPathOverlay + 1 : kPathOverlay + 3, 1);
     // Its remembered verdict: no native code there (so the native call below declines,
     // doing nothing), and a callee the interpreter follows inline.
     if (jal_goes_inline(target)) {
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
             return taken;
         cpu->pc = target;
-        return 1;
+        return ended(kPathInline, 1);
     }
     // Compiled code asks its own entry hooks, the dispatcher both for what goes through it.
     if (mod_sites.override_call && game_code_unchanged(target))
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride); taken >= 0) return taken;
     if (interp_call_native(cpu, target)) {
-        if (bios_return_pending() || cpu->pc) return 1;
-        if (interp_return_check(cpu, ret, saved_sp)) return 1;
-        return interp_resume_after_call(cpu, ret, next);
+        if (bios_return_pending()) return ended(kPathNative, 1);
+        if (cpu->pc) return ended(kPathNative + 1, 1);
+        if (interp_return_check(cpu, ret, saved_sp)) return ended(kPathNative + 2, 1);
+        return resumed(cpu, ret, next, kPathNative + 3);
     }
     if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
     if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0) return taken;
     cpu->pc = target;
-    return 1;
+    return ended(kPathInline, 1);
 }
 
 }  // namespace interp_detail
@@ -156,24 +194,15 @@ int32_t interp_call_native(cpu_state* cpu, uint32_t target) {
         bios_set_return_pending(1);
         return 1;
     }
-    int32_t handled = 0;
-    ++I.native_depth;
-    lockstep_begin(target, cpu);
-    as_native_call([&] { handled = game_dispatch_call(cpu, target); });
-    lockstep_end(target, cpu, handled);
-    --I.native_depth;
-    return handled;
+    return native_game_call(cpu, target);
 }
 
 int32_t interp_call_through_backend(cpu_state* cpu, uint32_t target, uint32_t ret, uint32_t* next) {
     cpu->pc = 0;
     as_native_call([&] { bios_backend_call(cpu, target, ret); });
-    if (bios_return_pending() || cpu->pc) return 1;
-    cpu->pc = ret;
-    if (interp_exit_check(cpu, ret, INTERP_SLICE_RESUME)) return 1;
-    cpu->pc = 0;
-    *next = ret;
-    return 0;
+    if (bios_return_pending()) return ended(kPathBackend, 1);
+    if (cpu->pc) return ended(kPathBackend + 1, 1);
+    return resumed(cpu, ret, next, kPathBackend + 2);
 }
 
 int32_t interp_return_check(cpu_state* cpu, uint32_t ret, uint32_t saved_sp) {

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "core/cpu/guest_access.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_entry.h"
 #include "core/interp/interp_runs.h"
 #include "core/interp/interp_state.h"
 #include "core/report/fault.h"
-#include "core/time/debug_poll.h"
 #include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
@@ -81,6 +81,8 @@ void tick_frame_counter(int index) {
 extern "C" {
 
 int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
+    const bool override_asked = mod_override_asked == pc;
+    mod_override_asked = 0;
     install();
     if (dispatch_depth > recursion_limit() && !I.recursion_tripped) {
         I.recursion_tripped = true;
@@ -96,10 +98,13 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     I.exec_kind = 1;
     I.exec_subkind = 1;
     // Compiled code at pc runs without entering the block loop.
-    const int32_t result = interp_native_entry(cpu, pc) ? 1 : interp_block_loop(cpu, pc, return_pc);
+    int32_t result = 1;
+    if (!interp_native_entry(cpu, pc)) {
+        I.override_asked = override_asked;
+        result = interp_block_loop(cpu, pc, return_pc);
+    }
     I.exec_kind = kind;
     I.exec_subkind = subkind;
-    if (result == 1 && I.c.blocks_run % 4096 == 0) debug_poll();
     if (result != 1) return result;
     if (cpu->pc == 0) {
         ++I.c.null_pc_returns;

@@ -76,14 +76,15 @@ int32_t branch(cpu_state* cpu, uint32_t pc, bool taken, uint32_t target) {
     return 1;
 }
 
-// A JALR inside the register-call watch's window: path 1 for a call handled through
-// the call path, 2 for a plain jump (a link other than ra).
+// A JALR inside the register-call watch's window, with how its call ended (14 for a
+// plain jump: a link other than ra).
 int32_t watched_call(cpu_state* cpu, uint32_t pc, uint32_t target, uint32_t rd, uint32_t* next) {
     callret_record* r = callret_begin(cpu, pc, target);
     int32_t result = 1;
+    I.call_path = 14;
     if (rd == kRa) result = call_from_interp(cpu, pc, target, false, next);
     else cpu->pc = target;
-    callret_end(r, cpu, rd == kRa ? 1 : 2);
+    callret_end(r, cpu, I.call_path);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "core/cpu/guest_access.h"
 #include "core/dispatch/bios_dispatch.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_state.h"
 #include "core/interp/interp_runs.h"
@@ -169,9 +170,11 @@ inline bool target_kept(uint32_t target, BlockRoad& road) {
 }
 
 // Whether that road would go on to target as far as can be told before its checkpoint
-// (nothing pending to return, no handler exit marked, a target the block keeps).
+// (nothing pending to return, no handler exit marked, no mod hook that may take the
+// target, a target the block keeps).
 inline bool may_follow(uint32_t target, BlockRoad& road) {
-    return !road.game && !bios_direct.return_pending && !slice_quiet.exit_mark && target_kept(target, road);
+    return !road.game && !bios_direct.return_pending && !slice_quiet.exit_mark && !mod_entry_asks &&
+           target_kept(target, road);
 }
 // follow's road where its checkpoint is told quiet ahead: exit_check's road through
 // sched_slice_if_quiet with its calls left out (nothing deferred to flush, no slice asked

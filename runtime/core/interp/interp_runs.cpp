@@ -338,7 +338,9 @@ INTERP_HOT Run* link_on(cpu_state* cpu, Walk& w, Run& a, RunEnd closing, uint32_
     const uint64_t upto = w.used + last + call;
     // run_plain's own part of the road's tests (a run on itself is run_loop's).
     Run& e = run_at(target);
+    // Where shard code may begin, the block loop asks the overlay loader first (as follow does).
     if (target == w.start || target == ret || !sched_quiet_period_clear(1) || !game_entry_settled ||
+        (overlay_marked && !w.road.game && overlay_marked(target)) ||
         !linked(e, a, cpu, target, call, upto, ret, w.tables, w.mask))
         return nullptr;
     // The memory log's tick sets what it sets once: nothing on the walk moves what it reads.

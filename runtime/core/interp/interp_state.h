@@ -59,6 +59,10 @@ struct InterpState {
     int32_t native_depth;
     // A precise slice or a replay runs: calls are followed inline.
     int32_t follow_calls;
+    // The dispatcher asked the override of the entry interpret_at hands the block loop.
+    bool override_asked;
+    // How the last call made by interpreted code ended (the register-call watch's codes).
+    uint32_t call_path;
     // Switches: -1 unread.
     int32_t recursion_limit = -1;
     bool recursion_tripped;
@@ -111,6 +115,10 @@ int32_t address_error(cpu_state* cpu, uint32_t pc, uint32_t addr, uint32_t code)
 int32_t exec_load(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 int32_t exec_store(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
 int32_t exec_cop2(cpu_state* cpu, uint32_t pc, uint32_t word, uint32_t op);
+
+// Compiled game code at pc run from interpreted code: the native depth, sub-kind 3 and
+// the lockstep's bracket around the game dispatcher's call; its result.
+int32_t native_game_call(cpu_state* cpu, uint32_t pc);
 
 // Calls made by interpreted code (JAL, JALR with rd 31); result as interp_step.
 int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,

@@ -274,6 +274,7 @@ void irq_deliver(cpu_state* cpu) {
     // A thread switch the handler made.
     if (was_in_handler || !hle_on() || !tcb_entry || !tcb_now || tcb_entry == tcb_now) return;
     if (cpu->read32(tcb_now) != 0x4000) return;
+    if (H.shadow_stop && H.shadow_stop()) return;
     const bool nested_dispatch = dispatch_depth || (H.overlay_unit_depth && H.overlay_unit_depth());
     if (defer_switch_on() && low29(epc) >= 0x10000 && nested_dispatch && pc_aligned(epc) &&
         sched_pc_dispatchable(epc)) {

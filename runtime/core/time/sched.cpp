@@ -272,6 +272,8 @@ void sched_read_step_mode(void) {
     s.stepped = v && v[0] == '1';
 }
 
+int32_t sched_native_event_granularity;
+
 void sched_set_stepped(int32_t on) { s.stepped = on != 0; }
 void sched_set_replay_pass(int32_t on) { s.replay_pass = on != 0; }
 void sched_set_batching(int32_t on) { s.batching = on != 0; }

@@ -164,6 +164,9 @@ void sched_note_timing_restored(void);
 /* Optional: resets of other modules after a restore (idle-skip tracking, interpreter). */
 void sched_set_restore_hook(void (*hook)(void));
 void sched_read_step_mode(void);
+/* The event granularity of native overlay code: 1 (conservative) steps every cycle while
+ * it runs, 0 (normal) charges as all other code does. */
+extern int32_t sched_native_event_granularity;
 void sched_set_stepped(int32_t on);
 void sched_set_replay_pass(int32_t on);
 int32_t sched_replay_counter_begin(uint64_t cycle);

@@ -55,6 +55,7 @@ void run_deferred_switch(cpu_state* cpu) {
     }
     if (S.forced_kind || !slice_quiet.last_pc || !pc_aligned(slice_quiet.last_pc) || !sched_pc_dispatchable(slice_quiet.last_pc))
         return;
+    if (H.shadow_stop && H.shadow_stop()) return;
     const uint32_t old_tcb = S.switch_old, new_tcb = S.switch_new;
     slice_quiet.switch_deferred = false;
     if (H.save_context_to_tcb) H.save_context_to_tcb(cpu, old_tcb, slice_quiet.last_pc);
@@ -142,6 +143,8 @@ void slice_set_hooks(const slice_hooks* hooks) {
     slice_quiet.save_pending = H.save_pending;
 }
 void slice_set_context(cpu_state* cpu) { context = cpu; }
+int32_t sched_native_unit_marker;
+
 void slice_reset_after_unwind(void) {
     slice_quiet.nesting = 0;
     if (H.hook_context_restore) H.hook_context_restore(nullptr);

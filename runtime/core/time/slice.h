@@ -50,6 +50,9 @@ typedef struct slice_hooks {
     void (*hook_context_save)(void* out);
     void (*hook_context_restore)(const void* in);
     int32_t (*overlay_unit_depth)(void);
+    /* A thread switch is due while an overlay shadow run is active: asks the run to stop
+     * and answers 1 (the switch is not made), else 0. */
+    int32_t (*shadow_stop)(void);
     /* The GPU's pending vblank count and re-entry flag are cleared. */
     void (*gpu_pending_vblank_reset)(void);
     /* Host fibers of the fiber thread mode: the running fiber, and a switch to one. */
@@ -63,6 +66,10 @@ typedef struct slice_hooks {
 } slice_hooks;
 
 void slice_set_hooks(const slice_hooks* hooks);
+
+/* Raised while an interrupt check point of native overlay code runs at a return or
+ * inside the running native unit: no idle loop is skipped meanwhile. */
+extern int32_t sched_native_unit_marker;
 /* The guest context the getters without a context argument look at (SR, CAUSE). */
 void slice_set_context(cpu_state* cpu);
 /* After the run loop unwound the native stack: the in-progress marker is dropped and the

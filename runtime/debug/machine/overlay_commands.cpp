@@ -1,14 +1,15 @@
 // The overlay loader and native execution commands: the loader's state, its candidates,
 // its native calls, its probe, its shadow comparison, its fingerprint log and its
-// switches. The event granularity is not in this build and answers so. The static entry list is never linked
-// into this program.
+// switches, and the event granularity of native code. The static entry list is never
+// linked into this program.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
-#include "debug/server/missing_owner.h"
+#include "core/time/sched.h"
 #include "overlays/overlay_loader.h"
 
 using namespace debug_detail;
@@ -66,8 +67,9 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
           (unsigned long long)c.native_dispatches, (unsigned long long)c.misses, (unsigned long long)c.stale_marks,
           c.last_selfmod_pc, c.last_selfmod_addr, c.last_selfmod_len);
     r.add(",\"range_index_overflow\":%d,\"lazy_manifests\":%d,\"lazy_manifest_overflow\":%d,"
-          "\"candidate_overflow\":%llu,\"pair_aliases\":%u",
-          c.page_overflow, c.rows, c.row_overflow, (unsigned long long)c.dropped, c.duplicates);
+          "\"candidate_overflow\":%llu,\"pair_aliases\":%u,\"segment_alias_interp\":%llu,\"segment_native\":%llu",
+          c.page_overflow, c.rows, c.row_overflow, (unsigned long long)c.dropped, c.duplicates,
+          (unsigned long long)c.misses_high, (unsigned long long)c.hits_high);
     const uint64_t* o = c.irq_outcome;
     r.add(",\"ci_skip_unit\":%llu,\"ci_skip_supp\":%llu,\"ci_skip_none\":%llu,\"ci_skip_sr\":%llu,"
           "\"ci_skip_deliv\":%llu,\"ci_enter\":%llu,\"call_unit_depth\":%d",
@@ -181,4 +183,12 @@ void cmd_overlay_irq_ratelimit(int32_t id, const char* request) {
     r.send();
 }
 
-void cmd_overlay_native_event_granularity(int32_t id, const char*) { debug_reply_missing(id, kOverlayLoader); }
+void cmd_overlay_native_event_granularity(int32_t id, const char* request) {
+    char mode[32];
+    if (!debug_arg_str(request, "mode", mode, sizeof mode)) return debug_reply_error(id, "missing mode (conservative|normal)");
+    sched_native_event_granularity = std::strcmp(mode, "conservative") == 0;
+    ReplyText r(128);
+    r.add("{\"id\":%d,\"ok\":true,\"event_granularity\":\"%s\"}\n", id,
+          sched_native_event_granularity ? "conservative" : "normal");
+    r.send();
+}

@@ -10,9 +10,6 @@ struct MissingOwner {
 };
 
 // The owners not built in yet, each with the commands that wait for it.
-// The overlay loader's part not in this build: the event granularity of native code
-// (overlay_native_event_granularity).
-inline constexpr MissingOwner kOverlayLoader{"this part of the overlay loader is not in this build"};
 // The overlay capture, its compile backend and its data shards (autocompile_status,
 // autocompile_run, overlay_capture_dump, data_shards).
 inline constexpr MissingOwner kOverlayCapture{"the overlay capture, autocompile and data shards are not in this build"};

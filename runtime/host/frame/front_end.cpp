@@ -30,6 +30,7 @@
 #include "platform/sdl/sdl_render.h"
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/present/gl_swap.h"
 #include "state/menu/overlay_draw.h"
 
@@ -98,6 +99,8 @@ void start_frame_interpolation() {
     host_frame_generation_get(&on, &rate, &method);
     on = host_cadence().interpolation;
     if (method == 2 && !gpu_geometry_correction_enabled()) on = 0;
+    // The presenter paces itself with the host's sleep-and-spin wait.
+    interp_set_paced_wait(host_paced_wait);
     gl_renderer_set_interpolation(on, host_cadence().host_refresh_hz, rate, method);
 }
 

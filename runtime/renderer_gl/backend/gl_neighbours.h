@@ -16,6 +16,8 @@ uint32_t host_menu_render_request(void);
 
 void interp_frame_note_vram_write(int x, int y, int w, int h);
 void interp_frame_reset(void);
+/* The reset from outside the interpolation lock, the presenter maybe drawing. */
+void interp_frame_reset_locked(void);
 void interp_frame_wait_idle(void);
 
 int ddgi_level_submit(const void* faces, int count, int unchanged);

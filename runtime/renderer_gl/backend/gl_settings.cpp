@@ -22,6 +22,8 @@
 #include "renderer_gl/ddgi_gl/ddgi_grid.h"
 #include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/present/gl_wide.h"
+#include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_thread.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_wire.h"
 
@@ -51,18 +53,12 @@ const char* sync_reason = "";
 uint8_t executed[256];
 uint64_t executed_count = 0;
 
-// The interpolation stand-in: its lock and the status the getters read; no thread.
-struct InterpStandIn {
-    std::mutex lock;
-    int enabled = 0, host_word = 0, menu_word = 0, suspended = 0, history = 0, kind = 0;
-    double host_hz = 0.0, target_hz = 0.0, asked_target = 0.0;
-    uint64_t count = 0;
-} interp;
+// What the last set-interpolation call worked the target out to.
+double asked_target = 0.0;
 
-
+// A change that makes the captured history meaningless.
 void interp_reset() {
-    std::lock_guard<std::mutex> hold(interp.lock);
-    interp.history = 0;
+    interp_frame_reset_locked();
     ++gl_settings.interp_resets;
 }
 
@@ -88,15 +84,6 @@ bool set_flag(int* flag, const char* reason, int on) {
 // The depth effects are idle unless one of them is on.
 bool depth_effects_idle() { return !gl_depth_consumer_on(); }
 
-void suspend(int* word, int on) {
-    if (*word == (on != 0)) return;
-    std::lock_guard<std::mutex> hold(interp.lock);
-    *word = on != 0;
-    const int now = interp.host_word || interp.menu_word;
-    if (now != interp.suspended) interp.history = 0;
-    interp.suspended = now;
-}
-
 // The last queued suspend request of each requester: 0 none, 1 off, 2 on. The queue
 // form skips a request equal to the last one queued; the direct form on this thread
 // forgets it (the render thread running the command leaves it alone).
@@ -114,10 +101,9 @@ void request_suspend(int which, int on) {
         if (render_thread_push((uint16_t)opcode, 0, &word, 4)) return;
     }
     if (!render_thread_is_current()) suspend_marker[which].store(0);
-    int* word = which ? &interp.menu_word : &interp.host_word;
-    if (*word == (on != 0)) return;
+    if (interp_suspend_source(which) == (on != 0)) return;
     gl_command_run(opcode);
-    suspend(word, on);
+    interp_set_suspend_source(which, on);
 }
 
 // A queued setting's gate: true when it went to the render thread (or was refused);
@@ -241,26 +227,29 @@ void gl_renderer_set_zbuffer_oracle(int on) {
     set_flag(&gl_settings.zbuffer_oracle, "gl_renderer_set_zbuffer_oracle", on);
 }
 
-// No interpolation thread exists, so every request ends disabled; the target is still
-// worked out as the thread would have taken it.
+// Interpolation runs on the presenter thread, started on the first enable; the geometry
+// method needs its own programs there as well as geometry correction.
 void gl_renderer_set_interpolation(int on, double host_hz, double target_hz, int kind) {
     if (!gl_render_sync("gl_renderer_set_interpolation")) return;
     double target = target_hz < 0.0 ? -1.0 : target_hz;
     if (target != -1.0 && !(target >= 30.0)) target = host_hz;
-    const bool can_run = on && (kind != 2 || gl.geometry_correction) && (target == -1.0 || target >= 30.0);
-    (void)can_run;
-    {
-        std::lock_guard<std::mutex> hold(interp.lock);
-        interp.asked_target = target;
-        const int stored_kind = kind == 2 ? 2 : kind == 1 ? 1 : 0;
-        if (interp.enabled || interp.kind != stored_kind) interp.history = 0;
-        interp.host_hz = host_hz;
-        interp.enabled = 0;
-        interp.target_hz = 0.0;
-        interp.kind = stored_kind;
-    }
+    asked_target = target;
+    const int mode = kind == 2 ? 2 : kind == 1 ? 1 : 0;
+    bool run = on && (mode != 2 || gl.geometry_correction) && (target == -1.0 || target >= 30.0) &&
+               gl_renderer_has_context();
+    run = run && interp_presenter_start(gl_settings.debug_messages) && (mode != 2 || interp_presenter_ready() == 1);
+    interp_frame_configure(run, mode, target, host_hz);
     if (gl_renderer_has_context()) gl_swap_apply(&gl_swap_game, gl_swap_requested_interval());
-    printf("morvelant: GL frame interpolation disabled (host %.1f Hz)\n", host_hz);
+    static const char* const names[] = {"linear", "motion-adaptive", "geometry inter-frame"};
+    if (!run)
+        printf("morvelant: GL frame interpolation disabled (host %.1f Hz)\n", host_hz);
+    else if (target < 0.0)
+        printf("morvelant: GL frame interpolation enabled: uncapped target on %.1f Hz display (%s)\n", host_hz,
+               names[mode]);
+    else
+        printf("morvelant: GL frame interpolation enabled: %.1f FPS target on %.1f Hz display (%s)\n", target,
+               host_hz, names[mode]);
+    fflush(stdout);
 }
 
 int gl_renderer_set_arena_enabled(int on) {
@@ -301,7 +290,7 @@ void gl_renderer_set_ddgi_mission(int mission) {
     if (queued(GL_OP_DDGI_MISSION, mission)) return;
     if (mission == gl_settings.mission) return;
     {
-        std::lock_guard<std::mutex> hold(interp.lock);
+        std::lock_guard<std::mutex> hold(interp_mutex);
         gl_settings.mission = mission;
     }
     ddgi_level_mission_changed();
@@ -364,27 +353,28 @@ int gl_renderer_debug_output_on(void) { return gl_debug_output_installed(); }
 float gl_renderer_get_ssao_radius(void) { return gl_settings.ssao_radius; }
 float gl_renderer_get_ssao_strength(void) { return gl_settings.ssao_strength; }
 int gl_renderer_interp_capture_off(void) { return 0; }
-int gl_renderer_geometry_interp_on(void) { return interp.enabled && interp.kind == 2; }
+int gl_renderer_geometry_interp_on(void) {
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    return interp_state.enabled && interp_state.mode == 2;
+}
 
 void gl_renderer_get_interp_status(int* enabled, int* suspended, int* history, double* host_hz, double* target_hz,
                                    uint64_t* count) {
-    std::lock_guard<std::mutex> hold(interp.lock);
-    if (enabled) *enabled = interp.enabled;
-    if (suspended) *suspended = interp.suspended;
-    if (history) *history = interp.history;
-    if (host_hz) *host_hz = interp.host_hz;
-    if (target_hz) *target_hz = interp.enabled ? interp.target_hz : 0.0;
-    if (count) *count = interp.count;
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    const InterpState& s = interp_state;
+    if (enabled) *enabled = s.enabled;
+    if (suspended) *suspended = s.suspended;
+    if (history) *history = s.history_count;
+    if (host_hz) *host_hz = s.display_hz;
+    if (target_hz) *target_hz = s.enabled ? s.target_rate : 0.0;
+    if (count) *count = (uint64_t)s.presents;
 }
 
 uint64_t gl_renderer_get_interp_count(void) {
-    std::lock_guard<std::mutex> hold(interp.lock);
-    return interp.count;
+    std::lock_guard<std::mutex> hold(interp_mutex);
+    return interp_state.presents;
 }
 
-double gl_interp_asked_target(void) {
-    std::lock_guard<std::mutex> hold(interp.lock);
-    return interp.asked_target;
-}
+double gl_interp_asked_target(void) { return asked_target; }
 
 }  // extern "C"

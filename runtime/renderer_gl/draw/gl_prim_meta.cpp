@@ -60,8 +60,7 @@ void gl_prim_meta_drop_geometry(void) {
 void gl_slot_set_geometry_correction(int on) {
     const bool want = on != 0;
     if (want != gl.geometry_correction) {
-        interp_frame_wait_idle();
-        interp_frame_reset();
+        interp_frame_reset_locked();
         gl_settings.depth_bands[0] = gl_settings.depth_bands[1] = ~0ull;
     }
     flush_if_ready();

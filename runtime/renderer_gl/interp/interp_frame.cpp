@@ -13,6 +13,7 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/interp/interp_slots.h"
+#include "renderer_gl/interp/interp_stats.h"
 
 InterpState interp_state = [] {
     InterpState s{};
@@ -105,6 +106,8 @@ void interp_set_suspend_source(int source, int on) {
     interp_state.suspended = now;
 }
 
+int interp_suspend_source(int source) { return suspend_sources[source ? 1 : 0].load(); }
+
 void interp_frame_commit(int slot, int scale, int filter_linear, int aspect43, int kind, uint64_t time,
                          uint64_t cycle) {
     InterpState& s = interp_state;
@@ -151,6 +154,7 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
         } else {
             // A new picture size or kind: the history no longer matches.
             interp_frame_reset();
+            s.present_cost = s.phase_period = 0;
             s.capture_width = sw, s.capture_height = sh;
             s.capture_kind = kind, s.capture_aspect43 = aspect43;
         }
@@ -170,12 +174,16 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
     std::lock_guard<std::mutex> hold(interp_mutex);
     if (copied && generation == s.generation && capturing(s)) {
         s.retry_after = 0;
+        const uint64_t locked = s.diagnostics ? interp_now() : 0;
         interp_frame_commit(slot, scale, filter_linear, aspect43, kind, time, cycle);
         const int taken = s.history_count > 1;
         if (!taken) {
             s.main_present_cycle = cycle;
             s.main_present_pending = 1;
         }
+        // How long a capture keeps the presenter waiting.
+        if (s.diagnostics)
+            interp_stats.capture_lock.add((double)(interp_now() - locked) * 1000.0 / (double)interp_frequency());
         return taken;
     }
     if (!copied) {

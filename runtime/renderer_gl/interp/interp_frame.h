@@ -20,6 +20,8 @@ struct InterpState {
     uint64_t main_present_cycle, presented_cycle, last_swap_time, presented_overlay_serial;
     int presented_width, presented_height;
     uint64_t generation, captures, presents, resets;
+    uint64_t overlay_serial, present_cost, phase_period;
+    uint64_t native_snapshots, intermediate_pictures, retained_overlay_layers;
 };
 
 extern InterpState interp_state;
@@ -46,6 +48,8 @@ void interp_frame_stop_worker(void);
 /* Source 0 the host frame loop, 1 menus and capsule screens. */
 void interp_set_suspend_source(int source, int on);
 }
+/* The value a suspend source was last set to. */
+int interp_suspend_source(int source);
 
 void interp_frame_commit(int slot, int scale, int filter_linear, int aspect43, int kind, uint64_t time,
                          uint64_t cycle);

@@ -32,6 +32,7 @@
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/ddgi/ddgi_level.h"
 #include "renderer_gl/present/gl_wide.h"
+#include "renderer_gl/interp/interp_thread.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_wire.h"
 
@@ -363,6 +364,8 @@ void gl_renderer_shutdown_context(void) {
     render_thread_stop();
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
+    // Interpolation first: the presenter draws from the slots and the blend program.
+    gl_interp_shutdown();
     gl_zones_reset();
     gl_aa_free_all();
     gl_wide_targets_free();
@@ -455,7 +458,7 @@ int gl_renderer_present(const uint32_t* pixels, int width, int height, int linea
         gl_renderer_present_blank();
         return 0;
     }
-    interp_frame_reset();
+    interp_frame_reset_locked();
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
     bind_window(ww, wh, true);
@@ -526,8 +529,7 @@ void gl_renderer_present_blank(void) {
     if (rth_queue_present(RTH_PRESENT_BLANK, nullptr, 0)) return;
     GlPresenter& p = gl_presenter;
     if (!p.context) return;
-    interp_frame_wait_idle();
-    interp_frame_reset();
+    interp_frame_reset_locked();
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
     bind_window(ww, wh, true);

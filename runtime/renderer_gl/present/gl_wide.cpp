@@ -157,8 +157,7 @@ int gl_presenter_max_samples(void) {
 }
 
 void gl_wide_targets_free(void) {
-    interp_frame_wait_idle();
-    interp_frame_reset();
+    interp_frame_reset_locked();
     for (WideSlot& w : slots) release(w);
     gl.wide_current = -1;
 }

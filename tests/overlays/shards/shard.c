@@ -5,7 +5,11 @@
  * The first also stores the shard's tag at 0x801FFF00, so a test sees which shard ran.
  * Variants: SHARD_ABI, SHARD_PAIR, SHARD_NO_B (lacks the second), SHARD_EXTRA (one
  * function no manifest names), SHARD_TEN (ten more functions at 0x80102000 + 16 n),
- * SHARD_T0 (the first stores no tag but leaves t0 changed, as no interpreter would). */
+ * SHARD_T0 (the first stores no tag but leaves t0 changed, as no interpreter would),
+ * SHARD_KSEG1 (the first as func_A0101000, for a kseg1 manifest),
+ * SHARD_HANDBACK (the first hands all of its code back to the guest at once),
+ * SHARD_SWITCH (the first meets a thread switch before its work: the scheduler asks
+ * the shadow run to stop, as its switch paths do when one is active). */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,8 +54,24 @@ static int at_top(cpu_state* cpu) {
     return 0;
 }
 
-EXPORT void func_80101000(cpu_state* cpu) {
+#ifdef SHARD_SWITCH
+int32_t overlay_shadow_request_escape(void);  /* the program's */
+#endif
+
+#ifdef SHARD_KSEG1
+#define FUNC_A func_A0101000
+#else
+#define FUNC_A func_80101000
+#endif
+
+#ifdef SHARD_HANDBACK
+EXPORT void func_80101000(cpu_state* cpu) { cpu->pc = 0x80101000u; }
+#else
+EXPORT void FUNC_A(cpu_state* cpu) {
     if (!at_top(cpu)) return;
+#ifdef SHARD_SWITCH
+    overlay_shadow_request_escape();
+#endif
 #ifdef SHARD_T0
     cpu->r[8] = 0xBADu;
 #else
@@ -61,6 +81,7 @@ EXPORT void func_80101000(cpu_state* cpu) {
     ((check_fn)services[2])(cpu, cpu->r[31]);
     cpu->pc = cpu->r[31];
 }
+#endif
 
 #ifndef SHARD_NO_B
 EXPORT void func_80101010(cpu_state* cpu) {
