@@ -64,7 +64,9 @@ TEST_F(NameEntry, KeysGiveTheGamesCharacterCodes) {
         EXPECT_EQ(press(c.scancode, c.keycode), c.code >= 0) << c.what;
         enter();
         EXPECT_EQ(fake::read32(ne::kCursorWord), c.code >= 0 ? 1u : 0u) << c.what;
-        if (c.code >= 0) EXPECT_EQ(uint8_t(name()[0]), c.code) << c.what;
+        if (c.code >= 0) {
+            EXPECT_EQ(uint8_t(name()[0]), c.code) << c.what;
+        }
     }
 }
 

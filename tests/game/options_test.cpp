@@ -2,7 +2,6 @@
 // the memory-card phrases reworded, and each feature's line when its hooks are refused.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "config/settings/settings_record.h"
 #include "devices/sio/memcard.h"
@@ -10,6 +9,7 @@
 #include "game/screens/card_choice.h"
 #include "game/screens/retail_options.h"
 #include "game/screens/save_words.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -170,15 +170,12 @@ TEST_F(Options, EffectiveValueReadsTheGameWithoutAForcedOne) {
 
 // Card images made by the card code itself, with this game's save written into a frame.
 struct CardChoice : ::testing::Test {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "vt_card_choice";
+    vt_test::TempDir folder;  // its own for each test: ctest runs them side by side
     void SetUp() override {
         fake::reset();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         const memcard_paths paths{nullptr, 1, nullptr, 1};
-        memcard_load(folder.c_str(), &paths);
+        memcard_load(folder.path().c_str(), &paths);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     static void save_on(int slot, uint32_t frame_index, const char* name = "BASLUS-09921VANTORQE") {
         uint8_t frame[MEMCARD_SECTOR_SIZE] = {};
         frame[0] = 0x51;

@@ -158,8 +158,9 @@ std::string step(uint32_t pc, uint32_t w, const RunSite* run) {
 std::string load_check(uint32_t pc, uint32_t w, bool check_align) {
     const uint32_t op = op_of(w);
     if (!check_align || !(op == 33 || op == 37 || op == 35)) return "";
-    return std::string("if (a & ") + (op == 35 ? "3" : "1") + ") { vt_fetch(cpu, " + hex(pc) +
-           "); report_address_error(cpu, a, " + hex(pc) + "); return; } ";
+    std::string s = op == 35 ? "if (a & 3) { vt_fetch(cpu, " : "if (a & 1) { vt_fetch(cpu, ";
+    s += hex(pc) + "); report_address_error(cpu, a, " + hex(pc) + "); return; } ";
+    return s;
 }
 
 std::string branch_cond(uint32_t w) {

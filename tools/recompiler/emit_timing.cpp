@@ -316,7 +316,10 @@ std::vector<uint32_t> overlap_window(const std::vector<uint32_t>& words) {
 }
 
 std::string run_pass(const RunTiming& t) {
-    return std::string("vt_run_pass(cpu, ") + (t.reads_counter0 ? "1" : "0") + ", " + (t.has_loads ? "1" : "0") + ")";
+    std::string s = "vt_run_pass(cpu, ";
+    s += t.reads_counter0 ? "1, " : "0, ";
+    s += t.has_loads ? "1)" : "0)";
+    return s;
 }
 
 std::string run_guard(const std::vector<uint32_t>& pcs, const RunTiming& t, const std::string& bails, bool memory,
