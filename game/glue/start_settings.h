@@ -4,6 +4,9 @@
 
 struct user_settings;
 
+/* Completes the game layer's settings with their defaults and clamps the in-between
+ * frame rate, in place. */
+void vantorque_complete_settings(user_settings& settings);
 /* Applies the game layer's start settings; true when they ask to skip the intro (the
  * settings' skip_intro, unless PSX_VANTORQUE_SKIP_INTRO decides alone). */
 bool vantorque_apply_start_settings(const user_settings& settings);

@@ -11,6 +11,7 @@
 #include "host/dynres/dynres_feed.h"
 #include "host/frame/gl_presenter.h"
 #include "host/mod_enhancements.h"
+#include "mods/builtin_plugins.h"
 #include "host/queries/host_fragments.h"
 #include "host/standins.h"
 #include "platform/sdl/sdl_display.h"

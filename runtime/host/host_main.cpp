@@ -13,7 +13,7 @@
 #include "devices/boot/preboot_host.h"
 #include "host/files/host_paths.h"
 #include "host/frame/host_frame.h"
-#include "host/files/player_folder.h"
+#include "game/glue/player_folder.h"
 #include "host/host_helpers.h"
 #include "host/host_messages.h"
 #include "host/host_teardown.h"

@@ -411,7 +411,7 @@ int host_apply_display_settings(const HostDisplaySettings& in) {
             u.has_fullscreen = true, u.fullscreen = in.fullscreen;
             u.has_frame_generation = true, u.frame_generation = in.frame_generation != 0;
             u.has_renderer = true, u.renderer = in.renderer;
-            u.has_render_thread = true, u.render_thread = in.render_thread != 0;
+            u.render_thread.choose(in.render_thread != 0);
             u.has_present_thread = true, u.present_thread = in.present_thread != 0;
             write_user_settings(S.settings_path, u);
         }

@@ -1,4 +1,5 @@
 #include "host/mod_enhancements.h"
+#include "mods/builtin_plugins.h"
 
 #include <cmath>
 #include <cstdio>

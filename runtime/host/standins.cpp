@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "config/settings/settings_record.h"
-#include "host/mod_enhancements.h"
 #include "host/startup/command_line.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +14,4 @@ bool achievements_state_load_allowed() { return true; }
 
 int netplay_profile_allows_rollback() { return 1; }
 bool host_apply_mod_settings(bool) { return true; }
-void mod_plugin_host_requests_get(plugin_host_requests* out) {
-    if (out) *out = plugin_host_requests{};
-}
 

@@ -20,8 +20,5 @@ bool host_apply_mod_settings(bool netplay);
 /* 1 when no title netplay profile is active or it allows rollback: none is registered
  * without the mod runtime's title profiles. */
 int netplay_profile_allows_rollback();
-/* The host requests the built-in feature plugins posted: none without a mod runtime. */
-struct plugin_host_requests;
-void mod_plugin_host_requests_get(plugin_host_requests* out);
 
 #endif

@@ -29,7 +29,13 @@ extern "C" {
 int mod_feature_option(const char* package_id, const char* feature_id, const char* option, char* destination,
                        size_t size) {
     if (!plan_readable(destination, size) || !package_id || !feature_id || !option) return 0;
-    const auto& selections = mod_runtime_state().committed_plan.selections;
+    const ModRuntimeState& s = mod_runtime_state();
+    const auto live = s.feature_option_cache.find(mod_feature_option_key(package_id, feature_id, option));
+    if (live != s.feature_option_cache.end()) return copy_out(live->second, destination, size);
+    if (s.manager.find_package(package_id))
+        return copy_out(s.manager.option_value(s.committed_plan, package_id, feature_id, option), destination, size);
+    // A plan committed without its catalog (as tests build them) holds only its selections.
+    const auto& selections = s.committed_plan.selections;
     const auto package = selections.find(package_id);
     if (package == selections.end()) return 0;
     const auto feature = package->second.features.find(feature_id);

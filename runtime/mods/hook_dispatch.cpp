@@ -13,6 +13,7 @@
 #include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
 #include "mods/mod_counters.h"
+#include "mods/mod_netplay.h"
 #include "mods/mod_runtime.h"
 
 namespace MorvelantV4 {
@@ -96,7 +97,11 @@ extern "C" {
 
 int32_t mod_pc_hooks_at_entry(cpu_state* ctx, uint32_t pc) {
     if (!mod_counts.entry || !ctx) return 0;
-    if (own_view()) return 0;  // the own-view pass: no plugin with the host-output role in this build
+    if (own_view()) {
+        // Only this player's own view runs: the guest is never changed by it.
+        mod_own_view_pass(ctx, pc);
+        return 0;
+    }
     const uint32_t p = low29(pc);
     for (auto it = first_at(D.t.entry, p); it != D.t.entry.end() && it->pc == p; ++it) {
         const ArmedEntryHook& h = *it;

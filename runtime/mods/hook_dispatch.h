@@ -44,7 +44,7 @@ void mod_hooks_arm(ArmedTables tables);
 void mod_hooks_disarm();
 const ArmedTables& mod_armed_tables();
 
-// The netplay own-view pass's depth (no pass runs in this build: 0).
+// The netplay own-view pass's depth: raised while a pass runs.
 extern int32_t mod_own_view_depth;
 
 }  // namespace MorvelantV4

@@ -1,5 +1,6 @@
 // Boot, content check and commit of the mod plan, timed as provider phases.
 #include "mods/mod_boot.h"
+#include "mods/mod_netplay.h"
 
 #include <cstdio>
 #include <system_error>
@@ -112,10 +113,12 @@ std::string mod_texture_folder_name(const std::string& game_id) {
 bool mod_runtime_boot(const fs::path& mods_root, const std::string& game_id, uint32_t entry_pc,
                       const fs::path& main_exe, std::string* error) {
     ModRuntimeState& s = mod_runtime_state();
+    mod_netplay_boot_reset();
     s.manager.set_root({});
     clear_hooks(s);
     s.committed_plan = ModResolution{};
     s.last_resolution = ModResolution{};
+    s.feature_option_cache.clear();
     s.committed = false;
     mod_disc_index_clear(s);
     s.game_id.clear();
@@ -213,7 +216,7 @@ bool mod_check_selected_content(const fs::path& disc, std::string* error, bool r
     return true;
 }
 
-bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, std::string* error) {
+bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool netplay_checks, std::string* error) {
     ModRuntimeState& s = mod_runtime_state();
     s.last_resolution = resolution;
     for (const ModAutoEnabledFeature& a : resolution.auto_enabled)
@@ -224,6 +227,9 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
         for (const std::string& e : resolution.errors) joined += (joined.empty() ? "" : "\n") + e;
         return fail(error, joined);
     }
+    if (netplay_checks &&
+        (!mod_plan_resources_verified(resolution, &s.last_error) || !mod_netplay_plan_matches_host(&s.last_error)))
+        return fail(error);
     for (const ModPlanPlugin& plugin : resolution.plugins) {
         if (plugin.id != MOD_HD_TEXTURES_PLUGIN) continue;
         for (const auto& package : resolution.packages)
@@ -252,6 +258,7 @@ bool mod_commit_resolution(ModResolution resolution, bool persist_state, bool, s
     clear_plan_sectors(s);
     s.committed_plan = std::move(resolution);
     s.committed = true;
+    s.feature_option_cache.clear();
     mod_pc_hooks_clear();
     {
         ModPhase phase(MOD_PHASE_BUILD_DISC_INDEX);

@@ -15,8 +15,17 @@ ModRuntimeState& mod_runtime_state() {
     return state;
 }
 
+std::map<std::string, std::string>& mod_feature_option_cache() { return mod_runtime_state().feature_option_cache; }
+void mod_feature_option_cache_clear() { mod_runtime_state().feature_option_cache.clear(); }
+
+std::string mod_feature_option_key(const std::string& package, const std::string& feature,
+                                   const std::string& option) {
+    return package + '\x1f' + feature + '\x1f' + option;
+}
+
 void mod_commit_plan(ModResolution plan) {
     ModRuntimeState& s = mod_runtime_state();
+    s.feature_option_cache.clear();
     s.committed_plan = std::move(plan);
     s.booted = true;
     s.committed = true;

@@ -61,9 +61,16 @@ struct ModRuntimeState {
     const ModPlanPlugin* current_feature = nullptr;
     cpu_state* hook_context = nullptr;
     bool skip_requested = false;
+    // Live option values the in-game menu changed, by package, 0x1F, feature, 0x1F,
+    // option; emptied at every commit.
+    std::map<std::string, std::string> feature_option_cache;
 };
 
 ModRuntimeState& mod_runtime_state();
+std::map<std::string, std::string>& mod_feature_option_cache();
+void mod_feature_option_cache_clear();
+std::string mod_feature_option_key(const std::string& package, const std::string& feature,
+                                   const std::string& option);
 
 // Commits a plan as the one in force (booted and committed set); the package manager's
 // commit takes this road once it exists. Tests and start-up use it directly.

@@ -239,25 +239,25 @@ TEST(SettingsRecord, DefaultsAndMove) {
     }
     EXPECT_EQ(s.language, "en");
     EXPECT_EQ(s.timing_mode, "stock");
-    EXPECT_EQ(s.game.crosshair_size, 70);
-    EXPECT_EQ(s.game.horizontal_sensitivity, 0.1);
-    EXPECT_TRUE(s.game.crosshair && s.game.analog_movement && s.game.achievements_sound);
+    EXPECT_EQ(s.game.crosshair_size.value, 70);
+    EXPECT_EQ(s.game.horizontal_sensitivity.value, 0.1);
+    EXPECT_TRUE(s.game.crosshair.value && s.game.analog_movement.value && s.game.achievements_sound.value);
 
     s.has_master_volume = true;
     s.master_volume = 7;
     s.player_name = "Ann";
     s.bios_path = "/roms/bios.bin";
-    s.game.language_discs = {"fr", "de"};
-    s.game.sky_light_offsets["ship"] = 3;
-    s.game.resolution = "4k";
+    s.game.language_discs.value = {"fr", "de"};
+    s.game.sky_light_offsets[3] = {90, -10};
+    s.game.resolution.value = "4k";
     user_settings moved = user_settings_move(s);
     EXPECT_EQ(moved.player_name, "Ann");
     EXPECT_EQ(moved.bios_path, "/roms/bios.bin");
     EXPECT_EQ(moved.pad_device[0], "keyboard");
-    EXPECT_EQ(moved.game.language_discs.size(), 2u);
-    EXPECT_EQ(moved.game.resolution, "4k");
+    EXPECT_EQ(moved.game.language_discs.value.size(), 2u);
+    EXPECT_EQ(moved.game.resolution.value, "4k");
     EXPECT_TRUE(s.player_name.empty() && s.bios_path.empty() && s.pad_device[0].empty() && s.language.empty());
-    EXPECT_TRUE(s.game.language_discs.empty() && s.game.sky_light_offsets.empty() && s.game.resolution.empty());
+    EXPECT_TRUE(s.game.language_discs.value.empty() && s.game.sky_light_offsets.empty() && s.game.resolution.value.empty());
     EXPECT_TRUE(s.has_master_volume && s.master_volume == 7) << "numbers and flags are copied";
 }
 

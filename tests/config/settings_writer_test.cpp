@@ -50,7 +50,7 @@ user_settings every_field(const fs::path& folder) {
     s.has_bios_hle = true, s.bios_hle = true;
     s.has_fullscreen = true, s.fullscreen = 2;
     s.has_low_latency_input = true, s.low_latency_input = false;
-    s.has_render_thread = true, s.render_thread = true;
+    s.render_thread.choose(true);
     s.has_present_thread = true, s.present_thread = true;
     s.has_frame_generation = true, s.frame_generation = true;
     s.has_vsync = true, s.vsync = -1;
@@ -146,7 +146,9 @@ std::string every_field_text(const fs::path& folder) {
            "jogcon_force_feedback = true\r\n"
            "deadzone  = 100\r\n"
            "\r\n[localization]\r\nlanguage = \"fr\"\r\n"
-           "\r\n[cadenzo_timing]\r\nmode = \"custom\"\r\nextra_early = 12\r\nextra_late = 34\r\n";
+           "\r\n[cadenzo_timing]\r\nmode = \"custom\"\r\nextra_early = 12\r\nextra_late = 34\r\n"
+           // The game layer's table carries render_thread too.
+           "\r\n[vantorque]\r\nrender_thread = true\r\n";
 }
 
 TEST(SettingsWriter, DefaultsGiveTheHeaderAndAnEmptyVideoSection) {

@@ -17,6 +17,7 @@ bool fuzz_executable_tables(const uint8_t* data, size_t size);
 bool fuzz_psx_exe(const uint8_t* data, size_t size);
 bool fuzz_game_toml(const uint8_t* data, size_t size);
 bool fuzz_settings_toml(const uint8_t* data, size_t size);
+bool fuzz_game_settings(const uint8_t* data, size_t size);
 bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
 bool fuzz_overlay_manifest(const uint8_t* data, size_t size);
@@ -44,6 +45,7 @@ const Target kTargets[] = {
     {"psx_exe", fuzz_psx_exe},
     {"game_toml", fuzz_game_toml},
     {"settings_toml", fuzz_settings_toml},
+    {"game_settings", fuzz_game_settings},
     {"wide_sites", fuzz_wide_sites},
     {"game_options", fuzz_game_options},
     {"overlay_manifest", fuzz_overlay_manifest},

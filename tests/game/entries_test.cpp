@@ -175,12 +175,9 @@ TEST(GameEntries, TheStartSettingsReachEveryFeatureInOrder) {
     };
     for (const Case& c : cases) {
         user_settings s;
-        s.game.has_hd_movies = true;
-        s.game.hd_movies = c.hd;
-        s.game.has_achievements = c.has_achievements;
-        s.game.achievements = c.achievements;
-        s.game.has_language_disc = c.has_disc;
-        s.game.language_disc = "fr.cue";
+        s.game.hd_movies = {true, c.hd};
+        s.game.achievements = {c.has_achievements, c.achievements};
+        s.game.language_disc = {c.has_disc, "fr.cue"};
         if (c.disc_variable) setenv("PSX_VANTORQUE_LANGUAGE_DISC", c.disc_variable, 1);
         else unsetenv("PSX_VANTORQUE_LANGUAGE_DISC");
         calls.clear();

@@ -25,8 +25,7 @@ TEST(StartSettings, TheEnvironmentDecidesTheIntroSkipEitherWay) {
         if (c.value) setenv("PSX_VANTORQUE_SKIP_INTRO", c.value, 1);
         else unsetenv("PSX_VANTORQUE_SKIP_INTRO");
         user_settings s;
-        s.game.has_skip_intro = true;
-        s.game.skip_intro = c.setting;
+        s.game.skip_intro.choose(c.setting);
         const std::string what = std::string(c.value ? c.value : "unset") + (c.setting ? ", on" : ", off");
         EXPECT_EQ(vantorque_apply_start_settings(s), c.applied) << what;
         EXPECT_EQ(vantorque_skip_intro_requested(), c.requested) << what;
@@ -40,9 +39,8 @@ TEST(StartSettings, BassCutAndDetailedLoggingComeFromTheSettings) {
     vantorque_apply_start_settings(s);
     EXPECT_EQ(vantorque::audio::bass_cut_level(), 1) << "absent: reduced";
     EXPECT_FALSE(vantorque::diagnostics::detailed_logging_on());
-    s.game.has_bass_cut = true;
-    s.game.bass_cut = 0;
-    s.game.has_detailed_logging = s.game.detailed_logging = true;
+    s.game.bass_cut.choose(0);
+    s.game.detailed_logging.choose(true);
     vantorque_apply_start_settings(s);
     EXPECT_EQ(vantorque::audio::bass_cut_level(), 0);
     EXPECT_TRUE(vantorque::diagnostics::detailed_logging_on());
@@ -54,3 +52,14 @@ TEST(StartSettings, BassCutAndDetailedLoggingComeFromTheSettings) {
 }
 
 }  // namespace
+
+TEST(StartSettings, CompletingKeepsTheChosenAndClampsTheFrameRate) {
+    user_settings s;
+    s.game.look_speed.choose(250);
+    s.has_frame_interpolation_fps = true, s.frame_interpolation_fps = 12;
+    vantorque_complete_settings(s);
+    EXPECT_EQ(s.game.look_speed.value, 250);
+    EXPECT_EQ(s.game.hud_scale, (Chosen<std::int32_t>{true, 100}));
+    EXPECT_EQ(s.frame_interpolation_fps, 30);
+    EXPECT_FALSE(s.has_vsync) << "the runtime's own sections stay as read";
+}

@@ -7,6 +7,7 @@
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
 #include "host/menu/service_table.h"
+#include "ingame_menu_fixture.h"
 
 namespace {
 
@@ -130,12 +131,7 @@ const OverlayProvider kOverlay = {
     nullptr};
 
 TEST_F(Services, TwoOptionEditsInAFrameApplyInOrderAndSaveOnce) {
-    host_overlay_provider_install(&kOverlay);
-    ingame_menu_neighbours n{};
-    n.renderer_opengl = [] { return true; };
-    host_set_ingame_menu_neighbours(&n);
-    host_frame_state().headless = false;
-    init_ingame_menu("prog", "title");
+    vt_test::start_ingame_menu(&kOverlay);
     ASSERT_EQ(ingame_menu_ready(), 1);
     t.set_option("mod.a", "speed", "fast", "2");
     t.set_option("mod.b", "fog", nullptr, "true");
@@ -145,12 +141,9 @@ TEST_F(Services, TwoOptionEditsInAFrameApplyInOrderAndSaveOnce) {
     EXPECT_EQ(host_ui_capture(), 1);
     ingame_menu_frame();
     EXPECT_EQ(calls.size(), 4u) << "an empty queue saves nothing";
-    ingame_menu_shutdown();
+    vt_test::stop_ingame_menu();
     EXPECT_EQ(host_ui_capture(), 0);
     EXPECT_EQ(ingame_menu_ready(), 0);
-    host_overlay_provider_install(nullptr);
-    host_set_ingame_menu_neighbours(nullptr);
-    host_frame_state().headless = true;
 }
 
 TEST_F(Services, PsxOverlayStartingWithZeroKeepsTheMenuUnready) {

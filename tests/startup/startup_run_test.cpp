@@ -192,21 +192,36 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
                                     "[[feature]]\nid = \"f\"\nname = \"F\"\n[[overlay]]\nfeature = \"f\"\n"
                                     "target = \"disc_raw\"\noffset = 0\nfile = \"payload.bin\"\nsha256 = \"" +
                                         std::string(64, 'b') + "\"\n");
-    const std::string registered = " 0 registered id(s)\n";  // the game layer registers no groups yet
+    // The program's eleven built-in plugins are registered; a package declaring them all passes.
+    const char* const builtins[] = {"psx.8mb-ram",     "psx.bezel",         "psx.cd-speed",
+                                    "psx.crt-filter",  "psx.enhanced-audio", "psx.fast-loading",
+                                    "psx.hd-textures", "psx.image-filtering", "psx.internal-resolution",
+                                    "psx.pgxp",        "psx.rewind"};
+    std::string undeclared, declaring = "format_version = 5\nid = \"d\"\nversion = \"1.0.0\"\nname = \"D\"\n"
+                                        "[[target]]\ngame_id = \"SLUS-00001\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n";
+    for (const char* id : builtins) {
+        undeclared += std::string("  UNDECLARED (can never run): ") + id + "\n";
+        declaring += std::string("[[plugin]]\nfeature = \"f\"\nid = \"") + id + "\"\n";
+    }
+    std::filesystem::create_directories(box.root() + "/modD");
+    box.write("modD/manifest.toml", declaring);
+    const std::string registered = " 11 registered id(s)\n";
     const AuditCase cases[] = {
         {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
-         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 0,
-         "mod plugin audit: 1 manifest(s), 0 declared id(s)," + registered + "mod plugin audit: PASS\n"},
+         "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + undeclared + "mod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 1,
+         "mod plugin audit: 1 manifest(s), 0 declared id(s)," + registered + undeclared + "mod plugin audit: FAIL\n"},
+        {{"--audit-mod-plugins", box.root() + "/modD", box.root() + "/modA", "--headless"}, 0,
+         "mod plugin audit: 2 manifest(s), 11 declared id(s)," + registered + "mod plugin audit: PASS\n"},
         {{"--audit-mod-plugins", box.root() + "/modB"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + broken + ": " +
-             broken + ": unsupported format_version\nmod plugin audit: FAIL\n"},
+             broken + ": unsupported format_version\n" + undeclared + "mod plugin audit: FAIL\n"},
         {{"--audit-mod-plugins", box.root() + "/plain.txt"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + box.root() +
-             "/plain.txt: not a directory\nmod plugin audit: FAIL\n"},
+             "/plain.txt: not a directory\n" + undeclared + "mod plugin audit: FAIL\n"},
         {{"--audit-mod-plugins", box.root() + "/modC"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + overlaid + ": " +
-             overlaid + ": overlay payload checksum failed\nmod plugin audit: FAIL\n"},
+             overlaid + ": overlay payload checksum failed\n" + undeclared + "mod plugin audit: FAIL\n"},
     };
     for (const AuditCase& c : cases) {
         const ProgramResult r = box.run(c.args);

@@ -11,7 +11,7 @@
 #include "config/toml_read.h"
 
 #include "config/settings/display_codes.h"
-#include "config/settings/settings_game_table.h"
+#include "game/settings/settings_table.h"
 #include "config/value_readers.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +125,7 @@ void read_video(const toml::value& t, user_settings& s) {
     }
 
     read_bool(t, "low_latency_input", s.has_low_latency_input, s.low_latency_input);
-    read_bool(t, "render_thread", s.has_render_thread, s.render_thread);
+    read_bool(t, "render_thread", s.render_thread.set, s.render_thread.value);
     read_bool(t, "present_thread", s.has_present_thread, s.present_thread);
     read_bool(t, "frame_generation", s.has_frame_generation, s.frame_generation);
     static const word_code vsyncs[] = {{"on", 1}, {"vsync", 1}, {"off", 0}, {"immediate", 0}, {"adaptive", -1},
@@ -291,6 +291,6 @@ user_settings load_settings_toml(const fs::path& path) {
     }
     if (!root.is_table()) return settings;
     read_sections(root, settings);
-    read_game_settings_table(root, settings);
+    read_game_settings(root, settings);
     return settings;
 }

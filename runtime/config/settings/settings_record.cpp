@@ -2,15 +2,15 @@
 
 #include <utility>
 
-// The defaults live in the member initialisers; these are the named entry points.
-game_settings_block game_settings_block_defaults() { return game_settings_block{}; }
-
-user_settings settings_defaults() { return user_settings{}; }
+// The runtime's defaults live in the member initialisers, the game layer's in its table.
+user_settings settings_defaults() {
+    user_settings s;
+    game_settings_defaults(s.game);
+    return s;
+}
 
 // The standard library's moves leave strings, paths and containers empty; the tests
 // hold it to that.
-game_settings_block game_settings_block_move(game_settings_block& from) { return std::move(from); }
-
 user_settings user_settings_move(user_settings& from) { return std::move(from); }
 
 std::filesystem::path settings_path_from_utf8(const std::string& text) {

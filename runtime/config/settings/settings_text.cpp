@@ -5,29 +5,14 @@
 #include <vector>
 
 #include "config/settings/display_codes.h"
-#include "config/settings/settings_game_table.h"
+#include "game/settings/settings_table.h"
 #include "config/settings/settings_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+std::string quoted(const std::string& text) { return quote_toml_string(text); }
 
 std::string number(double v) {
     char text[32];
@@ -68,7 +53,7 @@ section video_keys(const user_settings& s) {
     k.add(s.has_bios_hle, "bios_hle          = ", s.bios_hle);
     k.add(s.has_fullscreen, "fullscreen        = ", s.fullscreen);
     k.add(s.has_low_latency_input, "low_latency_input = ", s.low_latency_input);
-    k.add(s.has_render_thread, "render_thread = ", s.render_thread);
+    k.add(s.render_thread.set, "render_thread = ", s.render_thread.value);
     k.add(s.has_present_thread, "present_thread = ", s.present_thread);
     k.add(s.has_frame_generation, "frame_generation = ", s.frame_generation);
     k.add(s.has_vsync, "vsync             = ", quoted(vsync_name(s.vsync)));
@@ -175,5 +160,5 @@ void write_settings_text(std::ostream& out, const user_settings& s, const fs::pa
     timing.add(s.has_timing_extra_late, "extra_late = ", s.timing_extra_late);
     put_section(out, "[cadenzo_timing]", timing);
 
-    write_game_settings_table(out, s);
+    write_game_settings(out, s);
 }

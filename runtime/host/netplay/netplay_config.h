@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct NetplayConfig {
     int32_t enabled = 0;
@@ -24,11 +25,25 @@ struct NetplayConfig {
     std::string peer;  // at most 63 characters
 };
 
-/* What a running session agreed on; nothing fills it in this build. */
+/* One mod the host offers: an empty version keeps this machine's selected one; the
+ * features text lists feature[=option~value+...] items separated by ','. */
+struct NetplayOfferedMod {
+    char package_id[96];
+    char version[96];
+    char features[392];
+};
+
+/* What a running session agreed on; only a transport fills it, so in this build it stays
+ * zero and every machine acts as a host. */
 struct NetplaySessionInfo {
     uint32_t active = 0;
     uint32_t aspect_num = 0, aspect_den = 0;
     std::string mod_profile;
+    uint32_t offer_present = 0;  // the host's offer is here: this machine is a guest
+    int32_t host_view_width = 0, host_view_height = 0;
+    char host_fingerprint[72] = {};
+    int32_t mod_count = 0;
+    std::vector<NetplayOfferedMod> mods;
 };
 
 void netplay_config_defaults(NetplayConfig* config);

@@ -106,7 +106,7 @@ void apply_player_values(startup_state& s) {
     if (s.game) {
         const runtime_defaults& rt = s.game->runtime;
         if (!u.has_low_latency_input) u.low_latency_input = rt.low_latency_input;
-        if (!u.has_render_thread) u.render_thread = rt.render_thread;
+        if (!u.render_thread.set) u.render_thread.value = rt.render_thread;
         if (!u.has_present_thread) u.present_thread = rt.present_thread;
         if (!u.has_frame_generation) u.frame_generation = rt.frame_generation;
         if (!u.has_vsync) u.vsync = rt.vsync;

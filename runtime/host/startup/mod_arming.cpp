@@ -10,6 +10,9 @@
 #include "host/files/host_paths.h"
 #include "host/host_messages.h"
 #include "host/startup/startup_state.h"
+#include "host/display_settings.h"
+#include "host/host_services.h"
+#include "mods/builtin_plugins.h"
 #include "mods/hd_textures_plugin.h"
 #include "mods/mod_arm.h"
 #include "mods/mod_boot.h"
@@ -17,6 +20,10 @@
 #include "mods/mod_runtime.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_install.h"
+#include "mods/mod_menu.h"
+#include "mods/mod_netplay.h"
+#include "host/netplay/netplay_session.h"
+#include "host/netplay/netplay_config.h"
 #include "mods/xlate.h"
 #include "platform/sdl/sdl_message.h"
 #include "texpacks/session/texpack_session.h"
@@ -54,6 +61,14 @@ void startup_mod_hooks(slice_hooks* extra) {
 }
 
 bool startup_boot_mods(const startup_state& s, std::string* error) {
+    MorvelantV4::ModPluginHostServices services;
+    services.load_acceleration = host_mod_set_load_acceleration;
+    services.disc_speed = host_mod_set_disc_speed;
+    services.bezel_artwork = host_mod_set_bezel_artwork;
+    MorvelantV4::mod_plugin_set_host_services(services);
+    mod_plugin_set_filter_apply([] { host_apply_display_filters(); });
+    startup_mod_menu_slots();
+    mod_menu_set_session_query([] { return netplay_session_running() ? 1 : 0; });
     // The built-in features are known before the selection is resolved against them.
     mod_register_hd_textures_plugin();
     MorvelantV4::mod_set_own_packages_dir(host_exe_dir(s.argv0) / "mods" / "bundled");
@@ -65,7 +80,24 @@ bool startup_boot_mods(const startup_state& s, std::string* error) {
 bool startup_check_mod_content(const startup_state& s, std::string* error) {
     // Without a disc there is nothing to check the selection against, nor a game to patch.
     if (s.disc.empty()) return true;
+    mod_plugin_host_requests_clear();
     return MorvelantV4::mod_check_selected_content(s.disc, error, true);
+}
+
+bool startup_netplay_mods(const startup_state& s) {
+    const game_config* game = s.game.get();
+    const bool negotiation = game && game->content_negotiation;
+    MorvelantV4::mod_netplay_set_session(netplay_session_info());
+    mod_plugin_host_requests_clear();
+    std::string error;
+    bool ok;
+    if (negotiation) ok = MorvelantV4::mod_netplay_guest_plan(s.disc, &error);
+    else ok = MorvelantV4::mod_netplay_vanilla_plan(s.disc, &error);
+    if (ok) return true;
+    std::fprintf(stderr, negotiation ? "morvelant: cannot apply netplay mods: %s\n"
+                                     : "morvelant: cannot clear mods for netplay: %s\n",
+                 error.c_str());
+    return false;
 }
 
 bool startup_mods_save_scope(std::string* scope) {

@@ -11,6 +11,11 @@ struct startup_state;
 bool startup_boot_mods(const startup_state& s, std::string* error);
 // The chosen disc checked against the player's selection and the plan committed.
 bool startup_check_mod_content(const startup_state& s, std::string* error);
+/* With --netplay in place of the content check: the mods every player shares, or none;
+ * false after its line when the plan cannot be had. */
+bool startup_netplay_mods(const startup_state& s);
+/* Fills the mod slots of the host services' neighbours with the mod menu's operations. */
+void startup_mod_menu_slots();
 // The save-state scope of the committed plan; false (the text printed) stops start-up.
 bool startup_mods_save_scope(std::string* scope);
 

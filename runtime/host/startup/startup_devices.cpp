@@ -110,7 +110,7 @@ int choose_renderer(startup_state& s) {
     }
     const bool plain_headless = s.opt.headless && !s.opt.headless_opengl;
     const bool game_asks = s.game && s.game->runtime.render_thread;
-    host_install_gl_renderer(s.settings.has_render_thread ? s.settings.render_thread : game_asks);
+    host_install_gl_renderer(s.settings.render_thread.set ? s.settings.render_thread.value : game_asks);
     host_front().dual_raster = s.opt.netplay;
     if (s.opt.netplay) return choose_netplay_renderer(kind == 1 && !plain_headless);
     const int selected = plain_headless ? 0 : kind;
@@ -124,8 +124,8 @@ int choose_renderer(startup_state& s) {
 // The precise-geometry options, once the renderer is chosen.
 void apply_precise_geometry(const startup_state& s) {
     pgxp_settings ps{};
-    ps.geometry_correction = s.settings.geometry_correction;
-    ps.perspective_texturing = s.settings.perspective_textures;
+    ps.geometry_correction = s.settings.geometry_correction.value;
+    ps.perspective_texturing = s.settings.perspective_textures.value;
     if (const char* v = std::getenv("PSX_TEXTURE_CORRECTION"); v && *v) ps.perspective_texturing = std::atoi(v) != 0;
     if (s.game) {
         // The rest comes from the game description's [video] keys.
@@ -293,17 +293,17 @@ int open_front_end(const startup_state& s) {
     r.fullscreen = s.settings.has_fullscreen ? s.settings.fullscreen : 0;
     const user_settings& u = s.settings;
     host_services_set_display_state(r.fullscreen, host_mod_renderer_kind(u.has_renderer ? u.renderer : 1),
-                                    u.frame_generation, u.render_thread, u.present_thread, u.vsync);
+                                    u.frame_generation, u.render_thread.value, u.present_thread, u.vsync);
     r.vsync = s.settings.vsync;
     r.low_latency_input = s.settings.low_latency_input;
     r.live_scale = !s.opt.netplay;
     if (s.game) r.audio_buffer_ms = double(s.game->runtime.audio_buffer_ms);
     host_set_master_volume(s.settings.has_master_volume ? s.settings.master_volume : 100);
     host_set_muted(s.settings.has_muted && s.settings.muted);
-    host_set_mute_in_background(s.settings.game.has_mute_in_background && s.settings.game.mute_in_background);
+    host_set_mute_in_background(s.settings.game.mute_in_background.set && s.settings.game.mute_in_background.value);
     const int rc = host_open_front_end(r);
     if (rc < 0) host_apply_display_filters();
-    host_picture_start(s.argv0, s.settings.game.has_movie_filter && s.settings.game.movie_filter != 0);
+    host_picture_start(s.argv0, s.settings.game.movie_filter.set && s.settings.game.movie_filter.value != 0);
     host_set_fmv_config_path(s.game_toml.string());
     dynres_init(host_services_dynres_requested() || host_resolution().dynamic_resolution);
     if (rc < 0 && host_front().gl_context) host_report_bezel_artwork(host_mod_bezel_artwork(), s.argv0);

@@ -59,7 +59,9 @@ int startup_media(startup_state& s) {
         follow_chosen_disc(s);
     }
     std::string error;
-    if (!startup_check_mod_content(s, &error)) {
+    if (s.opt.netplay) {
+        if (!startup_netplay_mods(s)) return 1;
+    } else if (!startup_check_mod_content(s, &error)) {
         std::fprintf(stderr, "morvelant: cannot launch with selected mods: %s\n", error.c_str());
         return 1;
     }
