@@ -1,5 +1,6 @@
 #include "game/glue/entries.h"
 
+#include "devices/input/host_pad_sample.h"
 #include "game/neighbours/neighbours.h"
 #include "state/savestate.h"
 
@@ -24,6 +25,10 @@ void vantorque_frame(void) {
 int vantorque_fast_forward_key(void) {
     constexpr int kKeyB = 5;
     return v::name_entry::takes_text_keys() || v::name_entry::key_held_back(kKeyB) ? -1 : kKeyB;
+}
+
+int vantorque_key_event(int scancode, int keycode, int down, int plain) {
+    return v::name_entry::key_event(scancode, keycode, down != 0, plain != 0) ? 1 : 0;
 }
 
 int vantorque_save_must_wait(void) {
@@ -69,3 +74,6 @@ void vantorque_state_loaded(void) {
 }
 
 }  // extern "C"
+
+// The input's key-state seam: keys typed into a name are held back from the game's mapping.
+void vantorque_filter_key_state(const uint8_t* in, uint8_t* out, int count) { v::name_entry::filter_key_state(in, out, count); }

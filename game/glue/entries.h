@@ -12,6 +12,9 @@ void vantorque_frame(void);
 /* The key that fast-forwards while held (SDL's scancode of B), or -1 while the name
  * entry takes text keys or holds that key back. */
 int vantorque_fast_forward_key(void);
+/* Every key down and up (plain: no Ctrl, Alt or GUI held; always 1 for a key up); 1
+ * consumes the key, so the host does nothing more with it. */
+int vantorque_key_event(int scancode, int keycode, int down, int plain);
 /* At a pending save: 1 puts it off to a later safe point. */
 int vantorque_save_must_wait(void);
 /* Around the write: the layer's changed guest words put back first, then the outcome. */

@@ -1,8 +1,9 @@
 // The game layer's one set-up before main, in start-up's order: the wait for a game being
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
-// launcher waits for).
+// launcher waits for), then the game screens' hooks.
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/glue/restart.h"
+#include "game/screens/register.h"
 #include "host/frame/frame_hooks.h"
 #include "platform/clock.h"
 
@@ -19,6 +20,7 @@ struct GameLayerSetup {
     GameLayerSetup() {
         vantorque::restart::wait_for_previous();
         diagnostics_setup();
+        vantorque::screens::register_all(vantorque::screens::hook_registry());
     }
 } setup;
 

@@ -3,6 +3,7 @@
  * defined weak and neutral in neutral.cpp until its feature defines it. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_H
 #define VANTORQUE_GAME_NEIGHBOURS_H
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,8 @@ void reset_change_notice();
 void wheel_pre_step();
 }  // namespace selection
 namespace name_entry {
+bool key_event(int scancode, int32_t keycode, bool down, bool plain);
+void filter_key_state(const uint8_t* in, uint8_t* out, int count);
 void reset_after_load();
 bool takes_text_keys();
 bool key_held_back(int scancode);
@@ -68,6 +71,10 @@ namespace language {
 void choose_disc(const std::string& path);
 void state_loaded();
 bool change_pending();
+/* The active language disc's language ("French", "German", "Japanese"), empty when none. */
+std::string current_language();
+/* The language disc's string for a US text, copied with its 0 byte when it fits. */
+bool lookup_string(const char* us_text, char* out, size_t size);
 }  // namespace language
 namespace achievements {
 void set_enabled(bool on);
@@ -77,6 +84,10 @@ void state_loaded(const char* path);
 void state_saved(const char* path, bool ok);
 void frame();
 }  // namespace achievements
+namespace menu {
+/* The in-game menu's record of the last input: true after a gamepad's, with its id. */
+bool last_input_gamepad(int* gamepad_id);
+}  // namespace menu
 namespace state_screen {
 void state_loaded();
 void frame();

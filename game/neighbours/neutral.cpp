@@ -31,6 +31,10 @@ VT_NEUTRAL void capsule::frame() {}
 VT_NEUTRAL void selection::cancel_wheel() {}
 VT_NEUTRAL void selection::reset_change_notice() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
+VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
+VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = in[i];
+}
 VT_NEUTRAL void name_entry::reset_after_load() {}
 VT_NEUTRAL bool name_entry::takes_text_keys() { return false; }
 VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
@@ -43,6 +47,9 @@ VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
 VT_NEUTRAL void language::choose_disc(const std::string&) {}
 VT_NEUTRAL void language::state_loaded() {}
 VT_NEUTRAL bool language::change_pending() { return false; }
+VT_NEUTRAL std::string language::current_language() { return {}; }
+VT_NEUTRAL bool menu::last_input_gamepad(int*) { return false; }
+VT_NEUTRAL bool language::lookup_string(const char*, char*, size_t) { return false; }
 VT_NEUTRAL void achievements::set_enabled(bool) {}
 VT_NEUTRAL void achievements::apply_settings(const user_settings&) {}
 VT_NEUTRAL void achievements::state_loaded(const char*) {}

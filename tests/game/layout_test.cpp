@@ -29,6 +29,7 @@ TEST(GameLayout, TheGamesRoutinesStandAtTheirAddresses) {
         {"frame render routine: addiu sp, sp, -0x170", 0x80040E68u, 0x27BDFE90u},
         {"its way out: lw ra, 0x16C(sp)", 0x8004279Cu, 0x8FBF016Cu},
         {"VSync routine: lui t0, 0x1F80", 0x8004B3D4u, 0x3C081F80u},
+        {"name-entry routine: jr ra", 0x8001C484u, 0x03E00008u},
     };
     for (const Site& s : sites) {
         ASSERT_LT(s.address - load, size) << s.what;

@@ -38,12 +38,21 @@ constexpr uint32_t mflo(uint32_t rd) { return r_type(18, 0, 0, rd); }
 constexpr uint32_t lwl(uint32_t rt, uint32_t rs) { return i_type(34, rs, rt, 3); }
 constexpr uint32_t lwr(uint32_t rt, uint32_t rs) { return i_type(38, rs, rt, 0); }
 constexpr uint32_t swl(uint32_t rt, uint32_t rs) { return i_type(42, rs, rt, 3); }
+constexpr uint32_t mfc2(uint32_t rt, uint32_t rd) { return 18u << 26 | rt << 16 | rd << 11; }
+constexpr uint32_t cfc2(uint32_t rt, uint32_t rd) { return 18u << 26 | 2u << 21 | rt << 16 | rd << 11; }
+constexpr uint32_t mtc2(uint32_t rt, uint32_t rd) { return 18u << 26 | 4u << 21 | rt << 16 | rd << 11; }
+constexpr uint32_t rtps = 0x4A180001u;
 
 // The per-instruction steps as generated code takes them off a run's fast form (a RAM
 // load: the load-delay step and the RAM access charge).
 void step_by_step(cpu_state& cpu, uint32_t w) {
     if (recomp::is_load(w)) mem_load_delay(&cpu, 0x80001000u, 4, recomp::rt_of(w), 1u << recomp::rs_of(w));
     else instr_step(&cpu, recomp::named_regs(w));
+    // a GTE read with the GTE idle, as a run's fast form takes it
+    if (recomp::gte_read(w)) {
+        cpu.gte_busy_cycle = 0;
+        gte_wait_interlock(&cpu, recomp::rt_of(w));
+    }
 }
 
 // The cycles the step of w charges from c, the clock put back after it.
@@ -112,6 +121,9 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         {"a register jump", {lw(31, 29), addiu(29, 29), jr(31), addiu(2, 2)}},
         {"a multiply and its result", {mult(8, 9), addiu(10, 10), mflo(2), divu(2, 9), mflo(3)}},
         {"a read of lo after a load ends the run", {lw(8, 4), mult(8, 9), mflo(2)}},
+        {"GTE moves and a command, a read last", {lw(8, 4), mtc2(8, 0), rtps, addiu(9, 9), mfc2(8, 14)}},
+        {"GTE reads after a load", {lw(2, 4), addiu(9, 9), mfc2(2, 9), addu(3, 2, 9), cfc2(2, 31), addu(4, 2, 2)}},
+        {"a GTE read right after a load", {lw(8, 4), mfc2(8, 9), addiu(10, 10), addu(2, 8, 8)}},
         {"merging loads and a merging store", {lwr(8, 4), lwl(8, 4), addu(2, 8, 8), swl(2, 5), lwr(9, 5)}},
     };
     std::mt19937 rng(7);

@@ -1,7 +1,8 @@
 // The presenter beside the host: the menu draws into a present past the capability
 // cache (its own GL state reaches GL and is forgotten afterwards), the wide-or-display
 // present is true only when it showed the wide picture, and the wide target's rows read
-// back through the renderer table as the wide screenshot takes them.
+// back through the renderer table as the wide screenshot takes them. Drawn into a layer,
+// the menu leaves the window bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "host/menu/menu_provider.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/thread/render_thread.h"
@@ -70,9 +72,31 @@ TEST(GlPresentHost, TheMenuDrawsPastTheCapabilityCache) {
     // Afterwards the cache knows nothing of blending: the next switch reaches GL.
     EXPECT_EQ(blend_disables_of([] { gl_cap_set(GL_BLEND, 0); }), 1);
     EXPECT_EQ(blend_disables_of([] { gl_cap_set(GL_BLEND, 0); }), 0) << "and is cached again";
+    // Drawn into a layer of its own, it leaves the window bound with its whole viewport
+    // for what follows.
+    GLuint layer_tex = 0, layer = 0;
+    layer_tex = gl_create_texture(GL_RGBA8, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE);
+    ASSERT_TRUE(gl_fbo_attach_color(&layer, layer_tex, 0));
+    for (bool wants : {true, false}) {
+        SCOPED_TRACE(wants);
+        menu_wants = wants;
+        menu_frames = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, layer);
+        glViewport(0, 0, 8, 8);
+        gl_draw_host_ui(64, 64);
+        GLint bound = -1, viewport[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(menu_frames, wants ? 1 : 0);
+        EXPECT_EQ(bound, wants ? 0 : (GLint)layer);
+        EXPECT_EQ(viewport[2], wants ? 64 : 8);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &layer);
+    glDeleteTextures(1, &layer_tex);
     menu_wants = false;
     gl_renderer_present_blank();
-    EXPECT_EQ(menu_frames, 1) << "a menu that does not want to draw is not asked";
+    EXPECT_EQ(menu_frames, 0) << "a menu that does not want to draw is not asked";
     host_render_hook_set(nullptr);
     gl_renderer_set_host_callbacks(nullptr);
     host_menu_detach();

@@ -123,4 +123,25 @@ TEST_F(GlSwap, WithoutTheVendorFlagNothingIsMeasured) {
     EXPECT_EQ(gl_slow_swap_count(), 0u);
 }
 
+// The presenter's pacing and its in-between scheduling run on the time a swap returns:
+// the reading after the swap, measured or not.
+TEST_F(GlSwap, APresenterSwapGivesTheTimeAfterTheSwap) {
+    for (int nvidia : {1, 0}) {
+        SCOPED_TRACE(nvidia);
+        const GlSwapSeam seam = {set_interval, get_interval, swap, counter, frequency, nvidia};
+        gl_swap_set_seam(&seam);
+        driver.reads = nvidia ? 0 : 1;  // unmeasured, the one reading is the later one
+        driver.before = 5000, driver.elapsed = 40;
+        EXPECT_EQ(gl_presenter_swap(GL_PRESENTER_INTERP), 5040u);
+    }
+}
+
+TEST_F(GlSwap, EachPresenterKeepsTheIntervalItsDriverReportsApart) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(gl_presenter_set_swap_interval(GL_PRESENTER_INTERP, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "morvelant: GL presenter swap interval 0 (requested 0)\n");
+    EXPECT_EQ(gl_swap_presenter.interval_read, 0);
+    EXPECT_EQ(gl_swap_game.interval_read, 1);
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(GlZones, AWaitZoneStaysOutOfTheBusyRing) {
     timer.step = 1000000;  // 1..2 ms canon, 3..4 ms the wait, 5..6 ms canon
     gl_zone_begin(0, 0);
     gl_zone_end(0);
-    gl_zone_wait_sync(0, nullptr);
+    gl_zone_wait_fence(0, nullptr);
     gl_zone_begin(0, 0);
     gl_zone_end(0);
     harvest();
@@ -99,7 +99,7 @@ TEST_F(GlZones, AZoneInterruptedByAWaitGoesOnAfterIt) {
     timer.now = 1000000;
     gl_zone_begin(0, 0);
     timer.now = 3000000;
-    gl_zone_wait_sync(0, nullptr);
+    gl_zone_wait_fence(0, nullptr);
     timer.now = 6000000;
     gl_zone_end(0);
     harvest();

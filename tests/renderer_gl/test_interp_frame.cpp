@@ -1,11 +1,16 @@
 // Frame interpolation's frame flow on the offscreen context: which submits the presenter
 // thread takes, the history slots they fill, the resets, the frame interval the commits
-// measure on an injected clock, the second of back-off after a failed copy, and suspends.
+// measure on an injected clock, the second of back-off after a failed copy, suspends,
+// the fences a capture waits on and the camera each capture keeps.
 #include <vector>
 
 #include "gl_fixture.h"
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/draw/gl_prim_meta.h"
+#include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_slots.h"
 
 namespace gl_test {
@@ -166,6 +171,65 @@ TEST_F(InterpFrame, AMethodOrOnOffChangeEmptiesTheHistory) {
     interp_frame_configure(1, 1, 60.0, 60.0);
     EXPECT_EQ(interp_state.history_count, 0);
     EXPECT_EQ(interp_state.mode, 1);
+}
+
+// GPU timing on a reader that only counts stamps: each wait is one zone of two.
+int stamps = 0;
+int stamp_ready() { return 1; }
+void stamp_create(int, int) {}
+void stamp_count(int, int, uint32_t) { ++stamps; }
+uint64_t stamp_result(int, int, uint32_t) { return 0; }
+void stamp_destroy(int) {}
+
+TEST_F(InterpFrame, ACaptureWaitsOnWhatThePresenterStillReads) {
+    const GlTimestampReader reader = {stamp_ready, stamp_create, stamp_count, stamp_result, stamp_destroy};
+    gl_zone_set_reader(&reader);
+    gl_zones_reset();
+    gl_renderer_set_gpu_timing(1);
+    gl_zone_report(0);
+    struct Case {
+        const char* name;
+        bool slot_read, presenter_drew;
+    } cases[] = {
+        {"nothing read", false, false},
+        {"the slot about to be written was shown", true, false},
+        {"the presenter drew since", false, true},
+        {"both", true, true},
+    };
+    interp_frame_reset();
+    next({});
+    next({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int slot = 3 - interp_state.newest - interp_state.previous;
+        if (c.slot_read) interp_slots[slot].read_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (c.presenter_drew) interp_presenter_gl.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        stamps = 0;
+        EXPECT_TRUE(next({}));
+        EXPECT_EQ(stamps, 2 * (c.slot_read + c.presenter_drew));
+        EXPECT_EQ(interp_slots[slot].read_fence, nullptr) << "waited on, then dropped";
+        if (interp_presenter_gl.fence) glDeleteSync(interp_presenter_gl.fence);
+        interp_presenter_gl.fence = nullptr;
+    }
+    gl_renderer_set_gpu_timing(0);
+    gl_zones_reset();
+    gl_zone_set_reader(nullptr);
+}
+
+TEST_F(InterpFrame, EachCaptureKeepsTheCameraOfItsFrame) {
+    struct View {
+        double centre_y, distance, second;
+    } views[] = {{130.0, 200.0, 210.0}, {120.0, 320.0, 330.0}, {120.0, 320.0, 330.0}};
+    interp_frame_reset();
+    for (const View& v : views) {
+        gl_slot_set_view_tilt(0.0, 0.0, 160.0, v.centre_y, v.distance, v.second);
+        next({});
+        const float* camera = interp_slots[interp_state.newest].camera;
+        EXPECT_FLOAT_EQ(camera[0], (float)(v.centre_y - 120.0));
+        EXPECT_FLOAT_EQ(camera[1], (float)v.distance);
+        EXPECT_FLOAT_EQ(camera[2], (float)v.second);
+    }
+    gl_slot_set_view_tilt(0.0, 0.0, 160.0, 120.0, 160.0, 160.0);
 }
 
 }  // namespace

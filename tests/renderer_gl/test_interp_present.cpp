@@ -14,6 +14,7 @@
 #include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
+#include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_present_internal.h"
 #include "renderer_gl/present/gl_swap.h"
 
@@ -168,15 +169,23 @@ TEST_F(InterpPresent, AWakeUpPresentsOnlyAPictureNotYetOnScreen) {
         fake_now += 1;  // a tick after the commit
         c.setup();
         const int before = swaps;
-        const uint64_t presents = interp_state.presents;
+        const uint64_t presents = interp_state.presents, probes = gl_renderer_pres_count();
         uint64_t next_due = fake_now, wake = 0, hold = 0;
         std::unique_lock<std::mutex> held(interp_mutex);
         EXPECT_EQ(interp_present_once(held, kFreq, 0, &next_due, &wake, &hold), c.presents) << c.name;
         held.unlock();
         EXPECT_EQ(swaps - before, c.presents ? 1 : 0) << c.name;
         EXPECT_EQ(interp_state.presents - presents, c.presents ? 1u : 0u) << c.name;
+        EXPECT_EQ(gl_renderer_pres_count() - probes, c.presents ? 1u : 0u) << c.name;
         if (c.presents) {
             EXPECT_TRUE(near(window_pixel(kW / 2, kH / 2), c.centre)) << c.name;
+            // The debug view's present ring: an interpolation present over the whole window.
+            GlPresentProbe p{};
+            ASSERT_TRUE(gl_renderer_pres_get(probes, &p));
+            EXPECT_EQ(p.kind, 4) << c.name;
+            EXPECT_EQ(p.viewport[2], kW) << c.name;
+            EXPECT_EQ(p.viewport[3], kH) << c.name;
+            EXPECT_EQ(p.source[2], 4) << c.name;
         }
     }
 }

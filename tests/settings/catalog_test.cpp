@@ -189,8 +189,11 @@ TEST(SettingsCatalog, WithDefaultsCompletesOnlyTheGameLayersOptions) {
     EXPECT_EQ(done.render_thread, (Chosen<bool>{true, true}));
     EXPECT_EQ(done.game.field_of_view, (Chosen<std::int32_t>{true, 100}));
     EXPECT_EQ(done.game.camera_sway, (Chosen<std::int32_t>{true, 1}));
-    for (const vs::Option& o : vs::catalog())
-        if (std::string_view(o.key_path).starts_with("vantorque.")) EXPECT_TRUE(o.is_set(done)) << o.key_path;
+    for (const vs::Option& o : vs::catalog()) {
+        if (std::string_view(o.key_path).starts_with("vantorque.")) {
+            EXPECT_TRUE(o.is_set(done)) << o.key_path;
+        }
+    }
 }
 
 TEST(SettingsCatalog, SummaryListsEveryEffectiveValue) {

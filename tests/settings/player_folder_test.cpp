@@ -64,7 +64,9 @@ TEST(PlayerFolder, EachKindOfCopyKeepsItsDataInItsPlace) {
         EXPECT_TRUE(fs::is_directory(data)) << c.what;
         EXPECT_EQ(folder::program_folder(), program) << c.what;
         EXPECT_EQ(folder::path_of("hd-movies"), data / "hd-movies") << c.what;
-        if (c.copied) EXPECT_EQ(vt_test::read_file((data / "keybinds.ini").string()), "bindings") << c.what;
+        if (c.copied) {
+            EXPECT_EQ(vt_test::read_file((data / "keybinds.ini").string()), "bindings") << c.what;
+        }
         EXPECT_FALSE(partial_left(data)) << c.what;
     }
 }

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,6 +170,20 @@ TEST(HeadlessRun, BiosFromTheSettingsFile) {
     EXPECT_EQ(without_slice_line(r.out), run_lines(boot_rom()));
 }
 
+// The hook groups the game's own package declares, in name order.
+std::vector<std::string> game_layer_groups() {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/game/package/manifest.toml");
+    std::vector<std::string> groups;
+    bool in_plugin = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[[", 0) == 0) in_plugin = line == "[[plugin]]";
+        const std::string key = "id = \"";
+        if (in_plugin && line.rfind(key, 0) == 0) groups.push_back(line.substr(key.size(), line.size() - key.size() - 1));
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
 TEST(ModPluginAudit, RunsInsteadOfTheGame) {
     struct AuditCase {
         std::vector<std::string> args;
@@ -192,27 +208,31 @@ TEST(ModPluginAudit, RunsInsteadOfTheGame) {
                                     "[[feature]]\nid = \"f\"\nname = \"F\"\n[[overlay]]\nfeature = \"f\"\n"
                                     "target = \"disc_raw\"\noffset = 0\nfile = \"payload.bin\"\nsha256 = \"" +
                                         std::string(64, 'b') + "\"\n");
-    // The program's eleven built-in plugins are registered; a package declaring them all passes.
+    // The program's eleven built-in plugins and the game layer's groups are registered before
+    // main; a package declaring the built-ins beside the game's own package passes.
     const char* const builtins[] = {"psx.8mb-ram",     "psx.bezel",         "psx.cd-speed",
                                     "psx.crt-filter",  "psx.enhanced-audio", "psx.fast-loading",
                                     "psx.hd-textures", "psx.image-filtering", "psx.internal-resolution",
                                     "psx.pgxp",        "psx.rewind"};
+    std::vector<std::string> registered_ids(std::begin(builtins), std::end(builtins));
+    for (const std::string& g : game_layer_groups()) registered_ids.push_back(g);
+    std::sort(registered_ids.begin(), registered_ids.end());
     std::string undeclared, declaring = "format_version = 5\nid = \"d\"\nversion = \"1.0.0\"\nname = \"D\"\n"
                                         "[[target]]\ngame_id = \"SLUS-00001\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n";
-    for (const char* id : builtins) {
-        undeclared += std::string("  UNDECLARED (can never run): ") + id + "\n";
-        declaring += std::string("[[plugin]]\nfeature = \"f\"\nid = \"") + id + "\"\n";
-    }
+    for (const std::string& id : registered_ids) undeclared += "  UNDECLARED (can never run): " + id + "\n";
+    for (const char* id : builtins) declaring += std::string("[[plugin]]\nfeature = \"f\"\nid = \"") + id + "\"\n";
     std::filesystem::create_directories(box.root() + "/modD");
     box.write("modD/manifest.toml", declaring);
-    const std::string registered = " 11 registered id(s)\n";
+    const std::string count = std::to_string(registered_ids.size());
+    const std::string registered = " " + count + " registered id(s)\n";
+    const std::string own = std::filesystem::path(VT_NATIVE_PROGRAM).parent_path() / "mods/bundled/vantorque.game/1.0.0";
     const AuditCase cases[] = {
         {{"--bios", boot_rom(), "--audit-mod-plugins"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + undeclared + "mod plugin audit: FAIL\n"},
         {{"--audit-mod-plugins", box.root() + "/modA", "--headless"}, 1,
          "mod plugin audit: 1 manifest(s), 0 declared id(s)," + registered + undeclared + "mod plugin audit: FAIL\n"},
-        {{"--audit-mod-plugins", box.root() + "/modD", box.root() + "/modA", "--headless"}, 0,
-         "mod plugin audit: 2 manifest(s), 11 declared id(s)," + registered + "mod plugin audit: PASS\n"},
+        {{"--audit-mod-plugins", box.root() + "/modD", box.root() + "/modA", own, "--headless"}, 0,
+         "mod plugin audit: 3 manifest(s), " + count + " declared id(s)," + registered + "mod plugin audit: PASS\n"},
         {{"--audit-mod-plugins", box.root() + "/modB"}, 1,
          "mod plugin audit: 0 manifest(s), 0 declared id(s)," + registered + "  manifest error: " + broken + ": " +
              broken + ": unsupported format_version\n" + undeclared + "mod plugin audit: FAIL\n"},

@@ -203,10 +203,11 @@ private:
 
     // Timed runs: game code only (BIOS code has the late landing of loads).
     void plan_timed_runs() {
-        if (!policy_.game || delayed_) return;
+        if (!policy_.game || delayed_ || (policy_.off & kOffRuns)) return;
         const auto capable = [this](uint32_t a) {
             uint32_t w;
             if (!image_.word(a, &w) || !run_capable(w) || skip_.count(a)) return false;
+            if (gte_op(w) && ((policy_.off & kOffGte) || !gte_runs_at(a))) return false;
             if (listed_site(policy_, a)) return false;
             return site_hooks(policy_, image_, {a}).empty();
         };
@@ -219,7 +220,7 @@ private:
             for (size_t i = 0; i < run.pcs.size(); ++i) {
                 const uint32_t w = word(run.pcs[i]);
                 RunSite& site = sites_[{r, run.pcs[i]}];
-                if (reads_clock(w)) {
+                if (reads_clock(w) || gte_op(w)) {
                     site.at = run.timing.after(i).cycles;
                     site.cycles = run.timing.end.cycles;
                     site.counting = run.timing.counting[i];
@@ -228,7 +229,7 @@ private:
                 // A load's and a store's points, a register jump's (its address error) and
                 // a read of hi or lo's after its step (its stall).
                 const bool waits = reads_clock(w) && (fn_of(w) == 16 || fn_of(w) == 18) && !site.waits_after;
-                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w) && !waits) continue;
+                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w) && !waits && !gte_op(w)) continue;
                 const RunPoint& at = is_jump_reg(w) || waits ? run.timing.after(i) : run.timing.before[i];
                 const std::string name = "R_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]) + "_" + hexname(run.pcs[i]);
                 records_ << "static const timed_run_point " << name << " = " << run_point_record(at, bails_name(run))
@@ -238,14 +239,27 @@ private:
             plan_irq_load(r);
         }
     }
+    // A GTE move or command at a may sit in a run: not in a delay slot, and not the first
+    // after a command within the words most commands keep it busy for, which would mostly
+    // wait (its leaves would soon make the run cold; the exact step takes the wait).
+    bool gte_runs_at(uint32_t a) const {
+        if (f_.insns.count(a - 4) && is_control(word(a - 4))) return false;
+        for (uint32_t back = 1; back <= kGteBusyWords && f_.insns.count(a - 4 * back); ++back) {
+            const uint32_t w = word(a - 4 * back);
+            if (gte_op(w)) return !(rs_of(w) & 0x10);
+        }
+        return true;
+    }
+    static constexpr uint32_t kGteBusyWords = 16;
     // The run's load that may poll a quiet I/O register and its second timing.
     void plan_irq_load(size_t r) {
         const Run& run = plan_.runs[r];
         std::vector<uint32_t> words;
         for (uint32_t a : run.pcs) words.push_back(word(a));
         // its load's charge comes mid-run, where the clock's readers would not see it
+        if (policy_.off & kOffPoll) return;
         for (uint32_t w : words)
-            if (reads_clock(w)) return;
+            if (reads_clock(w) || gte_op(w)) return;
         const auto irq = irq_load_of(words, run.timing);
         if (!irq) return;
         sites_[{r, run.pcs[irq->index]}].irq = &(irq_loads_[r] = *irq);
@@ -255,7 +269,9 @@ private:
     bool loops(size_t r) const {
         const Run& run = plan_.runs[r];
         // the passes are taken by their cycles, which a stall would not keep
-        if (run.pcs.size() < 3 || run.timing.stalls) return false;
+        if (run.pcs.size() < 3 || run.timing.stalls || (policy_.off & kOffLoops)) return false;
+        for (uint32_t p : run.pcs)
+            if (gte_op(word(p))) return false;  // their busy tests read the clock a pass moves
         const uint32_t a = run.pcs[run.pcs.size() - 2], w = word(a);
         return is_cond_branch(w) && branch_target(a, w) == run.pcs[0] && !exits_.count(a) && !rfe_exits_.count(a);
     }
@@ -447,7 +463,7 @@ private:
     // none for a run that loops, polls a register or reads the clock.
     std::string overlap_of(size_t r) {
         const Run& run = plan_.runs[r];
-        if (loops(r) || irq_load_of_run(run)) return "";
+        if (loops(r) || irq_load_of_run(run) || (policy_.off & kOffOverlap)) return "";
         std::vector<uint32_t> words;
         for (uint32_t a : run.pcs) {
             if (run_extra(word(a))) return "";
@@ -468,7 +484,8 @@ private:
     bool after_move(size_t r) const {
         const Run& run = plan_.runs[r];
         const uint32_t a = run.pcs[0] - 4;
-        if (run.pcs.size() < 2 || is_load(word(run.pcs[0])) || loops(r) || irq_load_of_run(run) || !f_.insns.count(a))
+        if (run.pcs.size() < 2 || is_load(word(run.pcs[0])) || loops(r) || irq_load_of_run(run) || !f_.insns.count(a) ||
+            (policy_.off & kOffMoved))
             return false;
         const uint32_t w = word(a), op = op_of(w);
         return (op == 16 || op == 18) && (rs_of(w) == 0 || rs_of(w) == 2);
@@ -477,7 +494,7 @@ private:
     // load polling a register, no link in its branch back.
     bool quick(size_t r) const {
         const Run& run = plan_.runs[r];
-        if (!memory_once(run) || irq_loads_.count(r)) return false;
+        if (!memory_once(run) || irq_loads_.count(r) || (policy_.off & kOffQuick)) return false;
         for (uint32_t a : run.pcs)
             if (run_extra(word(a))) return false;
         const uint32_t b = run.pcs[run.pcs.size() - 2], w = word(b);

@@ -61,6 +61,7 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
     const auto policy_of = [&](const Function& f) {
         EmitPolicy policy;
         policy.game = true;
+        policy.off = options.paths_off;
         policy.hookable = options.hookable.count(f.entry) != 0;
         policy.cycle_precise = options.cycle_precise;
         policy.chain = &chain;
@@ -75,11 +76,14 @@ std::string emit_functions(const GuestImage& image, Program& program, const Game
     };
     for (const auto& [entry, f] : program.functions) {
         chain.insert(entry);
+        if (options.paths_off & (kOffLeaves | kOffRuns)) continue;
         if (plain_leaf(policy_of(f), image, f)) leaves.insert(entry);
         else if (path_leaf(policy_of(f), image, f)) path_leaves.insert(entry);
     }
-    for (const auto& [entry, f] : program.functions)
+    for (const auto& [entry, f] : program.functions) {
+        if (options.paths_off & (kOffLeaves | kOffRuns)) break;
         if (const auto bound = leaf_bound(policy_of(f), image, f)) leaf_bounds[entry] = *bound;
+    }
     std::ostringstream decls, body;
     for (int pass = 0; pass < 2; ++pass) {
         decls.str("");

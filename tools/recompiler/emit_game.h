@@ -21,6 +21,7 @@ struct GameOptions {
     SiteHooks site_hooks;
     std::set<uint32_t> wide_sites;  // physical addresses of the widescreen sites
     std::set<uint32_t> mod_sites;   // physical addresses of the mod instruction sites
+    uint32_t paths_off = 0;         // PathOff bits
 };
 
 // The extent of a function: its lowest instruction to the end of its last one (or of

@@ -134,6 +134,19 @@ std::string cop2(uint32_t pc, uint32_t w, bool check_align) {
     return "vt_gte_idle(cpu); " + std::string(rs == 4 ? "gte_mtc2" : "gte_ctc2") + "(cpu, " + r + ", " + reg(rt) + ");";
 }
 
+// A GTE move or command of a run: its fast form while the GTE is idle at its step,
+// else the exact step after the leave (vt_rgte_off).
+std::string run_cop2(uint32_t pc, uint32_t w, const RunSite& run) {
+    const uint32_t rt = rt_of(w), rs = rs_of(w), rd = rd_of(w);
+    const std::string r = std::to_string(rd), at = std::to_string(run.at) + "u";
+    std::string fast;
+    if (rs & 0x10) fast = "vt_rgte_command(cpu, " + at + ", " + hex(w & 0x1FFFFFF) + ");";
+    else if (rs == 0 || rs == 2) fast = set(rt, std::string("cpu->") + (rs == 0 ? "gte_data[" : "gte_ctrl[") + r + "]");
+    else fast = std::string(rs == 4 ? "gte_mtc2" : "gte_ctc2") + "(cpu, " + r + ", " + reg(rt) + ");";
+    return "if (vt_rgte_off(cpu, &sf, " + at + ", &" + run.bail + ")) { " + step(pc, w) + cop2(pc, w, false) + " } else { " +
+           fast + " }";
+}
+
 }  // namespace
 
 std::string step(uint32_t pc, uint32_t w, const RunSite* run) {
@@ -206,7 +219,10 @@ std::string simple_insn(uint32_t pc, uint32_t w, bool check_align, const RunSite
     case 14: return st + set(rt, s + " ^ " + hex(zimm(w)));
     case 15: return st + set(rt, hex(zimm(w) << 16));
     case 16: return st + cop0(pc, w);
-    case 18: case 50: case 58: return st + cop2(pc, w, check_align);
+    case 18:
+        if (run) return run_cop2(pc, w, *run);
+        return st + cop2(pc, w, check_align);
+    case 50: case 58: return st + cop2(pc, w, check_align);
     case 40: case 41: case 42: case 43: case 46: return st + store(pc, w, check_align);
     default: return "";
     }

@@ -1,5 +1,7 @@
 #include "emit_policy.h"
 
+#include <algorithm>
+
 #include "emit.h"
 #include "emit_insn.h"
 #include "emit_leaf.h"
@@ -59,6 +61,20 @@ bool direct_call(const EmitPolicy& policy, uint32_t target) {
 }
 
 bool direct_call(const EmitPolicy& policy) { return policy.game && policy.chain; }
+
+bool paths_off(const std::string& list, uint32_t* bits) {
+    static const char* const names[] = {"runs", "overlap", "moved", "loops", "quick", "gte", "poll", "leaves"};
+    *bits = 0;
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string name = list.substr(at, comma - at);
+        const auto it = std::find(std::begin(names), std::end(names), name);
+        if (it == std::end(names)) return false;
+        *bits |= 1u << (it - std::begin(names));
+        at = comma + 1;
+    }
+    return true;
+}
 
 bool plain_leaf(const EmitPolicy& policy, const GuestImage& image, const Function& f) {
     if (!policy.game || policy.hookable || !f.labels.empty() || f.insns.empty() || *f.insns.begin() != f.entry)

@@ -46,8 +46,21 @@ struct LeafBound {
     bool prev = true, lp32 = true;
 };
 
+// The emitter's fast paths a translation may go without (--paths-off), to measure what
+// each gains: timed runs, their overlap and moved guards, a run's loop passes and quick
+// form, GTE words in runs, poll loads, and the laid-out leaves (whose records are the
+// runs': runs off takes them too). Cycles stay the same.
+enum PathOff : uint32_t {
+    kOffRuns = 1, kOffOverlap = 2, kOffMoved = 4, kOffLoops = 8, kOffQuick = 16, kOffGte = 32, kOffPoll = 64,
+    kOffLeaves = 128,
+};
+// The bits of a comma list of their names (runs, overlap, moved, loops, quick, gte, poll,
+// leaves); false at an unknown name.
+bool paths_off(const std::string& list, uint32_t* bits);
+
 struct EmitPolicy {
     bool game = false;
+    uint32_t off = 0;  // PathOff bits
     // Overlay shard code (BIOS form otherwise): its checkpoints go through the runtime's
     // service table, a resume pc it has no label for declines the call, and it writes no
     // dispatcher entry word.

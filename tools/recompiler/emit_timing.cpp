@@ -65,6 +65,12 @@ struct Sim {
         pending = int(rt);
         return true;
     }
+    // MFC2 or CFC2 after its step, the GTE idle: its register pending, no access cycles.
+    bool moved(uint32_t rt) {
+        pending = int(rt);
+        last = 0;
+        return true;
+    }
     RunPoint point() const {
         RunPoint p;
         p.cycles = cycles;
@@ -103,9 +109,13 @@ bool run_capable(uint32_t w) {
     case 9: case 10: case 11: case 12: case 13: case 14: case 15: return true;
     case 32: case 33: case 34: case 35: case 36: case 37: case 38: return true;
     case 40: case 41: case 42: case 43: case 46: return true;
+    case 18: return true;  // GTE moves and commands (insn_valid: no other COP2 form)
     default: return false;
     }
 }
+
+bool gte_op(uint32_t w) { return op_of(w) == 18; }
+bool gte_read(uint32_t w) { return gte_op(w) && (rs_of(w) == 0 || rs_of(w) == 2); }
 
 bool reads_clock(uint32_t w) {
     const uint32_t fn = fn_of(w);
@@ -114,7 +124,7 @@ bool reads_clock(uint32_t w) {
 
 bool run_extra(uint32_t w) {
     const uint32_t op = op_of(w);
-    return reads_clock(w) || op == 34 || op == 38 || op == 42 || op == 46;
+    return reads_clock(w) || gte_op(w) || op == 34 || op == 38 || op == 42 || op == 46;
 }
 
 bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, size_t irq_load) {
@@ -130,7 +140,7 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
         const Sim saved = s;
         out->before.push_back(s.point());
         const bool ok = is_load(w) ? s.load(rt_of(w), 1u << rs_of(w), i == irq_load ? kIrqAccess : kRamAccess)
-                                   : s.step(named_regs(w));
+                                   : s.step(named_regs(w)) && (!gte_read(w) || s.moved(rt_of(w)));
         if (!ok) {
             s = saved;
             out->before.pop_back();

@@ -52,6 +52,10 @@ bool run_capable(uint32_t w);
 // them, the loops' quick forms, the laid-out leaves and the poll loops' timing do not.
 bool reads_clock(uint32_t w);
 bool run_extra(uint32_t w);
+// GTE moves and commands (a run's fast form tests the GTE's busy time at their point and
+// leaves where it would wait); of those, MFC2 and CFC2, which end their run.
+bool gte_op(uint32_t w);
+bool gte_read(uint32_t w);
 
 // The timing of the words `words` (in order, a control transfer followed by its slot)
 // from an accepted entry state; false when some step needs a field the guard cannot
@@ -172,6 +176,8 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
             words.push_back(word(a + 4));
             slot.push_back(true);
             close();
+        } else if (gte_read(w)) {
+            close();  // the run after it takes the pending register in its guard (vt_run_go_moved)
         }
     }
     close();

@@ -68,7 +68,7 @@ int usage() {
                  "       [--kernel ROM:LO:HI] [--kernel-patch LO:HI]... [--handler-exit ADDR]... [--handler-unwind ADDR]...\n"
                  "       [--cd-read-routine LO:HI] [--shell-entry ADDR] [--deliver-event-ret ADDR]\n"
                  "       [--hookable FUNC]... [--cps] [--instruction-hook CALLBACK,SITE,WORD]...\n"
-                 "       [--mod-site ADDR]...\n"
+                 "       [--mod-site ADDR]... [--paths-off runs,overlap,moved,loops,quick,gte,poll,leaves]\n"
                  "       [--pgxp-site SITE,WORD]... [--widescreen-sites GAME.toml]\n"
                  "       psx_recompiler --overlay ADDR IMAGE --entry PC... -o OUT.c [--pair ID] [--provenance hosted|orphan]\n"
                  "       psx_recompiler --seal OUT.ranges LIBRARY\n");
@@ -95,10 +95,11 @@ bool read_symbols(const std::string& path, std::vector<uint32_t>* entries, recom
 // The game options, read once the symbols are known.
 struct GameArgs {
     std::vector<std::string> hookable, hooks, mod_sites;
-    std::string wide_toml;
+    std::string wide_toml, paths_off;
     bool cps = false;
     bool given() const {
-        return cps || !hookable.empty() || !hooks.empty() || !wide_toml.empty() || !mod_sites.empty();
+        return cps || !hookable.empty() || !hooks.empty() || !wide_toml.empty() || !mod_sites.empty() ||
+               !paths_off.empty();
     }
 };
 
@@ -109,6 +110,7 @@ bool refuse(const char* what, const std::string& text) {
 
 bool game_options(const GameArgs& args, const recomp::SymbolTable& names, recomp::GameOptions* out) {
     out->cycle_precise = args.cps;
+    if (!recomp::paths_off(args.paths_off, &out->paths_off)) return refuse("unknown path in --paths-off", args.paths_off);
     std::string error;
     if (!args.wide_toml.empty() && !recomp::read_wide_sites(args.wide_toml, &out->wide_sites, &error))
         return refuse("cannot read the widescreen sites of", error);
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
         else if (a == "--pgxp-site" && more) game.hooks.push_back(std::string("pgxp_site_hook,") + argv[++i]);
         else if (a == "--widescreen-sites" && more) game.wide_toml = argv[++i];
         else if (a == "--cps") game.cps = true;
+        else if (a == "--paths-off" && more) game.paths_off = argv[++i];
         else if (kernel_args.take(argc, argv, &i)) {
         } else if (a[0] != '-' && image_path.empty()) image_path = a;
         else return usage();
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     const bool exe = recomp::is_exe_file(image_path);
-    if (!exe && game.given()) return fail("--hookable, --cps, --instruction-hook and --mod-site are for PS-X EXE images", 2);
+    if (!exe && game.given()) return fail("--hookable, --cps, --instruction-hook, --mod-site and --paths-off are for PS-X EXE images", 2);
     if (exe && !kernel_args.given.empty())
         return fail("--kernel, --kernel-patch, --handler-exit, --handler-unwind and --cd-read-routine are for BIOS images",
                     2);

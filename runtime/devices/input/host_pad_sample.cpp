@@ -191,7 +191,8 @@ void host_input_all_pads_sticks(uint8_t sticks[4]) {
     });
 }
 
-void vantorque_filter_key_state(const uint8_t* in, uint8_t* out, int count) {
+// A plain copy for programs without the game layer, whose own filter takes its place.
+__attribute__((weak)) void vantorque_filter_key_state(const uint8_t* in, uint8_t* out, int count) {
     if (in && out && count > 0) std::memcpy(out, in, size_t(count));
 }
 

@@ -26,7 +26,7 @@ void host_input_all_pads_sticks(uint8_t sticks[4]);
 uint16_t host_input_keyboard_buttons(int player);
 /* 512 entries indexed by scancode (or SDL's own array when it reports another size). */
 const uint8_t* host_filtered_key_state(void);
-/* The game's filter over the keyboard state: a plain copy. */
+/* The game's filter over the keyboard state (a plain copy without the game layer). */
 void vantorque_filter_key_state(const uint8_t* in, uint8_t* out, int count);
 /* Presence flags (bit 0 gamepad, 1 left, 2 right trigger) and trigger bytes of a port. */
 int host_pad_triggers(int port, uint32_t* flags, uint8_t* left, uint8_t* right);

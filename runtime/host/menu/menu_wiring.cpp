@@ -13,6 +13,7 @@
 #include "host/netplay/netplay_session.h"
 #include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_keymap.h"
+#include "game/glue/entries.h"
 #include "state/menu/savestate_menu.h"
 #include "state/rewind/rewind.h"
 #include "state/savestate.h"
@@ -25,6 +26,9 @@ bool render_request() { return host_menu_render_request() != 0; }
 
 // The event pump's owners that live here and in the save states.
 bool filter(const platform_sdl_event* e) { return host_event_filter(e) != 0; }
+bool game_key(int scancode, int32_t keycode, bool pressed, bool plain) {
+    return vantorque_key_event(scancode, keycode, pressed, plain) != 0;
+}
 // F8 with rewind off says why instead of doing nothing.
 void toggle_rewind() {
     if (rewind_menu_toggle()) return;
@@ -71,6 +75,7 @@ void host_menu_start(const char* argv0, const char* title) {
     savestate_set_notice_hook(host_slot_notice);
     menu_set_hotkey_text(hotkey_text);
     host_event_hooks hooks{};
+    hooks.game_key = game_key;
     hooks.filter = filter;
     hooks.toggle_rewind = toggle_rewind;
     hooks.rewind_open = rewind_open;

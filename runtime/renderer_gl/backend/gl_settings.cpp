@@ -239,7 +239,7 @@ void gl_renderer_set_interpolation(int on, double host_hz, double target_hz, int
                gl_renderer_has_context();
     run = run && interp_presenter_start(gl_settings.debug_messages) && (mode != 2 || interp_presenter_ready() == 1);
     interp_frame_configure(run, mode, target, host_hz);
-    if (gl_renderer_has_context()) gl_swap_apply(&gl_swap_game, gl_swap_requested_interval());
+    if (gl_renderer_has_context()) gl_presenter_set_swap_interval(GL_PRESENTER_GAME, gl_swap_requested_interval());
     static const char* const names[] = {"linear", "motion-adaptive", "geometry inter-frame"};
     if (!run)
         printf("morvelant: GL frame interpolation disabled (host %.1f Hz)\n", host_hz);

@@ -40,6 +40,11 @@ void flush_if_ready() {
 GlPrimMeta& gl_prim_meta_next(void) { return meta.next; }
 GlPrimMeta& gl_prim_meta_current(void) { return meta.current; }
 const GlViewTilt& gl_prim_meta_view(void) { return meta.view; }
+void gl_prim_meta_camera(float out[3]) {
+    out[0] = (float)(meta.view.centre_y - 120.0);
+    out[1] = (float)meta.view.focal_x;
+    out[2] = (float)meta.view.focal_y;
+}
 float gl_prim_sky_tag(void) { return meta.sky_tag; }
 
 float gl_prim_sky_tag_at(float y) {

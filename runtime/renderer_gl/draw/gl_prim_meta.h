@@ -40,6 +40,9 @@ struct GlPrimMeta {
 GlPrimMeta& gl_prim_meta_next(void);
 GlPrimMeta& gl_prim_meta_current(void);
 const GlViewTilt& gl_prim_meta_view(void);
+/* The camera of the frame as frame interpolation compares it: projection centre y less
+ * 120, projection distance, second projection value. */
+void gl_prim_meta_camera(float out[3]);
 /* The sky column tag of set_sprite_depth: it stays until set again. A negative tag
  * marks the sky row's bottom: a sprite's top-edge vertices (at row y) take its
  * magnitude. */

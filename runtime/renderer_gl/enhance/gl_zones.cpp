@@ -187,7 +187,7 @@ void gl_zone_end(int set) {
     if (z.depth < GL_ZONE_DEPTH && z.stack[z.depth] >= 0) stamp(z, set, (uint32_t)(2 * z.stack[z.depth] + 1));
 }
 
-void gl_zone_wait_sync(int set, void* fence) {
+void gl_zone_wait_fence(int set, void* fence) {
     ZoneSet& z = sets[set & 1];
     const bool open = z.enabled && z.depth > 0;
     const int outer = open ? z.stack[0] : -1;

@@ -24,7 +24,9 @@ void gl_zone_set_reader(const GlTimestampReader* reader);
 
 void gl_zone_begin(int set, int kind);
 void gl_zone_end(int set);
-void gl_zone_wait_sync(int set, void* fence);
+/* Makes the calling context's GPU wait on `fence` (another context's), timed as a
+ * 'wait' zone; the zone open around it is closed before and opened again after. */
+void gl_zone_wait_fence(int set, void* fence);
 void gl_zone_report(int set);
 void gl_mirror_zone_begin(void);
 void gl_mirror_zone_end(void);

@@ -1,6 +1,7 @@
 // The presenter's picture: one slot whole or two blended by the fraction.
 #include "renderer_gl/interp/interp_draw.h"
 
+#include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_frame.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/present/gl_present_internal.h"
@@ -8,7 +9,7 @@
 namespace {
 
 void wait_copy(const InterpSlot& slot) {
-    if (slot.copy_fence) glWaitSync(slot.copy_fence, 0, GL_TIMEOUT_IGNORED);
+    if (slot.copy_fence) gl_zone_wait_fence(1, slot.copy_fence);
 }
 
 void bind_picture(int unit, GLuint texture, int linear) {

@@ -12,6 +12,9 @@
 #include "platform/sdl/sdl_gl.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/draw/gl_prim_meta.h"
+#include "renderer_gl/enhance/gl_zones.h"
+#include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
 
@@ -167,6 +170,7 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
         InterpSlot& target = interp_slots[slot];
         target.glow_result[0] = 0, target.glow_result[1] = -1;
         target.cycle = cycle;
+        gl_prim_meta_camera(target.camera);
         target.filter_linear = filter_linear != 0;
         fence_slot(target);
         copied = gl_check_error_context_lost() != 0;
@@ -174,6 +178,8 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
     std::lock_guard<std::mutex> hold(interp_mutex);
     if (copied && generation == s.generation && capturing(s)) {
         s.retry_after = 0;
+        // The presenter's draws from the older slots come before the game's next ones.
+        if (interp_presenter_gl.fence) gl_zone_wait_fence(0, interp_presenter_gl.fence);
         const uint64_t locked = s.diagnostics ? interp_now() : 0;
         interp_frame_commit(slot, scale, filter_linear, aspect43, kind, time, cycle);
         const int taken = s.history_count > 1;

@@ -119,12 +119,13 @@ bool interp_present_once(std::unique_lock<std::mutex>& held, uint64_t freq, uint
     double drawn = draw(fraction, newest, whole, ww, wh);
     // Two swaps at least half a period apart; a reset meanwhile leaves the picture unshown.
     if (earliest && !interp_wait_earliest(held, earliest, period)) return false;
+    const int source[4] = {0, 0, interp_slots[newest].width, interp_slots[newest].height};
+    gl_present_probe(4, source, picture_box(ww, wh));
     interp_presenter_gl.shown_cycle = newest_cycle;
     // Too late for an in-between: the newest whole is nearer the truth by now.
     if (drawn < 1.0 && interp_now() > latest) drawn = draw(1.0, newest, true, ww, wh);
     const uint64_t previous_swap = s.last_swap_time;
-    uint64_t swap = 0;
-    gl_swap_and_watch(&gl_swap_presenter, &swap);
+    const uint64_t swap = gl_presenter_swap(GL_PRESENTER_INTERP);
     s.last_swap_time = swap;
     if (drawn < 1.0 && *hold && swap < next) *next_due = *hold;
     s.presented_width = ww, s.presented_height = wh;

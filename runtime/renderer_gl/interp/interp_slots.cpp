@@ -6,6 +6,7 @@
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/enhance/gl_depth_copy.h"
+#include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_frame.h"
 
 InterpSlot interp_slots[3];
@@ -51,7 +52,7 @@ int interp_slot_copy(int slot, GLuint source, int x, int y, int width, int heigh
                      int with_stencil) {
     InterpSlot& s = interp_slots[slot];
     // The presenter may still be reading the slot on its own context.
-    if (s.read_fence) glWaitSync(s.read_fence, 0, GL_TIMEOUT_IGNORED);
+    if (s.read_fence) gl_zone_wait_fence(0, s.read_fence);
     delete_fence(&s.read_fence);
     delete_fence(&s.copy_fence);
     if (!gl_drain_errors()) return 0;

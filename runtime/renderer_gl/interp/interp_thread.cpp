@@ -31,6 +31,8 @@ struct Presenter {
 double ms(uint64_t ticks, uint64_t freq) { return (double)ticks * 1000.0 / (double)freq; }
 
 void release_gl() {
+    // Submit waits on the fence under the lock: it must not see one deleted.
+    std::lock_guard<std::mutex> hold(interp_mutex);
     InterpPresenterGl& g = interp_presenter_gl;
     if (g.fence) glDeleteSync(g.fence);
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
@@ -51,7 +53,7 @@ bool loop_once(InterpSchedule* schedule, int* applied_interval) {
         generation = s.generation, phase_period = s.phase_period;
     }
     if (interval != *applied_interval) {
-        gl_swap_apply(&gl_swap_presenter, interval);
+        gl_presenter_set_swap_interval(GL_PRESENTER_INTERP, interval);
         *applied_interval = interval;
     }
     const uint64_t period = rate < 0.0 ? 0 : interp_present_period(rate, freq);
@@ -84,7 +86,7 @@ void thread_main(void*) {
         presenter.ready.store(-1);
         return;
     }
-    if (gl_swap_interval_held_off()) gl_swap_apply(&gl_swap_presenter, 0);
+    if (gl_swap_interval_held_off()) gl_presenter_set_swap_interval(GL_PRESENTER_INTERP, 0);
     glGenVertexArrays(1, &interp_presenter_gl.vao);
     // The geometry method's programs are not built here: only the blends can run.
     presenter.ready.store(-1);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
 
@@ -45,15 +46,9 @@ int faults = 0;
 bool debug_requested = false;
 uint64_t swaps = 0;
 
-struct ProbeRecord {
-    uint32_t frame, ms;
-    uint8_t kind, r, g, b;
-    uint16_t error;
-    int16_t source[4], viewport[4];
-    uint8_t vr, vg, vb, read;
-};
-ProbeRecord probes[4096];
-uint64_t probe_count = 0;
+GlPresentProbe probes[4096];
+// The interpolation thread records its presents too.
+std::atomic<uint64_t> probe_count{0};
 
 bool probing() {
     static const bool on = [] {
@@ -63,8 +58,10 @@ bool probing() {
     return on;
 }
 
-void probe(int kind, const int* source, GlBox box) {
-    ProbeRecord& p = probes[probe_count++ % 4096];
+}  // namespace
+
+void gl_present_probe(int kind, const int* source, GlBox box) {
+    GlPresentProbe& p = probes[probe_count.fetch_add(1) % 4096];
     p = {};
     p.frame = (uint32_t)host_frame_number();
     p.ms = platform_sdl_ticks_ms();
@@ -90,6 +87,8 @@ void probe(int kind, const int* source, GlBox box) {
         p.vr = px[0], p.vg = px[1], p.vb = px[2], p.read = 1;
     }
 }
+
+namespace {
 
 // A test hook: PSX_GL_TEST_STALL_MS holds the GPU inside the present's timing zone that
 // long, so the GPU timing sees a slow frame.
@@ -166,14 +165,7 @@ void host_overlays(int width, int height) {
 
 void host_ui(int width, int height) {
     host_overlays(width, height);
-    if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
-    // The menu switches GL state behind the cache's back.
-    gl_cap_bypass_raise();
-    if (host.menu_render) host.menu_render(width, height);
-    gl_cap_bypass_lower();
-    gl_cap_forget();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    gl_draw_host_ui(width, height);
 }
 
 // The host UI or an overlay draws into this present.
@@ -183,7 +175,7 @@ void swap_and_note(int width, int height) {
     host_ui(width, height);
     gl_frame_shown(GL_SHOWN_FRAME, 1.0f);
     if (host.present_stamp) host.present_stamp(2);
-    gl_swap_and_watch(&gl_swap_game, nullptr);
+    gl_presenter_swap(GL_PRESENTER_GAME);
     ++swaps;
     if (host.present_stamp) host.present_stamp(3);
     interp_frame_presented(width, height);
@@ -259,6 +251,17 @@ void gl_renderer_set_host_callbacks(const GlHostCallbacks* callbacks) { host = c
 uint32_t gl_host_menu_poll(void) { return host.menu_poll ? host.menu_poll() : 0; }
 uint64_t gl_host_frame_number(void) { return host.frame_number ? host.frame_number() : 0; }
 
+void gl_draw_host_ui(int width, int height) {
+    if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
+    // The menu switches GL state behind the cache's back.
+    gl_cap_bypass_raise();
+    if (host.menu_render) host.menu_render(width, height);
+    gl_cap_bypass_lower();
+    gl_cap_forget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
 int gl_host_ui_draws(uint32_t bits) {
     return (bits & 0x10) && ((bits & 0x100) || (bits & 0x30) == 0x10 || !(bits & 0x40));
 }
@@ -281,12 +284,12 @@ int gl_renderer_has_context(void) { return gl_presenter.context != nullptr; }
 
 uint64_t gl_present_swap_count(void) { return swaps; }
 
-static_assert(sizeof(ProbeRecord) == 36, "the probe record is read out as 36 bytes");
+static_assert(sizeof(GlPresentProbe) == 36, "the probe record is read out as 36 bytes");
 
 int gl_renderer_pres_get(uint64_t index, void* out) {
     if (!gl_render_sync("gl_renderer_pres_get")) return 0;
     if (!out || index >= probe_count || probe_count - index > 4096) return 0;
-    memcpy(out, &probes[index % 4096], sizeof(ProbeRecord));
+    memcpy(out, &probes[index % 4096], sizeof(GlPresentProbe));
     return 1;
 }
 
@@ -328,8 +331,8 @@ int gl_renderer_init_context(platform_sdl_window* window) {
         return 0;
     }
     gl_swap_set_window(window);
-    if (gl_swap_interval_held_off()) gl_swap_apply(&gl_swap_game, 0);
-    gl_swap_apply(&gl_swap_game, gl_swap_requested_interval());
+    if (gl_swap_interval_held_off()) gl_presenter_set_swap_interval(GL_PRESENTER_GAME, 0);
+    gl_presenter_set_swap_interval(GL_PRESENTER_GAME, gl_swap_requested_interval());
     gl_cap_set(GL_DEPTH_TEST, 0);
     gl_cap_set(GL_CULL_FACE, 0);
     const GLubyte* version = glGetString(GL_VERSION);
@@ -518,7 +521,7 @@ int gl_renderer_present(const uint32_t* pixels, int width, int height, int linea
         draw_fullscreen(p.present, p.present_tex, uv);
     }
     const int source[4] = {0, 0, width, height};
-    probe(2, source, box);
+    gl_present_probe(2, source, box);
     swap_and_note(ww, wh);
     if (p.forced > 0) --p.forced;
     p.last_kind = 2;
@@ -533,7 +536,7 @@ void gl_renderer_present_blank(void) {
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
     bind_window(ww, wh, true);
-    probe(3, nullptr, GlBox{});
+    gl_present_probe(3, nullptr, GlBox{});
     swap_and_note(ww, wh);
     if (p.forced > 0) --p.forced;
     p.last_kind = 3;
@@ -571,7 +574,7 @@ void gl_renderer_present_display(int x, int y, int w, int h, int linear, int for
         test_stall();
         gl_zone_end(0);
         const int source[4] = {x, y, w, h};
-        probe(0, source, box);
+        gl_present_probe(0, source, box);
         swap_and_note(ww, wh);
     }
     gl_drawn_tiles_mark(x, y, x2, y2, 0);
@@ -623,7 +626,7 @@ int gl_renderer_present_wide(int display_x, int y, int height, int linear) {
                                linear, box, 1);
         gl_wide_mark_depth_bands(slot, first, count);
         const int source[4] = {display_x, y, gl.wide_width, height};
-        probe(1, source, box);
+        gl_present_probe(1, source, box);
         swap_and_note(ww, wh);
     }
     gl_drawn_tiles_mark(0, band_y1, GL_VRAM_W - 1, band_y2, 0);

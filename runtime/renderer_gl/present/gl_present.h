@@ -30,6 +30,9 @@ typedef struct GlHostCallbacks {
     int (*overlays)(GlOverlayImage* out, int max, int width, int height);
 } GlHostCallbacks;
 void gl_renderer_set_host_callbacks(const GlHostCallbacks* callbacks);
+/* When the menu asks to render: draws the host UI into the bound framebuffer (a
+ * present, or a layer of its own), then binds the window with its whole viewport. */
+void gl_draw_host_ui(int window_width, int window_height);
 /* The host UI draws into this present for these poll bits. */
 int gl_host_ui_draws(uint32_t bits);
 /* The host shows overlays now (asked on the host's thread): a present draws them there. */
@@ -58,6 +61,13 @@ void gl_renderer_set_hidden_rows(int rows);
 void gl_renderer_set_display_aspect(int numerator, int denominator);
 /* Swaps performed by the presenter since start (what the skip tests look at). */
 uint64_t gl_present_swap_count(void);
+typedef struct GlPresentProbe {
+    uint32_t frame, ms;
+    uint8_t kind, r, g, b;
+    uint16_t error;
+    int16_t source[4], viewport[4];
+    uint8_t vr, vg, vb, read;
+} GlPresentProbe;
 /* The present probe ring (36-byte records, the last 4096) and the coherency journal
  * (16-byte events, the last 65536): 1 and the record while it is still held. */
 int gl_renderer_pres_get(uint64_t index, void* out);
@@ -68,6 +78,10 @@ uint64_t gl_renderer_coh_count(void);
 typedef struct GlBox {
     int x, y, width, height;
 } GlBox;
+/* Enters one present in the probe ring: its kind (0 vram, 1 wide, 2 cpu, 3 blank,
+ * 4 interp), source rectangle (may be null) and viewport; with PSX_GL_PRESENT_PROBE
+ * the back buffer's centre colour and the GL error too. Either presenting thread. */
+void gl_present_probe(int kind, const int* source, GlBox viewport);
 /* The largest box of aspect n:d centred in the window. */
 GlBox gl_present_letterbox(int window_width, int window_height, int n, int d);
 /* The window size less the hidden rows. */

@@ -125,6 +125,20 @@ void gl_swap_and_watch(GlSwapRecord* r, uint64_t* after_out) {
     gl_swap_apply(r, f);
 }
 
+static GlSwapRecord* presenter_record(int presenter) {
+    return presenter == GL_PRESENTER_INTERP ? &gl_swap_presenter : &gl_swap_game;
+}
+
+uint64_t gl_presenter_swap(int presenter) {
+    uint64_t after = 0;
+    gl_swap_and_watch(presenter_record(presenter), &after);
+    return after;
+}
+
+int gl_presenter_set_swap_interval(int presenter, int interval) {
+    return gl_swap_apply(presenter_record(presenter), interval);
+}
+
 void gl_apply_swap_interval(platform_sdl_renderer* renderer, int interval) {
     if (!renderer) return;
     const bool paced = pacer.load() != 0;

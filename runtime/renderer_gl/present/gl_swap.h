@@ -47,6 +47,13 @@ void gl_swap_set_window(platform_sdl_window* window);
 
 int gl_swap_apply(GlSwapRecord* record, int interval);
 void gl_swap_and_watch(GlSwapRecord* record, uint64_t* after);
+/* The two presenting contexts: the game's and frame interpolation's. */
+enum { GL_PRESENTER_GAME = 0, GL_PRESENTER_INTERP = 1 };
+/* Swaps the window from that presenter's context, pacing and watching as above; the
+ * performance-counter time just after the swap. */
+uint64_t gl_presenter_swap(int presenter);
+/* 1 when the driver took the interval for that presenter's context. */
+int gl_presenter_set_swap_interval(int presenter, int interval);
 void gl_apply_swap_interval(platform_sdl_renderer* renderer, int interval);
 void gl_renderer_vsync_watch(platform_sdl_renderer* renderer, int slow);
 /* A destroyed context's record: no re-apply owed, its watch and held bit cleared. */

@@ -20,6 +20,7 @@ extern unsigned hook_site(unsigned x);
 extern unsigned irq_caller(unsigned x);
 extern void timed_forms(volatile unsigned* out, unsigned passes);
 extern void edge_forms(volatile unsigned* out, unsigned passes);
+extern void gte_busy_forms(volatile unsigned* out, unsigned passes);
 
 static unsigned char buffer[32] __attribute__((aligned(4)));
 
@@ -224,6 +225,17 @@ void case_edges(void) {
     edge_forms(OUT, 300);
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
+}
+
+/* GTE moves and commands in runs, some finding it busy, with root counter 2 interrupting
+ * often (the GTE on). */
+void case_gte_busy(void) {
+    guest_start_timer2(0x1F3, 0x40);
+    set_sr(0x40400401);
+    gte_busy_forms(OUT, 2000);
+    set_sr(0x00400000);
+    REG32(I_MASK) = 0;
+    OUT[1] = REG32(BOOT_RESULTS + BOOT_TIMERS_OFF);
 }
 
 /* `run` under a handler of the case's own, root counter 2 interrupting at `target` with

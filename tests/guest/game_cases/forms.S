@@ -71,6 +71,38 @@ gte_forms:
     jr      $ra
     sw      $t7, 24($a0)
 
+# a0: output word, a1: passes. GTE moves and commands inside straight-line runs: the read
+# 18 words after NCDT (43 cycles) finds the GTE busy and waits, the one 20 words after RTPS
+# (14 cycles) finds it idle.
+    .globl gte_busy_forms
+gte_busy_forms:
+    move    $t9, $zero
+1:  mtc2    $a1, $9             # IR1..IR3
+    mtc2    $t9, $10
+    addiu   $t0, $a1, 3
+    mtc2    $t0, $11
+    .word   0x4A080016          # NCDT, sf = 1
+    .rept 18
+    addu    $t9, $t9, $a1
+    .endr
+    mfc2    $t1, $22            # RGB2
+    addu    $t9, $t9, $t1
+    ctc2    $t9, $5             # TRX
+    mtc2    $a1, $0             # VXY0
+    .word   0x4A180001          # RTPS
+    .rept 20
+    xor     $t9, $t9, $a1
+    .endr
+    mfc2    $t2, $14            # SXY2
+    cfc2    $t3, $31            # FLAG
+    addu    $t9, $t9, $t2
+    addu    $t9, $t9, $t3
+    addiu   $a1, $a1, -1
+    bnez    $a1, 1b
+    nop
+    jr      $ra
+    sw      $t9, 0($a0)
+
 # fall_first adds 3 and falls through into fall_second, which doubles.
     .globl fall_first
 fall_first:

@@ -1,12 +1,14 @@
 /* The supported game's synthetic layout: the display on, then every frame the game's
- * tick, frame render and VSync routines at their own addresses, until the release word
- * or the frame limit. What it sees goes to the scratchpad from 0x1F800100. */
+ * tick, frame render, name-entry and VSync routines at their own addresses, until the
+ * release word or the frame limit. What it sees goes to the scratchpad from 0x1F800100.
+ * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5. */
 #include "guest.h"
 #include "vtlayout.h"
 
 void vt_tick(void);
 void vt_frame(void);
 void vt_vsync(void);
+void vt_name_entry(void);
 
 #define GP1 0x1F801814
 
@@ -24,6 +26,13 @@ int main(void) {
     for (int i = 0; i < 8; ++i) results[i] = 0, seen[i] = 0;
     *release = 0;
     REG32(VT_TICK_COUNTER) = 0;
+    for (int i = 0; i < 8; ++i) REG8(VT_NAME_BUFFER + i) = 0;
+    REG32(VT_NAME_CURSOR) = 0;
+#ifdef VT_NAME_SCREEN
+    REG32(VT_NAME_STATE) = 5;
+#else
+    REG32(VT_NAME_STATE) = 0;
+#endif
     seen[VT_SEEN_MAGIC_OFF / 4] = VT_MAGIC;
     REG32(I_MASK) = 0;
     display_setup();
@@ -32,6 +41,7 @@ int main(void) {
     for (unsigned frame = 0; frame < VT_FRAME_LIMIT; ++frame) {
         vt_tick();
         vt_frame();
+        vt_name_entry();
         vt_vsync();
         seen[VT_SEEN_FRAMES_OFF / 4] = frame + 1;
         seen[VT_SEEN_TICKS_OFF / 4] = REG32(VT_TICK_COUNTER);

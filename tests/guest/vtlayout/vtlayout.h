@@ -8,6 +8,10 @@
 #define VT_FRAME_RETURN 0x8004279C   /* lw ra, 0x16C(sp), the routine's way out */
 #define VT_VSYNC_ROUTINE 0x8004B3D4  /* waits for the next vertical blank */
 #define VT_TICK_COUNTER 0x800716F8
+#define VT_NAME_ROUTINE 0x8001C484   /* the name screen's routine; does nothing here */
+#define VT_NAME_BUFFER 0x8007165C    /* 8 character codes */
+#define VT_NAME_CURSOR 0x80071684
+#define VT_NAME_STATE 0x80071488     /* 5 while the name is typed */
 
 /* demo-live's result and release words: the run ends at a non-zero release word or the
  * frame limit (a scenario disc may build it with another). */

@@ -46,3 +46,10 @@ vt_vsync:
     li      $t1, -2
     jr      $ra
     sw      $t1, 0x1070($t0)
+
+# The name screen's routine: the game layer's hook at its entry does the typing.
+    .section .vt_name_entry, "ax", @progbits
+    .globl vt_name_entry
+vt_name_entry:
+    jr      $ra
+    nop

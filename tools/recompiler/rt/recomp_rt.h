@@ -99,6 +99,22 @@ VT_RUN_INLINE uint32_t vt_gte_read(cpu_state* cpu, uint32_t rt, const uint32_t* 
     return file[rd];
 }
 
+/* A GTE move or command in a run's fast form, at its step's counter (as vt_rready's):
+ * where the GTE is still busy there, the fast form left at `bail` for the exact step,
+ * which takes the wait. 1 where the exact step takes the instruction. */
+VT_RUN_INLINE int vt_rgte_off(cpu_state* cpu, int* sf, uint32_t at, const timed_run_point* bail) {
+    if (!*sf) return 1;
+    if (VT_LIKELY(cpu->gte_busy_cycle <= sched_state.counter + at)) return 0;
+    timed_run_leave(cpu, bail);
+    *sf = 0;
+    return 1;
+}
+/* A command there, the GTE idle: gte_command's busy time from that counter. */
+VT_RUN_INLINE void vt_rgte_command(cpu_state* cpu, uint32_t at, uint32_t command) {
+    gte_execute(cpu, command);
+    cpu->gte_busy_cycle = sched_state.counter + at + gte_command_latency(command);
+}
+
 /* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
  * charge, and its loads and stores, which leave the fast form at their point record
  * unless they reach plain RAM. */
