@@ -234,7 +234,13 @@ extern "C" {
 int32_t overlay_shadow_request_escape(void) {
     if (!S.in_shadow) return 0;
     S.sched_event = true;
-    if (S.item >= 0) S.stop = true;
+    if (S.native_half) {
+        S.stop = true;  // the copy's run ends where the shard hands back
+        return 1;
+    }
+    // The interpreted half is the machine's real run: dropping the comparison lets it go
+    // on, so the switch that asked succeeds when its system call runs again.
+    shadow_escape();
     return 1;
 }
 

@@ -50,17 +50,20 @@ TEST_F(NativeShards, AShardLoadsWhenTheInterpreterCallsItAndEndsAsInterpreted) {
         const char* what;
         bool gcc, tcc, ahead;  // which shards lie in the cache; loaded before the run
         uint32_t tag;
+        const char* gcc_variant;
     } cases[] = {
-        {"a gcc shard", true, false, false, 0x6CC},
-        {"a tcc shard", false, true, false, 0x7CC},
-        {"both: the gcc one is loaded", true, true, false, 0x6CC},
-        {"both loaded: the gcc one runs", true, true, true, 0x6CC},
+        {"a gcc shard", true, false, false, 0x6CC, "good"},
+        {"a tcc shard", false, true, false, 0x7CC, "good"},
+        {"both: the gcc one is loaded", true, true, false, 0x6CC, "good"},
+        {"both loaded: the gcc one runs", true, true, true, 0x6CC, "good"},
+        // A normal return may leave pc 0: the caller goes on after its call all the same.
+        {"a shard returning with pc 0", true, false, false, 0x6CC, "pc0"},
     };
     for (const auto& c : cases) {
         fresh();
         std::filesystem::remove_all(cache_.root());
         std::vector<std::string> paths;
-        if (c.gcc) paths.push_back(cache_.put("gcc", "good", "80100000_00000001.so", records_ab()));
+        if (c.gcc) paths.push_back(cache_.put("gcc", c.gcc_variant, "80100000_00000001.so", records_ab()));
         if (c.tcc) paths.push_back(cache_.put("tcc", "tcc", "80100000_00000001.so", records_ab()));
         start();
         for (const std::string& p : paths) {

@@ -3,11 +3,16 @@
 // divergence keeps it in the interpreter, and code that reads a device is not compared.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/bus/mem.h"
+#include "core/dispatch/run_loop.h"
 #include "overlay_machine.h"
 #include "shard_build.h"
 
@@ -99,6 +104,57 @@ TEST_F(ShadowDiff, AnEscapeDuringTheNativeHalfEndsTheRun) {
     s = shadow();
     EXPECT_EQ(s["shadow_calls"], 1) << "device-touched: not compared again";
     EXPECT_EQ(counts().native_dispatches, 0u);
+}
+
+// A: ChangeThread(B) through its system call, then returns. Thread B stores 0x77 at
+// 0x801FFFFC and returns to PC 0, which brings the run loop back to A.
+constexpr uint32_t kPcb = 0x80010000u, kTcbA = 0x80010100u, kTcbB = kTcbA + TCB_SIZE, kThreadB = 0x80102000u;
+class SwitchShadow : public ShadowDiff {
+protected:
+    SwitchShadow()
+        : ShadowDiff({0x24040003u, 0x3C050000u | (kTcbB >> 16), 0x34A50000u | (kTcbB & 0xFFFFu), 0x0000000Cu,
+                      0x03E00008u, 0u}) {}
+    void seed_threads() {
+        put_code(kThreadB, {0x3C088020u, 0x24090077u, 0xAD09FFFCu, 0x03E00008u, 0u});
+        mem_write32(0x108, kPcb);
+        mem_write32(kPcb, kTcbA);
+        mem_write32(0x110, kTcbA);
+        mem_write32(0x114, 2 * TCB_SIZE);
+        for (const uint32_t tcb : {kTcbA, kTcbB}) mem_write32(tcb, TCB_IN_USE);
+        // The run loop starts A (main) from its TCB; both return to PC 0.
+        mem_write32(kTcbA + 136, 0x80100000u);
+        mem_write32(kTcbA + 8 + 4 * 29, 0x801FF000u);
+        mem_write32(kTcbB + 136, kThreadB);
+        mem_write32(kTcbB + 8 + 4 * 29, 0x801FE000u);
+    }
+};
+
+// The switch is asked for while the interpreted half runs: the comparison is dropped, the
+// system call runs again outside it and the switch happens, nothing compared. A system
+// call that keeps asking must not hang the suite: the run goes in a child an alarm ends.
+TEST_F(SwitchShadow, AThreadSwitchInTheInterpretedHalfEscapesAndSwitches) {
+    char records[96];
+    std::snprintf(records, sizeof records, "F %08X %08X\nR %08X %X\n", kFuncA, crc_of(code_), kFuncA,
+                  unsigned(code_.size() * 4));
+    cache_.put("gcc", "good", "80100000_00000001.so", records);
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            start_diff();
+            seed_threads();
+            sched_run(&cpu_);
+            const json s = shadow();
+            std::fprintf(stderr,
+                         "B stored 0x%X, sp 0x%08X, escapes %d, shadow_calls %d, records %zu, in_shadow %d, "
+                         "native_exec %d, current 0x%08X\n",
+                         mem_read32(0x801FFFFCu), cpu_.r[29], s["escapes"].get<int>(), s["shadow_calls"].get<int>(),
+                         s["records"].size(), s["in_shadow"].get<int>(), s["native_exec"].get<int>(),
+                         hle_current_tcb(&cpu_));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "B stored 0x77, sp 0x801FF000, escapes 1, shadow_calls 0, records 0, in_shadow 0, native_exec 1, "
+        "current 0x80010100");
 }
 
 // lui t0,0x1F80; lw v0,0x1070(t0); nop; jr ra; nop: reads I_STAT.

@@ -72,6 +72,21 @@ int32_t resumed(cpu_state* cpu, uint32_t ret, uint32_t* next, uint32_t normal) {
     return ended(r ? normal + kPathRedirected : normal, r);
 }
 
+// A native call that ran came back: it left a return pending or a pc to go on at, or
+// it returned, to ret with the stack as it was unless it went astray.
+int32_t came_back(cpu_state* cpu, uint32_t ret, uint32_t saved_sp, uint32_t* next, uint32_t path) {
+    if (bios_return_pending()) return ended(path, 1);
+    if (cpu->pc) return ended(path + 1, 1);
+    if (interp_return_check(cpu, ret, saved_sp)) return ended(path + 2, 1);
+    return resumed(cpu, ret, next, path + 3);
+}
+
+// Shard code for a callee the program has no function for runs in its place.
+bool overlay_ran(cpu_state* cpu, uint32_t target) {
+    cpu->pc = 0;
+    return overlay_entry && overlay_entry(cpu, target);
+}
+
 // A function override, or an entry hook asking to skip, that takes the call over: it
 // returns at once. -1 when the call goes on, else the call's answer. Calls that go
 // through the BIOS backend leave both to its dispatcher.
@@ -136,10 +151,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
         return ended(kPathReplayInline, 1);
     }
     cpu->pc = 0;
-    // Shard code for a callee the program has no function for runs in its place.
-    if (overlay_entry && overlay_entry(cpu, target))
-        return ended(bios_return_pending() ? kPathOverlay : cpu->pc ? kPathOverlay + 1 : kPathOverlay + 3, 1);
-    // Its remembered verdict: no native code there (so the native call below declines,
+    // Its remembered verdict: no native or shard code there (so both calls below decline,
     // doing nothing), and a callee the interpreter follows inline.
     if (jal_goes_inline(target)) {
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
@@ -150,12 +162,8 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
     // Compiled code asks its own entry hooks, the dispatcher both for what goes through it.
     if (mod_sites.override_call && game_code_unchanged(target))
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride); taken >= 0) return taken;
-    if (interp_call_native(cpu, target)) {
-        if (bios_return_pending()) return ended(kPathNative, 1);
-        if (cpu->pc) return ended(kPathNative + 1, 1);
-        if (interp_return_check(cpu, ret, saved_sp)) return ended(kPathNative + 2, 1);
-        return resumed(cpu, ret, next, kPathNative + 3);
-    }
+    if (interp_call_native(cpu, target)) return came_back(cpu, ret, saved_sp, next, kPathNative);
+    if (overlay_ran(cpu, target)) return came_back(cpu, ret, saved_sp, next, kPathOverlay);
     if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
     if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0) return taken;
     cpu->pc = target;

@@ -216,6 +216,8 @@ bool jal_verdict_anew(uint32_t target, uint32_t w);
 // Whether call_from_interp makes a JAL to target a jump into it, with nothing else done.
 inline bool jal_goes_inline(uint32_t target) {
     if (I.follow_calls || mem_fast_path.replay_active) return true;
+    // Shard code may take it (a loader that marks no entries may take any).
+    if (overlay_entry && (!overlay_marked || overlay_marked(target))) return false;
     const CallVerdict& v = call_verdicts[(target >> 2) & 63];
     if (!v.current(target)) return jal_verdict_anew(target, 0);
     if (!v.inline_ok) return false;

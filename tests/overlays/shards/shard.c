@@ -9,7 +9,8 @@
  * SHARD_KSEG1 (the first as func_A0101000, for a kseg1 manifest),
  * SHARD_HANDBACK (the first hands all of its code back to the guest at once),
  * SHARD_SWITCH (the first meets a thread switch before its work: the scheduler asks
- * the shadow run to stop, as its switch paths do when one is active). */
+ * the shadow run to stop, as its switch paths do when one is active),
+ * SHARD_PC0 (the first returns leaving pc 0 rather than its return address). */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -79,7 +80,11 @@ EXPORT void FUNC_A(cpu_state* cpu) {
 #endif
     cpu->r[2] = cpu->r[4] + cpu->r[5];
     ((check_fn)services[2])(cpu, cpu->r[31]);
+#ifdef SHARD_PC0
+    cpu->pc = 0;
+#else
     cpu->pc = cpu->r[31];
+#endif
 }
 #endif
 
