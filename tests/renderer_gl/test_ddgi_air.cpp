@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -175,13 +176,15 @@ TEST_F(DdgiMapsAir, WithAirEndsTheAttachmentHoldsWhereTheViewRaysEnd) {
     const size_t line = bytes.find('\n') + 1;
     EXPECT_NE(bytes.find(" level 0 ends 1 tint "), std::string::npos) << bytes.substr(0, line);
     ASSERT_EQ(bytes.size(), line + size_t(192) * 144 * 16 + 48);
-    const float* air = reinterpret_cast<const float*>(bytes.data() + line);
+    // The header line leaves the floats unaligned in the text: copied out, not cast.
+    std::vector<float> air(size_t(192) * 144 * 4);
+    std::memcpy(air.data(), bytes.data() + line, air.size() * sizeof(float));
     struct Case {
         int x, y;
         bool floor;
     } cases[] = {{96, 110, true}, {20, 130, true}, {96, 20, false}, {180, 60, false}};
     for (const Case& c : cases) {
-        const float* px = air + (size_t(c.y) * 192 + size_t(c.x)) * 4;
+        const float* px = air.data() + (size_t(c.y) * 192 + size_t(c.x)) * 4;
         const float cam[3] = {(c.x + 0.5f - 96) / 150, (c.y + 0.5f - 72) / 150, 1};
         const float d = ddgi_gl_test::floor_depth(c.y, 144, 150, 200);
         const float len = std::sqrt(cam[0] * cam[0] + cam[1] * cam[1] + 1);
