@@ -166,6 +166,9 @@ TEST_F(State, ReaderRules) {
         ModPackageManager m(dir);
         EXPECT_NE(read(text, m), "") << text;
     }
+    // Bytes that are not UTF-8 inside a literal key made the library read past its buffer.
+    ModPackageManager m(dir);
+    EXPECT_EQ(read("format_version = 2\n'k\xff' = 1\n", m), state.string() + ": not UTF-8 text (byte 21)");
 }
 
 TEST_F(State, ReaderKeepsWhatItReadBeforeAFailure) {

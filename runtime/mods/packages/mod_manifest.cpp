@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "config/toml_read.h"
 #include "mods/packages/mod_manifest_keys.h"
 #include "mods/packages/mod_package_manager.h"
 #include "mods/packages/mod_values.h"
@@ -282,7 +283,7 @@ ModConditions read_conditions(const toml::value& e, const std::string& label, co
 bool ModPackageManager::read_manifest(const std::filesystem::path& manifest, ModPackage& out, std::string* error) {
     using namespace manifest_reading;
     try {
-        const toml::value root = toml::parse(manifest.string());
+        const toml::value root = toml_read_file(manifest);
         out = ModPackage{};
         out.root = manifest.parent_path();
         read_header(root, out);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "config/toml_read.h"
 #include "mods/packages/mod_package_manager.h"
 #include "mods/packages/mod_toml_keys.h"
 #include "mods/packages/mod_values.h"
@@ -125,7 +126,7 @@ bool ModPackageManager::read_mod_state(std::string* error) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return true;
     try {
-        const toml::value file = toml::parse(path.string());
+        const toml::value file = toml_read_file(path);
         const int64_t format = toml::find<int64_t>(file, "format_version");
         if (format != 1 && format != 2) refuse("unsupported state format_version");
         for (const auto& [key, v] : table_of(file, "quick_mods"))
