@@ -242,6 +242,7 @@ struct ShadowState {
     bool stop;             // asked to stop during the native half
     int item = -1;         // the candidate whose native half runs
     uint64_t mark;         // the event bound at the start: a flush past it ends the run
+    uint64_t entries;      // handler entries at the start: only a handler entered since counts
     sched_state_t live;    // the interpreted run's end, while the native half runs
     ShadowSaved saved;
     uint64_t calls, divergences, skipped_device, escapes, escapes_native;
