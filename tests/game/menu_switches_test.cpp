@@ -27,22 +27,14 @@ TEST(MenuSwitches, AnOptionIsAvailableWhenItsPrerequisitesRun) {
         Running running;
         bool available;
     };
-    Running geometry;
-    geometry.geometry = true;
-    Running occlusion_alone;
-    occlusion_alone.occlusion = true;
-    Running occlusion = geometry;
-    occlusion.occlusion = true;
-    Running shadows = geometry;
-    shadows.shadows = true;
-    Running sun = shadows;
-    sun.sun = true;
-    Running air = geometry;
-    air.air = true;
-    Running fade_alone;
-    fade_alone.fade = true;
-    Running fade = geometry;
-    fade.fade = true;
+    const Running geometry{.geometry = true};
+    const Running occlusion_alone{.occlusion = true};
+    const Running occlusion{.geometry = true, .occlusion = true};
+    const Running shadows{.geometry = true, .shadows = true};
+    const Running sun{.geometry = true, .shadows = true, .sun = true};
+    const Running air{.geometry = true, .air = true};
+    const Running fade_alone{.fade = true};
+    const Running fade{.geometry = true, .fade = true};
     const Case cases[] = {
         {"vantorque.hud_scale", {}, true},
         {"vantorque.perspective_textures", {}, false},
