@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
 #include "overlay_machine.h"
 #include "shard_build.h"
@@ -79,6 +80,7 @@ TEST_F(RecompiledShards, ALoopPastTheServicePeriodCountsEveryCheckpoint) {
         std::filesystem::remove_all(cache_.root());
         build(cc, cc);
         start();
+        sched_idle_skip_enabled();  // read, as the program's first slice reads it
         const uint64_t slices = slice_quiet.slices;
         cpu_.r[2] = 0;
         cpu_.r[4] = 3 * SLICE_SERVICE_PERIOD;
