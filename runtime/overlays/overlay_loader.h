@@ -117,6 +117,9 @@ typedef struct overlay_loader_counts {
     uint32_t r0_writes, r0_lo, r0_hi, r0_crc_live;
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
+/* The regions on-demand loads looked in since the last rescan (their starts, low 29
+ * bits): up to capacity copied, the count returned. */
+int overlay_checked_region_list(uint32_t* out, int capacity);
 
 /* The scheduler's side of a shadow run. A thread switch or escape that arrives during
  * one asks it to stop instead (1; 0 with no run active); a flush once the run went past

@@ -42,6 +42,7 @@ TEST_F(LoaderStatus, TheFirstCandidateAndItsChecksAsTheStatusShowsThem) {
     EXPECT_EQ(s["r0_valid"], 0) << "no candidate yet: " << s.dump();
     EXPECT_EQ(s["r0_fn_lo"], "0x00000000");
     EXPECT_EQ(s["range_links"], 0);
+    EXPECT_FALSE(s.contains("checked")) << "no region looked in yet";
 
     ASSERT_EQ(request(kFuncA), 1) << overlay_last_message();
     s = status();
@@ -51,6 +52,7 @@ TEST_F(LoaderStatus, TheFirstCandidateAndItsChecksAsTheStatusShowsThem) {
     EXPECT_EQ(s["r0_crc_live"], hex(crc_of(kCodeA)));
     EXPECT_EQ(s["r0_writes_since_invalid"], 0);
     EXPECT_EQ(s["range_links"], 2) << "A and B, each on one page";
+    EXPECT_EQ(s["checked"], json::parse(R"(["0x00100000"])")) << "the region the load looked in";
     const uint64_t fast = s["gen_fastpath"];
     ASSERT_EQ(request(kFuncA), 1);
     EXPECT_EQ(status()["gen_fastpath"], fast + 1) << "unchanged: accepted without a CRC";

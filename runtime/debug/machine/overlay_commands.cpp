@@ -61,7 +61,15 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
     add_escaped(r, overlay_game_id(), 64);
     r.add("\",\"last_msg\":\"");
     add_escaped(r, overlay_last_message(), 510);
-    r.add("\",\"regions\":%d,\"loads\":%u,\"invalidations\":%u,\"revalidations\":%u,\"unregistered_funcs\":%u,"
+    r.add("\"");
+    uint32_t checked[8];
+    const int count = overlay_checked_region_list(checked, 8);
+    if (count > 0) {
+        r.add(",\"checked\":[");
+        for (int i = 0; i < count && i < 8; ++i) r.add("%s\"0x%08X\"", i ? "," : "", checked[i]);
+        r.add("]");
+    }
+    r.add(",\"regions\":%d,\"loads\":%u,\"invalidations\":%u,\"revalidations\":%u,\"unregistered_funcs\":%u,"
           "\"dispatch_native\":%llu,\"dispatch_interp_fallback\":%llu,\"stale_blocked\":%llu,"
           "\"last_write_pc\":\"0x%08X\",\"last_write_addr\":\"0x%08X\",\"last_write_size\":%u",
           c.candidates, unsigned(c.libraries), c.transitions, c.revalidations, c.no_manifest,
