@@ -3,11 +3,13 @@
 
 #include <string.h>
 
+#include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/enhance/gl_depth_copy.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/present/gl_capture_bands.h"
 
 InterpSlot interp_slots[3];
 
@@ -70,7 +72,25 @@ int interp_slot_copy(int slot, GLuint source, int x, int y, int width, int heigh
     return ok;
 }
 
+int interp_slot_take_band(int slot, int scene_index, int y, int height) {
+    const GLuint target = gl_wide_framebuffer(scene_index);
+    if (!target) return 1;
+    const int scale = gl.scale > 0 ? gl.scale : 1, top = y * scale, rows = height * scale;
+    for (int i = 0; i < GL_CAPTURE_SLOTS; ++i) {
+        const GlCaptureBand& b = gl_capture_bands[i];
+        if (i == slot || b.target_framebuffer != target) continue;
+        const bool overlaps = b.top < top + rows && top < b.top + b.height;
+        const bool inside = b.top >= top && b.top + b.height <= top + rows;
+        // Its rows outside the new band would be lost with it.
+        if (overlaps && !inside && !gl_capture_band_restore(i)) return 0;
+    }
+    gl_capture_bands_supersede(target, top, rows);
+    gl_capture_band_hold(slot, interp_slots[slot].framebuffer, target, top, gl.wide_width * scale, rows, y, height);
+    return 1;
+}
+
 void interp_slots_release(int release_gl) {
+    gl_capture_bands_forget(0);
     const int forgotten = gl_names_forgotten();
     if (!release_gl) gl_forget_names(1);
     for (InterpSlot& s : interp_slots) {
