@@ -2,7 +2,8 @@
 // capture from the target's multisampled surface holds rows the target never got, so
 // the slot's band goes back into the target before the slot is used again; a new band
 // writes back the older captures it cuts through and forgets those it covers; a failed
-// write-back fails the capture; a capture marks the rows it read for a depth clear as a
+// write-back fails the capture; a resolve of the surface writes back first what it would
+// leave stale; a capture marks the rows it read for a depth clear as a
 // present does; and targets that go forget their bands.
 #include <epoxy/gl.h>
 
@@ -134,6 +135,39 @@ TEST_F(InterpBands, ANewBandWritesBackTheCapturesItCutsThroughAndForgetsThoseItC
         EXPECT_EQ(mine.target_framebuffer, target);
         EXPECT_EQ(mine.top, 50);
         EXPECT_EQ(mine.height, 100);
+        gl_capture_bands_forget(0);
+    }
+}
+
+TEST_F(InterpBands, AResolveWritesBackTheCapturesItWouldLeaveStale) {
+    struct Case {
+        const char* name;
+        bool resolved_before;
+        int top, rows;
+        uint32_t above;  // the target's row just above the resolved ones afterwards
+        bool kept;
+    } cases[] = {
+        {"reaching above the rows", false, 0, 100, kGreenPx, false},
+        {"inside the rows", false, 60, 40, kRedPx, false},
+        {"apart from them", false, 200, 40, kRedPx, true},
+        {"over rows resolved already", true, 0, 100, kGreenPx, false},
+    };
+    gl_renderer_set_geometry_correction(1);
+    gl_renderer_set_multisampling(4);
+    gl_msaa_frame_start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paint(target, 0, 512, kRedPx);
+        const GLuint surface = gl_msaa_surface(target);
+        ASSERT_NE(surface, target);
+        paint(surface, 0, 512, kBluePx);
+        if (c.resolved_before) ASSERT_TRUE(gl_msaa_resolve_rows(target, 0, 200));
+        paint(target, 0, 512, kRedPx);
+        held(0, target, c.top, c.rows, kGreenPx);
+        ASSERT_TRUE(gl_msaa_resolve_rows(target, 50, 100));
+        EXPECT_EQ(pixel(target, 10, 49), c.above);
+        EXPECT_EQ(gl_capture_bands[0].target_framebuffer != 0, c.kept);
+        if (!c.resolved_before) EXPECT_EQ(pixel(target, 10, 70), kBluePx) << "the resolved rows";
         gl_capture_bands_forget(0);
     }
 }

@@ -76,14 +76,8 @@ int interp_slot_take_band(int slot, int scene_index, int y, int height) {
     const GLuint target = gl_wide_framebuffer(scene_index);
     if (!target) return 1;
     const int scale = gl.scale > 0 ? gl.scale : 1, top = y * scale, rows = height * scale;
-    for (int i = 0; i < GL_CAPTURE_SLOTS; ++i) {
-        const GlCaptureBand& b = gl_capture_bands[i];
-        if (i == slot || b.target_framebuffer != target) continue;
-        const bool overlaps = b.top < top + rows && top < b.top + b.height;
-        const bool inside = b.top >= top && b.top + b.height <= top + rows;
-        // Its rows outside the new band would be lost with it.
-        if (overlaps && !inside && !gl_capture_band_restore(i)) return 0;
-    }
+    // Older captures' rows outside the new band would be lost with them.
+    if (!gl_capture_bands_write_back(target, top, rows, 1)) return 0;
     gl_capture_bands_supersede(target, top, rows);
     gl_capture_band_hold(slot, interp_slots[slot].framebuffer, target, top, gl.wide_width * scale, rows, y, height);
     return 1;

@@ -23,6 +23,17 @@ bool gl_capture_band_restore(int slot) {
     return true;
 }
 
+bool gl_capture_bands_write_back(GLuint target, int top, int height, int only_partial) {
+    for (int i = 0; i < GL_CAPTURE_SLOTS; ++i) {
+        const GlCaptureBand& b = gl_capture_bands[i];
+        if (!target || b.target_framebuffer != target) continue;
+        const bool overlaps = b.top < top + height && top < b.top + b.height;
+        const bool inside = b.top >= top && b.top + b.height <= top + height;
+        if (overlaps && !(only_partial && inside) && !gl_capture_band_restore(i)) return false;
+    }
+    return true;
+}
+
 void gl_capture_bands_supersede(GLuint target, int top, int height) {
     for (GlCaptureBand& b : gl_capture_bands)
         if (b.target_framebuffer == target && b.top >= top && b.top + b.height <= top + height) b.target_framebuffer = 0;

@@ -28,6 +28,9 @@ extern GlCapturedRows gl_captured_bands[GL_WIDE_SLOTS];
  * cleared; true when nothing was held or the blit went through, false on a GL error
  * (a lost context latched) with the entry kept. */
 bool gl_capture_band_restore(int slot);
+/* Writes back the entries of `target` that overlap rows top .. top + height - 1 (scaled),
+ * with `only_partial` only those reaching outside them; false when one fails. */
+bool gl_capture_bands_write_back(GLuint target, int top, int height, int only_partial);
 /* Clears the entries of `target` that lie wholly inside rows top .. top + height - 1. */
 void gl_capture_bands_supersede(GLuint target, int top, int height);
 /* The 16-row bands of rows top .. top + height - 1 (native) of the wide target with that

@@ -550,10 +550,16 @@ bool gl_msaa_resolve_rows(GLuint target, int first, int count) {
     gl_wide_clip_rows(&first, &count);
     if (count <= 0) return true;
     MsaaSurface& m = slots[slot].msaa;
-    if (m.resolved_count > 0 && first >= m.resolved_first && first + count <= m.resolved_first + m.resolved_count)
-        return true;
+    const bool covered =
+        m.resolved_count > 0 && first >= m.resolved_first && first + count <= m.resolved_first + m.resolved_count;
+    // Captures holding rows the target never got go back first; of those the resolve
+    // overwrites, only the ones reaching outside its rows.
+    const int s = gl.scale;
+    if (!gl_capture_bands_write_back(target, first * s, count * s, !covered)) return false;
+    if (covered) return true;
     if (!blit_rows(m.fbo, target, first, count)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_capture_bands_supersede(target, first * s, count * s);
     m.resolved_first = first;
     m.resolved_count = count;
     return true;
