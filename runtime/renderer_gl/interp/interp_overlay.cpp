@@ -22,7 +22,10 @@ namespace {
 // Poll bits of the host overlay.
 constexpr uint32_t kWantsRender = 0x10, kLayer = 0x20, kOwnPresent = 0x08;
 
+// Layers never made make no GL call: the thread may hold no context.
 void delete_layers(InterpOverlay& o) {
+    if (!o.texture[0] && !o.texture[1] && !o.framebuffer[0] && !o.framebuffer[1] && !o.fence[0] && !o.fence[1])
+        return;
     for (int i = 0; i < 2; ++i) {
         if (o.fence[i] && !gl_names_forgotten()) glDeleteSync(o.fence[i]);
         o.fence[i] = nullptr;
