@@ -21,11 +21,6 @@ namespace {
 using namespace MorvelantV4;
 namespace fs = std::filesystem;
 
-std::string feature_package(const std::string& id, const std::string& features) {
-    return "format_version = 11\nid = \"" + id + "\"\nversion = \"1.0.0\"\nname = \"P\"\n[[target]]\n"
-           "game_id = \"G\"\n" + features;
-}
-
 const char* const kCrtFeature =
     "[[feature]]\nid = \"crt-filter\"\nname = \"CRT\"\n"
     "[[option]]\nfeature = \"crt-filter\"\nid = \"screen_model\"\nlabel = \"M\"\ntype = \"choice\"\n"
@@ -40,9 +35,9 @@ protected:
         ModsTest::SetUp();
         const fs::path mods = fs::path(dir.path()) / "mods";
         dir.write("mods/installed/psx.enhancement.crt-filter/1.0.0/manifest.toml",
-                  feature_package("psx.enhancement.crt-filter", kCrtFeature));
+                  mods_test::package_manifest("psx.enhancement.crt-filter", kCrtFeature));
         dir.write("mods/installed/duo/1.0.0/manifest.toml",
-                  feature_package("duo", "[[feature]]\nid = \"a\"\nname = \"A\"\n"));
+                  mods_test::package_manifest("duo", "[[feature]]\nid = \"a\"\nname = \"A\"\n"));
         std::string error;
         ASSERT_TRUE(mod_runtime_boot(mods, "G", 0x80010000u, {}, &error)) << error;
         mod_netplay_set_session(&session);

@@ -76,4 +76,17 @@ TEST(BuiltinPluginProgram, TheRequestsOfArmedPluginsReachTheStartOfTheRun) {
     EXPECT_NE(r.err.find(" depth=100 "), std::string::npos) << r.err;
 }
 
+// A title netplay profile (the test copy registers one on request) hands the netplay
+// start-up to its own plan in place of the package negotiation.
+TEST(BuiltinPluginProgram, ATitleProfileMakesTheNetplayPlan) {
+    Sandbox box;
+    box.program = VT_PLUGIN_PROGRAM;
+    box.env["VT_TEST_HOOK_PC"] = "80010000";
+    box.env["VT_TEST_TITLE_PROFILE"] = "1";
+    const ProgramResult r = run_demo(box, true);
+    EXPECT_NE(r.out.find("morvelant: title netplay profile test.title (test.entry-counter)\n"), std::string::npos)
+        << r.out << r.err;
+    EXPECT_EQ(r.err.find("cannot apply netplay mods"), std::string::npos) << r.err;
+}
+
 }  // namespace

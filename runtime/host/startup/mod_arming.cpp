@@ -23,6 +23,7 @@
 #include "mods/mod_install.h"
 #include "mods/mod_menu.h"
 #include "mods/mod_netplay.h"
+#include "mods/title_netplay.h"
 #include "host/netplay/netplay_session.h"
 #include "host/netplay/netplay_config.h"
 #include "host/session/session_start.h"
@@ -96,10 +97,27 @@ bool startup_check_mod_content(const startup_state& s, std::string* error) {
     return MorvelantV4::mod_check_selected_content(s.disc, error, true);
 }
 
+namespace {
+
+// A title profile's view mode: the host's view from the session record when it holds one,
+// else this display's aspect; mode 0 when the profile refuses it.
+void select_title_view_mode(const NetplaySessionInfo& session) {
+    if (!mod_title_netplay_plugin()) return;
+    const bool host_view = session.host_view_width > 0 && session.host_view_height > 0;
+    const int32_t width = host_view ? session.host_view_width : int32_t(host_display().aspect_w);
+    const int32_t height = host_view ? session.host_view_height : int32_t(host_display().aspect_h);
+    if (!mod_title_netplay_select_view_mode(MorvelantV4::mod_title_view_mode_of_aspect(width, height)))
+        mod_title_netplay_select_view_mode(0);
+}
+
+}  // namespace
+
 bool startup_netplay_mods(const startup_state& s) {
     const game_config* game = s.game.get();
-    const bool negotiation = game && game->content_negotiation;
+    // A title profile negotiates its own content.
+    const bool negotiation = (game && game->content_negotiation) || mod_title_netplay_plugin();
     MorvelantV4::mod_netplay_set_session(netplay_session_info());
+    select_title_view_mode(*netplay_session_info());
     std::string error;
     bool ok;
     if (negotiation) ok = MorvelantV4::mod_netplay_guest_plan(s.disc, &error);
