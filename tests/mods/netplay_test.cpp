@@ -152,6 +152,32 @@ TEST(NetplayOwnView, CandidatesAreFeaturesWhosePluginsAllShapeTheOwnView) {
     EXPECT_EQ(mod_own_view_candidates(plan), std::vector<std::string>{"p/view"});
 }
 
+// What the netplay glue asks of an own-view plan: whether it holds plugins, and one that
+// reads input.
+TEST_F(Netplay, OwnViewQueriesAnswerOnlyForAnActiveOwnViewPlan) {
+    const struct {
+        const char* name;
+        bool ok, own_view;
+        std::vector<ModPlanPlugin> plugins;
+        int has_plugins, has_input;
+    } cases[] = {
+        {"not own view", true, false, {{"v", "p", "f", false, true}}, 0, 0},
+        {"plan not ok", false, true, {{"v", "p", "f", false, true}}, 0, 0},
+        {"no plugins", true, true, {}, 0, 0},
+        {"a view plugin", true, true, {{"v", "p", "f", true}}, 1, 0},
+        {"an input plugin", true, true, {{"v", "p", "f", true}, {"i", "p", "g", false, true}}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        ModResolution plan;
+        plan.plugins = c.plugins;
+        mod_commit_plan(std::move(plan));
+        mod_runtime_state().committed_plan.ok = c.ok;
+        mod_runtime_state().own_view_active = c.own_view;
+        EXPECT_EQ(mod_own_view_plan_has_plugins(), c.has_plugins) << c.name;
+        EXPECT_EQ(mod_own_view_plan_has_input_plugin(), c.has_input) << c.name;
+    }
+}
+
 TEST_F(Netplay, PeeksReadTheAlignedWord) {
     mem_write32(0x80001000u, 0xAABBCCDDu);
     EXPECT_EQ(mod_peek32(0x80001003u), 0xAABBCCDDu);

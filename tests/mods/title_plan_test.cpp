@@ -135,6 +135,9 @@ TEST_F(TitlePlan, TheSettingsPlanTakesThePlayersOptionsInIdOrder) {
     EXPECT_EQ(s.committed_plan.selections.at("tune.pkg").features.at("tune").values.at("b"), "y");
     EXPECT_EQ(mod_title_netplay_active(), 1);
     EXPECT_TRUE(mod_netplay_content_text().empty());
+    // Under title netplay only the simulation plugin's package is in the plan.
+    EXPECT_EQ(mod_plan_has_package("tune.pkg"), 1);
+    EXPECT_EQ(mod_plan_has_package("other"), 0);
 }
 
 TEST_F(TitlePlan, AHostOfferGivesItsOptionsOverTheDefaults) {
