@@ -387,6 +387,8 @@ void mod_own_view_pass(cpu_state* ctx, uint32_t pc) {
     }
 }
 
+int32_t mod_game_filter_check(cpu_state*, uint32_t) { return 0; }
+
 uint32_t mod_peek32(uint32_t address) {
     uint32_t word = 0;
     return mem_peek32(address & ~3u, &word) ? word : 0;

@@ -51,6 +51,8 @@ extern "C" {
 // Runs the host-output entry hooks at pc on a copy of the guest context whose memory
 // reads only peek and whose writes go nowhere.
 void mod_own_view_pass(cpu_state* ctx, uint32_t pc);
+// The entry check's last step: nothing registers game filters, so it answers 0.
+int32_t mod_game_filter_check(cpu_state* ctx, uint32_t pc);
 uint32_t mod_peek32(uint32_t address);
 uint32_t mod_peek16(uint32_t address);
 uint32_t mod_peek8(uint32_t address);
