@@ -14,6 +14,7 @@
 #include "core/bus/code_pages.h"
 #include "core/hash/checksum.h"
 #include "overlays/capture/capture_store.h"
+#include "overlays/capture/overlay_capture.h"
 #include "fuzz_corpus.h"
 #include "temp_dir.h"
 
@@ -60,7 +61,10 @@ protected:
         store = dir.path() + "/overlay_captures.json";
         ASSERT_TRUE(overlay_capture_set_store_path(store.c_str()));
     }
-    void TearDown() override { overlay_capture_store_reset(); }
+    void TearDown() override {
+        overlay_capture_reset();  // the preserve writer the store path started
+        overlay_capture_store_reset();
+    }
     std::vector<std::string> history() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(store + ".d")) names.push_back(e.path().filename().string());

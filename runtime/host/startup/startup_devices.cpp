@@ -59,6 +59,7 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
+#include "host/startup/capture_wiring.h"
 #include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -197,10 +198,11 @@ void reset_after_restore() {
     interp_slice_counter_reset();
 }
 
-// Until the overlay capture exists, the loader reads what is already in the cache.
+// The capture records the code the game loads; the loader reads what is in the cache.
 void start_overlay_loader(const startup_state& s) {
     overlay_loader_install();
     if (!s.game || !s.game->runtime.overlay_cache) return;
+    start_overlay_capture(s);
     const std::string root = (s.data_dir / "cache").string();
     overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
 }

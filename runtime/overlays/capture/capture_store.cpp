@@ -10,6 +10,7 @@
 #include "core/bus/code_pages.h"
 #include "core/hash/checksum.h"
 #include "overlays/capture/capture_internal.h"
+#include "overlays/capture/overlay_capture.h"
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 
@@ -90,8 +91,11 @@ int overlay_capture_set_store_path(const char* path) {
         return 0;
     }
     capture_store_record& s = capture_store();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.path = length ? path : CAPTURE_STORE_DEFAULT;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.path = length ? path : CAPTURE_STORE_DEFAULT;
+    }
+    overlay_capture_preserve_writer_start();
     return 1;
 }
 
