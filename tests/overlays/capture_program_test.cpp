@@ -1,5 +1,5 @@
-// The real program with [runtime] overlay_cache on: the capture store it names at start
-// and its durable history.
+// The real program with [runtime] overlay_cache on: the capture store it names at start,
+// its durable history, and the data-shard folder it makes in the cache.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,6 +34,7 @@ TEST(CaptureProgram, TheStoreAndItsHistoryAreNamedAtStart) {
     const std::string folder = r.out.substr(at + durable.size(), r.out.find(")\n", at) - at - durable.size());
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
     EXPECT_EQ(std::filesystem::path(folder).filename(), "capture_history");
+    EXPECT_TRUE(std::filesystem::is_directory(user + "/cache/SLUS-99999/datashards"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/bus/datashard.h"
 #include "host/frame/host_frame.h"
 #include "host/startup/startup_state.h"
 #include "overlays/capture/capture_store.h"
@@ -27,6 +28,7 @@ void start_overlay_capture(const startup_state& s) {
             history = folder.string();
     }
     overlay_capture_history_init(g.runtime.overlay_capture_history, history.c_str(), g.id.c_str());
+    datashard_dir_init((s.data_dir / "cache").string().c_str(), g.id.c_str());
     host_frame_neighbours n = host_frame_neighbours_in_use();
     n.overlay_capture_tick = overlay_capture_tick;
     host_set_frame_neighbours(&n);

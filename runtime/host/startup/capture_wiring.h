@@ -4,5 +4,5 @@
 struct startup_state;
 
 // With [runtime] overlay_cache: the store <data>/overlay_captures.json, capture on, the
-// durable history when game.toml asks and the tick in the host frame.
+// durable history when game.toml asks, the tick in the host frame and the data-shard folder.
 void start_overlay_capture(const startup_state& s);
