@@ -243,8 +243,8 @@ void wire_wait_skip(const startup_state& s) {
     const wait_skip_trigger t{g.vsync_query_func, g.vsync_counter_addr, g.vsync_gpustat_ptr_addr,
                               g.vsync_timer1_ptr_addr, g.vsync_timer1_cache_addr};
     wait_skip_set_trigger(&t, g.event_horizon_any);
-    wait_skip_set_sites(0, g.event_horizon_sites.data(), uint32_t(g.event_horizon_sites.size()));
-    wait_skip_set_sites(1, g.event_horizon_extra_sites.data(), uint32_t(g.event_horizon_extra_sites.size()));
+    for (const uint32_t pc : g.event_horizon_sites) sched_horizon_add_site(pc);
+    for (const uint32_t pc : g.event_horizon_extra_sites) sched_horizon_add_site2(pc);
 }
 
 // What the host frame's load and movie rules read of the drive and the movie decoder.
