@@ -96,9 +96,9 @@ uint32_t gte_read_register(const cpu_state* cpu, uint32_t reg) {
     return ctrl_is_s16(reg) ? sext16(cpu->gte_ctrl[reg]) : cpu->gte_ctrl[reg];
 }
 
+// The memo's clear goes last, where it is a tail call: a plain write then saves nothing.
 void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     if (reg >= 32) return;
-    gte_hook_clear_degenerate();
     uint32_t* d = cpu->gte_data;
     switch (reg) {
     case GTE_VZ0: case GTE_VZ1: case GTE_VZ2: case GTE_IR0:
@@ -140,11 +140,11 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     }
     if (reg >= GTE_SXY0 && reg <= GTE_SXYP && !gte_hook_tracking_suspended())
         gte_hook_sxy_written(reg, d[reg]);
+    gte_hook_clear_degenerate();
 }
 
 void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     if (reg >= 32) return;
-    gte_hook_clear_degenerate();
     if (reg == GTE_FLAG) {
         uint32_t flag = value & GTE_FLAG_WRITABLE;
         if (value & GTE_FLAG_ERROR_MASK) flag |= GTE_FLAG_ERROR;
@@ -152,6 +152,7 @@ void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     } else {
         cpu->gte_ctrl[reg] = ctrl_is_s16(reg) ? sext16(value) : value;
     }
+    gte_hook_clear_degenerate();
 }
 
 // Every command unpacks and packs: the packed fields that lie in memory as the working
