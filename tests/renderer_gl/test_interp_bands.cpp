@@ -161,13 +161,17 @@ TEST_F(InterpBands, AResolveWritesBackTheCapturesItWouldLeaveStale) {
         const GLuint surface = gl_msaa_surface(target);
         ASSERT_NE(surface, target);
         paint(surface, 0, 512, kBluePx);
-        if (c.resolved_before) ASSERT_TRUE(gl_msaa_resolve_rows(target, 0, 200));
+        if (c.resolved_before) {
+            ASSERT_TRUE(gl_msaa_resolve_rows(target, 0, 200));
+        }
         paint(target, 0, 512, kRedPx);
         held(0, target, c.top, c.rows, kGreenPx);
         ASSERT_TRUE(gl_msaa_resolve_rows(target, 50, 100));
         EXPECT_EQ(pixel(target, 10, 49), c.above);
         EXPECT_EQ(gl_capture_bands[0].target_framebuffer != 0, c.kept);
-        if (!c.resolved_before) EXPECT_EQ(pixel(target, 10, 70), kBluePx) << "the resolved rows";
+        if (!c.resolved_before) {
+            EXPECT_EQ(pixel(target, 10, 70), kBluePx) << "the resolved rows";
+        }
         gl_capture_bands_forget(0);
     }
 }

@@ -59,6 +59,7 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
+#include "host/startup/capture_wiring.h"
 #include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -197,10 +198,11 @@ void reset_after_restore() {
     interp_slice_counter_reset();
 }
 
-// Until the overlay capture exists, the loader reads what is already in the cache.
+// The capture records the code the game loads; the loader reads what is in the cache.
 void start_overlay_loader(const startup_state& s) {
     overlay_loader_install();
     if (!s.game || !s.game->runtime.overlay_cache) return;
+    start_overlay_capture(s);
     const std::string root = (s.data_dir / "cache").string();
     overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
 }
@@ -241,8 +243,8 @@ void wire_wait_skip(const startup_state& s) {
     const wait_skip_trigger t{g.vsync_query_func, g.vsync_counter_addr, g.vsync_gpustat_ptr_addr,
                               g.vsync_timer1_ptr_addr, g.vsync_timer1_cache_addr};
     wait_skip_set_trigger(&t, g.event_horizon_any);
-    wait_skip_set_sites(0, g.event_horizon_sites.data(), uint32_t(g.event_horizon_sites.size()));
-    wait_skip_set_sites(1, g.event_horizon_extra_sites.data(), uint32_t(g.event_horizon_extra_sites.size()));
+    for (const uint32_t pc : g.event_horizon_sites) sched_horizon_add_site(pc);
+    for (const uint32_t pc : g.event_horizon_extra_sites) sched_horizon_add_site2(pc);
 }
 
 // What the host frame's load and movie rules read of the drive and the movie decoder.
@@ -444,7 +446,8 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
-    if (!startup_arm_mods() || !startup_check_game_package(s.opt.netplay)) return 1;
+    startup_install_armed_plan();
+    if (!startup_check_game_package(s.opt.netplay)) return 1;
     start_overlay_loader(s);
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
