@@ -99,6 +99,7 @@ void overlay_loader_install(void) {
     run_loop_hooks loop{};
     loop.after_unwind = overlay_shadow_finish_pending;
     loop.shadow_run_stop = overlay_shadow_request_escape;
+    loop.shadow_flush = overlay_shadow_flush;
     run_loop_set_hooks(&loop);
     report_source.overlay_loader = report;
     bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));

@@ -65,6 +65,7 @@ void* current_fiber() { return H.current_fiber ? H.current_fiber() : nullptr; }
 // runs, else to the innermost delivery's escape point.
 void leave_with(int32_t status) {
     if (!slice_quiet.in_handler || !S.escape) return;
+    if (H.shadow_flush) H.shadow_flush(S.handler_entries);
     if (S.handler_fiber && H.switch_to_fiber && current_fiber() != S.handler_fiber) {
         S.handler_status = status;
         H.switch_to_fiber(S.handler_fiber);
