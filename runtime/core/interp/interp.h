@@ -88,6 +88,8 @@ typedef struct interp_counters {
     uint64_t return_mismatches;
     uint64_t return_matches;
     uint64_t dirty_polls;
+    /* The most instructions interpreted between two dirty-entry polls. */
+    uint64_t dirty_poll_max_gap;
 } interp_counters;
 interp_counters interp_get_counters(void);
 

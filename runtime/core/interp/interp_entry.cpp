@@ -127,6 +127,7 @@ int32_t* interp_exec_subkind_word(void) { return &I.exec_subkind; }
 void interp_slice_counter_reset(void) {
     I.last_slice_mark = I.c.insns_run;
     I.poll_counter = 0;
+    I.last_poll_insns = I.c.insns_run;
 }
 
 int32_t interp_dispatch_counters_json(char* buf, size_t size) {

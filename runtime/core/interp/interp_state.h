@@ -54,6 +54,7 @@ struct InterpState {
     bool abort_flag;
     uint32_t last_exit_target;
     uint32_t poll_counter;
+    uint64_t last_poll_insns;  // insns_run at the last dirty-entry poll
     PendingLoad load;
     SlotContext slot;
     int32_t native_depth;

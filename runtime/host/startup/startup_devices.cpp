@@ -156,6 +156,15 @@ void serial_counters(watchdog_counters* io) {
     io->tx_writes = int32_t(sio_tx_count());
 }
 
+// Dirty RAM is run by the interpreter: its blocks, instructions and entry polls.
+void dirty_ram_counters(watchdog_counters* io) {
+    const interp_counters c = interp_get_counters();
+    io->dirty_ram_blocks = c.blocks_run;
+    io->dirty_ram_insns = c.insns_run;
+    io->dirty_pump_count = c.dirty_polls;
+    io->dirty_pump_max_gap_insns = c.dirty_poll_max_gap;
+}
+
 void prepare_guest_execution() {
     code_pages_install();
     bios_dispatch_reset();
@@ -186,6 +195,7 @@ void prepare_guest_execution() {
     report_source.interp_unsupported = report_interp_last_unsupported;
     report_source.recursion_func = interp_recursion_func;
     report_source.serial_counters = serial_counters;
+    report_source.dirty_ram_counters = dirty_ram_counters;
     report_source.stack_profile = host_stack_profile_json;
 }
 
