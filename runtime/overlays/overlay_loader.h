@@ -134,6 +134,11 @@ int overlay_native_ring_json(char* text, size_t size);
 /* The newest 65536 fingerprint records (PSX_OVERLAY_FP_LOG) as a JSON array: the count
  * written, -1 when the file cannot be written. */
 int overlay_fp_log_write(const char* path);
+/* The interpreter's side of that log: on or off, whether a shard covers a RAM pc, and one
+ * entry's record with the registers before and after it. */
+int overlay_fp_log_enabled(void);
+int overlay_shard_covers(uint32_t pc);
+void overlay_fp_log_record(uint32_t pc, const cpu_state* before, const cpu_state* after, int handled);
 int overlay_shadow_detail_json(char* text, size_t size);
 
 /* Wires the loader into the interpreter, the code pages, the scheduler slice and the run

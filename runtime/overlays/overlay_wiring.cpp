@@ -102,6 +102,8 @@ void overlay_loader_install(void) {
     loop.shadow_flush = overlay_shadow_flush;
     run_loop_set_hooks(&loop);
     report_source.overlay_loader = report;
+    static const interp_first_pass_log first_pass{overlay_fp_log_enabled, overlay_shard_covers, overlay_fp_log_record};
+    interp_set_first_pass_log(&first_pass);
     bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));
 }
 

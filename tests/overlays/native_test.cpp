@@ -33,6 +33,13 @@ protected:
         std::memcpy(&w, mem_ram() + (addr & 0x1FFFFFu), 4);
         return w;
     }
+    // The good shard in the cache and the loader started with a switch on.
+    void start_good_with(const char* name) {
+        cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+        setenv(name, "1", 1);
+        start();
+        unsetenv(name);
+    }
     // A request for pc as the interpreter makes it, with the return address set.
     int request(uint32_t pc) {
         cpu_.r[31] = 0x80100010u;
@@ -215,10 +222,7 @@ namespace {
 using namespace overlay_test;
 
 TEST_F(NativeShards, TheHistogramNamesTheHottestFunction) {
-    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
-    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
-    start();
-    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    start_good_with("PSX_RUNTIME_PERF_DIAG");
     cpu_.r[6] = 0x80180000u;  // B stores there
     for (uint32_t pc : {kFuncA, kFuncB, kFuncA, kFuncA}) ASSERT_EQ(request(pc), 1);
     uint64_t count = 0;
@@ -229,10 +233,7 @@ TEST_F(NativeShards, TheHistogramNamesTheHottestFunction) {
 }
 
 TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
-    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
-    setenv("PSX_OVERLAY_FP_LOG", "1", 1);
-    start();
-    unsetenv("PSX_OVERLAY_FP_LOG");
+    start_good_with("PSX_OVERLAY_FP_LOG");
     run_main();
     vt_test::TempDir dir;
     const std::string path = dir.path() + "/fp.json";
@@ -370,6 +371,41 @@ TEST_F(NativeShards, EveryCallOfAHotLoopRunsNatively) {
     start();
     loop();
     EXPECT_EQ(counts().native_dispatches, 300u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// An entry a shard covers but the switches keep in the interpreter is logged with what
+// interpreting it left; one that runs natively is logged once, as native.
+TEST_F(NativeShards, TheFirstPassLogHoldsInterpretedEntriesWithTheirResult) {
+    start_good_with("PSX_OVERLAY_FP_LOG");
+    const struct {
+        bool native_exec;
+        int native;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        overlay_set_native_exec(c.native_exec);
+        cpu_.r[4] = 5;
+        cpu_.r[5] = 7;
+        cpu_.r[2] = 0;
+        cpu_.r[31] = 0x80100010u;
+        ASSERT_EQ(interpret_at(&cpu_, kFuncA, 0x80100010u), 1);
+        EXPECT_EQ(cpu_.r[2], 12u);
+    }
+    vt_test::TempDir dir;
+    const std::string path = dir.path() + "/fp.json";
+    ASSERT_EQ(overlay_fp_log_write(path.c_str()), 2);
+    const nlohmann::json log = nlohmann::json::parse(read_file(path));
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(log[i]["addr"], "0x80101000") << log.dump();
+        EXPECT_EQ(log[i]["native"], cases[i].native) << log.dump();
+        EXPECT_EQ(log[i]["in_regs"][2], "0x00000000") << log.dump();
+        EXPECT_EQ(log[i]["out_regs"][2], "0x0000000C") << log.dump();
+    }
 }
 
 }  // namespace

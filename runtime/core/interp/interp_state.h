@@ -79,6 +79,7 @@ extern InterpBlockProfile profile[INTERP_PROFILE_SIZE];
 // The overlay loader's request (interp_set_overlay_entry); null without a loader.
 extern interp_overlay_entry_fn overlay_entry;
 extern interp_overlay_marked_fn overlay_marked;
+extern interp_first_pass_log first_pass;
 
 // interp_fetch with its RAM case inline: the word at physical p.
 inline uint32_t fetch_word(uint32_t p) {
