@@ -14,7 +14,9 @@
 #include "core/dispatch/run_loop.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/xprobe.h"
 #include "overlay_machine.h"
+#include "overlays/overlay_services.h"
 
 namespace {
 
@@ -406,6 +408,35 @@ TEST_F(NativeShards, TheFirstPassLogHoldsInterpretedEntriesWithTheirResult) {
         EXPECT_EQ(log[i]["in_regs"][2], "0x00000000") << log.dump();
         EXPECT_EQ(log[i]["out_regs"][2], "0x0000000C") << log.dump();
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// Guest code a shard calls through slot 0 is watched by the execution probes: one event
+// as the call starts, with a0, and one as it returns, with v0.
+TEST_F(NativeShards, AGuestCallFromAShardIsProbedOnBothSides) {
+    xprobe_reset();
+    xprobe_set_watch("0x80101000");
+    cpu_.r[4] = 5;
+    cpu_.r[5] = 7;
+    cpu_.r[31] = 0x80100010u;  // the shard's call sets its return address
+    auto call_guest = reinterpret_cast<void (*)(cpu_state*, uint32_t, uint32_t)>(overlay_service_table()[0]);
+    call_guest(&cpu_, kFuncA, 0x80100010u);
+    EXPECT_EQ(cpu_.r[2], 12u);
+    std::vector<char> text(1 << 20);
+    xprobe_json(text.data(), text.size());
+    const nlohmann::json j = nlohmann::json::parse(text.data());
+    xprobe_reset();
+    ASSERT_EQ(j["watched"].size(), 2u) << j.dump();
+    EXPECT_EQ(j["watched"][0]["site"], 20);
+    EXPECT_EQ(j["watched"][0]["src"], "0x80100010");
+    EXPECT_EQ(j["watched"][0]["ds"], "0x00000005");
+    EXPECT_EQ(j["watched"][1]["site"], 21);
+    EXPECT_EQ(j["watched"][1]["ds"], "0x0000000C");
 }
 
 }  // namespace
