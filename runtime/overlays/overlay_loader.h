@@ -109,6 +109,7 @@ typedef struct overlay_loader_counts {
     int row_overflow, page_overflow, demand_load;
     uint64_t shadow_calls, divergences, skipped_device, gated;
     uint64_t hits_high, misses_high;  /* requests for pcs of 0xA0000000 and above */
+    uint32_t first_divergence;        /* the first divergence's entry pc, 0 without one */
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
 

@@ -91,6 +91,7 @@ void overlay_loader_counters(overlay_loader_counts* out) {
     out->gated = L.gated;
     out->hits_high = L.hits_high;
     out->misses_high = L.misses_high;
+    out->first_divergence = S.captured ? S.first_addr : 0;
 }
 
 void overlay_loader_install(void) {

@@ -3,10 +3,12 @@
 // would; a store into a running function, or changed code, keeps it from running.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/bus/irq.h"
@@ -15,6 +17,7 @@
 #include "core/time/sched.h"
 #include "core/time/slice.h"
 #include "core/time/xprobe.h"
+#include "host/frame/perf_report.h"
 #include "overlay_machine.h"
 #include "overlays/overlay_services.h"
 
@@ -376,6 +379,41 @@ TEST_F(NativeShards, EveryCallOfAHotLoopRunsNatively) {
 }
 
 }  // namespace
+
+// The host's cadence report while the diagnostics are on: the native calls, the loads
+// and the most called function since the report before come from the loader.
+TEST_F(NativeShards, TheCadenceReportCountsTheLoadersWork) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
+    setenv("PSX_RUNTIME_PERF_DIAG_MS", "250", 1);
+    perf_diag_reset();
+    testing::internal::CaptureStdout();
+    perf_diag_init();
+    perf_cadence_report();  // the baseline
+    start();
+    cpu_.r[6] = 0x80180000u;  // B stores there
+    for (uint32_t pc : {kFuncA, kFuncB, kFuncA}) ASSERT_EQ(request(pc), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));  // one report interval
+    perf_cadence_report();
+    const std::string out = testing::internal::GetCapturedStdout();
+    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    unsetenv("PSX_RUNTIME_PERF_DIAG_MS");
+    perf_diag_reset();
+    const size_t at = out.find("; overlay native=+");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned native = 0, interp = 0, hot = 0, calls = 0, shadow = 0, div = 0, first = 0, loads = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at,
+                          "; overlay native=+%u interp=+%u hot_native_owner=0x%08X/activations>=+%u shadow=+%u div=+%u "
+                          "first_div=0x%08X loads=+%u",
+                          &native, &interp, &hot, &calls, &shadow, &div, &first, &loads),
+              8)
+        << out;
+    EXPECT_EQ(native, 3u);
+    EXPECT_EQ(hot, kFuncA & 0x1FFFFFFFu);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(loads, 1u) << "the shard was loaded on the first request";
+    EXPECT_EQ(shadow + div + first, 0u);
+}
 
 namespace {
 

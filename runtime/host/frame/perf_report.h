@@ -15,6 +15,16 @@ struct perf_snapshot_record {
     /* The OpenGL mirror's upload flushes, rectangles, pixels and its conversion, upload
      * and draw ticks (SDL performance-counter ticks). */
     uint64_t gl[6];
+    /* The overlay loader: loads, invalidations, native and interpreted calls,
+     * unregistered exports, stale marks, revalidations; shadow calls, divergences and
+     * the first divergence's entry; load time in us (total, longest, last); the most
+     * called native function since the snapshot before, with its calls. */
+    uint64_t ovl_loads, ovl_invalidations, ovl_native, ovl_interp, ovl_unregistered, ovl_stale, ovl_revalidations;
+    uint64_t shadow_calls, divergences;
+    uint32_t first_divergence;
+    uint64_t load_us_total, load_us_max, load_us_last;
+    uint32_t hot_pc;
+    uint64_t hot_calls;
 };
 
 void perf_diag_init();
