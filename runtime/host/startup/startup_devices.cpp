@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "config/game/overlay_fingerprint.h"
 #include "config/settings/game_options.h"
@@ -80,6 +83,7 @@
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
 #include "host/startup/startup_state.h"
+#include "platform/thread.h"
 #include "state/savestate.h"
 
 namespace {
@@ -207,12 +211,45 @@ void reset_after_restore() {
     interp_slice_counter_reset();
 }
 
-// Until the overlay capture exists, the loader reads what is already in the cache.
-void start_overlay_loader(const startup_state& s) {
+// The overlay set-up's worker: what it throws is carried back to start-up.
+struct OverlaySetup {
+    const startup_state* s;
+    std::string failure;
+    bool failed = false;
+};
+
+void overlay_setup(void* arg) {
+    auto* job = static_cast<OverlaySetup*>(arg);
+    try {
+        const startup_state& s = *job->s;
+        const std::string root = (s.data_dir / "cache").string();
+        overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
+        const std::vector<uint32_t>& blocked = s.game->runtime.overlay_native_block;
+        for (uint32_t pc : blocked) overlay_native_block_add(pc);
+        if (!blocked.empty())
+            std::printf("morvelant: overlay native blocklist seeded with %zu entr%s\n", blocked.size(),
+                        blocked.size() == 1 ? "y" : "ies");
+    } catch (const std::exception& e) {
+        job->failed = true;
+        job->failure = e.what();
+    } catch (...) {
+        job->failed = true;
+        job->failure = "unknown error";
+    }
+}
+
+// Until the overlay capture exists, the loader reads what is already in the cache. The
+// set-up runs on a worker of its own, joined at once; false after its failure's line.
+bool start_overlay_loader(const startup_state& s) {
     overlay_loader_install();
-    if (!s.game || !s.game->runtime.overlay_cache) return;
-    const std::string root = (s.data_dir / "cache").string();
-    overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
+    if (!s.game || !s.game->runtime.overlay_cache) return true;
+    OverlaySetup job{&s, {}};
+    int error = 0;
+    if (platform_thread* worker = platform_thread_start(overlay_setup, &job, &error)) platform_thread_join(worker);
+    else overlay_setup(&job);  // no thread to be had: the same work here
+    if (!job.failed) return true;
+    std::fprintf(stderr, "morvelant: overlay cache init failed: %s\n", job.failure.c_str());
+    return false;
 }
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
@@ -455,7 +492,7 @@ int startup_devices(startup_state& s) {
     wire_wait_skip(s);
     plan_bios_backend(s);
     if (!startup_arm_mods() || !startup_check_game_package(s.opt.netplay)) return 1;
-    start_overlay_loader(s);
+    if (!start_overlay_loader(s)) return 1;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
