@@ -118,6 +118,8 @@ void overlay_loader_counters(overlay_loader_counts* out);
  * the event bound it started under, an abort, or the run loop after an unwind through
  * it end the run early. */
 int32_t overlay_shadow_request_escape(void);
+/* 1 while a shadow comparison run is active. */
+int overlay_shadow_active(void);
 void overlay_shadow_flush(uint64_t handler_entries);
 void overlay_shadow_abort(void);
 void overlay_shadow_finish_pending(void);
@@ -142,7 +144,7 @@ int overlay_shard_covers(uint32_t pc);
 void overlay_fp_log_record(uint32_t pc, const cpu_state* before, const cpu_state* after, int handled);
 int overlay_shadow_detail_json(char* text, size_t size);
 
-/* Wires the loader into the interpreter, the code pages, the scheduler slice and the run
+/* Wires the loader into the interpreter, the code pages, the scheduler slice, the GTE and the run
  * report. */
 void overlay_loader_install(void);
 
