@@ -98,6 +98,8 @@ inline void note_executed(uint32_t off) {
     if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
 }
 void note_entered(uint32_t pc, uint32_t ram_offset);
+// A block entered at the RAM offset ran n instructions.
+void note_block_insns(uint32_t ram_offset, uint64_t n);
 void bitmaps_clear();
 
 // Load delay: commit now, and the capture around one instruction.

@@ -62,6 +62,7 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
+#include "host/startup/capture_wiring.h"
 #include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -238,11 +239,12 @@ void overlay_setup(void* arg) {
     }
 }
 
-// Until the overlay capture exists, the loader reads what is already in the cache. The
+// The capture records the code the game loads; the loader reads what is in the cache. Its
 // set-up runs on a worker of its own, joined at once; false after its failure's line.
 bool start_overlay_loader(const startup_state& s) {
     overlay_loader_install();
     if (!s.game || !s.game->runtime.overlay_cache) return true;
+    start_overlay_capture(s);
     OverlaySetup job{&s, {}};
     int error = 0;
     if (platform_thread* worker = platform_thread_start(overlay_setup, &job, &error)) platform_thread_join(worker);
@@ -288,8 +290,8 @@ void wire_wait_skip(const startup_state& s) {
     const wait_skip_trigger t{g.vsync_query_func, g.vsync_counter_addr, g.vsync_gpustat_ptr_addr,
                               g.vsync_timer1_ptr_addr, g.vsync_timer1_cache_addr};
     wait_skip_set_trigger(&t, g.event_horizon_any);
-    wait_skip_set_sites(0, g.event_horizon_sites.data(), uint32_t(g.event_horizon_sites.size()));
-    wait_skip_set_sites(1, g.event_horizon_extra_sites.data(), uint32_t(g.event_horizon_extra_sites.size()));
+    for (const uint32_t pc : g.event_horizon_sites) sched_horizon_add_site(pc);
+    for (const uint32_t pc : g.event_horizon_extra_sites) sched_horizon_add_site2(pc);
 }
 
 // What the host frame's load and movie rules read of the drive and the movie decoder.
