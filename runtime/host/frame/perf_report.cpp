@@ -131,6 +131,10 @@ void perf_add_pacer(uint64_t ns, bool normal) {
     if (normal) normal_pacer_ns += ns;
 }
 
+void perf_add_overlay_time(bool poll, uint64_t ns) {
+    if (d.enabled) (poll ? d.provider_poll : d.autocapture) += ns;
+}
+
 perf_snapshot_record perf_snapshot(uint64_t now) {
     const interp_counters c = interp_get_counters();
     spu_mix_info spu{};

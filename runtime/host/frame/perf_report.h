@@ -40,6 +40,8 @@ void host_frame_report_reset();
 /* A pacer wait in ns: every one counts for the diagnostics while they are on, the
  * frame's normal one also for the frame report. */
 void perf_add_pacer(uint64_t ns, bool normal);
+/* The overlay capture tick's time (poll false) or the autocompile poll's, in ns. */
+void perf_add_overlay_time(bool poll, uint64_t ns);
 /* Frame start: guest work since the previous end, then the reports. */
 void perf_frame_start(uint64_t counter);
 
