@@ -15,6 +15,7 @@
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
+#include "overlays/capture/overlay_capture.h"
 #include "overlays/overlay_loader.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_gl.h"
@@ -166,6 +167,8 @@ perf_snapshot_record perf_snapshot(uint64_t now) {
     r.load_us_max = o.load_us_max;
     r.load_us_last = o.load_us_last;
     r.hot_pc = overlay_hottest_pc(&r.hot_calls);
+    overlay_capture_trigger_stats(nullptr, &r.capture_triggers, &r.capture_last_dispatch);
+    r.capture_entries = overlay_capture_entry_count();
     return r;
 }
 
@@ -190,7 +193,8 @@ void perf_bench_window(uint64_t now) {
                 (unsigned long long)(e.ovl_native - b.ovl_native), (unsigned long long)(e.ovl_interp - b.ovl_interp),
                 unsigned(e.ovl_loads - b.ovl_loads), unsigned(e.ovl_invalidations - b.ovl_invalidations),
                 unsigned(e.ovl_unregistered - b.ovl_unregistered), (unsigned long long)(e.ovl_stale - b.ovl_stale),
-                unsigned(e.ovl_revalidations - b.ovl_revalidations), 0u, 0, 0ull);
+                unsigned(e.ovl_revalidations - b.ovl_revalidations), e.capture_triggers - b.capture_triggers,
+                int(e.capture_entries - b.capture_entries), (unsigned long long)e.capture_last_dispatch);
     std::fflush(stdout);
     d.reported = true;
 }
@@ -232,7 +236,8 @@ void perf_cadence_report() {
                 (unsigned long long)(e.divergences - b.divergences), e.first_divergence,
                 unsigned(e.ovl_loads - b.ovl_loads), unsigned(e.ovl_revalidations - b.ovl_revalidations),
                 double(e.load_us_total - b.load_us_total) / 1000.0, double(e.load_us_max) / 1000.0,
-                double(e.load_us_last) / 1000.0, 0u, 0, 0ull);
+                double(e.load_us_last) / 1000.0, e.capture_triggers - b.capture_triggers,
+                int(e.capture_entries - b.capture_entries), (unsigned long long)e.capture_last_dispatch);
     std::fflush(stdout);
     d.cadence_base = e;
     d.audio_base = a;

@@ -25,6 +25,10 @@ struct perf_snapshot_record {
     uint64_t load_us_total, load_us_max, load_us_last;
     uint32_t hot_pc;
     uint64_t hot_calls;
+    /* The overlay capture: triggers fired, entries held, the last trigger's dispatch
+     * pressure. */
+    uint32_t capture_triggers, capture_entries;
+    uint64_t capture_last_dispatch;
 };
 
 void perf_diag_init();
