@@ -115,6 +115,7 @@ typedef struct overlay_loader_counts {
      * check, the span of its ranges (end exclusive), the CRC of its ranges now. */
     int r0_valid;
     uint32_t r0_writes, r0_lo, r0_hi, r0_crc_live;
+    uint32_t first_divergence;        /* the first divergence's entry pc, 0 without one */
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
 /* The regions on-demand loads looked in since the last rescan (their starts, low 29
@@ -126,6 +127,8 @@ int overlay_checked_region_list(uint32_t* out, int capacity);
  * the event bound it started under, an abort, or the run loop after an unwind through
  * it end the run early. */
 int32_t overlay_shadow_request_escape(void);
+/* 1 while a shadow comparison run is active. */
+int overlay_shadow_active(void);
 void overlay_shadow_flush(uint64_t handler_entries);
 void overlay_shadow_abort(void);
 void overlay_shadow_finish_pending(void);
@@ -143,9 +146,14 @@ int overlay_native_ring_json(char* text, size_t size);
 /* The newest 65536 fingerprint records (PSX_OVERLAY_FP_LOG) as a JSON array: the count
  * written, -1 when the file cannot be written. */
 int overlay_fp_log_write(const char* path);
+/* The interpreter's side of that log: on or off, whether a shard covers a RAM pc, and one
+ * entry's record with the registers before and after it. */
+int overlay_fp_log_enabled(void);
+int overlay_shard_covers(uint32_t pc);
+void overlay_fp_log_record(uint32_t pc, const cpu_state* before, const cpu_state* after, int handled);
 int overlay_shadow_detail_json(char* text, size_t size);
 
-/* Wires the loader into the interpreter, the code pages, the scheduler slice and the run
+/* Wires the loader into the interpreter, the code pages, the scheduler slice, the GTE and the run
  * report. */
 void overlay_loader_install(void);
 

@@ -200,7 +200,7 @@ void warm_stop();
 void canonical_root_start();
 // overlay_fingerprints.cpp
 void fingerprints_start();  // reads PSX_OVERLAY_FP_LOG
-void fingerprint_call(cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native);
+void fingerprint_call(const cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native);
 // overlay_load.cpp
 int demand_load(uint32_t segment, uint32_t pc);
 uint32_t recovered_region(uint32_t pc);

@@ -5,6 +5,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/interp/interp.h"
 #include "core/report/report_sources.h"
+#include "devices/gte/gte_services.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
 #include "overlays/overlay_state.h"
@@ -109,7 +110,10 @@ void overlay_loader_counters(overlay_loader_counts* out) {
     out->crc_misses = L.crc_misses;
     out->page_nodes = T.page_node_count;
     first_candidate(out);
+    out->first_divergence = S.captured ? S.first_addr : 0;
 }
+
+int overlay_shadow_active(void) { return S.in_shadow; }
 
 void overlay_loader_install(void) {
     static const code_pages_overlay_hooks hooks{native_page_store, revalidate_all};
@@ -120,6 +124,9 @@ void overlay_loader_install(void) {
     loop.shadow_run_flush = overlay_shadow_flush;
     run_loop_set_hooks(&loop);
     report_source.overlay_loader = report;
+    gte_set_overlay_shadow_query(overlay_shadow_active);
+    static const interp_first_pass_log first_pass{overlay_fp_log_enabled, overlay_shard_covers, overlay_fp_log_record};
+    interp_set_first_pass_log(&first_pass);
     bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));
 }
 

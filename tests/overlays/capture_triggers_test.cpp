@@ -8,6 +8,7 @@
 
 #include "core/interp/code_evidence.h"
 #include "headless_machine.h"
+#include "host/frame/perf_report.h"
 #include "overlays/capture/capture_store.h"
 #include "overlays/capture/overlay_capture.h"
 #include "platform/clock.h"
@@ -240,6 +241,25 @@ TEST_F(CaptureTriggers, QuietTicksSayWhy) {
     EXPECT_NE(std::string(text).find("\"autocapture\":{\"wedged\":1,\"gate\":\"none\",\"ms_since_sample\":31000,"),
               std::string::npos)
         << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The host's perf snapshot, which the bench and cadence lines print the growth of, takes
+// the capture's triggers, entries and the last trigger's dispatch pressure.
+TEST_F(CaptureTriggers, ThePerfSnapshotCountsTheCapturesWork) {
+    overlay_capture_set_auto(1);
+    start_ok = true;
+    const perf_snapshot_record before = perf_snapshot(0);
+    arm();
+    ASSERT_NE(tick_until_fire(10), 0u);
+    settle();
+    const perf_snapshot_record after = perf_snapshot(0);
+    EXPECT_EQ(after.capture_triggers - before.capture_triggers, 1u);
+    EXPECT_GE(after.capture_entries - before.capture_entries, 1u);
+    EXPECT_GE(after.capture_last_dispatch, 128u);
 }
 
 }  // namespace

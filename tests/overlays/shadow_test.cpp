@@ -14,7 +14,9 @@
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
+#include "devices/gte/gte_services.h"
 #include "overlay_machine.h"
+#include "overlays/overlay_state.h"
 #include "shard_build.h"
 
 namespace {
@@ -210,6 +212,21 @@ TEST_F(DeviceShadow, CodeThatReadsADeviceIsSkippedAndInterpreted) {
     EXPECT_EQ(s["divergences"], 0);
     EXPECT_EQ(s["records"], json::array());
     EXPECT_EQ(counts().native_dispatches, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The GTE asks the loader whether a comparison run is active: while one is, the winding
+// memo and the precision shadow are left alone.
+TEST_F(ShadowDiff, TheGteHearsOfAnActiveRun) {
+    start_diff();
+    EXPECT_EQ(gte_overlay_in_shadow(), 0);
+    overlay_detail::S.in_shadow = true;
+    EXPECT_EQ(gte_overlay_in_shadow(), 1);
+    overlay_detail::S.in_shadow = false;
+    EXPECT_EQ(gte_overlay_in_shadow(), 0);
 }
 
 }  // namespace

@@ -420,6 +420,48 @@ TEST_F(DeliveryTest, MarkedExitLeavesAtTheNextDispatchCheck) {
     EXPECT_EQ(irq_exit_mark(), 0);
 }
 
+// Every exit that leaves a handler with a status tells the overlay shadow run, once,
+// with the handler entries so far; a handler that simply returns tells it nothing.
+TEST_F(DeliveryTest, LeavingWithAStatusFlushesTheShadowRunOnce) {
+    static std::vector<uint64_t> flushes;
+    const struct {
+        const char* name;
+        void (*script)(cpu_state*);
+        std::vector<uint64_t> expected;
+    } cases[] = {
+        {"leave", [](cpu_state* cpu) { return_from_exception(cpu), irq_leave_handler(); }, {1}},
+        {"marked exit",
+         [](cpu_state* cpu) {
+             irq_mark_forced_exit();
+             return_from_exception(cpu);
+             irq_check_marked_exit(cpu);
+         },
+         {2}},
+        {"unwind then return",
+         [](cpu_state* cpu) {
+             if (FakeBackend::entered.size() == 1) {
+                 cpu->pc = 0x80012500;
+                 irq_unwind_forced_exit();
+             }
+             return_from_exception(cpu);
+         },
+         {3}},
+        {"plain return", [](cpu_state* cpu) { return_from_exception(cpu); }, {}},
+    };
+    hooks.shadow_flush = [](uint64_t entries) { flushes.push_back(entries); };
+    slice_set_hooks(&hooks);
+    for (const auto& c : cases) {
+        flushes.clear();
+        FakeBackend::entered.clear();
+        FakeBackend::script = c.script;
+        raise_vblank_line();
+        sched_add_cycles(20000);  // past any hold the previous case left
+        sched_checkpoint(&g.cpu, kTarget);
+        EXPECT_EQ(flushes, c.expected) << c.name;
+        irq_acknowledge(0);
+    }
+}
+
 TEST_F(DeliveryTest, HandlerLeavingAwayFromEpcKeepsItsRegistersInModeOne) {
     FakeBackend::script = [](cpu_state* cpu) {
         return_from_exception(cpu);

@@ -85,6 +85,9 @@ bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
     const bool pending = (irq_stat() & irq_mask()) && !irq_in_handler() && (sr & 0x401) == 0x401;
     if (!pending && ++I.poll_counter % 64 != 0) return false;
     ++I.c.dirty_polls;
+    const uint64_t gap = I.c.insns_run - I.last_poll_insns;
+    if (gap > I.c.dirty_poll_max_gap) I.c.dirty_poll_max_gap = gap;
+    I.last_poll_insns = I.c.insns_run;
     cpu->pc = pc;
     I.last_slice_mark = I.c.insns_run;
     sched_checkpoint(cpu, pc);
