@@ -177,5 +177,17 @@ TEST(GlPresentHost, TheWideRowsReadBackAsTheWideDumpHasThem) {
     }
 }
 
+TEST(GlPresentHost, TheHostUiDrawsIntoThePresentByItsPollBits) {
+    const struct {
+        uint32_t bits;
+        int draws;
+    } cases[] = {
+        {0x00, 0}, {0x08, 0},  {0x10, 1}, {0x30, 1},  {0x50, 1},
+        {0x70, 0}, {0x78, 1},  // the game's own present path takes the overlay too
+        {0x170, 0},            // 0x100 is no poll bit
+    };
+    for (const auto& c : cases) EXPECT_EQ(gl_host_ui_draws(c.bits), c.draws) << std::hex << c.bits;
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -265,8 +265,10 @@ void gl_draw_host_ui(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
+// Wants to render (0x10) and either presents through the game's own path (0x08), is no
+// overlay (0x20 clear) or has no capturable part (0x40 clear).
 int gl_host_ui_draws(uint32_t bits) {
-    return (bits & 0x10) && ((bits & 0x100) || (bits & 0x30) == 0x10 || !(bits & 0x40));
+    return (bits & 0x10) && ((bits & 0x08) || (bits & 0x30) == 0x10 || !(bits & 0x40));
 }
 
 int gl_host_overlays_shown(void) {
