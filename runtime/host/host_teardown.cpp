@@ -12,6 +12,7 @@
 #include "host/frame/front_end_state.h"
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
+#include "overlays/autocompile/autocompile.h"
 #include "state/rewind/rewind.h"
 #include "texpacks/session/texpack_session.h"
 
@@ -35,8 +36,8 @@ void cards_flush() {
     memcard_flush_on_exit();
 }
 
-// The overlay autocompile child, snapshots and capture writer are not built yet.
-void overlays_stop() {}
+// The compiler child first: shutdown never waits for it.
+void overlays_stop() { overlay_autocompile_kill(); }
 
 void audio_stream_close() {
     if (!host_audio_open_now()) return;

@@ -266,10 +266,26 @@ TEST(Overlays, EventGranularityOfNativeCode) {
 // The capture, which is not built in, says so in one form; the static entry list answers
 // its own fixed error.
 TEST(Overlays, CommandsOfTheMissingCaptureSaySo) {
-    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_capture_dump"})
-        EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
+    EXPECT_EQ(reply_of("overlay_capture_dump")["error"],
+              "the overlay capture, autocompile and data shards are not in this build");
     EXPECT_EQ(reply_of("overlay_static_entries")["error"],
               "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
+}
+
+// An unconfigured worker starts nothing, under the one backend name, and its status says
+// so beside the capture's values at rest.
+TEST(Overlays, AutocompileCommandsOfAnUnconfiguredWorker) {
+    const json run = reply_of("autocompile_run");
+    EXPECT_EQ(run["started"], 0);
+    EXPECT_EQ(run["backend"], "gcc");
+    const json status = reply_of("autocompile_status");
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["autocapture"]["wedged"], 0);
+    EXPECT_EQ(status["autocapture"]["gate"], "none");
+    EXPECT_EQ(status["autocapture"]["ms_since_sample"], 0);
+    EXPECT_EQ(status["compile"]["configured"], 0);
+    EXPECT_EQ(status["compile"]["state"], "idle");
+    EXPECT_EQ(status["compile"]["last_exit"], -1);
 }
 
 // The loader's switches answer with what they set; the block list holds an address once

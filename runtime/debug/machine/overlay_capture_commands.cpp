@@ -1,7 +1,8 @@
 // Overlay capture, autocompile, the cache rescan and the code-page dump. The capture
-// writer, its trigger and the compile backend are the overlay capture's: until it is
-// built in, their commands say it is missing. overlay_rescan asks the overlay loader;
-// overlay_dump writes the RAM pages written since the image was loaded.
+// writer and its trigger are the overlay capture's: until it is built in, its dump says
+// it is missing and the status shows its values at zero. The autocompile commands ask
+// the worker, overlay_rescan the overlay loader; overlay_dump writes the RAM pages
+// written since the image was loaded.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
 #include "debug/server/debug_args.h"
+#include "overlays/autocompile/autocompile.h"
 #include "overlays/overlay_loader.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
@@ -36,10 +38,43 @@ bool write_region(const std::string& dir, const char* name, const uint8_t* bytes
     return std::fclose(f) == 0 && ok;
 }
 
+const char* gate_name(int32_t gate) {
+    static const char* const kNames[] = {"none", "write-join", "write-retry", "provider-pending", "disabled",
+                                         "write-busy", "interval"};
+    return gate >= 1 && gate <= 6 ? kNames[gate] : kNames[0];
+}
+
+void reply_autocompile_status(int32_t id) {
+    overlay_capture_status c;
+    overlay_autocompile_capture_status(&c);
+    char compile[4096];
+    if (overlay_autocompile_status_json(compile, sizeof compile) < 0) std::snprintf(compile, sizeof compile, "{}");
+    const int wedged = c.autocapture_enabled && c.ms_since_sample > 30000 ? 1 : 0;
+    char text[5120];
+    std::snprintf(text, sizeof text,
+                  "{\"id\":%d,\"ok\":true,\"autocapture_enabled\":%d,\"triggers\":%u,\"futile_skips\":%u,"
+                  "\"backoff_mult\":%u,\"last_pressure\":%llu,\"last_insns_pressure\":%llu,\"autocapture\":{"
+                  "\"wedged\":%d,\"gate\":\"%s\",\"ms_since_sample\":%llu,\"capture_active\":%d,\"write_state\":%d,"
+                  "\"write_job_pending\":%d,\"write_job_attempts\":%u,\"provider_pending\":%d,"
+                  "\"provider_attempts\":%u},\"compile\":%s}\n",
+                  id, c.autocapture_enabled, c.triggers, c.futile_skips, c.backoff_mult,
+                  (unsigned long long)c.last_pressure, (unsigned long long)c.last_insns_pressure, wedged,
+                  gate_name(c.gate), (unsigned long long)c.ms_since_sample, c.capture_active, c.write_state,
+                  c.write_job_pending, c.write_job_attempts, c.provider_pending, c.provider_attempts, compile);
+    debug_reply_text(text);
+}
+
 }  // namespace
 
-void cmd_autocompile_status(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
-void cmd_autocompile_run(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+void cmd_autocompile_status(int32_t id, const char*) { reply_autocompile_status(id); }
+void cmd_autocompile_run(int32_t id, const char*) {
+    const AutocompileOps* ops = overlay_autocompile_ops();
+    const int started = ops && ops->start ? ops->start() : 0;
+    char text[128];
+    std::snprintf(text, sizeof text, "{\"id\":%d,\"ok\":true,\"started\":%d,\"backend\":\"%s\"}\n", id, started,
+                  ops ? ops->name : "");
+    debug_reply_text(text);
+}
 void cmd_overlay_rescan(int32_t id, const char*) {
     overlay_rescan();
     debug_reply_ok(id);
