@@ -6,12 +6,14 @@
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/neighbours/neighbours.h"
+#include "game/screens/retail_options.h"
 #include "game/settings/catalog.h"
 #include "host/startup/command_line.h"
 
 namespace {
 constexpr const char* kSkipIntro = "PSX_VANTORQUE_SKIP_INTRO";
 constexpr const char* kLanguageDisc = "PSX_VANTORQUE_LANGUAGE_DISC";
+constexpr const char* kCapsuleReplay = "PSX_VANTORQUE_CAPSULE_REPLAY";
 }
 
 void vantorque_complete_settings(user_settings& settings) {
@@ -29,6 +31,9 @@ bool vantorque_apply_start_settings(const user_settings& settings) {
     v::achievements::apply_settings(settings);
     v::controls::apply_pad_look_settings(settings);
     v::controls::apply_key_table(settings);
+    // The game's own options are forced from the first hook on; a replay keeps the
+    // recorded game's sway unless the file names one.
+    v::retail_options::apply_settings(settings, std::getenv(kCapsuleReplay) != nullptr);
     // The variable chooses the language disc itself, even when empty.
     if (g.language_disc.set && !std::getenv(kLanguageDisc)) v::language::choose_disc(g.language_disc.value);
     // With the variable set, vantorque_skip_intro_requested decides alone, either way.

@@ -28,6 +28,12 @@ void apply_pad_look_settings(const user_settings& settings);
 void apply_key_table(const user_settings& settings);
 void set_move_stick_word(uint32_t word);
 void clear_pending_selections();
+/* The controls' switches as they run (neutral: the controls are off). */
+bool mouse_aim_on();
+bool vertical_look_on();
+bool shared_vertical_speed();
+bool crosshair_on();
+bool number_keys_on();
 }  // namespace controls
 namespace gamepad {
 void rumble_reset();

@@ -19,6 +19,11 @@ VT_NEUTRAL void controls::apply_pad_look_settings(const user_settings&) {}
 VT_NEUTRAL void controls::apply_key_table(const user_settings&) {}
 VT_NEUTRAL void controls::set_move_stick_word(uint32_t) {}
 VT_NEUTRAL void controls::clear_pending_selections() {}
+VT_NEUTRAL bool controls::mouse_aim_on() { return false; }
+VT_NEUTRAL bool controls::vertical_look_on() { return false; }
+VT_NEUTRAL bool controls::shared_vertical_speed() { return true; }
+VT_NEUTRAL bool controls::crosshair_on() { return false; }
+VT_NEUTRAL bool controls::number_keys_on() { return false; }
 VT_NEUTRAL void gamepad::rumble_reset() {}
 VT_NEUTRAL void gamepad::rumble_step() {}
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}

@@ -30,6 +30,8 @@ TEST(GameLayout, TheGamesRoutinesStandAtTheirAddresses) {
         {"its way out: lw ra, 0x16C(sp)", 0x8004279Cu, 0x8FBF016Cu},
         {"VSync routine: lui t0, 0x1F80", 0x8004B3D4u, 0x3C081F80u},
         {"name-entry routine: jr ra", 0x8001C484u, 0x03E00008u},
+        {"menu routine: jr ra", 0x8001C044u, 0x03E00008u},
+        {"text routine: jr ra", 0x80044A10u, 0x03E00008u},
     };
     for (const Site& s : sites) {
         ASSERT_LT(s.address - load, size) << s.what;

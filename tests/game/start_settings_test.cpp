@@ -8,6 +8,7 @@
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/glue/start_settings.h"
+#include "game/screens/retail_options.h"
 
 namespace {
 
@@ -49,6 +50,38 @@ TEST(StartSettings, BassCutAndDetailedLoggingComeFromTheSettings) {
     EXPECT_FALSE(vantorque::diagnostics::detailed_logging_on());
     unsetenv("PSX_VANTORQUE_DETAILED_LOGGING");
     vantorque::audio::set_bass_cut(0);
+}
+
+// The player's music, sound and sway reach the game's own options at start: unset volumes
+// follow the game, an unset sway is light outside a replay and the game's in one.
+TEST(StartSettings, TheGamesOwnOptionsAreForcedFromTheSettings) {
+    namespace ro = vantorque::retail_options;
+    struct Case {
+        const char* what;
+        int music, sound, sway;  // -2: not in the file
+        bool replay;
+        int forced[ro::kOptions];
+    };
+    const Case cases[] = {
+        {"nothing set", -2, -2, -2, false, {-1, -1, 1}},
+        {"nothing set, in a replay", -2, -2, -2, true, {-1, -1, -1}},
+        {"all set", 3, 0, 2, false, {3, 0, 2}},
+        {"sway set, in a replay", -2, 6, 0, true, {-1, 6, 0}},
+        {"out of range", 12, -9, 5, false, {7, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        ro::reset();
+        if (c.replay) setenv("PSX_VANTORQUE_CAPSULE_REPLAY", "1", 1);
+        else unsetenv("PSX_VANTORQUE_CAPSULE_REPLAY");
+        user_settings s;
+        if (c.music != -2) s.game.music_volume.choose(c.music);
+        if (c.sound != -2) s.game.sound_volume.choose(c.sound);
+        if (c.sway != -2) s.game.camera_sway.choose(c.sway);
+        vantorque_apply_start_settings(s);
+        for (int i = 0; i < ro::kOptions; ++i) EXPECT_EQ(ro::forced_value(i), c.forced[i]) << c.what << ", option " << i;
+    }
+    unsetenv("PSX_VANTORQUE_CAPSULE_REPLAY");
+    ro::reset();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
 #include "game/neighbours/neighbours.h"
+#include "game/screens/retail_options.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ void language::choose_disc(const std::string& path) RECORD("language_disc " + pa
 void achievements::set_enabled(bool on) RECORD(on ? "achievements on" : "achievements off")
 void achievements::apply_settings(const user_settings&) RECORD("achievements_settings")
 void retail_options::forget_game_values() RECORD("retail_options")
+void retail_options::apply_settings(const user_settings&, bool replay)
+    RECORD(replay ? "game_options replay" : "game_options")
 void controls::set_move_stick_word(uint32_t word) RECORD("move_stick " + std::to_string(word))
 void controls::clear_pending_selections() RECORD("pending_selections")
 void gamepad::rumble_reset() RECORD("rumble_reset")
@@ -156,7 +159,7 @@ TEST(GameEntries, TheFastForwardKeyGivesWayToTheNameEntry) {
 }
 
 // Between the logging and the intro skip: HD movies, achievements, pad look, the key
-// table and the language disc, each from its setting.
+// table, the game's own options and the language disc, each from its setting.
 TEST(GameEntries, TheStartSettingsReachEveryFeatureInOrder) {
     struct Case {
         const char* what;
@@ -166,12 +169,12 @@ TEST(GameEntries, TheStartSettingsReachEveryFeatureInOrder) {
     };
     const Case cases[] = {
         {"nothing set", false, false, false, false, nullptr,
-         {"hd_movies off", "achievements on", "achievements_settings", "pad_look", "key_table"}},
+         {"hd_movies off", "achievements on", "achievements_settings", "pad_look", "key_table", "game_options"}},
         {"all set", true, true, true, true, nullptr,
          {"hd_movies on", "achievements on", "achievements_settings", "pad_look", "key_table",
-          "language_disc fr.cue"}},
+          "game_options", "language_disc fr.cue"}},
         {"achievements off, the variable chooses the disc", false, true, false, true, "",
-         {"hd_movies off", "achievements off", "achievements_settings", "pad_look", "key_table"}},
+         {"hd_movies off", "achievements off", "achievements_settings", "pad_look", "key_table", "game_options"}},
     };
     for (const Case& c : cases) {
         user_settings s;

@@ -8,10 +8,13 @@ function(vtlayout_disc name)
   target_link_options(${name}.elf PRIVATE
     -Wl,--section-start=.vt_tick=0x80039450 -Wl,--section-start=.vt_frame=0x80040E68
     -Wl,--section-start=.vt_frame_out=0x8004279C -Wl,--section-start=.vt_vsync=0x8004B3D4
-    -Wl,--section-start=.vt_name_entry=0x8001C484)
+    -Wl,--section-start=.vt_name_entry=0x8001C484 -Wl,--section-start=.vt_menu=0x8001C044
+    -Wl,--section-start=.vt_text=0x80044A10)
   target_include_directories(${name}.elf PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 endfunction()
 
 vtlayout_disc(vtlayout)
 # Its name screen, run until its release word (a window test types a name into it).
 vtlayout_disc(vtlayout-names VT_NAME_SCREEN VT_FRAME_LIMIT=36000)
+# Its card menu with the game's own options and two texts (the menus test reads them).
+vtlayout_disc(vtlayout-menus VT_MENU_SCREEN VT_FRAME_LIMIT=36000)

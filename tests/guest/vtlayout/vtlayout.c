@@ -1,7 +1,8 @@
 /* The supported game's synthetic layout: the display on, then every frame the game's
  * tick, frame render, name-entry and VSync routines at their own addresses, until the
  * release word or the frame limit. What it sees goes to the scratchpad from 0x1F800100.
- * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5. */
+ * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5; with
+ * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame. */
 #include "guest.h"
 #include "vtlayout.h"
 
@@ -9,8 +10,28 @@ void vt_tick(void);
 void vt_frame(void);
 void vt_vsync(void);
 void vt_name_entry(void);
+void vt_menu_screen(unsigned text);
 
 #define GP1 0x1F801814
+
+#ifdef VT_MENU_SCREEN
+/* The game's own option values, a menu mode with no card chosen yet, and two texts: one
+ * of the game's card phrases and one a character longer. */
+static void menu_setup(void) {
+    static const char* const texts[2] = {"FORMATING ggg", "FORMATING gggg"};
+    REG32(VT_MUSIC_WORD) = 6;
+    REG32(VT_SOUND_WORD) = 4;
+    REG32(VT_SWAY_WORD) = 1;
+    REG32(VT_MENU_MODE) = 1;
+    REG32(VT_CARD_SLOT) = 0;
+    for (int t = 0; t < 2; ++t) {
+        const unsigned at = VT_MENU_TEXTS + 32u * (unsigned)t;
+        int i = 0;
+        for (; texts[t][i]; ++i) REG8(at + (unsigned)i) = (unsigned char)texts[t][i];
+        for (; i < 32; ++i) REG8(at + (unsigned)i) = 0;
+    }
+}
+#endif
 
 static volatile unsigned* const seen = (volatile unsigned*)VT_SEEN;
 
@@ -33,6 +54,9 @@ int main(void) {
 #else
     REG32(VT_NAME_STATE) = 0;
 #endif
+#ifdef VT_MENU_SCREEN
+    menu_setup();
+#endif
     seen[VT_SEEN_MAGIC_OFF / 4] = VT_MAGIC;
     REG32(I_MASK) = 0;
     display_setup();
@@ -42,6 +66,10 @@ int main(void) {
         vt_tick();
         vt_frame();
         vt_name_entry();
+#ifdef VT_MENU_SCREEN
+        vt_menu_screen(VT_MENU_TEXTS);
+        vt_menu_screen(VT_MENU_TEXTS + 32);
+#endif
         vt_vsync();
         seen[VT_SEEN_FRAMES_OFF / 4] = frame + 1;
         seen[VT_SEEN_TICKS_OFF / 4] = REG32(VT_TICK_COUNTER);

@@ -12,6 +12,15 @@
 #define VT_NAME_BUFFER 0x8007165C    /* 8 character codes */
 #define VT_NAME_CURSOR 0x80071684
 #define VT_NAME_STATE 0x80071488     /* 5 while the name is typed */
+#define VT_MENU_ROUTINE 0x8001C044   /* the game's menu routine; does nothing here */
+#define VT_TEXT_ROUTINE 0x80044A10   /* one of its text routines, the text in a0 */
+#define VT_GAME_GP 0x8007114C        /* gp while the game's own code runs */
+#define VT_MUSIC_WORD 0x800714F4     /* the game's own options: music, sound, sway */
+#define VT_SOUND_WORD 0x8007150C
+#define VT_SWAY_WORD 0x800717B0
+#define VT_MENU_MODE 0x80071420      /* 1 on the card menu */
+#define VT_CARD_SLOT 0x800715D8      /* the card the menu reads: 0 left, 1 right */
+#define VT_MENU_TEXTS 0x80071C00     /* the texts the menu shows, 32 bytes apart */
 
 /* demo-live's result and release words: the run ends at a non-zero release word or the
  * frame limit (a scenario disc may build it with another). */

@@ -53,3 +53,38 @@ vt_vsync:
 vt_name_entry:
     jr      $ra
     nop
+
+# The menu routine and a text routine: the game layer's hooks at their entries do the work.
+    .section .vt_menu, "ax", @progbits
+    .globl vt_menu
+vt_menu:
+    jr      $ra
+    nop
+
+    .section .vt_text, "ax", @progbits
+    .globl vt_text
+vt_text:
+    jr      $ra
+    nop
+
+# The menu shown with one text (a0), as the game's own code shows it: under its gp.
+    .text
+    .globl vt_menu_screen
+vt_menu_screen:
+    addiu   $sp, $sp, -16
+    sw      $ra, 12($sp)
+    sw      $gp, 8($sp)
+    sw      $a0, 4($sp)
+    lui     $gp, 0x8007
+    ori     $gp, $gp, 0x114C
+    jal     vt_menu
+    nop
+    lw      $a0, 4($sp)
+    nop
+    jal     vt_text
+    nop
+    lw      $gp, 8($sp)
+    lw      $ra, 12($sp)
+    nop
+    jr      $ra
+    addiu   $sp, $sp, 16
