@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/game/overlay_fingerprint.h"
+#include "core/report/host_spans.h"
 #include "core/report/report_sources.h"
 #include "host/files/host_paths.h"
 #include "host/frame/host_frame.h"
@@ -30,7 +31,12 @@ void run_setup(void* arg) {
     }
 }
 
-void poll_autocompile() { overlay_autocompile_ops()->poll(); }
+// One host span (kind 2, "provider_poll") a frame.
+void poll_autocompile() {
+    const uint64_t t0 = host_span_now();
+    overlay_autocompile_ops()->poll();
+    host_span_record(2, t0, 0);
+}
 
 }  // namespace
 
