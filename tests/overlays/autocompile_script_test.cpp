@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "capture_record.h"
 #include "overlay_machine.h"
 #include "overlays/autocompile/autocompile.h"
 #include "overlays/autocompile/autocompile_setup.h"
@@ -19,32 +20,8 @@ namespace {
 
 using namespace overlay_test;
 
-std::string base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
-        out += kDigits[v >> 18 & 63];
-        out += kDigits[v >> 12 & 63];
-        out += i + 1 < bytes.size() ? kDigits[v >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
-    }
-    return out;
-}
-
-// One record of the capture store: the overlay's page with its guard and its two entries.
 std::string capture_store() {
-    std::string page(4096 + 4, '\0');
-    std::memcpy(page.data(), kOverlayCode.data(), kOverlayCode.size() * 4);
-    return "[\n  {\n    \"schema\": \"morvelant overlay capture v3\",\n    \"load_addr\": \"0x80101000\",\n"
-           "    \"size\": 4100,\n    \"guard_bytes\": 4,\n    \"bytes_b64\": \"" +
-           base64(page) +
-           "\",\n    \"executed_pcs\": [\"0x80101000\"],\n"
-           "    \"dispatch_entry_pcs\": [\"0x80101000\", \"0x8010100C\"],\n"
-           "    \"dispatch_entry_segments\": {\"kuseg\": [], \"kseg0\": [\"0x80101000\", \"0x8010100C\"], \"kseg1\": []},\n"
-           "    \"function_entry_pcs\": [],\n    \"seeds\": [\"0x80101000\", \"0x8010100C\"]\n  }\n]\n";
+    return vt_test::capture_store(0x80101000u, kOverlayCode, {"0x80101000", "0x8010100C"});
 }
 
 class CompileScript : public OverlayMachine {
