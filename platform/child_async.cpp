@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <thread>
 
 #include "platform/child_process.h"
 
@@ -60,15 +60,27 @@ extern "C" int platform_child_start(const platform_child_start_request* r, platf
         return e;
     }
     pid_t pid = -1;
-    const int rc = spawn_grouped(r, fds[1], input, &pid);
+    int rc = 0;
+    if (r->below_normal_priority) {
+        // A thread's nice value is its own and a child starts with its starter's, so a
+        // helper thread lowers itself and starts the child: it is low from its first
+        // instruction, and so is everything it starts.
+        std::thread starter([&] {
+            errno = 0;
+            const int now = ::getpriority(PRIO_PROCESS, 0);
+            if (errno == 0) ::setpriority(PRIO_PROCESS, 0, now + 10 > 19 ? 19 : now + 10);
+            rc = spawn_grouped(r, fds[1], input, &pid);
+        });
+        starter.join();
+    } else {
+        rc = spawn_grouped(r, fds[1], input, &pid);
+    }
     ::close(fds[1]);
     ::close(input);
     if (rc) {
         ::close(fds[0]);
         return rc;
     }
-    // The whole group, before the child has had much chance to start compilers of its own.
-    if (r->below_normal_priority) ::setpriority(PRIO_PGRP, id_t(pid), 10);
     child->pid = int(pid);
     child->output = fds[0];
     return 0;
