@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,13 @@ TEST(DebugProgram, AutocompileRunCompilesTheStoreIntoTheDataFoldersCache) {
     const int port = listening_port(box, "run");
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port);
+
+    // The set-up on its thread and start-up's wait for it, among the launch timings.
+    const nlohmann::json timings = ask_json(box, port, {"host_launch_timings"});
+    std::set<std::string> stages;
+    for (const nlohmann::json& e : timings["entries"])
+        if (e["ok"] == 1) stages.insert(e["stage"].get<std::string>());
+    EXPECT_TRUE(stages.count("overlay_worker") && stages.count("overlay_join")) << timings.dump();
 
     const nlohmann::json run = ask_json(box, port, {"autocompile_run"});
     EXPECT_EQ(run["started"], 1) << run.dump();

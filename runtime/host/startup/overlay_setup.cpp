@@ -10,6 +10,7 @@
 #include "host/files/host_paths.h"
 #include "host/frame/host_frame.h"
 #include "host/startup/overlay_setup.h"
+#include "mods/mod_counters.h"
 #include "overlays/autocompile/autocompile.h"
 #include "overlays/autocompile/autocompile_setup.h"
 #include "overlays/overlay_loader.h"
@@ -24,8 +25,10 @@ struct SetupRun {
 
 void run_setup(void* arg) {
     SetupRun* run = static_cast<SetupRun*>(arg);
+    ModPhase phase(MOD_PHASE_OVERLAY_WORKER);
     try {
         setup_overlay_autocompile(run->inputs);
+        phase.succeeded();
     } catch (...) {
         run->error = std::current_exception();
     }
@@ -61,11 +64,15 @@ int start_overlay_setup(const startup_state& s) {
     in.tcc_cmd_set = rt.has_overlay_autocompile_cmd_tcc;
     in.tcc_cmd = rt.overlay_autocompile_cmd_tcc;
     int error = 0;
-    platform_thread* thread = platform_thread_start(run_setup, &run, &error);
-    if (thread) {
-        platform_thread_join(thread);
-    } else {
-        run_setup(&run);  // no thread to be had: the same work, here
+    {
+        ModPhase wait(MOD_PHASE_OVERLAY_JOIN);
+        platform_thread* thread = platform_thread_start(run_setup, &run, &error);
+        if (thread) {
+            platform_thread_join(thread);
+        } else {
+            run_setup(&run);  // no thread to be had: the same work, here
+        }
+        if (!run.error) wait.succeeded();
     }
     if (run.error) {
         try {
