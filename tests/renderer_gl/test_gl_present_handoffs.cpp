@@ -1,13 +1,16 @@
 // The presenter's hand-offs to probe lighting and frame interpolation: probe lighting's
 // calls are counted by it; interpolation is turned on and shows in its record which frame
-// it captured, and it takes a frame once it holds an earlier one of the same picture.
+// it captured, and it takes a frame once it holds an earlier one of the same picture,
+// capturing then the host overlay that asks for a layer of its own.
 #include <gtest/gtest.h>
 
 #include "gl_wide_scene.h"
+#include "overlay_menu.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
 #include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_overlay.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/present/gl_wide.h"
@@ -15,13 +18,10 @@
 
 namespace {
 
-// Probe lighting's calls since a recording began; the overlay layer stays a stand-in.
+// Probe lighting's calls since a recording began.
 uint64_t renders_before = 0, updates_before = 0, captures_before = 0;
-int prepared = 0;
 
 }  // namespace
-
-extern "C" void interp_frame_prepare(int, int) { ++prepared; }
 
 namespace gl_test {
 namespace {
@@ -34,11 +34,11 @@ struct Recording {
         float row = 0;
         ddgi_render_calls(&renders_before, &row, &updates_before, &row);
         captures_before = interp_state.captures;
-        prepared = 0;
     }
     ~Recording() {
         interp_frame_configure(0, 0, 0.0, 60.0);
         interp_slots_release(1);
+        interp_overlay_release(1);
     }
     // The frame interpolation captured last, in native pixels.
     static int height() { return interp_state.capture_height / gl.scale; }
@@ -51,6 +51,7 @@ TEST(GlPresentHandoffs, TheDisplayPresentOffersItsFrameAndDrawsOnlyWhenNotTaken)
         SCOPED_TRACE(take ? "taken" : "not taken");
         gl_renderer_invalidate_history();
         Recording r(true);
+        OverlayMenu overlay(0x30);
         // An earlier capture of the same picture lets interpolation take this one.
         if (take) interp_frame_submit(gl.scaled_fbo, 0, 16, 320, 224, 0, 0, 0, -1);
         const uint64_t swaps = gl_present_swap_count();
@@ -63,7 +64,8 @@ TEST(GlPresentHandoffs, TheDisplayPresentOffersItsFrameAndDrawsOnlyWhenNotTaken)
         ASSERT_EQ(Recording::captures(), take ? 2u : 1u);
         EXPECT_EQ(Recording::height(), 224);
         EXPECT_EQ(interp_state.capture_kind, 0);
-        EXPECT_EQ(prepared, take ? 1 : 0);
+        EXPECT_EQ(interp_overlay.current >= 0, take) << "the layer is captured after a taken frame";
+        EXPECT_EQ(OverlayMenu::draws(), 1) << "drawn once: into the renderer's own present or into the layer";
         EXPECT_EQ(gl_present_swap_count() - swaps, take ? 0u : 1u) << "interpolation presents what it takes";
         EXPECT_EQ(interp_state.main_present_pending, take ? 1 : 0) << "the renderer's own present is recorded";
     }
@@ -77,6 +79,7 @@ TEST(GlPresentHandoffs, TheWidePresentOffersTheWideRows) {
         fill_wide_target(ops, 0, kRed);
         gl_renderer_invalidate_history();
         Recording r(true);
+        OverlayMenu overlay(0x30);
         interp_frame_submit(gl_wide_target_get(0), 0, 8, kWide, 200, 0, 0, 1, -1);
         EXPECT_EQ(gl_renderer_present_wide(0, 8, 200, 0), 1);
         uint64_t renders = 0, updates = 0;
@@ -88,7 +91,7 @@ TEST(GlPresentHandoffs, TheWidePresentOffersTheWideRows) {
         EXPECT_EQ(interp_state.capture_width, kWide * gl.scale);
         EXPECT_EQ(Recording::height(), 200);
         EXPECT_EQ(interp_state.capture_kind, 1);
-        EXPECT_EQ(prepared, 1);
+        EXPECT_GE(interp_overlay.current, 0) << "the layer is captured after the taken frame";
     });
     gl_direct_ops.set_wide_width(0, 0);
 }

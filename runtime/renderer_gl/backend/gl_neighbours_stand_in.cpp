@@ -1,5 +1,5 @@
 // The neighbours of the OpenGL back end in their plainest form: no probe lighting's
-// passes, no host overlay layer for frame interpolation.
+// passes.
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/present/gl_present_internal.h"
@@ -18,6 +18,5 @@ VT_STAND_IN uint32_t host_menu_render_request(void) { return gl_host_menu_poll()
 VT_STAND_IN void interp_frame_note_vram_write(int, int, int, int) {}
 VT_STAND_IN void ddgi_frame_update(float) {}
 VT_STAND_IN void ddgi_render(float) {}
-VT_STAND_IN void interp_frame_prepare(int, int) {}
 
 }  // extern "C"

@@ -11,12 +11,14 @@
 #include "core/time/sched.h"
 #include "platform/sdl/sdl_gl.h"
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
+#include "renderer_gl/present/gl_capture_bands.h"
 
 InterpState interp_state = [] {
     InterpState s{};
@@ -41,6 +43,21 @@ int next_slot(const InterpState& s) {
 }
 
 bool capturing(const InterpState& s) { return s.enabled && !s.suspended; }
+
+// The slot's old band goes back to its target first; a wide target's surface, when the
+// capture is to read it, is resolved by the copy itself.
+bool capture(int slot, unsigned framebuffer, int x, int y, int width, int height, int kind, int scene_index,
+             int scale) {
+    if (!gl_capture_band_restore(slot)) return false;
+    if (kind == 1) gl_mark_captured_rows(framebuffer, y, height);
+    const GLuint surface = scene_index >= 0 ? gl_wide_msaa_framebuffer(scene_index) : 0;
+    const InterpState& s = interp_state;
+    const int with_depth = s.mode == 2 && gl_settings.ssao && gl.geometry_correction;
+    if (!interp_slot_copy(slot, surface ? surface : framebuffer, x * scale, y * scale, width * scale,
+                          height * scale, with_depth, scene_index >= 0))
+        return false;
+    return scene_index < 0 || gl_check_error_context_lost() != 0;
+}
 
 // The fence the presenter waits on before it draws from the slot; glFinish stands in
 // when none can be made.
@@ -164,8 +181,7 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
         generation = s.generation;
     }
     // The copy runs unlocked: the presenter keeps drawing from the other two slots.
-    bool copied = interp_slot_copy(slot, framebuffer, x * scale, y * scale, sw, sh, 0, scene_index >= 0) != 0;
-    if (copied && scene_index >= 0) copied = gl_check_error_context_lost() != 0;
+    bool copied = capture(slot, framebuffer, x, y, width, height, kind, scene_index, scale);
     if (copied) {
         InterpSlot& target = interp_slots[slot];
         target.glow_result[0] = 0, target.glow_result[1] = -1;
@@ -175,6 +191,8 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
         fence_slot(target);
         copied = gl_check_error_context_lost() != 0;
     }
+    // A capture of a wide target's surface holds rows the target never got.
+    if (copied && scene_index >= 0) copied = interp_slot_take_band(slot, scene_index, y, height) != 0;
     std::lock_guard<std::mutex> hold(interp_mutex);
     if (copied && generation == s.generation && capturing(s)) {
         s.retry_after = 0;

@@ -1,9 +1,11 @@
 // The presenter's decision and present for the blend methods.
 #include "renderer_gl/interp/interp_present.h"
 
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_draw.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_overlay.h"
 #include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
@@ -59,16 +61,16 @@ void account(uint64_t swap, double drawn, uint64_t freq, uint64_t previous_swap)
 
 void interp_viewport_clear(int ww, int wh, int x, int y, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    gl_cap_set(GL_SCISSOR_TEST, 0);
     glViewport(0, 0, ww, wh);
     if (x == 0 && y == 0 && width == ww && height == wh) return;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void interp_present_finish(int slot, int between, int, int) {
-    // The overlay layer is composited here once the host overlay is captured into one.
+void interp_present_finish(int slot, int between, int window_width, int window_height) {
     gl_zone_begin(1, 23);
+    interp_overlay_composite(window_width, window_height);
     gl_zone_end(1);
     refence(&interp_slots[slot].read_fence);
     if (between) refence(&interp_slots[interp_state.previous].read_fence);

@@ -3,11 +3,13 @@
 
 #include <string.h>
 
+#include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/enhance/gl_depth_copy.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/present/gl_capture_bands.h"
 
 InterpSlot interp_slots[3];
 
@@ -70,7 +72,19 @@ int interp_slot_copy(int slot, GLuint source, int x, int y, int width, int heigh
     return ok;
 }
 
+int interp_slot_take_band(int slot, int scene_index, int y, int height) {
+    const GLuint target = gl_wide_framebuffer(scene_index);
+    if (!target) return 1;
+    const int scale = gl.scale > 0 ? gl.scale : 1, top = y * scale, rows = height * scale;
+    // Older captures' rows outside the new band would be lost with them.
+    if (!gl_capture_bands_write_back(target, top, rows, 1)) return 0;
+    gl_capture_bands_supersede(target, top, rows);
+    gl_capture_band_hold(slot, interp_slots[slot].framebuffer, target, top, gl.wide_width * scale, rows, y, height);
+    return 1;
+}
+
 void interp_slots_release(int release_gl) {
+    gl_capture_bands_forget(0);
     const int forgotten = gl_names_forgotten();
     if (!release_gl) gl_forget_names(1);
     for (InterpSlot& s : interp_slots) {

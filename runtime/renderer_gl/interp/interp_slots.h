@@ -23,6 +23,10 @@ extern InterpSlot interp_slots[3];
 int interp_slot_copy(int slot, GLuint source, int x, int y, int width, int height, int with_depth,
                      int with_stencil);
 int interp_slot_ensure_target(int slot, int width, int height, int with_depth);
+/* After a copy from wide target `scene_index` of native rows y .. y + height - 1: the
+ * slot's band entry, once the other captures of that target that the band cuts through
+ * are written back (false when one cannot be) and those inside it forgotten. */
+int interp_slot_take_band(int slot, int scene_index, int y, int height);
 /* Drops every slot; with `release_gl` clear the GL objects are only forgotten. */
 void interp_slots_release(int release_gl);
 

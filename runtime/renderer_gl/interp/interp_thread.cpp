@@ -12,6 +12,7 @@
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/diag/gl_debug.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_overlay.h"
 #include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_slots.h"
@@ -173,5 +174,6 @@ void gl_interp_shutdown(void) {
         interp_frame_reset();
     }
     interp_slots_release(1);
+    interp_overlay_release(1);
     interp_presenter_stop();
 }

@@ -200,13 +200,13 @@ GlBox box_for(int width, int height, int force_4_3) {
 
 bool fills(GlBox b, int width, int height) { return b.x == 0 && b.y == 0 && b.width == width && b.height == height; }
 
-void draw_fullscreen(GLuint program, GLuint texture, const float* uv) {
+void draw_fullscreen(GLuint program, GLuint texture, const float* uv, GLuint vao = 0) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
     glUniform4f(glGetUniformLocation(program, "u_uv_rect"), uv[0], uv[1], uv[2], uv[3]);
-    glBindVertexArray(gl_presenter.vao);
+    glBindVertexArray(vao ? vao : gl_presenter.vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -233,7 +233,9 @@ void gl_present_compose(GLuint texture, int tex_w, int tex_h, int x, int y, int 
     gl_aa_resolve(0, factor, allowed, box.x, box.y, box.width, box.height);
 }
 
-void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv) { draw_fullscreen(program, texture, uv); }
+void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv, GLuint vao) {
+    draw_fullscreen(program, texture, uv, vao);
+}
 
 GLuint gl_present_link_sampling(GLuint vertex, const char* fragment) {
     const char* body = strchr(fragment, '\n');
@@ -252,7 +254,8 @@ uint32_t gl_host_menu_poll(void) { return host.menu_poll ? host.menu_poll() : 0;
 uint64_t gl_host_frame_number(void) { return host.frame_number ? host.frame_number() : 0; }
 
 void gl_draw_host_ui(int width, int height) {
-    if (!gl_host_ui_draws(gl_host_ui_wanted())) return;
+    // Asked whenever the menu wants to draw: into a present, or into a layer of its own.
+    if (!(gl_host_ui_wanted() & 0x10)) return;
     // The menu switches GL state behind the cache's back.
     gl_cap_bypass_raise();
     if (host.menu_render) host.menu_render(width, height);

@@ -30,7 +30,9 @@ extern GlPresenter gl_presenter;
  * anti-aliasing target when one is used. */
 void gl_present_compose(GLuint texture, int tex_w, int tex_h, int x, int y, int w, int h, int linear, GlBox box,
                         int wide);
-void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv);
+/* A full-screen triangle of `texture` through `program` ("u_tex", "u_uv_rect"); `vao` 0
+ * is the game context's own vertex array. */
+void gl_present_draw_texture(GLuint program, GLuint texture, const float* uv, GLuint vao = 0);
 /* A present fragment program with present_sample inserted after its #version line. */
 GLuint gl_present_link_sampling(GLuint vertex, const char* fragment);
 void gl_aa_free_all(void);

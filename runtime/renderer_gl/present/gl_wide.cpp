@@ -23,6 +23,7 @@
 #include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/backend/gl_paths.h"
+#include "renderer_gl/present/gl_capture_bands.h"
 #include "renderer_gl/present/gl_present_internal.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
@@ -77,6 +78,8 @@ void msaa_release(MsaaSurface& m) {
 bool blit_rows(GLuint from, GLuint to, int first, int count) { return gl_wide_blit_rows(from, to, first, count, first); }
 
 void release(WideSlot& w) {
+    // No capture may write back into a target that is gone (or a later one of its name).
+    gl_capture_bands_forget(w.fbo);
     msaa_release(w.msaa);
     if (w.fbo) gl_delete_framebuffers(1, &w.fbo);
     const GLuint textures[2] = {w.color, w.depth};
@@ -249,6 +252,8 @@ int gl_wide_slot_of(GLuint framebuffer) {
 }
 
 GLuint gl_wide_color_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].color : 0; }
+GLuint gl_wide_framebuffer(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].fbo : 0; }
+GLuint gl_wide_msaa_framebuffer(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].msaa.fbo : 0; }
 GLuint gl_wide_depth_texture(int slot) { return slot >= 0 && slot < GL_WIDE_SLOTS ? slots[slot].depth : 0; }
 GLuint gl_wide_msaa_depth_texture(int slot) {
     return slot >= 0 && slot < GL_WIDE_SLOTS && slots[slot].msaa.fbo ? slots[slot].msaa.depth_tex : 0;
@@ -545,10 +550,16 @@ bool gl_msaa_resolve_rows(GLuint target, int first, int count) {
     gl_wide_clip_rows(&first, &count);
     if (count <= 0) return true;
     MsaaSurface& m = slots[slot].msaa;
-    if (m.resolved_count > 0 && first >= m.resolved_first && first + count <= m.resolved_first + m.resolved_count)
-        return true;
+    const bool covered =
+        m.resolved_count > 0 && first >= m.resolved_first && first + count <= m.resolved_first + m.resolved_count;
+    // Captures holding rows the target never got go back first; of those the resolve
+    // overwrites, only the ones reaching outside its rows.
+    const int s = gl.scale;
+    if (!gl_capture_bands_write_back(target, first * s, count * s, !covered)) return false;
+    if (covered) return true;
     if (!blit_rows(m.fbo, target, first, count)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_capture_bands_supersede(target, first * s, count * s);
     m.resolved_first = first;
     m.resolved_count = count;
     return true;

@@ -32,6 +32,9 @@ int gl_wide_slot_of(GLuint framebuffer);
 /* The slot already serving a display start x, or -1. */
 int gl_wide_slot_for_key(int display_x);
 GLuint gl_wide_color_texture(int slot);
+/* A slot's target and its multisampled surface (0 when none). */
+GLuint gl_wide_framebuffer(int slot);
+GLuint gl_wide_msaa_framebuffer(int slot);
 /* Rows ready to be read: the fast copy, the multisample resolve and, with `depth_copy`
  * while depth effects are on, the crack-mark pass over them. */
 int gl_wide_rows_ready(int slot, int display_x, int first, int count, int depth_copy);
