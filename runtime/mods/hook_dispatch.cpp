@@ -100,7 +100,7 @@ int32_t mod_pc_hooks_at_entry(cpu_state* ctx, uint32_t pc) {
     if (own_view()) {
         // Only this player's own view runs: the guest is never changed by it.
         mod_own_view_pass(ctx, pc);
-        return 0;
+        return mod_game_filter_check(ctx, pc);
     }
     const uint32_t p = low29(pc);
     for (auto it = first_at(D.t.entry, p); it != D.t.entry.end() && it->pc == p; ++it) {
@@ -115,7 +115,7 @@ int32_t mod_pc_hooks_at_entry(cpu_state* ctx, uint32_t pc) {
             return 1;
         }
     }
-    return 0;  // the game-filter table is empty
+    return mod_game_filter_check(ctx, pc);
 }
 
 int32_t mod_pc_hook_dispatch(cpu_state* ctx, uint32_t pc) {

@@ -61,30 +61,6 @@ bool listed(const NetplayOfferedMod& mod, const std::string& feature) {
     return false;
 }
 
-bool apply_offered_options(const NetplayOfferedMod& mod, const std::string& feature, std::string* error) {
-    ModPackageManager& m = mod_runtime_state().manager;
-    const std::string package = mod.package_id;
-    for (const OfferItem& item : offer_items(mod.features)) {
-        if (item.feature != feature || item.options.empty()) continue;
-        size_t start = 0;
-        while (start <= item.options.size()) {
-            size_t end = item.options.find('+', start);
-            if (end == std::string::npos) end = item.options.size();
-            const std::string pair = item.options.substr(start, end - start);
-            const size_t tilde = pair.find('~');
-            if (pair.empty() || tilde == std::string::npos || tilde == 0)
-                return fail(error, package + "/" + feature + ": malformed option in netplay mod plan");
-            const std::string id = pair.substr(0, tilde);
-            std::string why;
-            if (!m.set_feature_option(package, feature, id, pair.substr(tilde + 1), &why))
-                return fail(error, !why.empty() ? why : package + "/" + feature + ": unsupported netplay option " + id);
-            start = end + 1;
-        }
-        return true;
-    }
-    return true;
-}
-
 void restore(const ModPackageManager& manager, const std::string& text) {
     mod_runtime_state().manager = manager;
     mod_netplay_content_text() = text;
@@ -136,6 +112,35 @@ bool own_view_plan(const std::filesystem::path& disc, std::string* error, bool h
 }  // namespace
 
 void mod_netplay_set_session(const NetplaySessionInfo* record) { session = record; }
+const NetplaySessionInfo* mod_netplay_session() { return session; }
+
+bool mod_netplay_apply_offered_options(ModPackageManager& m, const NetplayOfferedMod& mod, const std::string& feature,
+                                       std::string* error) {
+    const std::string package = mod.package_id;
+    for (const OfferItem& item : offer_items(mod.features)) {
+        if (item.feature != feature || item.options.empty()) continue;
+        size_t start = 0;
+        while (start <= item.options.size()) {
+            size_t end = item.options.find('+', start);
+            if (end == std::string::npos) end = item.options.size();
+            const std::string pair = item.options.substr(start, end - start);
+            const size_t tilde = pair.find('~');
+            if (pair.empty() || tilde == std::string::npos || tilde == 0)
+                return fail(error, package + "/" + feature + ": malformed option in netplay mod plan");
+            const std::string id = pair.substr(0, tilde);
+            std::string why;
+            if (!m.set_feature_option(package, feature, id, pair.substr(tilde + 1), &why))
+                return fail(error, !why.empty() ? why : package + "/" + feature + ": unsupported netplay option " + id);
+            start = end + 1;
+        }
+        return true;
+    }
+    return true;
+}
+
+void mod_netplay_keep_catalog(const ModPackageManager& manager) {
+    if (!saved_catalog) saved_catalog = std::make_unique<ModPackageManager>(manager);
+}
 int mod_netplay_offered_mods() { return offer_held() ? session->mod_count : 0; }
 
 std::string& mod_netplay_content_text() {
@@ -190,7 +195,7 @@ bool mod_netplay_host_plan(const std::filesystem::path& disc, std::string* error
         return fail(error, "LAN mods did not produce a verified content fingerprint.");
     }
     text = fingerprint;
-    if (!saved_catalog) saved_catalog = std::make_unique<ModPackageManager>(manager);
+    mod_netplay_keep_catalog(manager);
     return true;
 }
 
@@ -209,7 +214,7 @@ bool mod_netplay_guest_plan(const std::filesystem::path& disc, std::string* erro
     text = session->host_fingerprint;
     if (!mod_netplay_impose_offer(error) || !mod_check_selected_content(disc, error, false))
         return restore(manager, old_text), false;
-    if (!saved_catalog) saved_catalog = std::make_unique<ModPackageManager>(manager);
+    mod_netplay_keep_catalog(manager);
     return true;
 }
 
@@ -264,7 +269,7 @@ bool mod_netplay_impose_offer(std::string* error) {
             const bool on = listed(mod, f.id);
             std::string why;
             if (!m.set_feature_enabled(id, f.id, on, &why) && on) return fail(error, why);
-            if (on && !apply_offered_options(mod, f.id, error)) return false;
+            if (on && !mod_netplay_apply_offered_options(m, mod, f.id, error)) return false;
         }
     }
     return true;
@@ -287,10 +292,13 @@ void mod_netplay_boot_reset() {
     mod_netplay_content_text().clear();
 }
 
-std::string mod_netplay_content_fingerprint(const std::filesystem::path&, std::string*) {
+std::string mod_netplay_content_fingerprint(const std::filesystem::path& disc, std::string*) {
     const ModRuntimeState& s = mod_runtime_state();
     if (!s.booted) return {};
-    const ModPackageManager copy = s.manager;
+    // A title's loading plan is what its peers compare: the loading feature alone.
+    const TitleNetplayProfile* title = mod_title_netplay_plugin();
+    if (title && title->loading_plugin && !mod_set_disc(disc, nullptr)) return {};
+    const ModPackageManager copy = title && title->loading_plugin ? mod_title_loading_catalog(*title) : s.manager;
     const ModResolution r = copy.resolve(s.game_id, s.exe_fingerprint, s.disc_fingerprint, false);
     if (!r.ok || !mod_plan_resources_verified(r, nullptr)) return {};
     return r.fingerprint;
@@ -378,6 +386,8 @@ void mod_own_view_pass(cpu_state* ctx, uint32_t pc) {
         });
     }
 }
+
+int32_t mod_game_filter_check(cpu_state*, uint32_t) { return 0; }
 
 uint32_t mod_peek32(uint32_t address) {
     uint32_t word = 0;

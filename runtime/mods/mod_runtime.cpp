@@ -4,6 +4,7 @@
 
 #include "mods/hook_registry.h"
 #include "mods/mod_counters.h"
+#include "mods/title_netplay.h"
 
 namespace MorvelantV4 {
 
@@ -43,8 +44,28 @@ extern "C" {
 int mod_plan_has_package(const char* package_id) {
     const ModRuntimeState& s = mod_runtime_state();
     if (!package_id || !s.booted || !s.committed_plan.ok || s.own_view_active) return 0;
+    // A title plan holds the one package of its simulation plugin, whatever else it names.
+    if (const TitleNetplayProfile* title = mod_title_netplay_plugin(); title && mod_title_netplay_active()) {
+        for (const ModPlanPlugin& p : s.committed_plan.plugins)
+            if (title->simulation_plugin && p.id == title->simulation_plugin)
+                return !p.package.empty() && p.package == package_id;
+        return 0;
+    }
     for (const auto& p : s.committed_plan.packages)
         if (p->id == package_id) return 1;
+    return 0;
+}
+
+int mod_own_view_plan_has_plugins(void) {
+    const ModRuntimeState& s = mod_runtime_state();
+    return s.own_view_active && s.committed_plan.ok && !s.committed_plan.plugins.empty();
+}
+
+int mod_own_view_plan_has_input_plugin(void) {
+    const ModRuntimeState& s = mod_runtime_state();
+    if (!s.own_view_active || !s.committed_plan.ok) return 0;
+    for (const ModPlanPlugin& p : s.committed_plan.plugins)
+        if (p.netplay_input) return 1;
     return 0;
 }
 

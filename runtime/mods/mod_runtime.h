@@ -122,8 +122,12 @@ auto mod_run_as_feature(const ModPlanPlugin* plugin, cpu_state* context, bool co
 }  // namespace MorvelantV4
 
 extern "C" {
-// 1 when a committed, ok plan holds the package (and no own-view pass runs).
+// 1 when a committed, ok plan holds the package (and no own-view pass runs); under title
+// netplay only the package of the title's simulation plugin counts.
 int mod_plan_has_package(const char* package_id);
+// The own-view plan is committed and ok, with any plugin / with one that reads input.
+int mod_own_view_plan_has_plugins(void);
+int mod_own_view_plan_has_input_plugin(void);
 // Once per guest vblank: the counters' vblank number, then each plan plugin's on_vblank.
 void mod_runtime_vblank(void);
 void mod_hook_context_save(MorvelantV4::ModHookContext* out);

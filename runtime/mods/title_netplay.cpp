@@ -1,17 +1,16 @@
 #include "mods/title_netplay.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "mods/hook_registry.h"
-#include "mods/mod_netplay.h"
-#include "mods/mod_runtime.h"
 #include "mods/packages/mod_values.h"
 
 namespace {
 
+// Constant-initialised, so that a provider's static initialiser may register before this
+// file's dynamic initialisation runs.
+constinit const TitleNetplayProfile* registered = nullptr;
+
 struct TitleState {
-    const TitleNetplayProfile* profile = nullptr;
     bool active = false;
     int view_mode = 0;
     bool resident_assets = false;
@@ -42,23 +41,23 @@ void put(MorvelantV4::ModBytes& b, const char* text) {
 
 extern "C" {
 
-void mod_title_netplay_register(const TitleNetplayProfile* profile) { title.profile = profile; }
-const TitleNetplayProfile* mod_title_netplay_plugin(void) { return title.profile; }
-int mod_title_netplay_active(void) { return title.profile && title.active; }
-void mod_title_netplay_set_active(int flag) { title.active = title.profile && flag; }
-int mod_title_netplay_ready(void) { return !mod_title_netplay_active() || title.profile->ready != 0; }
-int mod_title_netplay_has_state_probe(void) { return mod_title_netplay_active() && title.profile->state_probe; }
+void mod_title_netplay_register(const TitleNetplayProfile* profile) { registered = profile; }
+const TitleNetplayProfile* mod_title_netplay_plugin(void) { return registered; }
+int mod_title_netplay_active(void) { return registered && title.active; }
+void mod_title_netplay_set_active(int flag) { title.active = registered && flag; }
+int mod_title_netplay_ready(void) { return !mod_title_netplay_active() || registered->ready != 0; }
+int mod_title_netplay_has_state_probe(void) { return mod_title_netplay_active() && registered->state_probe; }
 int mod_title_netplay_state_probe(void) {
-    return mod_title_netplay_has_state_probe() ? title.profile->state_probe() : 0;
+    return mod_title_netplay_has_state_probe() ? registered->state_probe() : 0;
 }
 int mod_title_netplay_renderer_ok(int kind) { return !(mod_title_netplay_needs_retained_textures() && kind != 1); }
 int mod_title_netplay_needs_retained_textures(void) {
-    return title.profile && title.profile->needs_retained_textures != 0;
+    return registered && registered->needs_retained_textures != 0;
 }
-int mod_title_netplay_allows_delay_sync(void) { return !title.profile || title.profile->allows_delay_sync != 0; }
+int mod_title_netplay_allows_delay_sync(void) { return !registered || registered->allows_delay_sync != 0; }
 
 int mod_title_netplay_select_view_mode(int mode) {
-    if (!title.profile || mode < 0 || mode > 2 || !(title.profile->view_modes & (1u << mode))) return 0;
+    if (!registered || mode < 0 || mode > 2 || !(registered->view_modes & (1u << mode))) return 0;
     title.view_mode = mode;
     return 1;
 }
@@ -72,7 +71,7 @@ int mod_title_netplay_set_settings_text(const char* text) {
         title.settings_text.clear();
         return 1;
     }
-    const TitleNetplayProfile* p = title.profile;
+    const TitleNetplayProfile* p = registered;
     std::string lowered;
     if (std::strlen(text) != 64 || !p || (!p->settings_package && !p->loading_plugin) ||
         !lowered_identity(text, &lowered))
@@ -85,7 +84,7 @@ const char* mod_title_netplay_settings_text(void) { return title.settings_text.c
 int mod_title_profile_digest(const char* text, char* out) {
     std::string lowered;
     if (!out || !text || !lowered_identity(text, &lowered)) return 0;
-    const TitleNetplayProfile* p = title.profile;
+    const TitleNetplayProfile* p = registered;
     if (!p) {
         std::memcpy(out, lowered.c_str(), lowered.size() + 1);
         return 1;
@@ -125,38 +124,11 @@ void mod_title_netplay_reset() {
     title.settings_text.clear();
 }
 
-// The profile's plan for a profile that lets the players tune nothing: the simulation
-// plugin (and the renderer plugin a wide view needs) as the whole plan.
-bool mod_title_netplay_plan(const std::filesystem::path& disc, std::string* error) {
-    mod_netplay_clear(error);
-    const TitleNetplayProfile* p = title.profile;
-    if (!p) return true;
-    ModRuntimeState& s = mod_runtime_state();
-    auto fail = [&](const char* text) {
-        if (error) *error = text;
-        return false;
-    };
-    if (!s.booted || !mod_group_has_content(p->simulation_plugin))
-        return fail("Title netplay simulation plugin is not registered");
-    if (p->settings_package || p->loading_plugin) return fail("Title netplay settings identity is invalid");
-    const bool renderer = title.view_mode != 0 && p->renderer_plugin;
-    if (renderer && !mod_group_has_content(p->renderer_plugin))
-        return fail("Title netplay renderer plugin is not registered");
-    if (mod_netplay_offered_mods() > 0) return fail("Title netplay profile does not accept package mod plans");
-    ModResolution plan;
-    plan.ok = true;
-    plan.fingerprint = p->profile_id ? p->profile_id : "";
-    plan.plugins.push_back({p->simulation_plugin, "", ""});
-    if (renderer) plan.plugins.push_back({p->renderer_plugin, "", ""});
-    s.disc_path = disc;
-    s.committed_plan = std::move(plan);
-    s.committed = true;
-    mod_feature_option_cache_clear();
-    mod_netplay_content_text().clear();
-    mod_title_netplay_set_active(1);
-    std::printf("morvelant: title netplay profile %s (%s)\n", p->profile_id, p->simulation_plugin);
-    std::fflush(stdout);
-    return true;
+int mod_title_view_mode_of_aspect(int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return 0;
+    const int64_t w = width, h = height;
+    if (w * 9 == h * 21) return 2;
+    return w * 9 == h * 16 ? 1 : 0;
 }
 
 }  // namespace MorvelantV4

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "mods/packages/mod_package_manager.h"
+
 struct TitleNetplayProfile {
     const char* simulation_plugin;
     const char* profile_id;
@@ -50,5 +52,10 @@ int mod_title_profile_digest(const char* text, char* out);
 namespace MorvelantV4 {
 // Title netplay off, the loading mode cleared and the trusted settings text emptied.
 void mod_title_netplay_reset();
+// The view mode of a width:height aspect: 2 for 21:9, 1 for 16:9, else (and below 1) 0.
+int mod_title_view_mode_of_aspect(int32_t width, int32_t height);
+// The profile's own plan in place of the package negotiation; false with the reason.
 bool mod_title_netplay_plan(const std::filesystem::path& disc, std::string* error);
+// The player's catalog with everything off but the profile's loading feature.
+ModPackageManager mod_title_loading_catalog(const TitleNetplayProfile& profile);
 }  // namespace MorvelantV4

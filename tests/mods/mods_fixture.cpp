@@ -61,4 +61,9 @@ std::string fresh_group(const char* stem) {
     return std::string(stem) + "-" + std::to_string(++n);
 }
 
+std::string package_manifest(const std::string& id, const std::string& rest) {
+    return "format_version = 11\nid = \"" + id + "\"\nversion = \"1.0.0\"\nname = \"P\"\n[[target]]\n"
+           "game_id = \"G\"\n" + rest;
+}
+
 }  // namespace mods_test

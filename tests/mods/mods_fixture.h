@@ -31,4 +31,7 @@ std::vector<uint8_t> written_sections();
 // A group name no other test uses.
 std::string fresh_group(const char* stem);
 
+// A manifest of package `id` 1.0.0 for game "G"; `rest` holds its features and more.
+std::string package_manifest(const std::string& id, const std::string& rest);
+
 }  // namespace mods_test

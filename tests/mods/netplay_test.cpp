@@ -21,11 +21,6 @@ namespace {
 using namespace MorvelantV4;
 namespace fs = std::filesystem;
 
-std::string feature_package(const std::string& id, const std::string& features) {
-    return "format_version = 11\nid = \"" + id + "\"\nversion = \"1.0.0\"\nname = \"P\"\n[[target]]\n"
-           "game_id = \"G\"\n" + features;
-}
-
 const char* const kCrtFeature =
     "[[feature]]\nid = \"crt-filter\"\nname = \"CRT\"\n"
     "[[option]]\nfeature = \"crt-filter\"\nid = \"screen_model\"\nlabel = \"M\"\ntype = \"choice\"\n"
@@ -40,9 +35,9 @@ protected:
         ModsTest::SetUp();
         const fs::path mods = fs::path(dir.path()) / "mods";
         dir.write("mods/installed/psx.enhancement.crt-filter/1.0.0/manifest.toml",
-                  feature_package("psx.enhancement.crt-filter", kCrtFeature));
+                  mods_test::package_manifest("psx.enhancement.crt-filter", kCrtFeature));
         dir.write("mods/installed/duo/1.0.0/manifest.toml",
-                  feature_package("duo", "[[feature]]\nid = \"a\"\nname = \"A\"\n"));
+                  mods_test::package_manifest("duo", "[[feature]]\nid = \"a\"\nname = \"A\"\n"));
         std::string error;
         ASSERT_TRUE(mod_runtime_boot(mods, "G", 0x80010000u, {}, &error)) << error;
         mod_netplay_set_session(&session);
@@ -155,6 +150,32 @@ TEST(NetplayOwnView, CandidatesAreFeaturesWhosePluginsAllShapeTheOwnView) {
     plan.derived_discs.push_back({});
     plan.derived_discs.back().package = "q";
     EXPECT_EQ(mod_own_view_candidates(plan), std::vector<std::string>{"p/view"});
+}
+
+// What the netplay glue asks of an own-view plan: whether it holds plugins, and one that
+// reads input.
+TEST_F(Netplay, OwnViewQueriesAnswerOnlyForAnActiveOwnViewPlan) {
+    const struct {
+        const char* name;
+        bool ok, own_view;
+        std::vector<ModPlanPlugin> plugins;
+        int has_plugins, has_input;
+    } cases[] = {
+        {"not own view", true, false, {{"v", "p", "f", false, true}}, 0, 0},
+        {"plan not ok", false, true, {{"v", "p", "f", false, true}}, 0, 0},
+        {"no plugins", true, true, {}, 0, 0},
+        {"a view plugin", true, true, {{"v", "p", "f", true}}, 1, 0},
+        {"an input plugin", true, true, {{"v", "p", "f", true}, {"i", "p", "g", false, true}}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        ModResolution plan;
+        plan.plugins = c.plugins;
+        mod_commit_plan(std::move(plan));
+        mod_runtime_state().committed_plan.ok = c.ok;
+        mod_runtime_state().own_view_active = c.own_view;
+        EXPECT_EQ(mod_own_view_plan_has_plugins(), c.has_plugins) << c.name;
+        EXPECT_EQ(mod_own_view_plan_has_input_plugin(), c.has_input) << c.name;
+    }
 }
 
 TEST_F(Netplay, PeeksReadTheAlignedWord) {

@@ -1,6 +1,6 @@
-// The real program with a package whose feature names the built-in bezel plugin and
-// chooses no artwork: an ordinary run says so when the plan is armed; a netplay run
-// clears the mods first, so the plugin never runs.
+// The real program with packages whose features name built-in plugins: the bezel without
+// artwork says so when the plan is armed (a netplay run clears the mods first, so it never
+// runs), and what the plugins request reaches the start of the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +28,18 @@ ProgramResult run_demo(const Sandbox& box, bool netplay) {
     return box.run(args);
 }
 
+// A package of the plugin's own id whose one feature, on by default, has one option.
+void install_option_package(const Sandbox& box, const std::string& id, const std::string& feature,
+                            const std::string& plugin, const std::string& option, const std::string& value) {
+    box.write("user/mods/installed/" + id + "/1.0.0/manifest.toml",
+              "format_version = 11\nid = \"" + id + "\"\nversion = \"1.0.0\"\nname = \"P\"\n[[target]]\n"
+              "game_id = \"SLUS-99999\"\n[[feature]]\nid = \"" + feature + "\"\nname = \"F\"\n"
+              "default_enabled = true\n[[plugin]]\nfeature = \"" + feature + "\"\nid = \"" + plugin + "\"\n"
+              "[[option]]\nfeature = \"" + feature + "\"\nid = \"" + option + "\"\nlabel = \"O\"\n"
+              "type = \"choice\"\ndefault = \"" + value + "\"\n[[option.choice]]\nvalue = \"" + value + "\"\n"
+              "label = \"V\"\n");
+}
+
 const char* const kBezelLine = "morvelant: bezel artwork enabled with no image selected\n";
 
 TEST(BuiltinPluginProgram, TheBezelFeatureWithoutArtworkSaysSoUnlessNetplayClearsIt) {
@@ -41,6 +53,40 @@ TEST(BuiltinPluginProgram, TheBezelFeatureWithoutArtworkSaysSoUnlessNetplayClear
     EXPECT_NE(netplay.out.find("morvelant: mods cleared for netplay (vanilla session)\n"), std::string::npos)
         << netplay.out << netplay.err;
     EXPECT_EQ(netplay.out.find(kBezelLine), std::string::npos) << netplay.out;
+}
+
+// The host reads the posted requests only after the session start armed the plan: the
+// CRT filter, the rewind ring's depth, the resolution and the load acceleration take the
+// packages' values.
+TEST(BuiltinPluginProgram, TheRequestsOfArmedPluginsReachTheStartOfTheRun) {
+    Sandbox box;
+    install_option_package(box, "psx.enhancement.crt-filter", "crt-filter", "psx.crt-filter", "screen_model", "crt");
+    install_option_package(box, "psx.feature.rewind", "rewind", "psx.rewind", "buffer", "100");
+    install_option_package(box, "psx.enhancement.internal-resolution", "internal-resolution",
+                           "psx.internal-resolution", "resolution", "2x");
+    install_option_package(box, "psx.enhancement.fast-loading", "fast-loading", "psx.fast-loading", "multiplier",
+                           "8");
+    const ProgramResult r = run_demo(box, false);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const char* line : {"morvelant: host enhancements: CRT Filter Rewind\n",
+                             "morvelant: host enhancements: Internal Resolution 2x\n",
+                             "morvelant: mod selected 8x load acceleration (0 release frames)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    EXPECT_NE(r.err.find("morvelant: rewind on (interval=15 fmv="), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" depth=100 "), std::string::npos) << r.err;
+}
+
+// A title netplay profile (the test copy registers one on request) hands the netplay
+// start-up to its own plan in place of the package negotiation.
+TEST(BuiltinPluginProgram, ATitleProfileMakesTheNetplayPlan) {
+    Sandbox box;
+    box.program = VT_PLUGIN_PROGRAM;
+    box.env["VT_TEST_HOOK_PC"] = "80010000";
+    box.env["VT_TEST_TITLE_PROFILE"] = "1";
+    const ProgramResult r = run_demo(box, true);
+    EXPECT_NE(r.out.find("morvelant: title netplay profile test.title (test.entry-counter)\n"), std::string::npos)
+        << r.out << r.err;
+    EXPECT_EQ(r.err.find("cannot apply netplay mods"), std::string::npos) << r.err;
 }
 
 }  // namespace

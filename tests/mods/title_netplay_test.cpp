@@ -80,4 +80,15 @@ TEST_F(TitleNetplay, AProfileAnswersFromItsFields) {
     EXPECT_STREQ(mod_title_netplay_settings_text(), "");
 }
 
+// The host's view chooses the title's view mode; near misses of a ratio are 4:3.
+TEST(TitleViewMode, AnAspectGivesItsViewMode) {
+    const struct {
+        int32_t width, height;
+        int mode;
+    } cases[] = {{21, 9, 2}, {5040, 2160, 2}, {16, 9, 1}, {1920, 1080, 1}, {4, 3, 0},
+                 {3440, 1440, 0}, {2560, 1080, 0}, {0, 9, 0}, {16, 0, 0}, {-16, -9, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MorvelantV4::mod_title_view_mode_of_aspect(c.width, c.height), c.mode) << c.width << ":" << c.height;
+}
+
 }  // namespace

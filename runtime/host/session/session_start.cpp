@@ -18,6 +18,7 @@
 #include "host/frame/present_cadence.h"
 #include "host/host_services.h"
 #include "host/session/load_receipt.h"
+#include "mods/builtin_plugins.h"
 #include "mods/overrides.h"
 
 namespace {
@@ -101,6 +102,8 @@ void enhancement_base_values(const kept_values& kept, bool keep_frame_settings, 
     pgxp_gpu_set_geometry_correction(0);
     pgxp_gpu_set_perspective_texturing(0);
     pgxp_clear_plugin_request();
+    // The plan armed below posts its plugins' requests afresh.
+    mod_plugin_host_requests_clear();
     if (keep_frame_settings) {
         host_store_frame_interpolation(kept.interpolation, kept.rate);
         frame_values.interpolation = kept.interpolation;

@@ -1,5 +1,6 @@
-// Start-up's part of the mod runtime: the core's hand-over (slice, bus, vblank) and, with
-// the devices in place, the overrides and the arming of the committed plan.
+// Start-up's part of the mod runtime: the arming of the committed plan at the session
+// start, the core's hand-over (slice, bus, vblank) and, with the dispatch tables rebuilt,
+// the armed plan's overrides and entry hook.
 #include "host/startup/mod_arming.h"
 
 #include <cstdio>
@@ -22,8 +23,10 @@
 #include "mods/mod_install.h"
 #include "mods/mod_menu.h"
 #include "mods/mod_netplay.h"
+#include "mods/title_netplay.h"
 #include "host/netplay/netplay_session.h"
 #include "host/netplay/netplay_config.h"
+#include "host/session/session_start.h"
 #include "mods/xlate.h"
 #include "platform/sdl/sdl_message.h"
 #include "texpacks/session/texpack_session.h"
@@ -41,15 +44,22 @@ int copy_override(int32_t index, debug_detail::OverrideEntry* out) {
     return 1;
 }
 
+// The session start's arming: the activations post their host requests and call the host
+// services here, before start-up reads them for the renderer, the video, the rewind ring
+// and the devices.
+bool arm_plan(const char** error) {
+    mod_arm_plan();
+    *error = mod_arm_error();
+    if (*error) host_warning_box(host_app_title(), *error);
+    return *error == nullptr;
+}
+
 }  // namespace
 
 void startup_mod_hooks(slice_hooks* extra) {
     mod_fill_slice_hooks(extra);
     mod_install_bus_hooks();
     xlate_install();
-    MorvelantV4::ModArmNeighbours neighbours;
-    neighbours.close_texture_session = texpack_session_destroy;
-    MorvelantV4::mod_arm_set_neighbours(neighbours);
     debug_detail::ModView view;
     view.run_command = mod_command_call;
     view.override_count = [] { return int32_t(mod_override_count()); };
@@ -67,6 +77,10 @@ bool startup_boot_mods(const startup_state& s, std::string* error) {
     services.bezel_artwork = host_mod_set_bezel_artwork;
     MorvelantV4::mod_plugin_set_host_services(services);
     mod_plugin_set_filter_apply([] { host_apply_display_filters(); });
+    MorvelantV4::ModArmNeighbours neighbours;
+    neighbours.close_texture_session = texpack_session_destroy;
+    MorvelantV4::mod_arm_set_neighbours(neighbours);
+    session_set_plan_arm(arm_plan);
     startup_mod_menu_slots();
     mod_menu_set_session_query([] { return netplay_session_running() ? 1 : 0; });
     // The built-in features are known before the selection is resolved against them.
@@ -80,15 +94,30 @@ bool startup_boot_mods(const startup_state& s, std::string* error) {
 bool startup_check_mod_content(const startup_state& s, std::string* error) {
     // Without a disc there is nothing to check the selection against, nor a game to patch.
     if (s.disc.empty()) return true;
-    mod_plugin_host_requests_clear();
     return MorvelantV4::mod_check_selected_content(s.disc, error, true);
 }
 
+namespace {
+
+// A title profile's view mode: the host's view from the session record when it holds one,
+// else this display's aspect; mode 0 when the profile refuses it.
+void select_title_view_mode(const NetplaySessionInfo& session) {
+    if (!mod_title_netplay_plugin()) return;
+    const bool host_view = session.host_view_width > 0 && session.host_view_height > 0;
+    const int32_t width = host_view ? session.host_view_width : int32_t(host_display().aspect_w);
+    const int32_t height = host_view ? session.host_view_height : int32_t(host_display().aspect_h);
+    if (!mod_title_netplay_select_view_mode(MorvelantV4::mod_title_view_mode_of_aspect(width, height)))
+        mod_title_netplay_select_view_mode(0);
+}
+
+}  // namespace
+
 bool startup_netplay_mods(const startup_state& s) {
     const game_config* game = s.game.get();
-    const bool negotiation = game && game->content_negotiation;
+    // A title profile negotiates its own content.
+    const bool negotiation = (game && game->content_negotiation) || mod_title_netplay_plugin();
     MorvelantV4::mod_netplay_set_session(netplay_session_info());
-    mod_plugin_host_requests_clear();
+    select_title_view_mode(*netplay_session_info());
     std::string error;
     bool ok;
     if (negotiation) ok = MorvelantV4::mod_netplay_guest_plan(s.disc, &error);
@@ -107,22 +136,16 @@ bool startup_mods_save_scope(std::string* scope) {
     return false;
 }
 
-// The session start has reset the immediate selectors for the run already. Dispatch
-// looks for the game's entry only while a plan waits to be written there.
-bool startup_arm_mods() {
+// The guest execution's dispatch hooks were set afresh after the session start armed the
+// plan. Dispatch looks for the game's entry only while a plan waits to be written there.
+void startup_install_armed_plan() {
     mod_override_install();
-    mod_arm_plan();
-    if (const char* error = mod_arm_error()) {
-        host_warning_box(host_app_title(), error);
-        return false;
-    }
     const MorvelantV4::ModRuntimeState& m = MorvelantV4::mod_runtime_state();
     if (m.booted && m.committed_plan.ok && !m.committed_plan.writes.empty()) {
         site_entry_hooks hooks = *site_tables_entry_hooks();
         hooks.mod_plan_apply = apply_mod_plan;
         site_tables_set_entry_hooks(&hooks);
     }
-    return true;
 }
 
 bool startup_check_game_package(bool waived) {

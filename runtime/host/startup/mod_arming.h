@@ -6,8 +6,9 @@
 
 struct startup_state;
 
-// The mod runtime started from <data folder>/mods with the program's own packages;
-// false with the reason (the game then starts without mods).
+// The mod runtime started from <data folder>/mods with the program's own packages and
+// the session start's arming of the plan wired; false with the reason (the game then
+// starts without mods).
 bool startup_boot_mods(const startup_state& s, std::string* error);
 // The chosen disc checked against the player's selection and the plan committed.
 bool startup_check_mod_content(const startup_state& s, std::string* error);
@@ -21,8 +22,9 @@ bool startup_mods_save_scope(std::string* scope);
 
 // Fills the slice's mod entries and installs the bus's and the GPU's.
 void startup_mod_hooks(slice_hooks* extra);
-// Arms the committed plan; false (the text printed) when arming failed and start-up stops.
-bool startup_arm_mods();
+// The plan the session start armed, handed to the dispatch tables the guest execution set
+// up: its function overrides and the game-entry hook that writes its patches.
+void startup_install_armed_plan();
 // The game's own package in the armed plan, unless waived (netplay: the other player's
 // plan); false (the text printed and shown) ends the run.
 bool startup_check_game_package(bool waived);

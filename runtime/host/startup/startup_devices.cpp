@@ -436,7 +436,8 @@ int startup_devices(startup_state& s) {
     parity_trace_startup();
     wire_wait_skip(s);
     plan_bios_backend(s);
-    if (!startup_arm_mods() || !startup_check_game_package(s.opt.netplay)) return 1;
+    startup_install_armed_plan();
+    if (!startup_check_game_package(s.opt.netplay)) return 1;
     if (const int rc = start_overlay_setup(s); rc >= 0) return rc;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
