@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/game/overlay_fingerprint.h"
 #include "config/settings/game_options.h"
 #include "core/accel/idle_skip.h"
 #include "core/accel/wait_skip.h"
@@ -44,6 +43,7 @@
 #include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "host/startup/mod_arming.h"
+#include "host/startup/overlay_setup.h"
 #include "mods/mod_patches.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
@@ -59,7 +59,6 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
-#include "host/startup/capture_wiring.h"
 #include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -196,15 +195,6 @@ void reset_after_restore() {
     idle_skip_reset(0);
     interp_load_delay_reset();
     interp_slice_counter_reset();
-}
-
-// The capture records the code the game loads; the loader reads what is in the cache.
-void start_overlay_loader(const startup_state& s) {
-    overlay_loader_install();
-    if (!s.game || !s.game->runtime.overlay_cache) return;
-    start_overlay_capture(s);
-    const std::string root = (s.data_dir / "cache").string();
-    overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
 }
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
@@ -448,7 +438,7 @@ int startup_devices(startup_state& s) {
     plan_bios_backend(s);
     startup_install_armed_plan();
     if (!startup_check_game_package(s.opt.netplay)) return 1;
-    start_overlay_loader(s);
+    if (const int rc = start_overlay_setup(s); rc >= 0) return rc;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
