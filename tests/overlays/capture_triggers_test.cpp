@@ -8,6 +8,7 @@
 
 #include "core/interp/code_evidence.h"
 #include "headless_machine.h"
+#include "host/frame/perf_report.h"
 #include "overlays/capture/capture_store.h"
 #include "overlays/capture/overlay_capture.h"
 #include "platform/clock.h"
@@ -197,6 +198,24 @@ TEST_F(CaptureTriggers, FutileSnapshotsPushTheNextTriggerOut) {
     EXPECT_EQ(futile, 3u);
     EXPECT_EQ(multiplier, 8u);
     EXPECT_EQ(start_ticks.size(), 1u);
+}
+
+// What the bench window and the cadence report count of the capture: taken offers and
+// new entries as growths, the last sample's dispatch pressure as it stands.
+TEST_F(CaptureTriggers, PerfSnapshotsCarryTheCapturesCounts) {
+    overlay_capture_set_auto(1);
+    start_ok = true;
+    arm();
+    const perf_snapshot_record before = perf_snapshot(0);
+    const uint8_t block[4] = {5, 6, 7, 8};
+    overlay_capture_record(0x00190000, 4, block);
+    ASSERT_NE(tick_until_fire(10), 0u);
+    settle();
+    const perf_snapshot_record after = perf_snapshot(0);
+    EXPECT_EQ(after.capture_triggers - before.capture_triggers, 1u);
+    EXPECT_EQ(after.capture_overlays - before.capture_overlays, 1);
+    EXPECT_EQ(before.capture_last_dispatch_delta, 0u);
+    EXPECT_GE(after.capture_last_dispatch_delta, 128u) << "the 128 entries before the firing sample";
 }
 
 TEST_F(CaptureTriggers, ShutdownStillWritesAFailedPeriodicSnapshot) {

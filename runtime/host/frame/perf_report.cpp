@@ -15,6 +15,7 @@
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
+#include "overlays/capture/overlay_capture.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
@@ -135,7 +136,9 @@ perf_snapshot_record perf_snapshot(uint64_t now) {
     spu_mix_info spu{};
     spu_mix_stats(&spu);
     perf_snapshot_record r{now,        host_frame_state().frame, d.guest_work, d.pacer, d.autocapture, d.provider_poll,
-                           c.insns_run, c.blocks_run,             spu.frames_mixed, {}};
+                           c.insns_run, c.blocks_run,             spu.frames_mixed, 0, 0, 0, {}};
+    overlay_capture_trigger_stats(nullptr, &r.capture_triggers, &r.capture_last_dispatch_delta);
+    r.capture_overlays = int32_t(overlay_capture_entry_count());
     if (host_gl_active()) gl_renderer_runtime_diag(r.gl);
     return r;
 }
@@ -158,7 +161,8 @@ void perf_bench_window(uint64_t now) {
                 (unsigned long long)(e.frame - b.frame), ms(e.now - b.now), ms(e.guest_work - b.guest_work),
                 ms(e.pacer - b.pacer), ms(e.autocapture - b.autocapture), ms(e.provider_poll - b.provider_poll),
                 (unsigned long long)(e.insns_run - b.insns_run), (unsigned long long)(e.entries - b.entries), 0ull, 0ull,
-                0u, 0u, 0u, 0ull, 0u, 0u, 0, 0ull);
+                0u, 0u, 0u, 0ull, 0u, e.capture_triggers - b.capture_triggers, e.capture_overlays - b.capture_overlays,
+                (unsigned long long)e.capture_last_dispatch_delta);
     std::fflush(stdout);
     d.reported = true;
 }
@@ -195,7 +199,8 @@ void perf_cadence_report() {
                 gl_ms_per_s(4), gl_ms_per_s(5), per_s(e.guest_work - b.guest_work), per_s(e.pacer - b.pacer),
                 per_s(e.autocapture - b.autocapture), per_s(e.provider_poll - b.provider_poll),
                 rate(e.insns_run - b.insns_run), rate(e.entries - b.entries), 0ull, 0ull, 0u,
-                0ull, 0ull, 0ull, 0u, 0u, 0u, 0.0, 0.0, 0.0, 0u, 0, 0ull);
+                0ull, 0ull, 0ull, 0u, 0u, 0u, 0.0, 0.0, 0.0, e.capture_triggers - b.capture_triggers,
+                e.capture_overlays - b.capture_overlays, (unsigned long long)e.capture_last_dispatch_delta);
     std::fflush(stdout);
     d.cadence_base = e;
     d.audio_base = a;

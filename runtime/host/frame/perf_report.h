@@ -12,6 +12,11 @@ struct perf_snapshot_record {
     uint64_t guest_work, pacer, autocapture, provider_poll;
     uint64_t insns_run, entries;
     uint64_t spu_frames;
+    /* The capture's compile offers taken, its DMA entry table's size and the dispatch
+     * pressure of its last sample. */
+    uint32_t capture_triggers;
+    int32_t capture_overlays;
+    uint64_t capture_last_dispatch_delta;
     /* The OpenGL mirror's upload flushes, rectangles, pixels and its conversion, upload
      * and draw ticks (SDL performance-counter ticks). */
     uint64_t gl[6];
