@@ -109,8 +109,17 @@ typedef struct overlay_loader_counts {
     int row_overflow, page_overflow, demand_load;
     uint64_t shadow_calls, divergences, skipped_device, gated;
     uint64_t hits_high, misses_high;  /* requests for pcs of 0xA0000000 and above */
+    uint32_t crc_misses;              /* recomputed CRCs that differed from the manifest's */
+    int page_nodes;                   /* links of candidates to the RAM pages their ranges touch */
+    /* The first registered candidate (all 0 with none): valid, page writes since its last
+     * check, the span of its ranges (end exclusive), the CRC of its ranges now. */
+    int r0_valid;
+    uint32_t r0_writes, r0_lo, r0_hi, r0_crc_live;
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
+/* The regions on-demand loads looked in since the last rescan (their starts, low 29
+ * bits): up to capacity copied, the count returned. */
+int overlay_checked_region_list(uint32_t* out, int capacity);
 
 /* The scheduler's side of a shadow run. A thread switch or escape that arrives during
  * one asks it to stop instead (1; 0 with no run active); a flush once the run went past

@@ -281,6 +281,13 @@ TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
     EXPECT_EQ(r["pgxp_store_ring"]["ok"], true) << r["pgxp_store_ring"];
     EXPECT_EQ(r["fmv_state"]["config_path"], toml);
     EXPECT_EQ(r["overlay_image"]["error"], "overlay is not open");
+    // No shard in the cache: the loader's and the scheduler's keys are there, at their start.
+    for (const char* key : {"r0_valid", "r0_writes_since_invalid", "r0_fn_lo", "r0_fn_hi", "r0_crc_live",
+                            "reval_attempts", "reval_crc_miss", "last_reval_crc", "gen_fastpath", "range_links",
+                            "irq_need_defer", "irq_need_delivery", "irq_skip_none", "irq_skip_sr",
+                            "irq_skip_cooldown", "irq_skip_nested"})
+        EXPECT_TRUE(r["overlay_loader_status"].contains(key)) << key << ": " << r["overlay_loader_status"];
+    EXPECT_EQ(r["overlay_loader_status"]["range_links"], 0);
     EXPECT_EQ(r["dynres"]["enabled"], 0) << "dynamic resolution is off";
     EXPECT_TRUE(r["display_timing"].contains("pacer_hz"));
     EXPECT_EQ(r["display_timing"]["spu_hq_enabled"], 1) << r["display_timing"];

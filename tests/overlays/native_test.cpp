@@ -22,22 +22,11 @@ using namespace overlay_test;
 
 class NativeShards : public OverlayMachine {
 protected:
-    NativeShards() : OverlayMachine([] {
-        std::vector<uint32_t> code = kCodeA;
-        code.push_back(0);
-        code.insert(code.end(), kCodeB.begin(), kCodeB.end());
-        return code;
-    }()) {}
+    NativeShards() : OverlayMachine(code_ab()) {}
     uint32_t word(uint32_t addr) const {
         uint32_t w;
         std::memcpy(&w, mem_ram() + (addr & 0x1FFFFFu), 4);
         return w;
-    }
-    // A request for pc as the interpreter makes it, with the return address set.
-    int request(uint32_t pc) {
-        cpu_.r[31] = 0x80100010u;
-        cpu_.pc = 0;
-        return overlay_try_native_from_interp(&cpu_, pc);
     }
 };
 

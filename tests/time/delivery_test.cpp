@@ -445,6 +445,53 @@ TEST_F(DeliveryTest, WouldDeliverAnswersForPendingEnabledInterrupts) {
     EXPECT_EQ(irq_would_deliver(), 1);
 }
 
+// Each answer is counted under its own reason: a hold after an exit apart from a refusal
+// inside a handler, which the event ring gives as one.
+TEST_F(DeliveryTest, WouldDeliverCountsEachAnswerByItsReason) {
+    const auto counts = [] {
+        irq_check_counts c;
+        irq_check_counters(&c);
+        return std::vector<uint64_t>{c.need_defer,  c.need_delivery, c.skip_none,
+                                     c.skip_sr,     c.skip_cooldown, c.skip_nested};
+    };
+    EXPECT_EQ(counts(), (std::vector<uint64_t>{0, 0, 0, 0, 0, 0}));
+    irq_would_deliver();  // nothing pending
+    raise_vblank_line();
+    irq_would_deliver();  // delivers
+    g.cpu.cop0[COP0_SR] = 0x400;
+    irq_would_deliver();  // SR's enable off
+    g.cpu.cop0[COP0_SR] = kSrEnabled;
+    static uint64_t nested_inside;
+    FakeBackend::script = [](cpu_state* cpu) {
+        irq_mark_forced_exit();
+        cpu->cop0[COP0_SR] |= 1;
+        const uint64_t before = [] {
+            irq_check_counts c;
+            irq_check_counters(&c);
+            return c.skip_nested;
+        }();
+        irq_would_deliver();  // inside the handler with an exit marked
+        irq_check_counts c;
+        irq_check_counters(&c);
+        nested_inside = c.skip_nested - before;
+        return_from_exception(cpu);
+    };
+    sched_checkpoint(&g.cpu, kTarget);  // the delivery; the line stays pending: a hold follows
+    ASSERT_EQ(FakeBackend::entered.size(), 1u);
+    EXPECT_EQ(nested_inside, 1u);
+    const std::vector<uint64_t> after_delivery = counts();
+    irq_would_deliver();  // held
+    std::vector<uint64_t> held = after_delivery;
+    ++held[4];
+    EXPECT_EQ(counts(), held);
+    sched_defer_switch(1, 2);
+    irq_would_deliver();
+    EXPECT_EQ(counts()[0], 1u) << "a deferred switch";
+    EXPECT_EQ(counts()[2], 1u);
+    EXPECT_EQ(counts()[3], 1u);
+    EXPECT_EQ(counts()[5], 1u);
+}
+
 // Kernel tables for the thread-switch cases: PCB at 0x100 (pointer at 0x108).
 constexpr uint32_t kPcb = 0x80000100, kTcbA = 0x80002000, kTcbB = 0x800020C0;
 
