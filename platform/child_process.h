@@ -25,6 +25,39 @@ typedef struct platform_child_request {
  * the step that failed (no child is left running then). */
 int platform_child_run(const platform_child_request* request, int* exit_code);
 
+/* A child left running while the caller reads its output: standard output and standard
+ * error on one pipe, standard input from /dev/null, no other descriptor of ours, and a
+ * process group of its own that platform_child_kill ends whole (what the child starts
+ * goes with it). */
+typedef struct platform_child_start_request {
+    const char* program;       /* full path of the program file (not searched on PATH) */
+    char* const* argv;         /* null-terminated; argv[0] included */
+    char* const* envp;         /* null-terminated; null: this process's environment */
+    const char* working_dir;   /* null: this process's */
+    int below_normal_priority; /* the child's group yields to this process */
+} platform_child_start_request;
+
+typedef struct platform_child {
+    int pid;    /* also the id of its process group; 0 when none */
+    int output; /* the pipe's read end; -1 when closed */
+} platform_child;
+
+/* 0 with *child filled, else the errno value (no child then). */
+int platform_child_start(const platform_child_start_request* request, platform_child* child);
+/* Bytes of output read into buffer (interrupted reads are retried); 0 at its end, -1 on
+ * an error. */
+long platform_child_read(platform_child* child, void* buffer, size_t size);
+/* 1 when output (or its end) can be read, waiting up to wait_ms for it; 0 when none came. */
+int platform_child_output_ready(platform_child* child, int wait_ms);
+void platform_child_close_output(platform_child* child);
+/* Waits for the child to end, leaving it unreaped so that its group id stays its own:
+ * 0 with *exit_code (its status, or 128 + the signal that ended it), else the errno. */
+int platform_child_wait_end(platform_child* child, int* exit_code);
+/* SIGKILL to the child's whole process group. 0, else the errno value. */
+int platform_child_kill(platform_child* child);
+/* Ends what is left of the group, reaps the child and closes the output. */
+void platform_child_release(platform_child* child);
+
 #ifdef __cplusplus
 }
 
@@ -38,5 +71,10 @@ int platform_run_tool(const std::vector<std::string>& words, std::string* output
 
 /* The null-terminated argument vector over the words, which must outlive it. */
 std::vector<char*> platform_argv(std::vector<std::string>& words);
+
+/* This process's environment as "NAME=value" entries, without those named in `set` or
+ * `removed`, then the `set` entries ("NAME=value") in their order. */
+std::vector<std::string> platform_environment_with(const std::vector<std::string>& set,
+                                                   const std::vector<std::string>& removed);
 #endif
 #endif

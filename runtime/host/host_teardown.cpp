@@ -13,6 +13,7 @@
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
 #include "overlays/capture/overlay_capture.h"
+#include "overlays/autocompile/autocompile.h"
 #include "state/rewind/rewind.h"
 #include "texpacks/session/texpack_session.h"
 
@@ -36,9 +37,11 @@ void cards_flush() {
     memcard_flush_on_exit();
 }
 
-// The capture's periodic writer joined, its pending snapshot and the preserve writer's
-// queue written, then one last snapshot (the compile child is not built yet).
+// The compiler child first (shutdown never waits for it); then the capture's periodic
+// writer joined, its pending snapshot and the preserve writer's queue written, and one
+// last snapshot.
 void overlays_stop() {
+    overlay_autocompile_kill();
     overlay_capture_join_writer();
     overlay_capture_shutdown();
     overlay_capture_flush_shutdown();

@@ -263,17 +263,30 @@ TEST(Overlays, EventGranularityOfNativeCode) {
     }
 }
 
-// The compile backend, which is not built in, says so in one form; the capture dump of a
-// run not yet armed writes nothing and counts no entry; the static entry list answers its
-// own fixed error.
-TEST(Overlays, CommandsOfTheMissingCaptureSaySo) {
-    for (const char* cmd : {"autocompile_status", "autocompile_run"})
-        EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
+// The capture dump of a run not yet armed writes nothing and counts no entry; the static
+// entry list answers its own fixed error.
+TEST(Overlays, CaptureDumpOfAnUnarmedRunAndTheStaticEntryList) {
     const json dump = reply_of("overlay_capture_dump");
     EXPECT_EQ(dump["ok"], true);
     EXPECT_EQ(dump["capture_entries"], 0);
     EXPECT_EQ(reply_of("overlay_static_entries")["error"],
               "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
+}
+
+// An unconfigured worker starts nothing, under the one backend name, and its status says
+// so beside the capture's values at rest.
+TEST(Overlays, AutocompileCommandsOfAnUnconfiguredWorker) {
+    const json run = reply_of("autocompile_run");
+    EXPECT_EQ(run["started"], 0);
+    EXPECT_EQ(run["backend"], "gcc");
+    const json status = reply_of("autocompile_status");
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["autocapture"]["wedged"], 0);
+    EXPECT_EQ(status["autocapture"]["gate"], "none");
+    EXPECT_EQ(status["autocapture"]["ms_since_sample"], 0);
+    EXPECT_EQ(status["compile"]["configured"], 0);
+    EXPECT_EQ(status["compile"]["state"], "idle");
+    EXPECT_EQ(status["compile"]["last_exit"], -1);
 }
 
 // The loader's switches answer with what they set; the block list holds an address once

@@ -113,8 +113,6 @@ const std::map<std::string, std::string> kArgs = {
 // The commands whose owner is not built in, with the one answer they give.
 const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
-    for (const char* c : {"autocompile_status", "autocompile_run"})
-        m[c] = "the overlay capture, autocompile and data shards are not in this build";
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";
     m["ws_backdrop_margin"] = "the GPU's backdrop margin mode is not in this build";
     m["ws_dome"] = "the GTE's sky-dome aspect override is not in this build";

@@ -21,6 +21,7 @@ bool fuzz_game_settings(const uint8_t* data, size_t size);
 bool fuzz_wide_sites(const uint8_t* data, size_t size);
 bool fuzz_game_options(const uint8_t* data, size_t size);
 bool fuzz_overlay_manifest(const uint8_t* data, size_t size);
+bool fuzz_overlay_env(const uint8_t* data, size_t size);
 bool fuzz_elf_exports(const uint8_t* data, size_t size);
 bool fuzz_launcher_cue(const uint8_t* data, size_t size);
 bool fuzz_launcher_memos(const uint8_t* data, size_t size);
@@ -49,6 +50,7 @@ const Target kTargets[] = {
     {"wide_sites", fuzz_wide_sites},
     {"game_options", fuzz_game_options},
     {"overlay_manifest", fuzz_overlay_manifest},
+    {"overlay_env", fuzz_overlay_env},
     {"elf_exports", fuzz_elf_exports},
     {"launcher_cue", fuzz_launcher_cue},
     {"launcher_memos", fuzz_launcher_memos},

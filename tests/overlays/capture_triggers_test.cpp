@@ -200,6 +200,24 @@ TEST_F(CaptureTriggers, FutileSnapshotsPushTheNextTriggerOut) {
     EXPECT_EQ(start_ticks.size(), 1u);
 }
 
+// What the bench window and the cadence report count of the capture: taken offers and
+// new entries as growths, the last sample's dispatch pressure as it stands.
+TEST_F(CaptureTriggers, PerfSnapshotsCarryTheCapturesCounts) {
+    overlay_capture_set_auto(1);
+    start_ok = true;
+    arm();
+    const perf_snapshot_record before = perf_snapshot(0);
+    const uint8_t block[4] = {5, 6, 7, 8};
+    overlay_capture_record(0x00190000, 4, block);
+    ASSERT_NE(tick_until_fire(10), 0u);
+    settle();
+    const perf_snapshot_record after = perf_snapshot(0);
+    EXPECT_EQ(after.capture_triggers - before.capture_triggers, 1u);
+    EXPECT_EQ(after.capture_entries - before.capture_entries, 1u);
+    EXPECT_EQ(before.capture_last_dispatch, 0u);
+    EXPECT_GE(after.capture_last_dispatch, 128u) << "the 128 entries before the firing sample";
+}
+
 TEST_F(CaptureTriggers, ShutdownStillWritesAFailedPeriodicSnapshot) {
     const std::string folder = dir.path() + "/later";
     store = folder + "/overlay_captures.json";
@@ -241,25 +259,6 @@ TEST_F(CaptureTriggers, QuietTicksSayWhy) {
     EXPECT_NE(std::string(text).find("\"autocapture\":{\"wedged\":1,\"gate\":\"none\",\"ms_since_sample\":31000,"),
               std::string::npos)
         << text;
-}
-
-}  // namespace
-
-namespace {
-
-// The host's perf snapshot, which the bench and cadence lines print the growth of, takes
-// the capture's triggers, entries and the last trigger's dispatch pressure.
-TEST_F(CaptureTriggers, ThePerfSnapshotCountsTheCapturesWork) {
-    overlay_capture_set_auto(1);
-    start_ok = true;
-    const perf_snapshot_record before = perf_snapshot(0);
-    arm();
-    ASSERT_NE(tick_until_fire(10), 0u);
-    settle();
-    const perf_snapshot_record after = perf_snapshot(0);
-    EXPECT_EQ(after.capture_triggers - before.capture_triggers, 1u);
-    EXPECT_GE(after.capture_entries - before.capture_entries, 1u);
-    EXPECT_GE(after.capture_last_dispatch, 128u);
 }
 
 }  // namespace

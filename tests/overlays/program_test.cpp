@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "config/game/game_toml.h"
 #include "config/game/overlay_fingerprint.h"
@@ -44,6 +46,50 @@ TEST(OverlayProgram, TheCacheScanAndTheLoaderAreWhatThePlayerSees) {
             nlohmann::json::parse(read_file(box.user_dir() + "/psx_last_run_report.json"), nullptr, false);
         ASSERT_TRUE(report.is_object()) << c.what;
         EXPECT_EQ(report["overlay_loader"]["active"], 1) << c.what;
+    }
+}
+
+// Start-up as the player sees it with the overlay cache on: where captures go, the tier
+// (the toolchain beside the program, with the system's python3 and gcc doing its work, or
+// a configured command), and the run report's degraded reason when the command cannot run.
+TEST(OverlayProgram, StartUpSetsUpAutocompileOverTheDataFolder) {
+    const struct {
+        const char* what;
+        const char* runtime;
+        std::vector<std::string> lines;
+        int degraded;
+        const char* reason;
+    } cases[] = {
+        {"the toolchain beside the program", "",
+         {"morvelant: gcc tier using bundled toolchain (",
+          "morvelant: overlay autocompile enabled (gcc); cache=@/cache; captures=@/overlay_captures.json\n"},
+         0, ""},
+        {"a command whose program is nowhere", "overlay_autocompile_cmd = \"no-such-python-xyz c.py\"\n",
+         {"morvelant: overlay autocompile interpreter 'no-such-python-xyz' does not resolve on PATH"}, 1,
+         "overlay autocompile interpreter \"no-such-python-xyz\" does not resolve on PATH"},
+    };
+    for (const auto& c : cases) {
+        startup_test::Sandbox box;
+        std::string toml = read_file(guest_file("demo.toml"));
+        toml = std::regex_replace(toml, std::regex("\\[recompiler\\]"),
+                                  std::string("[runtime]\noverlay_cache = true\n") + c.runtime + "\n[recompiler]");
+        const std::string game = box.write("demo.toml", toml);
+        box.env["PATH"] = std::getenv("PATH");
+        const startup_test::ProgramResult r = box.run(
+            {"--headless", "--bios", startup_test::boot_rom(), "--game", game, "--disc", guest_file("demo.cue")});
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+        const std::string data = box.user_dir();
+        std::vector<std::string> lines = {"morvelant: additive overlay capture store = @/overlay_captures.json (+ .d history)\n"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        for (std::string line : lines) {
+            line = std::regex_replace(line, std::regex("@"), data);
+            EXPECT_NE(r.out.find(line), std::string::npos) << c.what << ": " << line << "\n" << r.out;
+        }
+        const nlohmann::json report =
+            nlohmann::json::parse(read_file(data + "/psx_last_run_report.json"), nullptr, false);
+        ASSERT_TRUE(report.is_object()) << c.what;
+        EXPECT_EQ(report["autocompile_degraded"], c.degraded) << c.what;
+        EXPECT_EQ(std::string(report["autocompile_degraded_reason"]).rfind(c.reason, 0), 0u) << c.what;
     }
 }
 

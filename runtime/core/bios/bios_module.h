@@ -44,6 +44,9 @@ int32_t bios_module_cached(const char* image_path, const char* cache_root);
 /* 1 when a ready BIOS backend is registered and the toolchain beside the program
  * resolves. */
 int32_t bios_module_can_build(const char* program_dir);
+/* 1 when a gcc, cc or clang lies in a folder of PATH (looked for once); the overlay
+ * set-up asks it too. */
+int32_t gcc_on_path(void);
 /* Loads, verifies and registers one library; null with the reason in error. */
 const bios_backend* bios_module_load(const char* module_path, char* error, size_t error_size);
 /* The backend for the image: registered, cached or (when allowed) built now; null with

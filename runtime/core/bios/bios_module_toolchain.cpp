@@ -94,3 +94,5 @@ bool resolve_toolchain(const char* program_dir, Toolchain* out) {
 }
 
 }  // namespace bios_module
+
+extern "C" int32_t gcc_on_path(void) { return bios_module::system_compiler_present() ? 1 : 0; }

@@ -1,6 +1,7 @@
-// Overlay capture, autocompile, the cache rescan and the code-page dump. The compile
-// backend is not built in: its commands say it is missing. overlay_capture_dump writes a
-// snapshot now; overlay_rescan asks the overlay loader; overlay_dump writes the RAM pages
+// Overlay capture, autocompile, the cache rescan and the code-page dump. overlay_capture_dump
+// writes a snapshot now; the autocompile commands ask the worker, with the capture's
+// trigger and writer fields in the status; overlay_rescan asks the overlay loader;
+// overlay_dump writes the RAM pages
 // written since the image was loaded.
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +11,13 @@
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
 #include "debug/server/debug_args.h"
+#include "overlays/autocompile/autocompile.h"
 #include "overlays/capture/overlay_capture.h"
 #include "overlays/overlay_loader.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
-#include "debug/server/missing_owner.h"
 
 using namespace debug_detail;
 
@@ -37,10 +38,28 @@ bool write_region(const std::string& dir, const char* name, const uint8_t* bytes
     return std::fclose(f) == 0 && ok;
 }
 
+// The capture's trigger and writer fields, then the worker's object.
+void reply_autocompile_status(int32_t id) {
+    char compile[4096];
+    if (overlay_autocompile_status_json(compile, sizeof compile) < 0) std::snprintf(compile, sizeof compile, "{}");
+    char capture[1024];
+    overlay_capture_status_fields(capture, sizeof capture);
+    char text[sizeof compile + sizeof capture + 32];
+    std::snprintf(text, sizeof text, "{\"id\":%d,\"ok\":true%s%s}\n", id, capture, compile);
+    debug_reply_text(text);
+}
+
 }  // namespace
 
-void cmd_autocompile_status(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
-void cmd_autocompile_run(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+void cmd_autocompile_status(int32_t id, const char*) { reply_autocompile_status(id); }
+void cmd_autocompile_run(int32_t id, const char*) {
+    const AutocompileOps* ops = overlay_autocompile_ops();
+    const int started = ops && ops->start ? ops->start() : 0;
+    char text[128];
+    std::snprintf(text, sizeof text, "{\"id\":%d,\"ok\":true,\"started\":%d,\"backend\":\"%s\"}\n", id, started,
+                  ops ? ops->name : "");
+    debug_reply_text(text);
+}
 void cmd_overlay_rescan(int32_t id, const char*) {
     overlay_rescan();
     debug_reply_ok(id);

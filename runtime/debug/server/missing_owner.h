@@ -10,9 +10,6 @@ struct MissingOwner {
 };
 
 // The owners not built in yet, each with the commands that wait for it.
-// The overlay capture, its compile backend and its data shards (autocompile_status,
-// autocompile_run, overlay_capture_dump, data_shards).
-inline constexpr MissingOwner kOverlayCapture{"the overlay capture, autocompile and data shards are not in this build"};
 // The mod runtime (mod_cmd, mod_counters, host_launch_timings, func_override).
 inline constexpr MissingOwner kModRuntime{"the mod runtime is not in this build"};
 // GPU and GTE knobs no GPU module keeps yet: the HUD tag-rectangle mode (ws_hud_mode), the

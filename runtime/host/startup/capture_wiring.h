@@ -1,8 +1,11 @@
-// The overlay capture's start: where the store lies, its history, and the host frame's tick.
+// The overlay capture's part of start-up: the store functions the overlay set-up calls,
+// then the compile provider, the data-shard folder and the host frame's tick.
 #pragma once
 
 struct startup_state;
 
-// With [runtime] overlay_cache: the store <data>/overlay_captures.json, capture on, the
-// durable history when game.toml asks, the tick in the host frame and the data-shard folder.
+// Before the set-up runs: its links to the capture store.
+void link_overlay_capture();
+// After it: snapshots offered to the autocompile worker, the data shards' folder under
+// <data>/cache, the tick in the host frame.
 void start_overlay_capture(const startup_state& s);

@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "config/game/overlay_fingerprint.h"
 #include "config/settings/game_options.h"
 #include "core/accel/idle_skip.h"
 #include "core/accel/wait_skip.h"
@@ -47,6 +46,7 @@
 #include "devices/sio/sio_diag.h"
 #include "devices/gte/pgxp/pgxp_options.h"
 #include "host/startup/mod_arming.h"
+#include "host/startup/overlay_setup.h"
 #include "mods/mod_patches.h"
 #include "gpu/display/gpu_display.h"
 #include "gpu/gpu.h"
@@ -62,7 +62,6 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
-#include "host/startup/capture_wiring.h"
 #include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -210,48 +209,6 @@ void reset_after_restore() {
     idle_skip_reset(0);
     interp_load_delay_reset();
     interp_slice_counter_reset();
-}
-
-// The overlay set-up's worker: what it throws is carried back to start-up.
-struct OverlaySetup {
-    const startup_state* s;
-    std::string failure;
-    bool failed = false;
-};
-
-void overlay_setup(void* arg) {
-    auto* job = static_cast<OverlaySetup*>(arg);
-    try {
-        const startup_state& s = *job->s;
-        const std::string root = (s.data_dir / "cache").string();
-        overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
-        const std::vector<uint32_t>& blocked = s.game->runtime.overlay_native_block;
-        for (uint32_t pc : blocked) overlay_native_block_add(pc);
-        if (!blocked.empty())
-            std::printf("morvelant: overlay native blocklist seeded with %zu entr%s\n", blocked.size(),
-                        blocked.size() == 1 ? "y" : "ies");
-    } catch (const std::exception& e) {
-        job->failed = true;
-        job->failure = e.what();
-    } catch (...) {
-        job->failed = true;
-        job->failure = "unknown error";
-    }
-}
-
-// The capture records the code the game loads; the loader reads what is in the cache. Its
-// set-up runs on a worker of its own, joined at once; false after its failure's line.
-bool start_overlay_loader(const startup_state& s) {
-    overlay_loader_install();
-    if (!s.game || !s.game->runtime.overlay_cache) return true;
-    start_overlay_capture(s);
-    OverlaySetup job{&s, {}};
-    int error = 0;
-    if (platform_thread* worker = platform_thread_start(overlay_setup, &job, &error)) platform_thread_join(worker);
-    else overlay_setup(&job);  // no thread to be had: the same work here
-    if (!job.failed) return true;
-    std::fprintf(stderr, "morvelant: overlay cache init failed: %s\n", job.failure.c_str());
-    return false;
 }
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
@@ -495,7 +452,7 @@ int startup_devices(startup_state& s) {
     plan_bios_backend(s);
     startup_install_armed_plan();
     if (!startup_check_game_package(s.opt.netplay)) return 1;
-    if (!start_overlay_loader(s)) return 1;
+    if (const int rc = start_overlay_setup(s); rc >= 0) return rc;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {
