@@ -322,6 +322,11 @@ int host_request_internal_scale(int32_t request, bool automatic, int32_t supersa
 
 int host_live_scale_capable() { return live_scale_capable() ? 1 : 0; }
 
+void host_services_keep_player_resolution(int32_t request) {
+    S.player_request = request;
+    S.player_automatic = request == -2;
+}
+
 void host_player_internal_resolution(int32_t* request, bool* automatic) {
     if (request) *request = S.player_request;
     if (automatic) *automatic = S.player_automatic;
