@@ -12,6 +12,7 @@
 #include "host/frame/front_end_state.h"
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
+#include "overlays/capture/overlay_capture.h"
 #include "state/rewind/rewind.h"
 #include "texpacks/session/texpack_session.h"
 
@@ -35,8 +36,13 @@ void cards_flush() {
     memcard_flush_on_exit();
 }
 
-// The overlay autocompile child, snapshots and capture writer are not built yet.
-void overlays_stop() {}
+// The capture's periodic writer joined, its pending snapshot and the preserve writer's
+// queue written, then one last snapshot (the compile child is not built yet).
+void overlays_stop() {
+    overlay_capture_join_writer();
+    overlay_capture_shutdown();
+    overlay_capture_flush_shutdown();
+}
 
 void audio_stream_close() {
     if (!host_audio_open_now()) return;

@@ -108,6 +108,13 @@ uint32_t ranges_write_sum(const uint32_t* start, const uint32_t* length, int cou
     return sum;
 }
 
+uint32_t live_crc(const Candidate& c, bool* in_ram) {
+    bool inside = true;
+    const uint32_t crc = ranges_crc(c.start, c.length, c.count, &inside);
+    if (in_ram) *in_ram = inside;
+    return inside ? crc : 0;
+}
+
 bool candidate_usable(int index) {
     Candidate& c = T.cand[index];
     if (c.state == 2) return false;
@@ -121,6 +128,7 @@ bool candidate_usable(int index) {
     bool in_ram = true;
     const uint32_t crc = ranges_crc(c.start, c.length, c.count, &in_ram);
     L.last_crc = crc;
+    if (!in_ram || crc != c.crc) ++L.crc_misses;
     const bool ok = in_ram && crc == c.crc && code_shape_ok(c.start, c.length, c.count);
     if (ok && c.state == 1) {
         c.state = 0;

@@ -146,6 +146,11 @@ int overlay_preload_resident(void) {
     return total;
 }
 
+int overlay_checked_region_list(uint32_t* out, int capacity) {
+    for (int i = 0; i < T.checked_count && i < capacity; ++i) out[i] = T.checked_regions[i];
+    return T.checked_count;
+}
+
 void overlay_forget_misses(void) {
     loaded_generation_bump();
     T.checked_count = 0;

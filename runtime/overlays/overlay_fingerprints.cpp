@@ -44,7 +44,7 @@ void fingerprints_start() {
     written = 0;
 }
 
-void fingerprint_call(cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native) {
+void fingerprint_call(const cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native) {
     if (ring.empty()) ring.resize(kFpCap);
     Fingerprint& f = ring[written % kFpCap];
     f.seq = ++written;
@@ -61,6 +61,21 @@ void fingerprint_call(cpu_state* ctx, uint32_t pc, const cpu_state& before, bool
 }  // namespace overlay_detail
 
 using namespace overlay_detail;
+
+extern "C" {
+
+int overlay_fp_log_enabled(void) { return L.fp_log; }
+
+int overlay_shard_covers(uint32_t pc) {
+    const uint32_t p = pc & kLow;
+    return L.active && !(pc & 3) && p < kRam && (chain_of(p) >= 0 || overlay_entry_marked(pc));
+}
+
+void overlay_fp_log_record(uint32_t pc, const cpu_state* before, const cpu_state* after, int handled) {
+    fingerprint_call(after, pc, *before, handled != 0);
+}
+
+}  // extern "C"
 
 extern "C" int overlay_fp_log_write_to(std::FILE* f) {
     if (!f) return -1;

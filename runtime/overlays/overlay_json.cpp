@@ -23,10 +23,10 @@ struct Text {
 
 void fields(Text& t, const Candidate& c) {
     bool in_ram = true;
-    const uint32_t live = ranges_crc(c.start, c.length, c.count, &in_ram);
+    const uint32_t live = live_crc(c, &in_ram);
     t.add("\"addr\":\"0x%08X\",\"state\":%d,\"nranges\":%d,\"crc\":\"0x%08X\",\"live\":\"0x%08X\",\"match\":%d,"
           "\"val_gen\":%u,\"gen\":%u,\"dll\":%d,\"diff_passes\":%u",
-          c.segment | c.pc, c.state, c.count, c.crc, in_ram ? live : 0, int(in_ram && live == c.crc), c.val_gen,
+          c.segment | c.pc, c.state, c.count, c.crc, live, int(in_ram && live == c.crc), c.val_gen,
           ranges_write_sum(c.start, c.length, c.count), c.owner, c.diff_passes);
 }
 

@@ -109,14 +109,26 @@ typedef struct overlay_loader_counts {
     int row_overflow, page_overflow, demand_load;
     uint64_t shadow_calls, divergences, skipped_device, gated;
     uint64_t hits_high, misses_high;  /* requests for pcs of 0xA0000000 and above */
+    uint32_t crc_misses;              /* recomputed CRCs that differed from the manifest's */
+    int page_nodes;                   /* links of candidates to the RAM pages their ranges touch */
+    /* The first registered candidate (all 0 with none): valid, page writes since its last
+     * check, the span of its ranges (end exclusive), the CRC of its ranges now. */
+    int r0_valid;
+    uint32_t r0_writes, r0_lo, r0_hi, r0_crc_live;
+    uint32_t first_divergence;        /* the first divergence's entry pc, 0 without one */
 } overlay_loader_counts;
 void overlay_loader_counters(overlay_loader_counts* out);
+/* The regions on-demand loads looked in since the last rescan (their starts, low 29
+ * bits): up to capacity copied, the count returned. */
+int overlay_checked_region_list(uint32_t* out, int capacity);
 
 /* The scheduler's side of a shadow run. A thread switch or escape that arrives during
  * one asks it to stop instead (1; 0 with no run active); a flush once the run went past
  * the event bound it started under, an abort, or the run loop after an unwind through
  * it end the run early. */
 int32_t overlay_shadow_request_escape(void);
+/* 1 while a shadow comparison run is active. */
+int overlay_shadow_active(void);
 void overlay_shadow_flush(uint64_t handler_entries);
 void overlay_shadow_abort(void);
 void overlay_shadow_finish_pending(void);
@@ -134,9 +146,14 @@ int overlay_native_ring_json(char* text, size_t size);
 /* The newest 65536 fingerprint records (PSX_OVERLAY_FP_LOG) as a JSON array: the count
  * written, -1 when the file cannot be written. */
 int overlay_fp_log_write(const char* path);
+/* The interpreter's side of that log: on or off, whether a shard covers a RAM pc, and one
+ * entry's record with the registers before and after it. */
+int overlay_fp_log_enabled(void);
+int overlay_shard_covers(uint32_t pc);
+void overlay_fp_log_record(uint32_t pc, const cpu_state* before, const cpu_state* after, int handled);
 int overlay_shadow_detail_json(char* text, size_t size);
 
-/* Wires the loader into the interpreter, the code pages, the scheduler slice and the run
+/* Wires the loader into the interpreter, the code pages, the scheduler slice, the GTE and the run
  * report. */
 void overlay_loader_install(void);
 

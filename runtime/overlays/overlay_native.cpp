@@ -347,7 +347,9 @@ int overlay_try_native_from_interp(cpu_state* ctx, uint32_t pc) {
     if (defer) ++L.unit_depth;
     const int ran = run_native_at(ctx, pc);
     if (defer) --L.unit_depth;
-    if (log) fingerprint_call(ctx, pc, before, ran != 0);
+    // A request that ran nothing leaves its record to the interpreter, which logs the
+    // entry with what interpreting it left.
+    if (log && ran) fingerprint_call(ctx, pc, before, true);
     return ran;
 }
 

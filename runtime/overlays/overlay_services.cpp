@@ -18,6 +18,7 @@
 #include "core/time/sched.h"
 #include "core/time/xprobe.h"
 #include "devices/gte/gte.h"
+#include "devices/gte/gte_project.h"
 #include "devices/gte/pgxp/pgxp_sites_lists.h"
 #include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_model.h"
@@ -88,13 +89,17 @@ void overlay_fill_service_table(void) {
     s[36] = at(ws_scale_by_aspect);
     s[37] = at(ws_scale_loaded_value);
     s[38] = at(ws_unbounded_if_wide);
-    for (int i : {39, 40, 41}) s[i] = nullptr;  // widescreen branch, listed-site and limit hooks
+    s[39] = at(ws_branch_if_narrow);
+    for (int i : {40, 41}) s[i] = nullptr;  // widescreen listed-site and limit hooks: none in this build
     s[42] = at(game_code_unchanged);
     s[43] = nullptr;  // precision hook table: the precision sites are compiled in as calls
     s[44] = at(ws_push_out_by_margin);
     s[45] = at(mod_pc_hooks_at_entry);
     s[46] = &last_store_pc;
-    for (int i : {47, 48, 49, 50}) s[i] = nullptr;  // widescreen and precision site decisions
+    s[47] = at(ws_and_if_wide);
+    s[48] = at(ws_branch_site_decision);
+    s[49] = at(ws_stretch);
+    s[50] = at(gte_nclip_sign);  // the compare-sign service: NCLIP's sign, the precise one where known
     s[51] = at(mod_instruction_hook);
     s[52] = at(mod_memory_hook);
     s[53] = at(immediate_selector_value);

@@ -9,6 +9,7 @@
 #include "core/dispatch/backend.h"
 #include "core/interp/interp.h"
 #include "core/interp/interp_entry.h"
+#include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "core/time/slice_quiet.h"
 #include "devices/gte/pgxp/pgxp_sites.h"
@@ -120,6 +121,7 @@ void shadow_run(cpu_state* ctx, int index, uint32_t pc) {
     Candidate& c = T.cand[index];
     S.in_shadow = L.in_shadow = true;
     S.mark = sched_state.deadline;
+    S.entries = irq_handler_entries();
     save_words();
     L.irq_suppress = true;
     L.irq_rate = 0;
@@ -244,8 +246,13 @@ int32_t overlay_shadow_request_escape(void) {
     return 1;
 }
 
-void overlay_shadow_flush(uint64_t) {
-    if (S.in_shadow && S.mark && sched_state.counter >= S.mark) shadow_escape();
+// A handler the run's own code took, left past the event bound the run started under:
+// the interpreted half met an event the native half never will. During the native half
+// the copy's run ends where the shard hands back, as for an escape request.
+void overlay_shadow_flush(uint64_t handler_entries) {
+    if (!S.in_shadow || handler_entries <= S.entries || !S.mark || sched_state.counter < S.mark) return;
+    if (!S.native_half) return shadow_escape();
+    S.sched_event = S.stop = true;
 }
 
 void overlay_shadow_abort(void) { shadow_escape(); }

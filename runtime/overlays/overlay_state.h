@@ -166,6 +166,7 @@ struct LoaderState {
     uint64_t load_us_last, load_us_max, load_us_total;
     uint64_t calls_total, would_run, native_dispatches, misses, gated, fast_accepts;
     uint32_t libraries, transitions, stale_marks, revalidations, crc_recomputes, selfmod_blacklists;
+    uint32_t crc_misses;  // recomputed CRCs that differed from the manifest's
     uint32_t last_selfmod_pc, last_selfmod_addr, last_selfmod_len;
     uint64_t hits_high, misses_high;
 };
@@ -183,6 +184,8 @@ void entry_bit_set(uint32_t pc);
 uint32_t ranges_crc(const uint32_t* start, const uint32_t* length, int count, bool* in_ram);
 bool code_shape_ok(const uint32_t* start, const uint32_t* length, int count);
 uint32_t ranges_write_sum(const uint32_t* start, const uint32_t* length, int count);
+// The CRC of the candidate's ranges now (0 when one lies outside RAM).
+uint32_t live_crc(const Candidate& c, bool* in_ram = nullptr);
 bool candidate_usable(int index);
 int region_lookup(uint32_t segment, uint32_t pc);
 int chain_of(uint32_t pc);
@@ -197,7 +200,7 @@ void warm_stop();
 void canonical_root_start();
 // overlay_fingerprints.cpp
 void fingerprints_start();  // reads PSX_OVERLAY_FP_LOG
-void fingerprint_call(cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native);
+void fingerprint_call(const cpu_state* ctx, uint32_t pc, const cpu_state& before, bool native);
 // overlay_load.cpp
 int demand_load(uint32_t segment, uint32_t pc);
 uint32_t recovered_region(uint32_t pc);
@@ -242,6 +245,7 @@ struct ShadowState {
     bool stop;             // asked to stop during the native half
     int item = -1;         // the candidate whose native half runs
     uint64_t mark;         // the event bound at the start: a flush past it ends the run
+    uint64_t entries;      // handler entries at the start: only a handler entered since counts
     sched_state_t live;    // the interpreted run's end, while the native half runs
     ShadowSaved saved;
     uint64_t calls, divergences, skipped_device, escapes, escapes_native;

@@ -5,6 +5,7 @@
 #include "core/dispatch/run_loop.h"
 #include "core/interp/interp.h"
 #include "core/report/report_sources.h"
+#include "devices/gte/gte_services.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
 #include "overlays/overlay_state.h"
@@ -42,6 +43,21 @@ void report(report_overlay_loader* out) {
     out->stale_blocked = c.stale_marks;
     out->disp_native = c.native_dispatches;
     out->disp_interp = c.misses;
+}
+
+void first_candidate(overlay_loader_counts* out) {
+    if (T.cand_count == 0) return;
+    const Candidate& c = T.cand[0];
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (int k = 0; k < c.count; ++k) {
+        lo = c.start[k] < lo ? c.start[k] : lo;
+        hi = c.start[k] + c.length[k] > hi ? c.start[k] + c.length[k] : hi;
+    }
+    out->r0_valid = c.state == 0;
+    out->r0_writes = ranges_write_sum(c.start, c.length, c.count) - c.val_gen;
+    out->r0_lo = c.segment | lo;
+    out->r0_hi = c.segment | hi;
+    out->r0_crc_live = live_crc(c);
 }
 
 }  // namespace
@@ -91,7 +107,13 @@ void overlay_loader_counters(overlay_loader_counts* out) {
     out->gated = L.gated;
     out->hits_high = L.hits_high;
     out->misses_high = L.misses_high;
+    out->crc_misses = L.crc_misses;
+    out->page_nodes = T.page_node_count;
+    first_candidate(out);
+    out->first_divergence = S.captured ? S.first_addr : 0;
 }
+
+int overlay_shadow_active(void) { return S.in_shadow; }
 
 void overlay_loader_install(void) {
     static const code_pages_overlay_hooks hooks{native_page_store, revalidate_all};
@@ -99,8 +121,12 @@ void overlay_loader_install(void) {
     run_loop_hooks loop{};
     loop.after_unwind = overlay_shadow_finish_pending;
     loop.shadow_run_stop = overlay_shadow_request_escape;
+    loop.shadow_run_flush = overlay_shadow_flush;
     run_loop_set_hooks(&loop);
     report_source.overlay_loader = report;
+    gte_set_overlay_shadow_query(overlay_shadow_active);
+    static const interp_first_pass_log first_pass{overlay_fp_log_enabled, overlay_shard_covers, overlay_fp_log_record};
+    interp_set_first_pass_log(&first_pass);
     bios_module_use_service_table(const_cast<const void* const*>(overlay_service_table()));
 }
 

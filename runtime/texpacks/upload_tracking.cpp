@@ -151,6 +151,19 @@ void cut(UploadTracking& t, uint32_t x, uint32_t y, uint32_t width, uint32_t hei
     make_room(t, 0, 0);
 }
 
+// A restored snapshot may leave the next serial at its end, and a wrapped serial would make
+// the tracking unsavable: number the uploads again from 1, in their serial order.
+void renumber(UploadTracking& t) {
+    std::vector<TrackedUpload*> order;
+    order.reserve(t.uploads.size());
+    for (TrackedUpload& u : t.uploads) order.push_back(&u);
+    std::sort(order.begin(), order.end(), [](const TrackedUpload* a, const TrackedUpload* b) { return a->serial < b->serial; });
+    uint64_t serial = 1;
+    for (TrackedUpload* u : order) u->serial = serial++;
+    t.next_serial = serial;
+    rebuild(t);
+}
+
 }  // namespace
 
 TrackBox texpack_rects_bounds(const std::vector<UploadRect>& rects) {
@@ -174,6 +187,7 @@ int texpack_track_upload(HashesPack* pack, uint32_t x, uint32_t y, uint32_t widt
     const uint32_t hash = texpack_texel_crc32(texels, size_t(width) * height);
     UploadTracking& t = pack->tracking;
     cut(t, x, y, width, height);
+    if (t.next_serial == UINT64_MAX) renumber(t);
     TrackedUpload u;
     u.serial = t.next_serial++;
     u.hash = hash;

@@ -168,4 +168,70 @@ TEST_F(WaitSkip, DecisionsAndCounters) {
     EXPECT_EQ(counters().calls, 1u);
 }
 
+TEST_F(WaitSkip, SiteListsKeepTheFirst48DistinctAddresses) {
+    auto counts = [] {
+        char text[512];
+        wait_skip_status_text(text, sizeof text);
+        const std::string t(text);
+        auto number = [&t](const char* key) {
+            const size_t at = t.find(key);
+            return at == std::string::npos ? -1 : std::stoi(t.substr(at + std::strlen(key)));
+        };
+        return std::pair<int, int>{number("\"horizon_sites\":"), number("\"extra_horizon_sites\":")};
+    };
+    EXPECT_EQ(counts(), (std::pair<int, int>{0, 0}));
+    sched_horizon_add_site(0);
+    sched_horizon_add_site2(0);
+    EXPECT_EQ(counts(), (std::pair<int, int>{0, 0}));
+    for (uint32_t i = 0; i < 49; ++i) sched_horizon_add_site(0x80040000 + 8 * i);
+    sched_horizon_add_site(0x80040000);  // already there, list full
+    EXPECT_EQ(counts(), (std::pair<int, int>{48, 0}));
+    sched_horizon_add_site2(0x80040000);
+    sched_horizon_add_site2(0x80040000);
+    EXPECT_EQ(counts(), (std::pair<int, int>{48, 1}));
+    // The 48th address is a site, the 49th is not.
+    reading = 1;
+    struct Case {
+        uint32_t ra;
+        uint64_t horizon_hits;
+    };
+    for (const Case k : {Case{0x80040000 + 8 * 47, 1}, Case{0x80040000 + 8 * 48, 0}}) {
+        SetUp();
+        for (uint32_t i = 0; i < 49; ++i) sched_horizon_add_site(0x80040000 + 8 * i);
+        reading = 1;
+        event_at = sched_now() + 1000;
+        cpu.r[31] = k.ra;
+        mem_host_write32(k.ra, 0x00000008);
+        EXPECT_EQ(horizon_wait_skip(&cpu, kFunc), 1);
+        EXPECT_EQ(counters().horizon_hits, k.horizon_hits) << std::hex << k.ra;
+    }
+}
+
+TEST_F(WaitSkip, ClassOfAnAddressByItsLists) {
+    struct Case {
+        const char* name;
+        bool list1, list2, extra_switch;
+        uint64_t horizon_hits, extra_hits;
+    };
+    const Case cases[] = {
+        {"both lists, extra off", true, true, false, 1, 0},
+        {"both lists, extra on", true, true, true, 1, 0},
+        {"list 2 only, extra off", false, true, false, 0, 0},
+        {"list 2 only, extra on", false, true, true, 0, 1},
+        {"no list", false, false, true, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        if (k.list1) sched_horizon_add_site(kReturn);
+        if (k.list2) sched_horizon_add_site2(kReturn);
+        wait_skip_set_switches(1, 1, k.extra_switch);
+        reading = 1;
+        event_at = sched_now() + 1000;
+        EXPECT_EQ(horizon_wait_skip(&cpu, kFunc), 1);
+        EXPECT_EQ(counters().horizon_hits, k.horizon_hits);
+        EXPECT_EQ(counters().extra_horizon_hits, k.extra_hits);
+    }
+}
+
 }  // namespace

@@ -263,11 +263,15 @@ TEST(Overlays, EventGranularityOfNativeCode) {
     }
 }
 
-// The capture, which is not built in, says so in one form; the static entry list answers
-// its own fixed error.
+// The compile backend, which is not built in, says so in one form; the capture dump of a
+// run not yet armed writes nothing and counts no entry; the static entry list answers its
+// own fixed error.
 TEST(Overlays, CommandsOfTheMissingCaptureSaySo) {
-    for (const char* cmd : {"autocompile_status", "autocompile_run", "overlay_capture_dump"})
+    for (const char* cmd : {"autocompile_status", "autocompile_run"})
         EXPECT_EQ(reply_of(cmd)["error"], "the overlay capture, autocompile and data shards are not in this build") << cmd;
+    const json dump = reply_of("overlay_capture_dump");
+    EXPECT_EQ(dump["ok"], true);
+    EXPECT_EQ(dump["capture_entries"], 0);
     EXPECT_EQ(reply_of("overlay_static_entries")["error"],
               "no static overlay dispatcher linked (GAME_OVERLAY_STATIC_C unset)");
 }

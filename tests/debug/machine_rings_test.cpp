@@ -136,8 +136,15 @@ TEST(ProfileCommands, ClampsSetsAndSwitches) {
     EXPECT_EQ(s["total"], 0);
     EXPECT_EQ(s["returned"], 0);
 
-    EXPECT_EQ(reply_of("data_shards", "\"enable\":1")["error"],
-              "the overlay capture, autocompile and data shards are not in this build");
+    // The recorder is never armed: the switch shows, every other figure stays zero.
+    const json d = reply_of("data_shards", "\"enable\":1");
+    EXPECT_EQ(d["enabled"], 1);
+    for (const char* key : {"enters", "captures_armed", "captures_poisoned", "shards", "recording", "poison_mmio",
+                            "poison_dma", "poison_thread", "poison_budget", "poison_stale"})
+        EXPECT_EQ(d[key], 0) << key;
+    EXPECT_EQ(d["last_key"], "0x00000000");
+    EXPECT_EQ(reply_of("data_shards", "\"enable\":7")["enabled"], 1);
+    EXPECT_EQ(reply_of("data_shards", "\"enable\":0")["enabled"], 0);
 
     wait_skip_set_switches(1, 1, 1);
     json v = reply_of("vsync_query_hle", "\"horizon\":0");

@@ -114,7 +114,7 @@ const std::map<std::string, std::string> kArgs = {
 // The commands whose owner is not built in, with the one answer they give.
 const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
-    for (const char* c : {"autocompile_status", "autocompile_run", "overlay_capture_dump", "data_shards"})
+    for (const char* c : {"autocompile_status", "autocompile_run"})
         m[c] = "the overlay capture, autocompile and data shards are not in this build";
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";
     m["ws_dome"] = "the GTE's sky-dome aspect override is not in this build";
@@ -285,6 +285,13 @@ TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
     EXPECT_EQ(r["pgxp_store_ring"]["ok"], true) << r["pgxp_store_ring"];
     EXPECT_EQ(r["fmv_state"]["config_path"], toml);
     EXPECT_EQ(r["overlay_image"]["error"], "overlay is not open");
+    // No shard in the cache: the loader's and the scheduler's keys are there, at their start.
+    for (const char* key : {"r0_valid", "r0_writes_since_invalid", "r0_fn_lo", "r0_fn_hi", "r0_crc_live",
+                            "reval_attempts", "reval_crc_miss", "last_reval_crc", "gen_fastpath", "range_links",
+                            "irq_need_defer", "irq_need_delivery", "irq_skip_none", "irq_skip_sr",
+                            "irq_skip_cooldown", "irq_skip_nested"})
+        EXPECT_TRUE(r["overlay_loader_status"].contains(key)) << key << ": " << r["overlay_loader_status"];
+    EXPECT_EQ(r["overlay_loader_status"]["range_links"], 0);
     EXPECT_EQ(r["dynres"]["enabled"], 0) << "dynamic resolution is off";
     EXPECT_TRUE(r["display_timing"].contains("pacer_hz"));
     EXPECT_EQ(r["display_timing"]["spu_hq_enabled"], 1) << r["display_timing"];

@@ -3,6 +3,7 @@
 // render thread's one attempt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/dispatch/backend.h"
 #include "core/dispatch/run_loop.h"
 #include "core/dispatch/site_tables.h"
+#include "core/report/host_spans.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_pads.h"
@@ -18,7 +20,9 @@
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
 #include "host/frame/host_present.h"
+#include "host/frame/perf_report.h"
 #include "host/host_services.h"
+#include "platform/clock.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_joysticks.h"
 
@@ -359,6 +363,45 @@ TEST(PolledPads, ClampedToOneOrTwo) {
         host_set_polled_pad_count(n);
         EXPECT_EQ(host_frame_state().polled_pads, want) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Holds the main thread a little over the span threshold.
+void busy_100us() {
+    const uint64_t until = platform_monotonic_ns() + 100000;
+    while (platform_monotonic_ns() < until) {
+    }
+}
+
+// The overlay capture's tick and the autocompile poll run each frame as host spans of
+// their own kinds, and with the diagnostics on their time goes into their totals.
+TEST_F(Frame, TheOverlayTickAndPollAreTimedAsTheirOwnSpans) {
+    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
+    perf_diag_reset();
+    testing::internal::CaptureStdout();
+    perf_diag_init();
+    host_frame_neighbours n = recording();
+    n.overlay_capture_tick = busy_100us;
+    n.overlay_autocompile_poll = busy_100us;
+    host_set_frame_neighbours(&n);
+    const uint64_t spans_before = host_span_total();
+    run_host_frame();
+    testing::internal::GetCapturedStdout();
+    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    std::vector<uint32_t> kinds;
+    for (uint64_t i = spans_before; i < host_span_total(); ++i) {
+        host_span_record_t r{};
+        if (host_span_read(i, &r) && r.duration_us >= 100) kinds.push_back(r.kind);
+    }
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 1u), kinds.end()) << "the capture tick's span";
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 2u), kinds.end()) << "the autocompile poll's span";
+    const perf_snapshot_record s = perf_snapshot(platform_monotonic_ns());
+    EXPECT_GE(s.autocapture, 100000u);
+    EXPECT_GE(s.provider_poll, 100000u);
+    perf_diag_reset();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // would; a store into a running function, or changed code, keeps it from running.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/bus/irq.h"
@@ -14,7 +16,10 @@
 #include "core/dispatch/run_loop.h"
 #include "core/time/sched.h"
 #include "core/time/slice.h"
+#include "core/time/xprobe.h"
+#include "host/frame/perf_report.h"
 #include "overlay_machine.h"
+#include "overlays/overlay_services.h"
 
 namespace {
 
@@ -22,16 +27,18 @@ using namespace overlay_test;
 
 class NativeShards : public OverlayMachine {
 protected:
-    NativeShards() : OverlayMachine([] {
-        std::vector<uint32_t> code = kCodeA;
-        code.push_back(0);
-        code.insert(code.end(), kCodeB.begin(), kCodeB.end());
-        return code;
-    }()) {}
+    NativeShards() : OverlayMachine(code_ab()) {}
     uint32_t word(uint32_t addr) const {
         uint32_t w;
         std::memcpy(&w, mem_ram() + (addr & 0x1FFFFFu), 4);
         return w;
+    }
+    // The good shard in the cache and the loader started with a switch on.
+    void start_good_with(const char* name) {
+        cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+        setenv(name, "1", 1);
+        start();
+        unsetenv(name);
     }
     // A request for pc as the interpreter makes it, with the return address set.
     int request(uint32_t pc) {
@@ -215,10 +222,7 @@ namespace {
 using namespace overlay_test;
 
 TEST_F(NativeShards, TheHistogramNamesTheHottestFunction) {
-    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
-    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
-    start();
-    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    start_good_with("PSX_RUNTIME_PERF_DIAG");
     cpu_.r[6] = 0x80180000u;  // B stores there
     for (uint32_t pc : {kFuncA, kFuncB, kFuncA, kFuncA}) ASSERT_EQ(request(pc), 1);
     uint64_t count = 0;
@@ -229,10 +233,7 @@ TEST_F(NativeShards, TheHistogramNamesTheHottestFunction) {
 }
 
 TEST_F(NativeShards, TheFingerprintLogHoldsEachRequestWithItsRegisters) {
-    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
-    setenv("PSX_OVERLAY_FP_LOG", "1", 1);
-    start();
-    unsetenv("PSX_OVERLAY_FP_LOG");
+    start_good_with("PSX_OVERLAY_FP_LOG");
     run_main();
     vt_test::TempDir dir;
     const std::string path = dir.path() + "/fp.json";
@@ -370,6 +371,105 @@ TEST_F(NativeShards, EveryCallOfAHotLoopRunsNatively) {
     start();
     loop();
     EXPECT_EQ(counts().native_dispatches, 300u);
+}
+
+}  // namespace
+
+// The host's cadence report while the diagnostics are on: the native calls, the loads
+// and the most called function since the report before come from the loader.
+TEST_F(NativeShards, TheCadenceReportCountsTheLoadersWork) {
+    cache_.put("gcc", "good", "80100000_00000001.so", records_ab());
+    setenv("PSX_RUNTIME_PERF_DIAG", "1", 1);
+    setenv("PSX_RUNTIME_PERF_DIAG_MS", "250", 1);
+    perf_diag_reset();
+    testing::internal::CaptureStdout();
+    perf_diag_init();
+    perf_cadence_report();  // the baseline
+    start();
+    cpu_.r[6] = 0x80180000u;  // B stores there
+    for (uint32_t pc : {kFuncA, kFuncB, kFuncA}) ASSERT_EQ(request(pc), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));  // one report interval
+    perf_cadence_report();
+    const std::string out = testing::internal::GetCapturedStdout();
+    unsetenv("PSX_RUNTIME_PERF_DIAG");
+    unsetenv("PSX_RUNTIME_PERF_DIAG_MS");
+    perf_diag_reset();
+    const size_t at = out.find("; overlay native=+");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned native = 0, interp = 0, hot = 0, calls = 0, shadow = 0, div = 0, first = 0, loads = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at,
+                          "; overlay native=+%u interp=+%u hot_native_owner=0x%08X/activations>=+%u shadow=+%u div=+%u "
+                          "first_div=0x%08X loads=+%u",
+                          &native, &interp, &hot, &calls, &shadow, &div, &first, &loads),
+              8)
+        << out;
+    EXPECT_EQ(native, 3u);
+    EXPECT_EQ(hot, kFuncA & 0x1FFFFFFFu);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(loads, 1u) << "the shard was loaded on the first request";
+    EXPECT_EQ(shadow + div + first, 0u);
+}
+
+namespace {
+
+using namespace overlay_test;
+
+// An entry a shard covers but the switches keep in the interpreter is logged with what
+// interpreting it left; one that runs natively is logged once, as native.
+TEST_F(NativeShards, TheFirstPassLogHoldsInterpretedEntriesWithTheirResult) {
+    start_good_with("PSX_OVERLAY_FP_LOG");
+    const struct {
+        bool native_exec;
+        int native;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        overlay_set_native_exec(c.native_exec);
+        cpu_.r[4] = 5;
+        cpu_.r[5] = 7;
+        cpu_.r[2] = 0;
+        cpu_.r[31] = 0x80100010u;
+        ASSERT_EQ(interpret_at(&cpu_, kFuncA, 0x80100010u), 1);
+        EXPECT_EQ(cpu_.r[2], 12u);
+    }
+    vt_test::TempDir dir;
+    const std::string path = dir.path() + "/fp.json";
+    ASSERT_EQ(overlay_fp_log_write(path.c_str()), 2);
+    const nlohmann::json log = nlohmann::json::parse(read_file(path));
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(log[i]["addr"], "0x80101000") << log.dump();
+        EXPECT_EQ(log[i]["native"], cases[i].native) << log.dump();
+        EXPECT_EQ(log[i]["in_regs"][2], "0x00000000") << log.dump();
+        EXPECT_EQ(log[i]["out_regs"][2], "0x0000000C") << log.dump();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+// Guest code a shard calls through slot 0 is watched by the execution probes: one event
+// as the call starts, with a0, and one as it returns, with v0.
+TEST_F(NativeShards, AGuestCallFromAShardIsProbedOnBothSides) {
+    xprobe_reset();
+    xprobe_set_watch("0x80101000");
+    cpu_.r[4] = 5;
+    cpu_.r[5] = 7;
+    cpu_.r[31] = 0x80100010u;  // the shard's call sets its return address
+    auto call_guest = reinterpret_cast<void (*)(cpu_state*, uint32_t, uint32_t)>(overlay_service_table()[0]);
+    call_guest(&cpu_, kFuncA, 0x80100010u);
+    EXPECT_EQ(cpu_.r[2], 12u);
+    std::vector<char> text(1 << 20);
+    xprobe_json(text.data(), text.size());
+    const nlohmann::json j = nlohmann::json::parse(text.data());
+    xprobe_reset();
+    ASSERT_EQ(j["watched"].size(), 2u) << j.dump();
+    EXPECT_EQ(j["watched"][0]["site"], 20);
+    EXPECT_EQ(j["watched"][0]["src"], "0x80100010");
+    EXPECT_EQ(j["watched"][0]["ds"], "0x00000005");
+    EXPECT_EQ(j["watched"][1]["site"], 21);
+    EXPECT_EQ(j["watched"][1]["ds"], "0x0000000C");
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ protected:
         cpu_.r[31] = 0;
         ASSERT_EQ(vt_test::interpret_blocks(cpu_, 0x80100000u, 1000), 0u);
     }
+    // A request for pc as the interpreter makes it, with the return address set.
+    int request(uint32_t pc) {
+        cpu_.r[31] = 0x80100010u;
+        cpu_.pc = 0;
+        return overlay_try_native_from_interp(&cpu_, pc);
+    }
     overlay_loader_counts counts() const {
         overlay_loader_counts c;
         overlay_loader_counters(&c);

@@ -48,3 +48,33 @@ TEST(OverlayProgram, TheCacheScanAndTheLoaderAreWhatThePlayerSees) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own native blocklist goes to the loader at start-up, which says how many
+// entries it took; a game without one says nothing.
+TEST(OverlayProgram, TheGamesNativeBlocklistIsSeededAtStartUp) {
+    const struct {
+        const char* keys;
+        const char* line;  // null: no line
+    } cases[] = {
+        {"overlay_native_block = [\"0x80101000\"]\n", "morvelant: overlay native blocklist seeded with 1 entry\n"},
+        {"overlay_native_block = [\"0x80101000\", \"0x80101010\"]\n",
+         "morvelant: overlay native blocklist seeded with 2 entries\n"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        startup_test::Sandbox box;
+        std::string toml = read_file(guest_file("demo.toml"));
+        toml = std::regex_replace(toml, std::regex("\\[recompiler\\]"),
+                                  std::string("[runtime]\noverlay_cache = true\n") + c.keys + "\n[recompiler]");
+        const std::string game = box.write("demo.toml", toml);
+        const startup_test::ProgramResult r = box.run(
+            {"--headless", "--bios", startup_test::boot_rom(), "--game", game, "--disc", guest_file("demo.cue")});
+        EXPECT_EQ(r.exit_code, 0) << c.keys << r.err;
+        if (c.line) EXPECT_NE(r.out.find(c.line), std::string::npos) << c.keys << "\n" << r.out;
+        else EXPECT_EQ(r.out.find("overlay native blocklist"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace

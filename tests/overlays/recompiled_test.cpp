@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/bus/mem.h"
+#include "core/time/sched.h"
+#include "core/time/slice_quiet.h"
 #include "overlay_machine.h"
 #include "shard_build.h"
 
@@ -66,6 +68,27 @@ TEST_F(RecompiledShards, GccAndTccShardsRunWhereTheInterpreterWould) {
         // An interior pc without a label is declined.
         cpu_.pc = 0;
         EXPECT_EQ(overlay_try_native_from_interp(&cpu_, kLoop + 4), 0) << cc;
+    }
+}
+
+// Shard code runs no slice of its own: a loop past the safe-point service period still
+// counts each of its checkpoints, or the count would stand at the period's end and every
+// checkpoint after it take the slow road.
+TEST_F(RecompiledShards, ALoopPastTheServicePeriodCountsEveryCheckpoint) {
+    for (const char* cc : {"gcc", "tcc"}) {
+        fresh();
+        std::filesystem::remove_all(cache_.root());
+        build(cc, cc);
+        start();
+        sched_idle_skip_enabled();  // read, as the program's first slice reads it
+        const uint64_t slices = slice_quiet.slices;
+        cpu_.r[2] = 0;
+        cpu_.r[4] = 3 * SLICE_SERVICE_PERIOD;
+        cpu_.r[31] = 0x80100010u;
+        cpu_.pc = 0;
+        ASSERT_EQ(overlay_try_native_from_interp(&cpu_, kLoop), 1) << cc << ": " << overlay_last_message();
+        EXPECT_EQ(cpu_.r[2], 3 * SLICE_SERVICE_PERIOD) << cc;
+        EXPECT_GE(slice_quiet.slices - slices, 3 * SLICE_SERVICE_PERIOD) << cc << ": one per branch back";
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/bios/bios_module.h"
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
+#include "devices/gte/gte_project.h"
+#include "gpu/wide/ws_hooks.h"
 #include "mods/mod_entry.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
@@ -21,6 +23,12 @@ TEST(OverlayServices, SlotsHoldTheirServicesInOrder) {
     EXPECT_EQ(s[45], reinterpret_cast<void*>(mod_pc_hooks_at_entry));
     EXPECT_EQ(s[53], reinterpret_cast<void*>(immediate_selector_value));
     EXPECT_EQ(s[54], reinterpret_cast<void*>(mod_pc_hook_dispatch));
+    EXPECT_EQ(s[39], reinterpret_cast<void*>(ws_branch_if_narrow));
+    EXPECT_EQ(s[47], reinterpret_cast<void*>(ws_and_if_wide));
+    EXPECT_EQ(s[48], reinterpret_cast<void*>(ws_branch_site_decision));
+    EXPECT_EQ(s[49], reinterpret_cast<void*>(ws_stretch));
+    EXPECT_EQ(s[50], reinterpret_cast<void*>(gte_nclip_sign));
+    for (int i : {14, 40, 41}) EXPECT_EQ(s[i], nullptr) << "slot " << i << ": no such hook in this build";
     // Data slots: a shard writes through them.
     EXPECT_EQ(s[9], &dispatch_unwind_pending);
     EXPECT_EQ(s[46], &last_store_pc);

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/run_loop.h"
+#include "devices/gte/gte_services.h"
 #include "overlay_machine.h"
+#include "overlays/overlay_state.h"
 #include "shard_build.h"
 
 namespace {
@@ -157,6 +160,42 @@ TEST_F(SwitchShadow, AThreadSwitchInTheInterpretedHalfEscapesAndSwitches) {
         "current 0x80010100");
 }
 
+// A loop longer than a frame: the vblank interrupt comes while its interpreted half
+// runs, and the handler (j 0x80000048, the exception sentinel) leaves with a status.
+//   lui t0,5; loop: addiu t0,t0,-1; bne t0,zero,loop; addiu v0,v0,1; jr ra; nop
+class HandlerShadow : public ShadowDiff {
+protected:
+    HandlerShadow() : ShadowDiff({0x3C080005u, 0x2508FFFFu, 0x1500FFFEu, 0x24420001u, 0x03E00008u, 0u}) {}
+    void interrupts_on() {
+        put_code(0x80000080u, {0x08000012u, 0u});
+        irq_write_mask(1u << IRQ_VBLANK, 0xFFFF, 16);
+        cpu_.cop0[COP0_SR] = 0x401;
+    }
+};
+
+// The handler's delivery took the run past the event bound it started under: leaving the
+// handler ends the run there, the interpreted result stands and nothing is compared.
+TEST_F(HandlerShadow, LeavingAHandlerPastTheEventBoundEndsTheRun) {
+    ASSERT_NE(build_shard(cache_, work_.path(), "gcc", "gcc", code_, {"0x80101000"}), "");
+    start_diff();
+    interrupts_on();
+    const uint64_t entries = irq_handler_entries();
+    run_main();
+    ASSERT_GT(irq_handler_entries(), entries) << "the vblank handler ran";
+    EXPECT_EQ(cpu_.r[2], 0x50000u) << "the interpreted result stands";
+    json s = shadow();
+    EXPECT_EQ(s["escapes"], 1) << s.dump();
+    EXPECT_EQ(s["escapes_native"], 0) << s.dump();
+    EXPECT_EQ(s["shadow_calls"], 0) << s.dump();
+    EXPECT_EQ(s["records"], json::array()) << s.dump();
+    EXPECT_EQ(s["in_shadow"], 0);
+    EXPECT_EQ(s["native_exec"], 1);
+    run_main();
+    s = shadow();
+    EXPECT_EQ(s["shadow_calls"], 0) << "device-touched: not compared again";
+    EXPECT_EQ(counts().native_dispatches, 0u);
+}
+
 // lui t0,0x1F80; lw v0,0x1070(t0); nop; jr ra; nop: reads I_STAT.
 class DeviceShadow : public ShadowDiff {
 protected:
@@ -173,6 +212,21 @@ TEST_F(DeviceShadow, CodeThatReadsADeviceIsSkippedAndInterpreted) {
     EXPECT_EQ(s["divergences"], 0);
     EXPECT_EQ(s["records"], json::array());
     EXPECT_EQ(counts().native_dispatches, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The GTE asks the loader whether a comparison run is active: while one is, the winding
+// memo and the precision shadow are left alone.
+TEST_F(ShadowDiff, TheGteHearsOfAnActiveRun) {
+    start_diff();
+    EXPECT_EQ(gte_overlay_in_shadow(), 0);
+    overlay_detail::S.in_shadow = true;
+    EXPECT_EQ(gte_overlay_in_shadow(), 1);
+    overlay_detail::S.in_shadow = false;
+    EXPECT_EQ(gte_overlay_in_shadow(), 0);
 }
 
 }  // namespace

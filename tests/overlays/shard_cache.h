@@ -29,6 +29,13 @@ inline const std::vector<uint32_t> kMain = {0x27BDFFF8u, 0xAFBF0000u, 0x0C040400
                                             0x8FBF0000u, 0x27BD0008u, 0x03E00008u, 0u};
 inline const std::vector<uint32_t> kCodeA = {0x00851021u, 0x03E00008u, 0u};  // addu v0,a0,a1; jr ra; nop
 inline const std::vector<uint32_t> kCodeB = {0xACC80000u, 0x03E00008u, 0u};  // sw t0,0(a2); jr ra; nop
+// A, a word between, then B: the code records_ab describes.
+inline std::vector<uint32_t> code_ab() {
+    std::vector<uint32_t> code = kCodeA;
+    code.push_back(0);
+    code.insert(code.end(), kCodeB.begin(), kCodeB.end());
+    return code;
+}
 
 // Overlay code for the recompiler: A at 0x80101000 (v0 = a0 + a1), then a loop (v0 += 1
 // a0 times) at 0x8010100C.

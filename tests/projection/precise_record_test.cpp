@@ -58,6 +58,18 @@ TEST_F(ProjectionTest, RtptShiftsTheShadowLikeTheRegisters) {
         EXPECT_EQ(screen_record(i).screen_word, gte_mfc2(&cpu, GTE_SXY0 + i)) << i;
         EXPECT_EQ(screen_record(i).source, source_of(v[i][0], v[i][1], v[i][2])) << i;
     }
+    // Each push after that moves every record on by one place, SXYP's with SXY2's.
+    const int32_t more[2][3] = {{30, 20, 400}, {-90, 70, 400}};
+    const uint64_t sources[4] = {source_of(v[2][0], v[2][1], v[2][2]), source_of(30, 20, 400),
+                                 source_of(-90, 70, 400), source_of(-90, 70, 400)};
+    for (const auto& m : more) {
+        set_vertex(cpu, 0, m[0], m[1], m[2]);
+        gte_execute(&cpu, kRtps);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(screen_record(i).screen_word, gte_mfc2(&cpu, GTE_SXY0 + i)) << i;
+        EXPECT_EQ(screen_record(i).source, sources[i]) << i;
+    }
     pgxp_screen_shadow_reset();
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(screen_record(i).valid, 0) << i;
 }

@@ -39,6 +39,14 @@ TEST(SelfcheckProgram, TheSwitchPrintsItsLineAndAWindowPasses) {
         << r.err;
     EXPECT_NE(r.err.find(kPass), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kRegsOnly), std::string::npos);
+    // Overlay loading stays frozen through the window's passes; the demo registers no
+    // overlay region.
+    for (const char* pass : {"replay#1 begin", "replay#2 begin", "replay#3 begin"}) {
+        const size_t at = r.err.find(std::string("morvelant: selfcheck win#1 ") + pass);
+        ASSERT_NE(at, std::string::npos) << pass << "\n" << r.err;
+        const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+        EXPECT_NE(line.find(" ovl=0 freeze=1"), std::string::npos) << line;
+    }
 }
 
 TEST(SelfcheckProgram, TheSpuDigestWithoutSoundRamSaysSoOnce) {

@@ -211,6 +211,24 @@ TEST(HashesSnapshot, EdgeCasesOfAValidSnapshotAreAccepted) {
     }
 }
 
+TEST(HashesSnapshot, UploadsAfterASerialAtItsEndAreNumberedAgainAndStaySavable) {
+    auto pack = busy_pack();
+    ASSERT_EQ(restore(pack.get(), SnapshotBytes(UINT64_MAX, 2)
+                                      .upload(UINT64_MAX - 2, 1, 2, 2, {{0, 0, 2, 2, 0, 0}})
+                                      .upload(7, 2, 2, 2, {{8, 8, 2, 2, 0, 0}})
+                                      .bytes),
+              1);
+    const std::vector<uint16_t> texels(4, 0x1234);
+    for (uint32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(texpack_track_upload(pack.get(), 100 + 4 * i, 100, 2, 2, texels.data(), texels.size(), nullptr), 1);
+    EXPECT_TRUE(index_is_consistent(*pack));
+    std::vector<uint64_t> serials;
+    for (const TrackedUpload& u : pack->tracking.uploads) serials.push_back(u.serial);
+    EXPECT_EQ(serials, (std::vector<uint64_t>{2, 1, 3, 4, 5})) << "the older upload keeps the smaller serial";
+    EXPECT_EQ(pack->tracking.next_serial, 6u);
+    EXPECT_FALSE(saved(pack.get()).empty());
+}
+
 TEST(HashesSnapshot, OverlapTestAgreesWithPairwiseComparison) {
     std::mt19937 rng(0x123);
     int overlapping = 0;

@@ -420,6 +420,48 @@ TEST_F(DeliveryTest, MarkedExitLeavesAtTheNextDispatchCheck) {
     EXPECT_EQ(irq_exit_mark(), 0);
 }
 
+// Every exit that leaves a handler with a status tells the overlay shadow run, once,
+// with the handler entries so far; a handler that simply returns tells it nothing.
+TEST_F(DeliveryTest, LeavingWithAStatusFlushesTheShadowRunOnce) {
+    static std::vector<uint64_t> flushes;
+    const struct {
+        const char* name;
+        void (*script)(cpu_state*);
+        std::vector<uint64_t> expected;
+    } cases[] = {
+        {"leave", [](cpu_state* cpu) { return_from_exception(cpu), irq_leave_handler(); }, {1}},
+        {"marked exit",
+         [](cpu_state* cpu) {
+             irq_mark_forced_exit();
+             return_from_exception(cpu);
+             irq_check_marked_exit(cpu);
+         },
+         {2}},
+        {"unwind then return",
+         [](cpu_state* cpu) {
+             if (FakeBackend::entered.size() == 1) {
+                 cpu->pc = 0x80012500;
+                 irq_unwind_forced_exit();
+             }
+             return_from_exception(cpu);
+         },
+         {3}},
+        {"plain return", [](cpu_state* cpu) { return_from_exception(cpu); }, {}},
+    };
+    hooks.shadow_flush = [](uint64_t entries) { flushes.push_back(entries); };
+    slice_set_hooks(&hooks);
+    for (const auto& c : cases) {
+        flushes.clear();
+        FakeBackend::entered.clear();
+        FakeBackend::script = c.script;
+        raise_vblank_line();
+        sched_add_cycles(20000);  // past any hold the previous case left
+        sched_checkpoint(&g.cpu, kTarget);
+        EXPECT_EQ(flushes, c.expected) << c.name;
+        irq_acknowledge(0);
+    }
+}
+
 TEST_F(DeliveryTest, HandlerLeavingAwayFromEpcKeepsItsRegistersInModeOne) {
     FakeBackend::script = [](cpu_state* cpu) {
         return_from_exception(cpu);
@@ -443,6 +485,53 @@ TEST_F(DeliveryTest, WouldDeliverAnswersForPendingEnabledInterrupts) {
     g.cpu.cop0[COP0_SR] = kSrEnabled;
     sched_defer_switch(1, 2);
     EXPECT_EQ(irq_would_deliver(), 1);
+}
+
+// Each answer is counted under its own reason: a hold after an exit apart from a refusal
+// inside a handler, which the event ring gives as one.
+TEST_F(DeliveryTest, WouldDeliverCountsEachAnswerByItsReason) {
+    const auto counts = [] {
+        irq_check_counts c;
+        irq_check_counters(&c);
+        return std::vector<uint64_t>{c.need_defer,  c.need_delivery, c.skip_none,
+                                     c.skip_sr,     c.skip_cooldown, c.skip_nested};
+    };
+    EXPECT_EQ(counts(), (std::vector<uint64_t>{0, 0, 0, 0, 0, 0}));
+    irq_would_deliver();  // nothing pending
+    raise_vblank_line();
+    irq_would_deliver();  // delivers
+    g.cpu.cop0[COP0_SR] = 0x400;
+    irq_would_deliver();  // SR's enable off
+    g.cpu.cop0[COP0_SR] = kSrEnabled;
+    static uint64_t nested_inside;
+    FakeBackend::script = [](cpu_state* cpu) {
+        irq_mark_forced_exit();
+        cpu->cop0[COP0_SR] |= 1;
+        const uint64_t before = [] {
+            irq_check_counts c;
+            irq_check_counters(&c);
+            return c.skip_nested;
+        }();
+        irq_would_deliver();  // inside the handler with an exit marked
+        irq_check_counts c;
+        irq_check_counters(&c);
+        nested_inside = c.skip_nested - before;
+        return_from_exception(cpu);
+    };
+    sched_checkpoint(&g.cpu, kTarget);  // the delivery; the line stays pending: a hold follows
+    ASSERT_EQ(FakeBackend::entered.size(), 1u);
+    EXPECT_EQ(nested_inside, 1u);
+    const std::vector<uint64_t> after_delivery = counts();
+    irq_would_deliver();  // held
+    std::vector<uint64_t> held = after_delivery;
+    ++held[4];
+    EXPECT_EQ(counts(), held);
+    sched_defer_switch(1, 2);
+    irq_would_deliver();
+    EXPECT_EQ(counts()[0], 1u) << "a deferred switch";
+    EXPECT_EQ(counts()[2], 1u);
+    EXPECT_EQ(counts()[3], 1u);
+    EXPECT_EQ(counts()[5], 1u);
 }
 
 // Kernel tables for the thread-switch cases: PCB at 0x100 (pointer at 0x108).

@@ -32,13 +32,20 @@ const char* const kPreamble = R"(
 static void* const* vt_ov_services;
 typedef void (*vt_ov_check_fn)(cpu_state*, uint32_t);
 typedef void (*vt_ov_decline_fn)(cpu_state*, uint32_t, uint32_t);
+/* A checkpoint the quiet test let not go: the interrupt check point at the target
+ * (service slot 2) when an enabled interrupt is pending; it would return at once
+ * otherwise. Shard code runs no slice of its own, so where only the service period or a
+ * save asked for stood in the way it counts its checkpoint here: else the count would
+ * stay at the period's end and every later checkpoint would come this way. */
+static inline void vt_ov_slow(cpu_state* cpu, uint32_t target) {
+    if (irq_pending_lines) ((vt_ov_check_fn)vt_ov_services[2])(cpu, target);
+    else if (sched_quiet_held(cpu)) sched_quiet_count();
+}
 /* Branch checkpoint: the deferred cycles (their charge runs the due events), then the
- * interrupt check point at the target (service slot 2) unless the quiet test finds
- * nothing that could come or no enabled interrupt is pending, where it would return at
- * once. */
+ * quiet test or vt_ov_slow. */
 static inline void vt_ov_cp(cpu_state* cpu, uint32_t target) {
     if (sched_state.deferred) sched_flush_deferred();
-    if (!sched_quiet_checkpoint(cpu) && irq_pending_lines) ((vt_ov_check_fn)vt_ov_services[2])(cpu, target);
+    if (!sched_quiet_checkpoint(cpu)) vt_ov_slow(cpu, target);
 }
 /* The same where `word` says what the code since the last quiet test left (vt_cpq). */
 static inline int vt_ov_cpq(cpu_state* cpu, uint32_t target, int word) {
@@ -46,7 +53,7 @@ static inline int vt_ov_cpq(cpu_state* cpu, uint32_t target, int word) {
     if (!held && sched_state.deferred) sched_flush_deferred();
     if (sched_quiet_checkpoint_held(cpu, held))
         return 1 | (word & (int)(SCHED_QUIET_FAST | SCHED_QUIET_LEAF | SCHED_QUIET_MEM));
-    if (irq_pending_lines) ((vt_ov_check_fn)vt_ov_services[2])(cpu, target);
+    vt_ov_slow(cpu, target);
     return 0;
 }
 /* A resume pc this shard has no label for: the caller interprets it (service slot 16). */

@@ -78,6 +78,11 @@ void run_routine(cpu_state* cpu) {
     }
 }
 
+// The first 48 distinct non-zero addresses are kept, in registration order.
+void add_site(SiteList& l, uint32_t pc) {
+    if (pc && !l.has(pc) && l.count < WAIT_SKIP_MAX_SITES) l.pcs[l.count++] = pc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -139,11 +144,13 @@ void wait_skip_set_trigger(const wait_skip_trigger* trigger, int32_t any_site) {
     game_direct_plain_skip_at(horizon_wait_skip, W.trigger.func);
 }
 
+void sched_horizon_add_site(uint32_t pc) { add_site(W.sites[0], pc); }
+void sched_horizon_add_site2(uint32_t pc) { add_site(W.sites[1], pc); }
+
 void wait_skip_set_sites(int32_t extra, const uint32_t* sites, uint32_t count) {
     SiteList& l = W.sites[extra ? 1 : 0];
     l.count = 0;
-    for (uint32_t i = 0; sites && i < count && l.count < WAIT_SKIP_MAX_SITES; ++i)
-        if (sites[i] && !l.has(sites[i])) l.pcs[l.count++] = sites[i];
+    for (uint32_t i = 0; sites && i < count; ++i) add_site(l, sites[i]);
 }
 
 void wait_skip_set_switches(int32_t enabled, int32_t horizon, int32_t extra_horizon) {

@@ -34,7 +34,12 @@ typedef struct wait_skip_counters {
 int32_t horizon_wait_skip(cpu_state* cpu, uint32_t pc);
 
 void wait_skip_set_trigger(const wait_skip_trigger* trigger, int32_t any_site);
-/* Horizon (extra = 0) or extra-horizon site list; duplicates, 0 and entries past 48 are dropped. */
+/* Registers one return address in the horizon list (list 1, always eligible) or the extra
+ * list (list 2, eligible while the extra switch is on); 0, an address the list holds and
+ * addresses past the first 48 are dropped. An address in both lists counts as list 1's. */
+void sched_horizon_add_site(uint32_t pc);
+void sched_horizon_add_site2(uint32_t pc);
+/* Horizon (extra = 0) or extra-horizon site list replaced by these, as the adds above. */
 void wait_skip_set_sites(int32_t extra, const uint32_t* sites, uint32_t count);
 void wait_skip_set_switches(int32_t enabled, int32_t horizon, int32_t extra_horizon);
 void wait_skip_get_switches(int32_t* enabled, int32_t* horizon, int32_t* extra_horizon);

@@ -11,6 +11,7 @@
 #include "core/bus/mem_store_fast.h"
 #include "core/dispatch/dispatch_hooks.h"
 #include "core/dispatch/game_dispatch.h"
+#include "core/interp/code_evidence.h"
 
 namespace code_pages_detail {
 CodePages P;
@@ -189,25 +190,27 @@ __attribute__((noinline)) void note_code_store(uint32_t off, uint32_t width) {
 
 void code_store(uint32_t off, uint32_t width) {
     if (off > mem_fast_path.ram_mask) return;
+    if (P.evidence.test(off >> 12) && dma_nesting == 0 && mem_store_path.host_nesting == 0)
+        code_evidence_cpu_store(off >> 12);
     if (off >= kKernelEnd && !P.native.test(off >> 12) &&
         (!P.ref || off + width <= P.ref_start || off >= P.ref_end || mem_code_word_noted(off, width)))
         return;
     note_code_store(off, width);
 }
 
-// The pages whose stores code_store may act on: every store to the kernel's and to
-// native pages, those inside the reference image on its pages (and on the page before
-// it, where a word can start). A store elsewhere skips the hook.
+// The pages whose stores code_store may act on: every store to the kernel's, to native
+// pages and to pages holding code evidence, those inside the reference image on its pages
+// (and on the page before it, where a word can start). A store elsewhere skips the hook.
+void refresh_code_mark(uint32_t p) {
+    const uint32_t start = p << 12, lo = P.ref_start < 3 ? 0 : P.ref_start - 3;
+    const bool in_ref = P.ref && start < P.ref_end && start + 0x1000 > lo;
+    const bool all = start < kKernelEnd || P.native.test(p) || P.evidence.test(p);
+    mem_store_quiet_hooks.code_marks[p] = all ? MEM_CODE_MARK_ALL : in_ref ? MEM_CODE_MARK_RANGE : MEM_CODE_MARK_NONE;
+}
+
 void refresh_code_marks() {
     mem_store_quiet& q = mem_store_quiet_hooks;
-    const uint32_t lo = P.ref_start < 3 ? 0 : P.ref_start - 3;
-    for (uint32_t p = 0; p < MEM_CODE_MARK_PAGES; ++p) {
-        const uint32_t start = p << 12;
-        const bool in_ref = P.ref && start < P.ref_end && start + 0x1000 > lo;
-        q.code_marks[p] = start < kKernelEnd || P.native.test(p) ? MEM_CODE_MARK_ALL
-                          : in_ref                               ? MEM_CODE_MARK_RANGE
-                                                                 : MEM_CODE_MARK_NONE;
-    }
+    for (uint32_t p = 0; p < MEM_CODE_MARK_PAGES; ++p) refresh_code_mark(p);
     q.range_start = P.ref ? P.ref_start : 0;
     q.range_end = P.ref ? P.ref_end : 0;
     q.code_hook = code_store;
@@ -223,6 +226,7 @@ void bios_load_reset() {
     P.diverged_count = 0;
     generation_changed();
     kernel_check_reload();
+    code_evidence_clear();
     refresh_code_marks();
 }
 
@@ -432,6 +436,13 @@ void code_pages_fill_dispatch_hooks(dispatch_hooks* h) {
     h->ranges_unchanged_at = mem_ranges_unchanged_at;
     h->ranges_unchanged = mem_ranges_unchanged;
     h->code_epoch = &code_epoch;
+}
+
+void code_pages_watch_evidence(uint32_t page, int32_t on) {
+    if (page >= kPages) return;
+    if (on) P.evidence.set(page);
+    else P.evidence.clear(page);
+    refresh_code_mark(page);
 }
 
 void code_pages_reset(void) {

@@ -76,6 +76,10 @@ void mem_write_watch_stats(mem_write_watch_record* out);
 /* Reads the switches and the window again at the next use (backend change, tests). */
 void kernel_check_reload(void);
 
+/* A page gained (on) or lost its code evidence: the CPU's stores there are sent to
+ * code_evidence_cpu_store while it holds some. */
+void code_pages_watch_evidence(uint32_t page, int32_t on);
+
 void mem_mark_native_pages(uint32_t start, uint32_t length);
 uint32_t mem_native_page_writes(uint32_t start, uint32_t length);
 /* Optional: the overlay runtime hears of stores into its pages and of state loads. */

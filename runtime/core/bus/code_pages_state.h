@@ -36,6 +36,7 @@ struct KernelCheck {
 
 struct CodePages {
     Bitmap dirty, touched, diverged, native;
+    Bitmap evidence;  // pages holding code evidence: the CPU's stores there clear it
     Bitmap inexact;  // touched pages not set by the bus's stores (a loaded state): compared whole
     uint32_t generation = 1;
     uint32_t text_lo = 0x10000, floor = 0x98000;

@@ -1,6 +1,7 @@
 // The bus routines: the memory map for reads and the store pipeline.
 #include "core/bus/mem.h"
 
+#include "core/bus/datashard.h"
 #include "core/bus/io.h"
 #include "core/bus/mem_guards.h"
 #include "core/bus/mem_hooks.h"
@@ -8,6 +9,7 @@
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
 #include "core/dispatch/parity_trace.h"
+#include "core/time/irq_delivery.h"
 
 namespace morvelant::mem {
 
@@ -213,10 +215,31 @@ inline void bus_store(uint32_t addr, uint32_t value, uint32_t width) {
     store_inner(addr, value, width);
 }
 
+// A data-shard recording hears of halfword and word accesses outside interrupt handlers;
+// during a DMA transfer a write spoils it.
+__attribute__((noinline)) void datashard_read(uint32_t addr, uint32_t width) {
+    if (!irq_in_handler() && dma_nesting == 0) datashard_note_read(addr, width);
+}
+__attribute__((noinline)) void datashard_write(uint32_t addr, uint32_t width) {
+    if (irq_in_handler()) return;
+    if (dma_nesting > 0) datashard_poison_dma();
+    else datashard_note_range(addr, width);
+}
+
 inline void host_store(uint32_t addr, uint32_t value, uint32_t width) {
     ++mem_store_path.host_nesting;
     bus_store(addr, value, width);
     --mem_store_path.host_nesting;
+}
+
+inline uint32_t noted_read(uint32_t addr, uint32_t width) {
+    if (__builtin_expect(datashard_recording != 0, 0)) datashard_read(addr, width);
+    return bus_read(addr, width);
+}
+template <void (*Store)(uint32_t, uint32_t, uint32_t)>
+inline void noted_store(uint32_t addr, uint32_t value, uint32_t width) {
+    if (__builtin_expect(datashard_recording != 0, 0)) datashard_write(addr, width);
+    Store(addr, value, width);
 }
 
 // The word address inside mod area A with 4 bytes to spare stays; else the RAM offset.
@@ -231,11 +254,11 @@ uint32_t word_offset(uint32_t word_addr) {
 extern "C" {
 
 uint32_t mem_read8(uint32_t a) { return bus_read(a, 1); }
-uint32_t mem_read16(uint32_t a) { return bus_read(a, 2); }
-uint32_t mem_read32(uint32_t a) { return bus_read(a, 4); }
+uint32_t mem_read16(uint32_t a) { return noted_read(a, 2); }
+uint32_t mem_read32(uint32_t a) { return noted_read(a, 4); }
 void mem_write8(uint32_t a, uint32_t v) { bus_store(a, v, 1); }
-void mem_write16(uint32_t a, uint32_t v) { bus_store(a, v, 2); }
-void mem_write32(uint32_t a, uint32_t v) { bus_store(a, v, 4); }
+void mem_write16(uint32_t a, uint32_t v) { noted_store<bus_store>(a, v, 2); }
+void mem_write32(uint32_t a, uint32_t v) { noted_store<bus_store>(a, v, 4); }
 int32_t mem_store_plain(uint32_t a, uint32_t v, uint32_t width) { return plain_ram_store(a, v, width); }
 void mem_store_hooked(uint32_t addr, uint32_t off, uint32_t value, uint32_t width) {
     const mem_hooks& h = mem_hook_table;
@@ -245,8 +268,8 @@ void mem_store_hooked(uint32_t addr, uint32_t off, uint32_t value, uint32_t widt
     mem_store_commit(addr, off, value, width);
 }
 void mem_host_write8(uint32_t a, uint32_t v) { host_store(a, v, 1); }
-void mem_host_write16(uint32_t a, uint32_t v) { host_store(a, v, 2); }
-void mem_host_write32(uint32_t a, uint32_t v) { host_store(a, v, 4); }
+void mem_host_write16(uint32_t a, uint32_t v) { noted_store<host_store>(a, v, 2); }
+void mem_host_write32(uint32_t a, uint32_t v) { noted_store<host_store>(a, v, 4); }
 
 uint32_t mem_bus_read(uint32_t addr, uint32_t width) { return read_inner(addr, width); }
 void mem_bus_store(uint32_t addr, uint32_t value, uint32_t width) {

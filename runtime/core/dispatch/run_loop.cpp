@@ -163,6 +163,9 @@ void run_loop_install_slice_hooks(const slice_hooks* extra) {
     };
     h.clear_bios_call_return = bios_clear_return_pending;
     h.shadow_stop = [] { return R.hooks.shadow_run_stop ? R.hooks.shadow_run_stop() : 0; };
+    h.shadow_flush = [](uint64_t entries) {
+        if (R.hooks.shadow_run_flush) R.hooks.shadow_run_flush(entries);
+    };
     if (!h.exec_kind) h.exec_kind = interp_exec_kind_word();
     if (!h.exec_subkind) h.exec_subkind = interp_exec_subkind_word();
     static int32_t (*other_blocked)(void);

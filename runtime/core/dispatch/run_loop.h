@@ -84,6 +84,8 @@ typedef struct run_loop_hooks {
     /* A thread switch arrives while an overlay shadow run is active: asks it to stop
      * and answers 1, else 0. */
     int32_t (*shadow_run_stop)(void);
+    /* A handler is left with a status while an overlay shadow run may be active. */
+    void (*shadow_run_flush)(uint64_t handler_entries);
     /* The data-shard first-read recorder hears of a host-fiber thread switch. */
     void (*fiber_switch_notice)(void);
     /* Thread-transition trace: a ChangeThread from one TCB to another. */

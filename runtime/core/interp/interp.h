@@ -64,6 +64,15 @@ int32_t interp_call_native(cpu_state* cpu, uint32_t target);
 typedef int32_t (*interp_overlay_entry_fn)(cpu_state* cpu, uint32_t pc);
 typedef int32_t (*interp_overlay_marked_fn)(uint32_t pc);
 void interp_set_overlay_entry(interp_overlay_entry_fn entry, interp_overlay_marked_fn marked);
+/* The overlay loader's first-pass log: whether it is on, whether a shard covers a RAM
+ * pc, and the record of one entry with the registers before and after it, handled by
+ * native code or interpreted (null entries: no log). */
+typedef struct interp_first_pass_log {
+    int (*enabled)(void);
+    int (*covers)(uint32_t pc);
+    void (*record)(uint32_t pc, const cpu_state* before, const cpu_state* after, int handled);
+} interp_first_pass_log;
+void interp_set_first_pass_log(const interp_first_pass_log* log);
 int32_t interp_call_through_backend(cpu_state* cpu, uint32_t target, uint32_t return_pc,
                                     uint32_t* next_pc);
 int32_t interp_return_check(cpu_state* cpu, uint32_t return_pc, uint32_t saved_sp);
@@ -88,6 +97,8 @@ typedef struct interp_counters {
     uint64_t return_mismatches;
     uint64_t return_matches;
     uint64_t dirty_polls;
+    /* The most instructions interpreted between two dirty-entry polls. */
+    uint64_t dirty_poll_max_gap;
 } interp_counters;
 interp_counters interp_get_counters(void);
 

@@ -14,6 +14,7 @@
 #include "core/dispatch/site_tables.h"
 #include "core/interp/interp_plain.h"
 #include "core/interp/interp_state.h"
+#include "core/interp/interp_written.h"
 #include "core/interp/interp_step.h"
 #include "core/time/debug_poll.h"
 #include "core/time/irq_delivery.h"
@@ -29,45 +30,7 @@ namespace {
 constexpr uint32_t kProfileMask = INTERP_PROFILE_SIZE - 1;
 constexpr uint32_t kProbeLimit = 128;
 
-// The 4 KiB chunks of a table written since it was last cleared: a reset clears only
-// those (the tables are megabytes, mostly untouched).
-template <typename T>
-struct WrittenChunks {
-    static constexpr size_t kChunks = (sizeof(T) + 4095) / 4096;
-    uint64_t marks[(kChunks + 63) / 64];
-    void mark(const T& table, const void* at) {
-        const size_t c = size_t(static_cast<const char*>(at) - reinterpret_cast<const char*>(&table)) >> 12;
-        marks[c >> 6] |= uint64_t(1) << (c & 63);
-    }
-    void clear(T& table) {
-        char* base = reinterpret_cast<char*>(&table);
-        for (size_t i = 0; i < sizeof marks / sizeof marks[0]; ++i)
-            for (uint64_t m = marks[i]; m; m &= m - 1) {
-                const size_t c = i * 64 + size_t(__builtin_ctzll(m)), at = c << 12;
-                std::memset(base + at, 0, sizeof(T) - at < 4096 ? sizeof(T) - at : 4096);
-            }
-        std::memset(marks, 0, sizeof marks);
-    }
-};
-
-struct Bitmaps {
-    uint32_t entered[kRamWords / 32];
-    uint32_t entered_seg[3][kRamWords / 32];
-    uint32_t executed_pages[4096];
-};
-Bitmaps B;
-WrittenChunks<Bitmaps> b_written;
-WrittenChunks<uint32_t[kRamWords / 32]> executed_written;
 WrittenChunks<InterpBlockProfile[INTERP_PROFILE_SIZE]> profile_written;
-
-inline bool set_bit(uint32_t* map, uint32_t bit) {
-    const uint32_t m = 1u << (bit & 31);
-    if (map[bit >> 5] & m) return false;
-    map[bit >> 5] |= m;
-    b_written.mark(B, &map[bit >> 5]);
-    return true;
-}
-inline bool test_bit(const uint32_t* map, uint32_t bit) { return (map[bit >> 5] >> (bit & 31)) & 1; }
 
 InterpBlockProfile* profile_slot(uint32_t p, bool claim) {
     for (uint32_t probe = 0; probe < kProbeLimit; ++probe) {
@@ -122,6 +85,9 @@ bool dirty_entry_poll(cpu_state* cpu, uint32_t pc) {
     const bool pending = (irq_stat() & irq_mask()) && !irq_in_handler() && (sr & 0x401) == 0x401;
     if (!pending && ++I.poll_counter % 64 != 0) return false;
     ++I.c.dirty_polls;
+    const uint64_t gap = I.c.insns_run - I.last_poll_insns;
+    if (gap > I.c.dirty_poll_max_gap) I.c.dirty_poll_max_gap = gap;
+    I.last_poll_insns = I.c.insns_run;
     cpu->pc = pc;
     I.last_slice_mark = I.c.insns_run;
     sched_checkpoint(cpu, pc);
@@ -176,31 +142,6 @@ bool follow_slice(cpu_state* cpu, uint32_t target, BlockRoad& road, bool kept) {
     // The boot's jump into the game stays in this loop: its entry is seen here.
     game_entry_check(cpu, target);
     return true;
-}
-
-uint32_t executed_words[kRamWords / 32];
-uint32_t executed_clears;
-
-void note_executed_first(uint32_t off) {
-    const uint32_t bit = off >> 2, m = 1u << (bit & 31);
-    if (executed_words[bit >> 5] & m) return;
-    executed_words[bit >> 5] |= m;
-    executed_written.mark(executed_words, &executed_words[bit >> 5]);
-    set_bit(B.executed_pages, off >> 12);
-}
-
-void note_entered(uint32_t pc, uint32_t off) {
-    set_bit(B.entered, off >> 2);
-    const uint32_t seg = pc >> 29;
-    if (seg == 0) set_bit(B.entered_seg[0], off >> 2);
-    else if (seg == 4) set_bit(B.entered_seg[1], off >> 2);
-    else if (seg == 5) set_bit(B.entered_seg[2], off >> 2);
-}
-
-void bitmaps_clear() {
-    ++executed_clears;
-    b_written.clear(B);
-    executed_written.clear(executed_words);
 }
 
 void forced_slice(cpu_state* cpu, uint32_t pc, int32_t kind) {
@@ -379,6 +320,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
         }
     }
     if (prof) prof->insns += n;
+    if (ram < MEM_RAM_BUFFER_SIZE) note_block_insns(ram, n);
     ++I.c.blocks_run;
     interp_load_delay_flush(cpu);
     return 1;
@@ -387,13 +329,5 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
 const InterpBlockProfile* interp_profile_find(uint32_t p) { return p ? profile_slot(p, false) : nullptr; }
 const InterpBlockProfile* interp_profile_at(uint32_t n) { return n < INTERP_PROFILE_SIZE ? &profile[n] : nullptr; }
 void interp_profile_clear(void) { profile_written.clear(profile); }
-
-int32_t interp_entered(uint32_t off, int32_t segment) {
-    if (off >= MEM_RAM_BUFFER_SIZE) return 0;
-    const uint32_t* map = segment < 0 ? B.entered : segment < 3 ? B.entered_seg[segment] : nullptr;
-    return map && test_bit(map, off >> 2);
-}
-
-int32_t interp_executed(uint32_t off) { return off < MEM_RAM_BUFFER_SIZE && test_bit(executed_words, off >> 2); }
 
 }  // extern "C"

@@ -175,6 +175,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
 namespace interp_detail {
 interp_overlay_entry_fn overlay_entry;
 interp_overlay_marked_fn overlay_marked;
+interp_first_pass_log first_pass;
 }
 
 extern "C" {
@@ -183,6 +184,8 @@ void interp_set_overlay_entry(interp_overlay_entry_fn entry, interp_overlay_mark
     overlay_entry = entry;
     overlay_marked = marked;
 }
+
+void interp_set_first_pass_log(const interp_first_pass_log* log) { first_pass = log ? *log : interp_first_pass_log{}; }
 
 void interp_set_follow_calls(int32_t on) { I.follow_calls = on != 0; }
 int32_t interp_follow_calls(void) { return I.follow_calls; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bus/code_pages.h"
 #include "core/cpu/guest_access.h"
 #include "core/dispatch/mod_sites.h"
 #include "core/dispatch/site_tables.h"
@@ -42,6 +43,13 @@ int32_t recursion_limit() {
         if (I.recursion_limit < 32) I.recursion_limit = 32;
     }
     return I.recursion_limit;
+}
+
+// Where code the game loads at run time lives: the kernel area, above the overlay
+// region floor, or a page that needs interpretation.
+bool overlay_territory(uint32_t pc) {
+    const uint32_t p = pc & 0x1FFFFFFFu;
+    return p < 0x10000u || p >= mem_overlay_region_floor() || mem_page_needs_interp(pc);
 }
 
 void periodic_slice(cpu_state* cpu) {
@@ -97,12 +105,20 @@ int32_t interpret_at(cpu_state* cpu, uint32_t pc, uint32_t return_pc) {
     const int32_t kind = I.exec_kind, subkind = I.exec_subkind;
     I.exec_kind = 1;
     I.exec_subkind = 1;
+    // An entry a shard covers in overlay territory goes into the first-pass log with the
+    // registers it came with and left with: the loader's request logs a native run, the
+    // interpreted run is logged here.
+    const bool logged = first_pass.enabled && first_pass.enabled() && overlay_territory(pc) && first_pass.covers(pc);
+    cpu_state before;
+    if (logged) before = *cpu;
     // Compiled code at pc runs without entering the block loop.
     int32_t result = 1;
-    if (!interp_native_entry(cpu, pc)) {
+    const bool native = interp_native_entry(cpu, pc);
+    if (!native) {
         I.override_asked = override_asked;
         result = interp_block_loop(cpu, pc, return_pc);
     }
+    if (logged && !native && result == 1) first_pass.record(pc, &before, cpu, 0);
     I.exec_kind = kind;
     I.exec_subkind = subkind;
     if (result != 1) return result;
@@ -127,6 +143,7 @@ int32_t* interp_exec_subkind_word(void) { return &I.exec_subkind; }
 void interp_slice_counter_reset(void) {
     I.last_slice_mark = I.c.insns_run;
     I.poll_counter = 0;
+    I.last_poll_insns = I.c.insns_run;
 }
 
 int32_t interp_dispatch_counters_json(char* buf, size_t size) {

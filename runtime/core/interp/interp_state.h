@@ -54,6 +54,7 @@ struct InterpState {
     bool abort_flag;
     uint32_t last_exit_target;
     uint32_t poll_counter;
+    uint64_t last_poll_insns;  // insns_run at the last dirty-entry poll
     PendingLoad load;
     SlotContext slot;
     int32_t native_depth;
@@ -78,6 +79,7 @@ extern InterpBlockProfile profile[INTERP_PROFILE_SIZE];
 // The overlay loader's request (interp_set_overlay_entry); null without a loader.
 extern interp_overlay_entry_fn overlay_entry;
 extern interp_overlay_marked_fn overlay_marked;
+extern interp_first_pass_log first_pass;
 
 // interp_fetch with its RAM case inline: the word at physical p.
 inline uint32_t fetch_word(uint32_t p) {
@@ -96,6 +98,8 @@ inline void note_executed(uint32_t off) {
     if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
 }
 void note_entered(uint32_t pc, uint32_t ram_offset);
+// A block entered at the RAM offset ran n instructions.
+void note_block_insns(uint32_t ram_offset, uint64_t n);
 void bitmaps_clear();
 
 // Load delay: commit now, and the capture around one instruction.

@@ -59,12 +59,17 @@ bool defer_switch_on() {
     return on != 0;
 }
 
+// irq_would_deliver's answers: the event ring's reasons, and a refusal inside a handler,
+// which the ring gives as a hold but the counts keep apart.
+enum { STEPPING, DEFERRED, NOTHING, HELD_OR_BLOCKED, YES, DISABLED, NESTED };
+
 void* current_fiber() { return H.current_fiber ? H.current_fiber() : nullptr; }
 
 // Leaves the handler with a status: through the handler fiber when another fiber
 // runs, else to the innermost delivery's escape point.
 void leave_with(int32_t status) {
     if (!slice_quiet.in_handler || !S.escape) return;
+    if (H.shadow_flush) H.shadow_flush(S.handler_entries);
     if (S.handler_fiber && H.switch_to_fiber && current_fiber() != S.handler_fiber) {
         S.handler_status = status;
         H.switch_to_fiber(S.handler_fiber);
@@ -315,7 +320,6 @@ void irq_take_handler_escape(void) {
 }
 
 int32_t irq_would_deliver(void) {
-    enum { STEPPING, DEFERRED, NOTHING, HELD_OR_BLOCKED, YES, DISABLED };
     auto answer = [](int outcome, int32_t value) -> int32_t {
         ++S.would_deliver[outcome];
         return value;
@@ -330,12 +334,17 @@ int32_t irq_would_deliver(void) {
         debug_event_ring_tap_value(EVENT_IRQ_GATE, DISABLED, sr);
         return answer(DISABLED, 0);
     }
-    if ((S.hold_until && sched_now() < S.hold_until) ||
-        (slice_quiet.in_handler && (S.depth >= 2 || slice_quiet.exit_mark || S.exit_kind))) {
+    const bool held = S.hold_until && sched_now() < S.hold_until;
+    if (held || (slice_quiet.in_handler && (S.depth >= 2 || slice_quiet.exit_mark || S.exit_kind))) {
         debug_event_ring_tap_value(EVENT_IRQ_GATE, HELD_OR_BLOCKED, uint32_t(S.depth));
-        return answer(HELD_OR_BLOCKED, 0);
+        return answer(held ? HELD_OR_BLOCKED : NESTED, 0);
     }
     return answer(YES, 1);
+}
+
+void irq_check_counters(irq_check_counts* out) {
+    const uint64_t* n = S.would_deliver;
+    *out = irq_check_counts{n[DEFERRED], n[YES], n[NOTHING], n[DISABLED], n[HELD_OR_BLOCKED], n[NESTED]};
 }
 
 void irq_set_exit_kind(int32_t kind) { S.exit_kind = kind; }

@@ -55,6 +55,12 @@ void irq_unwind_forced_exit(void);
 void irq_leave_handler(void);
 void irq_check_marked_exit(cpu_state* cpu);
 int32_t irq_would_deliver(void);
+/* Its answers by reason: 1 for a deferred switch or a deliverable interrupt; 0 for
+ * nothing pending, SR's enables off, a hold after an exit, a refusal inside a handler. */
+typedef struct irq_check_counts {
+    uint64_t need_defer, need_delivery, skip_none, skip_sr, skip_cooldown, skip_nested;
+} irq_check_counts;
+void irq_check_counters(irq_check_counts* out);
 void irq_reset_delivery_state(void);
 void irq_init_delivery_state(void);
 void irq_delivery_trace_print(const char* tag);

@@ -53,6 +53,9 @@ typedef struct slice_hooks {
     /* A thread switch is due while an overlay shadow run is active: asks the run to stop
      * and answers 1 (the switch is not made), else 0. */
     int32_t (*shadow_stop)(void);
+    /* A handler is left with a status: an overlay shadow run that the handler's delivery
+     * took past its event bound ends (given the handler entries so far). */
+    void (*shadow_flush)(uint64_t handler_entries);
     /* The GPU's pending vblank count and re-entry flag are cleared. */
     void (*gpu_pending_vblank_reset)(void);
     /* Host fibers of the fiber thread mode: the running fiber, and a switch to one. */

@@ -45,7 +45,7 @@ struct SliceState {
     uint64_t deliveries, vblank_deliveries, cdrom_deliveries, exits, handler_entries, unwinds;
     uint64_t handler_cycles, line_cycles[LINE_COUNT + 1], line_exits[LINE_COUNT + 1];
     uint64_t refused_depth, refused_mark, refused_kind, refused_disabled;
-    uint64_t would_deliver[6];
+    uint64_t would_deliver[7];
 };
 
 extern SliceState S;

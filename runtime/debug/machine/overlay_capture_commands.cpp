@@ -1,7 +1,7 @@
-// Overlay capture, autocompile, the cache rescan and the code-page dump. The capture
-// writer, its trigger and the compile backend are the overlay capture's: until it is
-// built in, their commands say it is missing. overlay_rescan asks the overlay loader;
-// overlay_dump writes the RAM pages written since the image was loaded.
+// Overlay capture, autocompile, the cache rescan and the code-page dump. The compile
+// backend is not built in: its commands say it is missing. overlay_capture_dump writes a
+// snapshot now; overlay_rescan asks the overlay loader; overlay_dump writes the RAM pages
+// written since the image was loaded.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/bus/mem.h"
 #include "core/hash/checksum.h"
 #include "debug/server/debug_args.h"
+#include "overlays/capture/overlay_capture.h"
 #include "overlays/overlay_loader.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
@@ -44,7 +45,11 @@ void cmd_overlay_rescan(int32_t id, const char*) {
     overlay_rescan();
     debug_reply_ok(id);
 }
-void cmd_overlay_capture_dump(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+// A synchronous snapshot of every page with executed code, as at shutdown.
+void cmd_overlay_capture_dump(int32_t id, const char*) {
+    overlay_capture_flush_shutdown();
+    debug_reply("{\"id\":%d,\"ok\":true,\"capture_entries\":%u}", id, overlay_capture_entry_count());
+}
 
 void cmd_overlay_dump(int32_t id, const char* request) {
     // lo in C notation; absent or empty: 0x98000.

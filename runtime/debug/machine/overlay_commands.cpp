@@ -9,6 +9,7 @@
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_text.h"
+#include "core/time/irq_delivery.h"
 #include "core/time/sched.h"
 #include "overlays/overlay_loader.h"
 
@@ -60,16 +61,35 @@ void cmd_overlay_loader_status(int32_t id, const char*) {
     add_escaped(r, overlay_game_id(), 64);
     r.add("\",\"last_msg\":\"");
     add_escaped(r, overlay_last_message(), 510);
-    r.add("\",\"regions\":%d,\"loads\":%u,\"invalidations\":%u,\"revalidations\":%u,\"unregistered_funcs\":%u,"
+    r.add("\"");
+    uint32_t checked[8];
+    const int count = overlay_checked_region_list(checked, 8);
+    if (count > 0) {
+        r.add(",\"checked\":[");
+        for (int i = 0; i < count && i < 8; ++i) r.add("%s\"0x%08X\"", i ? "," : "", checked[i]);
+        r.add("]");
+    }
+    r.add(",\"regions\":%d,\"loads\":%u,\"invalidations\":%u,\"revalidations\":%u,\"unregistered_funcs\":%u,"
           "\"dispatch_native\":%llu,\"dispatch_interp_fallback\":%llu,\"stale_blocked\":%llu,"
           "\"last_write_pc\":\"0x%08X\",\"last_write_addr\":\"0x%08X\",\"last_write_size\":%u",
           c.candidates, unsigned(c.libraries), c.transitions, c.revalidations, c.no_manifest,
           (unsigned long long)c.native_dispatches, (unsigned long long)c.misses, (unsigned long long)c.stale_marks,
           c.last_selfmod_pc, c.last_selfmod_addr, c.last_selfmod_len);
+    r.add(",\"r0_valid\":%d,\"r0_writes_since_invalid\":%u,\"r0_fn_lo\":\"0x%08X\",\"r0_fn_hi\":\"0x%08X\","
+          "\"r0_crc_live\":\"0x%08X\",\"reval_attempts\":%u,\"reval_crc_miss\":%u,\"last_reval_crc\":\"0x%08X\","
+          "\"gen_fastpath\":%llu,\"range_links\":%d",
+          c.r0_valid, c.r0_writes, c.r0_lo, c.r0_hi, c.r0_crc_live, c.crc_recomputes, c.crc_misses, c.last_crc,
+          (unsigned long long)c.fast_accepts, c.page_nodes);
     r.add(",\"range_index_overflow\":%d,\"lazy_manifests\":%d,\"lazy_manifest_overflow\":%d,"
           "\"candidate_overflow\":%llu,\"pair_aliases\":%u,\"segment_alias_interp\":%llu,\"segment_native\":%llu",
           c.page_overflow, c.rows, c.row_overflow, (unsigned long long)c.dropped, c.duplicates,
           (unsigned long long)c.misses_high, (unsigned long long)c.hits_high);
+    irq_check_counts q;
+    irq_check_counters(&q);
+    r.add(",\"irq_need_defer\":%llu,\"irq_need_delivery\":%llu,\"irq_skip_none\":%llu,\"irq_skip_sr\":%llu,"
+          "\"irq_skip_cooldown\":%llu,\"irq_skip_nested\":%llu",
+          (unsigned long long)q.need_defer, (unsigned long long)q.need_delivery, (unsigned long long)q.skip_none,
+          (unsigned long long)q.skip_sr, (unsigned long long)q.skip_cooldown, (unsigned long long)q.skip_nested);
     const uint64_t* o = c.irq_outcome;
     r.add(",\"ci_skip_unit\":%llu,\"ci_skip_supp\":%llu,\"ci_skip_none\":%llu,\"ci_skip_sr\":%llu,"
           "\"ci_skip_deliv\":%llu,\"ci_enter\":%llu,\"call_unit_depth\":%d",

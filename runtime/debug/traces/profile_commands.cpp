@@ -1,10 +1,11 @@
 // The phase profile and its hot lists, the starvation ring, and the two feature switches
 // beside the guest cycle profile: data shards and the vsync-query shortcut. Nothing feeds
 // the phase sampler or the starvation ring, so those answer with zeros and empty lists.
-// The data shards are the overlay capture's: until it is built in, they say it is missing.
+// The data-shard recorder is never armed: its switch shows and its figures stay zero.
 #include <algorithm>
 
 #include "core/accel/wait_skip.h"
+#include "core/bus/datashard.h"
 #include "debug/server/debug_commands.h"
 #include "debug/server/debug_text.h"
 #include "debug/server/missing_owner.h"
@@ -42,7 +43,14 @@ void cmd_starv_ring(int32_t id, const char*) {
     debug_reply("{\"id\":%d,\"ok\":true,\"total\":%llu,\"returned\":%d,\"entries\":[]}", id, 0ull, 0);
 }
 
-void cmd_data_shards(int32_t id, const char*) { debug_reply_missing(id, kOverlayCapture); }
+// The recorder is never armed: the switch shows, every other figure stays zero.
+void cmd_data_shards(int32_t id, const char* request) {
+    const int32_t enable = debug_arg_int(request, "enable", -1);
+    if (enable == 0 || enable == 1) datashard_set_enabled(enable);
+    char stats[1024];
+    datashard_stats(stats, sizeof stats);
+    debug_reply("{\"id\":%d,\"ok\":true,%s}", id, stats);
+}
 
 void cmd_vsync_query_hle(int32_t id, const char* request) {
     int32_t enabled = 0, horizon = 0, extra = 0;

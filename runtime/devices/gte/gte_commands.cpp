@@ -42,6 +42,18 @@ int64_t check_mac0(int64_t v, uint32_t* flag) {
     return v;
 }
 
+// Moves a FIFO's entries one place towards its head, the last left for the new entry.
+// Element by element: a library copy of a few bytes becomes a call.
+template <typename T, size_t N>
+void push_fifo(T (&fifo)[N]) {
+    for (size_t e = 0; e + 1 < N; ++e) fifo[e] = fifo[e + 1];
+}
+template <typename T, size_t N, size_t K>
+void push_fifo(T (&fifo)[N][K]) {
+    for (size_t e = 0; e + 1 < N; ++e)
+        for (size_t k = 0; k < K; ++k) fifo[e][k] = fifo[e + 1][k];
+}
+
 void finish_flag(uint32_t* flag) {
     if (*flag & GTE_FLAG_ERROR_MASK) *flag |= GTE_FLAG_ERROR;
 }
@@ -67,12 +79,21 @@ struct Cmd {
         w.ir[i] = sat_ir(i, w.mac[i], lm);
     }
 
-    // Checked row sums of t x 0x1000 + M x c (t may be null: no translation).
-    void mat_vec(const int16_t (*m)[3], const int32_t c[3], const int32_t* t, int64_t out[3]) {
+    // Checked row sums of t x 0x1000 + M x c (t may be null: no translation). Where no
+    // partial sum of a row leaves the 44-bit range, the checks set nothing and the wraps
+    // change nothing, so the plain sum is the checked one.
+    [[gnu::always_inline]] void mat_vec(const int16_t (*m)[3], const int32_t c[3], const int32_t* t, int64_t out[3]) {
         for (int r = 0; r < 3; ++r) {
-            int i = r + 1;
-            int64_t s = t ? int64_t(t[r]) * 0x1000 : 0;
-            s = check(i, s + int64_t(m[r][0]) * c[0]);
+            const int64_t s0 = t ? int64_t(t[r]) * 0x1000 : 0;
+            const int64_t s1 = s0 + int64_t(m[r][0]) * c[0];
+            const int64_t s2 = s1 + int64_t(m[r][1]) * c[1];
+            const int64_t s3 = s2 + int64_t(m[r][2]) * c[2];
+            if (!((uint64_t(s1 + kMacMax) | uint64_t(s2 + kMacMax) | uint64_t(s3 + kMacMax)) >> 44)) [[likely]] {
+                out[r] = s3;
+                continue;
+            }
+            const int i = r + 1;
+            int64_t s = check(i, s1);
             s = check(i, s + int64_t(m[r][1]) * c[1]);
             out[r] = check(i, s + int64_t(m[r][2]) * c[2]);
         }
@@ -87,8 +108,7 @@ struct Cmd {
         uint8_t c[3];
         for (int i = 1; i <= 3; ++i)
             c[i - 1] = uint8_t(clamp64(w.mac[i] >> 4, 0, 255, GTE_FLAG_R_SAT >> (i - 1), &w.flag));
-        for (int e = 0; e < 2; ++e)
-            std::copy(std::begin(w.rgb[e + 1]), std::end(w.rgb[e + 1]), std::begin(w.rgb[e]));
+        push_fifo(w.rgb);
         w.rgb[2][0] = c[0];
         w.rgb[2][1] = c[1];
         w.rgb[2][2] = c[2];
@@ -145,7 +165,7 @@ void Cmd::project(int n, bool last) {
     w.ir[3] = int16_t(clamp64(w.mac[3], lm ? 0 : -0x8000, 0x7FFF, 0, &ignored));
     if (depth < -0x8000 || depth > 0x7FFF) w.flag |= GTE_FLAG_IR3_SAT;
 
-    std::copy(w.sz + 1, w.sz + 4, w.sz);
+    push_fifo(w.sz);
     w.sz[3] = uint16_t(clamp64(depth, 0, 0xFFFF, GTE_FLAG_SZ_OTZ_SAT, &w.flag));
 
     const uint16_t h = gte_hook_effective_h(w.h);
@@ -154,7 +174,7 @@ void Cmd::project(int n, bool last) {
     const int64_t xp = gte_hook_projection_x(q * w.ir[1], w.sz[3], &factor);
     const int64_t x = check_mac0(xp + w.ofx, &w.flag);
     const int64_t y = check_mac0(q * w.ir[2] + w.ofy, &w.flag);
-    std::copy(&w.sxy[1][0], &w.sxy[1][0] + 4, &w.sxy[0][0]);
+    push_fifo(w.sxy);
     w.sxy[2][0] = int16_t(clamp64(x >> 16, -0x400, 0x3FF, GTE_FLAG_SX2_SAT, &w.flag));
     w.sxy[2][1] = int16_t(clamp64(y >> 16, -0x400, 0x3FF, GTE_FLAG_SY2_SAT, &w.flag));
 
@@ -304,18 +324,17 @@ void gte_execute(cpu_state* cpu, uint32_t command) {
         run_fast(cpu, funct);
         return;
     }
-    if ((funct == RTPS || funct == RTPT) && !gte_hook_tracking_suspended())
-        gte_hook_note_projected(funct == RTPS ? 1 : 3);
+    const bool projection = funct == RTPS || funct == RTPT;
+    if (projection && !gte_hook_tracking_suspended()) gte_hook_note_projected(funct == RTPS ? 1 : 3);
     gte_work w;
-    gte_unpack(cpu, &w);
-    w.flag = 0;
+    gte_unpack(cpu, &w, !projection);
     Cmd k{w, GTE_CMD_SF(command) ? 12 : 0, GTE_CMD_LM(command) != 0};
     run(k, command);
-    if ((funct == RTPS || funct == RTPT) && dome_probe_on())
+    if (projection && dome_probe_on())
         for (int i = funct == RTPS ? 3 : 1; i <= 3; ++i) dome_probe_note(cpu->r[31], int32_t(w.sz[i]));
     finish_flag(&w.flag);
     if (funct != MVMVA) gte_hook_command_ran(funct);
-    gte_pack(cpu, &w);
+    gte_pack(cpu, &w, !projection);
 }
 
 }  // extern "C"

@@ -34,9 +34,12 @@ typedef struct gte_work {
 
 enum { GTE_MTX_RT = 0, GTE_MTX_LLM = 1, GTE_MTX_LCM = 2 };
 
-void gte_unpack(const cpu_state* cpu, gte_work* w);
+/* FLAG starts at 0. With all 0 only what RTPS and RTPT read is unpacked (V0..V2, the
+ * screen and depth FIFOs, RT, TR, OFX, OFY, H, DQA, DQB): the other fields stay unset,
+ * and pack with all 0 writes only what they write (IR, MAC, the two FIFOs, FLAG). */
+void gte_unpack(const cpu_state* cpu, gte_work* w, int all);
 /* Writes every data register a command can change, and FLAG, in canonical form. */
-void gte_pack(cpu_state* cpu, const gte_work* w);
+void gte_pack(cpu_state* cpu, const gte_work* w, int all);
 
 /* The projection's divide: h / z as 0..0x1FFFF, 1.16 fixed point; sets the divide
  * overflow bit in *flag when h >= 2 z. */

@@ -20,6 +20,8 @@ void gte_set_frame_predicates(int (*frame_is_2d)(void), int (*widescreen_active)
     services.widescreen_active = widescreen_active;
 }
 
+void gte_set_overlay_shadow_query(int (*in_shadow)(void)) { services.overlay_in_shadow = in_shadow; }
+
 int gte_netplay_active(void) { return services.netplay_active ? services.netplay_active() : 0; }
 int gte_frame_is_2d(void) { return services.frame_is_2d ? services.frame_is_2d() : 0; }
 int gte_widescreen_active(void) { return services.widescreen_active ? services.widescreen_active() : 0; }

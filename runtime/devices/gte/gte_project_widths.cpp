@@ -113,9 +113,12 @@ void gte_aspect_stats(int32_t* minimum, int32_t* maximum, uint32_t* count, uint3
 int64_t gte_aspect_apply(int64_t x_product, uint16_t sz3, gte_x_factor* applied) {
     const gte_projection_state& s = gte_proj;
     *applied = gte_x_factor{1, 1, 0, 0};
+    const bool aspect = !s.aspect.identity(), far = s.far_on && !s.far.identity();
+    // The GPU's answer is asked only where a factor could apply (the default 4:3 has none).
+    if (!aspect && !far) return x_product;
     const bool flat = gte_frame_is_2d();
     vertex_stats stats{sz3, gte_hook_tracking_suspended() != 0};
-    if (!s.aspect.identity() && !flat && !running_exempt_function()) {
+    if (aspect && !flat && !running_exempt_function()) {
         bool squeeze = true;
         if (s.nest != 0) {
             stats.count();
@@ -129,7 +132,7 @@ int64_t gte_aspect_apply(int64_t x_product, uint16_t sz3, gte_x_factor* applied)
             return scaled(x_product, s.aspect);
         }
     }
-    if (s.far_on && !s.far.identity() && !flat) {
+    if (far && !flat) {
         stats.count();
         if (sz3 >= s.threshold) {
             stats.unsqueeze();

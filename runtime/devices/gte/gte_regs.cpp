@@ -96,9 +96,9 @@ uint32_t gte_read_register(const cpu_state* cpu, uint32_t reg) {
     return ctrl_is_s16(reg) ? sext16(cpu->gte_ctrl[reg]) : cpu->gte_ctrl[reg];
 }
 
+// The memo's clear goes last, where it is a tail call: a plain write then saves nothing.
 void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     if (reg >= 32) return;
-    gte_hook_clear_degenerate();
     uint32_t* d = cpu->gte_data;
     switch (reg) {
     case GTE_VZ0: case GTE_VZ1: case GTE_VZ2: case GTE_IR0:
@@ -140,11 +140,11 @@ void gte_mtc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     }
     if (reg >= GTE_SXY0 && reg <= GTE_SXYP && !gte_hook_tracking_suspended())
         gte_hook_sxy_written(reg, d[reg]);
+    gte_hook_clear_degenerate();
 }
 
 void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     if (reg >= 32) return;
-    gte_hook_clear_degenerate();
     if (reg == GTE_FLAG) {
         uint32_t flag = value & GTE_FLAG_WRITABLE;
         if (value & GTE_FLAG_ERROR_MASK) flag |= GTE_FLAG_ERROR;
@@ -152,13 +152,14 @@ void gte_ctc2(cpu_state* cpu, uint32_t reg, uint32_t value) {
     } else {
         cpu->gte_ctrl[reg] = ctrl_is_s16(reg) ? sext16(value) : value;
     }
+    gte_hook_clear_degenerate();
 }
 
 // Every command unpacks and packs: the packed fields that lie in memory as the working
 // copy wants them (s16 pairs, byte quads, whole words) move as blocks.
 static_assert(std::endian::native == std::endian::little, "the register file's fields are copied as bytes");
 
-void gte_unpack(const cpu_state* cpu, gte_work* w) {
+void gte_unpack(const cpu_state* cpu, gte_work* w, int all) {
     const uint32_t* d = cpu->gte_data;
     const uint32_t* c = cpu->gte_ctrl;
     for (int i = 0; i < 3; ++i) {
@@ -166,43 +167,45 @@ void gte_unpack(const cpu_state* cpu, gte_work* w) {
         w->v[i][2] = int16_t(d[2 * i + 1]);
     }
     std::memcpy(w->sxy, &d[GTE_SXY0], sizeof w->sxy);
-    std::memcpy(w->rgb, &d[GTE_RGB0], sizeof w->rgb);
-    std::memcpy(w->rgbc, &d[GTE_RGBC], sizeof w->rgbc);
-    std::memcpy(w->tr, &c[GTE_TRX], sizeof w->tr);
-    std::memcpy(w->bk, &c[GTE_RBK], sizeof w->bk);
-    std::memcpy(w->fc, &c[GTE_RFC], sizeof w->fc);
-    std::memcpy(w->mac, &d[GTE_MAC0], sizeof w->mac);
-    w->otz = uint16_t(d[GTE_OTZ]);
-    for (int i = 0; i < 4; ++i) {
-        w->ir[i] = int16_t(d[GTE_IR0 + i]);
-        w->sz[i] = uint16_t(d[GTE_SZ0 + i]);
-    }
+    for (int i = 0; i < 4; ++i) w->sz[i] = uint16_t(d[GTE_SZ0 + i]);
     // Each matrix is nine s16 packed two to a word over five words, eight apart.
-    for (int m = 0; m < 3; ++m) std::memcpy(w->mtx[m], &c[m * 8], sizeof w->mtx[m]);
+    std::memcpy(w->mtx[GTE_MTX_RT], &c[GTE_RT11RT12], sizeof w->mtx[GTE_MTX_RT]);
+    std::memcpy(w->tr, &c[GTE_TRX], sizeof w->tr);
     w->ofx = int32_t(c[GTE_OFX]);
     w->ofy = int32_t(c[GTE_OFY]);
     w->h = uint16_t(c[GTE_H]);
     w->dqa = int16_t(c[GTE_DQA]);
     w->dqb = int32_t(c[GTE_DQB]);
+    w->flag = 0;
+    if (!all) return;
+    std::memcpy(w->rgb, &d[GTE_RGB0], sizeof w->rgb);
+    std::memcpy(w->rgbc, &d[GTE_RGBC], sizeof w->rgbc);
+    std::memcpy(w->bk, &c[GTE_RBK], sizeof w->bk);
+    std::memcpy(w->fc, &c[GTE_RFC], sizeof w->fc);
+    std::memcpy(w->mac, &d[GTE_MAC0], sizeof w->mac);
+    w->otz = uint16_t(d[GTE_OTZ]);
+    for (int i = 0; i < 4; ++i) w->ir[i] = int16_t(d[GTE_IR0 + i]);
+    std::memcpy(w->mtx[GTE_MTX_LLM], &c[GTE_L11L12], sizeof w->mtx[GTE_MTX_LLM]);
+    std::memcpy(w->mtx[GTE_MTX_LCM], &c[GTE_LR1LR2], sizeof w->mtx[GTE_MTX_LCM]);
     w->zsf3 = int16_t(c[GTE_ZSF3]);
     w->zsf4 = int16_t(c[GTE_ZSF4]);
-    w->flag = c[GTE_FLAG] & GTE_FLAG_WRITABLE;
 }
 
-void gte_pack(cpu_state* cpu, const gte_work* w) {
+void gte_pack(cpu_state* cpu, const gte_work* w, int all) {
     uint32_t* d = cpu->gte_data;
-    d[GTE_OTZ] = w->otz;
     for (int i = 0; i < 4; ++i) {
         d[GTE_IR0 + i] = uint32_t(int32_t(w->ir[i]));
         d[GTE_SZ0 + i] = w->sz[i];
     }
     std::memcpy(&d[GTE_MAC0], w->mac, sizeof w->mac);
     std::memcpy(&d[GTE_SXY0], w->sxy, sizeof w->sxy);
-    std::memcpy(&d[GTE_RGB0], w->rgb, sizeof w->rgb);
     cpu->gte_ctrl[GTE_FLAG] = w->flag;
     // the registers derived from those a command writes
     d[GTE_SXYP] = d[GTE_SXY2];
     d[GTE_IRGB] = d[GTE_ORGB] = pack_irgb(d[GTE_IR1], d[GTE_IR2], d[GTE_IR3]);
+    if (!all) return;
+    d[GTE_OTZ] = w->otz;
+    std::memcpy(&d[GTE_RGB0], w->rgb, sizeof w->rgb);
 }
 
 }  // extern "C"

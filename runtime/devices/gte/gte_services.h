@@ -32,6 +32,8 @@ typedef struct gte_services {
 void gte_set_services(const gte_services* services);
 /* Only the projected-vertex note (the GPU fills it; the other entries keep theirs). */
 void gte_set_vertex_note(void (*note)(uint32_t count));
+/* Only the overlay loader's shadow-run question (the other entries keep theirs). */
+void gte_set_overlay_shadow_query(int (*in_shadow)(void));
 /* Only the GPU's two frame predicates (the other entries keep theirs). */
 void gte_set_frame_predicates(int (*frame_is_2d)(void), int (*widescreen_active)(void));
 

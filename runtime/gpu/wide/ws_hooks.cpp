@@ -98,6 +98,19 @@ int32_t ws_push_out_by_margin(int32_t x) {
 
 uint32_t ws_unbounded_if_wide(uint32_t v) { return ws_margin() > 0 ? 0x7FFFFFFFu : v; }
 
+int ws_branch_if_narrow(int a, int flag) { return ws_margin() > 0 ? flag != 0 : a; }
+
+int ws_and_if_wide(int a, int b) { return ws_margin() > 0 ? (a & b) != 0 : a; }
+
+int ws_branch_site_decision(uint32_t, uint32_t, uint32_t, int decision) { return decision; }
+
+// A zero base stays as it is: there is nothing to scale it by.
+int32_t ws_stretch(int32_t a, int32_t b) {
+    const int m = ws_margin();
+    if (m <= 0 || b == 0) return a;
+    return clamp_int(int64_t(a) * (int64_t(b) + m) / b);
+}
+
 int32_t ws_widen_clip_edge(int32_t v, int32_t width) {
     const int m = ws_margin();
     if (m <= 0) return v;

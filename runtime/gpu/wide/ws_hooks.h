@@ -23,6 +23,13 @@ uint32_t ws_widen_packed_x(uint32_t word);
 uint32_t ws_mask_packed_x(uint32_t mask, uint32_t x);
 int32_t ws_push_out_by_margin(int32_t x);
 uint32_t ws_unbounded_if_wide(uint32_t v);
+/* Overlay shards' branch forms: a without a margin, else flag (or a & b) as 0 or 1; the
+ * branch decision site keeps the decision it is given. */
+int ws_branch_if_narrow(int a, int flag);
+int ws_and_if_wide(int a, int b);
+int ws_branch_site_decision(uint32_t pc, uint32_t word, uint32_t rs, int decision);
+/* a scaled by (b + margin) / b, saturated. */
+int32_t ws_stretch(int32_t a, int32_t b);
 int32_t ws_widen_clip_edge(int32_t v, int32_t width);
 int32_t ws_scale_x_by_margin(int32_t v);
 int32_t ws_scale_operand(int32_t v, int32_t half_extent);

@@ -45,6 +45,7 @@
 #include "host/menu/menu_provider.h"
 #include "host/menu/pause_loops.h"
 #include "host/queries/host_rings.h"
+#include "platform/clock.h"
 #include "platform/crash_handlers.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -66,6 +67,17 @@ void call(void (*fn)(A...), A... args) {
 }
 
 bool replaying() { return ask(neighbours.selfcheck_replaying); }
+
+// The overlay capture's tick (span kind 1) and the autocompile poll (kind 2): each a host
+// span and, with the diagnostics on, a share of the main thread's time.
+void timed_overlay_step(void (*step)(void), uint32_t span_kind) {
+    if (!step) return;
+    const uint64_t start_us = host_span_now();
+    const uint64_t start_ns = platform_monotonic_ns();
+    step();
+    host_span_record(span_kind, start_us, 0);
+    perf_add_overlay_time(span_kind == 2, platform_monotonic_ns() - start_ns);
+}
 
 // An exit asked inside a loop (a quit the debug commands served) ends them all: the
 // run then ends in order, whatever still holds the pause.
@@ -358,8 +370,8 @@ void run_host_frame() {
     readiness_receipt_frame(state.frame);
     perf_frame_start(state.frame);
     mouse_capture_rule();
-    call(neighbours.overlay_capture_tick);
-    call(neighbours.overlay_autocompile_poll);
+    timed_overlay_step(neighbours.overlay_capture_tick, 1);
+    timed_overlay_step(neighbours.overlay_autocompile_poll, 2);
     // The roster acts once per new disc the mod runtime asks for; it answers nothing
     // before the game's entry point.
     int32_t requested = 0;

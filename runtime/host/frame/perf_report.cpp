@@ -15,6 +15,8 @@
 #include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/frame/host_frame.h"
+#include "overlays/capture/overlay_capture.h"
+#include "overlays/overlay_loader.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_window.h"
@@ -130,13 +132,43 @@ void perf_add_pacer(uint64_t ns, bool normal) {
     if (normal) normal_pacer_ns += ns;
 }
 
+void perf_add_overlay_time(bool poll, uint64_t ns) {
+    if (d.enabled) (poll ? d.provider_poll : d.autocapture) += ns;
+}
+
 perf_snapshot_record perf_snapshot(uint64_t now) {
     const interp_counters c = interp_get_counters();
     spu_mix_info spu{};
     spu_mix_stats(&spu);
-    perf_snapshot_record r{now,        host_frame_state().frame, d.guest_work, d.pacer, d.autocapture, d.provider_poll,
-                           c.insns_run, c.blocks_run,             spu.frames_mixed, {}};
+    perf_snapshot_record r{};
+    r.now = now;
+    r.frame = host_frame_state().frame;
+    r.guest_work = d.guest_work;
+    r.pacer = d.pacer;
+    r.autocapture = d.autocapture;
+    r.provider_poll = d.provider_poll;
+    r.insns_run = c.insns_run;
+    r.entries = c.blocks_run;
+    r.spu_frames = spu.frames_mixed;
     if (host_gl_active()) gl_renderer_runtime_diag(r.gl);
+    overlay_loader_counts o;
+    overlay_loader_counters(&o);
+    r.ovl_loads = uint64_t(o.libraries);
+    r.ovl_invalidations = o.transitions;
+    r.ovl_native = o.native_dispatches;
+    r.ovl_interp = o.misses;
+    r.ovl_unregistered = o.no_manifest;
+    r.ovl_stale = o.stale_marks;
+    r.ovl_revalidations = o.revalidations;
+    r.shadow_calls = o.shadow_calls;
+    r.divergences = o.divergences;
+    r.first_divergence = o.first_divergence;
+    r.load_us_total = o.load_us_total;
+    r.load_us_max = o.load_us_max;
+    r.load_us_last = o.load_us_last;
+    r.hot_pc = overlay_hottest_pc(&r.hot_calls);
+    overlay_capture_trigger_stats(nullptr, &r.capture_triggers, &r.capture_last_dispatch);
+    r.capture_entries = overlay_capture_entry_count();
     return r;
 }
 
@@ -157,8 +189,12 @@ void perf_bench_window(uint64_t now) {
                 (unsigned long long)d.bench_start, (unsigned long long)d.bench_end,
                 (unsigned long long)(e.frame - b.frame), ms(e.now - b.now), ms(e.guest_work - b.guest_work),
                 ms(e.pacer - b.pacer), ms(e.autocapture - b.autocapture), ms(e.provider_poll - b.provider_poll),
-                (unsigned long long)(e.insns_run - b.insns_run), (unsigned long long)(e.entries - b.entries), 0ull, 0ull,
-                0u, 0u, 0u, 0ull, 0u, 0u, 0, 0ull);
+                (unsigned long long)(e.insns_run - b.insns_run), (unsigned long long)(e.entries - b.entries),
+                (unsigned long long)(e.ovl_native - b.ovl_native), (unsigned long long)(e.ovl_interp - b.ovl_interp),
+                unsigned(e.ovl_loads - b.ovl_loads), unsigned(e.ovl_invalidations - b.ovl_invalidations),
+                unsigned(e.ovl_unregistered - b.ovl_unregistered), (unsigned long long)(e.ovl_stale - b.ovl_stale),
+                unsigned(e.ovl_revalidations - b.ovl_revalidations), e.capture_triggers - b.capture_triggers,
+                int(e.capture_entries - b.capture_entries), (unsigned long long)e.capture_last_dispatch);
     std::fflush(stdout);
     d.reported = true;
 }
@@ -194,8 +230,14 @@ void perf_cadence_report() {
                 rate(e.gl[0] - b.gl[0]), rate(e.gl[1] - b.gl[1]), rate(e.gl[2] - b.gl[2]) / 1e6, gl_ms_per_s(3),
                 gl_ms_per_s(4), gl_ms_per_s(5), per_s(e.guest_work - b.guest_work), per_s(e.pacer - b.pacer),
                 per_s(e.autocapture - b.autocapture), per_s(e.provider_poll - b.provider_poll),
-                rate(e.insns_run - b.insns_run), rate(e.entries - b.entries), 0ull, 0ull, 0u,
-                0ull, 0ull, 0ull, 0u, 0u, 0u, 0.0, 0.0, 0.0, 0u, 0, 0ull);
+                rate(e.insns_run - b.insns_run), rate(e.entries - b.entries),
+                (unsigned long long)(e.ovl_native - b.ovl_native), (unsigned long long)(e.ovl_interp - b.ovl_interp),
+                e.hot_pc, (unsigned long long)e.hot_calls, (unsigned long long)(e.shadow_calls - b.shadow_calls),
+                (unsigned long long)(e.divergences - b.divergences), e.first_divergence,
+                unsigned(e.ovl_loads - b.ovl_loads), unsigned(e.ovl_revalidations - b.ovl_revalidations),
+                double(e.load_us_total - b.load_us_total) / 1000.0, double(e.load_us_max) / 1000.0,
+                double(e.load_us_last) / 1000.0, e.capture_triggers - b.capture_triggers,
+                int(e.capture_entries - b.capture_entries), (unsigned long long)e.capture_last_dispatch);
     std::fflush(stdout);
     d.cadence_base = e;
     d.audio_base = a;

@@ -15,6 +15,20 @@ struct perf_snapshot_record {
     /* The OpenGL mirror's upload flushes, rectangles, pixels and its conversion, upload
      * and draw ticks (SDL performance-counter ticks). */
     uint64_t gl[6];
+    /* The overlay loader: loads, invalidations, native and interpreted calls,
+     * unregistered exports, stale marks, revalidations; shadow calls, divergences and
+     * the first divergence's entry; load time in us (total, longest, last); the most
+     * called native function since the snapshot before, with its calls. */
+    uint64_t ovl_loads, ovl_invalidations, ovl_native, ovl_interp, ovl_unregistered, ovl_stale, ovl_revalidations;
+    uint64_t shadow_calls, divergences;
+    uint32_t first_divergence;
+    uint64_t load_us_total, load_us_max, load_us_last;
+    uint32_t hot_pc;
+    uint64_t hot_calls;
+    /* The overlay capture: triggers fired, entries held, the last trigger's dispatch
+     * pressure. */
+    uint32_t capture_triggers, capture_entries;
+    uint64_t capture_last_dispatch;
 };
 
 void perf_diag_init();
@@ -30,6 +44,8 @@ void host_frame_report_reset();
 /* A pacer wait in ns: every one counts for the diagnostics while they are on, the
  * frame's normal one also for the frame report. */
 void perf_add_pacer(uint64_t ns, bool normal);
+/* The overlay capture tick's time (poll false) or the autocompile poll's, in ns. */
+void perf_add_overlay_time(bool poll, uint64_t ns);
 /* Frame start: guest work since the previous end, then the reports. */
 void perf_frame_start(uint64_t counter);
 

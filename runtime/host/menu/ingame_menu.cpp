@@ -40,12 +40,12 @@ R ask(R (*fn)(A...), A... args) {
     return fn ? fn(args...) : R{};
 }
 
-int route_event(const void* event, void*) {
+int overlay_route_event(const void* event, void*) {
     const OverlayProvider* p = overlay.attached;
     return p && p->handle_event ? p->handle_event(p->user_data, event) : 0;
 }
 
-void route_render(int width, int height) {
+void overlay_route_render(int width, int height) {
     const OverlayProvider* p = overlay.attached;
     if (p && p->render) p->render(p->user_data, width, height);
 }
@@ -154,8 +154,8 @@ void init_ingame_menu(const char* argv0, const char* title) {
     if (!p->init || !p->init(p->user_data, ask(neighbours.window), ask(neighbours.gl_context), host_service_table()))
         return;
     overlay.attached = p;
-    host_event_filter_set(route_event, nullptr);
-    host_render_hook_set(route_render);
+    host_event_filter_set(overlay_route_event, nullptr);
+    host_render_hook_set(overlay_route_render);
     overlay.ready = true;
     std::printf("morvelant: in-game menu ready (%s)\n", p->name ? p->name : "provider");
 }

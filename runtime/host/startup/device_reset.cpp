@@ -18,6 +18,7 @@
 #include "devices/spu/spu.h"
 #include "gpu/gpu.h"
 #include "host/mod_enhancements.h"
+#include "overlays/capture/overlay_capture.h"
 
 void host_reset_devices(const char* mount_path) {
     // The guest code state of the run first: the text guard's reference image and the
@@ -51,6 +52,9 @@ void host_reset_devices(const char* mount_path) {
     dma_host_port host{};
     host.guest_frame_number = guest_frame_number;
     host.mark_pages_dirty = mem_mark_pages_dirty;
+    // Code the game loads by DMA is what the overlay capture keeps (it acts once switched on).
+    host.capture_dma = overlay_capture_dma;
+    host.capture_record = overlay_capture_record;
     host.display_push = [](uint32_t kind, uint32_t a, uint32_t b) { debug_display_ring_push(uint8_t(kind), a, b); };
     dma_install_host_port(&host);
 }

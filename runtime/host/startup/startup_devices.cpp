@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "config/game/overlay_fingerprint.h"
 #include "config/settings/game_options.h"
@@ -59,6 +62,7 @@
 #include "host/queries/host_fragments.h"
 #include "host/queries/host_rings.h"
 #include "host/frame/host_frame.h"
+#include "host/startup/capture_wiring.h"
 #include "host/startup/gl_wiring.h"
 #include "devices/spu/spu.h"
 #include "host/audio/audio_output.h"
@@ -80,6 +84,7 @@
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"
 #include "host/startup/startup_state.h"
+#include "platform/thread.h"
 #include "state/savestate.h"
 
 namespace {
@@ -156,6 +161,15 @@ void serial_counters(watchdog_counters* io) {
     io->tx_writes = int32_t(sio_tx_count());
 }
 
+// Dirty RAM is run by the interpreter: its blocks, instructions and entry polls.
+void dirty_ram_counters(watchdog_counters* io) {
+    const interp_counters c = interp_get_counters();
+    io->dirty_ram_blocks = c.blocks_run;
+    io->dirty_ram_insns = c.insns_run;
+    io->dirty_pump_count = c.dirty_polls;
+    io->dirty_pump_max_gap_insns = c.dirty_poll_max_gap;
+}
+
 void prepare_guest_execution() {
     code_pages_install();
     bios_dispatch_reset();
@@ -186,6 +200,7 @@ void prepare_guest_execution() {
     report_source.interp_unsupported = report_interp_last_unsupported;
     report_source.recursion_func = interp_recursion_func;
     report_source.serial_counters = serial_counters;
+    report_source.dirty_ram_counters = dirty_ram_counters;
     report_source.stack_profile = host_stack_profile_json;
 }
 
@@ -197,12 +212,46 @@ void reset_after_restore() {
     interp_slice_counter_reset();
 }
 
-// Until the overlay capture exists, the loader reads what is already in the cache.
-void start_overlay_loader(const startup_state& s) {
+// The overlay set-up's worker: what it throws is carried back to start-up.
+struct OverlaySetup {
+    const startup_state* s;
+    std::string failure;
+    bool failed = false;
+};
+
+void overlay_setup(void* arg) {
+    auto* job = static_cast<OverlaySetup*>(arg);
+    try {
+        const startup_state& s = *job->s;
+        const std::string root = (s.data_dir / "cache").string();
+        overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
+        const std::vector<uint32_t>& blocked = s.game->runtime.overlay_native_block;
+        for (uint32_t pc : blocked) overlay_native_block_add(pc);
+        if (!blocked.empty())
+            std::printf("morvelant: overlay native blocklist seeded with %zu entr%s\n", blocked.size(),
+                        blocked.size() == 1 ? "y" : "ies");
+    } catch (const std::exception& e) {
+        job->failed = true;
+        job->failure = e.what();
+    } catch (...) {
+        job->failed = true;
+        job->failure = "unknown error";
+    }
+}
+
+// The capture records the code the game loads; the loader reads what is in the cache. Its
+// set-up runs on a worker of its own, joined at once; false after its failure's line.
+bool start_overlay_loader(const startup_state& s) {
     overlay_loader_install();
-    if (!s.game || !s.game->runtime.overlay_cache) return;
-    const std::string root = (s.data_dir / "cache").string();
-    overlay_loader_init(root.c_str(), s.game->id.c_str(), overlay_config_fingerprint(*s.game));
+    if (!s.game || !s.game->runtime.overlay_cache) return true;
+    start_overlay_capture(s);
+    OverlaySetup job{&s, {}};
+    int error = 0;
+    if (platform_thread* worker = platform_thread_start(overlay_setup, &job, &error)) platform_thread_join(worker);
+    else overlay_setup(&job);  // no thread to be had: the same work here
+    if (!job.failed) return true;
+    std::fprintf(stderr, "morvelant: overlay cache init failed: %s\n", job.failure.c_str());
+    return false;
 }
 
 // The idle-loop skip's switches, audited sites, store writer and the bus's tracking words.
@@ -241,8 +290,8 @@ void wire_wait_skip(const startup_state& s) {
     const wait_skip_trigger t{g.vsync_query_func, g.vsync_counter_addr, g.vsync_gpustat_ptr_addr,
                               g.vsync_timer1_ptr_addr, g.vsync_timer1_cache_addr};
     wait_skip_set_trigger(&t, g.event_horizon_any);
-    wait_skip_set_sites(0, g.event_horizon_sites.data(), uint32_t(g.event_horizon_sites.size()));
-    wait_skip_set_sites(1, g.event_horizon_extra_sites.data(), uint32_t(g.event_horizon_extra_sites.size()));
+    for (const uint32_t pc : g.event_horizon_sites) sched_horizon_add_site(pc);
+    for (const uint32_t pc : g.event_horizon_extra_sites) sched_horizon_add_site2(pc);
 }
 
 // What the host frame's load and movie rules read of the drive and the movie decoder.
@@ -446,7 +495,7 @@ int startup_devices(startup_state& s) {
     plan_bios_backend(s);
     startup_install_armed_plan();
     if (!startup_check_game_package(s.opt.netplay)) return 1;
-    start_overlay_loader(s);
+    if (!start_overlay_loader(s)) return 1;
     cpu_state_enter_reset(&s.cpu);
     start_disc_roster(s);
     if (s.game && s.game->entry_pc) {

@@ -147,7 +147,7 @@ void post_load_report(const cpu_state* cpu, int pass) {
         std::fprintf(stderr, "morvelant: selfcheck win#%u replay#1 begin pc=0x%08x span=%u post_load core=%08x ram=%08x "
                              "cpu=%08x clk=%08x cyc=%llu host_f=%llu ovl=%d freeze=%d\n",
                      W.number, cpu->pc, W.s.span, now.rec.core, now.rec.ram, now.rec.cpu, now.rec.clk, ull(now.cycles),
-                     ull(hf), 0, 0);
+                     ull(hf), overlay_registered_region_count(), overlay_load_frozen());
         return;
     }
     const Compared& ref = W.post_load;
@@ -158,7 +158,8 @@ void post_load_report(const cpu_state* cpu, int pass) {
                          "ovl=%d freeze=%d\n",
                  W.number, pass, cpu->pc, W.s.span, n ? "MISMATCH" : "MATCH", n ? parts : "-", ref.rec.core,
                  now.rec.core, ref.rec.ram, now.rec.ram, ref.rec.cpu, now.rec.cpu, ref.rec.clk, now.rec.clk,
-                 ull(ref.cycles), ull(now.cycles), ull(W.post_load_host_frame), ull(hf), 0, 0);
+                 ull(ref.cycles), ull(now.cycles), ull(W.post_load_host_frame), ull(hf), overlay_registered_region_count(),
+                 overlay_load_frozen());
     char label[48];
     const bool regs_differ = std::memcmp(ref.r, cpu->r, sizeof ref.r) != 0;
     if (n || regs_differ) {
@@ -180,7 +181,8 @@ void load_snapshot(cpu_state* cpu, const char* via) {
                          "irq_chk_pc=%08x irq_chk_cyc=%llu tot_chk=%llu fast_m=%u code_gen=%u stores=%llu irqctx=%llu "
                          "ls_sup=%d ls_mode=%d idle_skip=%d ovl=%d txt_div=%u kb_clean=%llu kb_mism=%llu\n",
                  W.number, pass, via, 0u, 0u, sched_slice_pc(), ull(sched_now()), ull(sched_slice_counter()), 0u, 0u,
-                 0ull, 0ull, 0, 0, int(sched_idle_skip_enabled()), 0, mem_diverged_page_count(), ull(ww.intact),
+                 0ull, 0ull, 0, 0, int(sched_idle_skip_enabled()), overlay_registered_region_count(),
+                 mem_diverged_page_count(), ull(ww.intact),
                  ull(ww.changed));
     if (!savestate_load_blob(W.snap, W.snap_len, W.bios, W.entry, cpu, nullptr, 1))
         return abort_window("snap load failed");

@@ -8,8 +8,10 @@
 
 namespace {
 
-// SXY0, SXY1, SXY2, SXYP.
-precise_vertex screen[4];
+// SXY0, SXY1, SXY2 as a ring from SXY0's slot; SXYP is always SXY2's record. A push
+// takes the oldest slot, so no record is copied along the FIFO.
+precise_vertex screen[3];
+uint32_t head;
 
 constexpr int64_t kRoom = 0x3FFFFFFF;
 
@@ -50,9 +52,8 @@ void extend(precise_vertex& r) {
 extern "C" {
 
 void pgxp_record_vertex(const gte_work* w, int vertex, const gte_projection* p) {
-    screen[0] = screen[1];
-    screen[1] = screen[2];
-    precise_vertex& r = screen[2];
+    precise_vertex& r = screen[head];
+    head = head == 2 ? 0 : head + 1;
     r = precise_vertex{};
     const int16_t sx = w->sxy[2][0], sy = w->sxy[2][1];
     r.screen_word = (uint32_t(uint16_t(sy)) << 16) | uint16_t(sx);
@@ -76,10 +77,11 @@ void pgxp_record_vertex(const gte_work* w, int vertex, const gte_projection* p) 
                (uint64_t(1) << 63);
     r.view_key = gte_current_view_key();
     extend(r);
-    screen[3] = r;
 }
 
-const precise_vertex* pgxp_screen_record(uint32_t index) { return index < 4 ? &screen[index] : nullptr; }
+const precise_vertex* pgxp_screen_record(uint32_t index) {
+    return index < 4 ? &screen[(head + std::min(index, 2u)) % 3] : nullptr;
+}
 
 void pgxp_screen_shadow_reset(void) {
     for (precise_vertex& r : screen) r.valid = 0;
