@@ -9,6 +9,7 @@
 #include "gpu/wide/gpu_enhance.h"
 #include "host/display_values.h"
 #include "host/dynres/dynres_feed.h"
+#include "host/frame/front_end_state.h"
 #include "host/frame/gl_presenter.h"
 #include "host/mod_enhancements.h"
 #include "mods/builtin_plugins.h"
@@ -182,6 +183,9 @@ int host_apply_display_filters() {
         if (q.fmv_filter != -1) extra = q.fmv_filter;
         if (q.antialiasing != -1) linear = q.antialiasing != 0;
         if (q.texture_filter != -1) texture = q.texture_filter;
+        // Only a posted smoothing reaches the presenter: the game's default stays the
+        // front end's own choice.
+        if (q.antialiasing != -1) host_front().linear_filter = linear;
     }
     r.scanlines_on = scanlines;
     const float strength = float(percent) / 100.0f;

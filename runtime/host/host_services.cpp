@@ -36,6 +36,9 @@ struct service_state {
     bool render_thread = false, present_thread = false;
     int32_t request = 0, forced_request = 0;
     bool automatic = false;
+    // The player's configured internal resolution, which mods' changes do not replace.
+    int32_t player_request = 0;
+    bool player_automatic = false;
     int32_t supersample = 1000;
     int32_t aa_mode = 0;
     bool dynres_setting = false, dynres_on = false;
@@ -96,6 +99,8 @@ void host_services_set_startup_video(int32_t scale, int32_t forced_request, int3
     S.forced_request = forced_request;
     S.request = host_display().internal_resolution;
     S.automatic = S.request == -2;
+    S.player_request = S.request;
+    S.player_automatic = S.automatic;
     S.supersample = host_display().supersample;
     S.aa_mode = aa_mode;
     S.dynres_setting = dynres;
@@ -315,6 +320,18 @@ int host_request_internal_scale(int32_t request, bool automatic, int32_t supersa
     return applied ? 1 : 0;
 }
 
+int host_live_scale_capable() { return live_scale_capable() ? 1 : 0; }
+
+void host_services_keep_player_resolution(int32_t request) {
+    S.player_request = request;
+    S.player_automatic = request == -2;
+}
+
+void host_player_internal_resolution(int32_t* request, bool* automatic) {
+    if (request) *request = S.player_request;
+    if (automatic) *automatic = S.player_automatic;
+}
+
 int host_set_internal_scale(int32_t scale) {
     if (scale < 1 || scale > 32) return 0;
     if (scale == host_internal_scale()) return 1;
@@ -402,6 +419,8 @@ int host_apply_display_settings(const HostDisplaySettings& in) {
             automatic = request == -2;
         }
         host_request_internal_scale(request, automatic, in.supersample);
+        S.player_request = request;
+        S.player_automatic = automatic;
     }
     if (in.frame_generation != cur.frame_generation && opengl_active()) S.frame_generation = in.frame_generation != 0;
     if (!S.settings_path.empty()) {

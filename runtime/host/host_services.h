@@ -57,6 +57,12 @@ int host_set_vsync(int32_t mode);
 int32_t host_internal_scale();
 int host_set_internal_scale(int32_t scale);
 int host_request_internal_scale(int32_t request, bool automatic, int32_t supersample);
+/* Whether the renderer can change its internal resolution now. */
+int host_live_scale_capable();
+/* The player's configured internal resolution (start-up's, then the display settings'). */
+void host_player_internal_resolution(int32_t* request, bool* automatic);
+/* Start-up: the player's request when a mod's replaced it for the run. */
+void host_services_keep_player_resolution(int32_t request);
 void host_frame_generation_get(int32_t* on, int32_t* rate, int32_t* method);
 int host_set_frame_interpolation(int32_t on, int32_t rate, int32_t method);
 /* The OpenGL renderer's live scale entry (null: no live change). */

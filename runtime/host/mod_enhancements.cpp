@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "config/game/runtime_defaults.h"
+#include "host/display_settings.h"
+#include "host/host_services.h"
+#include "host/netplay/netplay_session.h"
 #include "host/standins.h"
 
 namespace {
@@ -103,6 +106,20 @@ void host_apply_mod_resolution() {
     plugin_host_requests r;
     mod_plugin_host_requests_get(&r);
     applied.resolution = apply_mod_resolution(applied.base, r);
+}
+
+void host_filter_apply() { host_apply_display_filters(); }
+
+int host_resolution_apply(int32_t code) {
+    // Both peers must draw alike; a relaunch-only change is no live change.
+    if (netplay_session_running() || !host_live_scale_capable()) return 0;
+    plugin_host_requests r;
+    mod_plugin_host_requests_get(&r);
+    int32_t request = r.internal_resolution_request ? code : 1;
+    bool automatic = request == -2;
+    if (request == 0) host_player_internal_resolution(&request, &automatic);
+    // A supersample of 0 keeps the one in force.
+    return host_request_internal_scale(request, automatic, 0);
 }
 
 const host_enhancement_settings& host_enhancements() { return applied.enhancements; }

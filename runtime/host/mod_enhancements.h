@@ -65,6 +65,14 @@ void host_apply_mod_resolution();
 const host_enhancement_settings& host_enhancements();
 const host_resolution_settings& host_resolution();
 
+/* The apply callbacks start-up hands to the built-in plugins for their live changes. The
+ * filter one applies the posted screen model, scanlines and filters at once. The
+ * resolution one applies the posted code (nothing posted: native; 0: the player's own
+ * setting; -2: automatic) and answers whether it applied: never during a netplay session
+ * nor while the renderer cannot change its internal resolution. */
+void host_filter_apply();
+int host_resolution_apply(int32_t code);
+
 /* The label of a resolution-table value ("Native", "1080p", "Auto", "2x" ...); empty
  * when the table has no row for it. */
 std::string resolution_label(int32_t value);

@@ -9,6 +9,7 @@
 
 #include "core/bus/mem.h"
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "mods/feature_values.h"
 #include "mods/hd_textures_plugin.h"
 #include "mods/hook_registry.h"
@@ -194,5 +195,7 @@ int mod_plugin_filter_apply_now(void) {
 }
 
 int mod_plugin_resolution_apply_now(int32_t code) { return resolution_apply && resolution_apply(code) ? 1 : 0; }
+
+void mod_set_adaptive_ui_margin(int flag) { gpu_ws_set_margin_mode(flag ? -2 : 0); }
 
 }  // extern "C"

@@ -33,4 +33,6 @@ void mod_plugin_set_filter_apply(void (*callback)(void));
 void mod_plugin_set_resolution_apply(int (*callback)(int32_t code));
 int mod_plugin_filter_apply_now(void);
 int mod_plugin_resolution_apply_now(int32_t code);
+// The GPU's widescreen UI margin: adaptive (-2) when flag is non-zero, else off.
+void mod_set_adaptive_ui_margin(int flag);
 }

@@ -23,6 +23,7 @@
 #include "gpu/gpu.h"
 #include "gpu/gpu_time.h"
 #include "gpu/meta/gpu_meta.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_ring.h"
 #include "gpu/wide/ws_sites.h"
@@ -311,6 +312,23 @@ TEST_F(PictureCommands, VideoAndRendererKnobs) {
     EXPECT_EQ(reply_of("gl_texwin_batch", "\"on\":1")["on"], 0);
 }
 
+// ws_backdrop_margin sets the GPU's margin mode when "m" is given and names the mode in force.
+TEST_F(PictureCommands, BackdropMarginSetsAndNamesTheGpusMarginMode) {
+    const struct {
+        const char* keys;
+        int margin;
+        const char* mode;
+    } cases[] = {{"\"m\":-2", -2, "adaptive"}, {"", -2, "adaptive"},        {"\"m\":-1", -1, "whole-row"},
+                 {"\"m\":-9", -9, "whole-row"}, {"\"m\":12", 12, "widen-cols"}, {"\"m\":0", 0, "off"}};
+    for (const auto& c : cases) {
+        const json r = reply_of("ws_backdrop_margin", c.keys);
+        EXPECT_EQ(r["ok"], true) << c.keys;
+        EXPECT_EQ(r["margin"], c.margin) << c.keys;
+        EXPECT_EQ(r["mode"], c.mode) << c.keys;
+        EXPECT_EQ(ws_backdrop_margin_mode(), c.margin) << c.keys;
+    }
+}
+
 // The stretch commands change the settings the renderers' backdrop test reads.
 TEST_F(PictureCommands, BackdropStretchCommandsSetTheRenderersBackdropSettings) {
     json r = reply_of("ws_backdrop_stretch");
@@ -389,7 +407,6 @@ TEST_F(PictureCommands, WidescreenKnobsDomeProbeAndCensus) {
         const char* keys;
         const char* owner;
     } missing[] = {{"ws_hud_mode", "\"tag_rects\":1", "the GPU's HUD tag-rectangle mode is not in this build"},
-                   {"ws_backdrop_margin", "\"m\":-2", "the GPU's backdrop margin mode is not in this build"},
                    {"ws_dome", "", "the GTE's sky-dome aspect override is not in this build"},
                    {"tesk_freshfix", "\"on\":1,\"validate\":1", "the GPU's fresh-column fix is not in this build"}};
     for (const auto& m : missing) {

@@ -107,6 +107,7 @@ const std::map<std::string, std::string> kArgs = {
     {"capture_mark", R"("op":"status")"},
     {"runtime_menu", R"("op":"status")"},
     {"cdrom_instant_rate", R"("n":0)"},
+    {"ws_backdrop_margin", R"("m":3)"},
     {"overlay_native_event_granularity", R"("mode":"normal")"},
 };
 
@@ -114,7 +115,6 @@ const std::map<std::string, std::string> kArgs = {
 const std::map<std::string, std::string> kMissing = [] {
     std::map<std::string, std::string> m;
     m["ws_hud_mode"] = "the GPU's HUD tag-rectangle mode is not in this build";
-    m["ws_backdrop_margin"] = "the GPU's backdrop margin mode is not in this build";
     m["ws_dome"] = "the GTE's sky-dome aspect override is not in this build";
     m["tesk_freshfix"] = "the GPU's fresh-column fix is not in this build";
     return m;
@@ -272,6 +272,8 @@ TEST(EveryCommand, HeadlessDemoAnswersFromEveryOwner) {
 
     EXPECT_EQ(r["ws_margin"]["x_margin"], 40);
     EXPECT_EQ(run.ask("gpu_state")["ws"]["x_margin"], 40) << "the margin ws_margin set";
+    EXPECT_EQ(r["ws_backdrop_margin"]["mode"], "widen-cols") << r["ws_backdrop_margin"];
+    EXPECT_EQ(run.ask("ws_backdrop_margin")["margin"], 3) << "the GPU keeps the margin mode set";
     const json menu = r["menu_host"];
     EXPECT_EQ(menu["disc_count"], 2) << menu;
     EXPECT_EQ(menu["disc_mounted"], 1) << menu << " (the disc of the command line)";

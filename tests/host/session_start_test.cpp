@@ -161,14 +161,17 @@ TEST_F(SessionStart, ThePreviousSessionsBezelIsForgotten) {
     session_start_reset_for_test();
 }
 
-// A session's widescreen starts unsuppressed, projection correction off, and with the
-// 2D decision's busy-frame marks of the previous scene forgotten.
+// A session's widescreen starts unsuppressed, projection correction off, the UI margin
+// off until the plan asks again, and with the 2D decision's busy-frame marks of the
+// previous scene forgotten.
 TEST_F(SessionStart, TheWidescreenStateStartsAfresh) {
     ws_set_suppressed(1);
     gpu_set_projection_correction(1);
+    gpu_ws_set_margin_mode(-2);
     ws_note_gte_vertices(600);
     ASSERT_TRUE(session_start(false, false, false));
     EXPECT_EQ(gpu_margin_suppressed(), 0);
+    EXPECT_EQ(ws_backdrop_margin_mode(), 0);
     EXPECT_EQ(gpu_projection_correction_state(nullptr), 0);
     const uint32_t now = ws_frame();
     EXPECT_EQ(now - ws_model.mark512, 1000u) << "a 512-vertex frame long ago";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/gte/pgxp/pgxp_options.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "mods/builtin_plugins.h"
 #include "mods/feature_values.h"
 #include "mods/mod_arm.h"
@@ -180,6 +181,16 @@ TEST_F(BuiltinPlugins, LiveRegistryAndApplyCallbacks) {
     EXPECT_EQ(mod_plugin_resolution_apply_now(0), 0);
     EXPECT_EQ(mod_plugin_resolution_apply_now(-109), 1);
     EXPECT_EQ(resolution_seen, -109);
+}
+
+TEST_F(BuiltinPlugins, AdaptiveUiMarginSetsTheGpusMarginMode) {
+    const struct {
+        int flag, mode;
+    } cases[] = {{1, -2}, {0, 0}, {-5, -2}, {7, -2}, {0, 0}};
+    for (const auto& c : cases) {
+        mod_set_adaptive_ui_margin(c.flag);
+        EXPECT_EQ(ws_backdrop_margin_mode(), c.mode) << c.flag;
+    }
 }
 
 TEST_F(BuiltinPlugins, OptionReadsFitTheirBufferAndCommandsAreUnknown) {

@@ -2,10 +2,14 @@
 // of the guest function at VT_TEST_HOOK_PC (hexadecimal) into the named counter
 // "test.hook_entries", and a package installed before start-up names it, so that start-up
 // resolves and arms it as any package's. The game program itself has no such plugin, nor
-// a title netplay profile.
+// a title netplay profile. With VT_TEST_MENU_OPTION ("package,feature,option,value") an
+// in-game menu provider posts that option edit once, as the player's menu does.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "host/menu/ingame_menu.h"
+#include "host/menu/service_table.h"
 #include "mods/hook_registry.h"
 #include "mods/mod_counters.h"
 #include "mods/mod_runtime.h"
@@ -33,5 +37,35 @@ struct TestPlugin {
                                                   nullptr, nullptr,      nullptr, nullptr};
 };
 const TestPlugin plugin;
+
+// The four fields of VT_TEST_MENU_OPTION, split at commas.
+std::string menu_fields[4];
+
+int32_t post_menu_option(uint64_t, void*, void*, const HostServiceTable* services) {
+    if (services && services->set_option)
+        services->set_option(menu_fields[0].c_str(), menu_fields[1].c_str(), menu_fields[2].c_str(),
+                             menu_fields[3].c_str());
+    return 1;
+}
+
+const OverlayProvider kMenuProvider = {0, "test menu", 0, post_menu_option, nullptr,
+                                       [](uint64_t) { return int32_t(0); }, nullptr, nullptr, nullptr};
+
+struct TestMenu {
+    TestMenu() {
+        const char* text = std::getenv("VT_TEST_MENU_OPTION");
+        if (!text) return;
+        std::string rest = text;
+        for (int i = 0; i < 3; ++i) {
+            const size_t comma = rest.find(',');
+            if (comma == std::string::npos) return;
+            menu_fields[i] = rest.substr(0, comma);
+            rest.erase(0, comma + 1);
+        }
+        menu_fields[3] = rest;
+        host_overlay_provider_install(&kMenuProvider);
+    }
+};
+const TestMenu menu;
 
 }  // namespace

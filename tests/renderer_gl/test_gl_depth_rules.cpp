@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gpu/wide/gpu_enhance.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
@@ -97,6 +98,34 @@ TEST(GlDepthRules, OnlyCorrectedGeometryMakesADepthConsumer) {
     gl.geometry_correction = false;
     gl_settings = kept;
     gl_depth = kept_depth;
+}
+
+// Under the wide fast path a draw inside the native part is left to the fast copy, unless
+// the GPU's UI margin mode is on or geometry correction is.
+TEST(GlDepthRules, TheFastCopyTakesNativeDrawsOnlyWithoutAMarginMode) {
+    const GlSettings kept = gl_settings;
+    gl.wide_width = 428;
+    gl.wide_margin = 54;
+    gl.wide_display_x = 0;
+    gl.wide_shift = 0;
+    gl_settings.wide_fast = 1;
+    const float inside[] = {10.0f, 300.0f}, across[] = {10.0f, 330.0f};
+    const struct {
+        int mode;
+        bool correction;
+        const float* xs;
+        bool left_to_copy;
+    } cases[] = {{0, false, inside, true},  {0, false, across, false}, {0, true, inside, false},
+                 {-2, false, inside, false}, {-1, false, inside, false}, {3, false, inside, false}};
+    for (const auto& c : cases) {
+        gpu_ws_set_margin_mode(c.mode);
+        gl.geometry_correction = c.correction;
+        EXPECT_EQ(gl_xs_in_native_area(c.xs, 1, 2), c.left_to_copy) << c.mode << " " << c.correction << " " << c.xs[1];
+    }
+    gpu_ws_set_margin_mode(0);
+    gl.geometry_correction = false;
+    gl.wide_width = gl.wide_margin = 0;
+    gl_settings = kept;
 }
 
 TEST(GlDepthRules, SceneTilesTakeTheirMaterialTags) {

@@ -28,6 +28,7 @@ using namespace debug_detail;
 
 namespace {
 
+// The "not given" sentinel of the optional integer keys.
 constexpr int32_t kNoThreshold = -123456789;
 
 // The debug backdrop test's values as the last ws_dbg_stretch set them.
@@ -132,7 +133,13 @@ void cmd_ws_backdrop_ring(int32_t id, const char*) { reply_fragment(id, 64 * 102
 
 void cmd_ws_ui_groups(int32_t id, const char*) { reply_fragment(id, 512 * 1024, ws_ring_json); }
 
-void cmd_ws_backdrop_margin(int32_t id, const char*) { debug_reply_missing(id, kBackdropMargin); }
+void cmd_ws_backdrop_margin(int32_t id, const char* request) {
+    const int32_t m = debug_arg_int(request, "m", kNoThreshold);
+    if (m != kNoThreshold) gpu_ws_set_margin_mode(m);
+    const int mode = ws_backdrop_margin_mode();
+    const char* name = mode == -2 ? "adaptive" : mode < 0 ? "whole-row" : mode > 0 ? "widen-cols" : "off";
+    debug_reply("{\"id\":%d,\"ok\":true,\"margin\":%d,\"mode\":\"%s\"}", id, mode, name);
+}
 
 void cmd_ws_backdrop_stretch(int32_t id, const char* request) {
     BackdropSettings b = backdrop_settings_now();

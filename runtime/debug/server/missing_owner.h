@@ -13,10 +13,9 @@ struct MissingOwner {
 // The mod runtime (mod_cmd, mod_counters, host_launch_timings, func_override).
 inline constexpr MissingOwner kModRuntime{"the mod runtime is not in this build"};
 // GPU and GTE knobs no GPU module keeps yet: the HUD tag-rectangle mode (ws_hud_mode), the
-// backdrop margin mode (ws_backdrop_margin), the sky-dome aspect override (ws_dome) and the
-// fresh-column fix with its layer check (tesk_freshfix).
+// sky-dome aspect override (ws_dome) and the fresh-column fix with its layer check
+// (tesk_freshfix).
 inline constexpr MissingOwner kHudTagMode{"the GPU's HUD tag-rectangle mode is not in this build"};
-inline constexpr MissingOwner kBackdropMargin{"the GPU's backdrop margin mode is not in this build"};
 inline constexpr MissingOwner kDomeAspect{"the GTE's sky-dome aspect override is not in this build"};
 inline constexpr MissingOwner kFreshFix{"the GPU's fresh-column fix is not in this build"};
 

@@ -70,6 +70,12 @@ int gpu_native_wide_width(void);
 int gpu_nw_flat_backdrop(void);
 void gpu_widescreen_status(WidescreenStatus* status);
 
+/* The widescreen UI margin mode the backdrop code reads: -2 adaptive, other negative
+ * values whole-row, positive values widen columns, 0 off. A plain setting: resets and
+ * state loads keep it. */
+void gpu_ws_set_margin_mode(int value);
+int ws_backdrop_margin_mode(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,9 +1,15 @@
 // The widescreen model's switches, from start-up, the host and the debug commands.
 #include "gpu/wide/gpu_enhance.h"
+
+#include <atomic>
+
 #include "gpu/wide/ws_internal.h"
 #include "gpu/wide/ws_model.h"
 
 namespace {
+
+// Read by the render thread's draws while the main thread sets it.
+std::atomic<int> margin_mode{0};
 
 int clamp_pixels(int px) { return px < 0 ? 0 : (px > 256 ? 256 : px); }
 
@@ -18,6 +24,9 @@ void set_values(WsValueSet& set, uint32_t address, const uint32_t* values, int c
 }  // namespace
 
 extern "C" {
+
+void gpu_ws_set_margin_mode(int value) { margin_mode.store(value, std::memory_order_relaxed); }
+int ws_backdrop_margin_mode(void) { return margin_mode.load(std::memory_order_relaxed); }
 
 void ws_set_margin_override(int px) { ws_model.margin_override = px < 0 ? -1 : px; }
 void ws_set_suppressed(int on) { ws_model.suppressed = on ? 1 : 0; }

@@ -1,10 +1,12 @@
 #include "host/menu/menu_wiring.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/time/host_pause.h"
 #include "host/frame/event_pump.h"
 #include "host/frame/front_end_state.h"
+#include "host/files/host_paths.h"
 #include "host/frame/host_frame.h"
 #include "host/menu/ingame_menu.h"
 #include "host/menu/menu_provider.h"
@@ -52,6 +54,15 @@ const char* hotkey_text(int hotkey) {
 // The in-game menu's "front end" action: start-up reads the flag once the scheduler returns.
 void return_to_front_end() { netplay_set_front_end_return(true); }
 
+// The folders the menu keeps its key bindings, configuration and assets in, with the
+// separator it appends names to.
+std::string player_folder_text, program_folder_text;
+std::string folder_text(const fs::path& folder) {
+    std::string text = folder.string();
+    if (!text.empty() && text.back() != '/') text += '/';
+    return text;
+}
+
 template <typename F>
 void fill(F*& entry, F* value) {
     if (!entry) entry = value;
@@ -92,6 +103,12 @@ void host_menu_start(const char* argv0, const char* title) {
     else host_menu_attach(front.window, front.gl_context ? HOST_MENU_MODE_OPENGL : HOST_MENU_MODE_SDL2D);
     ingame_menu_neighbours menu{};
     menu.set_front_end_return = return_to_front_end;
+    player_folder_text = folder_text(host_data_dir(argv0));
+    program_folder_text = folder_text(host_exe_dir(argv0));
+    menu.window = [] { return static_cast<void*>(host_front().window); };
+    menu.renderer_opengl = [] { return host_front().gl_context; };
+    menu.player_folder = [] { return player_folder_text.c_str(); };
+    menu.program_folder = [] { return program_folder_text.c_str(); };
     host_set_ingame_menu_neighbours(&menu);
     init_ingame_menu(argv0, title);
 }

@@ -104,6 +104,7 @@ void enhancement_base_values(const kept_values& kept, bool keep_frame_settings, 
     pgxp_clear_plugin_request();
     // The plan armed below posts its plugins' requests afresh.
     mod_plugin_host_requests_clear();
+    mod_set_adaptive_ui_margin(0);
     if (keep_frame_settings) {
         host_store_frame_interpolation(kept.interpolation, kept.rate);
         frame_values.interpolation = kept.interpolation;

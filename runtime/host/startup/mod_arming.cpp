@@ -13,6 +13,7 @@
 #include "host/startup/startup_state.h"
 #include "host/display_settings.h"
 #include "host/host_services.h"
+#include "host/mod_enhancements.h"
 #include "mods/builtin_plugins.h"
 #include "mods/hd_textures_plugin.h"
 #include "mods/mod_arm.h"
@@ -76,7 +77,8 @@ bool startup_boot_mods(const startup_state& s, std::string* error) {
     services.disc_speed = host_mod_set_disc_speed;
     services.bezel_artwork = host_mod_set_bezel_artwork;
     MorvelantV4::mod_plugin_set_host_services(services);
-    mod_plugin_set_filter_apply([] { host_apply_display_filters(); });
+    mod_plugin_set_filter_apply(host_filter_apply);
+    mod_plugin_set_resolution_apply(host_resolution_apply);
     MorvelantV4::ModArmNeighbours neighbours;
     neighbours.close_texture_session = texpack_session_destroy;
     MorvelantV4::mod_arm_set_neighbours(neighbours);

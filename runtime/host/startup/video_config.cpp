@@ -15,6 +15,7 @@
 #include "host/host_services.h"
 #include "host/mod_enhancements.h"
 #include "host/startup/startup_state.h"
+#include "mods/builtin_plugins.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/present/gl_present.h"
 
@@ -88,6 +89,12 @@ void configure_video(startup_state& s, int renderer_kind) {
     const bool opengl = renderer_kind == 1;
     d.opengl = opengl;
     d.internal_resolution = rt ? rt->internal_resolution : 0;  // 0: none configured
+    const int32_t player_request = d.internal_resolution;
+    // A mod's resolution request holds for the run; the player's own setting stays kept
+    // for its "default".
+    plugin_host_requests posted;
+    mod_plugin_host_requests_get(&posted);
+    if (posted.internal_resolution_request) d.internal_resolution = host_resolution().internal_resolution;
     if (rt) {
         d.reference_lines = int32_t(rt->resolution_reference_lines);
         d.output_lines = int32_t(rt->resolution_reference_lines);
@@ -113,7 +120,10 @@ void configure_video(startup_state& s, int renderer_kind) {
     d.scale = applied;
     // Dynamic resolution starts once the front end is open (start-up devices): only then
     // is it known whether a live scale exists.
-    host_services_set_startup_video(applied, request, aa_mode, dynamic_resolution != 0, dynres_min);
+    // Only the switch's override outlasts later requests; the configured one is a start.
+    host_services_set_startup_video(applied, d.internal_resolution_override, aa_mode, dynamic_resolution != 0,
+                                    dynres_min);
+    host_services_keep_player_resolution(player_request);
     int32_t filter = rt ? int32_t(rt->texture_filtering) : 0;
     if (const char* v = std::getenv("PSX_TEXTURE_FILTER")) filter = std::atoi(v);
     d.texture_filter = filter;

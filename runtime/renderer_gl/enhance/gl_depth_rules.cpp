@@ -10,6 +10,7 @@
 
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/renderer/backdrop_settings.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
@@ -118,6 +119,8 @@ bool gl_depth_consumer_on(void) {
 }
 
 bool gl_xs_in_native_area(const float* xs, int stride, int count) {
+    // While a UI margin mode is on the mirror draw is never left to the fast copy.
+    if (ws_backdrop_margin_mode() != 0) return false;
     if (!gl_settings.wide_fast || gl.geometry_correction || gl.wide_shift || count <= 0) return false;
     const int width = native_width();
     if (width <= 0) return false;

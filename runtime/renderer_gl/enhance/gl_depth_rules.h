@@ -28,7 +28,8 @@ void gl_depth_read_environment(void);
 bool gl_depth_consumer_on(void);
 
 /* Whether the batch lies wholly inside the native-width part of the current wide
- * target under the fast path (its mirror draw is then left to the fast copy). */
+ * target under the fast path while no UI margin mode is on (its mirror draw is then
+ * left to the fast copy). */
 bool gl_batch_in_native_area(int count);
 bool gl_untextured_in_native_area(int count);
 /* The same over `count` x values `stride` floats apart. */
