@@ -53,6 +53,29 @@ TEST_F(CodeEvidence, EntriesMarkTheirSegmentAndExecutedWordsTheirPage) {
     }
 }
 
+// A call the interpreter runs itself enters its callee as the dispatcher would: code a
+// game calls there (an overlay's entry, reached only by calls) is where a shard starts.
+TEST_F(CodeEvidence, InterpretedCallsMarkTheirCallee) {
+    struct Case {
+        const char* call;
+        uint32_t word;
+    };
+    for (const Case k : {Case{"jalr t9", 0x0320F809}, Case{"jal 0x80100040", 0x0C040010}}) {
+        SCOPED_TRACE(k.call);
+        // lui t9,0x8010; ori t9,t9,0x40; move s0,ra; <call>; nop; jr s0; nop
+        put(0x80100000, {0x3C198010, 0x37390040, 0x03E08021, k.word, kNop, 0x02000008, kNop});
+        put(0x80100040, {kJrRa, kNop});
+        code_evidence_clear();
+        const uint64_t dispatches = dirty_dispatch_count();
+        run(0x80100000);
+        const code_evidence_view v = code_evidence_maps();
+        EXPECT_TRUE(bit(v.dispatch, 0x100040));
+        EXPECT_TRUE(bit(v.segments[1], 0x100040));
+        EXPECT_FALSE(bit(v.dispatch, 0x100014)) << "the return lands mid-block, no entry";
+        EXPECT_GE(dirty_dispatch_count(), dispatches + 2);
+    }
+}
+
 TEST_F(CodeEvidence, StoresAndTheBiosLoad) {
     // lui t0,0x8010; sw zero,0x800(t0): a store into the code's own page.
     put(0x80100000, {0x3C088010, 0xAD000800, kJrRa, kNop});

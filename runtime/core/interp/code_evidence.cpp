@@ -70,6 +70,11 @@ void note_entered(uint32_t pc, uint32_t off) {
     if (overlay_area(off)) ++dirty_dispatches;
 }
 
+void note_call_entered(uint32_t target) {
+    const uint32_t p = phys(target), ram = p < 0x800000u ? p & mem_ram_mask() : p;
+    if (ram < mem_ram_size()) note_entered(target, ram);
+}
+
 void note_block_insns(uint32_t off, uint64_t n) {
     if (overlay_area(off)) dirty_insns += n;
 }

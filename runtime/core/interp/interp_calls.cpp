@@ -147,6 +147,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
     if (I.follow_calls || mem_fast_path.replay_active) {
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
             return taken;
+        note_call_entered(target);
         cpu->pc = target;
         return ended(kPathReplayInline, 1);
     }
@@ -156,6 +157,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
     if (jal_goes_inline(target)) {
         if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0)
             return taken;
+        note_call_entered(target);
         cpu->pc = target;
         return ended(kPathInline, 1);
     }
@@ -166,6 +168,7 @@ int32_t call_from_interp(cpu_state* cpu, uint32_t pc, uint32_t target, bool jal,
     if (overlay_ran(cpu, target)) return came_back(cpu, ret, saved_sp, next, kPathOverlay);
     if (!callee_inline(target, jal)) return interp_call_through_backend(cpu, target, ret, next);
     if (const int32_t taken = mod_taken(cpu, target, ret, next, kOverride | kEntryHooks); taken >= 0) return taken;
+    note_call_entered(target);
     cpu->pc = target;
     return ended(kPathInline, 1);
 }

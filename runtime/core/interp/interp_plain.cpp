@@ -141,6 +141,7 @@ __attribute__((flatten)) uint32_t run_plain(cpu_state* cpu, uint32_t* pc, BlockR
             if (*closing == kRunCall) {
                 // A call the block loop would make a jump: the JAL counted as it counts it.
                 if (!jal_goes_inline(next)) break;
+                note_call_entered(next);
                 ++I.c.insns_run;
                 ++count;
             }

@@ -98,6 +98,9 @@ inline void note_executed(uint32_t off) {
     if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
 }
 void note_entered(uint32_t pc, uint32_t ram_offset);
+// A call the interpreter runs itself (no native or shard code took it) enters its callee as
+// the dispatcher would have: where a shard for that code must start.
+void note_call_entered(uint32_t target);
 // A block entered at the RAM offset ran n instructions.
 void note_block_insns(uint32_t ram_offset, uint64_t n);
 void bitmaps_clear();
