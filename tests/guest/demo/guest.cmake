@@ -3,9 +3,9 @@
 # built with DEMO_LIVE: it runs until pad 1's START, its release word or its frame limit.
 # SERIAL names the program file that SYSTEM.CNF boots (SLUS_999.99 when not given);
 # SOURCE another program than demo.c (it may use demo.h), EXTRA more of its sources,
-# TEMPLATE another game description than game.toml.in.
+# TEMPLATE another game description than game.toml.in, FILES more files for the volume's root.
 function(demo_disc name)
-  cmake_parse_arguments(ARG "" "SERIAL;SOURCE;TEMPLATE" "EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;SOURCE;TEMPLATE" "EXTRA;FILES" ${ARGN})
   if(NOT ARG_SERIAL)
     set(ARG_SERIAL SLUS_999.99)
   endif()
@@ -20,6 +20,10 @@ function(demo_disc name)
   target_compile_definitions(${name}.elf PRIVATE ${ARG_UNPARSED_ARGUMENTS})
   set(root ${CMAKE_BINARY_DIR}/${name}_disc_root)
   set(out ${CMAKE_BINARY_DIR}/${name})
+  set(copies)
+  foreach(f IN LISTS ARG_FILES)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${f} ${root}/)
+  endforeach()
   file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SYSTEM.CNF cnf)
   string(REPLACE "SLUS_999.99" "${ARG_SERIAL}" cnf "${cnf}")
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${name}_SYSTEM.CNF CONTENT "${cnf}" @ONLY)
@@ -28,9 +32,10 @@ function(demo_disc name)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${root}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/${name}_SYSTEM.CNF ${root}/SYSTEM.CNF
     COMMAND ${CMAKE_COMMAND} -E copy ${out}.exe ${root}/${ARG_SERIAL}
+    ${copies}
     COMMAND genisoimage -quiet -sysid PLAYSTATION -V VTDEMO -o ${out}.iso ${root}
     COMMAND ${DISC_PACK} ${out}.iso ${out}.bin ${out}.cue
-    DEPENDS ${out}.exe ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SYSTEM.CNF ${DISC_PACK}
+    DEPENDS ${out}.exe ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SYSTEM.CNF ${DISC_PACK} ${ARG_FILES}
     COMMENT "Packing the ${name} disc")
   add_custom_target(${name}_disc ALL DEPENDS ${out}.bin ${out}.cue)
   add_custom_command(OUTPUT ${out}.toml
