@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "files.h"
+#include "temp_dir.h"
 
 #include "core/bus/mem.h"
 #include "core/dispatch/backend.h"
@@ -16,6 +18,7 @@
 #include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_pads.h"
 #include "devices/sio/pad.h"
+#include "host/dynres/dynres_feed.h"
 #include "host/frame/front_end_state.h"
 #include "host/frame/host_frame.h"
 #include "host/frame/host_pacing.h"
@@ -402,6 +405,39 @@ TEST_F(Frame, TheOverlayTickAndPollAreTimedAsTheirOwnSpans) {
     EXPECT_GE(s.autocapture, 100000u);
     EXPECT_GE(s.provider_poll, 100000u);
     perf_diag_reset();
+}
+
+// A presented frame while a compile of captured overlays runs holds dynamic resolution
+// with the reason "overlay compile" (its trace line says so); without one it says nothing.
+TEST_F(Frame, APresentedFrameDuringAnOverlayCompileHoldsDynamicResolution) {
+    vt_test::TempDir dir;
+    const std::string trace = dir.path() + "/dynres.csv";
+    setenv("PSX_DYNRES_TRACE", trace.c_str(), 1);
+    dynres_set_scale_applier([](int) { return 1; });
+    dynres_setup s;
+    s.requested = true, s.live_scale = true, s.floor = 1, s.ceiling = 4, s.start = 4;
+    testing::internal::CaptureStdout();
+    dynres_configure(s);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("dynamic resolution on"), std::string::npos) << said;
+    static bool compiling;
+    host_frame_neighbours n = recording();
+    n.overlay_compile_running = [] { return compiling; };
+    host_set_frame_neighbours(&n);
+    host_frame_state().headless = false;
+    for (bool on : {false, true, false}) {
+        compiling = on;
+        run_host_frame();
+        EXPECT_TRUE(host_frame_state().presented);
+    }
+    dynres_shutdown();
+    unsetenv("PSX_DYNRES_TRACE");
+    dynres_set_scale_applier(nullptr);
+    const std::string text = vt_test::read_file(trace);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+    size_t at = text.find(",overlay compile,");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(",overlay compile,", at + 1), std::string::npos) << text;
 }
 
 }  // namespace

@@ -431,8 +431,12 @@ void run_host_frame() {
         if (!paced && host_pacer_enabled()) perf_add_pacer(host_deadline_step(&pacing.deadline, pacing.pacer_ms), true);
         low_latency_repoll();
     }
+    const bool compiling = ask(neighbours.overlay_compile_running);
     dynres_host_frame(double(host_time_ms()) / 1e3, pacing.pacer_ms / 1e3,
-                      state.fast_forward ? "fast-forward" : movie ? "FMV or no display" : nullptr);
+                      state.fast_forward ? "fast-forward"
+                      : movie            ? "FMV or no display"
+                      : compiling        ? "overlay compile"
+                                         : nullptr);
     state.presented = true;
     debug_present_ring_stamp(1);
     host_present_frame();

@@ -47,6 +47,8 @@ struct host_frame_neighbours {
     /* Overlays. */
     void (*overlay_capture_tick)(void);
     void (*overlay_autocompile_poll)(void);
+    /* A compile of captured overlays is running (dynamic resolution holds meanwhile). */
+    bool (*overlay_compile_running)(void);
     /* The mod runtime's disc query: the disc the game wants, with whether it asks. */
     int32_t (*mod_disc_query)(int32_t* requested);
     /* The drive and the movie decoder as the load and movie rules read them. */

@@ -90,6 +90,7 @@ int start_overlay_setup(const startup_state& s) {
     start_overlay_capture(s);
     host_frame_neighbours n = host_frame_neighbours_in_use();
     n.overlay_autocompile_poll = poll_autocompile;
+    n.overlay_compile_running = [] { return overlay_autocompile_ops()->busy() != 0; };
     host_set_frame_neighbours(&n);
     report_source.autocompile_degraded = overlay_autocompile_degraded;
     return -1;
