@@ -57,6 +57,9 @@ static int at_top(cpu_state* cpu) {
 
 #ifdef SHARD_SWITCH
 int32_t overlay_shadow_request_escape(void);  /* the program's */
+int32_t overlay_shadow_escape_pending(void);
+/* The test hears what the program answered about a pending escape around the request. */
+void shard_note_escape_pending(int32_t before, int32_t after) __attribute__((weak));
 #endif
 
 #ifdef SHARD_KSEG1
@@ -71,7 +74,11 @@ EXPORT void func_80101000(cpu_state* cpu) { cpu->pc = 0x80101000u; }
 EXPORT void FUNC_A(cpu_state* cpu) {
     if (!at_top(cpu)) return;
 #ifdef SHARD_SWITCH
-    overlay_shadow_request_escape();
+    {
+        const int32_t before = overlay_shadow_escape_pending();
+        overlay_shadow_request_escape();
+        if (shard_note_escape_pending) shard_note_escape_pending(before, overlay_shadow_escape_pending());
+    }
 #endif
 #ifdef SHARD_T0
     cpu->r[8] = 0xBADu;
