@@ -129,6 +129,8 @@ int overlay_checked_region_list(uint32_t* out, int capacity);
 int32_t overlay_shadow_request_escape(void);
 /* 1 while a shadow comparison run is active. */
 int overlay_shadow_active(void);
+/* 1 while a shadow run was asked to stop and goes on to where the shard hands back. */
+int32_t overlay_shadow_escape_pending(void);
 void overlay_shadow_flush(uint64_t handler_entries);
 void overlay_shadow_abort(void);
 void overlay_shadow_finish_pending(void);

@@ -20,6 +20,7 @@
 #include "devices/gte/gte.h"
 #include "devices/gte/gte_project.h"
 #include "devices/gte/pgxp/pgxp_sites_lists.h"
+#include "gpu/meta/gpu_prims.h"
 #include "gpu/wide/ws_hooks.h"
 #include "gpu/wide/ws_model.h"
 #include "mods/mod_entry.h"
@@ -64,7 +65,7 @@ void overlay_fill_service_table(void) {
     s[11] = &dispatch_unwind_done;
     s[12] = at(ws_widen_store_x16);
     s[13] = at(ws_margin);
-    s[14] = nullptr;  // widescreen aspect site hook: none in this build
+    s[14] = at(gpu_record_tagged_sprite);  // the sprite-tag site hook of widescreen code
     s[15] = at(ws_push_add_site);
     s[16] = at(overlay_decline);
     s[17] = at(mem_read32_delayed);

@@ -257,6 +257,8 @@ void overlay_shadow_flush(uint64_t handler_entries) {
 
 void overlay_shadow_abort(void) { shadow_escape(); }
 
+int32_t overlay_shadow_escape_pending(void) { return S.in_shadow && S.stop; }
+
 // After the run loop unwound through a shadow run: what it held is put back, and no
 // native call is in progress any more.
 void overlay_shadow_finish_pending(void) {

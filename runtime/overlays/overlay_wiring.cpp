@@ -122,6 +122,7 @@ void overlay_loader_install(void) {
     loop.after_unwind = overlay_shadow_finish_pending;
     loop.shadow_run_stop = overlay_shadow_request_escape;
     loop.shadow_run_flush = overlay_shadow_flush;
+    loop.shadow_run_escape_pending = overlay_shadow_escape_pending;
     run_loop_set_hooks(&loop);
     report_source.overlay_loader = report;
     gte_set_overlay_shadow_query(overlay_shadow_active);

@@ -101,6 +101,34 @@ TEST_F(IdleSkip, LoopsThatAreNeverSkipped) {
     }
 }
 
+// While any of these holds, the loop is not skipped; once it ends, six visits skip again.
+TEST_F(IdleSkip, GuardsKeepTheSkipAway) {
+    static int32_t raised;
+    const auto up = [] { return raised; };
+    struct Case {
+        const char* name;
+        std::function<void()> install;
+    };
+    const Case cases[] = {
+        {"overlay unit call", [&] { slice_hooks h{}; h.overlay_unit_depth = up; slice_set_hooks(&h); }},
+        {"shadow escape pending", [&] { slice_hooks h{}; h.shadow_escape_pending = up; slice_set_hooks(&h); }},
+        {"precise slice runs", [&] { idle_skip_set_guards(up, nullptr); }},
+        {"interpreter records", [&] { idle_skip_set_guards(nullptr, up); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        k.install();
+        raised = 1;
+        for (int i = 0; i < 12; ++i) iterate(12, {}, [&] { horizon_in(1000); });
+        EXPECT_EQ(stats().skips, 0u);
+        raised = 0;
+        for (int i = 0; i < 6; ++i) iterate(12, {}, [&] { horizon_in(1000); });
+        EXPECT_EQ(stats().skips, 1u);
+        idle_skip_set_guards(nullptr, nullptr);
+    }
+}
+
 TEST_F(IdleSkip, FirstSkipAfterSixVisitsAndFourMoreAfterEach) {
     for (int visit = 1; visit <= 5; ++visit) iterate(12, {}, [&] { horizon_in(1000); });
     EXPECT_EQ(stats().skips, 0u);

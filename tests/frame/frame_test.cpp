@@ -13,6 +13,7 @@
 #include "core/dispatch/site_tables.h"
 #include "core/report/host_spans.h"
 #include "core/time/vblank.h"
+#include "debug/pictures/frame_trace.h"
 #include "devices/cdrom/cdrom_roster.h"
 #include "devices/input/host_pads.h"
 #include "devices/sio/pad.h"
@@ -402,6 +403,24 @@ TEST_F(Frame, TheOverlayTickAndPollAreTimedAsTheirOwnSpans) {
     EXPECT_GE(s.autocapture, 100000u);
     EXPECT_GE(s.provider_poll, 100000u);
     perf_diag_reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The host's VR reset at start-up makes the host clock the stereo capture clock.
+TEST(HostVrReset, TheHostClockIsTheStereoClock) {
+    frame_trace_set_clock(nullptr);
+    EXPECT_EQ(frame_trace_clock_ms(), 0u);
+    host_debug_view_install();
+    static uint64_t ticks = 4242;
+    const host_pacing_clock clock{[] { return ticks; }, 1000, nullptr};
+    host_pacing_set_clock(&clock);
+    EXPECT_EQ(frame_trace_clock_ms(), 4242u);
+    ticks = 5000;
+    EXPECT_EQ(frame_trace_clock_ms(), 5000u);
+    host_pacing_set_clock(nullptr);
 }
 
 }  // namespace

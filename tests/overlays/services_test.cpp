@@ -5,10 +5,15 @@
 #include "core/dispatch/site_tables.h"
 #include "core/time/sched.h"
 #include "devices/gte/gte_project.h"
+#include "gpu/gpu_state.h"
+#include "gpu/meta/gpu_meta.h"
+#include "gpu/meta/gpu_prims.h"
+#include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_hooks.h"
 #include "mods/mod_entry.h"
 #include "overlays/overlay_loader.h"
 #include "overlays/overlay_services.h"
+#include "overlay_machine.h"
 
 namespace {
 
@@ -28,7 +33,8 @@ TEST(OverlayServices, SlotsHoldTheirServicesInOrder) {
     EXPECT_EQ(s[48], reinterpret_cast<void*>(ws_branch_site_decision));
     EXPECT_EQ(s[49], reinterpret_cast<void*>(ws_stretch));
     EXPECT_EQ(s[50], reinterpret_cast<void*>(gte_nclip_sign));
-    for (int i : {14, 40, 41}) EXPECT_EQ(s[i], nullptr) << "slot " << i << ": no such hook in this build";
+    EXPECT_EQ(s[14], reinterpret_cast<void*>(gpu_record_tagged_sprite));
+    for (int i : {40, 41}) EXPECT_EQ(s[i], nullptr) << "slot " << i << ": no such hook in this build";
     // Data slots: a shard writes through them.
     EXPECT_EQ(s[9], &dispatch_unwind_pending);
     EXPECT_EQ(s[46], &last_store_pc);
@@ -69,6 +75,57 @@ TEST(OverlayServices, TheBiosModuleGetsTheSameTable) {
     EXPECT_EQ(bios_module_service_table(), const_cast<const void* const*>(overlay_service_table()));
     bios_module_use_service_table(nullptr);
     EXPECT_NE(bios_module_service_table(), const_cast<const void* const*>(overlay_service_table()));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace overlay_test;
+
+class ServiceShards : public OverlayMachine {
+protected:
+    ServiceShards() : OverlayMachine(code_ab()) {}
+    void TearDown() override {
+        gpu_set_sprite_anchor_address(0);
+        gpu_set_widescreen_mode(4, 3, 0, 0, 0);
+        OverlayMachine::TearDown();
+    }
+};
+
+// Code the game loads at run time tags its sprites as the compiled game does: a shard at
+// a sprite-tag site records the packet at a0 with the anchor word's value.
+TEST_F(ServiceShards, ASpriteTagSiteInAShardRecordsItsPacket) {
+    constexpr uint32_t kPacket = 0x80031000u, kAnchor = 0x800A0000u;
+    cache_.put("gcc", "tagged", "80100000_00000001.so", records_ab());
+    start();
+    gpu_set_widescreen_mode(16, 9, 0, 0, 1);
+    gpu_set_sprite_anchor_address(kAnchor);
+    mem_write32(kAnchor, 0x1234FFFBu);  // the low halfword, signed: -5
+    run_main(kPacket, 7);
+    ASSERT_EQ(counts().native_dispatches, 1u) << "the shard ran";
+    EXPECT_EQ(cpu_.r[2], kPacket + 7) << "and did its work";
+    gpu_state.cmd_packet_address = kPacket + 4;  // the GPU meets the packet
+    int32_t value = 0;
+    ASSERT_EQ(gpu_packet_cache_value(&value), 1);
+    EXPECT_EQ(value, -5);
+}
+
+// A shard built over mod immediates reads the group's selection as the interpreter does.
+TEST_F(ServiceShards, AShardReadsTheImmediateSelection) {
+    cache_.put("gcc", "selector", "80100000_00000001.so", records_ab());
+    start();
+    immediate_selector_clear();
+    immediate_selector_set(3, 9);
+    const struct {
+        uint32_t group, value;
+    } cases[] = {{3, 9}, {4, 0}, {64, 0}};
+    for (const auto& c : cases) {
+        run_main(c.group, 0);
+        EXPECT_EQ(cpu_.r[2], c.value) << "group " << c.group;
+    }
+    EXPECT_EQ(counts().native_dispatches, 3u);
+    immediate_selector_clear();
 }
 
 }  // namespace

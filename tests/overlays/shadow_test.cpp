@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bus/irq.h"
@@ -18,6 +19,13 @@
 #include "overlay_machine.h"
 #include "overlays/overlay_state.h"
 #include "shard_build.h"
+
+static std::pair<int32_t, int32_t> escape_pending_seen{-1, -1};
+
+// The switch shard calls it.
+extern "C" __attribute__((visibility("default"), used)) void shard_note_escape_pending(int32_t before, int32_t after) {
+    escape_pending_seen = {before, after};
+}
 
 namespace {
 
@@ -97,6 +105,10 @@ TEST_F(ShadowDiff, AnEscapeDuringTheNativeHalfEndsTheRun) {
     start_diff();
     run_main();
     EXPECT_EQ(cpu_.r[2], 12u) << "the interpreted result stands";
+    // Between the request and the shard's hand-back the escape is pending (the idle skip
+    // keeps away meanwhile); after the run nothing is.
+    EXPECT_EQ(escape_pending_seen, (std::pair<int32_t, int32_t>{0, 1}));
+    EXPECT_EQ(overlay_shadow_escape_pending(), 0);
     json s = shadow();
     EXPECT_EQ(s["escapes"], 1) << s.dump();
     EXPECT_EQ(s["escapes_native"], 1) << s.dump();

@@ -246,7 +246,8 @@ extern "C" {
 
 void idle_skip_scan(cpu_state* cpu, uint32_t pc) {
     if (replay_or_unit_call() || !idle_skip_enabled()) return;
-    if (!pc || irq_in_handler() || asked(M.precise_running) || asked(M.log_active)) return drop_candidate();
+    if (!pc || irq_in_handler() || asked(H.shadow_escape_pending) || asked(M.precise_running) || asked(M.log_active))
+        return drop_candidate();
     Candidate& c = M.c;
     const uint32_t cand = S.last_yield_pc;
     const uint32_t key = cand && cand != pc ? cand : pc;

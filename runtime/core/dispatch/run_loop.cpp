@@ -163,6 +163,7 @@ void run_loop_install_slice_hooks(const slice_hooks* extra) {
     };
     h.clear_bios_call_return = bios_clear_return_pending;
     h.shadow_stop = [] { return R.hooks.shadow_run_stop ? R.hooks.shadow_run_stop() : 0; };
+    h.shadow_escape_pending = [] { return R.hooks.shadow_run_escape_pending ? R.hooks.shadow_run_escape_pending() : 0; };
     h.shadow_flush = [](uint64_t entries) {
         if (R.hooks.shadow_run_flush) R.hooks.shadow_run_flush(entries);
     };

@@ -86,6 +86,8 @@ typedef struct run_loop_hooks {
     int32_t (*shadow_run_stop)(void);
     /* A handler is left with a status while an overlay shadow run may be active. */
     void (*shadow_run_flush)(uint64_t handler_entries);
+    /* An overlay shadow run was asked to stop and has not ended yet. */
+    int32_t (*shadow_run_escape_pending)(void);
     /* The data-shard first-read recorder hears of a host-fiber thread switch. */
     void (*fiber_switch_notice)(void);
     /* Thread-transition trace: a ChangeThread from one TCB to another. */

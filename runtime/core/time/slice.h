@@ -53,6 +53,8 @@ typedef struct slice_hooks {
     /* A thread switch is due while an overlay shadow run is active: asks the run to stop
      * and answers 1 (the switch is not made), else 0. */
     int32_t (*shadow_stop)(void);
+    /* An overlay shadow run was asked to stop and has not ended yet. */
+    int32_t (*shadow_escape_pending)(void);
     /* A handler is left with a status: an overlay shadow run that the handler's delivery
      * took past its event bound ends (given the handler entries so far). */
     void (*shadow_flush)(uint64_t handler_entries);

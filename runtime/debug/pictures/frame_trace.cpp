@@ -31,6 +31,7 @@ struct Trace {
 } trace;
 
 StereoShedSettings shed;
+uint64_t (*trace_clock)();
 
 void load() {
     if (trace.loaded) return;
@@ -93,6 +94,9 @@ uint32_t frame_trace_capacity() { return load(), trace.capacity; }
 uint64_t frame_trace_count() { return trace.count; }
 uint64_t frame_trace_dropped() { return load(), trace.count > trace.capacity ? trace.count - trace.capacity : 0; }
 uint64_t frame_trace_missing() { return trace.missing; }
+
+void frame_trace_set_clock(uint64_t (*clock_ms)()) { trace_clock = clock_ms; }
+uint64_t frame_trace_clock_ms() { return trace_clock ? trace_clock() : 0; }
 
 void frame_trace_reset() {
     trace.slots.assign(kFrameTraceSlots, FrameTraceRecord{});

@@ -36,6 +36,10 @@ void frame_trace_reset();
 // Reads PSX_FRAME_TRACE and PSX_FRAME_TRACE_CAP again.
 void frame_trace_settings_reload();
 void frame_trace_set_runtime(const char* name, uint32_t target_period_us);
+// The stereo capture clock in host milliseconds that recorders stamp their records with
+// (the host registers its own at start-up); 0 while none is set.
+void frame_trace_set_clock(uint64_t (*clock_ms)());
+uint64_t frame_trace_clock_ms();
 // Appends a record (its seq is set here); for a recorder and the tests.
 void frame_trace_record(const FrameTraceRecord& record);
 // The whole text's length even when the buffer is null or small; 0 for a negative size.

@@ -226,6 +226,7 @@ void host_debug_view_install() {
     debug_detail::set_display_view(display);
     // The host's VR reset: no VR session exists, so only the trace and the shedding settings.
     frame_trace_reset();
+    frame_trace_set_clock(host_time_ms);
     frame_trace_settings_reload();
     stereo_shed_defaults();
     stereo_shed_apply_env();

@@ -10,7 +10,9 @@
  * SHARD_HANDBACK (the first hands all of its code back to the guest at once),
  * SHARD_SWITCH (the first meets a thread switch before its work: the scheduler asks
  * the shadow run to stop, as its switch paths do when one is active),
- * SHARD_PC0 (the first returns leaving pc 0 rather than its return address). */
+ * SHARD_PC0 (the first returns leaving pc 0 rather than its return address),
+ * SHARD_TAGGED (the first is a sprite-tag site: slot 14 records the packet at a0),
+ * SHARD_SELECTOR (the first answers the immediate selection of group a0, slot 53). */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +29,8 @@
 
 typedef void (*decline_fn)(cpu_state*, uint32_t, uint32_t);
 typedef void (*check_fn)(cpu_state*, uint32_t);
+typedef void (*tag_fn)(cpu_state*, uint32_t, uint32_t, uint32_t);
+typedef uint32_t (*selector_fn)(uint32_t);
 static void* const* services;
 
 /* A library the loader refuses must never get this far. */
@@ -57,6 +61,9 @@ static int at_top(cpu_state* cpu) {
 
 #ifdef SHARD_SWITCH
 int32_t overlay_shadow_request_escape(void);  /* the program's */
+int32_t overlay_shadow_escape_pending(void);
+/* The test hears what the program answered about a pending escape around the request. */
+void shard_note_escape_pending(int32_t before, int32_t after) __attribute__((weak));
 #endif
 
 #ifdef SHARD_KSEG1
@@ -71,7 +78,14 @@ EXPORT void func_80101000(cpu_state* cpu) { cpu->pc = 0x80101000u; }
 EXPORT void FUNC_A(cpu_state* cpu) {
     if (!at_top(cpu)) return;
 #ifdef SHARD_SWITCH
-    overlay_shadow_request_escape();
+    {
+        const int32_t before = overlay_shadow_escape_pending();
+        overlay_shadow_request_escape();
+        if (shard_note_escape_pending) shard_note_escape_pending(before, overlay_shadow_escape_pending());
+    }
+#endif
+#ifdef SHARD_TAGGED
+    ((tag_fn)services[14])(cpu, 0, 0, 0);
 #endif
 #ifdef SHARD_T0
     cpu->r[8] = 0xBADu;
@@ -79,6 +93,9 @@ EXPORT void FUNC_A(cpu_state* cpu) {
     cpu->write32(0x801FFF00u, SHARD_TAG);
 #endif
     cpu->r[2] = cpu->r[4] + cpu->r[5];
+#ifdef SHARD_SELECTOR
+    cpu->r[2] = ((selector_fn)services[53])(cpu->r[4]);
+#endif
     ((check_fn)services[2])(cpu, cpu->r[31]);
 #ifdef SHARD_PC0
     cpu->pc = 0;
