@@ -3,8 +3,9 @@
  * takes for its target. */
 #include "recomp_game_rt.h"
 
-int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads) {
-    return vt_run_go_moved(cpu, cycles, counter0, loads, 0);
+/* ends, n: the run's moved_window (0: none). */
+int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads, const uint32_t* ends, uint32_t n) {
+    return vt_run_go_moved(cpu, cycles, counter0, loads, 0, ends, n);
 }
 
 /* The sites' record lives here: the tests see only the site they get. */

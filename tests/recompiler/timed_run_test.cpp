@@ -243,7 +243,8 @@ TEST(TimedRun, ARunsFirstStepsOverlapADelayFoundCounting) {
     }
 }
 
-extern "C" int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads);
+extern "C" int run_go_moved_probe(cpu_state* cpu, uint32_t cycles, int counter0, int loads, const uint32_t* ends,
+                                   uint32_t n);
 
 // A run after a move from a coprocessor finds the move's register pending (MFC2 leaves
 // last_access_cycles at 0, a wait for the GTE more): its guard takes the first step's
@@ -278,7 +279,7 @@ TEST(TimedRun, ARunAfterACoprocessorMoveTakesItsPendingRegister) {
             sched_set_next_deadline();
             const uint64_t start = sched_now();
             cpu_state guarded = entry, first = entry;
-            const int sf = run_go_moved_probe(&guarded, t.end.cycles, t.reads_counter0, t.has_loads);
+            const int sf = run_go_moved_probe(&guarded, t.end.cycles, t.reads_counter0, t.has_loads, nullptr, 0);
             // what the run's count needs of the steps: no delay counting at the counters
             // the first step and the second consume (nor at counter 0 where it is read)
             step_charge(first, words[0]);
@@ -313,6 +314,108 @@ TEST(TimedRun, ARunAfterACoprocessorMoveTakesItsPendingRegister) {
             }
         }
         EXPECT_GT(taken, 0);
+    }
+}
+
+// A run after a move finds a load delay counting (vt_run_go_moved with the run's overlap
+// window): a MFC2 that waited for the GTE leaves the wait in last_access_cycles, which the
+// first step puts in the register's counter for the steps after it ("wait"; where they
+// consume another counter, it stays in the register's, "kept"), or the consumed counter
+// still counts, the register within it ("counting"). The steps overlap
+// the delay up to the one that ends it (the k-th) or where it runs down (a delay of k - 1)
+// and the guard takes them off the clock; from there the run leaves what the steps leave,
+// and a leave at that last overlapped step finds the clock as the steps have it. A delay
+// that outlasts the window declines and changes nothing; a wait of 256 leaves the counter
+// at 0, none.
+TEST(TimedRun, ARunAfterAMoveOverlapsADelayCounting) {
+    load_timing_configure(1, 1, 0);
+    constexpr uint32_t kReg = 8, kCounting = 9;  // the move's register, a consumed counter holding it
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+        uint32_t k_wait, k_counting;  // the overlapped steps up to the one that ends the delay; 0: none does
+        bool first_reads = false;     // the first step reads the register: a kept wait declines
+    } const cases[] = {
+        {"a read second", {addiu(10, 10), addu(2, 8, 2), addiu(9, 9)}, 1, 3},
+        {"a read third, a load after", {addiu(10, 10), addiu(11, 11), addu(2, 8, 9), lw(4, 29), addu(5, 4, 4)}, 2, 3},
+        {"a store reads it", {addiu(10, 10), addiu(11, 11), addiu(12, 12), sw(8, 29), addiu(2, 2)}, 3, 0},
+        {"a load ends the delay", {addiu(10, 10), addiu(11, 11), lw(4, 29), addu(2, 8, 4)}, 2, 3},
+        {"a branch reads it, its slot", {addiu(10, 10), bne(8, 9), addiu(2, 2)}, 1, 2},
+        {"a GTE move (its step names none)", {addiu(10, 10), addiu(11, 11), mtc2(8, 0), addiu(2, 2)}, 0, 0},
+        {"a GTE read ends the window", {addiu(10, 10), mfc2(10, 9)}, 0, 0},
+        {"a store first", {sw(9, 29), addu(2, 8, 2)}, 0, 1},
+        {"the first reads it", {addu(2, 8, 2), addiu(10, 10), addu(3, 8, 3)}, 2, 0, true},
+    };
+    std::mt19937 rng(29);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunTiming t;
+        ASSERT_TRUE(timed_whole(c.words, &t));
+        const std::vector<uint32_t> window = recomp::overlap_window(c.words);
+        for (const char* mode : {"wait", "counting", "kept"}) {
+            SCOPED_TRACE(mode);
+            const bool waited = mode[0] != 'c', kept = mode[0] == 'k';
+            // the delay's steps start at the second step after a wait, at the first else
+            const uint32_t k = waited ? c.k_wait : c.k_counting, first = waited ? 1 : 0;
+            const uint32_t span = uint32_t(window.size()) - first, edge = k ? k : span + 1;
+            for (const uint32_t delay : {edge - 1, edge, edge + 1, edge + 5, 256u}) {
+                if (!delay || (!waited && delay > 255)) continue;
+                SCOPED_TRACE("delay " + std::to_string(delay));
+                const bool none = delay > 255;  // the counter holds none of it
+                const bool takes = none || (kept ? !c.first_reads : k || delay <= span);
+                const uint32_t off = kept || none ? 0 : k ? std::min(delay, k) : delay;
+                for (int trial = 0; trial < 32; ++trial) {
+                    cpu_state entry{};
+                    for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
+                    entry.load_consume_reg = waited && !kept ? (trial % 2 ? 0 : kReg) : kCounting;
+                    entry.load_pending[entry.load_consume_reg] = waited ? 0 : uint8_t(delay);
+                    if (t.reads_counter0) entry.load_pending[0] = 0;
+                    entry.prev_load_reg = uint8_t(rng() % 33);
+                    entry.last_access_cycles = waited ? delay : 0;  // as gte_wait_interlock leaves it
+                    entry.pending_reg = kReg;
+                    vt_test::reset_guest_clock();
+                    sched_state.counter = sched_state.last_catch_up = 100;  // room for the cycles the guard takes off
+                    sched_set_next_deadline();
+                    const uint64_t start = sched_now();
+                    const sched_state_t clock = sched_state;
+                    cpu_state guarded = entry;
+                    const int sf = run_go_moved_probe(&guarded, t.end.cycles, t.reads_counter0, t.has_loads,
+                                                      window.data(), uint32_t(window.size()));
+                    const uint64_t taken_off = start - sched_now();
+                    sched_state = clock;
+                    ASSERT_EQ(sf != 0, takes);
+                    if (!sf) {
+                        EXPECT_EQ(fields_differ(guarded, entry), "");
+                        EXPECT_EQ(taken_off, 0u);
+                        continue;
+                    }
+                    ASSERT_EQ(taken_off, off);
+                    const long last = kept || none ? -1 : long(first + off) - 1;  // the word of the delay's last step
+                    cpu_state steps = entry;
+                    for (size_t i = 0; i <= c.words.size(); ++i) {
+                        const RunPoint& p = i < c.words.size() ? t.before[i] : t.end;
+                        SCOPED_TRACE("point " + std::to_string(i));
+                        uint32_t charged = 0;
+                        const cpu_state fast = apply(guarded, p, &charged);
+                        const uint64_t fast_at = start - off + charged, steps_at = sched_now();
+                        if (long(i) == last || (last < 0 && i < 2)) {  // a leave there takes that step (and the second)
+                            cpu_state left = fast, stepped = steps;
+                            uint64_t left_at = fast_at, stepped_at = steps_at;
+                            for (size_t j = i; j < std::max<size_t>(i + 1, 2); ++j) {
+                                left_at += step_charge(left, c.words[j]);
+                                stepped_at += step_charge(stepped, c.words[j]);
+                            }
+                            EXPECT_EQ(left_at, stepped_at);
+                            EXPECT_EQ(fields_differ(left, stepped), "");
+                        } else if (long(i) > last && i >= 2) {  // before the second, the first's commit differs
+                            EXPECT_EQ(fields_differ(fast, steps), "");
+                            EXPECT_EQ(fast_at, steps_at);
+                        }
+                        if (i < c.words.size()) step_by_step(steps, c.words[i]);
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -90,7 +90,7 @@ public:
                 const bool loop = loops(r);
                 const bool moved = after_move(r);
                 line("sf = " + run_guard(run_of(a).pcs, run_of(a).timing, bails_name(run_of(a)), memory_test(run_of(a)), word_in(r),
-                                         moved ? "" : overlap_of(r), moved) +
+                                         overlap_of(r, moved), moved) +
                      ";" + (loop ? "" : irq_guard(r)) + (held_ ? " qt = 0;" : "") + (quick(r) ? " qo = 0;" : ""));
                 // A pass from the branch back clears the register flag too.
                 if (loop) out_ << "LF_" << hexname(a) << ":" << irq_guard(r) << "\n";
@@ -460,13 +460,14 @@ private:
     }
 
     // The overlap window of run r's guard (run_go), its table written with the records:
-    // none for a run that loops, polls a register or reads the clock.
-    std::string overlap_of(size_t r) {
+    // none for a run that loops, polls a register or reads the clock; after a move (its
+    // guard's for a delay counting, vt_run_go_moved) any run's, the window ending there.
+    std::string overlap_of(size_t r, bool moved = false) {
         const Run& run = plan_.runs[r];
-        if (loops(r) || irq_load_of_run(run) || (policy_.off & kOffOverlap)) return "";
+        if (!moved && (loops(r) || irq_load_of_run(run) || (policy_.off & kOffOverlap))) return "";
         std::vector<uint32_t> words;
         for (uint32_t a : run.pcs) {
-            if (run_extra(word(a))) return "";
+            if (!moved && run_extra(word(a))) return "";
             words.push_back(word(a));
         }
         const std::vector<uint32_t> ends = overlap_window(words);

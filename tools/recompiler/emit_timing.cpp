@@ -299,8 +299,9 @@ std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails
 std::string run_go(const RunTiming& t, const std::string& word, const std::string& overlap, bool moved) {
     const std::string args = std::to_string(t.end.cycles) + "u, " + (t.reads_counter0 ? "1" : "0") + ", " +
                              (t.has_loads ? "1" : "0") + ", " + word;
+    if (moved) return "vt_run_go_moved(cpu, " + args + ", " + (overlap.empty() ? "0, 0u" : overlap) + ")";
     if (!overlap.empty()) return "vt_run_go_over(cpu, " + args + ", " + overlap + ")";
-    return (moved ? "vt_run_go_moved(cpu, " : "vt_run_go(cpu, ") + args + ")";
+    return "vt_run_go(cpu, " + args + ")";
 }
 
 uint32_t first_step_ends(uint32_t w) { return (is_load(w) && !run_extra(w) ? ~0u : named_regs(w)) & ~1u; }
@@ -310,7 +311,7 @@ std::vector<uint32_t> overlap_window(const std::vector<uint32_t>& words) {
     for (uint32_t w : words) {
         if (ends.size() == kOverlapWindow) break;
         ends.push_back(first_step_ends(w));
-        if (is_load(w) || is_store(w) || is_jump_reg(w)) break;
+        if (is_load(w) || is_store(w) || is_jump_reg(w) || run_extra(w)) break;
     }
     return ends;
 }

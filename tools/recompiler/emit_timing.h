@@ -121,15 +121,17 @@ std::string run_lines(const std::vector<uint32_t>& pcs, const std::string& bails
 // `overlap`: the C arguments naming the run's overlap window (overlap_window: its table
 // and length), whose steps the guard lets overlap a load delay it finds counting
 // (vt_run_go_over); "": none. `moved`: the guard may find a coprocessor move's register
-// pending (vt_run_go_moved; a run of two steps or more whose first is no load).
+// pending (vt_run_go_moved; a run of two steps or more whose first is no load), and
+// `overlap` then names its overlap window all the same (a delay counting there).
 std::string run_go(const RunTiming& t, const std::string& word, const std::string& overlap = "", bool moved = false);
 // The registers whose counting delay the step of w ends: those it reads, or any for a load
 // (not a merge).
 uint32_t first_step_ends(uint32_t w);
 // A run's overlap window, from its words: first_step_ends of each word up to and with its
-// first that is no plain step (a load, a store, a register jump), at most
-// kOverlapWindow. Only the window's last step may leave the fast form while the delay
-// counts, where the clock stands as the steps have it.
+// first that is no plain step (a load, a store, a register jump, one that reads the
+// clock or the GTE), at most kOverlapWindow. Only the window's last step may leave the
+// fast form or read the clock while the delay counts, where the clock stands as the
+// steps have it.
 constexpr size_t kOverlapWindow = 8;
 std::vector<uint32_t> overlap_window(const std::vector<uint32_t>& words);
 // The same inside a laid pass, whose head tested the deadline's room (vt_run_pass).

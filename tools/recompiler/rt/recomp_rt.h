@@ -237,6 +237,21 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
 }
 
+/* For the guards that let a run's first steps overlap a delay (vt_run_overlap,
+ * vt_run_moved_over): the k of a delay of v cycles counting at counter c, the steps of the
+ * window up to the one that ends it, or its v-th; 0 where it outlasts the window. */
+VT_RUN_INLINE uint32_t vt_overlapped(const uint32_t* ends, uint32_t n, uint32_t c, uint32_t v) {
+    uint32_t i;
+    for (i = 0; i < n; ++i)
+        if (((ends[i] >> c) & 1) || i + 1 == v) return i + 1;
+    return 0;
+}
+/* The rest of their test: the mode, the deadline's room, and the counter high enough to
+ * take the k cycles off. */
+VT_RUN_INLINE int vt_overlap_room(uint32_t cycles, int loads, uint32_t k) {
+    const sched_state_t* s = &sched_state;
+    return k && vt_run_now(loads) && s->counter + s->deferred + cycles < s->deadline && s->counter + s->deferred >= k;
+}
 /* The guard of a run whose first steps overlap a load delay counting at the counter they
  * consume: vt_run_go's, and where only that delay stood in its way, the fast form all the
  * same. `ends`: the run's overlap window (the recompiler's overlap_window), for each of
@@ -251,13 +266,8 @@ VT_RUN_INLINE int vt_run_go(cpu_state* cpu, uint32_t cycles, int counter0, int l
  * vt_run_go goes out of line (vt_run_overlap). */
 VT_OUT_OF_LINE int vt_run_overlap(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
                                   uint32_t n) {
-    const uint32_t c = cpu->load_consume_reg, v = cpu->load_pending[c];
-    const sched_state_t* s = &sched_state;
-    uint32_t k = 0, i;
-    for (i = 0; i < n && !k; ++i)
-        if (((ends[i] >> c) & 1) || i + 1 == v) k = i + 1;
-    if (!k || !vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline || s->counter + s->deferred < k ||
-        cpu->pending_reg != CPU_NO_REG || (counter0 && cpu->load_pending[0]))
+    const uint32_t c = cpu->load_consume_reg, k = vt_overlapped(ends, n, c, cpu->load_pending[c]);
+    if (!vt_overlap_room(cycles, loads, k) || cpu->pending_reg != CPU_NO_REG || (counter0 && cpu->load_pending[0]))
         return 0;
     vt_run_charge(0);
     cpu->load_pending[c] = 0;
@@ -273,27 +283,63 @@ VT_RUN_INLINE int vt_run_go_over(cpu_state* cpu, uint32_t cycles, int counter0, 
 
 /* The guard of a run of two steps or more, the first not a load, right after a move from
  * a coprocessor, which leaves its register pending with no access cycles (MFC0, MFC2 or
- * CFC2 that did not wait): vt_run_go's, and where only that stood in its way, the fast
+ * CFC2 that did not wait; one that waited leaves the wait, which the first step puts in
+ * the register's counter): vt_run_go's, and where only that stood in its way, the fast
  * form after the part of the first step the run's count leaves out, which the guard
- * takes: the pending register's counter cleared, load_consume_reg joined with it, as
- * instr_step does. The fields where that step and the run's count differ
- * (prev_load_reg, load_pending[32]) the second step writes alike. */
-VT_RUN_INLINE int vt_run_go_moved(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt) {
-    const uint32_t p = cpu->pending_reg, c = cpu->load_consume_reg, joined = c | (p & 31);
-    const sched_state_t* s = &sched_state;
-    if (p == CPU_NO_REG || (qt & 2)) return vt_run_go(cpu, cycles, counter0, loads, qt);
-    /* the counters the first step and the second consume, and register 0's, as the first
-     * step leaves them */
-    if (cpu->last_access_cycles || cpu->load_pending[c] || (joined != p && cpu->load_pending[joined]) ||
-        (counter0 && p != 0 && cpu->load_pending[0]))
-        return 0;
-    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline) return 0;
+ * takes: the pending register's counter set (where the second step consumes another
+ * counter, or to 0), load_consume_reg joined with it, as instr_step does. The fields
+ * where that step and the run's count differ (prev_load_reg, load_pending[32]) the
+ * second step writes alike. `ends`, n: the run's overlap window (0: none), for a delay
+ * counting (vt_run_moved_over). */
+VT_RUN_INLINE int vt_moved_take(cpu_state* cpu, uint32_t p, uint32_t joined, uint32_t counter, int qt) {
     vt_run_charge(0);
-    cpu->load_pending[p] = 0;
+    cpu->load_pending[p] = (uint8_t)counter;
     cpu->prev_load_reg = (uint8_t)p;
     cpu->load_consume_reg = (uint8_t)joined;
     cpu->pending_reg = CPU_NO_REG;
     return VT_RUN_FAST | (qt & (VT_RUN_QUIET | VT_RUN_LEAF | VT_RUN_MEM));
+}
+/* Where a delay counts in a run after a move: the MFC2 or CFC2 waited for the GTE, which
+ * left last_access_cycles at the wait, and the first step puts that in the register's
+ * counter, which the steps after it consume (the first one's joined with the register is
+ * the register); or a delay counting at the consumed counter, which the first step
+ * overlaps and which stays consumed (the register within it, not it: the move did not
+ * wait). The steps from there overlap it as vt_run_overlap's do, k of them, up to the one
+ * that ends it or its last cycle (`ends`, n: the run's overlap window, from its first
+ * step): the guard takes the first step's commit with that counter cleared too, and the k
+ * cycles off the counter. Only the k-th step may leave the fast form or read the clock
+ * (the window ends there), so from it on the clock and the fields are the steps' own;
+ * where the wait starts at the second step, the first may not either. */
+VT_OUT_OF_LINE int vt_run_moved_over(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt,
+                                     const uint32_t* ends, uint32_t n) {
+    const uint32_t p = cpu->pending_reg, c = cpu->load_consume_reg, v = cpu->load_pending[c];
+    const uint32_t wait = (uint8_t)cpu->last_access_cycles;
+    uint32_t k = 0;
+    int sf;
+    if (!p) return 0;
+    if (!v && wait && (c | p) == p && n >= 2) k = vt_overlapped(ends + 1, n - 1, p, wait);
+    else if (v && !cpu->last_access_cycles && (c | p) == c && p != c) k = vt_overlapped(ends, n, c, v);
+    if (!vt_overlap_room(cycles, loads, k) || (counter0 && cpu->load_pending[0])) return 0;
+    cpu->load_pending[c] = 0;
+    sf = vt_moved_take(cpu, p, c | p, 0, qt);
+    sched_state.counter -= k;
+    return sf;
+}
+VT_RUN_INLINE int vt_run_go_moved(cpu_state* cpu, uint32_t cycles, int counter0, int loads, int qt, const uint32_t* ends,
+                                  uint32_t n) {
+    const uint32_t p = cpu->pending_reg, c = cpu->load_consume_reg, joined = c | (p & 31);
+    const uint32_t wait = (uint8_t)cpu->last_access_cycles;
+    const sched_state_t* s = &sched_state;
+    if (p == CPU_NO_REG || (qt & 2)) return vt_run_go(cpu, cycles, counter0, loads, qt);
+    /* the counters the first step and the second consume, and register 0's, as the first
+     * step leaves them (the register's holds a wait where the second consumes another,
+     * which the run's count keeps unless the first step reads the register: its count
+     * clears it after the guard, the step before it sets it) */
+    if (cpu->load_pending[c] || (joined == p ? wait : cpu->load_pending[joined]) ||
+        (wait && (!n || ((ends[0] >> p) & 1))) || (counter0 && (p ? cpu->load_pending[0] : wait)))
+        return n ? vt_run_moved_over(cpu, cycles, counter0, loads, qt, ends, n) : 0;
+    if (!vt_run_now(loads) || s->counter + s->deferred + cycles >= s->deadline) return 0;
+    return vt_moved_take(cpu, p, joined, wait, qt);
 }
 
 /* vt_run_go's answer for a run its guard would find with the counter at *at (a leaf's
