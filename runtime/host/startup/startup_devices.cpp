@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "config/settings/game_options.h"
 #include "core/accel/idle_skip.h"
