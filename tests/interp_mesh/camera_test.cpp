@@ -94,6 +94,37 @@ TEST(CameraFit, KeyMatchesLeadTheSearchWhenThereAreEnough) {
     }
 }
 
+TEST(CameraFit, TheSearchRunsOnTheSubsetAndTheCountOnAll) {
+    // 70 samples: the first 40 hold 9 faces of one pan and 13 samples of another, the last 30
+    // two faces of the first pan and 24 samples of the second. Searched on 40 the first pan
+    // wins and is counted over all 70; searched on all 70 the second wins.
+    Scene s;
+    s.add(9, 0, -3);
+    s.add(5, 0, 40);  // of the last face only its first corner
+    s.add(2, 0, -3);
+    s.add(8, 0, 40);
+    std::vector<double> u, v, w, tx, ty;
+    for (size_t k = 0; k < s.cur.size(); ++k)
+        for (int j = 0; j < 3; ++j) {
+            if (k == 13 && j > 0) continue;  // 70 samples, 40 of them up to this corner
+            const MeshFace &c = s.cur[k], &p = s.prev[k];
+            u.push_back((c.x[j] - 160.0) / 320);
+            v.push_back((c.y[j] - 120.0) / 240);
+            w.push_back(256.0 / c.depth[j]);
+            tx.push_back(p.x[j]);
+            ty.push_back(p.y[j]);
+        }
+    ASSERT_EQ(u.size(), 70u);
+    const CameraSamples samples{u.data(), v.data(), w.data(), tx.data(), ty.data(), 70};
+    CameraModel m{};
+    ASSERT_TRUE(camera_ransac(&samples, 70, 40, nullptr, &m));
+    EXPECT_EQ(m.inliers, 33);
+    expect_pan(m, -3);
+    ASSERT_TRUE(camera_ransac(&samples, 70, 70, nullptr, &m));
+    EXPECT_EQ(m.inliers, 37);
+    expect_pan(m, 40);
+}
+
 TEST(CameraFit, FacesOfOtherKindsOrBadShapeGiveNoSamples) {
     Scene s;
     s.add(10, 2, -3);

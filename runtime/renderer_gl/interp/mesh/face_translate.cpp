@@ -72,8 +72,10 @@ void collect(const MeshMatchRun* run, Candidates* list) {
 }
 
 bool vertical_variant(const Shift& r, const Shift& b) {
-    return !r.zero() && r.v[0] == b.v[0] && r.v[2] == b.v[2] && std::abs(r.v[1]) <= 24 &&
-           std::abs(r.v[1]) < std::abs(b.v[1]) && std::abs(int64_t(r.v[1]) - b.v[1]) >= 25;
+    // In 64 bits: a carried translation may hold any value.
+    const int64_t ry = r.v[1], by = b.v[1];
+    return !r.zero() && r.v[0] == b.v[0] && r.v[2] == b.v[2] && std::abs(ry) <= 24 && std::abs(ry) < std::abs(by) &&
+           std::abs(ry - by) >= 25;
 }
 
 bool near(const Shift& r, const Shift& b) {
