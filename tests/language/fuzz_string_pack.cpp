@@ -27,12 +27,6 @@ std::vector<uint8_t> executable(const uint8_t* data, size_t size) {
     return exe;
 }
 
-uint32_t fnv1a(const std::string& text) {
-    uint32_t h = 0x811C9DC5;
-    for (const char c : text) h = (h ^ uint8_t(c)) * 0x01000193;
-    return h;
-}
-
 bool well_formed(const std::vector<uint8_t>& pack, const std::vector<uint8_t>& usa) {
     if (pack.empty()) return true;
     size_t at = 8;
@@ -45,7 +39,7 @@ bool well_formed(const std::vector<uint8_t>& pack, const std::vector<uint8_t>& u
         const std::string us = read_exe_string(usa, le32(pack.data() + at));
         const uint16_t length = le16(pack.data() + at + 8);
         at += 10;
-        if (!left(length) || fnv1a(us) != le32(pack.data() + at - 6)) return false;
+        if (!left(length) || pack_digest(us) != le32(pack.data() + at - 6)) return false;
         const std::string x(pack.begin() + long(at), pack.begin() + long(at + length));
         language::TextFormat format;
         if (!language::module_takes(us, x, format)) return false;
