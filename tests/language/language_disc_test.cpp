@@ -192,6 +192,15 @@ TEST_F(LanguageDiscTest, RefusedDiscsFallThroughToTheUsaDisc) {
     }
 }
 
+// The disc as the guest reads it through the module's hooks.
+struct Hooked : vantorque::DiscImage {
+    Hooked(LanguageDisc& disc, cd_image* image) : disc(disc), image(image) {}
+    bool read(uint32_t sector, uint8_t* buffer) override { return disc.read_sector(image, sector, buffer) == 1; }
+    uint32_t sector_count() const override { return disc.leadout(image); }
+    LanguageDisc& disc;
+    cd_image* image;
+};
+
 // The identity sits where the game keeps WAD.IN's index and the movie table in main RAM.
 std::vector<uint8_t> memory_with(const vantorque::IdentityBlock& block, size_t length) {
     std::vector<uint8_t> memory(std::max<size_t>(length, 482972), 0);
@@ -212,6 +221,19 @@ TEST_F(LanguageDiscTest, AMemoryImageMatchesTheDiscInUse) {
     EXPECT_EQ(plain.disc_identity_matches(memory_with({}, 2 << 20).data(), 2 << 20), 0);
     seen.current = nullptr;
     EXPECT_EQ(plain.disc_identity_matches(memory_with(usa_block, 2 << 20).data(), 2 << 20), 0);
+    seen.current = usa;
+
+    // With the language disc verified, the memory must hold the merged disc's identity.
+    LanguageDisc french(kServices);
+    french.choose_disc(discs().french);
+    ASSERT_EQ(french.start_with_verified_disc(), 1);
+    Hooked merged(french, usa);
+    vantorque::IdentityBlock merged_block{};
+    ASSERT_TRUE(vantorque::read_identity_block(merged, merged_block));
+    ASSERT_NE(merged_block, usa_block);
+    EXPECT_EQ(french.disc_identity_matches(memory_with(merged_block, 2 << 20).data(), 2 << 20), 1);
+    EXPECT_EQ(french.disc_identity_matches(memory_with(usa_block, 2 << 20).data(), 2 << 20), 0);
+    EXPECT_EQ(french.disc_identity_matches(memory_with(merged_block, 482971).data(), 482971), 0);
 }
 
 }  // namespace
