@@ -97,7 +97,10 @@ std::string boot_rom() { return std::string(VT_GUEST_DIR) + "/bootrom.rom"; }
 
 std::string masked_first_frame(const std::string& out) {
     static const std::regex first_frame("vantorque: first frame [0-9]+\\.[0-9] s");
-    return std::regex_replace(out, first_frame, "vantorque: first frame # s");
+    // The settings applied at the menu's attach: one long line of every option.
+    static const std::regex settings("vantorque: settings at start: [^\n]*");
+    return std::regex_replace(std::regex_replace(out, first_frame, "vantorque: first frame # s"), settings,
+                              "vantorque: settings at start: #");
 }
 
 std::string masked(const std::string& err) {

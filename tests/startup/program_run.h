@@ -52,7 +52,8 @@ std::string opening_lines();
 // err with the identity digest and the data folder replaced by "#".
 std::string masked(const std::string& err);
 
-// out with the first frame's time (the run's own) replaced by "#".
+// out with the first frame's time (the run's own) and the settings applied at start
+// replaced by "#".
 std::string masked_first_frame(const std::string& out);
 
 // out without its first line when that is the loaded game description's.

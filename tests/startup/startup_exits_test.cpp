@@ -73,7 +73,7 @@ std::string demo_run_lines(const std::string& bios, bool region = true) {
            "morvelant: overlay_region_floor = 0x10800 (game text end), text_image_lo = 0x10000\n" +
            (region ? "morvelant: disc region NTSC-U (serial SLUS-99999)\n" : "") +
            "morvelant: text image guard armed (0x80010000..0x80010800, local EXE)\nmorvelant: "
-           "headless frontend enabled\nmorvelant: idle_skip disabled\nmorvelant: bios_hle kernel-call tier "
+           "headless frontend enabled\nvantorque: settings at start: #\nmorvelant: idle_skip disabled\nmorvelant: bios_hle kernel-call tier "
            "unavailable on interpreted (no DeliverEvent anchor); kernel calls stay LLE\nmorvelant: BIOS boot-skip "
            "unavailable on interpreted (no shell entry anchor); playing the real intro\nmorvelant: "
            "bios_backend=LLE (interpreted BIOS)  bios_boot=LLE (real intro)  image=interpreted\nmorvelant: no "

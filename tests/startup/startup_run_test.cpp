@@ -27,6 +27,7 @@ std::string run_lines(const std::string& bios, const std::string& before_executi
     return "morvelant runtime: loading BIOS from " + bios +
            "\nmorvelant: renderer backend requested: software (headless)\n"
            "morvelant: headless frontend enabled\n"
+           "vantorque: settings at start: #\n"
            "morvelant: bios_backend=LLE (interpreted BIOS)  bios_boot=LLE (real intro)  image=interpreted\n"
            "morvelant: no native code for this image in this build; it runs in the interpreter\n" +
            before_executing +
