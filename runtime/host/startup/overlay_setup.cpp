@@ -7,7 +7,6 @@
 
 #include "config/game/overlay_fingerprint.h"
 #include "core/cpu/cpu_state.h"
-#include "core/report/host_spans.h"
 #include "core/report/report_sources.h"
 #include "host/files/host_paths.h"
 #include "host/frame/host_frame.h"
@@ -37,12 +36,8 @@ void run_setup(void* arg) {
     }
 }
 
-// One host span (kind 2, "provider_poll") a frame.
-void poll_autocompile() {
-    const uint64_t t0 = host_span_now();
-    overlay_autocompile_ops()->poll();
-    host_span_record(2, t0, 0);
-}
+// The host frame times it as its span of kind 2 ("provider_poll").
+void poll_autocompile() { overlay_autocompile_ops()->poll(); }
 
 }  // namespace
 
