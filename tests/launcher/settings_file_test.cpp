@@ -218,6 +218,14 @@ TEST(SettingsFile, SavesFolder) {
         EXPECT_EQ(file.saves_folder().lexically_normal(), expected.lexically_normal());
     }
     const vt_test::TempDir data, game;
+    // A link in game.toml's place counts as no file.
+    const fs::path real = game.write("real.toml", kGameToml);
+    fs::create_symlink(real, fs::path(game.path()) / "game.toml");
+    SettingsFile linked(fs::path(data.path()) / "settings.toml", game.path(), "game.toml");
+    EXPECT_EQ(linked.saves_folder(), fs::path(data.path()));
+    SettingsFile own_folder(fs::path(game.path()) / "settings.toml", {}, "real.toml");
+    EXPECT_EQ(own_folder.saves_folder(), fs::path(game.path()) / "saves") << "no game folder: the settings folder";
+
     fs::create_directories(fs::path(game.path()) / "cards");
     EXPECT_EQ(relocate_game_folder_path(fs::path(game.path()) / "cards", game.path(), data.path()),
               fs::path(data.path()) / "cards");
