@@ -114,6 +114,14 @@ TEST(IniLines, FilesReadCrlfAndWriteLf) {
     EXPECT_EQ(vt_test::names_in(dir.path()), (std::set<std::string>{"keybinds.ini"})) << "no .new is left";
 }
 
+TEST(IniLines, ANewFileLeftByACrashIsOverwritten) {
+    const vt_test::TempDir dir;
+    dir.write("keybinds.ini.new", "half a fi");
+    ASSERT_TRUE(write_text_lines(fs::path(dir.path()) / "keybinds.ini", {"[player1]"}));
+    EXPECT_EQ(vt_test::read_file(fs::path(dir.path()) / "keybinds.ini"), "[player1]\n");
+    EXPECT_EQ(vt_test::names_in(dir.path()), (std::set<std::string>{"keybinds.ini"}));
+}
+
 TEST(IniLines, AFailedRenameLeavesTheOldFileAndNoNewFile) {
     const vt_test::TempDir dir;
     const fs::path target = fs::path(dir.path()) / "input.ini";
