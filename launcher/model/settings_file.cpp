@@ -8,7 +8,7 @@
 #include "config/settings/settings_reader.h"
 #include "config/settings/settings_writer.h"
 #include "launcher/model/ini_lines.h"
-#include "launcher/model/text_conversions.h"
+#include "launcher/shared/text_conversions.h"
 #include "launcher/process/environment.h"
 #include "launcher/shared/data_folder.h"
 #include "launcher/system/system_services.h"

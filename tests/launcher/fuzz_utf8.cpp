@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "launcher/model/text_conversions.h"
+#include "launcher/shared/text_conversions.h"
 
 using namespace vantorque::launcher;
 

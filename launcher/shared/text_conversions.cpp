@@ -1,4 +1,4 @@
-#include "launcher/model/text_conversions.h"
+#include "launcher/shared/text_conversions.h"
 
 #include <cerrno>
 #include <cstdint>
