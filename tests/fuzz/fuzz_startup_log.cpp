@@ -3,10 +3,10 @@
 // to the run start's reader and with the exit line appended. The watch answers as a plain
 // search for the marker at a line's start does; the tail holds only whole non-empty lines
 // of the log; a run start read back formats to the same digits.
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,8 +64,13 @@ bool fuzz_startup_log(const uint8_t* data, size_t size) {
 
     if (const std::optional<int64_t> start = read_run_start(log)) {
         if (*start < 0) return false;
-        const std::string back = std::string(kStartLinePrefix) +
-                                 format_utc_time(std::chrono::system_clock::time_point(std::chrono::seconds(*start)));
+        // Years up to 9999 lie beyond the system clock's nanoseconds: formatted from time_t.
+        const std::time_t seconds = std::time_t(*start);
+        std::tm parts{};
+        gmtime_r(&seconds, &parts);
+        char text[64];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+        const std::string back = std::string(kStartLinePrefix) + text;
         // A leap second reads as the next minute's first second.
         const bool leap = bytes.compare(35, 2, "60") == 0;
         for (const size_t at : {18, 19, 20, 21, 23, 24, 26, 27, 29, 30, 32, 33, 35, 36})
