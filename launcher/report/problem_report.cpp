@@ -89,12 +89,13 @@ fs::path reserve_report_folder(const fs::path& reports, const std::string& times
 }  // namespace
 
 std::optional<int64_t> read_run_start(const fs::path& startup_log) {
+    // Looked at before it is opened: a pipe of that name would hold the read.
+    if (!is_regular_entry(startup_log)) return std::nullopt;
     char line[37] = {};
     {
         std::ifstream in(startup_log, std::ios::binary);
         in.read(line, sizeof line);
     }
-    if (!is_regular_entry(startup_log)) return std::nullopt;
     const std::string prefix = kStartLinePrefix;
     if (std::string(line, prefix.size()) != prefix) return std::nullopt;
     bool digits = true;

@@ -2,6 +2,8 @@
 // how it is cut, the system note, the freeze dumps of the run, and the time stamps.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -200,6 +202,10 @@ TEST(RunStart, ReadsBackTheStartLineAndRefusesMomentsThatDoNotExist) {
     EXPECT_EQ(read_run_start(fs::path(dir.path()) / "missing.log"), std::nullopt);
     fs::remove(log);
     fs::create_directory_symlink(dir.path(), log);
+    EXPECT_EQ(read_run_start(log), std::nullopt);
+    // A pipe is never opened, so nothing waits for a writer.
+    fs::remove(log);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
     EXPECT_EQ(read_run_start(log), std::nullopt);
 }
 
