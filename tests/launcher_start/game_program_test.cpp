@@ -89,6 +89,8 @@ TEST(GameProgram, StartedFromTheProgramFolderItLeavesStartupLogAndAReport) {
                                                    "UTC\r\nlauncher: Vantorque Native v0\\.20\\.0\r\n")))
         << text;
     EXPECT_NE(text.find("morvelant: main() entered\n"), std::string::npos) << text;
+    // The game took the launcher's data folder, not the one it would have inherited.
+    EXPECT_NE(text.find("morvelant: data folder " + fs::canonical(data).string() + "\n"), std::string::npos) << text;
     const std::string exit_line =
         "launcher: the game ended with code 0x00000000 after " + std::to_string(seconds) + " s\r\n";
     ASSERT_GE(text.size(), exit_line.size());
