@@ -1,8 +1,9 @@
 // Fuzz entry of what the launcher reads of startup.log: any bytes as the log, given to the
 // first-frame watch in two pieces (the first byte says where to cut), to the tail reader,
-// to the run start's reader and with the exit line appended. The watch answers as a plain
-// search for the marker at a line's start does; the tail holds only whole non-empty lines
-// of the log; a run start read back formats to the same digits.
+// to the run start's reader, to the user-name cut and with the exit line appended. The
+// watch answers as a plain search for the marker at a line's start does; the tail holds
+// only whole non-empty lines of the log; a run start read back formats to the same digits;
+// user names cut once stay cut.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,10 @@ bool fuzz_startup_log(const uint8_t* data, size_t size) {
         for (const size_t at : {18, 19, 20, 21, 23, 24, 26, 27, 29, 30, 32, 33, 35, 36})
             if (!leap && back[at] != bytes[at]) return false;
     }
+
+    // What the report copies of the log: cutting the names again changes nothing.
+    const std::string names_cut = cut_user_names(bytes);
+    if (cut_user_names(names_cut) != names_cut) return false;
 
     append_exit_line(log, 0xC0000005u, 7);
     const std::string after = read_all(log);
