@@ -15,10 +15,9 @@ static hd_decoder* fake_open(const char* path, const hd_decoder_params* params) 
     (void)path;
     (void)params;
 #ifdef FAKE_NEEDS_DEP
-    return vt_dep_answer() == 42 ? (hd_decoder*)0 : (hd_decoder*)0;
-#else
-    return (hd_decoder*)0;
+    (void)vt_dep_answer();
 #endif
+    return (hd_decoder*)0;
 }
 
 static int fake_read(hd_decoder* d, uint32_t frame, uint32_t* pixels, size_t capacity) {

@@ -175,20 +175,25 @@ TEST(MovieRead, ColourMatricesFollowTheTags) {
     }
 }
 
-// Failed reads leave nothing behind at close (the leak checker of the checked builds).
-TEST(MovieRead, CloseAfterFailedReadsFreesEverything) {
+// Failed reads leave the position as it was, and nothing behind at close (the leak
+// checker of the checked builds).
+TEST(MovieRead, FailedReadsKeepThePositionAndCloseCleanly) {
     MovieFolder movies;
     const MovieSpec spec = frames(20);
     const std::string path = movies.make("grey.mp4", spec);
-    for (uint32_t last : {0u, 5u, 19u}) {
+    for (uint32_t last : {0u, 5u, 18u}) {
         Open m(path, spec);
-        ASSERT_EQ(m.read(last), 1);
+        for (uint32_t n = 0; n <= last; ++n) ASSERT_EQ(m.read(n), 1);
         EXPECT_EQ(m.read(20), 0);
         EXPECT_EQ(api().read_frame(m.d, last + 1, m.pixels.data(), 1), 0);
+        EXPECT_EQ(m.d->next_frame, last + 1);
+        ASSERT_EQ(m.read(last + 1), 1);
+        EXPECT_TRUE(m.grey(vt_test::grey_level(last + 1)));
+        EXPECT_EQ(m.d->seeks, 0u);
     }
-    Open m(path, spec);
-    for (uint32_t n = 0; n < 20; ++n) ASSERT_EQ(m.read(n), 1);
-    EXPECT_EQ(m.read(19 + 0), 1);
+    // Open and close with no read at all.
+    Open unread(path, spec);
+    EXPECT_NE(unread.d, nullptr);
 }
 
 }  // namespace
