@@ -3,9 +3,12 @@
 // table with all three functions is taken. The real plug-in decodes from the program folder.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "launcher/shared/hd_decoder_loader.h"
@@ -34,6 +37,25 @@ bool loaded(const fs::path& library) {
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) dlclose(handle);
     return handle != nullptr;
+}
+
+std::set<std::string> loaded_libraries() {
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* user) {
+            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::set<std::string>*>(user)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// The libraries the plug-in brought in (FFmpeg's and theirs) stay loaded after it goes:
+// they keep start-up allocations until they are unloaded, which the leak checker would
+// count as leaks of libraries it can no longer name.
+void keep_loaded_since(const std::set<std::string>& before, const std::string& plugin) {
+    for (const std::string& name : loaded_libraries())
+        if (!before.count(name) && name != plugin) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 TEST(HdDecoderLoader, TablesAreTakenOnlyWhole) {
@@ -118,6 +140,8 @@ TEST(HdDecoderLoader, NoBinaryCarriesRpath) {
 }
 
 TEST(HdDecoderLoader, TheRealPluginDecodesFromTheProgramFolder) {
+    const std::set<std::string> before = loaded_libraries();
+    const fs::path plugin = fs::path(VT_PROGRAM_FOLDER) / "hd-codec" / "VantorqueMovieDecoder.so";
     HdDecoderModule decoder = load_hd_decoder(VT_PROGRAM_FOLDER);
     ASSERT_NE(decoder.table, nullptr);
     EXPECT_EQ(decoder.table->version, 1u);
@@ -138,8 +162,9 @@ TEST(HdDecoderLoader, TheRealPluginDecodesFromTheProgramFolder) {
         ASSERT_EQ(vt_test::alpha(p), 255);
     }
     decoder.table->close_decoder(d);
+    keep_loaded_since(before, plugin.string());
     unload_hd_decoder(decoder);
-    EXPECT_FALSE(loaded(fs::path(VT_PROGRAM_FOLDER) / "hd-codec" / "VantorqueMovieDecoder.so"));
+    EXPECT_FALSE(loaded(plugin));
 }
 
 }  // namespace
