@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "game/far/far_internal.h"
+#include "game/glue/site_rows.h"
 #include "view_fake.h"
 
 namespace {
@@ -299,6 +300,25 @@ TEST_F(FarFrame, RegistrationStopsAtTheFirstRefusal) {
     }
     EXPECT_TRUE(fr::install_hooks(fake::Refusing::registry(-1)));
     EXPECT_EQ(fake::Refusing::pcs, (std::vector<uint32_t>{0x80040E68u, 0x80046134u, 0x8003B78Cu}));
+}
+
+// Far rendering's 31 sites and the camera's 21 are compiled-in rows; at the frame render
+// routine's return the camera takes its change back before far rendering restores.
+TEST(FarSites, EveryFarAndCameraSiteIsARowAndTheReturnRunsTheCameraFirst) {
+    int far_rows = 0, camera_rows = 0;
+    std::vector<game_instruction_hook_fn> at_return;
+    for (const auto& row : vantorque::sites::rows()) {
+        far_rows += row.hook == vantorque_far_rendering_hook;
+        camera_rows += row.hook == vantorque_vertical_camera_hook;
+        if (row.pc == 0x8004279Cu) {
+            EXPECT_EQ(row.word, 0x8FBF016Cu);
+            at_return.push_back(row.hook);
+        }
+    }
+    EXPECT_EQ(far_rows, 31);
+    EXPECT_EQ(camera_rows, 21);
+    EXPECT_EQ(at_return,
+              (std::vector<game_instruction_hook_fn>{vantorque_vertical_camera_hook, vantorque_far_rendering_hook}));
 }
 
 }  // namespace
