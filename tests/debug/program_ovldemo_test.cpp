@@ -123,9 +123,9 @@ TEST(DebugProgram, OverlayDemoIsCompiledAndRunNatively) {
     const nlohmann::json run = ask_json(box, port, {"autocompile_run"});
     EXPECT_EQ(run["backend"], "gcc") << run.dump();
     nlohmann::json compile;
-    // The whole store is compiled (the program's own pages too): on a loaded machine, and
-    // sanitized, that takes a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    // The whole store is compiled (the program's own pages too, some 20 s of gcc alone on
+    // an idle core): on a loaded machine, and sanitized, that takes a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (std::chrono::steady_clock::now() < deadline) {
         compile = ask_json(box, port, {"autocompile_status"})["compile"];
         const bool ended = compile["shard_result_seen"] != 0 || compile["fails"] != 0;
