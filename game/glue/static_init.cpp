@@ -1,8 +1,11 @@
 // The game layer's one set-up before main, in start-up's order: the wait for a game being
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
-// launcher waits for), then the game screens' hooks.
+// launcher waits for), then the language disc the launcher chose, then the game screens' and
+// the language texts' hooks.
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/glue/restart.h"
+#include "game/language/language_disc.h"
+#include "game/language/text_hooks.h"
 #include "game/screens/register.h"
 #include "host/frame/frame_hooks.h"
 #include "platform/clock.h"
@@ -20,7 +23,9 @@ struct GameLayerSetup {
     GameLayerSetup() {
         vantorque::restart::wait_for_previous();
         diagnostics_setup();
+        vantorque::language::read_launch_language();
         vantorque::screens::register_all(vantorque::screens::hook_registry());
+        vantorque::language::register_text_hooks();
     }
 } setup;
 

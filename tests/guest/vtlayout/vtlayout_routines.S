@@ -61,11 +61,13 @@ vt_menu:
     jr      $ra
     nop
 
+#ifndef VT_FRONT  /* the front scenario's text routine copies its text (vtlayout_front.S) */
     .section .vt_text, "ax", @progbits
     .globl vt_text
 vt_text:
     jr      $ra
     nop
+#endif
 
 # The menu shown with one text (a0), as the game's own code shows it: under its gp.
     .text
