@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "launcher/model/text_conversions.h"
+#include "launcher/shared/text_conversions.h"
 #include "launcher/report/problem_report.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // shrinks or holds the marker where it does not count; the exit line; the log's tail.
 #include <gtest/gtest.h>
 
-#include "launcher/model/text_conversions.h"
+#include "launcher/shared/text_conversions.h"
 #include "launcher/start/game_watch.h"
 #include "start_fixture.h"
 
