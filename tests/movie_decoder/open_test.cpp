@@ -72,12 +72,15 @@ TEST(MovieOpen, ParameterBoundsAreTestedBeforeTheFile) {
 
 TEST(MovieOpen, MatchingMoviesOpen) {
     MovieFolder movies;
-    const MovieSpec specs[] = {
-        {64, 48, 20, 30, HD_CODEC_H264, {}},
-        {64, 48, 20, 25, HD_CODEC_H264, {}},
-        {64, 48, 10, 30, HD_CODEC_AV1, {}},
-        {64, 48, 10, 25, HD_CODEC_AV1, {}},
+    auto movie = [](int frames, int fps, int codec) {
+        MovieSpec spec;
+        spec.frames = frames;
+        spec.fps = fps;
+        spec.codec = codec;
+        return spec;
     };
+    const MovieSpec specs[] = {movie(20, 30, HD_CODEC_H264), movie(20, 25, HD_CODEC_H264),
+                               movie(10, 30, HD_CODEC_AV1), movie(10, 25, HD_CODEC_AV1)};
     int n = 0;
     for (const MovieSpec& spec : specs) {
         const std::string path = movies.make("m" + std::to_string(n++) + ".mp4", spec);
