@@ -89,9 +89,10 @@ void first_run(startup_test::Sandbox& box, std::string* game_out) {
         if (kind == "T") starts.insert(uint32_t(std::stoull(at, nullptr, 16)));
     bool covered = false;
     for (const nlohmann::json& rec : store) {
-        if (rec["load_addr"] == "0x80010000")
+        if (rec["load_addr"] == "0x80010000") {
             for (const nlohmann::json& pc : rec["dispatch_entry_pcs"])
                 EXPECT_TRUE(starts.count(hex_word(pc.get<std::string>()))) << pc;
+        }
         const uint32_t at = hex_word(rec["load_addr"].get<std::string>()), size = rec["size"];
         if (at > kOvlLoad || at + size < kOvlLoad + ovl_size) continue;
         covered = listed(rec["executed_pcs"], kOvlLoad) && listed(rec["dispatch_entry_pcs"], kOvlLoad);

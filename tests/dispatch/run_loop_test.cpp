@@ -132,6 +132,19 @@ TEST_F(ThreadTest, AThreadsNewFiberPoisonsADataShardRecording) {
     datashard_reset();
 }
 
+// A thread switch poisons it too, before the switch is even judged: a refused one has
+// already left the recorded stretch.
+TEST_F(ThreadTest, AFiberSwitchPoisonsADataShardRecording) {
+    hle_scheduler_set_default(0);
+    datashard_reset();
+    datashard_arm_for_test(0x1234);
+    EXPECT_EQ(hle_change_thread_fiber(&cpu, 0), 0);
+    char stats[1024];
+    datashard_stats(stats, sizeof stats);
+    EXPECT_NE(std::string(stats).find("\"poison_thread\":1,"), std::string::npos) << stats;
+    datashard_reset();
+}
+
 TEST_F(ThreadTest, ExitRequestedOnAThreadFiberUnwindsOnTheMainFiber) {
     struct Case {
         const char* name;

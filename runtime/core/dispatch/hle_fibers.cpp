@@ -110,7 +110,7 @@ void fiber_table_reset() {
 
 extern "C" int32_t hle_change_thread_fiber(cpu_state* cpu, uint32_t target) {
     const uint32_t cur = hle_current_tcb(cpu);
-    if (R.hooks.fiber_switch_notice) R.hooks.fiber_switch_notice();
+    datashard_poison_thread();
     if (!tcb_is_valid(cpu, cur) || !tcb_is_valid(cpu, target)) return 0;
     if (cur == target) {
         cpu->pc = 0;
