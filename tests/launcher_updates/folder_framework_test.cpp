@@ -3,6 +3,9 @@
 // foreign-signed feeds, and vt-update's swap once a stand-in launcher has ended.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "fake_framework.h"
@@ -165,6 +168,33 @@ TEST(FolderFramework, VtUpdateSwapsTheFoldersOnceTheLauncherHasEnded) {
     EXPECT_EQ(read_installed_version(copy.current), "1.1.0");
     EXPECT_EQ(read_installed_version(copy.app / "previous"), "1.0.0");
     EXPECT_FALSE(entry_exists(copy.app / "packages" / "pending"));
+}
+
+}  // namespace
+
+namespace {
+
+// The launcher's own road: a forked stand-in launcher downloads, hands over and exits.
+TEST(FolderFramework, ApplyWithoutRestartSwapsOnceTheLauncherHasExited) {
+    Copy copy;
+    const pid_t launcher = ::fork();
+    if (launcher == 0) {
+        auto updater = copy.updater();
+        run_job(*updater, false);
+        run_job(*updater, true);
+        const bool handed = updater->apply_and_restart(true, false);
+        updater.reset();
+        _exit(handed ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(launcher, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // vt-update's last step drops the package: then it is done.
+    for (int tries = 0; tries < 1000 && entry_exists(copy.app / "packages" / "1.1.0"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read_installed_version(copy.current), "1.1.0");
+    EXPECT_EQ(read_installed_version(copy.app / "previous"), "1.0.0");
+    EXPECT_EQ(vt_test::read_file((copy.current / "VantorqueLauncher").string()), "launcher 1.1");
 }
 
 }  // namespace
