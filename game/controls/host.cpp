@@ -1,6 +1,7 @@
 // The controls' host table over the real services.
 #include "game/controls/host.h"
 
+#include "core/bus/mem.h"
 #include "devices/input/host_pad_queries.h"
 #include "devices/input/keybinds.h"
 #include "gpu/wide/gpu_enhance.h"
@@ -64,6 +65,7 @@ Host& host() {
         [] { return host_pad_deadzone(); },
         [](double steps) { gpu_set_view_fine_yaw(steps); },
         [](void (*hook)()) { host_add_frame_hook(hook); },
+        [] { return static_cast<const uint8_t*>(mem_ram()); },
     };
     return table;
 }

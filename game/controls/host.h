@@ -36,6 +36,7 @@ struct Host {
     int32_t (*pad_deadzone)();
     void (*fine_yaw)(double steps);           // to the GPU
     void (*add_frame_hook)(void (*hook)());
+    const uint8_t* (*ram)();                  // the guest's RAM buffer, null before there is one
 };
 Host& host();
 

@@ -2,11 +2,13 @@
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
 // the language texts' hooks, then far rendering's and the vertical camera's, then the
-// controls' record with the environment's switches and their frame hook.
+// controls' record with the environment's switches and their frame hook,
+// then the mouse-aim probe when asked for.
 #include <cstdlib>
 
 #include "game/camera/vertical_camera.h"
 #include "game/controls/controls_state.h"
+#include "game/controls/probe.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/far/far_rendering.h"
 #include "game/glue/restart.h"
@@ -42,6 +44,7 @@ struct GameLayerSetup {
         view_setup();
         vantorque::controls::construct_state();
         vantorque::controls::read_switches();
+        vantorque::probe::read_switch();
     }
 } setup;
 

@@ -41,8 +41,8 @@ inline const std::filesystem::path& data_folder() {
     return data;
 }
 
-inline std::string log_text() {
-    std::FILE* f = std::fopen((data_folder() / "vantorque-mouse-aim.log").c_str(), "rb");
+inline std::string read_data_file(const char* name) {
+    std::FILE* f = std::fopen((data_folder() / name).c_str(), "rb");
     if (!f) return {};
     std::string text;
     char buf[4096];
@@ -50,6 +50,7 @@ inline std::string log_text() {
     std::fclose(f);
     return text;
 }
+inline std::string log_text() { return read_data_file("vantorque-mouse-aim.log"); }
 
 // A fresh record over the fake host and guest, the last log closed.
 inline void reset() {
@@ -113,6 +114,7 @@ inline void reset() {
         [] { return int32_t(0); },
         [](double v) { fine_yaws.push_back(v); },
         [](void (*)()) {},
+        [] { return static_cast<const uint8_t*>(fake::ram().data()); },
     };
 }
 
