@@ -116,7 +116,9 @@ TEST_F(LanguageDiscTest, TheLaunchersChoiceOverTheVariableAndTheSettings) {
         set_variable("PSX_VANTORQUE_LANGUAGE_DISC", c.variable);
         LanguageDisc disc(kServices);
         disc.read_launch_language();
-        if (c.launch) EXPECT_STREQ(std::getenv("VANTORQUE_LAUNCH_LANGUAGE"), "") << c.what;
+        if (c.launch) {
+            EXPECT_STREQ(std::getenv("VANTORQUE_LAUNCH_LANGUAGE"), "") << c.what;
+        }
         if (!c.settings.empty()) disc.choose_disc(c.settings);
         EXPECT_EQ(disc.disc_path(), c.path) << c.what;
         EXPECT_EQ(disc.expected_language(), c.expected) << c.what;

@@ -64,7 +64,9 @@ TEST(LanguageProgram, TheLanguageDiscAtStart) {
         size_t from = 0;
         for (size_t end; (end = c.lines.find('\n', from)) != std::string::npos; from = end + 1)
             EXPECT_NE(r.err.find(c.lines.substr(from, end + 1 - from)), std::string::npos) << c.what << "\n" << r.err;
-        if (c.lines.empty()) EXPECT_EQ(r.err.find("vantorque: "), std::string::npos) << c.what << "\n" << r.err;
+        if (c.lines.empty()) {
+            EXPECT_EQ(r.err.find("vantorque: "), std::string::npos) << c.what << "\n" << r.err;
+        }
         if (c.text.empty()) continue;
         const std::string pad = scratchpad(box);
         ASSERT_EQ(pad.size(), 1024u) << c.what;

@@ -200,7 +200,9 @@ TEST_F(TextHooksTest, TheTextHooksHandACopy) {
         }
         ASSERT_EQ(ctx.r[4], kScratch) << std::hex << c.text;
         EXPECT_EQ(guest_text(kScratch), c.copy);
-        if (c.copy.size() == 96) EXPECT_EQ(fake.ram[kScratch - kRam + 97], 0xEE) << "nothing past the NUL";
+        if (c.copy.size() == 96) {
+            EXPECT_EQ(fake.ram[kScratch - kRam + 97], 0xEE) << "nothing past the NUL";
+        }
     }
     EXPECT_EQ(hooks.text_state(), 2);
     char out[8];
