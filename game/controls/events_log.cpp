@@ -37,6 +37,16 @@ double per_read(uint64_t ticks, const ControlsState& s, double unit) {
     return s.late_reads == 0 || f <= 0 ? 0.0 : double(ticks) * unit / (double(s.late_reads) * f);
 }
 
+struct DiagList {
+    const char* name;
+    int first, count;
+};
+constexpr DiagList kDiagLists[] = {
+    {"reject", 0, 15},           {"primitive_candidates", 15, 8}, {"primitive_accepted", 23, 8},
+    {"opcode_candidates", 31, 32}, {"opcode_accepted", 63, 32},    {"depth_vertices", 95, 6},
+    {"screen_vertices", 101, 10}, {"correction_buckets", 119, 5},
+};
+
 }  // namespace
 
 void show_status(const char* text) {
@@ -78,6 +88,40 @@ void report_relative_mode_error(bool capture, const char* reason) {
     std::fflush(s.log_file);
 }
 
+void log_geometry_diag(const char* scope, uint64_t frame, const GeometryDiagRecord& r, const GeometryDiagBlock& b) {
+    std::FILE* f = state().log_file;
+    if (!f) return;
+    using ull = unsigned long long;
+    const uint64_t* c = b.counters;
+    const uint64_t* p = r.provenance;
+    std::fprintf(f,
+                 "geometry_diag version=%u size=%u frame=%llu scope=%s presentation=%llu corrected_presentations=%llu "
+                 "latest_live_presentation=%llu latest_live_valid=%u triangle_candidates=%llu triangle_accepted=%llu "
+                 "polygon_candidates=%llu polygon_accepted=%llu vertex_candidates=%llu vertex_accepted=%llu "
+                 "partial_polygon_rejections=%llu partial_quad_rejections=%llu correction_vertices=%llu "
+                 "correction_abs_x16_sum=%llu correction_abs_y16_sum=%llu correction_magnitude16_sum=%llu "
+                 "correction_magnitude16_max=%llu correction_x16_squared_sum=%llu correction_y16_squared_sum=%llu "
+                 "correction_accumulators_saturated=%llu provenance_store_collisions=%llu "
+                 "provenance_store_evictions=%llu provenance_lookup_collisions=%llu "
+                 "provenance_store_uncommitted_rejections=%llu provenance_registered_store_attempts=%llu "
+                 "provenance_registered_store_accepts=%llu provenance_registered_store_packed_rejections=%llu "
+                 "provenance_copy_load_attempts=%llu provenance_copy_load_accepts=%llu "
+                 "provenance_copy_store_attempts=%llu provenance_copy_store_accepts=%llu "
+                 "provenance_copy_store_packed_rejections=%llu",
+                 r.version, r.size, ull(frame), scope, ull(r.presentation), ull(r.corrected_presentations),
+                 ull(r.latest_live_presentation), r.latest_live_valid, ull(b.triangle_candidates),
+                 ull(b.triangle_accepted), ull(b.polygon_candidates), ull(b.polygon_accepted), ull(b.vertex_candidates),
+                 ull(b.vertex_accepted), ull(c[124]), ull(c[125]), ull(c[111]), ull(c[112]), ull(c[113]), ull(c[114]),
+                 ull(c[115]), ull(c[116]), ull(c[117]), ull(c[118]), ull(r.store_collisions), ull(r.store_evictions),
+                 ull(r.lookup_collisions), ull(p[0]), ull(p[1]), ull(p[2]), ull(p[3]), ull(p[4]), ull(p[5]), ull(p[6]),
+                 ull(p[7]), ull(p[8]));
+    for (const DiagList& list : kDiagLists) {
+        std::fprintf(f, " %s=", list.name);
+        for (int i = 0; i < list.count; ++i) std::fprintf(f, i ? ",%llu" : "%llu", ull(c[list.first + i]));
+    }
+    std::fputc('\n', f);
+}
+
 void write_sample_if_due() {
     ControlsState& s = state();
     if (!s.log_file || s.frame_count % 60 != 0) return;
@@ -96,7 +140,11 @@ void write_sample_if_due() {
                  g.texture_perspective, g.ws_margin, g.ws_native_active, g.ws_pinned_43, g.ws_extra,
                  ull(s.late_reads), s.late_mouse_y, per_read(s.late_after_ticks, s, 1e3),
                  per_read(s.late_pump_ticks, s, 1e6));
-    // No GPU gathers the precise-geometry statistics record yet, so no geometry_diag lines.
+    GeometryDiagRecord record;
+    if (host().geometry_diag(&record)) {
+        log_geometry_diag("cumulative", s.frame_count, record, record.cumulative);
+        log_geometry_diag("latest_live", s.frame_count, record, record.latest_live);
+    }
     std::fflush(s.log_file);
     s.pitch_delta = 0;
     s.yaw_steps = 0;

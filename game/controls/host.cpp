@@ -66,6 +66,8 @@ Host& host() {
         [](double steps) { gpu_set_view_fine_yaw(steps); },
         [](void (*hook)()) { host_add_frame_hook(hook); },
         [] { return static_cast<const uint8_t*>(mem_ram()); },
+        // The GPU gathers no precise-geometry statistics record yet.
+        [](GeometryDiagRecord*) { return false; },
     };
     return table;
 }

@@ -7,6 +7,8 @@
 
 namespace vantorque::controls {
 
+struct GeometryDiagRecord;
+
 struct GpuFigures {
     uint64_t geometry_world = 0, geometry_precise = 0;
     uint32_t texture_perspective = 0;
@@ -37,6 +39,7 @@ struct Host {
     void (*fine_yaw)(double steps);           // to the GPU
     void (*add_frame_hook)(void (*hook)());
     const uint8_t* (*ram)();                  // the guest's RAM buffer, null before there is one
+    bool (*geometry_diag)(GeometryDiagRecord* out);  // false: the GPU keeps no such statistics
 };
 Host& host();
 

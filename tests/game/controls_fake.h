@@ -11,6 +11,7 @@
 
 #include "fake_guest.h"
 #include "game/controls/controls_state.h"
+#include "game/controls/events_log.h"
 #include "game/controls/host.h"
 #include "game/settings/player_folder.h"
 #include "platform/sdl/sdl_events.h"
@@ -29,6 +30,7 @@ inline int mouse_x = 0, mouse_y = 0, motion_x = 0, motion_y = 0;
 inline bool relative = false, refuse_relative = false, focused = true, menu_open = false;
 inline int relative_calls = 0, pumps = 0;
 inline std::vector<double> fine_yaws;
+inline const vantorque::controls::GeometryDiagRecord* diag = nullptr;  // the GPU's statistics, when kept
 
 inline const std::filesystem::path& data_folder() {
     static vt_test::TempDir dir;
@@ -70,6 +72,7 @@ inline void reset() {
     focused = true;
     relative_calls = pumps = 0;
     fine_yaws.clear();
+    diag = nullptr;
     c::host() = {
         [] { return window; },
         [](const char* t) { title = t; },
@@ -115,6 +118,10 @@ inline void reset() {
         [](double v) { fine_yaws.push_back(v); },
         [](void (*)()) {},
         [] { return static_cast<const uint8_t*>(fake::ram().data()); },
+        [](c::GeometryDiagRecord* out) {
+            if (diag) *out = *diag;
+            return diag != nullptr;
+        },
     };
 }
 

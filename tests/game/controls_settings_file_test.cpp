@@ -188,4 +188,43 @@ TEST(ControlsEventsLog, TheSampleLineEverySixtiethStep) {
     EXPECT_NE(text.find("late_reads=2 late_y=0.000 late_after_ms=3.00 late_pump_us=50.0\n"), std::string::npos) << text;
 }
 
+TEST(ControlsEventsLog, TheGpuGeometryStatisticsFollowTheSampleInBothScopes) {
+    controls_fake::reset();
+    c::open_log();
+    static c::GeometryDiagRecord record{};
+    record = {};
+    record.version = 3;
+    record.size = sizeof record;
+    record.presentation = 11;
+    record.latest_live_valid = 1;
+    record.lookup_collisions = 6;
+    record.provenance[8] = 9;
+    for (int i = 0; i < 126; ++i) record.cumulative.counters[i] = uint64_t(i);
+    record.cumulative.triangle_candidates = 40;
+    record.latest_live.vertex_accepted = 2;
+    controls_fake::diag = &record;
+    c::state().frame_count = 60;
+    c::write_sample_if_due();
+    const std::string text = controls_fake::log_text();
+    const size_t cumulative = text.find("geometry_diag version=3 size=" + std::to_string(sizeof record) +
+                                        " frame=60 scope=cumulative presentation=11 corrected_presentations=0 "
+                                        "latest_live_presentation=0 latest_live_valid=1 triangle_candidates=40 ");
+    ASSERT_NE(cumulative, std::string::npos) << text;
+    const std::string line = text.substr(cumulative, text.find('\n', cumulative) - cumulative);
+    for (const char* part :
+         {" partial_polygon_rejections=124 partial_quad_rejections=125 correction_vertices=111 ",
+          " correction_accumulators_saturated=118 provenance_store_collisions=0 provenance_store_evictions=0 "
+          "provenance_lookup_collisions=6 ",
+          " provenance_copy_store_packed_rejections=9 reject=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14 "
+          "primitive_candidates=15,16,17,18,19,20,21,22 ",
+          " depth_vertices=95,96,97,98,99,100 screen_vertices=101,102,103,104,105,106,107,108,109,110 "
+          "correction_buckets=119,120,121,122,123"}) {
+        EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+    }
+    EXPECT_NE(text.find(" scope=latest_live "), std::string::npos);
+    EXPECT_NE(text.find(" vertex_accepted=2 partial_polygon_rejections=0 "), std::string::npos);
+    EXPECT_LT(text.find("sample frame=60"), cumulative);
+    controls_fake::diag = nullptr;
+}
+
 }  // namespace
