@@ -139,7 +139,8 @@ void controls_frame() {
     const bool pointer_in_use = menu_mode || pointer_active;
     int16_t sticks[4] = {};
     const bool pad_ok = !s.capsule_replay && host().pad_sticks(sticks);
-    if ((!s.active && !pad_ok) || !host().window()) {
+    // On another game the yaw byte and the mode bytes are not the camera's.
+    if ((!s.active && !pad_ok) || !host().window() || !host().game_awake()) {
         hand_fine_yaw(0);
         return;
     }
@@ -214,7 +215,7 @@ void controls_frame() {
 
 void look_update() {
     ControlsState& s = state();
-    if (!s.mouse_aim || !s.vertical_look) return;
+    if (!s.mouse_aim || !s.vertical_look || !host().game_awake()) return;
     capsule::note_pitch(s.look_pitch);
     double replayed = 0;
     if (capsule::replayed_pitch(&replayed)) {

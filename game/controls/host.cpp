@@ -4,6 +4,7 @@
 #include "core/bus/mem.h"
 #include "devices/input/host_pad_queries.h"
 #include "devices/input/keybinds.h"
+#include "game/glue/wake.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
 #include "host/frame/frame_hooks.h"
@@ -37,6 +38,7 @@ void real_figures(GpuFigures* out) {
 
 Host& host() {
     static Host table{
+        [] { return wake::awake(); },
         [] { return window_now() != nullptr; },
         [](const char* title) {
             if (platform_sdl_window* w = window_now()) platform_sdl_window_set_title(w, title);

@@ -16,6 +16,7 @@ struct GpuFigures {
 };
 
 struct Host {
+    bool (*game_awake)();                   // the supported disc runs: game addresses are ours
     bool (*window)();                       // the host window exists
     void (*set_title)(const char* title);
     const char* (*error)();                 // SDL's last error text

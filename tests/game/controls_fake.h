@@ -19,7 +19,7 @@
 
 namespace controls_fake {
 
-inline bool window = true;
+inline bool window = true, awake = true;
 inline std::string title;
 inline int32_t primary[24] = {};
 inline uint64_t counter = 0, frequency = 1000000;
@@ -61,7 +61,7 @@ inline void reset() {
     if (c::state().log_file) std::fclose(c::state().log_file);
     c::construct_state();
     fake::reset();
-    window = true;
+    window = awake = true;
     title.clear();
     for (int32_t& k : primary) k = 0;
     counter = 0;
@@ -74,6 +74,7 @@ inline void reset() {
     fine_yaws.clear();
     diag = nullptr;
     c::host() = {
+        [] { return awake; },
         [] { return window; },
         [](const char* t) { title = t; },
         [] { return error.c_str(); },

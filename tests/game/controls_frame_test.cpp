@@ -230,7 +230,7 @@ TEST_F(ControlsFrame, SensitivitiesIgnoreNonFiniteAndClamp) {
     }
 }
 
-TEST_F(ControlsFrame, SwitchingMouseAimOffReleasesAndNothingRunsWithoutAWindow) {
+TEST_F(ControlsFrame, SwitchingMouseAimOffReleasesAndNothingRunsWithoutAWindowOrGame) {
     c::set_mouse_aim(0);
     EXPECT_FALSE(s.captured);
     EXPECT_FALSE(s.active);
@@ -242,6 +242,11 @@ TEST_F(ControlsFrame, SwitchingMouseAimOffReleasesAndNothingRunsWithoutAWindow) 
     const uint64_t frames = s.frame_count;
     frame(100);
     EXPECT_EQ(s.frame_count, frames);
+    EXPECT_EQ(yaw(), 0);
+    controls_fake::window = true;
+    controls_fake::awake = false;
+    frame(100);
+    EXPECT_EQ(s.frame_count, frames) << "another game's bytes stay untouched";
     EXPECT_EQ(yaw(), 0);
 }
 
