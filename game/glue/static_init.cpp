@@ -1,10 +1,14 @@
 // The game layer's one set-up before main, in start-up's order: the wait for a game being
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
-// the language texts' hooks, then far rendering's and the vertical camera's.
+// the language texts' hooks, then far rendering's and the vertical camera's, then the
+// controls' record with the environment's switches and their frame hook,
+// then the mouse-aim probe when asked for.
 #include <cstdlib>
 
 #include "game/camera/vertical_camera.h"
+#include "game/controls/controls_state.h"
+#include "game/controls/probe.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/far/far_rendering.h"
 #include "game/glue/restart.h"
@@ -38,6 +42,9 @@ struct GameLayerSetup {
         vantorque::screens::register_all(vantorque::screens::hook_registry());
         vantorque::language::register_text_hooks();
         view_setup();
+        vantorque::controls::construct_state();
+        vantorque::controls::read_switches();
+        vantorque::probe::read_switch();
     }
 } setup;
 

@@ -26,6 +26,8 @@ namespace controls {
 void apply_pad_look_settings(const user_settings& settings);
 /* The weapon and psionic key table, handed on to the number keys. */
 void apply_key_table(const user_settings& settings);
+/* The pad actions' second inputs, with and without the mouse defaults. */
+void apply_second_inputs(const user_settings& settings);
 void set_move_stick_word(uint32_t word);
 void clear_pending_selections();
 /* The controls' switches as they run (neutral: the controls are off). */

@@ -15,16 +15,7 @@ namespace vantorque {
 VT_NEUTRAL void hd_movies::set_enabled(bool) {}
 VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
-VT_NEUTRAL void controls::apply_pad_look_settings(const user_settings&) {}
-VT_NEUTRAL void controls::apply_key_table(const user_settings&) {}
-VT_NEUTRAL void controls::set_move_stick_word(uint32_t) {}
 VT_NEUTRAL void controls::clear_pending_selections() {}
-VT_NEUTRAL bool controls::mouse_aim_on() { return false; }
-VT_NEUTRAL bool controls::vertical_look_on() { return false; }
-VT_NEUTRAL bool controls::shared_vertical_speed() { return true; }
-VT_NEUTRAL bool controls::crosshair_on() { return false; }
-VT_NEUTRAL bool controls::number_keys_on() { return false; }
-VT_NEUTRAL void controls::look_update() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void gamepad::rumble_reset() {}
 VT_NEUTRAL void gamepad::rumble_step() {}

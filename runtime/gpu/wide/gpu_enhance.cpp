@@ -191,6 +191,8 @@ void gpu_set_view_pitch(double p) {
 
 double gpu_view_pitch(void) { return view.view_pitch; }
 
+void gpu_set_view_fine_yaw(double v) { gpu_set_view_pitch(v); }
+
 void gpu_update_view_tilt(void) {
     const double c = ws_display_width() * 0.5;
     const double fy = c * view.view_scale;

@@ -60,6 +60,9 @@ double gpu_view_scale(void);
 double gpu_horizon_y(void);
 int gpu_set_horizon_y(double y);
 void gpu_set_view_pitch(double p);
+/* The fraction of a yaw step the game's whole steps cannot show: the view tilt's angle
+ * (period 256), so it turns the drawn view while precise geometry is on. */
+void gpu_set_view_fine_yaw(double v);
 double gpu_view_pitch(void);
 void gpu_update_view_tilt(void);
 int gpu_stretch_margin(int margin);

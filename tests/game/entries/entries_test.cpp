@@ -50,6 +50,7 @@ void hd_movies::set_enabled(bool on) RECORD(on ? "hd_movies on" : "hd_movies off
 void hd_movies::state_loaded() RECORD("hd_movies")
 void controls::apply_pad_look_settings(const user_settings&) RECORD("pad_look")
 void controls::apply_key_table(const user_settings&) RECORD("key_table")
+void controls::apply_second_inputs(const user_settings&) RECORD("second_inputs")
 void language::choose_disc(const std::string& path) RECORD("language_disc " + path)
 void achievements::set_enabled(bool on) RECORD(on ? "achievements on" : "achievements off")
 void achievements::apply_settings(const user_settings&) RECORD("achievements_settings")
@@ -174,12 +175,12 @@ TEST(GameEntries, TheStartSettingsReachEveryFeatureInOrder) {
     };
     const Case cases[] = {
         {"nothing set", false, false, false, false, nullptr,
-         {"hd_movies off", "achievements on", "achievements_settings", "pad_look", "key_table", "game_options"}},
+         {"hd_movies off", "achievements on", "achievements_settings", "pad_look", "key_table", "second_inputs", "game_options"}},
         {"all set", true, true, true, true, nullptr,
-         {"hd_movies on", "achievements on", "achievements_settings", "pad_look", "key_table",
+         {"hd_movies on", "achievements on", "achievements_settings", "pad_look", "key_table", "second_inputs",
           "game_options", "language_disc fr.cue"}},
         {"achievements off, the variable chooses the disc", false, true, false, true, "",
-         {"hd_movies off", "achievements off", "achievements_settings", "pad_look", "key_table", "game_options"}},
+         {"hd_movies off", "achievements off", "achievements_settings", "pad_look", "key_table", "second_inputs", "game_options"}},
     };
     for (const Case& c : cases) {
         user_settings s;
