@@ -32,6 +32,7 @@ bool vantorque_apply_start_settings(const user_settings& settings) {
     v::achievements::apply_settings(settings);
     v::controls::apply_pad_look_settings(settings);
     v::controls::apply_key_table(settings);
+    v::controls::apply_second_inputs(settings);
     // The game's own options are forced from the first hook on; a replay keeps the
     // recorded game's sway unless the file names one.
     v::retail_options::apply_settings(settings, std::getenv(kCapsuleReplay) != nullptr);

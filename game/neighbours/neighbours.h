@@ -27,36 +27,11 @@ void state_loaded();
 }  // namespace hd_movies
 namespace retail_options { void forget_game_values(); }
 namespace controls {
-struct PadLookSettings {
-    int32_t stick_layout = 0;
-    int32_t look_speed = 0;
-    int32_t look_deadzone = 0;
-    uint8_t invert_look = 0;
-    uint8_t analog_movement = 0;
-    uint8_t vibration = 0;
-};
 void apply_pad_look_settings(const user_settings& settings);
-PadLookSettings pad_look();
-void set_pad_look(const PadLookSettings& settings);
-/* mouse-aim.ini and the controls' variables, once. */
-void load_start_config();
-void set_mouse_aim(bool on);
-bool modern_controls_on();
-void set_modern_controls(bool on);
-void set_invert_horizontal(bool on);
-void set_vertical_look(bool on);
-void set_invert_vertical(bool on);
-void set_auto_aim(bool on);
-void set_crosshair(bool on);
-void set_number_keys(bool on);
-void set_psionic_keys_use(bool on);
-void set_shared_vertical_speed(bool on);
-void set_high_precision_camera(bool on);
-/* The value kept, clamped to 0.005..2. */
-double set_horizontal_sensitivity(double value);
-double set_vertical_sensitivity(double value);
 /* The weapon and psionic key table, handed on to the number keys. */
 void apply_key_table(const user_settings& settings);
+/* The pad actions' second inputs, with and without the mouse defaults. */
+void apply_second_inputs(const user_settings& settings);
 void set_move_stick_word(uint32_t word);
 void clear_pending_selections();
 /* The controls' switches as they run (neutral: the controls are off). */
@@ -65,9 +40,13 @@ bool vertical_look_on();
 bool shared_vertical_speed();
 bool crosshair_on();
 bool number_keys_on();
-/* A key binding's name in the one spelling the controls compare (neutral: as given). */
-std::string normalize_binding_name(const std::string& name);
+/* Once a rendered frame, before the camera reads the pitch (neutral: nothing). */
+void look_update();
 }  // namespace controls
+namespace menu_mouse {
+/* The menu pointer in use (neutral: idle). */
+bool pointer_active();
+}  // namespace menu_mouse
 namespace gamepad {
 void rumble_reset();
 void rumble_step();
@@ -79,8 +58,8 @@ void poll_button();
 }  // namespace ddgi
 namespace vertical_camera {
 void note_state_loaded();
-/* Zoom 85..125. */
-void set_field_of_view(int32_t zoom);
+bool save_must_wait();
+void before_state_save();
 }  // namespace vertical_camera
 namespace capsule {
 void state_loaded();
@@ -132,10 +111,6 @@ namespace menu {
 /* The in-game menu's record of the last input: true after a gamepad's, with its id. */
 bool last_input_gamepad(int* gamepad_id);
 }  // namespace menu
-namespace state_screen {
-void state_loaded();
-void frame();
-}  // namespace state_screen
 void set_movie_fill(bool on);
 void set_movie_filter(bool on);
 namespace dynamic_resolution {
@@ -144,13 +119,11 @@ bool set_scale(int32_t scale);
 }  // namespace dynamic_resolution
 namespace frame_rate { void set_frame_unlock(bool on); }
 namespace intro_skip { void set_skip_intro(bool on); }
+namespace state_screen {
+void state_loaded();
+void frame();
+}  // namespace state_screen
 namespace far_rendering {
-/* Choice 0..3; 1 when applied. */
-int32_t set_draw_distance(int32_t choice);
-/* 1..3. */
-void set_fog_shape(int32_t shape);
-/* PSX_VANTORQUE_DRAW_DISTANCE's step, when it names one. */
-void apply_draw_distance_environment();
 void state_loaded();
 bool save_must_wait();
 void before_state_save();

@@ -18,50 +18,20 @@ namespace vantorque {
 VT_NEUTRAL void hd_movies::set_enabled(bool) {}
 VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
-VT_NEUTRAL void controls::apply_pad_look_settings(const user_settings&) {}
-VT_NEUTRAL controls::PadLookSettings controls::pad_look() { return {}; }
-VT_NEUTRAL void controls::set_pad_look(const PadLookSettings&) {}
-VT_NEUTRAL void controls::load_start_config() {}
-VT_NEUTRAL void controls::set_mouse_aim(bool) {}
-VT_NEUTRAL bool controls::modern_controls_on() { return false; }
-VT_NEUTRAL void controls::set_modern_controls(bool) {}
-VT_NEUTRAL void controls::set_invert_horizontal(bool) {}
-VT_NEUTRAL void controls::set_vertical_look(bool) {}
-VT_NEUTRAL void controls::set_invert_vertical(bool) {}
-VT_NEUTRAL void controls::set_auto_aim(bool) {}
-VT_NEUTRAL void controls::set_crosshair(bool) {}
-VT_NEUTRAL void controls::set_number_keys(bool) {}
-VT_NEUTRAL void controls::set_psionic_keys_use(bool) {}
-VT_NEUTRAL void controls::set_shared_vertical_speed(bool) {}
-VT_NEUTRAL void controls::set_high_precision_camera(bool) {}
-VT_NEUTRAL double controls::set_horizontal_sensitivity(double v) { return v; }
-VT_NEUTRAL double controls::set_vertical_sensitivity(double v) { return v; }
-VT_NEUTRAL void controls::apply_key_table(const user_settings&) {}
-VT_NEUTRAL void controls::set_move_stick_word(uint32_t) {}
 VT_NEUTRAL void controls::clear_pending_selections() {}
-VT_NEUTRAL bool controls::mouse_aim_on() { return false; }
-VT_NEUTRAL bool controls::vertical_look_on() { return false; }
-VT_NEUTRAL bool controls::shared_vertical_speed() { return true; }
-VT_NEUTRAL bool controls::crosshair_on() { return false; }
-VT_NEUTRAL bool controls::number_keys_on() { return false; }
-VT_NEUTRAL std::string controls::normalize_binding_name(const std::string& name) { return name; }
+VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void gamepad::rumble_reset() {}
 VT_NEUTRAL void gamepad::rumble_step() {}
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
 VT_NEUTRAL void ddgi::poll_button() {}
 VT_NEUTRAL void vertical_camera::note_state_loaded() {}
+VT_NEUTRAL bool vertical_camera::save_must_wait() { return false; }
+VT_NEUTRAL void vertical_camera::before_state_save() {}
 VT_NEUTRAL void capsule::state_loaded() {}
 VT_NEUTRAL void capsule::vblank() {}
 VT_NEUTRAL void capsule::frame() {}
-VT_NEUTRAL void selection::set_wheels(bool) {}
 VT_NEUTRAL void selection::cancel_wheel() {}
-VT_NEUTRAL void set_movie_fill(bool) {}
-VT_NEUTRAL void set_movie_filter(bool) {}
-VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
-VT_NEUTRAL bool dynamic_resolution::set_scale(int32_t) { return false; }
-VT_NEUTRAL void frame_rate::set_frame_unlock(bool) {}
-VT_NEUTRAL void intro_skip::set_skip_intro(bool) {}
 VT_NEUTRAL void selection::reset_change_notice() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
@@ -93,4 +63,11 @@ VT_NEUTRAL void state_screen::frame() {}
 VT_NEUTRAL void far_rendering::state_loaded() {}
 VT_NEUTRAL bool far_rendering::save_must_wait() { return false; }
 VT_NEUTRAL void far_rendering::before_state_save() {}
+VT_NEUTRAL void selection::set_wheels(bool) {}
+VT_NEUTRAL void set_movie_fill(bool) {}
+VT_NEUTRAL void set_movie_filter(bool) {}
+VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
+VT_NEUTRAL bool dynamic_resolution::set_scale(int32_t) { return false; }
+VT_NEUTRAL void frame_rate::set_frame_unlock(bool) {}
+VT_NEUTRAL void intro_skip::set_skip_intro(bool) {}
 }  // namespace vantorque

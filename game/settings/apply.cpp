@@ -7,6 +7,11 @@
 #include <initializer_list>
 
 #include "game/neighbours/neighbours.h"
+#include "game/camera/vertical_camera.h"
+#include "game/controls/bindings.h"
+#include "game/controls/controls.h"
+#include "game/controls/controls_state.h"
+#include "game/far/far_rendering.h"
 #include "devices/input/host_pad_queries.h"
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"

@@ -4,6 +4,11 @@
 #include "game/audio/bass_cut.h"
 #include "game/menu/crosshair_style.h"
 #include "game/neighbours/neighbours.h"
+#include "game/camera/vertical_camera.h"
+#include "game/controls/bindings.h"
+#include "game/controls/controls.h"
+#include "game/controls/controls_state.h"
+#include "game/far/far_rendering.h"
 #include "game/settings/apply.h"
 #include "game/settings/apply_internal.h"
 #include "game/settings/key_scheme.h"
@@ -33,7 +38,6 @@ bool forced_on(const Chosen<bool>& recorded, bool replay, bool* apply) {
 void controls_part(const user_settings& s) {
     const game_settings& g = s.game;
     namespace c = controls;
-    c::load_start_config();
     if (!env_set("PSX_VANTORQUE_MOUSE_AIM")) c::set_mouse_aim(g.mouse_aim.value);
     if (!env_set("PSX_VANTORQUE_MODERN_CONTROLS")) apply_modern_controls(g.modern_controls.value);
     selection::set_wheels(g.selection_wheels.set && g.selection_wheels.value);
@@ -92,7 +96,7 @@ void renderer_part(const user_settings& s, bool replay) {
     if (!env_set("PSX_TEXTURE_FILTER") && !env_set("PSX_TEXTURE_LOD") && !env_set("PSX_ANISO"))
         apply_texture_filtering(effective(s, "vantorque.texture_filtering"));
     far_rendering(s);
-    vantorque::far_rendering::apply_draw_distance_environment();
+    vantorque::far_rendering::apply_draw_distance_env(std::getenv("PSX_VANTORQUE_DRAW_DISTANCE"));
     vantorque::far_rendering::set_fog_shape(effective(s, "vantorque.fog_shape") + 1);
     gl_renderer_set_downscale_averaging(0);
     gl_renderer_set_edge_smoothing(0);

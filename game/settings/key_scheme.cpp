@@ -1,7 +1,7 @@
 #include "game/settings/key_scheme.h"
 
 #include "devices/input/keybinds.h"
-#include "game/neighbours/neighbours.h"
+#include "game/controls/bindings.h"
 
 namespace vantorque::settings {
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "apply_fakes.h"
+#include "game/camera/vertical_camera.h"
+#include "game/controls/controls.h"
 #include "game/settings/apply.h"
 #include "game/settings/catalog.h"
 #include "game/settings/live.h"
@@ -74,18 +76,19 @@ TEST_F(Apply, TheRecordReachesItsServices) {
         EXPECT_EQ(gpu_geometry_correction_enabled() != 0, !c.geometry_off);
         EXPECT_EQ(gl_settings.full_yaw != 0, c.smooth_turning);
         EXPECT_EQ(apply_record.render_thread_wanted, c.render_thread_off ? 0 : 1);
-        EXPECT_EQ(apply_record.mouse_aim, 1) << "on by default";
-        EXPECT_EQ(apply_record.shared_vertical_speed, 1) << "separate vertical speed is off by default";
+        EXPECT_TRUE(vantorque::controls::mouse_aim_on()) << "on by default";
+        EXPECT_TRUE(vantorque::controls::shared_vertical_speed()) << "separate vertical speed is off by default";
     }
 }
 
 TEST_F(Apply, AnOwnVerticalSpeedVariableKeepsTheFilesSpeed) {
     setenv("PSX_VANTORQUE_MOUSE_SENSITIVITY_Y", "0.3", 1);
+    vantorque::controls::set_vertical_sensitivity(0.5);
     user_settings r = complete({});
     r.game.vertical_sensitivity.choose(1.25);
     s::apply_all(r);
-    EXPECT_EQ(apply_record.vertical_sensitivity, -1) << "not applied";
-    EXPECT_EQ(apply_record.shared_vertical_speed, 0);
+    EXPECT_DOUBLE_EQ(vantorque::controls::vertical_sensitivity(), 0.5) << "not applied";
+    EXPECT_FALSE(vantorque::controls::shared_vertical_speed());
 }
 
 TEST_F(Apply, TextureFilteringRows) {
@@ -147,10 +150,12 @@ TEST_F(Apply, DiagnosticViews) {
 }
 
 TEST_F(Apply, ChangedOptionsOnly) {
+    vantorque::controls::set_mouse_aim(0);
+    vantorque::vertical_camera::set_field_of_view(125);
     s::record_change("vantorque.field_of_view", 95);
     s::apply_changed();
-    EXPECT_EQ(apply_record.mouse_aim, -1) << "unchanged options stay";
-    EXPECT_GE(apply_record.field_of_view, 85);
+    EXPECT_FALSE(vantorque::controls::mouse_aim_on()) << "unchanged options stay";
+    EXPECT_LT(vantorque::vertical_camera::field_of_view(), 125);
 }
 
 }  // namespace

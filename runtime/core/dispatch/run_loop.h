@@ -88,8 +88,6 @@ typedef struct run_loop_hooks {
     void (*shadow_run_flush)(uint64_t handler_entries);
     /* An overlay shadow run was asked to stop and has not ended yet. */
     int32_t (*shadow_run_escape_pending)(void);
-    /* The data-shard first-read recorder hears of a host-fiber thread switch. */
-    void (*fiber_switch_notice)(void);
     /* Thread-transition trace: a ChangeThread from one TCB to another. */
     void (*thread_trace)(uint32_t from_tcb, uint32_t to_tcb);
 } run_loop_hooks;

@@ -81,3 +81,5 @@ int host_pad_stick_peak(int32_t slot, int16_t out[4]) {
     }
     return count > 0 ? 1 : 0;
 }
+
+int host_pad_sticks(int32_t slot, int16_t out[4]) { return host_pad_stick_peak(slot, out); }

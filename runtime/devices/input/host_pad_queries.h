@@ -22,6 +22,8 @@ const char* host_input_binding_button_name(const char* control);
 /* The left and right stick pairs of largest magnitude over the slot's gamepad (and, for
  * slot 0 in developer input mode, every connected one, at most 8); 1 when one was read. */
 int host_pad_stick_peak(int32_t slot, int16_t out[4]);
+/* The same, under the name the game layer asks it by (lx, ly, rx, ry). */
+int host_pad_sticks(int32_t slot, int16_t out[4]);
 
 #ifdef __cplusplus
 }

@@ -51,10 +51,18 @@ int gpu_x_stretch_on(void);
 double gpu_x_stretch(void);
 double gpu_reset_x_stretch(void);
 int gpu_set_view_scale(double s);
+/* The view's horizontal scale for a wider or narrower field of view: the x stretch factor
+ * and the view scale at once (non-finite or non-positive: 1). The reset puts the factor
+ * back to 1 with the stretch off and leaves the view scale. */
+void gpu_set_x_stretch_factor(double factor);
+void gpu_reset_x_stretch_factor(void);
 double gpu_view_scale(void);
 double gpu_horizon_y(void);
 int gpu_set_horizon_y(double y);
 void gpu_set_view_pitch(double p);
+/* The fraction of a yaw step the game's whole steps cannot show: the view tilt's angle
+ * (period 256), so it turns the drawn view while precise geometry is on. */
+void gpu_set_view_fine_yaw(double v);
 double gpu_view_pitch(void);
 void gpu_update_view_tilt(void);
 int gpu_stretch_margin(int margin);
