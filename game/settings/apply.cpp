@@ -178,7 +178,7 @@ void apply_changed() {
         c::PadLookSettings look = c::pad_look();
         if (is_changed("vantorque.stick_layout")) look.stick_layout = g.stick_layout.value;
         if (is_changed("vantorque.look_speed")) look.look_speed = g.look_speed.value;
-        if (is_changed("vantorque.look_deadzone")) look.look_deadzone = g.look_deadzone.value;
+        if (is_changed("vantorque.look_deadzone")) look.look_dead_zone = g.look_deadzone.value;
         if (is_changed("vantorque.invert_look")) look.invert_look = g.invert_look.value;
         if (is_changed("vantorque.analog_movement")) look.analog_movement = g.analog_movement.value;
         if (is_changed("vantorque.vibration")) look.vibration = g.vibration.value;
