@@ -98,7 +98,9 @@ void multisampling(const user_settings& s) {
 }
 
 void far_rendering(const user_settings& s) {
-    vantorque::far_rendering::set_draw_distance(effective(s, "vantorque.draw_distance"));
+    // Setting a step ends far rendering's frame; the step in force needs no such end.
+    const std::int32_t step = effective(s, "vantorque.draw_distance");
+    if (step != vantorque::far_rendering::draw_distance()) vantorque::far_rendering::set_draw_distance(step);
 }
 
 void dynamic_resolution(const user_settings& s, bool all) {

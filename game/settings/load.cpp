@@ -17,7 +17,8 @@ namespace {
 
 bool capsule_replay() { return std::getenv("PSX_VANTORQUE_CAPSULE_REPLAY") != nullptr; }
 
-// Outside a replay the fade is always on; a replay follows the recording's file.
+// A replay follows the recording's file; otherwise the fade counts as on and the renderer
+// keeps the fade it started with, which far rendering's distances were set for.
 void apply_smooth_fade(user_settings& loaded, bool replay) {
     const Chosen<bool>& fade = loaded.game.smooth_fade;
     if (replay && fade.set) {
@@ -25,7 +26,6 @@ void apply_smooth_fade(user_settings& loaded, bool replay) {
         return;
     }
     loaded.game.smooth_fade.choose(true);
-    gl_renderer_set_smooth_fade(1);
 }
 
 void start_in_between_frames(const user_settings& loaded) {
@@ -43,7 +43,6 @@ void load_at_start() {
     const char* path = host_settings_path();
     if (!path || !*path) {
         retail_options::apply_settings(settings_defaults(), replay);
-        gl_renderer_set_smooth_fade(1);
         settings_applied = false;
         status_text = "Runtime settings path is unavailable";
         return;
