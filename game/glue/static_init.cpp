@@ -1,13 +1,15 @@
 // The game layer's one set-up before main, in start-up's order: the wait for a game being
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
-// the language texts' hooks, then far rendering's and the vertical camera's.
+// the language texts' hooks, then far rendering's and the vertical camera's, then the HUD's facts
+// for the GPU.
 #include <cstdlib>
 
 #include "game/camera/vertical_camera.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/far/far_rendering.h"
 #include "game/glue/restart.h"
+#include "game/hud/hud_text.h"
 #include "game/language/language_disc.h"
 #include "game/language/text_hooks.h"
 #include "game/screens/register.h"
@@ -38,6 +40,7 @@ struct GameLayerSetup {
         vantorque::screens::register_all(vantorque::screens::hook_registry());
         vantorque::language::register_text_hooks();
         view_setup();
+        vantorque_register_hud_text_strokes();
     }
 } setup;
 
