@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "devices/gte/gte_project.h"
+#include "devices/gte/gte_services.h"
 #include "fake_guest.h"
 #include "game/camera/vertical_camera.h"
 #include "game/sprites/sprite_projection.h"
+#include "gpu/wide/ws_model.h"
 
 namespace {
 
@@ -161,9 +163,12 @@ TEST_F(SpriteCapture, AFrameRecordsWordIsReadOnlyInsideRam) {
 }
 
 TEST_F(SpriteCapture, TheDistanceRegisterIsCorrectedOnlyWhenItHoldsTheGamesValue) {
-    gte_set_aspect(4, 3);
+    // A widescreen display in a 3D frame: the aspect applies.
+    gte_set_frame_predicates([] { return 0; }, ws_gte_margin_active);
+    gte_set_aspect(16, 9);
     int32_t p = 0, q = 0;
     gte_get_aspect(&p, &q);
+    ASSERT_NE(p, q);  // the widened case differs from the plain one
     const int64_t widened = (800 * p / q) * 3 >> 3;
     struct Case {
         uint32_t pc, x_reg, depth_reg, distance_reg;
@@ -182,7 +187,8 @@ TEST_F(SpriteCapture, TheDistanceRegisterIsCorrectedOnlyWhenItHoldsTheGamesValue
         sp::correct_distance_register(&c, *sp::capture_site(k.pc));
         EXPECT_EQ(c.r[k.distance_reg], k.expected) << std::hex << k.pc << std::dec << " " << k.held;
     }
-    gte_set_aspect(1, 1);
+    gte_set_aspect(0, 0);  // back to no aspect
+    gte_set_frame_predicates(ws_gte_frame_is_2d, ws_gte_margin_active);
 }
 
 }  // namespace
