@@ -8,7 +8,7 @@
 #include "vtlayout.h"
 
 void vt_tick(void);
-void vt_frame(void);
+void vt_render_frame(void);
 void vt_vsync(void);
 void vt_name_entry(void);
 void vt_menu_screen(unsigned text);
@@ -74,7 +74,7 @@ int main(void) {
     int status = VT_EXIT_FRAME_LIMIT;
     for (unsigned frame = 0; frame < VT_FRAME_LIMIT; ++frame) {
         vt_tick();
-        vt_frame();
+        vt_render_frame();
         vt_name_entry();
 #ifdef VT_FRONT
         if (frame == VT_FRONT_FRAME) front_calls();
