@@ -3,5 +3,4 @@
 
 #define VT_STAND_IN __attribute__((weak))
 
-VT_STAND_IN void interp_frame_note_wide_fill(unsigned, int, int, uint16_t, const GlSkyState*) {}
 VT_STAND_IN void interp_frame_capture_stale(unsigned) {}
