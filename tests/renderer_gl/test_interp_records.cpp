@@ -85,8 +85,8 @@ TEST_F(InterpRecording, TheLimitsAbandonWithReasonTwo) {
         int draws, vertices, mode;
         bool recorded;
     } cases[] = {
-        {2048, 3, 4, true},  {2049, 3, 4, false}, {1, 8190, 4, true}, {1, 8191, 4, false},
-        {6, 8190, 4, true},  {7, 8190, 4, false},  // 57330 would pass 49152
+        {2048, 3, 4, true},  {2049, 3, 4, false}, {1, 8190, 4, true},
+        {1, 8191, 4, false}, {6, 8190, 4, true},  {7, 8190, 4, false},  // 57330 would pass 49152
         {1, 2, 1, true},     {1, 3, 5, false},
     };
     for (const auto& c : cases) {

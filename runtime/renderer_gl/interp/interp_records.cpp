@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/enhance/gl_effect_neighbours.h"
 #include "renderer_gl/interp/interp_frame.h"
 
@@ -25,8 +26,7 @@ bool allocate(DrawRecording& r) {
         return p != nullptr;
     };
     return make(r.vertices, size_t(RECORD_VERTICES) * RECORD_VERTEX_FLOATS) && make(r.faces, RECORD_FACES) &&
-           make(r.previous_faces, RECORD_FACES) &&
-           make(r.solve_work[0], size_t(RECORD_FACES) * RECORD_SOLVE_ENTRY) &&
+           make(r.previous_faces, RECORD_FACES) && make(r.solve_work[0], size_t(RECORD_FACES) * RECORD_SOLVE_ENTRY) &&
            make(r.solve_work[1], size_t(RECORD_FACES) * RECORD_SOLVE_ENTRY) && make(r.index, RECORD_FACES) &&
            make(r.draws, RECORD_DRAWS) && make(r.correspondence, RECORD_FACES);
 }
@@ -55,7 +55,7 @@ void clear_colour(uint16_t word, float* out) {
 
 bool interp_records_wanted(void) {
     const InterpState& s = interp_state;
-    return s.enabled && s.mode == 2 && !s.suspended && gl.geometry_correction;
+    return s.enabled && s.mode == 2 && !s.suspended && gl.geometry_correction && gl_settings.ws_ablate == 0;
 }
 
 DrawRecording* interp_record_begin(uint32_t target, int band_top, int band_rows, uint16_t clear_word,
@@ -131,6 +131,9 @@ extern "C" void interp_frame_target_overwritten(uint32_t target) {
     for (DrawRecording& r : interp_records.entries)
         if (!r.in_use && r.target == target) r.abandon_reason = RECORD_OVERWRITTEN;
 }
+
+// The renderer copied VRAM rows or a rectangle into a wide target.
+void interp_frame_capture_stale(unsigned target) { interp_frame_target_overwritten(target); }
 
 void interp_records_drop(void) {
     for (DrawRecording& r : interp_records.entries)

@@ -62,7 +62,7 @@ typedef struct InterpRecords {
 extern InterpRecords interp_records;
 
 /* Whether draws are recorded now: interpolation on in the geometry method, not suspended,
- * geometry correction on. */
+ * geometry correction on, no widescreen ablation. */
 bool interp_records_wanted(void);
 /* A band of `target` is cleared: the frame's drawing starts. `camera` (48 + 8 bytes) may be
  * null. Returns the recording, or null when none is free or none is made. */
