@@ -31,6 +31,9 @@ struct RunTiming {
     std::vector<RunPoint> before;  // before each instruction
     RunPoint end;                  // after the last
     std::vector<bool> counting;    // after each instruction's step, a load delay may count at the consumed counter
+    // Per instruction: a GTE read's wait for a command earlier in the run, worked out here
+    // and charged in the run's cycles (its fast form tests nothing); -1 for every other.
+    std::vector<int> gte_wait;
     bool reads_counter0 = false;   // the guard must see load_pending[0] at 0
     bool has_loads = false;
     bool stalls = false;           // a read of hi or lo may stall: the run's cycles are its least
