@@ -125,6 +125,8 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         {"a GTE read right after a load", {lw(8, 4), mfc2(8, 9), addiu(10, 10), addu(2, 8, 8)}},
         {"a GTE read right after its command", {mtc2(8, 0), rtps, mfc2(8, 25)}},
         {"a GTE read after a load after its command", {rtps, lw(10, 4), addiu(9, 9), cfc2(8, 31)}},
+        {"GTE reads on past the one that waits",
+         {lw(8, 4), mtc2(8, 0), rtps, mfc2(8, 25), addiu(9, 9), mfc2(10, 26), addu(2, 8, 10), mfc2(3, 27), addiu(4, 4)}},
         {"a GTE read past its command's busy time",
          {nclip, addiu(9, 9), addiu(9, 9), addiu(9, 9), addiu(9, 9), addiu(9, 9), addiu(9, 9), mfc2(8, 24)}},
         {"merging loads and a merging store", {lwr(8, 4), lwl(8, 4), addu(2, 8, 8), swl(2, 5), lwr(9, 5)}},
