@@ -34,11 +34,18 @@ extern "C" int platform_runtime_folder(char* buf, size_t size) {
     return copy_out("/tmp", buf, size);
 }
 
+extern "C" int platform_program_path(char* buf, size_t size) {
+    char link[4096];
+    const ssize_t n = readlink("/proc/self/exe", link, sizeof link);
+    // A path that filled the buffer may have been cut.
+    if (n <= 0 || size_t(n) >= sizeof link) return 0;
+    return copy_out(std::string(link, size_t(n)), buf, size);
+}
+
 extern "C" int platform_program_folder(char* buf, size_t size) {
     char link[4096];
-    const ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
-    if (n <= 0) return 0;
-    std::string path(link, size_t(n));
+    if (!platform_program_path(link, sizeof link)) return 0;
+    std::string path(link);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return 0;
     return copy_out(slash == 0 ? std::string("/") : path.substr(0, slash), buf, size);

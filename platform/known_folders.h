@@ -15,6 +15,8 @@ int platform_user_data_folder(char* buf, size_t size);
  * absolute, else TMPDIR when absolute, else /tmp). 0 when it does not fit. */
 int platform_runtime_folder(char* buf, size_t size);
 
+/* The full path of the running program's file; 0 when unknown. */
+int platform_program_path(char* buf, size_t size);
 /* The folder of the running program's file (without its last element); 0 when unknown. */
 int platform_program_folder(char* buf, size_t size);
 

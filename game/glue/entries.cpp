@@ -32,8 +32,8 @@ int vantorque_key_event(int scancode, int keycode, int down, int plain) {
 }
 
 int vantorque_save_must_wait(void) {
-    return v::far_rendering::save_must_wait() || v::language::change_pending() || v::stock_frames::save_must_wait() ||
-           v::countdown_line::save_must_wait();
+    return v::far_rendering::save_must_wait() || v::vertical_camera::save_must_wait() ||
+           v::language::change_pending() || v::stock_frames::save_must_wait() || v::countdown_line::save_must_wait();
 }
 
 // Each puts back the guest words its feature changed, so the state holds the game's own.
@@ -41,6 +41,7 @@ void vantorque_before_state_save(void) {
     mover_restore_words();
     v::stock_frames::before_save();
     v::far_rendering::before_state_save();
+    v::vertical_camera::before_state_save();
 }
 
 void vantorque_state_saved(int success) {

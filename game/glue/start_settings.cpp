@@ -5,6 +5,7 @@
 #include "config/settings/settings_record.h"
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
+#include "game/language/language_disc.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
 #include "game/settings/catalog.h"
@@ -39,5 +40,7 @@ bool vantorque_apply_start_settings(const user_settings& settings) {
     // With the variable set, vantorque_skip_intro_requested decides alone, either way.
     return g.skip_intro.set && g.skip_intro.value && !std::getenv(kSkipIntro);
 }
+
+bool vantorque_start_language_disc() { return vantorque::language::start_with_verified_disc() != 0; }
 
 bool vantorque_skip_intro_requested() { return host_env_switch(kSkipIntro) == 1; }

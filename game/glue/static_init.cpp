@@ -1,8 +1,15 @@
 // The game layer's one set-up before main, in start-up's order: the wait for a game being
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
-// launcher waits for), then the game screens' hooks.
+// launcher waits for), then the language disc the launcher chose, then the game screens' and
+// the language texts' hooks, then far rendering's and the vertical camera's.
+#include <cstdlib>
+
+#include "game/camera/vertical_camera.h"
 #include "game/diagnostics/run_diagnostics.h"
+#include "game/far/far_rendering.h"
 #include "game/glue/restart.h"
+#include "game/language/language_disc.h"
+#include "game/language/text_hooks.h"
 #include "game/screens/register.h"
 #include "host/frame/frame_hooks.h"
 #include "platform/clock.h"
@@ -16,11 +23,21 @@ void diagnostics_setup() {
     host_add_frame_hook(d::on_host_frame);
 }
 
+// Until the settings menu applies the saved settings, the environment sets the distance.
+void view_setup() {
+    vantorque::far_rendering::install_hooks(vantorque::screens::hook_registry());
+    vantorque::vertical_camera::install_hooks(vantorque::screens::hook_registry());
+    vantorque::far_rendering::apply_draw_distance_env(std::getenv("PSX_VANTORQUE_DRAW_DISTANCE"));
+}
+
 struct GameLayerSetup {
     GameLayerSetup() {
         vantorque::restart::wait_for_previous();
         diagnostics_setup();
+        vantorque::language::read_launch_language();
         vantorque::screens::register_all(vantorque::screens::hook_registry());
+        vantorque::language::register_text_hooks();
+        view_setup();
     }
 } setup;
 

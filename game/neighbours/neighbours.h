@@ -34,7 +34,13 @@ bool vertical_look_on();
 bool shared_vertical_speed();
 bool crosshair_on();
 bool number_keys_on();
+/* Once a rendered frame, before the camera reads the pitch (neutral: nothing). */
+void look_update();
 }  // namespace controls
+namespace menu_mouse {
+/* The menu pointer in use (neutral: idle). */
+bool pointer_active();
+}  // namespace menu_mouse
 namespace gamepad {
 void rumble_reset();
 void rumble_step();
@@ -44,7 +50,11 @@ namespace ddgi {
 void reset_after_load();
 void poll_button();
 }  // namespace ddgi
-namespace vertical_camera { void note_state_loaded(); }
+namespace vertical_camera {
+void note_state_loaded();
+bool save_must_wait();
+void before_state_save();
+}  // namespace vertical_camera
 namespace capsule {
 void state_loaded();
 void vblank();

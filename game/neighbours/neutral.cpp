@@ -24,12 +24,16 @@ VT_NEUTRAL bool controls::vertical_look_on() { return false; }
 VT_NEUTRAL bool controls::shared_vertical_speed() { return true; }
 VT_NEUTRAL bool controls::crosshair_on() { return false; }
 VT_NEUTRAL bool controls::number_keys_on() { return false; }
+VT_NEUTRAL void controls::look_update() {}
+VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void gamepad::rumble_reset() {}
 VT_NEUTRAL void gamepad::rumble_step() {}
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
 VT_NEUTRAL void ddgi::poll_button() {}
 VT_NEUTRAL void vertical_camera::note_state_loaded() {}
+VT_NEUTRAL bool vertical_camera::save_must_wait() { return false; }
+VT_NEUTRAL void vertical_camera::before_state_save() {}
 VT_NEUTRAL void capsule::state_loaded() {}
 VT_NEUTRAL void capsule::vblank() {}
 VT_NEUTRAL void capsule::frame() {}

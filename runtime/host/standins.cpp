@@ -9,7 +9,6 @@
 namespace fs = std::filesystem;
 
 void vantorque_apply_bindings(const user_settings&) {}
-bool vantorque_start_language_disc() { return true; }
 bool achievements_state_load_allowed() { return true; }
 
 int netplay_profile_allows_rollback() { return 1; }

@@ -1,6 +1,6 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
- * inactive or plainest form: the game layer's bindings, achievements, mods, overlays and
- * the language disc. Their own issues replace this file. */
+ * inactive or plainest form: the game layer's bindings, achievements, mods and overlays.
+ * Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
 #include <cstddef>
@@ -11,7 +11,6 @@
 struct user_settings;
 
 void vantorque_apply_bindings(const user_settings& settings);
-bool vantorque_start_language_disc();
 /* The achievements layer's answer: without one every load is allowed. */
 bool achievements_state_load_allowed();
 

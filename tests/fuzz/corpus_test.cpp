@@ -26,6 +26,7 @@ bool fuzz_elf_exports(const uint8_t* data, size_t size);
 bool fuzz_launcher_cue(const uint8_t* data, size_t size);
 bool fuzz_launcher_memos(const uint8_t* data, size_t size);
 bool fuzz_translations(const uint8_t* data, size_t size);
+bool fuzz_startup_log(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -55,6 +56,7 @@ const Target kTargets[] = {
     {"launcher_cue", fuzz_launcher_cue},
     {"launcher_memos", fuzz_launcher_memos},
     {"translations", fuzz_translations},
+    {"startup_log", fuzz_startup_log},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

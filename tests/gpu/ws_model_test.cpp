@@ -220,6 +220,28 @@ TEST_F(Widescreen, StretchBelowOneWidensTheMargin) {
     EXPECT_EQ(gpu_x_stretch_on(), 0);
 }
 
+// The field of view's factor is the stretch and the view scale at once; its reset leaves
+// the view scale (the horizon's bound) as it was.
+TEST_F(Widescreen, TheStretchFactorSetsTheViewScaleAndItsResetKeepsIt) {
+    struct Case {
+        double factor, stretch, scale;
+    };
+    for (const Case& c : {Case{1.175, 1.175, 1.175}, Case{0.8, 0.8, 0.8}, Case{-2.0, 1.0, 1.0},
+                          Case{__builtin_nan(""), 1.0, 1.0}}) {
+        gpu_set_x_stretch_factor(c.factor);
+        EXPECT_EQ(gpu_x_stretch(), c.stretch) << c.factor;
+        EXPECT_EQ(gpu_view_scale(), c.scale) << c.factor;
+    }
+    gpu_set_x_stretch_factor(1.5);
+    gpu_set_x_stretch(1);
+    gpu_reset_x_stretch_factor();
+    EXPECT_EQ(gpu_x_stretch(), 1.0);
+    EXPECT_EQ(gpu_x_stretch_on(), 0);
+    EXPECT_EQ(gpu_view_scale(), 1.5);
+    gpu_set_horizon_y(230);
+    EXPECT_EQ(gpu_horizon_y(), 230) << "the bound still grows with the view scale";
+}
+
 TEST_F(Widescreen, DrawAreaExtensionIsTheWideExtraOnTheDisplay) {
     EXPECT_EQ(gpu_draw_area_extension(), 0);
     wide(16, 9, 2);

@@ -1,8 +1,10 @@
-// Fuzz entry of the string pack and the call sites it pairs. Byte 0: the number of string
-// pairs (of 4); then per pair two u16 offsets into the executables' data; byte 17: the sign
-// count (of 3); then the USA executable's data and the other's, half each, both after a
-// header of zeros. A built pack must be one the language module reads: its layout whole,
-// each entry's digest that of its USA string and each pair one the module takes.
+// Fuzz entry of the string pack, the call sites it pairs and the language module's reading
+// of a pack. Byte 0: the number of string pairs (of 4); then per pair two u16 offsets into
+// the executables' data; byte 17: the sign count (of 3); then the USA executable's data and
+// the other's, half each, both after a header of zeros. A built pack must be one the
+// language module reads: its layout whole, each entry's digest that of its USA string and
+// each pair one the module takes, and the module's tables take it against the USA
+// executable. The other half is also read as a pack against the USA executable.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +12,11 @@
 #include <vector>
 
 #include "game/language/disc/call_sites.h"
+#include "game/language/disc/executable_bytes.h"
 #include "game/language/disc/le_bytes.h"
 #include "game/language/disc/string_pack.h"
 #include "game/language/disc/text_format.h"
+#include "game/language/text/text_tables.h"
 
 namespace {
 
@@ -27,10 +31,11 @@ std::vector<uint8_t> executable(const uint8_t* data, size_t size) {
     return exe;
 }
 
-uint32_t fnv1a(const std::string& text) {
-    uint32_t h = 0x811C9DC5;
-    for (const char c : text) h = (h ^ uint8_t(c)) * 0x01000193;
-    return h;
+// The USA executable as guest memory, for the module's reading of a pack.
+const std::vector<uint8_t>* running = nullptr;
+uint32_t running_byte(uint32_t address) {
+    const auto byte = executable_bytes(*running, address, 1);
+    return byte ? (*byte)[0] : 0;
 }
 
 bool well_formed(const std::vector<uint8_t>& pack, const std::vector<uint8_t>& usa) {
@@ -45,7 +50,7 @@ bool well_formed(const std::vector<uint8_t>& pack, const std::vector<uint8_t>& u
         const std::string us = read_exe_string(usa, le32(pack.data() + at));
         const uint16_t length = le16(pack.data() + at + 8);
         at += 10;
-        if (!left(length) || fnv1a(us) != le32(pack.data() + at - 6)) return false;
+        if (!left(length) || pack_digest(us) != le32(pack.data() + at - 6)) return false;
         const std::string x(pack.begin() + long(at), pack.begin() + long(at + length));
         language::TextFormat format;
         if (!language::module_takes(us, x, format)) return false;
@@ -81,10 +86,16 @@ bool fuzz_string_pack(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < sites.size(); ++i)
             if (sites[i].shape.size() != 16 || (i > 0 && sites[i].address <= sites[i - 1].address)) return false;
     }
+    running = &usa;
+    language::TextTables tables;
+    const size_t foreign = size - kHeader - half;
+    if (tables.read(data + kHeader + half, uint32_t(foreign), running_byte) && tables.count() == 0) return false;
+
     std::vector<uint8_t> pack{7};
     std::string reason;
     if (!build_string_pack(usa, other, edition, pack, reason)) return !reason.empty();
-    return reason.empty() && well_formed(pack, usa);
+    if (!reason.empty() || !well_formed(pack, usa)) return false;
+    return pack.empty() || (tables.read(pack.data(), uint32_t(pack.size()), running_byte) && tables.count() > 0);
 }
 
 #ifndef VT_FUZZ_NAMED_ENTRIES

@@ -30,12 +30,6 @@ struct Entry {
     std::string text;
 };
 
-uint32_t fnv1a(std::string_view text) {
-    uint32_t h = 0x811C9DC5;
-    for (const char c : text) h = (h ^ uint8_t(c)) * 0x01000193;
-    return h;
-}
-
 bool is_conversion(std::string_view text, size_t i) {
     return text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'c' || text[i + 1] == 'd' || text[i + 1] == 's');
 }
@@ -148,7 +142,7 @@ bool build_string_pack(std::span<const uint8_t> usa, std::span<const uint8_t> ot
         if (!language::module_takes(u, x, format) ||
             (foreign ? x.size() : expanded_length(edition, x)) > language::kLongestText)
             return fail(reason, kNotTaken);
-        entries.push_back({us, fnv1a(u), std::move(x)});
+        entries.push_back({us, pack_digest(u), std::move(x)});
     }
 
     std::vector<Place> places, more;
@@ -168,6 +162,12 @@ bool build_string_pack(std::span<const uint8_t> usa, std::span<const uint8_t> ot
     }
     write_pack(pack, entries, places, edition.signs);
     return true;
+}
+
+uint32_t pack_digest(std::string_view text) {
+    uint32_t h = 0x811C9DC5;
+    for (const char c : text) h = (h ^ uint8_t(c)) * 0x01000193;
+    return h;
 }
 
 }  // namespace vantorque

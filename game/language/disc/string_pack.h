@@ -20,6 +20,9 @@ inline constexpr size_t kMostPackSigns = 8;
 // the code or past the file.
 std::string read_exe_string(std::span<const uint8_t> exe, uint32_t address);
 
+// FNV-1a (32 bits) of a USA text without its NUL: how the pack names the text it replaces.
+uint32_t pack_digest(std::string_view text);
+
 // The letters of the text's %c, %d and %s, every position examined ("%%d" gives "d").
 std::string conversion_letters(std::string_view text);
 

@@ -19,6 +19,11 @@ typedef struct GpuQuadPlane {
  * guest address `source`. */
 int vantorque_quad_plane(uint32_t source, const uint32_t* words, GpuQuadPlane* out);
 
+/* The primitive signature of the packet whose header lies at RAM offset key, its words
+ * hashing to hash: the game layer's far-rendering fade value, -1 for none (without the
+ * game layer, or where it is not linked whole: the hash itself). */
+int32_t vantorque_far_prim_id(uint32_t key, uint32_t hash);
+
 typedef int (*gpu_quad_plane_fn)(uint32_t source, const uint32_t* words, GpuQuadPlane* out);
 void gpu_quad_plane_stand_in_set(gpu_quad_plane_fn fn);
 

@@ -58,7 +58,15 @@ int shadow_world(uint32_t address, uint32_t value, int32_t* world_x, int32_t* wo
     return 1;
 }
 
-const GpuPreciseHooks kShadow = {shadow_world,   nullptr, shadow_vertex, shadow_depth, nullptr,
+}  // namespace
+
+// Weak and in this file, so that the slot never fetches the game layer: where the layer is
+// linked whole, its own takes the place of this identity.
+extern "C" __attribute__((weak)) int32_t vantorque_far_prim_id(uint32_t, uint32_t hash) { return int32_t(hash); }
+
+namespace {
+
+const GpuPreciseHooks kShadow = {shadow_world,   vantorque_far_prim_id, shadow_vertex, shadow_depth, nullptr,
                                  pgxp_count_sprite_precision, shadow_tracking};
 GpuPreciseHooks hooks = kShadow;
 

@@ -168,6 +168,9 @@ int gpu_set_view_scale(double s) {
     return 1;
 }
 
+void gpu_set_x_stretch_factor(double factor) { gpu_set_view_scale(factor); }
+void gpu_reset_x_stretch_factor(void) { gpu_reset_x_stretch(); }
+
 double gpu_view_scale(void) { return view.view_scale; }
 double gpu_horizon_y(void) { return view.horizon_y; }
 

@@ -51,6 +51,11 @@ int gpu_x_stretch_on(void);
 double gpu_x_stretch(void);
 double gpu_reset_x_stretch(void);
 int gpu_set_view_scale(double s);
+/* The view's horizontal scale for a wider or narrower field of view: the x stretch factor
+ * and the view scale at once (non-finite or non-positive: 1). The reset puts the factor
+ * back to 1 with the stretch off and leaves the view scale. */
+void gpu_set_x_stretch_factor(double factor);
+void gpu_reset_x_stretch_factor(void);
 double gpu_view_scale(void);
 double gpu_horizon_y(void);
 int gpu_set_horizon_y(double y);

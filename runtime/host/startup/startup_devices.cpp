@@ -77,6 +77,7 @@
 #include "state/selfcheck/selfcheck.h"
 #include "game/glue/entries.h"
 #include "game/glue/hide_display.h"
+#include "game/glue/start_settings.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
 #include "host/startup/disc_speed.h"

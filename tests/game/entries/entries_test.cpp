@@ -17,8 +17,8 @@ namespace {
 
 std::vector<std::string> calls;
 const char* loaded_path = "unset";
-// Which of the four save-wait questions answer yes.
-bool far_waits, language_waits, stock_waits, countdown_waits;
+// Which of the five save-wait questions answer yes.
+bool far_waits, camera_waits, language_waits, stock_waits, countdown_waits;
 // What the name entry answers of the keys.
 bool text_keys, b_held_back;
 
@@ -64,6 +64,8 @@ void ddgi_level::note_state_loaded() RECORD("ddgi_level")
 void ddgi::reset_after_load() RECORD("ddgi")
 void ddgi::poll_button() RECORD("ddgi_button")
 void vertical_camera::note_state_loaded() RECORD("vertical_camera")
+bool vertical_camera::save_must_wait() { return asked("vertical_camera?", camera_waits); }
+void vertical_camera::before_state_save() RECORD("vertical_camera_before_save")
 void capsule::state_loaded() RECORD("capsule")
 void capsule::vblank() RECORD("capsule_vblank")
 void capsule::frame() RECORD("capsule_frame")
@@ -117,32 +119,35 @@ TEST(GameEntries, TheFrameEntriesRunTheirFeaturesInOrder) {
 
 TEST(GameEntries, ASaveIsPreparedAndItsOutcomeTold) {
     EXPECT_EQ(run(vantorque_before_state_save),
-              (List{"mover_restore_words", "stock_frames_before_save", "far_rendering_before_save"}));
+              (List{"mover_restore_words", "stock_frames_before_save", "far_rendering_before_save",
+                    "vertical_camera_before_save"}));
     EXPECT_EQ(run([] { vantorque_state_saved(1); }), (List{"achievements_saved ok", "state_screen_saved ok"}));
     EXPECT_EQ(run([] { vantorque_state_saved(0); }), (List{"achievements_saved failed", "state_screen_saved failed"}));
 }
 
 TEST(GameEntries, TheFirstFeatureThatWaitsPutsTheSaveOff) {
     struct Case {
-        bool far, language, stock, countdown;
+        bool far, camera, language, stock, countdown;
         int wait;
         List asked;
     };
-    const List all = {"far_rendering?", "language?", "stock_frames?", "countdown_line?"};
+    const List all = {"far_rendering?", "vertical_camera?", "language?", "stock_frames?", "countdown_line?"};
     const Case cases[] = {
-        {false, false, false, false, 0, all},
-        {true, true, true, true, 1, {"far_rendering?"}},
-        {false, true, false, false, 1, {"far_rendering?", "language?"}},
-        {false, false, true, true, 1, {"far_rendering?", "language?", "stock_frames?"}},
-        {false, false, false, true, 1, all},
+        {false, false, false, false, false, 0, all},
+        {true, true, true, true, true, 1, {"far_rendering?"}},
+        {false, true, true, false, false, 1, {"far_rendering?", "vertical_camera?"}},
+        {false, false, true, false, false, 1, {"far_rendering?", "vertical_camera?", "language?"}},
+        {false, false, false, true, true, 1, {"far_rendering?", "vertical_camera?", "language?", "stock_frames?"}},
+        {false, false, false, false, true, 1, all},
     };
     for (const Case& c : cases) {
-        far_waits = c.far, language_waits = c.language, stock_waits = c.stock, countdown_waits = c.countdown;
+        far_waits = c.far, camera_waits = c.camera, language_waits = c.language, stock_waits = c.stock,
+        countdown_waits = c.countdown;
         calls.clear();
         EXPECT_EQ(vantorque_save_must_wait(), c.wait);
         EXPECT_EQ(calls, c.asked);
     }
-    far_waits = language_waits = stock_waits = countdown_waits = false;
+    far_waits = camera_waits = language_waits = stock_waits = countdown_waits = false;
 }
 
 TEST(GameEntries, TheFastForwardKeyGivesWayToTheNameEntry) {

@@ -2,12 +2,13 @@
  * tick, frame render, name-entry and VSync routines at their own addresses, until the
  * release word or the frame limit. What it sees goes to the scratchpad from 0x1F800100.
  * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5; with
- * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame. */
+ * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame; with
+ * VT_FRONT it hands the text routines two texts and ends at the position routine. */
 #include "guest.h"
 #include "vtlayout.h"
 
 void vt_tick(void);
-void vt_frame(void);
+void vt_render_frame(void);
 void vt_vsync(void);
 void vt_name_entry(void);
 void vt_menu_screen(unsigned text);
@@ -30,6 +31,15 @@ static void menu_setup(void) {
         for (; texts[t][i]; ++i) REG8(at + (unsigned)i) = (unsigned char)texts[t][i];
         for (; i < 32; ++i) REG8(at + (unsigned)i) = 0;
     }
+}
+#endif
+
+#ifdef VT_FRONT
+/* The texts the game would draw, then the call whose position the language disc moves. */
+static void front_calls(void) {
+    ((void (*)(unsigned))VT_TEXT_ROUTINE)(VT_FRONT_TEXT);
+    ((void (*)(unsigned))VT_LARGE_TEXT_ROUTINE)(VT_FRONT_LARGE_TEXT);
+    ((void (*)(void))VT_FRONT_CALL_SITE)();
 }
 #endif
 
@@ -64,8 +74,11 @@ int main(void) {
     int status = VT_EXIT_FRAME_LIMIT;
     for (unsigned frame = 0; frame < VT_FRAME_LIMIT; ++frame) {
         vt_tick();
-        vt_frame();
+        vt_render_frame();
         vt_name_entry();
+#ifdef VT_FRONT
+        if (frame == VT_FRONT_FRAME) front_calls();
+#endif
 #ifdef VT_MENU_SCREEN
         vt_menu_screen(VT_MENU_TEXTS);
         vt_menu_screen(VT_MENU_TEXTS + 32);

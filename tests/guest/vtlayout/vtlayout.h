@@ -22,6 +22,31 @@
 #define VT_CARD_SLOT 0x800715D8      /* the card the menu reads: 0 left, 1 right */
 #define VT_MENU_TEXTS 0x80071C00     /* the texts the menu shows, 32 bytes apart */
 
+/* Far rendering's scene: the game's far distance and fog start, the words that say a level
+ * is in play, and the frame record the render routine gets, its packet area at word 28. */
+#define VT_FAR_WORD 0x800715EC
+#define VT_FOG_WORD 0x800715E0
+#define VT_PLAY_COUNT 0x80077664
+#define VT_PLAY_FIRST 0x80077660
+#define VT_PLAY_MODE 0x80071324      /* byte: 1 while a level is played */
+#define VT_FRAME_RECORD_WORDS 29
+#define VT_FRAME_RECORD_PACKETS 28
+/* The far distance as the render routine saw it inside the frame and after its way out. */
+#define VT_FAR_INSIDE 0x1F800000
+#define VT_FAR_AFTER 0x1F800004
+/* The front scenario: at frame VT_FRONT_FRAME the two text routines get a text of the
+ * executable each, then the call site at VT_FRONT_CALL_SITE (laid in by the disc builder)
+ * calls the position routine, which ends the run. */
+#define VT_LARGE_TEXT_ROUTINE 0x80044BDC
+#define VT_PLACE_ROUTINE 0x8001A46C
+#define VT_FRONT_TEXT 0x80010140
+#define VT_FRONT_LARGE_TEXT 0x8001018C
+#define VT_FRONT_CALL_SITE 0x80011008
+#define VT_FRONT_FRAME 30
+#define VT_FRONT_SEEN_TEXT 0x1F800200
+#define VT_FRONT_SEEN_LARGE_TEXT 0x1F800280
+#define VT_FRONT_SEEN_PLACE 0x1F800300
+
 /* demo-live's result and release words: the run ends at a non-zero release word or the
  * frame limit (a scenario disc may build it with another). */
 #define VT_RESULTS 0x80000F80

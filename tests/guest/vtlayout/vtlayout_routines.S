@@ -14,19 +14,26 @@ vt_tick:
     sw      $t1, 0x16F8($t0)
 
 # The frame render routine: its frame of 0x170 bytes, and its way out far below, where
-# the game restores ra. The renders count says it got there.
+# the game restores ra. The renders count says it got there; the far distance is copied
+# inside the frame and after the way out.
     .section .vt_frame, "ax", @progbits
     .globl vt_frame
 vt_frame:
     addiu   $sp, $sp, -0x170
     sw      $ra, 0x16C($sp)
+    lui     $t0, 0x8007
+    lw      $t1, 0x15EC($t0)
+    lui     $t0, 0x1F80
     j       vt_frame_out
-    nop
+    sw      $t1, 0($t0)
 
     .section .vt_frame_out, "ax", @progbits
 vt_frame_out:
     lw      $ra, 0x16C($sp)
+    lui     $t0, 0x8007
+    lw      $t1, 0x15EC($t0)
     lui     $t0, 0x1F80
+    sw      $t1, 4($t0)
     lw      $t1, 0x10C($t0)
     addiu   $sp, $sp, 0x170
     addiu   $t1, $t1, 1
@@ -61,11 +68,13 @@ vt_menu:
     jr      $ra
     nop
 
+#ifndef VT_FRONT  /* the front scenario's text routine copies its text (vtlayout_front.S) */
     .section .vt_text, "ax", @progbits
     .globl vt_text
 vt_text:
     jr      $ra
     nop
+#endif
 
 # The menu shown with one text (a0), as the game's own code shows it: under its gp.
     .text

@@ -1,0 +1,70 @@
+#include "launcher/controls/key_names.h"
+
+#include <utility>
+
+#include "launcher/model/ini_lines.h"
+
+namespace vantorque::launcher {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kAliases[] = {{"", "none"},
+                                                                      {"enter", "return"},
+                                                                      {"esc", "escape"},
+                                                                      {"lshift", "left shift"},
+                                                                      {"rshift", "right shift"},
+                                                                      {"lctrl", "left ctrl"},
+                                                                      {"rctrl", "right ctrl"},
+                                                                      {"lalt", "left alt"},
+                                                                      {"ralt", "right alt"}};
+
+constexpr std::pair<std::string_view, int> kMouseButtons[] = {
+    {"Left click", 1}, {"Right click", 3}, {"Mouse 4", 4}, {"Mouse 5", 5}};
+
+}  // namespace
+
+std::string normalize_key_name(std::string_view name) {
+    std::string lower = to_lower_ascii(name);
+    for (const auto& [short_form, long_form] : kAliases)
+        if (lower == short_form) return std::string(long_form);
+    return lower;
+}
+
+bool is_unbound_key(std::string_view name) { return normalize_key_name(name) == "none"; }
+
+std::optional<int> parse_mouse_button(std::string_view name) {
+    const std::string key = normalize_key_name(name);
+    for (const auto& [button, number] : kMouseButtons)
+        if (normalize_key_name(button) == key) return number;
+    return std::nullopt;
+}
+
+KeyColumn reset_second_key_column(bool modern) {
+    KeyColumn column;
+    column.fill("None");
+    if (modern) {
+        column[4] = "Left click";
+        column[6] = "Right click";
+        column[8] = "Mouse 4";
+        column[9] = "Mouse 5";
+    }
+    return column;
+}
+
+bool is_fixed_key(std::string_view name) {
+    const std::string key = normalize_key_name(name);
+    if (key == "escape" || key == "b" || key == "`") return true;
+    for (int n = 1; n <= 12; ++n)
+        if (key == "f" + std::to_string(n)) return true;
+    return false;
+}
+
+bool is_modifier_key(std::string_view name) {
+    const std::string key = normalize_key_name(name);
+    for (const char* side : {"left ", "right "})
+        for (const char* modifier : {"shift", "ctrl", "alt", "gui"})
+            if (key == std::string(side) + modifier) return true;
+    return false;
+}
+
+}  // namespace vantorque::launcher
