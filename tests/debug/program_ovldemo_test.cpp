@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -79,8 +81,17 @@ void first_run(startup_test::Sandbox& box, std::string* game_out) {
     const nlohmann::json store =
         nlohmann::json::parse(vt_test::read_file(data + "/overlay_captures.json"), nullptr, false);
     ASSERT_TRUE(store.is_array()) << vt_test::read_file(data + "/overlay_captures.json");
+    // The program's entries are its functions' starts: where it was taken up again (a
+    // call's return, its wait loop) is no entry, or the compile cuts its functions there.
+    std::set<uint32_t> starts;
+    std::istringstream symbols(vt_test::read_file(guest_file("ovldemo.sym")));
+    for (std::string at, kind, name; symbols >> at >> kind >> name;)
+        if (kind == "T") starts.insert(uint32_t(std::stoull(at, nullptr, 16)));
     bool covered = false;
     for (const nlohmann::json& rec : store) {
+        if (rec["load_addr"] == "0x80010000")
+            for (const nlohmann::json& pc : rec["dispatch_entry_pcs"])
+                EXPECT_TRUE(starts.count(hex_word(pc.get<std::string>()))) << pc;
         const uint32_t at = hex_word(rec["load_addr"].get<std::string>()), size = rec["size"];
         if (at > kOvlLoad || at + size < kOvlLoad + ovl_size) continue;
         covered = listed(rec["executed_pcs"], kOvlLoad) && listed(rec["dispatch_entry_pcs"], kOvlLoad);
@@ -94,9 +105,7 @@ TEST(DebugProgram, OverlayDemosStoreCoversOvlBin) {
     first_run(box, &game);
 }
 
-// Off: the second run's program stops answering its debug server now and then once the
-// shard is installed (its main thread busy, no frame ends); to be looked into.
-TEST(DebugProgram, DISABLED_OverlayDemoIsCompiledAndRunNatively) {
+TEST(DebugProgram, OverlayDemoIsCompiledAndRunNatively) {
     startup_test::Sandbox box;
     std::string game;
     first_run(box, &game);
@@ -114,9 +123,9 @@ TEST(DebugProgram, DISABLED_OverlayDemoIsCompiledAndRunNatively) {
     const nlohmann::json run = ask_json(box, port, {"autocompile_run"});
     EXPECT_EQ(run["backend"], "gcc") << run.dump();
     nlohmann::json compile;
-    // The whole store is compiled (the program's own pages too): on a loaded machine, and
-    // sanitized, that takes a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    // The whole store is compiled (the program's own pages too, some 20 s of gcc alone on
+    // an idle core): on a loaded machine, and sanitized, that takes a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (std::chrono::steady_clock::now() < deadline) {
         compile = ask_json(box, port, {"autocompile_status"})["compile"];
         const bool ended = compile["shard_result_seen"] != 0 || compile["fails"] != 0;

@@ -1,7 +1,9 @@
 // sched_run: completion, exit requests and restarts unwinding to it, and guest thread
 // switches in both modes against TCB words seeded in RAM.
+#include <string>
 #include <vector>
 
+#include "core/bus/datashard.h"
 #include "core/bus/irq.h"
 #include "core/bus/mem.h"
 #include "core/dispatch/parity_trace.h"
@@ -114,6 +116,20 @@ TEST_F(ThreadTest, FiberModeRunsTheTargetOnItsOwnFiberAndComesBack) {
     seed_tcb(kTcbA, TCB_IN_USE, kThreadA);
     sched_run(&cpu);
     EXPECT_EQ(trace(), "ABarABar");
+}
+
+// Thread creation poisons a data-shard recording: the new thread's code reads what the
+// stretch never noted.
+TEST_F(ThreadTest, AThreadsNewFiberPoisonsADataShardRecording) {
+    hle_scheduler_set_default(0);
+    datashard_reset();
+    datashard_arm_for_test(0x1234);
+    sched_run(&cpu);
+    EXPECT_EQ(trace(), "ABar");
+    char stats[1024];
+    datashard_stats(stats, sizeof stats);
+    EXPECT_NE(std::string(stats).find("\"poison_thread\":1,"), std::string::npos) << stats;
+    datashard_reset();
 }
 
 TEST_F(ThreadTest, ExitRequestedOnAThreadFiberUnwindsOnTheMainFiber) {

@@ -76,6 +76,29 @@ TEST_F(CodeEvidence, InterpretedCallsMarkTheirCallee) {
     }
 }
 
+// Where the interpreter takes up code it left is inside a function, not an entry: the
+// compile would cut its functions there and a shard's loop would run through the
+// dispatcher a pass at a time (the block loop's own hand-backs: the overlay demo's run).
+TEST_F(CodeEvidence, ResumesAreNoEntries) {
+    const code_evidence_view v = code_evidence_maps();
+    struct Case {
+        const char* resume;
+        int reg;  // the register holding the resume address: 31 ra, -1 EPC
+    };
+    put(0x80100100, {kNop, kJrRa, kNop});
+    for (const Case k : {Case{"a callee's return to ra", 31}, Case{"an exception's return to EPC", -1}}) {
+        SCOPED_TRACE(k.resume);
+        code_evidence_clear();
+        cpu.r[29] = 0x801FF000u;
+        cpu.r[31] = k.reg == 31 ? 0x80100100u : 0;
+        cpu.cop0[COP0_EPC] = k.reg == -1 ? 0x80100100u : 0;
+        cpu.pc = 0;
+        interpret_at(&cpu, 0x80100100u, 0);
+        EXPECT_FALSE(bit(v.dispatch, 0x100100));
+        EXPECT_TRUE(bit(v.executed, 0x100100));
+    }
+}
+
 TEST_F(CodeEvidence, StoresAndTheBiosLoad) {
     // lui t0,0x8010; sw zero,0x800(t0): a store into the code's own page.
     put(0x80100000, {0x3C088010, 0xAD000800, kJrRa, kNop});

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/bus/datashard.h"
+#include "core/bus/mem_store_fast.h"
+#include "core/cpu/guest_access.h"
 #include "headless_machine.h"
 #include "temp_dir.h"
 
@@ -97,6 +99,27 @@ TEST_F(DataShards, FirstReadsKeepTheValueAndSkipBytesWrittenFirst) {
     datashard_poison_thread();
     (void)mem_read32(0x80004000);
     EXPECT_FALSE(datashard_first_read(0x4000, nullptr));
+}
+
+// The fast RAM paths of generated code and the interpreter give way to the bus while a
+// recording runs, so their loads and stores reach it too.
+TEST_F(DataShards, TheFastPathsGiveWayWhileRecording) {
+    uint32_t off = 0;
+    EXPECT_TRUE(guest_fast_offset(0x80005000, 4, &off));
+    EXPECT_TRUE(mem_store_plain_now());
+    datashard_arm_for_test(7);
+    EXPECT_FALSE(guest_fast_offset(0x80005000, 4, &off));
+    EXPECT_FALSE(mem_store_plain_now());
+    cpu.write32 = mem_write32;
+    cpu.read32 = mem_read32;
+    EXPECT_EQ(mem_store_fast(0x80005000, 0x44332211, 4), 0) << "generated code's inline store declines";
+    cpu.write32(0x80005000, 0x44332211);  // and takes the callback
+    EXPECT_EQ(guest_read32(&cpu, 0x80005004), 0u);
+    EXPECT_TRUE(datashard_first_read(0x5004, nullptr)) << "the generated code's load was noted";
+    EXPECT_FALSE(datashard_first_read(0x5000, nullptr)) << "written before it was read";
+    EXPECT_EQ(stats()["captures_poisoned"], 0);
+    datashard_reset();
+    EXPECT_TRUE(guest_fast_offset(0x80005000, 4, &off));
 }
 
 TEST_F(DataShards, FolderMadeInTheCache) {

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/cpu/cpu_state.h"
+#include "host/startup/overlay_setup.h"
 #include "overlays/autocompile/autocompile.h"
 #include "overlays/autocompile/autocompile_setup.h"
 #include "overlays/overlay_loader.h"
@@ -232,6 +235,19 @@ TEST_F(Setup, TheLocalCommandIsTheToolchainsWordsOverTheDataFolder) {
     tcc[5] = "/g/game.toml";
     tcc.insert(tcc.end(), {"--cps", "--compiler", "tcc", "--tcc", "/opt/game/overlay_toolchain/tcc/tcc"});
     EXPECT_EQ(overlay_compile_command(tc, "tcc"), tcc);
+}
+
+// A build whose generated code carries the precise slice checks compiles its shards
+// with them ("--cps"): start-up hands the set-up the mark the code's start-up sets.
+TEST_F(Setup, TheCyclePreciseMarkReachesTheCompile) {
+    startup_state s;
+    s.game = std::make_unique<game_config>();
+    s.argv0 = "/opt/game/VantorqueNative";
+    for (const int32_t mark : {0, 1}) {
+        dispatch_cycle_precise = mark;
+        EXPECT_EQ(overlay_setup_inputs(s).cps_build, mark == 1) << mark;
+    }
+    dispatch_cycle_precise = 0;
 }
 
 TEST_F(Setup, TheTierAndCommandFollowTheToolchainAndTheSwitches) {

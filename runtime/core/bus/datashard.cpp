@@ -1,5 +1,6 @@
 // The data-shard recorder, inert: its limits and poison reasons, statistics and folder.
 #include "core/bus/datashard.h"
+#include "core/bus/mem_hooks.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +9,6 @@
 
 #include "core/bus/mem.h"
 
-uint32_t datashard_recording;
 
 namespace {
 
@@ -41,7 +41,7 @@ Kind classify(uint32_t address, uint32_t* index) {
     return phys >= kBios ? kIgnore : kIo;
 }
 
-bool off() { return !datashard_recording || R.poisoned; }
+bool off() { return !mem_fast_path.datashard_recording || R.poisoned; }
 
 void poison(Reason why) {
     ++R.bad;
@@ -121,7 +121,7 @@ int datashard_stats(char* buffer, unsigned size) {
                          "\"poison_mmio\":%u,\"poison_dma\":%u,\"poison_thread\":%u,\"poison_budget\":%u,"
                          "\"poison_stale\":%u",
                          R.enabled, ull(R.enters), ull(R.replays), ull(R.armed), ull(R.good), ull(R.bad),
-                         ull(R.verify_fail), R.shards, ull(R.replayed), ull(R.credited), int(datashard_recording),
+                         ull(R.verify_fail), R.shards, ull(R.replayed), ull(R.credited), int(mem_fast_path.datashard_recording),
                          R.key, R.poison_key, R.poison[kMmio], R.poison[kDma], R.poison[kThread], R.poison[kBudget],
                          R.poison[kStale]);
 }
@@ -145,12 +145,12 @@ void datashard_arm_for_test(uint32_t key) {
     R.poisoned = 0;
     R.key = key;
     ++R.armed;
-    datashard_recording = 1;
+    mem_fast_path.datashard_recording = 1;
 }
 
 void datashard_reset(void) {
     R = Recorder{};
-    datashard_recording = 0;
+    mem_fast_path.datashard_recording = 0;
 }
 
 int datashard_first_read(uint32_t index, uint8_t* value) {

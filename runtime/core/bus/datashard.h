@@ -12,8 +12,9 @@ extern "C" {
 
 #define DATASHARD_BUDGET 0x400000u
 
-/* Set while a recording runs; the bus's reads and writes then report to the recorder. */
-extern uint32_t datashard_recording;
+/* The recording flag is mem_fast_path.datashard_recording (mem_hooks.h): set while a
+ * recording runs, when the fast RAM paths give way to the bus, whose reads and writes
+ * then report to the recorder. */
 
 void datashard_note_read(uint32_t address, uint32_t bytes);
 void datashard_note_range(uint32_t address, uint32_t bytes);

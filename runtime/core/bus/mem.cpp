@@ -29,7 +29,7 @@ extern "C" {
 
 int32_t dma_nesting;
 mem_store_tracking mem_tracking;
-mem_fast_state mem_fast_path = {state.ram, 0x1FFFFFu, MEM_LOG_OFF, 0};
+mem_fast_state mem_fast_path = {state.ram, 0x1FFFFFu, MEM_LOG_OFF, 0, 0};
 mem_hooks mem_hook_table;
 mem_store_state mem_store_path;
 mem_store_quiet mem_store_quiet_hooks;
@@ -233,12 +233,12 @@ inline void host_store(uint32_t addr, uint32_t value, uint32_t width) {
 }
 
 inline uint32_t noted_read(uint32_t addr, uint32_t width) {
-    if (__builtin_expect(datashard_recording != 0, 0)) datashard_read(addr, width);
+    if (__builtin_expect(mem_fast_path.datashard_recording != 0, 0)) datashard_read(addr, width);
     return bus_read(addr, width);
 }
 template <void (*Store)(uint32_t, uint32_t, uint32_t)>
 inline void noted_store(uint32_t addr, uint32_t value, uint32_t width) {
-    if (__builtin_expect(datashard_recording != 0, 0)) datashard_write(addr, width);
+    if (__builtin_expect(mem_fast_path.datashard_recording != 0, 0)) datashard_write(addr, width);
     Store(addr, value, width);
 }
 

@@ -19,6 +19,9 @@ typedef struct mem_fast_state {
     uint32_t ram_mask;   /* RAM size - 1 */
     int32_t access_log;  /* MEM_LOG_*: not OFF turns the fast path off */
     int32_t replay_active;
+    /* The data-shard recording flag (datashard.h): set, loads and stores take the bus
+     * functions, which report them to the recorder. */
+    uint32_t datashard_recording;
 } mem_fast_state;
 extern mem_fast_state mem_fast_path;
 

@@ -49,13 +49,15 @@ typedef struct mem_store_quiet {
 extern mem_store_quiet mem_store_quiet_hooks;
 
 /* A store the plain path may make: main RAM without wrap, no observer, access log,
- * replay, DMA or host store, parity watch, isolated cache, guarded or watched word.
+ * replay, data-shard recording, DMA or host store, parity watch, isolated cache, guarded
+ * or watched word.
  * Stores the RAM offset. */
 /* Its parts: what it looks at beside the address and value, and their own. */
 MEM_STORE_INLINE int mem_store_plain_now(void) {
     const mem_store_state* s = &mem_store_path;
     return !s->observer &&
-           (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting | s->host_nesting) == 0 &&
+           (mem_fast_path.access_log | mem_fast_path.replay_active | mem_fast_path.datashard_recording | dma_nesting |
+            s->host_nesting) == 0 &&
            !parity_trace_armed_flag && !(s->sr && (*s->sr & MEM_SR_ISOLATE_CACHE));
 }
 /* No guard looks at the store at RAM offset `off`: they look at words after the game's

@@ -17,8 +17,9 @@ extern "C" {
 #define GUEST_OPTIONAL_WORD
 #endif
 
-/* The fast-path test: below KSEG2, no access log or replay, no DMA, main RAM, and the
- * `width` bytes at the RAM offset inside RAM (no wrap). Stores the offset. */
+/* The fast-path test: below KSEG2, no access log, replay, data-shard recording or DMA,
+ * main RAM, and the `width` bytes at the RAM offset inside RAM (no wrap). Stores the
+ * offset. */
 /* Its parts: what it looks at beside the address, and the address's own (inlined
  * whatever the caller, so that the test weighs as one where it is used). */
 #if defined(__GNUC__) && !defined(__TINYC__)
@@ -27,7 +28,9 @@ extern "C" {
 #define GUEST_PART_INLINE static inline
 #endif
 GUEST_PART_INLINE int guest_fast_now(void) {
-    return (mem_fast_path.access_log | mem_fast_path.replay_active | dma_nesting) == 0 && mem_fast_path.ram;
+    return (mem_fast_path.access_log | mem_fast_path.replay_active | mem_fast_path.datashard_recording | dma_nesting) ==
+               0 &&
+           mem_fast_path.ram;
 }
 GUEST_PART_INLINE int guest_fast_at(uint32_t addr, uint32_t width, uint32_t* off) {
     const uint32_t phys = addr & 0x1FFFFFFFu;

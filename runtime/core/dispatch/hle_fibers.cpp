@@ -2,6 +2,7 @@
 // and ChangeThread switches fibers instead of unwinding.
 #include <cstdlib>
 
+#include "core/bus/datashard.h"
 #include "core/dispatch/backend.h"
 #include "core/dispatch/direct_call.h"
 #include "core/dispatch/run_loop_state.h"
@@ -89,6 +90,14 @@ void thread_fiber_entry(void* param) {
     fatal_crash("BIOS thread fiber returned with no scheduler target");
 }
 
+// A BIOS thread's code starts on a fiber of its own: a data-shard recording no longer
+// knows what the stretch read.
+void hle_create_thread(FiberSlot* slot) {
+    datashard_poison_thread();
+    slot->fiber = psx_fiber_create(stack_size(), thread_fiber_entry, slot);
+    if (!slot->fiber) fatal_crash("psx_fiber_create failed for BIOS thread");
+}
+
 }  // namespace
 
 namespace run_loop_detail {
@@ -142,8 +151,7 @@ extern "C" int32_t hle_change_thread_fiber(cpu_state* cpu, uint32_t target) {
         slot->return_fiber = nullptr;
         slot->owns_fiber = true;
         slot->finished = false;
-        slot->fiber = psx_fiber_create(stack_size(), thread_fiber_entry, slot);
-        if (!slot->fiber) fatal_crash("psx_fiber_create failed for BIOS thread");
+        hle_create_thread(slot);
     }
     slot->return_fiber = calling;
     slot->return_tcb = cur;

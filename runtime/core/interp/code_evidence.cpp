@@ -70,6 +70,11 @@ void note_entered(uint32_t pc, uint32_t off) {
     if (overlay_area(off)) ++dirty_dispatches;
 }
 
+void note_block_entered(const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t left_at) {
+    if (pc == left_at || phys(pc) == phys(cpu->r[31]) || phys(pc) == phys(cpu->cop0[COP0_EPC])) return;
+    note_entered(pc, off);
+}
+
 void note_call_entered(uint32_t target) {
     const uint32_t p = phys(target), ram = p < 0x800000u ? p & mem_ram_mask() : p;
     if (ram < mem_ram_size()) note_entered(target, ram);

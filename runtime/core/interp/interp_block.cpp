@@ -213,7 +213,8 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
             prof->ext_ra = cpu->r[31];
         }
     }
-    if (ram < MEM_RAM_BUFFER_SIZE) note_entered(pc, ram);
+    if (ram < MEM_RAM_BUFFER_SIZE) note_block_entered(cpu, pc, ram, I.left_at);
+    I.left_at = 0;
     I.last_exit_target = 0;
 
     if (dirty_entry_poll(cpu, pc)) {
@@ -227,6 +228,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     uint64_t n = 0;
     bool page_ok = interpretable_page(cur);
     BlockRoad road{ret, kernel_entry, game, 0, {}};
+    bool jumped = false;
     uint64_t serve_at = INTERP_DEBUG_SPAN;
     for (;;) {
         // Pending debug commands are served every so many instructions of one run; one may
@@ -276,7 +278,9 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
                 if (bios_return_pending()) break;
                 if (irq_exit_mark()) irq_check_marked_exit(cpu);
                 const uint32_t target = cpu->pc;
+                jumped = (word & 0xFC00003Eu) == 8;  // JR or JALR: a target of the code's choosing
                 if (!follow(cpu, target, road, false, nullptr)) break;
+                jumped = false;
                 cur = target;
                 page_ok = true;
             } else {
@@ -321,6 +325,7 @@ int32_t interp_block_loop(cpu_state* cpu, uint32_t pc, uint32_t ret) {
     }
     if (prof) prof->insns += n;
     if (ram < MEM_RAM_BUFFER_SIZE) note_block_insns(ram, n);
+    if (!jumped) I.left_at = cpu->pc;
     ++I.c.blocks_run;
     interp_load_delay_flush(cpu);
     return 1;

@@ -53,6 +53,7 @@ struct InterpState {
     interp_null_pc_record null_pc;
     bool abort_flag;
     uint32_t last_exit_target;
+    uint32_t left_at;  // the pc the block loop last handed back as its own code's next step
     uint32_t poll_counter;
     uint64_t last_poll_insns;  // insns_run at the last dirty-entry poll
     PendingLoad load;
@@ -98,6 +99,11 @@ inline void note_executed(uint32_t off) {
     if (!((executed_words[off >> 7] >> ((off >> 2) & 31)) & 1)) note_executed_first(off);
 }
 void note_entered(uint32_t pc, uint32_t ram_offset);
+// The dispatcher handed the interpreter pc: an entry, unless the code is taken up where it
+// was left (a callee's return to ra, an exception's to EPC, the next step the block loop
+// gave back to the dispatcher).
+// Those lie inside functions, and the overlay compile would cut its functions there.
+void note_block_entered(const cpu_state* cpu, uint32_t pc, uint32_t ram_offset, uint32_t left_at);
 // A call the interpreter runs itself (no native or shard code took it) enters its callee as
 // the dispatcher would have: where a shard for that code must start.
 void note_call_entered(uint32_t target);

@@ -15,6 +15,7 @@
 #include "core/interp/interp.h"
 #include "core/report/host_spans.h"
 #include "core/report/present_timing.h"
+#include "core/time/debug_poll.h"
 #include "core/time/host_pause.h"
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom_accel.h"
@@ -362,6 +363,9 @@ void host_serve_stop_signal() {
 
 void run_host_frame() {
     host_serve_stop_signal();
+    // Shard code reaches none of the debug server's other poll points (the interpreter's
+    // blocks, the serial port): a native loop is served here once a frame.
+    debug_poll();
     sched_clear_restart_flag();
     state.presented = false;
     ++state.frame;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/game/overlay_fingerprint.h"
-#include "core/report/host_spans.h"
+#include "core/cpu/cpu_state.h"
 #include "core/report/report_sources.h"
 #include "host/files/host_paths.h"
 #include "host/frame/host_frame.h"
@@ -36,21 +36,14 @@ void run_setup(void* arg) {
     }
 }
 
-// One host span (kind 2, "provider_poll") a frame.
-void poll_autocompile() {
-    const uint64_t t0 = host_span_now();
-    overlay_autocompile_ops()->poll();
-    host_span_record(2, t0, 0);
-}
+// The host frame times it as its span of kind 2 ("provider_poll").
+void poll_autocompile() { overlay_autocompile_ops()->poll(); }
 
 }  // namespace
 
-int start_overlay_setup(const startup_state& s) {
-    overlay_loader_install();
-    if (!s.game || !s.game->runtime.overlay_cache) return -1;
+OverlaySetupInputs overlay_setup_inputs(const startup_state& s) {
     const runtime_defaults& rt = s.game->runtime;
-    SetupRun run;
-    OverlaySetupInputs& in = run.inputs;
+    OverlaySetupInputs in;
     in.program_dir = host_exe_dir(s.argv0).string();
     in.data_dir = s.data_dir.string();
     in.project_dir = s.game->project_dir.string();
@@ -65,6 +58,16 @@ int start_overlay_setup(const startup_state& s) {
     in.gcc_cmd = rt.overlay_autocompile_cmd;
     in.tcc_cmd_set = rt.has_overlay_autocompile_cmd_tcc;
     in.tcc_cmd = rt.overlay_autocompile_cmd_tcc;
+    // Shards are compiled with the precise slice checks the built-in code carries.
+    in.cps_build = dispatch_cycle_precise != 0;
+    return in;
+}
+
+int start_overlay_setup(const startup_state& s) {
+    overlay_loader_install();
+    if (!s.game || !s.game->runtime.overlay_cache) return -1;
+    SetupRun run;
+    run.inputs = overlay_setup_inputs(s);
     link_overlay_capture();
     int error = 0;
     {

@@ -4,7 +4,10 @@
 #ifndef MORVELANT_HOST_OVERLAY_SETUP_H
 #define MORVELANT_HOST_OVERLAY_SETUP_H
 #include "host/startup/startup_state.h"
+#include "overlays/autocompile/autocompile_setup.h"
 
 int start_overlay_setup(const startup_state& s);
+/* What the set-up is given: game.toml's overlay keys, the folders, the build's mark. */
+OverlaySetupInputs overlay_setup_inputs(const startup_state& s);
 
 #endif

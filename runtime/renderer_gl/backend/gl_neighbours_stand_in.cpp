@@ -15,7 +15,6 @@ VT_STAND_IN uint64_t host_frame_number(void) {
     return gl_on_render_thread() ? render_thread_frame_number() : gl_host_frame_number();
 }
 VT_STAND_IN uint32_t host_menu_render_request(void) { return gl_host_menu_poll(); }
-VT_STAND_IN void interp_frame_note_vram_write(int, int, int, int) {}
 VT_STAND_IN void ddgi_frame_update(float) {}
 VT_STAND_IN void ddgi_render(float) {}
 

@@ -18,6 +18,7 @@
 #include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
+#include "renderer_gl/interp/interp_vram_writes.h"
 #include "renderer_gl/present/gl_capture_bands.h"
 
 InterpState interp_state = [] {
@@ -90,6 +91,11 @@ void interp_frame_reset(void) {
     s.presented_cycle = 0;
     ++s.generation;
     ++s.resets;
+}
+
+// After every VRAM write, upload or copy, on the drawing thread.
+extern "C" void interp_frame_note_vram_write(int x, int y, int width, int height) {
+    vram_write_table_note(&interp_vram_writes, x, y, width, height);
 }
 
 // No matching worker runs yet: nothing is ever in flight.

@@ -39,6 +39,10 @@ extern "C" {
 bool camera_fit_from_matches(const MeshFace* prev, int32_t prev_count, const MeshFace* cur, int32_t cur_count,
                              const int32_t* match, const int32_t* kind, const CameraModel* previous,
                              CameraModel* out);
+// The same with the caller's scratch (15 doubles per current face), or null to allocate.
+bool camera_fit_in(const MeshFace* prev, int32_t prev_count, const MeshFace* cur, int32_t cur_count,
+                   const int32_t* match, const int32_t* kind, const CameraModel* previous, CameraModel* out,
+                   double* scratch);
 bool camera_ransac(const CameraSamples* samples, int32_t count, int32_t subset, const CameraModel* previous,
                    CameraModel* out);
 bool camera_refit(const CameraModel* model, double tau, const CameraSamples* samples, int32_t count,
@@ -49,6 +53,9 @@ void camera_normal_matrix(const CameraSums* sums, double matrix[11][12]);
 bool solve_linear_11(double matrix[11][12], double out[11]);
 double camera_depth_scale(const double params[11], const MeshFace* prev, int32_t prev_count, const MeshFace* cur,
                           int32_t cur_count, const int32_t* match, const int32_t* kind);
+// The same with the caller's scratch (3 doubles per current face), or null to allocate.
+double camera_depth_scale_in(const double params[11], const MeshFace* prev, int32_t prev_count, const MeshFace* cur,
+                             int32_t cur_count, const int32_t* match, const int32_t* kind, double* scratch);
 bool camera_invert(const CameraModel* model, CameraModel* out);
 bool camera_project_face(const CameraModel* model, const MeshFace* face, double x[3], double y[3]);
 bool camera_project_vertex(const CameraModel* model, float x, float y, float z, double* xs, double* ys,

@@ -90,11 +90,17 @@ bool camera_ransac(const CameraSamples* s, int32_t count, int32_t subset, const 
 bool camera_fit_from_matches(const MeshFace* prev, int32_t prev_count, const MeshFace* cur, int32_t cur_count,
                              const int32_t* match, const int32_t* kind, const CameraModel* previous,
                              CameraModel* out) {
+    return camera_fit_in(prev, prev_count, cur, cur_count, match, kind, previous, out, nullptr);
+}
+
+bool camera_fit_in(const MeshFace* prev, int32_t prev_count, const MeshFace* cur, int32_t cur_count,
+                   const int32_t* match, const int32_t* kind, const CameraModel* previous, CameraModel* out,
+                   double* scratch) {
     *out = CameraModel{};
     out->scale = 1.0;
     if (!prev || !cur || !match || cur_count < 1 || prev_count < 1) return false;
     const size_t room = size_t(cur_count) * 3;
-    double* memory = static_cast<double*>(mesh_alloc(room * 5 * sizeof(double)));
+    double* memory = scratch ? scratch : static_cast<double*>(mesh_alloc(room * 5 * sizeof(double)));
     if (!memory) return false;
     CameraSamples s{memory, memory + room, memory + 2 * room, memory + 3 * room, memory + 4 * room, 0};
     // Faces matched by key or translation first: the random search prefers them.
@@ -108,7 +114,7 @@ bool camera_fit_from_matches(const MeshFace* prev, int32_t prev_count, const Mes
     bool fitted = false;
     if (s.count >= CAMERA_MIN_SAMPLES)
         fitted = camera_ransac(&s, s.count, first >= 36 ? first : s.count, previous, out);
-    mesh_free(memory);
+    if (!scratch) mesh_free(memory);
     return fitted;
 }
 }

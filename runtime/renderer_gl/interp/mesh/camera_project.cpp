@@ -79,8 +79,13 @@ bool camera_project_vertex(const CameraModel* model, float x, float y, float z, 
 
 double camera_depth_scale(const double p[11], const MeshFace* prev, int32_t prev_count, const MeshFace* cur,
                           int32_t cur_count, const int32_t* match, const int32_t* kind) {
+    return camera_depth_scale_in(p, prev, prev_count, cur, cur_count, match, kind, nullptr);
+}
+
+double camera_depth_scale_in(const double p[11], const MeshFace* prev, int32_t prev_count, const MeshFace* cur,
+                             int32_t cur_count, const int32_t* match, const int32_t* kind, double* scratch) {
     if (!prev || !cur || !match || !kind || cur_count < 1) return 0;
-    double* samples = static_cast<double*>(mesh_alloc(size_t(cur_count) * 3 * sizeof(double)));
+    double* samples = scratch ? scratch : static_cast<double*>(mesh_alloc(size_t(cur_count) * 3 * sizeof(double)));
     if (!samples) return 0;
     int32_t n = 0;
     for (int32_t k = 0; k < cur_count; ++k) {
@@ -98,7 +103,7 @@ double camera_depth_scale(const double p[11], const MeshFace* prev, int32_t prev
         const double median = quickselect(samples, n, n / 2);
         if (mesh_finite(median) && median > 0) scale = median;
     }
-    mesh_free(samples);
+    if (!scratch) mesh_free(samples);
     return scale;
 }
 
