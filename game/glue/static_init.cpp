@@ -2,8 +2,8 @@
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
 // the language texts' hooks, then far rendering's and the vertical camera's, then the
-// controls' record with the environment's switches and their frame hook,
-// then the mouse-aim probe when asked for.
+// controls' record with the environment's switches and their frame hook, then the
+// mouse-aim probe when asked for, then the HUD's facts for the GPU.
 #include <cstdlib>
 
 #include "game/camera/vertical_camera.h"
@@ -12,6 +12,7 @@
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/far/far_rendering.h"
 #include "game/glue/restart.h"
+#include "game/hud/hud_text.h"
 #include "game/language/language_disc.h"
 #include "game/language/text_hooks.h"
 #include "game/screens/register.h"
@@ -45,6 +46,7 @@ struct GameLayerSetup {
         vantorque::controls::construct_state();
         vantorque::controls::read_switches();
         vantorque::probe::read_switch();
+        vantorque_register_hud_text_strokes();
     }
 } setup;
 

@@ -1,6 +1,6 @@
 // One asset of an HD movie pack: an intro picture or a movie, as the pack's manifest
-// describes it. The manifest's reader (still to come) fills it; the store's checks read
-// its size and digest.
+// describes it. The manifest's reader (hd/hd_manifest.h) fills it; the store's checks
+// read its size and digest.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@ struct Asset {
     int32_t frames = 0;
     int32_t fps = 0;
     int32_t codec = 0;  // 1 = AV1, 2 = H.264
+    int32_t first_frame = 0;
 };
 
 }  // namespace vantorque::movies

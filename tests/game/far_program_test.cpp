@@ -3,31 +3,12 @@
 // its way out, and the environment's draw distance decides what it sees inside.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "program_client.h"
+#include "layout_words.h"
 
 namespace {
 
 using namespace startup_test;
 using debug_test::debug_client;
-
-// The two scratchpad words the routine writes (little-endian hex), once it wrote both.
-std::pair<uint32_t, uint32_t> seen_words(const Sandbox& box, int port) {
-    uint32_t words[2] = {0, 0};
-    for (int i = 0; i < 500 && words[1] == 0; ++i) {
-        const std::string hex =
-            debug_test::answer_json(debug_client(box, port, {"read_ram", "addr=0x1F800000", "len=8"})).value("hex", "");
-        for (int w = 0; hex.size() == 16 && w < 2; ++w) {
-            words[w] = 0;
-            for (int b = 0; b < 4; ++b)
-                words[w] |= uint32_t(std::stoul(hex.substr(size_t(8 * w + 2 * b), 2), nullptr, 16)) << (8 * b);
-        }
-        if (words[1] == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {words[0], words[1]};
-}
 
 TEST(FarProgram, TheDrawDistanceFromTheEnvironmentReachesTheFrame) {
     struct Case {
@@ -43,7 +24,7 @@ TEST(FarProgram, TheDrawDistanceFromTheEnvironmentReachesTheFrame) {
                       "run");
         const int port = debug_test::listening_port(box, "run");
         ASSERT_GT(port, 0) << box.wait(pid, "run").out;
-        const auto [inside, after] = seen_words(box, port);
+        const auto [inside, after] = layout_test::scratch_words(box, port);
         EXPECT_EQ(inside, c.inside) << (c.draw_distance ? c.draw_distance : "unset");
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(debug_client(box, port, {"quit"}).exit_code, 0);

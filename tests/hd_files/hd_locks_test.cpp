@@ -1,13 +1,12 @@
 // The store's locks between processes: shared with shared, never exclusive with either,
 // and never waiting; a lock file that is not plain is never locked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "launcher/shared/hd_files.h"
 #include "hd_fixture.h"
+#include "hd_lock_holder.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -15,43 +14,7 @@ using namespace vantorque::movies;
 
 namespace {
 
-// A child process holding the lock until the test ends it.
-class LockHolder {
-public:
-    LockHolder(const fs::path& path, HdLockMode mode) {
-        int ready[2], stop[2];
-        if (pipe(ready) != 0 || pipe(stop) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(stop[1]);
-            const HdFileLock lock = lock_hd_file(path, mode);
-            const char answer = lock.locked ? '1' : '0';
-            if (write(ready[1], &answer, 1) != 1) _exit(2);
-            char ignored;
-            while (read(stop[0], &ignored, 1) > 0) {
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(stop[0]);
-        stop_ = stop[1];
-        char answer = 0;
-        taken_ = read(ready[0], &answer, 1) == 1 && answer == '1';
-        close(ready[0]);
-    }
-    ~LockHolder() {
-        if (stop_ >= 0) close(stop_);
-        int status = 0;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-    }
-    bool taken() const { return taken_; }
-
-private:
-    pid_t pid_ = -1;
-    int stop_ = -1;
-    bool taken_ = false;
-};
+using LockHolder = vt_test::HdLockHolder;
 
 TEST(HdLocks, SharedLocksMeetExclusiveOnesAreRefusedAtOnce) {
     vt_test::TempDir dir;

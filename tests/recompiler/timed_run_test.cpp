@@ -42,17 +42,16 @@ constexpr uint32_t mfc2(uint32_t rt, uint32_t rd) { return 18u << 26 | rt << 16 
 constexpr uint32_t cfc2(uint32_t rt, uint32_t rd) { return 18u << 26 | 2u << 21 | rt << 16 | rd << 11; }
 constexpr uint32_t mtc2(uint32_t rt, uint32_t rd) { return 18u << 26 | 4u << 21 | rt << 16 | rd << 11; }
 constexpr uint32_t rtps = 0x4A180001u;
+constexpr uint32_t nclip = 0x4B400006u;
 
 // The per-instruction steps as generated code takes them off a run's fast form (a RAM
 // load: the load-delay step and the RAM access charge).
 void step_by_step(cpu_state& cpu, uint32_t w) {
     if (recomp::is_load(w)) mem_load_delay(&cpu, 0x80001000u, 4, recomp::rt_of(w), 1u << recomp::rs_of(w));
     else instr_step(&cpu, recomp::named_regs(w));
-    // a GTE read with the GTE idle, as a run's fast form takes it
-    if (recomp::gte_read(w)) {
-        cpu.gte_busy_cycle = 0;
-        gte_wait_interlock(&cpu, recomp::rt_of(w));
-    }
+    // a command's busy time (the entries start with the GTE idle), and a read's wait for it
+    if (recomp::gte_op(w) && (recomp::rs_of(w) & 0x10)) gte_set_busy(&cpu, gte_command_latency(w));
+    if (recomp::gte_read(w)) gte_wait_interlock(&cpu, recomp::rt_of(w));
 }
 
 // The cycles the step of w charges from c, the clock put back after it.
@@ -124,6 +123,12 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         {"GTE moves and a command, a read last", {lw(8, 4), mtc2(8, 0), rtps, addiu(9, 9), mfc2(8, 14)}},
         {"GTE reads after a load", {lw(2, 4), addiu(9, 9), mfc2(2, 9), addu(3, 2, 9), cfc2(2, 31), addu(4, 2, 2)}},
         {"a GTE read right after a load", {lw(8, 4), mfc2(8, 9), addiu(10, 10), addu(2, 8, 8)}},
+        {"a GTE read right after its command", {mtc2(8, 0), rtps, mfc2(8, 25)}},
+        {"a GTE read after a load after its command", {rtps, lw(10, 4), addiu(9, 9), cfc2(8, 31)}},
+        {"GTE reads on past the one that waits",
+         {lw(8, 4), mtc2(8, 0), rtps, mfc2(8, 25), addiu(9, 9), mfc2(10, 26), addu(2, 8, 10), mfc2(3, 27), addiu(4, 4)}},
+        {"a GTE read past its command's busy time",
+         {nclip, addiu(9, 9), addiu(9, 9), addiu(9, 9), addiu(9, 9), addiu(9, 9), addiu(9, 9), mfc2(8, 24)}},
         {"merging loads and a merging store", {lwr(8, 4), lwl(8, 4), addu(2, 8, 8), swl(2, 5), lwr(9, 5)}},
     };
     std::mt19937 rng(7);

@@ -225,11 +225,13 @@ private:
                     site.cycles = run.timing.end.cycles;
                     site.counting = run.timing.counting[i];
                     site.waits_after = run.timing.waits_last && i + 1 == run.pcs.size();
+                    site.gte_wait = run.timing.gte_wait[i];
                 }
                 // A load's and a store's points, a register jump's (its address error) and
                 // a read of hi or lo's after its step (its stall).
                 const bool waits = reads_clock(w) && (fn_of(w) == 16 || fn_of(w) == 18) && !site.waits_after;
-                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w) && !waits && !gte_op(w)) continue;
+                if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w) && !waits && (!gte_op(w) || site.gte_wait >= 0))
+                    continue;
                 const RunPoint& at = is_jump_reg(w) || waits ? run.timing.after(i) : run.timing.before[i];
                 const std::string name = "R_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]) + "_" + hexname(run.pcs[i]);
                 records_ << "static const timed_run_point " << name << " = " << run_point_record(at, bails_name(run))
@@ -241,12 +243,17 @@ private:
     }
     // A GTE move or command at a may sit in a run: not in a delay slot, and not the first
     // after a command within the words most commands keep it busy for, which would mostly
-    // wait (its leaves would soon make the run cold; the exact step takes the wait).
+    // wait (its leaves would soon make the run cold; the exact step takes the wait). A read
+    // may, where no label or control transfer stands between them: the run that holds the
+    // command works out its wait.
     bool gte_runs_at(uint32_t a) const {
         if (f_.insns.count(a - 4) && is_control(word(a - 4))) return false;
+        bool straight = true;
         for (uint32_t back = 1; back <= kGteBusyWords && f_.insns.count(a - 4 * back); ++back) {
-            const uint32_t w = word(a - 4 * back);
-            if (gte_op(w)) return !(rs_of(w) & 0x10);
+            const uint32_t b = a - 4 * back, w = word(b);
+            straight = straight && !f_.labels.count(b + 4) && b + 4 != f_.entry;
+            if (gte_op(w)) return !(rs_of(w) & 0x10) || (straight && gte_read(word(a)));
+            straight = straight && !is_control(w);
         }
         return true;
     }

@@ -135,7 +135,8 @@ std::string cop2(uint32_t pc, uint32_t w, bool check_align) {
 }
 
 // A GTE move or command of a run: its fast form while the GTE is idle at its step,
-// else the exact step after the leave (vt_rgte_off).
+// else the exact step after the leave (vt_rgte_off); a read whose wait the run's timing
+// holds, its fast form while the run is in it.
 std::string run_cop2(uint32_t pc, uint32_t w, const RunSite& run) {
     const uint32_t rt = rt_of(w), rs = rs_of(w), rd = rd_of(w);
     const std::string r = std::to_string(rd), at = std::to_string(run.at) + "u";
@@ -143,8 +144,8 @@ std::string run_cop2(uint32_t pc, uint32_t w, const RunSite& run) {
     if (rs & 0x10) fast = "vt_rgte_command(cpu, " + at + ", " + hex(w & 0x1FFFFFF) + ");";
     else if (rs == 0 || rs == 2) fast = set(rt, std::string("cpu->") + (rs == 0 ? "gte_data[" : "gte_ctrl[") + r + "]");
     else fast = std::string(rs == 4 ? "gte_mtc2" : "gte_ctc2") + "(cpu, " + r + ", " + reg(rt) + ");";
-    return "if (vt_rgte_off(cpu, &sf, " + at + ", &" + run.bail + ")) { " + step(pc, w) + cop2(pc, w, false) + " } else { " +
-           fast + " }";
+    const std::string off = run.gte_wait >= 0 ? "!sf" : "vt_rgte_off(cpu, &sf, " + at + ", &" + run.bail + ")";
+    return "if (" + off + ") { " + step(pc, w) + cop2(pc, w, false) + " } else { " + fast + " }";
 }
 
 }  // namespace

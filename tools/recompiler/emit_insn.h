@@ -23,6 +23,9 @@ struct RunSite {
     // MFHI or MFLO ending its run with a load delay counting: its wait and its register
     // come after the run's end (wait_after), the step alone here.
     bool waits_after = false;
+    // A GTE read whose wait the run's timing worked out (a command before it in the run):
+    // its fast form reads the register alone. -1: it tests the GTE's busy time.
+    int gte_wait = -1;
 };
 
 // That wait and register write.

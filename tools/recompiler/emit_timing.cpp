@@ -1,7 +1,9 @@
 #include "emit_timing.h"
 
+#include <algorithm>
 #include <map>
 
+#include "core/cpu/gte_latency.h"
 #include "emit_insn.h"
 #include "mips.h"
 
@@ -21,6 +23,8 @@ struct Sim {
     std::map<int, int> lp;  // index -> value (kEntryLast: the entry's last_access_cycles)
     uint32_t cycles = 0;
     bool reads_counter0 = false;
+    int gte_idle = -1;   // where a command of the run leaves the GTE idle (-1: none ran)
+    int read_wait = -1;  // the last step's GTE read: its wait, worked out here (-1: none)
 
     // The counter the next step consumes; false when the guard cannot vouch for it.
     bool current(int* v) {
@@ -69,6 +73,24 @@ struct Sim {
     bool moved(uint32_t rt) {
         pending = int(rt);
         last = 0;
+        return true;
+    }
+    // A GTE word after its step. A command sets the busy time from its counter (as
+    // vt_rgte_command); a read waits for one of the run (as gte_wait_interlock: the wait
+    // charged and left in last_access_cycles), else finds the GTE idle (moved).
+    bool gte(uint32_t w) {
+        read_wait = -1;
+        if (!gte_op(w)) return true;
+        if (rs_of(w) & 0x10) {
+            gte_idle = int(cycles + gte_latency_of(w));
+            return true;
+        }
+        if (!gte_read(w)) return true;
+        if (gte_idle < 0) return moved(rt_of(w));
+        read_wait = std::max(0, gte_idle - int(cycles));
+        cycles += uint32_t(read_wait);
+        pending = int(rt_of(w));
+        last = read_wait;
         return true;
     }
     RunPoint point() const {
@@ -131,6 +153,7 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
     Sim s;
     out->before.clear();
     out->counting.clear();
+    out->gte_wait.clear();
     out->has_loads = false;
     out->stalls = false;
     out->waits_last = false;
@@ -140,7 +163,7 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
         const Sim saved = s;
         out->before.push_back(s.point());
         const bool ok = is_load(w) ? s.load(rt_of(w), 1u << rs_of(w), i == irq_load ? kIrqAccess : kRamAccess)
-                                   : s.step(named_regs(w)) && (!gte_read(w) || s.moved(rt_of(w)));
+                                   : s.step(named_regs(w)) && s.gte(w);
         if (!ok) {
             s = saved;
             out->before.pop_back();
@@ -161,6 +184,7 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
         out->waits_last = waits && counting;
         out->counting_after = out->waits_last ? size_t(v > 0 ? v : 8) : 0;
         out->counting.push_back(counting);
+        out->gte_wait.push_back(is_load(w) ? -1 : s.read_wait);
         out->has_loads |= is_load(w);
         out->stalls |= waits && !counting;
     }

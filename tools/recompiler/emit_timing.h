@@ -31,6 +31,9 @@ struct RunTiming {
     std::vector<RunPoint> before;  // before each instruction
     RunPoint end;                  // after the last
     std::vector<bool> counting;    // after each instruction's step, a load delay may count at the consumed counter
+    // Per instruction: a GTE read's wait for a command earlier in the run, worked out here
+    // and charged in the run's cycles (its fast form tests nothing); -1 for every other.
+    std::vector<int> gte_wait;
     bool reads_counter0 = false;   // the guard must see load_pending[0] at 0
     bool has_loads = false;
     bool stalls = false;           // a read of hi or lo may stall: the run's cycles are its least
@@ -53,7 +56,9 @@ bool run_capable(uint32_t w);
 bool reads_clock(uint32_t w);
 bool run_extra(uint32_t w);
 // GTE moves and commands (a run's fast form tests the GTE's busy time at their point and
-// leaves where it would wait); of those, MFC2 and CFC2, which end their run.
+// leaves where it would wait); of those, MFC2 and CFC2, which leave their register
+// pending: the run goes on past one only where it knows the counter the next step
+// consumes, else the run after it takes the register in its guard (vt_run_go_moved).
 bool gte_op(uint32_t w);
 bool gte_read(uint32_t w);
 
@@ -178,8 +183,6 @@ RunPlan plan_runs(const std::set<uint32_t>& insns, Word word, Capable capable, S
             words.push_back(word(a + 4));
             slot.push_back(true);
             close();
-        } else if (gte_read(w)) {
-            close();  // the run after it takes the pending register in its guard (vt_run_go_moved)
         }
     }
     close();

@@ -1,17 +1,11 @@
 // MULT/DIV latency, the GTE's busy time and the per-instruction load-delay step.
 #include "core/cpu/cpu_timing.h"
 
+#include "core/cpu/gte_latency.h"
 #include "core/cpu/timing_inline.h"
 #include "core/time/sched.h"
 
 namespace {
-
-constexpr uint8_t kGteLatency[64] = {
-    /* 0x00 */ 14, 14, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 5, 0, 0, 0,
-    /* 0x10 */ 7, 7, 7, 18, 12, 0, 43, 0, 0, 0, 7, 16, 10, 0, 13, 0,
-    /* 0x20 */ 29, 0, 0, 0, 0, 0, 0, 0, 4, 7, 16, 0, 0, 4, 4, 0,
-    /* 0x30 */ 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 38,
-};
 
 uint64_t counter() { return sched_state.counter; }
 
@@ -59,7 +53,7 @@ void mult_wait_stall(cpu_state* cpu, uint64_t wait) {
     current = wait >= current ? 0 : uint8_t(current - wait);
 }
 
-uint32_t gte_command_latency(uint32_t command) { return kGteLatency[command & 0x3F]; }
+uint32_t gte_command_latency(uint32_t command) { return gte_latency_of(command); }
 
 void gte_set_busy(cpu_state* cpu, uint32_t latency) {
     fold_deferred();

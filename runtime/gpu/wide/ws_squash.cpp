@@ -333,6 +333,7 @@ void ws_set_hud_text_stroke_style(int32_t page_x, int32_t page_y, int32_t box_u,
 }
 
 const WsHudText* ws_hud_text(void) { return &sq.text; }
+void ws_clear_hud_text(void) { sq.text = WsHudText{}; }
 void ws_set_hud_squash(int on) { ws_model.hud_squash = on ? 1 : 0; }
 int ws_hud_squash(void) { return ws_model.hud_squash; }
 

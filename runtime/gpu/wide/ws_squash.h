@@ -54,6 +54,8 @@ typedef struct WsHudText {
     int stroke_set, style_set;
 } WsHudText;
 const WsHudText* ws_hud_text(void);
+/* Forgets the text width, font page, stroke and style. */
+void ws_clear_hud_text(void);
 
 /* The end of a GPU list walk: the list's cached text anchor goes. */
 void ws_squash_list_end(void);

@@ -16,6 +16,7 @@
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_present.h"
+#include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
 #include "renderer_gl/interp/interp_vram_writes.h"
@@ -89,7 +90,7 @@ void interp_frame_reset(void) {
     s.frame_interval = 1;
     s.main_present_pending = 0;
     s.presented_cycle = 0;
-    ++s.generation;
+    interp_records_drop();  // bumps the generation
     ++s.resets;
 }
 

@@ -15,6 +15,7 @@
 #include "renderer_gl/interp/interp_overlay.h"
 #include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/interp/interp_present.h"
+#include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
 #include "renderer_gl/present/gl_present_internal.h"
@@ -175,5 +176,6 @@ void gl_interp_shutdown(void) {
     }
     interp_slots_release(1);
     interp_overlay_release(1);
+    interp_records_free();
     interp_presenter_stop();
 }

@@ -3,12 +3,14 @@
  * release word or the frame limit. What it sees goes to the scratchpad from 0x1F800100.
  * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5; with
  * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame; with
- * VT_FRONT it hands the text routines two texts and ends at the position routine. */
+ * VT_FRONT it hands the text routines two texts and ends at the position routine; with
+ * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render. */
 #include "guest.h"
 #include "vtlayout.h"
 
 void vt_tick(void);
 void vt_render_frame(void);
+void vt_sprite_scene(void);
 void vt_vsync(void);
 void vt_name_entry(void);
 void vt_menu_screen(unsigned text);
@@ -74,7 +76,11 @@ int main(void) {
     int status = VT_EXIT_FRAME_LIMIT;
     for (unsigned frame = 0; frame < VT_FRAME_LIMIT; ++frame) {
         vt_tick();
+#ifdef VT_SPRITE_SCENE
+        vt_sprite_scene();
+#else
         vt_render_frame();
+#endif
         vt_name_entry();
 #ifdef VT_FRONT
         if (frame == VT_FRONT_FRAME) front_calls();

@@ -34,6 +34,10 @@
 /* The far distance as the render routine saw it inside the frame and after its way out. */
 #define VT_FAR_INSIDE 0x1F800000
 #define VT_FAR_AFTER 0x1F800004
+/* The sprite scene: the depth store routine (its sh at 0x8003D1B4) and the two depths the
+ * object table holds after it. */
+#define VT_DEPTH_STORE_ROUTINE 0x8003D1A0
+#define VT_SPRITE_DEPTHS 0x1F800000
 /* The front scenario: at frame VT_FRONT_FRAME the two text routines get a text of the
  * executable each, then the call site at VT_FRONT_CALL_SITE (laid in by the disc builder)
  * calls the position routine, which ends the run. */

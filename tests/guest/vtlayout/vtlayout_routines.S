@@ -97,3 +97,23 @@ vt_menu_screen:
     nop
     jr      $ra
     addiu   $sp, $sp, 16
+
+# The sprite depth store: the game's sh s7, -0x6160(at) at 0x8003D1B4 with v1 the object's
+# offset (a0) and at the table plus that plus 0x6160 (a3 + a0), s7 the depth (a1); the
+# halfword is read back into the word at a2.
+    .section .vt_depth_store, "ax", @progbits
+    .globl vt_depth_store
+    .set noat
+vt_depth_store:
+    addiu   $sp, $sp, -8
+    sw      $s7, 0($sp)
+    move    $s7, $a1
+    move    $v1, $a0
+    addu    $at, $a3, $v1
+    sh      $s7, -0x6160($at)
+    lhu     $t0, -0x6160($at)
+    lw      $s7, 0($sp)
+    sw      $t0, 0($a2)
+    jr      $ra
+    addiu   $sp, $sp, 8
+    .set at

@@ -13,6 +13,7 @@
 #include "core/bus/mem_store_fast.h"
 #include "core/cpu/cpu_state.h"
 #include "core/cpu/cpu_timing.h"
+#include "core/cpu/gte_latency.h"
 #include "core/cpu/guest_access.h"
 #include "core/cpu/timed_run.h"
 #include "core/cpu/timing_inline.h"
@@ -112,7 +113,7 @@ VT_RUN_INLINE int vt_rgte_off(cpu_state* cpu, int* sf, uint32_t at, const timed_
 /* A command there, the GTE idle: gte_command's busy time from that counter. */
 VT_RUN_INLINE void vt_rgte_command(cpu_state* cpu, uint32_t at, uint32_t command) {
     gte_execute(cpu, command);
-    cpu->gte_busy_cycle = sched_state.counter + at + gte_command_latency(command);
+    cpu->gte_busy_cycle = sched_state.counter + at + gte_latency_of(command);
 }
 
 /* Timed runs (the recompiler's emit_timing): the guard, the cache line test, the run's
