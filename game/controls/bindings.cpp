@@ -6,6 +6,7 @@
 
 #include "game/controls/controls_state.h"
 #include "game/controls/host.h"
+#include "game/settings/catalog.h"
 
 namespace vantorque::controls {
 namespace {
@@ -139,17 +140,7 @@ std::array<int32_t, 2 * kKeyActions> key_table_codes(const KeyTable& table) {
 }
 
 
-Names default_pad_second_names(bool use_defaults) {
-    Names names;
-    names.fill("None");
-    if (use_defaults) {
-        names[4] = "Left click";
-        names[6] = "Right click";
-        names[8] = "Mouse 4";
-        names[9] = "Mouse 5";
-    }
-    return names;
-}
+Names default_pad_second_names(bool use_defaults) { return vantorque::settings::default_second_keys(use_defaults); }
 
 Names pad_second_names(const std::vector<std::string>& list, bool present, bool use_defaults) {
     if (!present) return default_pad_second_names(use_defaults);

@@ -124,4 +124,16 @@ std::size_t help_label_length(std::string_view line) {
     return p + 1;
 }
 
+std::array<std::string, 24> default_second_keys(bool modern) {
+    std::array<std::string, 24> keys;
+    keys.fill("None");
+    if (modern) {
+        keys[4] = "Left click";
+        keys[6] = "Right click";
+        keys[8] = "Mouse 4";
+        keys[9] = "Mouse 5";
+    }
+    return keys;
+}
+
 }  // namespace vantorque::settings

@@ -2,6 +2,7 @@
 // key path, label, help, kind, default and range, prerequisites, how a slider shows its
 // value, and the accessors that read and write it in the settings record in menu units.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -59,5 +60,10 @@ bool is_forced_on_by_game(std::string_view key_path);
 
 // A help line's label ("Recommended:") drawn apart: its length with the colon, 0 for none.
 std::size_t help_label_length(std::string_view line);
+
+// The second key column of the 24 pad inputs as a fresh copy has it: the mouse buttons
+// on fire, aim and the two weapon steps under the modern scheme, nothing otherwise. The
+// game and the launcher both start from it.
+std::array<std::string, 24> default_second_keys(bool modern);
 
 }  // namespace vantorque::settings

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/settings/catalog.h"
 #include "launcher/model/ini_lines.h"
 
 namespace vantorque::launcher {
@@ -39,17 +40,7 @@ std::optional<int> parse_mouse_button(std::string_view name) {
     return std::nullopt;
 }
 
-KeyColumn reset_second_key_column(bool modern) {
-    KeyColumn column;
-    column.fill("None");
-    if (modern) {
-        column[4] = "Left click";
-        column[6] = "Right click";
-        column[8] = "Mouse 4";
-        column[9] = "Mouse 5";
-    }
-    return column;
-}
+KeyColumn reset_second_key_column(bool modern) { return settings::default_second_keys(modern); }
 
 bool is_fixed_key(std::string_view name) {
     const std::string key = normalize_key_name(name);
