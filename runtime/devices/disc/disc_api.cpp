@@ -15,6 +15,14 @@ struct disc_api_state {
     const cd_image_hooks* hooks = nullptr;
     uint8_t sector[CD_RAW_SECTOR_BYTES];                     // one chain sector
     uint8_t batch[DISC_BATCH_MAX * CD_RAW_SECTOR_BYTES];     // one batch of raw sectors
+    // A secondary image its opener keeps for the whole run (the language disc) is let go
+    // here, at exit, after everything that reads it.
+    ~disc_api_state() {
+        for (cd_image* image : secondary) {
+            cd_image_destroy(image);
+            delete image;
+        }
+    }
 };
 disc_api_state g_disc;
 
