@@ -11,22 +11,6 @@
 namespace vantorque::controls {
 namespace {
 
-struct Alias {
-    const char* alias;
-    const char* canonical;
-};
-constexpr Alias kAliases[] = {
-    {"", "none"},
-    {"enter", "return"},
-    {"esc", "escape"},
-    {"lshift", "left shift"},
-    {"rshift", "right shift"},
-    {"lctrl", "left ctrl"},
-    {"rctrl", "right ctrl"},
-    {"lalt", "left alt"},
-    {"ralt", "right alt"},
-};
-
 struct MouseName {
     const char* name;
     int button;
@@ -40,14 +24,7 @@ int scancode_of(const std::string& name) { return host().scancode_of(name.c_str(
 
 }  // namespace
 
-std::string normalize_binding_name(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const Alias& a : kAliases) {
-        if (lower == a.alias) return a.canonical;
-    }
-    return lower;
-}
+std::string normalize_binding_name(const std::string& name) { return vantorque::settings::normalize_key_name(name); }
 
 bool is_none(const std::string& name) { return normalize_binding_name(name) == "none"; }
 

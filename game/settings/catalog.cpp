@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "game/settings/catalog_access.h"
 
@@ -134,6 +135,19 @@ std::array<std::string, 24> default_second_keys(bool modern) {
         keys[9] = "Mouse 5";
     }
     return keys;
+}
+
+std::string normalize_key_name(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+        {"", "none"},           {"enter", "return"},     {"esc", "escape"},
+        {"lshift", "left shift"}, {"rshift", "right shift"}, {"lctrl", "left ctrl"},
+        {"rctrl", "right ctrl"}, {"lalt", "left alt"},    {"ralt", "right alt"}};
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (const auto& [short_form, long_form] : kAliases)
+        if (lower == short_form) return std::string(long_form);
+    return lower;
 }
 
 }  // namespace vantorque::settings

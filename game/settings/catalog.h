@@ -66,4 +66,8 @@ std::size_t help_label_length(std::string_view line);
 // game and the launcher both start from it.
 std::array<std::string, 24> default_second_keys(bool modern);
 
+// A key name as both programs compare it: lower case, the short forms ("esc", "lshift")
+// spelt out, an empty name "none".
+std::string normalize_key_name(std::string_view name);
+
 }  // namespace vantorque::settings

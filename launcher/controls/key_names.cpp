@@ -9,27 +9,12 @@ namespace vantorque::launcher {
 
 namespace {
 
-constexpr std::pair<std::string_view, std::string_view> kAliases[] = {{"", "none"},
-                                                                      {"enter", "return"},
-                                                                      {"esc", "escape"},
-                                                                      {"lshift", "left shift"},
-                                                                      {"rshift", "right shift"},
-                                                                      {"lctrl", "left ctrl"},
-                                                                      {"rctrl", "right ctrl"},
-                                                                      {"lalt", "left alt"},
-                                                                      {"ralt", "right alt"}};
-
 constexpr std::pair<std::string_view, int> kMouseButtons[] = {
     {"Left click", 1}, {"Right click", 3}, {"Mouse 4", 4}, {"Mouse 5", 5}};
 
 }  // namespace
 
-std::string normalize_key_name(std::string_view name) {
-    std::string lower = to_lower_ascii(name);
-    for (const auto& [short_form, long_form] : kAliases)
-        if (lower == short_form) return std::string(long_form);
-    return lower;
-}
+std::string normalize_key_name(std::string_view name) { return settings::normalize_key_name(name); }
 
 bool is_unbound_key(std::string_view name) { return normalize_key_name(name) == "none"; }
 
