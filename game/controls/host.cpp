@@ -8,6 +8,7 @@
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
 #include "host/frame/frame_hooks.h"
+#include "host/frame/host_frame.h"
 #include "host/frame/front_end_state.h"
 #include "host/menu/menu_provider.h"
 #include "mods/guest_memory.h"
@@ -70,6 +71,8 @@ Host& host() {
         [] { return static_cast<const uint8_t*>(mem_ram()); },
         // The GPU gathers no precise-geometry statistics record yet.
         [](GeometryDiagRecord*) { return false; },
+        [](int player, int action) { return keybinds_secondary_key(player, action); },
+        [](uint16_t mask) { host_pad_hold_buttons(0, mask); },
     };
     return table;
 }

@@ -41,6 +41,8 @@ struct Host {
     void (*add_frame_hook)(void (*hook)());
     const uint8_t* (*ram)();                  // the guest's RAM buffer, null before there is one
     bool (*geometry_diag)(GeometryDiagRecord* out);  // false: the GPU keeps no such statistics
+    int32_t (*secondary_key)(int player, int action);
+    void (*hold_buttons)(uint16_t mask);      // pressed-is-1 on pad 1 for this host frame
 };
 Host& host();
 
