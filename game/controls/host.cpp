@@ -3,6 +3,7 @@
 
 #include "core/bus/mem.h"
 #include "devices/input/host_pad_queries.h"
+#include "devices/input/host_rumble.h"
 #include "devices/input/keybinds.h"
 #include "game/glue/wake.h"
 #include "gpu/wide/gpu_enhance.h"
@@ -73,6 +74,8 @@ Host& host() {
         [](GeometryDiagRecord*) { return false; },
         [](int player, int action) { return keybinds_secondary_key(player, action); },
         [](uint16_t mask) { host_pad_hold_buttons(0, mask); },
+        [] { return host_pad_instance_id(0); },
+        [](int small_on, int large) { host_pad_rumble(0, small_on, large); },
     };
     return table;
 }

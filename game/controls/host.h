@@ -43,6 +43,9 @@ struct Host {
     bool (*geometry_diag)(GeometryDiagRecord* out);  // false: the GPU keeps no such statistics
     int32_t (*secondary_key)(int player, int action);
     void (*hold_buttons)(uint16_t mask);      // pressed-is-1 on pad 1 for this host frame
+    // The gamepad's rumble asks the same host: pad 1's gamepad and its rumble request.
+    int32_t (*pad_instance_id)();             // -1: none
+    void (*pad_rumble)(int small_on, int large);
 };
 Host& host();
 

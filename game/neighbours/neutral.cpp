@@ -20,8 +20,6 @@ VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
 VT_NEUTRAL void controls::clear_pending_selections() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
-VT_NEUTRAL void gamepad::rumble_reset() {}
-VT_NEUTRAL void gamepad::rumble_step() {}
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
 VT_NEUTRAL void ddgi::poll_button() {}
