@@ -21,17 +21,9 @@ namespace g = vantorque::gamepad;
 // The program's own pad services, taken before a test puts in its fakes.
 const c::Host real_host = c::host();
 
-struct DeviceRumble {
-    uint16_t low, high;
-    uint32_t ms;
-    bool operator==(const DeviceRumble&) const = default;
-};
-std::vector<DeviceRumble> device_rumbles;
-
-int recording_rumble(platform_sdl_gamepad* pad, uint16_t low, uint16_t high, uint32_t ms) {
-    device_rumbles.push_back({low, high, ms});
-    return platform_sdl_gamepad_rumble(pad, low, high, ms);
-}
+using pads_test::recording_rumble;
+using pads_test::RumbleCall;
+using pads_test::rumbles;
 
 struct VirtualGamepad : pads_test::Pads {
     platform_sdl_gamepad* pad = nullptr;
@@ -52,7 +44,7 @@ struct VirtualGamepad : pads_test::Pads {
         p.vibration = true;
         c::set_pad_look(p);
         g::rumble() = {};
-        device_rumbles.clear();
+        rumbles.clear();
         ctx = fake::context();
     }
     void TearDown() override {
@@ -88,9 +80,9 @@ TEST_F(VirtualGamepad, AHitsRumbleReachesTheDeviceForEightFramesThenStops) {
         g::rumble_step();
         host_rumble_update();
     }
-    std::vector<DeviceRumble> expected(8, DeviceRumble{225 * 257, 0, 100});
+    std::vector<RumbleCall> expected(8, RumbleCall{225 * 257, 0, 100});
     expected.push_back({0, 0, 0});
-    EXPECT_EQ(device_rumbles, expected);
+    EXPECT_EQ(rumbles, expected);
     EXPECT_GT(platform_sdl_virtual_rumble_calls(), calls_before) << "the device took it";
 }
 
