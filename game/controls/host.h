@@ -1,6 +1,6 @@
-/* What the controls use of the host: the window, SDL's keyboard, mouse and clock, the
- * player 1 keys and the GPU's figures. One table, filled with the real services before
- * main; tests fill their own. */
+/* What the controls and the gamepad use of the host: the window, SDL's keyboard, mouse and
+ * clock, the player 1 keys, pad 1's gamepad and the GPU's figures. One table, filled with
+ * the real services before main; tests fill their own. */
 #ifndef VANTORQUE_GAME_CONTROLS_HOST_H
 #define VANTORQUE_GAME_CONTROLS_HOST_H
 #include <cstdint>
