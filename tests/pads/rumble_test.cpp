@@ -43,12 +43,12 @@ TEST_F(Rumble, MotorsAreResentEachFrameThenStoppedOnce) {
     EXPECT_EQ(rumbles, (std::vector<RumbleCall>{{0x8080, 0, 100}}));
 }
 
-TEST_F(Rumble, AGameLayerRequestLastsEightFramesAfterItsStamp) {
+TEST_F(Rumble, AGameLayerRequestLastsSevenFramesAfterItsStamp) {
     ASSERT_NE(plug(0, 1, true), nullptr);
     const struct {
         int frames_after;
         uint16_t low;
-    } cases[] = {{1, 200 * 257}, {8, 200 * 257}, {9, 50 * 257}};
+    } cases[] = {{0, 200 * 257}, {7, 200 * 257}, {8, 50 * 257}};
     for (const auto& c : cases) {
         host_pad_rumble(0, 0, 200);
         const uint32_t stamp = host_input_flags_record()->rumble[0].stamp;

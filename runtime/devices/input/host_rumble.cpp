@@ -10,8 +10,6 @@
 namespace {
 
 constexpr uint32_t kEffectMs = 120;
-// The stamp is the count of updates so far: the 8 updates after it honour the request.
-constexpr uint32_t kRequestFrames = 8;
 uint32_t frame_counter = 0;
 
 bool trace_on() {
@@ -50,7 +48,7 @@ void rumble_port(int port, bool trace) {
     if (s.instance != req.instance) {
         req = host_rumble_request{};
         req.instance = s.instance;
-    } else if (req.active && frame_counter - req.stamp <= kRequestFrames) {
+    } else if (req.active && frame_counter - req.stamp < 8) {
         if (req.small_on && small == 0) small = 255;
         if (req.large > large) large = req.large;
     }
