@@ -24,13 +24,13 @@ sp::SpriteProjection centred_sprite() {
 }
 
 // A wall across the sprite's upper half, facing the camera at depth w.
-void wall(uint32_t n, double w) {
-    ot::precise_quad(n, {ot::view(-300, -200, w), ot::view(300, -200, w), ot::view(-300, 5, w), ot::view(300, 5, w)});
+uint32_t wall(uint32_t n, double w) {
+    return ot::precise_quad(n, {ot::view(-300, -200, w), ot::view(300, -200, w), ot::view(-300, 5, w), ot::view(300, 5, w)});
 }
 
 // A floor 50 below the camera's eye line: the sprite's lower half sinks into it.
-void floor_under(uint32_t n) {
-    ot::precise_quad(n, {ot::view(-500, 50, 1500), ot::view(500, 50, 1500), ot::view(-500, 50, 300),
+uint32_t floor_under(uint32_t n) {
+    return ot::precise_quad(n, {ot::view(-500, 50, 1500), ot::view(500, 50, 1500), ot::view(-500, 50, 300),
                          ot::view(500, 50, 300)});
 }
 
@@ -95,6 +95,17 @@ TEST_F(OtRelink, TheMoveCarriesTheOverlappingQuads) {
     EXPECT_EQ(sp::moved_links()[0].link_address, ot::entry(10));
     EXPECT_EQ(sp::moved_links()[1].index, 8);
     EXPECT_EQ(fake::read32(far_quad) >> 24, 9u) << "packets keep their counts";
+}
+
+TEST_F(OtRelink, AWallInFrontStopsTheSpriteAtItsEntry) {
+    const uint32_t carried = ot::flat_quad(10, 150, 110, 170, 130);
+    const uint32_t w = ot::precise_quad(9, {ot::view(-300, 10, 600), ot::view(300, 10, 600), ot::view(-300, 200, 600),
+                                            ot::view(300, 200, 600)});  // over the lower half only
+    const uint32_t behind_wall = ot::flat_quad(9, 150, 110, 170, 130);  // drawn before the wall
+    EXPECT_EQ(store(100), 9 * 8 + 4);
+    EXPECT_EQ(ot::chain(9), (std::vector<uint32_t>{carried, behind_wall, w})) << "the entry's own quad stays";
+    ASSERT_EQ(sp::moved_links().size(), 1u);
+    EXPECT_EQ(sp::moved_links()[0].packet, carried);
 }
 
 TEST_F(OtRelink, WhatStopsTheMoveLeavesTheList) {
@@ -193,6 +204,51 @@ TEST_F(DepthUse, TheNewDepthNeedsItsRelinkOrNone) {
         uint32_t pc = 1;
         sp::current_capture(&pc);
         EXPECT_EQ(pc, 0u) << k.name << ": consumed";
+    }
+}
+
+TEST_F(OtRelink, WhatAPolygonDoesToTheSprite) {
+    struct Case {
+        const char* name;
+        uint32_t (*build)();
+        int answer;
+    } cases[] = {
+        {"a wall over the upper half", [] { return wall(20, 600); }, 2},
+        {"a wall over the lower half", [] {
+             return ot::precise_quad(20, {ot::view(-300, 10, 600), ot::view(300, 10, 600), ot::view(-300, 200, 600),
+                                          ot::view(300, 200, 600)});
+         }, 1},
+        {"a floor under the sprite", [] { return floor_under(20); }, 3},
+        {"a wall behind the sprite", [] { return wall(20, 1200); }, 0},
+        {"a wall beside the sprite", [] {
+             return ot::precise_quad(20, {ot::view(200, -100, 600), ot::view(300, -100, 600), ot::view(200, 5, 600),
+                                          ot::view(300, 5, 600)});
+         }, 0},
+        {"a count that is not the command's", [] {
+             const uint32_t a = wall(20, 600);
+             fake::write32(a, fake::read32(a) + (1u << 24));
+             return a;
+         }, 0},
+        {"not a polygon", [] {
+             const uint32_t a = wall(20, 600);
+             fake::write32(a + 4, 0x68404040u);
+             return a;
+         }, 0},
+        {"a vertex without its precise place", [] {
+             const uint32_t a = wall(20, 600);
+             fake::write32(a + 16, fake::read32(a + 16) + 1);
+             return a;
+         }, 0},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        const uint32_t packet = k.build();
+        cpu_state c = fake::context();
+        const sp::SpriteProjection p = centred_sprite();
+        EXPECT_EQ(sp::ot_polygon_blocks_sprite(sp::ot_walker(&c), packet, fake::read32(packet), sp::sprite_rect(p),
+                                               sp::sprite_plane_from_projection(p)),
+                  k.answer)
+            << k.name;
     }
 }
 
