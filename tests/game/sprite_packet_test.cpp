@@ -194,9 +194,16 @@ TEST_F(SpritePacket, TheMarkSitesScaleByTheObjectsFrame) {
         {"a frame not in the table", kObject, 20, 0, 1.0f},
         {"an object outside RAM", 0x1F800000u, 3, 1, 1.0f},
         {"an object at the end of RAM", 0x801FFFF0u, 3, 1, 1.0f},
+        {"a frame of the table's first row", kObject, 21, 0, 10.0f},
+        {"the same frame flagged", kObject, 21, 1, 4.0f},
     };
+    // Frame 21's bytes hash to the first row, whatever its bytes 40 to 43 hold.
+    constexpr uint32_t kRowFrame = 0x80161000u;
     for (const Case& k : cases) {
         SetUp();
+        for (uint32_t b = 8; b < 52; ++b) fake::write8(kRowFrame + b, b >= 40 && b < 44 ? 0x77 : 4);
+        fake::write32(kRowFrame + 52, 0xCE5CC39Au);
+        fake::write32(0x80076DE8u + 4 * 21, kRowFrame);
         fake::write8(k.object + 26, k.frame);
         fake::write8(k.object + 29, k.flag);
         fake::write32(0x80076DE8u + 4 * 20, 0x80160000u);
