@@ -42,7 +42,10 @@ SpriteProjection take_record(cpu_state* c, uint32_t pc) {
     return p;
 }
 
-int fog_steps(int32_t depth, int32_t start) { return std::clamp(depth - start, 0, 767) >> 6; }
+// The fog start is a guest word: any value.
+int fog_steps(int32_t depth, int32_t start) {
+    return int(std::clamp<int64_t>(int64_t(depth) - start, 0, 767) >> 6);
+}
 
 // The game kept the fog value of the stored depth; the sprite now sorts at another.
 void mend_fog_step(cpu_state* c, uint32_t packet, const SpriteProjection& p) {

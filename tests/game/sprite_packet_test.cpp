@@ -3,6 +3,8 @@
 // depth-use site's re-derived place, and nothing written during a shadow pass.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/sprites/sprites_internal.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/gpu_packet_notes.h"
@@ -104,6 +106,7 @@ TEST_F(SpritePacket, TheSlotUseSiteMendsTheFogStep) {
         {"from the fog start", 300, 100, 100, 90, 0x1000 + 3 * 64},
         {"s4 is not the ordered depth", 300, 200, 201, 0, 0x1000},
         {"unmoved", 300, 300, 300, 0, 0x1000},
+        {"a fog start far below", 300, 200, 200, INT32_MIN, 0x1000},
     };
     for (const Case& k : cases) {
         SetUp();
