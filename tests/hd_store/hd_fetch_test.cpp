@@ -11,6 +11,7 @@
 
 #include "loopback_http_server.h"
 #include "platform/http/hd_fetch.h"
+#include "untrusted_tls_server.h"
 
 namespace {
 
@@ -200,6 +201,14 @@ TEST(HdFetch, ARedirectToPlainHttpElsewhereIsNotFollowed) {
     EXPECT_EQ(f.result.headers.status, 302);
     EXPECT_EQ(f.body, "moved");
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HdFetch, ATlsHopChecksItsPeer) {
+    vt_test::UntrustedTlsServer tls;
+    ASSERT_TRUE(tls.ready());
+    LoopbackHttpServer first({http_reply(302, {"Location: " + tls.address()}, "moved")});
+    // The redirect to TLS is followed, and the certificate no authority signed refused.
+    EXPECT_EQ(fetch(first.address("/start")).result.error, "Download interrupted (curl 60)");
 }
 
 TEST(HdFetch, RedirectRules) {

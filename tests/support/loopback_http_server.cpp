@@ -24,13 +24,19 @@ const char* reason(int status) {
     }
 }
 
+sockaddr_in loopback_at(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
 // A socket bound to 127.0.0.1 on a port of the system's choice.
 int bound_socket(uint16_t& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("socket failed");
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = loopback_at(0);
     socklen_t size = sizeof a;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
@@ -68,6 +74,20 @@ uint16_t dead_loopback_port() {
     static const int fd = bound_socket(port);
     (void)fd;
     return port;
+}
+
+uint16_t free_loopback_port() {
+    uint16_t port = 0;
+    ::close(bound_socket(port));
+    return port;
+}
+
+bool loopback_port_answers(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in a = loopback_at(port);
+    const bool answers = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) ::close(fd);
+    return answers;
 }
 
 LoopbackHttpServer::LoopbackHttpServer(std::vector<HttpReply> script) : script_(std::move(script)) {

@@ -57,5 +57,9 @@ private:
 
 // A port on 127.0.0.1 where nothing listens.
 uint16_t dead_loopback_port();
+// A port on 127.0.0.1 just given up: free for a child to take (unless another takes it first).
+uint16_t free_loopback_port();
+// Something on 127.0.0.1 takes connections at the port.
+bool loopback_port_answers(uint16_t port);
 
 }  // namespace vt_test
