@@ -20,7 +20,7 @@ UntrustedTlsServer::UntrustedTlsServer() {
     started_ = run_tool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
                          "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1"}) == 0;
     port_ = free_loopback_port();
-    const std::string port = std::to_string(port_);
+    const std::string port = "127.0.0.1:" + std::to_string(port_);
     const char* argv[] = {"openssl", "s_server", "-quiet", "-accept", port.c_str(), "-cert", cert.c_str(),
                           "-key", key.c_str(), "-www", nullptr};
     posix_spawn_file_actions_t quiet;
@@ -29,7 +29,7 @@ UntrustedTlsServer::UntrustedTlsServer() {
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     started_ = started_ && posix_spawnp(&pid_, "openssl", &quiet, nullptr, const_cast<char**>(argv), environ) == 0;
     posix_spawn_file_actions_destroy(&quiet);
-    for (int i = 0; started_ && i < 500 && !loopback_port_answers(port_); ++i)
+    for (int i = 0; started_ && i < 1000 && !loopback_port_answers(port_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
