@@ -27,6 +27,8 @@ constexpr long kConnectTimeoutMs = 8000;
 constexpr long kLowSpeedSeconds = 8;
 constexpr long kReadBufferBytes = 65536;
 constexpr long kPollMs = 50;
+// All the header lines of one hop together; a server that sends more is not an HTTP server.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
 bool flag_set(HttpCancelFlag cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -37,6 +39,7 @@ struct Hop {
     std::string address;
     bool last_allowed = false;  // no further redirect may be followed
     std::vector<std::string> lines;
+    size_t header_bytes = 0;
     std::string redirect;       // the next hop, when this answer is one to follow
     bool delivered = false;     // the caller saw this answer's headers
     bool reading = false;       // and asked for its body
@@ -67,6 +70,12 @@ size_t header_line(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     const std::string_view line(data, n);
     if (hop.delivered) return n;  // trailers
+    hop.header_bytes += n;
+    if (hop.header_bytes > kMaxHeaderBytes) {
+        hop.failed = TransferStage::transfer;
+        hop.code = CURLE_WEIRD_SERVER_REPLY;
+        return 0;
+    }
     if (line.starts_with("HTTP/")) hop.lines.clear();  // a new answer, after an interim one
     if (line != "\r\n" && line != "\n") {
         hop.lines.emplace_back(line);

@@ -283,6 +283,8 @@ TEST(HdFetch, FailuresOfTheTransferAreNamed) {
         {vt_test::http_silence(), 300, kDownloadTimedOut},
         {HttpReply{{{0, cut_head + "only ten b"}}}, kHdFetchBudgetMs, "Download interrupted (curl 18)"},
         {HttpReply{{{0, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nab"}, {600, "cd"}}}, 300, kDownloadTimedOut},
+        {http_reply(200, std::vector<std::string>(300, "X-Filler: " + std::string(1000, 'f')), "body"),
+         kHdFetchBudgetMs, "Download interrupted (curl 8)"},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server({c.reply});
