@@ -94,7 +94,13 @@ void FolderFramework::download(const UpdateInfo& info, const std::function<void(
     for (const UpdatePackage& delta : info.deltas) {
         const fs::path target = folder / delta.file_name;
         fs::create_directories(target.parent_path());
-        source_->copy_to(info.target.version + "/" + delta.file_name, target);
+        // A download cut short leaves no part of the package behind.
+        try {
+            source_->copy_to(info.target.version + "/" + delta.file_name, target);
+        } catch (...) {
+            fs::remove_all(folder);
+            throw;
+        }
         if (!file_matches(target, {delta.file_name, delta.size, delta.sha256})) {
             fs::remove_all(folder);
             throw std::runtime_error(delta.file_name + " of version " + info.target.version +

@@ -156,7 +156,7 @@ TEST(FolderFramework, ChecksAndDownloadsOverHttp) {
                                                "GET /feed/1.1.0/release-manifest.xml"}));
 }
 
-TEST(FolderFramework, HttpSourcesMustBeTlsOrThisMachineAndSigned) {
+TEST(FolderFramework, HttpSourcesRefusedUnsignedOrCutShort) {
     Copy copy;
     fs::remove(copy.source / "releases.toml.sig");
     vt_test::LoopbackHttpServer server({copy.served("releases.toml"), copy.served("releases.toml.sig")});
@@ -164,6 +164,19 @@ TEST(FolderFramework, HttpSourcesMustBeTlsOrThisMachineAndSigned) {
     run_job(*updater, false);
     EXPECT_EQ(updater->status().state, Updater::failed);
     EXPECT_TRUE(copy.logged(std::string("Update failed: ") + kUnsignedFeed));
+
+    // A package cut short fails the download and leaves nothing of it.
+    Copy cut;
+    const std::string cut_head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nlaunch";
+    vt_test::LoopbackHttpServer cutting({cut.served("releases.toml"), cut.served("releases.toml.sig"),
+                                         vt_test::HttpReply{{{0, cut_head}}}});
+    auto cut_updater = cut.updater(cutting.address(""));
+    run_job(*cut_updater, false);
+    run_job(*cut_updater, true);
+    EXPECT_EQ(cut_updater->status().state, Updater::failed);
+    EXPECT_EQ(cut_updater->status().error,
+              "Cannot download " + cutting.address("/1.1.0/VantorqueLauncher") + " (curl 18)");
+    EXPECT_FALSE(entry_exists(cut.app / "packages" / "1.1.0"));
 
     for (const std::string& source : {std::string("http://example.test/feed"), server.address("/feed?x=1"),
                                       std::string("http://user@127.0.0.1:1/")}) {
