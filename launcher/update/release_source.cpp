@@ -107,7 +107,23 @@ bool web_address(const std::string& source) {
 
 }  // namespace
 
-std::unique_ptr<ReleaseSource> open_release_source(const std::string& source) {
+std::string_view built_in_code_host_prefix() { return VT_CODE_HOST_PREFIX; }
+
+std::string release_source_address(const std::string& source, std::string_view code_host_prefix) {
+    if (code_host_prefix.empty() || !code_host_prefix.starts_with("https://") || !code_host_prefix.ends_with('/') ||
+        !source.starts_with(code_host_prefix))
+        return source;
+    std::string_view repository = std::string_view(source).substr(code_host_prefix.size());
+    if (repository.ends_with('/')) repository.remove_suffix(1);
+    const size_t slash = repository.find('/');
+    if (slash == 0 || slash == std::string_view::npos || slash + 1 == repository.size() ||
+        repository.find('/', slash + 1) != std::string_view::npos)
+        return source;
+    return std::string(code_host_prefix) + std::string(repository) + "/raw/HEAD/releases";
+}
+
+std::unique_ptr<ReleaseSource> open_release_source(const std::string& given) {
+    const std::string source = release_source_address(given, built_in_code_host_prefix());
     if (!web_address(source)) return std::make_unique<FolderSource>(source);
     // The files' paths are added to the address, so it carries no query, fragment or
     // credentials; plain HTTP only to this machine.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantorque::launcher {
 
@@ -21,8 +22,16 @@ public:
     virtual std::string where(const std::string& relative) const = 0;
 };
 
+// The build's code-host prefix (VT_CODE_HOST_PREFIX, e.g. "https://host/"), empty unless set.
+std::string_view built_in_code_host_prefix();
+// A repository address on the code host, the prefix followed by "owner/name", stands for the
+// "releases" folder of the repository's files as the host serves them raw ("<repository>/raw/
+// HEAD/releases"); any other source stands for itself. An empty prefix names no host.
+std::string release_source_address(const std::string& source, std::string_view code_host_prefix);
+
 // An address starting "https://" or "http://127.0.0.1:" is read over HTTP, anything else is
-// a folder. Throws for an address that cannot be a source.
+// a folder; a repository address is mapped first. Throws for an address that cannot be a
+// source.
 std::unique_ptr<ReleaseSource> open_release_source(const std::string& source);
 
 }  // namespace vantorque::launcher
