@@ -42,9 +42,6 @@ VT_NEUTRAL void name_entry::reset_after_load() {}
 VT_NEUTRAL bool name_entry::takes_text_keys() { return false; }
 VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
 VT_NEUTRAL void melee_choice::reset() {}
-VT_NEUTRAL void stock_frames::reset_after_load() {}
-VT_NEUTRAL bool stock_frames::save_must_wait() { return false; }
-VT_NEUTRAL void stock_frames::before_save() {}
 VT_NEUTRAL void countdown_line::reset_after_load() {}
 VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
 VT_NEUTRAL void language::choose_disc(const std::string&) {}
@@ -68,6 +65,5 @@ VT_NEUTRAL void set_movie_fill(bool) {}
 VT_NEUTRAL void set_movie_filter(bool) {}
 VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
 VT_NEUTRAL bool dynamic_resolution::set_scale(int32_t) { return false; }
-VT_NEUTRAL void frame_rate::set_frame_unlock(bool) {}
 VT_NEUTRAL void intro_skip::set_skip_intro(bool) {}
 }  // namespace vantorque
