@@ -65,5 +65,4 @@ VT_NEUTRAL void set_movie_fill(bool) {}
 VT_NEUTRAL void set_movie_filter(bool) {}
 VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
 VT_NEUTRAL bool dynamic_resolution::set_scale(int32_t) { return false; }
-VT_NEUTRAL void intro_skip::set_skip_intro(bool) {}
 }  // namespace vantorque

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "game/timing/frame_rate.h"
+#include "game/timing/intro.h"
 #include "game/timing/timing.h"
 
 namespace vantorque::timing {
@@ -21,6 +22,10 @@ void register_all(const screens::Registry& registry) {
     frame_rate::install_hooks(registry);
     stock_frames::read_switch(std::getenv("PSX_VANTORQUE_STOCK_FRAMES"));
     stock_frames::install_hooks(registry);
+    intro_skip::read_switch(std::getenv("PSX_VANTORQUE_SKIP_INTRO"));
+    intro_skip::install(registry);
+    streamed_reads::read_switch(std::getenv("PSX_VANTORQUE_INSTANT_STREAMING"));
+    streamed_reads::install(registry);
 }
 
 }  // namespace vantorque::timing
