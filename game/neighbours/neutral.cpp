@@ -9,8 +9,6 @@ VT_NEUTRAL void render_thread_set_wanted(int) {}
 VT_NEUTRAL void gl_renderer_set_downscale_averaging(int) {}
 VT_NEUTRAL void gl_renderer_set_edge_smoothing(int) {}
 VT_NEUTRAL void render_arena_reset(void) {}
-VT_NEUTRAL void mover_reset(void) {}
-VT_NEUTRAL void mover_restore_words(void) {}
 VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
 }
 

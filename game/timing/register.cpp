@@ -3,6 +3,7 @@
 
 #include "game/timing/frame_rate.h"
 #include "game/timing/intro.h"
+#include "game/timing/movers.h"
 #include "game/timing/timing.h"
 
 namespace vantorque::timing {
@@ -22,6 +23,7 @@ void register_all(const screens::Registry& registry) {
     frame_rate::install_hooks(registry);
     stock_frames::read_switch(std::getenv("PSX_VANTORQUE_STOCK_FRAMES"));
     stock_frames::install_hooks(registry);
+    vantorque_register_mover_motion();  // on the program's registry
     intro_skip::read_switch(std::getenv("PSX_VANTORQUE_SKIP_INTRO"));
     intro_skip::install(registry);
     streamed_reads::read_switch(std::getenv("PSX_VANTORQUE_INSTANT_STREAMING"));
