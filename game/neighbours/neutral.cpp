@@ -32,6 +32,8 @@ VT_NEUTRAL void capsule::frame() {}
 VT_NEUTRAL void selection::cancel_wheel() {}
 VT_NEUTRAL void selection::reset_change_notice() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
+// The selection notice's own query (selection-wheels-keys) replaces this.
+VT_NEUTRAL bool selection::change_notice_recent() { return false; }
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
 VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = in[i];
@@ -61,6 +63,4 @@ VT_NEUTRAL void far_rendering::before_state_save() {}
 VT_NEUTRAL void selection::set_wheels(bool) {}
 VT_NEUTRAL void set_movie_fill(bool) {}
 VT_NEUTRAL void set_movie_filter(bool) {}
-VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
-VT_NEUTRAL bool dynamic_resolution::set_scale(int32_t) { return false; }
 }  // namespace vantorque

@@ -86,7 +86,7 @@ void request_skip() { state().request = now_ms(); }
 
 bool present_skip_query() {
     State& s = state();
-    if (s.over || !runtime().game_entry_reached()) return false;
+    if (s.over || !runtime().game_awake() || !runtime().game_entry_reached()) return false;
     if (screens::shadow_pass_active() || screens::guest().read8(0x800715FCu) == 0x18) {
         s.over = true;
         return false;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/timing/dynres.h"
 #include "game/timing/frame_rate.h"
 #include "game/timing/intro.h"
 #include "game/timing/movers.h"
@@ -28,6 +29,7 @@ void register_all(const screens::Registry& registry) {
     intro_skip::install(registry);
     streamed_reads::read_switch(std::getenv("PSX_VANTORQUE_INSTANT_STREAMING"));
     streamed_reads::install(registry);
+    dynamic_resolution::install();
 }
 
 }  // namespace vantorque::timing

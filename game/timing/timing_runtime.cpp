@@ -6,6 +6,7 @@
 #include "core/time/vblank.h"
 #include "devices/cdrom/cdrom.h"
 #include "devices/spu/spu_diag.h"
+#include "game/glue/wake.h"
 #include "game/timing/guest_block.h"
 #include "gpu/meta/gpu_meta.h"
 #include "host/dynres/dynres_feed.h"
@@ -30,6 +31,7 @@ double steady_seconds() {
 }
 
 int host_feed_on() { return dynres_state().enabled ? 1 : 0; }
+int game_awake() { return wake::awake() ? 1 : 0; }
 
 }  // namespace
 
@@ -38,6 +40,7 @@ Runtime& runtime() {
                      sched_set_cycle_divisor,
                      timers_cycles_to_vblank,
                      mod_game_entry_reached,
+                     game_awake,
                      voice_active,
                      cdrom_read_user_run,
                      debug_write_guest_block,

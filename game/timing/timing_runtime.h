@@ -12,6 +12,8 @@ struct Runtime {
     void (*set_cycle_divisor)(uint32_t divisor);
     uint32_t (*cycles_to_vblank)(void);
     int (*game_entry_reached)(void);
+    /* The supported disc is in the drive: game addresses may be touched. */
+    int (*game_awake)(void);
     /* 1 while the SPU voice plays. */
     int (*voice_active)(uint32_t voice);
     int (*read_user_run)(uint32_t lba, uint32_t count, uint8_t* buffer);

@@ -43,7 +43,7 @@ TEST_F(Intro, TheQueryHoldsFromTheEntryUntilTheGameRenders) {
     struct Case {
         const char* what;
         bool skip;
-        int entry;
+        int entry;  // -1: the game entered on another disc
         void (*ends)();  // what happens after the first 10 frames, or null
         int skipped;
     };
@@ -54,11 +54,13 @@ TEST_F(Intro, TheQueryHoldsFromTheEntryUntilTheGameRenders) {
         {"1500 frames at most", true, 1, nullptr, 1500},
         {"skip off", false, 1, nullptr, 0},
         {"before the game's entry", true, 0, nullptr, 0},
+        {"another disc", true, -1, nullptr, 0},
     };
     for (const Case& c : cases) {
         SetUp();
         is::set_skip_intro(c.skip);
-        timing_fake::entry_reached = c.entry;
+        timing_fake::entry_reached = c.entry != 0;
+        timing_fake::awake = c.entry >= 0;
         int n = 0;
         for (; n < 10 && is::present_skip_query(); ++n) {
         }

@@ -14,7 +14,7 @@ namespace timing_fake {
 
 inline uint32_t divisor = 1, left = 0;
 inline std::vector<uint32_t> divisors_set;
-inline int entry_reached = 1, voice21 = 0, disc_ok = 1, writes_ok = 1;
+inline int entry_reached = 1, awake = 1, voice21 = 0, disc_ok = 1, writes_ok = 1;
 inline std::vector<std::pair<uint32_t, uint32_t>> reads;  // (lba, count)
 inline std::vector<std::pair<uint32_t, uint32_t>> writes;  // (address, length)
 inline int (*skip_query)(void) = nullptr;
@@ -31,7 +31,7 @@ inline void reset() {
     fake::reset();
     divisor = 1, left = 0;
     divisors_set.clear();
-    entry_reached = 1, voice21 = 0, disc_ok = 1, writes_ok = 1;
+    entry_reached = 1, awake = 1, voice21 = 0, disc_ok = 1, writes_ok = 1;
     reads.clear();
     writes.clear();
     skip_query = nullptr;
@@ -48,6 +48,7 @@ inline void reset() {
         },
         [] { return left; },
         [] { return entry_reached; },
+        [] { return awake; },
         [](uint32_t voice) { return voice == 21 ? voice21 : 0; },
         [](uint32_t lba, uint32_t count, uint8_t* buffer) {
             reads.emplace_back(lba, count);
