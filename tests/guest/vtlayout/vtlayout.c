@@ -4,13 +4,15 @@
  * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5; with
  * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame; with
  * VT_FRONT it hands the text routines two texts and ends at the position routine; with
- * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render. */
+ * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render, with
+ * VT_STREAM_SCENE the streamed-read scene's read. */
 #include "guest.h"
 #include "vtlayout.h"
 
 void vt_tick(void);
 void vt_render_frame(void);
 void vt_sprite_scene(void);
+void vt_stream_scene(void);
 void vt_vsync(void);
 void vt_name_entry(void);
 void vt_menu_screen(unsigned text);
@@ -78,6 +80,8 @@ int main(void) {
         vt_tick();
 #ifdef VT_SPRITE_SCENE
         vt_sprite_scene();
+#elif defined(VT_STREAM_SCENE)
+        vt_stream_scene();
 #else
         vt_render_frame();
 #endif

@@ -38,6 +38,13 @@
  * object table holds after it. */
 #define VT_DEPTH_STORE_ROUTINE 0x8003D1A0
 #define VT_SPRITE_DEPTHS 0x1F800000
+/* The streamed-read scene: the game's streamed-read routine, the game's bound on its
+ * destinations, and where the routine's t9 and the completion byte (with a mark) go. */
+#define VT_STREAM_ROUTINE 0x80011944
+#define VT_STREAM_BOUND 0x800713A8
+#define VT_STREAM_DEST 0x80100000
+#define VT_STREAM_T9 0x1F800000
+#define VT_STREAM_SEEN 0x1F800004
 /* The front scenario: at frame VT_FRONT_FRAME the two text routines get a text of the
  * executable each, then the call site at VT_FRONT_CALL_SITE (laid in by the disc builder)
  * calls the position routine, which ends the run. */
