@@ -213,6 +213,7 @@ TEST_F(Reads, AReadNotServedIsLeftToTheGame) {
 }
 
 TEST_F(Reads, ARefusedHookEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(sr::install(fake::Refusing::registry(0)),
                  "vantorque: failed to register the streamed reads hook, the patched read at 80011944 needs it");
 }
