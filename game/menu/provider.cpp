@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devices/gte/gte_project.h"
+#include "game/combat/combat.h"
 #include "game/controls/controls.h"
 #include "game/far/far_rendering.h"
 #include "game/menu/crosshair.h"

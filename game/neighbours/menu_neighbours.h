@@ -1,5 +1,5 @@
-/* What the in-game settings menu calls of the features beside it: the cheats and the sky's
- * start state, the selection wheel, the intro skip, the capsules' keys and status line,
+/* What the in-game settings menu calls of the features beside it: the sky's start state,
+ * the selection wheel, the intro skip, the capsules' keys and status line,
  * the save-state screen, the front end's menu pointer and the achievements overlay. Each
  * is weak and neutral in menu_neutral.cpp until its feature defines it. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
@@ -7,7 +7,6 @@
 #include <cstdint>
 
 namespace vantorque {
-namespace god_mode { void turn_off(); }
 namespace sky {
 /* The six sky draw sites, all on. */
 uint32_t draw_hook_mask_default();

@@ -1,11 +1,10 @@
-// The settings menu's neighbours until their features land: no cheats or sky sites to put
-// back, no wheel, capsules, save-state screen, front-end pointer or achievements overlay.
+// The settings menu's neighbours until their features land: no sky sites to put back, no
+// wheel, capsules, save-state screen, front-end pointer or achievements overlay.
 #include "game/neighbours/menu_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
 
 namespace vantorque {
-VT_NEUTRAL void god_mode::turn_off() {}
 VT_NEUTRAL uint32_t sky::draw_hook_mask_default() { return 63; }
 VT_NEUTRAL void sky::set_draw_hook_mask(uint32_t) {}
 VT_NEUTRAL bool selection::wheel_open() { return false; }
