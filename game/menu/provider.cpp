@@ -29,7 +29,8 @@ MenuState menu_state;
 
 // The features that start off at every launch.
 void start_state() {
-    god_mode::turn_off();
+    // Off, unless the developer's switch turns it on for the whole run.
+    god_mode::read_switch();
     far_rendering::reset_caches();
     sky::set_draw_hook_mask(sky::draw_hook_mask_default());
     controls::recenter_vertical();
