@@ -9,8 +9,11 @@
 #include "game/menu/crosshair_style.h"
 #include "game/menu/menu.h"
 #include "game/menu/menu_internal.h"
+#include "files.h"
 #include "game/settings/live.h"
 #include "gl_fixture.h"
+#include "host/host_services.h"
+#include "keybinds_folder.h"
 #include "menu_fakes.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -47,13 +50,21 @@ protected:
         ASSERT_TRUE(gl_test::gl_context_ready()) << "no offscreen GL context";
         menu_fakes = {};
         vantorque::controls::state().crosshair_shown = false;
+        vantorque::settings::reset_live_state();
+        settings_file = dir.path() + "/settings.toml";
+        host_set_settings_path(settings_file);
         menu::attach(0, gl_test::test_window, 2);
         ASSERT_TRUE(menu::state().imgui_ready);
     }
     void TearDown() override {
         menu::detach(0);
         vantorque::controls::state().crosshair_shown = false;
+        host_set_settings_path({});
+        vantorque::settings::reset_live_state();
     }
+    vt_test::TempDir dir;
+    KeybindsFolder keys;
+    std::string settings_file;
 };
 
 constexpr uint32_t kCtrl = 0x0040, kShift = 0x0001;
@@ -204,6 +215,15 @@ TEST_F(MenuHost, TheFirstWindowFitsTheDisplay) {
     }
     EXPECT_FALSE(vantorque::settings::menu_size_changed) << "a display's size is not the player's";
     menu::set_open(false);
+}
+
+TEST_F(MenuHost, ClosingSavesWhatChanged) {
+    ASSERT_TRUE(consumed(key("`")));
+    vantorque::settings::record_change("vantorque.mouse_aim", 1);
+    EXPECT_EQ(vt_test::read_file(settings_file), "") << "nothing is saved while the menu is open";
+    ASSERT_TRUE(consumed(key("Escape")));
+    EXPECT_NE(vt_test::read_file(settings_file).find("mouse_aim = true"), std::string::npos)
+        << vt_test::read_file(settings_file);
 }
 
 TEST_F(MenuHost, TheBuiltInIconLoads) {
