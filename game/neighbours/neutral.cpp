@@ -45,7 +45,6 @@ VT_NEUTRAL void language::choose_disc(const std::string&) {}
 VT_NEUTRAL void language::state_loaded() {}
 VT_NEUTRAL bool language::change_pending() { return false; }
 VT_NEUTRAL std::string language::current_language() { return {}; }
-VT_NEUTRAL bool menu::last_input_gamepad(int*) { return false; }
 VT_NEUTRAL bool language::lookup_string(const char*, char*, size_t) { return false; }
 VT_NEUTRAL void achievements::set_enabled(bool) {}
 VT_NEUTRAL void achievements::apply_settings(const user_settings&) {}
