@@ -8,6 +8,7 @@
 #include "renderer_gl/backend/gl_coherency.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/draw/gl_passes.h"
@@ -106,6 +107,8 @@ void gl_flush_untextured_batch(void) {
     if (!gl.batch_count) return;
     const int count = gl.batch_count;
     gl.batch_count = 0;
+    interp_frame_record_draw(gl.batch, nullptr, nullptr, count, 0, gl.batch_primitive == GL_TRIANGLES ? 4 : 1,
+                             gl.batch_semi, gl.batch_mask_set, 0, nullptr, 0, 0);
     begin_draw(gl.batch_semi, gl.batch, count);
     if (gl.batch_primitive == GL_LINES) glLineWidth((float)gl.scale);
     draw_everywhere(gl.batch_primitive, count);

@@ -15,6 +15,7 @@
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_zones.h"
+#include "renderer_gl/interp/interp_mesh.h"
 #include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/interp/interp_slots.h"
@@ -169,6 +170,14 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
     }
     const uint64_t time = interp_now();
     if (time < s.retry_after) return 0;
+    const bool geometry = s.mode == 2;
+    if (geometry) {
+        // No matching worker: the frame's mesh is matched now.
+        const uint64_t start = s.diagnostics ? interp_now() : 0;
+        interp_mesh_build_inline(framebuffer, y, width, height);
+        if (s.diagnostics)
+            interp_stats.matching.add((double)(interp_now() - start) * 1000.0 / (double)interp_frequency());
+    }
     const uint64_t cycle = sched_now();
     const int scale = gl.scale > 0 ? gl.scale : 1;
     const int sw = width * scale, sh = height * scale;
@@ -206,6 +215,7 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
         // The presenter's draws from the older slots come before the game's next ones.
         if (interp_presenter_gl.fence) gl_zone_wait_fence(0, interp_presenter_gl.fence);
         const uint64_t locked = s.diagnostics ? interp_now() : 0;
+        if (geometry) interp_mesh_publish(framebuffer, y, height);
         interp_frame_commit(slot, scale, filter_linear, aspect43, kind, time, cycle);
         const int taken = s.history_count > 1;
         if (!taken) {
@@ -217,6 +227,7 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
             interp_stats.capture_lock.add((double)(interp_now() - locked) * 1000.0 / (double)interp_frequency());
         return taken;
     }
+    interp_records.current_mesh = nullptr;
     if (!copied) {
         // Captures wait a second after a GL failure; the renderer presents meanwhile.
         s.retry_after = interp_now() + interp_frequency();
