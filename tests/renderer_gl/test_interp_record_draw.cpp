@@ -132,6 +132,57 @@ TEST_F(InterpRecordDraw, AMaskCheckingDrawAbandonsWithReasonOne) {
     });
 }
 
+// A raw textured triangle with precise corners, depth 100 and the given vertex tags.
+void tagged_triangle(const RendererOps* ops, uint32_t page, const uint64_t* tags) {
+    {
+        TestMetadata from_test;
+        slot(ops->set_prim_class, 1);
+        slot(ops->set_precise_xy, 1, 40 << 16, 40 << 16, 100 << 16, 40 << 16, 40 << 16, 100 << 16);
+        slot(ops->set_vertex_depths, 1, 100.0f, 100.0f, 100.0f);
+        slot(ops->set_vertex_tags, tags[0], tags[1], tags[2]);
+    }
+    gp0({0x25000000u, xy(40, 40), 0, xy(100, 40), page << 16 | 0x003Fu, xy(40, 100), 0x3F00u});
+}
+
+TEST_F(InterpRecordDraw, VertexTagsGiveFacesModelCoordinatesSpritesAndScreenFaces) {
+    // A corner's model x, y, z in the tag's low 48 bits.
+    const auto model = [](uint64_t x, uint64_t y, uint64_t z) { return x | y << 16 | z << 32; };
+    struct Case {
+        const char* what;
+        uint64_t tags[3];
+        int valid, has_model, sprite_id;
+    };
+    const Case cases[] = {
+        {"model coordinates", {model(1, 2, 3), model(4, 5, 6), model(7, 8, 0xFFFF)}, 1, 1, 0},
+        {"a corner without", {model(1, 2, 3), 0, model(7, 8, 9)}, 1, 0, 0},
+        {"bit 59 keeps them out", {model(1, 2, 3), model(4, 5, 6) | 1ull << 59, model(7, 8, 9)}, 1, 0, 0},
+        {"an anonymous sprite", {0x4000000000000000ull, 0x4000000000000000ull, 0x4000000000000000ull}, 1, 0, 1},
+        {"a sprite with its id", {0x4100000000001234ull, 0x4100000000001234ull, 0x4100000000001234ull}, 1, 0, 0x1234},
+        {"a screen-only face", {0x2000000000000000ull, 0x2000000000000000ull, 0x2000000000000000ull}, 1, 0, 0},
+        {"a face kept out", {0x1000000000000000ull, 0x1000000000000000ull, 0x1000000000000000ull}, 0, 0, 0},
+    };
+    const RendererOps* ops = test_metadata_ops(gl_renderer_get_ops());
+    for (const Case& c : cases) {
+        run_on(ops, [&] {
+            frame_area();
+            const uint32_t page = begin_grey_wide_frame(ops, kWide, kMargin);
+            DrawRecording* r = interp_record_find(gl_wide_target_get(0), 0, 240);
+            ASSERT_NE(r, nullptr) << c.what;
+            tagged_triangle(ops, page, c.tags);
+            ops->end_wide_target();
+            ASSERT_EQ(r->face_count, 1) << c.what;
+            const MeshFace& f = r->faces[0];
+            EXPECT_EQ(f.valid, c.valid) << c.what;
+            EXPECT_EQ(f.has_model, c.has_model) << c.what;
+            EXPECT_EQ(f.sprite_id, c.sprite_id) << c.what;
+            if (c.has_model) {
+                EXPECT_EQ(f.model[3], 4) << c.what;
+                EXPECT_EQ(f.model[8], -1) << c.what;
+            }
+        });
+    }
+}
+
 // The R16UI texel of a snapshot at (x, y).
 uint16_t snapshot_texel(GLuint texture, int x, int y) {
     std::vector<uint16_t> texels((size_t)GL_VRAM_W * GL_VRAM_H);
@@ -203,7 +254,10 @@ TEST_F(InterpRecordDraw, QuietFramesFreeTheTexturesPastSixteen) {
 TEST_F(InterpRecordDraw, AFallbackWithDiagnosticsPrintsItsLine) {
     in_frame([](const RendererOps*, DrawRecording* r) {
         draw(8191);
-        interp_state.diagnostics = 1;
+        setenv("PSX_GL_INTERP_DIAG", "1", 1);
+        interp_frame_configure(1, 2, 120.0, 60.0);  // where the switch is read
+        unsetenv("PSX_GL_INTERP_DIAG");
+        ASSERT_EQ(interp_state.diagnostics, 1);
         const unsigned target = gl_wide_target_get(0);
         interp_mesh_build_inline(target, 0, kWide, 240);
         EXPECT_EQ(interp_records.current_mesh, nullptr) << "an abandoned recording is not taken";
