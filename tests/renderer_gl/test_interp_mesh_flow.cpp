@@ -1,6 +1,7 @@
 // The geometry method through submit on the renderer's own context: frames of a
 // textured quad moving 8 pixels a frame drawn into a wide target and submitted, matched
 // inline or on the worker "psx-gl-match", publish a moving mesh with the same statistics.
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -21,8 +22,9 @@ namespace {
 
 constexpr int kWide = 428, kMargin = 54;
 constexpr uint64_t kFreq = 1000000;
-uint64_t fake_now = 0;
-uint64_t now_fn() { return fake_now; }
+// The worker reads the clock too.
+std::atomic<uint64_t> fake_now{0};
+uint64_t now_fn() { return fake_now.load(); }
 uint64_t freq_fn() { return kFreq; }
 
 // What a run of frames left published.
@@ -133,7 +135,7 @@ TEST_F(InterpMeshFlow, TheWorkerCommitsOnlyAResultOfTheCurrentGeneration) {
             MatchJob job{};
             job.recording = r;
             job.framebuffer = target;
-            job.height = 240, job.scale = 2, job.kind = 1, job.time = fake_now;
+            job.height = 240, job.scale = 2, job.kind = 1, job.time = fake_now.load();
             {
                 std::lock_guard<std::mutex> hold(interp_mutex);
                 job.generation = interp_state.generation;

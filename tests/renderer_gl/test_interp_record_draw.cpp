@@ -40,9 +40,9 @@ class InterpRecordDraw : public GlWideScene {
         gl_direct_ops.set_wide_width(0, 0);
         GlWideScene::TearDown();
     }
-    // A frame of the wide target begun and its band cleared: the recording it begins.
+    // A frame of the wide target begun and its band cleared (the draw area set before):
+    // the recording it begins.
     static DrawRecording* begin_frame(const RendererOps* ops) {
-        frame_area();
         ops->set_wide_width(kWide, kMargin);
         ops->begin_wide_target(0);
         ops->wide_fill_rows(0, 0, 240, 0x0842);
@@ -63,6 +63,7 @@ class InterpRecordDraw : public GlWideScene {
     static void in_frame(const std::function<void(const RendererOps*, DrawRecording*)>& steps) {
         const RendererOps* ops = gl_renderer_get_ops();
         run_on(ops, [&] {
+            frame_area();
             DrawRecording* r = begin_frame(ops);
             ASSERT_NE(r, nullptr);
             steps(ops, r);
@@ -199,6 +200,7 @@ TEST_F(InterpRecordDraw, SnapshotsFollowVramWritesAndCopyOnlyWhatChanged) {
         upload(640, 0, 4, 4, std::vector<uint16_t>(16, 0x1111));
         upload(700, 100, 4, 4, std::vector<uint16_t>(16, 0x2222));
         gl_upload_pending_rects();
+        frame_area();
         DrawRecording* r = begin_frame(ops);
         ASSERT_NE(r, nullptr);
         draw(3, 4, true);
@@ -270,6 +272,44 @@ TEST_F(InterpRecordDraw, AFallbackWithDiagnosticsPrintsItsLine) {
         EXPECT_EQ(interp_records.fallback_captures, 1u);
         EXPECT_EQ(r->active, 0);
     });
+}
+
+TEST_F(InterpRecordDraw, AStillMeshMovesWhenItsAnimationStepsOnByOneToEight) {
+    struct Case {
+        const char* what;
+        int step, moving;
+    };
+    const Case cases[] = {{"no step", 0, 0}, {"one", 1, 1}, {"eight", 8, 1}, {"nine", 9, 0}};
+    // One precise textured triangle whose material words name animation 1 at `tick`.
+    const auto still_triangle = [](int tick) {
+        std::vector<float> v = vertices(3, true);
+        for (int i = 0; i < 3; ++i) {
+            float* c = &v[(size_t)i * RECORD_VERTEX_FLOATS];
+            c[19] = 1.0f, c[20] = c[0], c[21] = c[1], c[23] = 100.0f;
+            c[2] = float(i * 16), c[3] = float(i * 8);
+            c[28] = 5.0f, c[29] = float(tick);
+        }
+        interp_frame_record_draw(v.data(), nullptr, nullptr, 3, 1, 4, -1, 0, 0, nullptr, 0, 0);
+    };
+    const RendererOps* ops = gl_renderer_get_ops();
+    for (const Case& c : cases) {
+        interp_records_free(true);
+        run_on(ops, [&] {
+            frame_area();
+            for (int tick : {100, 100 + c.step}) {
+                DrawRecording* r = begin_frame(ops);
+                ASSERT_NE(r, nullptr) << c.what;
+                still_triangle(tick);
+                ops->end_wide_target();
+                EXPECT_EQ(r->animation_key, 1 * 65536 + tick) << c.what;
+                const unsigned target = gl_wide_target_get(0);
+                interp_mesh_build_inline(target, 0, kWide, 240);
+                interp_mesh_publish(target, 0, 240);
+            }
+        });
+        EXPECT_EQ(interp_records.newest_mesh.had_previous, 1) << c.what;
+        EXPECT_EQ(interp_records.newest_mesh.moving_triangles, c.moving) << c.what;
+    }
 }
 
 TEST_F(InterpRecordDraw, AQuadMovingEightPixelsPublishesAMovingMesh) {

@@ -32,6 +32,9 @@ struct Layout {
 };
 constexpr Layout kTextured{RECORD_VERTEX_FLOATS, 19, 20, 21, 23}, kUntextured{10, 6, 7, 8, 9};
 
+// A float slot's integer part; 0 where it has none that fits.
+int64_t whole(float f) { return fabsf(f) < 9.2e18f ? int64_t(f) : 0; }
+
 bool close_mark(float mark) { return mark > 3.5f && mark < 4.5f; }
 
 // The mirror's texel-bound rounding: bounds to whole texels, and under precise geometry a
@@ -66,9 +69,9 @@ void note_material(DrawRecording& r, const float* v) {
         r.has_negative_marks = 1;
         return;
     }
-    const int64_t whole = int64_t(f);
-    if ((whole & 3) != 1) return;
-    const int64_t key = ((whole >> 2) & 0xFFFF) * 65536 + int64_t(v[29]);
+    const int64_t code = whole(f);
+    if ((code & 3) != 1) return;
+    const int64_t key = ((code >> 2) & 0xFFFF) * 65536 + (whole(v[29]) & 0xFFFF);
     if (r.animation_key == -1)
         r.animation_key = key;
     else if (r.animation_key != key)
@@ -149,7 +152,7 @@ void face_of(DrawRecording& r, int first, const uint64_t* tags, const uint32_t* 
     }
     // A face state with a fourth word gives the face its alternate key and the frame its
     // anchor.
-    const uint32_t flags = uint32_t(int64_t(v[13]));
+    const uint32_t flags = uint32_t(whole(v[13]));
     const bool consult = state && f.valid && f.has_model && (flags & 0x200000) && !(flags & 2) && state[3] != 0;
     f.key = mesh_face_key(key, reinterpret_cast<const uint32_t*>(v), n, consult ? &f.alt_key : nullptr);
     if (!f.alt_key) return;
