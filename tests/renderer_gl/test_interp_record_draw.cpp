@@ -3,6 +3,7 @@
 // textured draws take, and the mesh two frames of a moving quad publish.
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_neighbours.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/interp/interp_frame.h"
 #include "renderer_gl/interp/interp_mesh.h"
 #include "renderer_gl/interp/interp_records.h"
@@ -182,6 +184,50 @@ TEST_F(InterpRecordDraw, VertexTagsGiveFacesModelCoordinatesSpritesAndScreenFace
             }
         });
     }
+}
+
+TEST_F(InterpRecordDraw, RecordedCornersLieWhereTheMirrorDrewThem) {
+    struct Case {
+        const char* what;
+        double sin;
+        bool full_yaw;
+    };
+    const Case cases[] = {{"straight", 0.0, false}, {"turned", 0.05, false}, {"turned with full yaw", 0.05, true}};
+    const RendererOps* ops = test_metadata_ops(gl_renderer_get_ops());
+    for (const Case& c : cases) {
+        gl_renderer_set_full_yaw(c.full_yaw);
+        Picture p;
+        DrawRecording* r = nullptr;
+        run_on(ops, [&] {
+            frame_area();
+            const uint32_t page = begin_grey_wide_frame(ops, kWide, kMargin);
+            r = interp_record_find(gl_wide_target_get(0), 0, 240);
+            ASSERT_NE(r, nullptr) << c.what;
+            slot(ops->set_view_tilt, asin(c.sin), 2.0 * M_PI, 160.0, 120.0, 40.0, 40.0);
+            precise_rect(ops, page, 100, 60, 140, 140, 100.0f, 100.0f);
+            slot(ops->set_view_tilt, 0.0, 0.0, 160.0, 120.0, 160.0, 160.0);
+            ops->end_wide_target();
+            p.px.resize((size_t)kWide * kScale * 512 * kScale);
+            p.px.resize((size_t)ops->wide_dump_full(p.px.data(), (int)p.px.size(), &p.w, &p.h, 0));
+        });
+        ASSERT_EQ(r->face_count, 2) << c.what;
+        const MeshFace& f = r->faces[0];  // corners (100, 60), (140, 60), (100, 140)
+        const auto grey = [&](int tx, int ty) { return (p.target(tx, ty) >> 8 & 255) > 64; };
+        // The first grey target pixel along row 100, and down the column just inside the
+        // top left corner (a full yaw slants the top edge).
+        int left = 0, top = 0;
+        while (left < p.w && !grey(left, 100 * kScale)) ++left;
+        const int column = int(f.x[0] * kScale) + 2;
+        while (top < p.h && !grey(column, top)) ++top;
+        EXPECT_NEAR(f.x[0] * kScale, left, 1.0) << c.what;
+        EXPECT_NEAR(f.y[0] * kScale, top, 1.0) << c.what;
+        if (c.sin == 0.0) {
+            EXPECT_FLOAT_EQ(f.x[0], float(100 + kMargin)) << c.what;
+        } else {
+            EXPECT_GT(f.x[0], float(100 + kMargin + 2)) << c.what << ": the turn moves it";
+        }
+    }
+    gl_renderer_set_full_yaw(0);
 }
 
 // The R16UI texel of a snapshot at (x, y).

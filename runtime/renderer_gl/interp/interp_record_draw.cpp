@@ -166,7 +166,7 @@ void face_of(DrawRecording& r, int first, const uint64_t* tags, const uint32_t* 
 
 }  // namespace
 
-void interp_record_place_vertex(const DrawRecording* r, float* v, int textured, int widescreen_mode, int fill) {
+void interp_record_place_vertex(float* v, int textured, int widescreen_mode, int fill) {
     const Layout& l = textured ? kTextured : kUntextured;
     const bool corrected = gl.geometry_correction;
     const float mark = v[l.mark];
@@ -206,7 +206,6 @@ void interp_record_place_vertex(const DrawRecording* r, float* v, int textured, 
     }
     // VRAM column x lands on wide column x + margin + shift - display x.
     if (!fill) x += float(gl.wide_margin + gl.wide_shift - gl.wide_display_x);
-    (void)r;
     v[0] = v[l.px] = x;
     v[1] = v[l.py] = y;
 }
@@ -243,7 +242,7 @@ void interp_frame_record_draw(const float* vertices, const uint64_t* vertex_tags
         memset(v, 0, RECORD_VERTEX_FLOATS * sizeof(float));
         memcpy(v, vertices + size_t(i) * l.floats, size_t(l.floats) * sizeof(float));
         if (textured && (v[l.mark] < -1.5f || !r.world_state_set)) note_world(r, v, fill);
-        interp_record_place_vertex(&r, v, textured, widescreen_mode, fill);
+        interp_record_place_vertex(v, textured, widescreen_mode, fill);
     }
     if (mode == 4) {
         const uint64_t key = draw_key(textured != 0, blend_mode, set_mask, d.filter_mode, texture_state);

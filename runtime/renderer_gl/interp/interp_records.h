@@ -131,7 +131,7 @@ void interp_frame_record_draw(const float* vertices, const uint64_t* vertex_tags
                               int filter_mode, const int* texture_state, int widescreen_mode, int fill);
 /* The renderer's placement of a recorded vertex on the wide target (screen and precise
  * slots both get it). */
-void interp_record_place_vertex(const DrawRecording* r, float* vertex, int textured, int widescreen_mode, int fill);
+void interp_record_place_vertex(float* vertex, int textured, int widescreen_mode, int fill);
 
 /* The frame's snapshot of VRAM as it is now: its index, or -1 (reason 3) past the last. */
 int interp_record_vram_snapshot(DrawRecording* r);
