@@ -4,8 +4,8 @@
 #include <cctype>
 #include <set>
 
-#include "game/controls/controls_state.h"
 #include "game/controls/host.h"
+#include "game/controls/second_inputs.h"
 #include "game/settings/catalog.h"
 
 namespace vantorque::controls {
@@ -150,13 +150,7 @@ bool key_in_use(int scancode) {
     for (int i = 0; i < 24; ++i) {
         if (scancode == host().primary_key(1, i)) return true;
     }
-    if (scancode <= 0) return false;
-    const ControlsState& s = state();
-    const int32_t* table = s.modern_controls ? s.modern_second_inputs : s.classic_second_inputs;
-    for (int i = 0; i < 24; ++i) {
-        if (table[i] == scancode) return true;
-    }
-    return false;
+    return key_in_second_inputs(scancode);
 }
 
 }  // namespace vantorque::controls

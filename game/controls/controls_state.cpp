@@ -8,6 +8,7 @@
 #include "game/controls/bindings.h"
 #include "game/controls/controls.h"
 #include "game/controls/host.h"
+#include "game/controls/second_inputs.h"
 #include "game/controls/settings_file.h"
 
 namespace vantorque::controls {
@@ -16,8 +17,8 @@ namespace {
 ControlsState the_state;
 
 void default_second_inputs(ControlsState& s) {
-    const Codes modern = pad_second_codes(default_pad_second_names(true));
-    const Codes classic = pad_second_codes(default_pad_second_names(false));
+    const Codes modern = parse_mouse_second_inputs(default_pad_second_names(true));
+    const Codes classic = parse_mouse_second_inputs(default_pad_second_names(false));
     std::copy(modern.begin(), modern.end(), s.modern_second_inputs);
     std::copy(classic.begin(), classic.end(), s.classic_second_inputs);
 }

@@ -9,6 +9,8 @@
 #include "game/controls/controls_state.h"
 #include "game/controls/events_log.h"
 #include "game/controls/host.h"
+#include "game/controls/pad_look.h"
+#include "game/controls/second_inputs.h"
 #include "game/controls/settings_file.h"
 #include "game/neighbours/controls_neighbours.h"
 #include "game/screens/guest.h"

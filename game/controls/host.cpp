@@ -3,11 +3,13 @@
 
 #include "core/bus/mem.h"
 #include "devices/input/host_pad_queries.h"
+#include "devices/input/host_rumble.h"
 #include "devices/input/keybinds.h"
 #include "game/glue/wake.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
 #include "host/frame/frame_hooks.h"
+#include "host/frame/host_frame.h"
 #include "host/frame/front_end_state.h"
 #include "host/menu/menu_provider.h"
 #include "mods/guest_memory.h"
@@ -70,6 +72,10 @@ Host& host() {
         [] { return static_cast<const uint8_t*>(mem_ram()); },
         // The GPU gathers no precise-geometry statistics record yet.
         [](GeometryDiagRecord*) { return false; },
+        [](int player, int action) { return keybinds_secondary_key(player, action); },
+        [](uint16_t mask) { host_pad_hold_buttons(0, mask); },
+        [] { return host_pad_instance_id(0); },
+        [](int small_on, int large) { host_pad_rumble(0, small_on, large); },
     };
     return table;
 }

@@ -1,6 +1,6 @@
-/* What the controls use of the host: the window, SDL's keyboard, mouse and clock, the
- * player 1 keys and the GPU's figures. One table, filled with the real services before
- * main; tests fill their own. */
+/* What the controls and the gamepad use of the host: the window, SDL's keyboard, mouse and
+ * clock, the player 1 keys, pad 1's gamepad and the GPU's figures. One table, filled with
+ * the real services before main; tests fill their own. */
 #ifndef VANTORQUE_GAME_CONTROLS_HOST_H
 #define VANTORQUE_GAME_CONTROLS_HOST_H
 #include <cstdint>
@@ -41,6 +41,11 @@ struct Host {
     void (*add_frame_hook)(void (*hook)());
     const uint8_t* (*ram)();                  // the guest's RAM buffer, null before there is one
     bool (*geometry_diag)(GeometryDiagRecord* out);  // false: the GPU keeps no such statistics
+    int32_t (*secondary_key)(int player, int action);
+    void (*hold_buttons)(uint16_t mask);      // pressed-is-1 on pad 1 for this host frame
+    // The gamepad's rumble asks the same host: pad 1's gamepad and its rumble request.
+    int32_t (*pad_instance_id)();             // -1: none
+    void (*pad_rumble)(int small_on, int large);
 };
 Host& host();
 

@@ -1,5 +1,5 @@
 // The controls' neighbours until their features land: nothing recorded or replayed, no
-// wheel, no menu pointer, no pad look, number keys or bound buttons.
+// wheel, no menu pointer, no number keys.
 #include "game/neighbours/controls_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
@@ -11,11 +11,7 @@ VT_NEUTRAL bool capsule::replayed_fine_yaw(double*) { return false; }
 VT_NEUTRAL void capsule::note_pitch(double) {}
 VT_NEUTRAL bool capsule::replayed_pitch(double*) { return false; }
 VT_NEUTRAL int selection::wheel_step() { return 0; }
+VT_NEUTRAL uint16_t selection::filter_buttons(uint16_t buttons) { return buttons; }
 VT_NEUTRAL bool menu_mouse::menu_wants_pointer() { return false; }
-VT_NEUTRAL controls::PadLookResult controls::pad_look_step(const PadLookSettings&, const int16_t*, int32_t, bool,
-                                                           bool) {
-    return {};
-}
 VT_NEUTRAL void controls::number_keys_step(const uint8_t*, int, bool) {}
-VT_NEUTRAL void controls::press_bound_buttons(const uint8_t*, int, uint32_t, uint16_t) {}
 }  // namespace vantorque

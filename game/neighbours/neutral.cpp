@@ -20,8 +20,6 @@ VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
 VT_NEUTRAL void controls::clear_pending_selections() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
-VT_NEUTRAL void gamepad::rumble_reset() {}
-VT_NEUTRAL void gamepad::rumble_step() {}
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
 VT_NEUTRAL void ddgi::poll_button() {}
@@ -41,7 +39,6 @@ VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, in
 VT_NEUTRAL void name_entry::reset_after_load() {}
 VT_NEUTRAL bool name_entry::takes_text_keys() { return false; }
 VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
-VT_NEUTRAL void melee_choice::reset() {}
 VT_NEUTRAL void stock_frames::reset_after_load() {}
 VT_NEUTRAL bool stock_frames::save_must_wait() { return false; }
 VT_NEUTRAL void stock_frames::before_save() {}

@@ -6,6 +6,9 @@
 #include <array>
 #include <numeric>
 
+#include "devices/gte/gte_project.h"
+#include "devices/gte/pgxp/pgxp_vertex.h"
+#include "game/camera/vertical_camera.h"
 #include "game/screens/guest.h"
 #include "game/sprites/sprites_internal.h"
 
@@ -16,15 +19,8 @@ constexpr uint32_t kCaptureWord = 0xAFA20010u, kDepthStore = 0x8003D1B4u, kDepth
                    kKindThreeSite = 0x8003D078u;
 constexpr uint32_t at = 1;
 
-struct State {
-    SpriteProjection capture{};
-    uint32_t capture_pc = 0;
-    std::array<SpriteProjection, kSlots> slots{};
-};
-State& state() {
-    static State s;
-    return s;
-}
+using State = ReorderState;
+State& state() { return reorder_state(); }
 
 bool all_callbacks(const cpu_state* c) { return c->read8 && c->read16 && c->read32 && c->write16 && c->write32; }
 
@@ -37,9 +33,10 @@ void depth_store(cpu_state* ctx) {
     SpriteProjection& slot = s.slots[size_t(n)];
     slot = s.capture_pc == kKindThreeSite ? s.capture : SpriteProjection{};
     if (!screens::shadow_pass_active() && all_callbacks(ctx)) {
+        s.moved.clear();
         const int32_t t = int16_t(ctx->read16(A));
         slot.stored_depth = t;
-        const int32_t u = remap_sprite_depth(t, slot);
+        const int32_t u = remap_sprite_depth(ot_walker(ctx), t, slot, &s.moved);
         slot.remapped_depth = slot.ordered_depth = u;
         if (u != t) ctx->write16(A, uint32_t(u));
         enforce_depth_order(ctx, n, A - offset);
@@ -50,13 +47,14 @@ void depth_store(cpu_state* ctx) {
 
 }  // namespace
 
-int32_t compressed_depth(int32_t a) { return a <= 8 ? a : (a >= 136 ? a - 64 : (a - 8) / 2 + 8); }
-
-int32_t remap_sprite_depth(int32_t a, const SpriteProjection&) {
-    const int32_t c = compressed_depth(a);
-    // Only a depth that stays in its entry moves here: crossing entries needs the walk
-    // that carries the overlapping quads along.
-    return c >> 3 == a >> 3 ? c : a;
+OtWalker ot_walker(cpu_state* ctx) {
+    int32_t p = 1, q = 1;
+    gte_get_aspect(&p, &q);
+    OtWalker w{ctx, ctx->read32 ? ctx->read32(ctx->r[28] + 0x344) : 0};
+    w.aspect = p >= 1 && q >= 1 ? double(q) / p : 1.0;
+    w.centre_y = vertical_camera::screen_offset_y() / 65536.0;
+    w.lookup = pgxp_vertex_lookup_game;
+    return w;
 }
 
 void enforce_depth_order(cpu_state* ctx, int n, uint32_t table) {
@@ -89,7 +87,14 @@ const SpriteProjection& current_capture(uint32_t* site_pc) {
     return state().capture;
 }
 
+const std::vector<OtLink>& moved_links() { return state().moved; }
+
 void reset_reorder() { state() = State{}; }
+
+ReorderState& reorder_state() {
+    static ReorderState s;
+    return s;
+}
 
 }  // namespace vantorque::sprites
 

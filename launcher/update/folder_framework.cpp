@@ -44,8 +44,6 @@ void FolderFramework::open(const std::string& source) {
     const InstallLayout layout = install_layout(program_folder_);
     if (layout == InstallLayout::none || program_folder_.filename() != kCurrentFolderName)
         throw std::runtime_error("this copy was not installed by the updater");
-    if (source.starts_with("https://") || source.starts_with("http://"))
-        throw std::runtime_error("this build reads releases from folders only: " + source);
     portable_ = layout == InstallLayout::portable;
     const std::string manifest = read_or_throw(program_folder_ / kVersionManifestName, "the release manifest");
     key_ = release_key_from_manifest(manifest);
@@ -55,7 +53,7 @@ void FolderFramework::open(const std::string& source) {
     if (start == std::string::npos || end == std::string::npos || end < start + 9)
         throw std::runtime_error("This copy's release-manifest.xml names no version");
     version_ = manifest.substr(start + 9, end - start - 9);
-    source_ = source;
+    source_ = open_release_source(source);
 }
 
 std::optional<UpdatePackage> FolderFramework::pending_restart() {
@@ -65,9 +63,10 @@ std::optional<UpdatePackage> FolderFramework::pending_restart() {
 }
 
 CheckOutcome FolderFramework::check(UpdateInfo& info) {
-    const std::string feed = read_or_throw(source_ / kReleaseFeedName, "the release feed");
-    const std::string signature = read_whole_file(source_ / kReleaseSignatureName).value_or("");
-    const std::vector<Release> releases = read_signed_feed(feed, signature, key_);
+    const std::optional<std::string> feed = source_->read(kReleaseFeedName);
+    if (!feed) throw std::runtime_error("Cannot read the release feed " + source_->where(kReleaseFeedName));
+    const std::string signature = source_->read(kReleaseSignatureName).value_or("");
+    const std::vector<Release> releases = read_signed_feed(*feed, signature, key_);
     if (releases.empty()) return CheckOutcome::empty_feed;
     // The feed lists the newest release first.
     newest_ = releases.front();
@@ -95,7 +94,13 @@ void FolderFramework::download(const UpdateInfo& info, const std::function<void(
     for (const UpdatePackage& delta : info.deltas) {
         const fs::path target = folder / delta.file_name;
         fs::create_directories(target.parent_path());
-        fs::copy_file(source_ / info.target.version / delta.file_name, target);
+        // A download cut short leaves no part of the package behind.
+        try {
+            source_->copy_to(info.target.version + "/" + delta.file_name, target);
+        } catch (...) {
+            fs::remove_all(folder);
+            throw;
+        }
         if (!file_matches(target, {delta.file_name, delta.size, delta.sha256})) {
             fs::remove_all(folder);
             throw std::runtime_error(delta.file_name + " of version " + info.target.version +

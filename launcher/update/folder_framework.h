@@ -1,12 +1,15 @@
 // Our own update framework over a program folder laid out as "<app>/current" beside
-// "<app>/vt-update": the signed feed is read from a source folder, each changed file of
-// the newest release is copied to "<app>/packages/<version>" and checked against its
-// SHA-256, and vt-update swaps the folders by rename once the launcher has ended.
+// "<app>/vt-update": the signed feed is read from the source (a folder or an address),
+// each changed file of the newest release is copied to "<app>/packages/<version>" and
+// checked against its SHA-256, and vt-update swaps the folders by rename once the launcher
+// has ended.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "launcher/update/release_feed.h"
+#include "launcher/update/release_source.h"
 #include "launcher/update/update_framework.h"
 
 namespace vantorque::launcher {
@@ -30,7 +33,7 @@ public:
 private:
     std::filesystem::path program_folder_;
     std::filesystem::path app_folder_;
-    std::filesystem::path source_;
+    std::unique_ptr<ReleaseSource> source_;
     std::string version_;
     bool portable_ = false;
     ReleaseKey key_{};

@@ -37,6 +37,18 @@ bool identity_list(std::string_view value) {
     }
 }
 
+struct HeaderLine {
+    std::string_view name, value;
+};
+
+// "Name: value" with its line end and the blanks around the value dropped.
+std::optional<HeaderLine> split_header_line(std::string_view raw) {
+    const std::string_view line = trim(raw, "\r\n");
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return HeaderLine{line.substr(0, colon), trim(line.substr(colon + 1), " \t")};
+}
+
 }  // namespace
 
 std::string http_header_text(std::string_view value) {
@@ -70,17 +82,22 @@ bool http_if_range_tag(std::string_view tag) {
     return true;
 }
 
+std::optional<std::string> first_http_header(const std::vector<std::string>& lines, std::string_view name) {
+    for (const std::string& raw : lines)
+        if (const auto line = split_header_line(raw); line && same_name(line->name, name))
+            return std::string(line->value);
+    return std::nullopt;
+}
+
 HttpHeaders read_http_headers(int32_t status, const std::vector<std::string>& lines) {
     HttpHeaders h;
     h.status = status;
     bool etag = false, range = false, length = false;
     std::vector<std::string> encodings;
     for (const std::string& raw : lines) {
-        const std::string_view line = trim(raw, "\r\n");
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        const std::string_view name = line.substr(0, colon);
-        const std::string_view value = trim(line.substr(colon + 1), " \t");
+        const auto line = split_header_line(raw);
+        if (!line) continue;
+        const auto [name, value] = *line;
         if (same_name(name, "ETag") && !etag) {
             etag = true;
             h.etag = http_header_text(value);

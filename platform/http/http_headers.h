@@ -29,6 +29,10 @@ bool http_foreign_encoding(const std::vector<std::string>& values);
 // quoted at both ends.
 bool http_if_range_tag(std::string_view tag);
 
+// The value of the first line named `name` (any letter case), blanks trimmed; nothing when
+// there is none.
+std::optional<std::string> first_http_header(const std::vector<std::string>& lines, std::string_view name);
+
 // The header lines of one response ("Name: value", line ends allowed) read by the rules
 // above; the first ETag, Content-Range and Content-Length count, every Content-Encoding.
 HttpHeaders read_http_headers(int32_t status, const std::vector<std::string>& lines);

@@ -28,6 +28,7 @@ bool fuzz_launcher_memos(const uint8_t* data, size_t size);
 bool fuzz_translations(const uint8_t* data, size_t size);
 bool fuzz_mouse_aim_ini(const uint8_t* data, size_t size);
 bool fuzz_startup_log(const uint8_t* data, size_t size);
+bool fuzz_ot_relink(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -59,6 +60,7 @@ const Target kTargets[] = {
     {"translations", fuzz_translations},
     {"mouse_aim_ini", fuzz_mouse_aim_ini},
     {"startup_log", fuzz_startup_log},
+    {"ot_relink", fuzz_ot_relink},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

@@ -21,7 +21,14 @@ namespace controls_fake {
 
 inline bool window = true, awake = true;
 inline std::string title;
-inline int32_t primary[24] = {};
+inline int32_t primary[24] = {}, secondary[24] = {};
+inline std::vector<uint16_t> held;  // the masks pressed on pad 1, one a call
+inline int32_t pad_instance = -1;
+struct RumbleRequest {
+    int small_on, large;
+    bool operator==(const RumbleRequest&) const = default;
+};
+inline std::vector<RumbleRequest> rumbles;
 inline uint64_t counter = 0, frequency = 1000000;
 inline std::string error = "no relative mode here";
 inline uint8_t keys[512] = {};
@@ -64,6 +71,10 @@ inline void reset() {
     window = awake = true;
     title.clear();
     for (int32_t& k : primary) k = 0;
+    for (int32_t& k : secondary) k = 0;
+    held.clear();
+    pad_instance = -1;
+    rumbles.clear();
     counter = 0;
     std::fill(std::begin(keys), std::end(keys), uint8_t(0));
     buttons = 0;
@@ -123,6 +134,10 @@ inline void reset() {
             if (diag) *out = *diag;
             return diag != nullptr;
         },
+        [](int player, int action) { return player == 1 && action >= 0 && action < 24 ? secondary[action] : 0; },
+        [](uint16_t mask) { held.push_back(mask); },
+        [] { return pad_instance; },
+        [](int small_on, int large) { rumbles.push_back({small_on, large}); },
     };
 }
 

@@ -14,6 +14,7 @@
 #include "launcher/process/child_process.h"
 #include "launcher/shared/hd_files.h"
 #include "launcher/update/folder_framework.h"
+#include "loopback_http_server.h"
 #include "migration_fixture.h"
 #include "test_key.h"
 
@@ -61,9 +62,14 @@ struct Copy : InstalledFolders {
         put(source / "releases.toml", feed_);
         put(source / "releases.toml.sig", signer.sign(feed_));
     }
-    std::unique_ptr<Updater> updater() {
-        return std::make_unique<Updater>(std::make_unique<FolderFramework>(current), source.string(), &log,
-                                         std::vector<std::string>{});
+    std::unique_ptr<Updater> updater(const std::string& from = "") {
+        return std::make_unique<Updater>(std::make_unique<FolderFramework>(current),
+                                         from.empty() ? source.string() : from, &log, std::vector<std::string>{});
+    }
+    // The source's file as a server's answer; a 404 when it has none.
+    vt_test::HttpReply served(const std::string& relative) const {
+        if (!entry_exists(source / relative)) return vt_test::http_reply(404, {}, "");
+        return vt_test::http_reply(200, {}, vt_test::read_file((source / relative).string()));
     }
     bool logged(const std::string& text) const {
         const std::vector<std::string> lines = log.lines();
@@ -130,6 +136,57 @@ TEST(FolderFramework, AChangedByteAndFeedsNotSignedByThisCopysKeyFail) {
     run_job(*unsigned_updater, false);
     EXPECT_EQ(unsigned_updater->status().state, Updater::failed);
     EXPECT_TRUE(unsigned_feed.logged(refused));
+}
+
+TEST(FolderFramework, ChecksAndDownloadsOverHttp) {
+    Copy copy;
+    vt_test::LoopbackHttpServer server({copy.served("releases.toml"), copy.served("releases.toml.sig"),
+                                        copy.served("1.1.0/VantorqueLauncher"),
+                                        copy.served("1.1.0/release-manifest.xml")});
+    auto updater = copy.updater(server.address("/feed/"));
+    run_job(*updater, false);
+    EXPECT_EQ(updater->status().state, Updater::available) << updater->status().error;
+    run_job(*updater, true);
+    EXPECT_EQ(updater->status().state, Updater::downloaded) << updater->status().error;
+    EXPECT_EQ(vt_test::read_file((copy.app / "packages" / "1.1.0" / "VantorqueLauncher").string()), "launcher 1.1");
+    std::vector<std::string> paths;
+    for (const std::string& head : server.requests()) paths.push_back(head.substr(0, head.find(" HTTP/1.1")));
+    EXPECT_EQ(paths, (std::vector<std::string>{"GET /feed/releases.toml", "GET /feed/releases.toml.sig",
+                                               "GET /feed/1.1.0/VantorqueLauncher",
+                                               "GET /feed/1.1.0/release-manifest.xml"}));
+}
+
+TEST(FolderFramework, HttpSourcesRefusedUnsignedOrCutShort) {
+    Copy copy;
+    fs::remove(copy.source / "releases.toml.sig");
+    vt_test::LoopbackHttpServer server({copy.served("releases.toml"), copy.served("releases.toml.sig")});
+    auto updater = copy.updater(server.address(""));
+    run_job(*updater, false);
+    EXPECT_EQ(updater->status().state, Updater::failed);
+    EXPECT_TRUE(copy.logged(std::string("Update failed: ") + kUnsignedFeed));
+
+    // A package cut short fails the download and leaves nothing of it.
+    Copy cut;
+    const std::string cut_head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nlaunch";
+    vt_test::LoopbackHttpServer cutting({cut.served("releases.toml"), cut.served("releases.toml.sig"),
+                                         vt_test::HttpReply{{{0, cut_head}}}});
+    auto cut_updater = cut.updater(cutting.address(""));
+    run_job(*cut_updater, false);
+    run_job(*cut_updater, true);
+    EXPECT_EQ(cut_updater->status().state, Updater::failed);
+    EXPECT_EQ(cut_updater->status().error,
+              "Cannot download " + cutting.address("/1.1.0/VantorqueLauncher") + " (curl 18)");
+    EXPECT_FALSE(entry_exists(cut.app / "packages" / "1.1.0"));
+
+    for (const std::string& source : {std::string("http://example.test/feed"), server.address("/feed?x=1"),
+                                      std::string("http://user@127.0.0.1:1/")}) {
+        Copy other;
+        auto refused = other.updater(source);
+        EXPECT_EQ(refused->status().state, Updater::off) << source;
+        EXPECT_TRUE(other.logged("Updates are off: the updater cannot open this copy (Not a release source address: " +
+                                 source + ")"))
+            << source;
+    }
 }
 
 TEST(FolderFramework, APlainFolderIsOff) {

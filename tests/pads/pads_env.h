@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "devices/input/host_input_flags.h"
 #include "devices/input/host_pads.h"
@@ -29,6 +30,18 @@ inline const uint8_t* fake_keys(int* count) {
     return keys;
 }
 inline uint32_t fake_ticks() { return now_ms; }
+
+// Every rumble call on its way to SDL, recorded (put in host_input_device_ops' rumble).
+struct RumbleCall {
+    uint16_t low, high;
+    uint32_t ms;
+    bool operator==(const RumbleCall&) const = default;
+};
+inline std::vector<RumbleCall> rumbles;
+inline int recording_rumble(platform_sdl_gamepad* pad, uint16_t low, uint16_t high, uint32_t ms) {
+    rumbles.push_back({low, high, ms});
+    return platform_sdl_gamepad_rumble(pad, low, high, ms);
+}
 
 class Pads : public ::testing::Test {
 protected:

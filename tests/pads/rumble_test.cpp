@@ -1,7 +1,5 @@
 // The guest's motors on a virtual controller (every call recorded on its way to SDL), the
 // game layer's requests, and JogCon force feedback on a recording fake haptic device.
-#include <vector>
-
 #include "devices/input/host_rumble.h"
 #include "devices/sio/sio_state.h"
 #include "pads_env.h"
@@ -9,18 +7,9 @@
 namespace {
 
 using pads_test::Pads;
-
-struct RumbleCall {
-    uint16_t low, high;
-    uint32_t ms;
-    bool operator==(const RumbleCall&) const = default;
-};
-std::vector<RumbleCall> rumbles;
-
-int recording_rumble(platform_sdl_gamepad* pad, uint16_t low, uint16_t high, uint32_t ms) {
-    rumbles.push_back({low, high, ms});
-    return platform_sdl_gamepad_rumble(pad, low, high, ms);
-}
+using pads_test::recording_rumble;
+using pads_test::RumbleCall;
+using pads_test::rumbles;
 
 class Rumble : public Pads {
 protected:

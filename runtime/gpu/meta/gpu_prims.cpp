@@ -139,6 +139,7 @@ void gpu_meta_reset(void) {
     gpu_meta_sprites_reset();
     gpu_meta_sprite_cache_reset();
     gpu_meta_objects_reset();
+    gpu_meta_notes_reset();
     gpu_hud_overlay_forget();
     gpu_coverage_restart();
     gpu_set_sprite_tagged(0);

@@ -148,13 +148,15 @@ void gpu_object_set_link(uint32_t address, int32_t value, uint64_t data) {
 
 void gpu_object_set_light(uint32_t address, float a, float b, float c) {
     GpuObjectRecord* r = current_record(address);
-    if (!r || !r->active || c <= 0.0f || !lamps_query || !lamps_query()) return;
+    if (!r || !r->active || c <= 0.0f || !gpu_meta_lamps_on()) return;
     r->light[0] = a;
     r->light[1] = b;
     r->light[2] = c;
 }
 
 void gpu_set_object_lamps_query(int (*lamps_on)(void)) { lamps_query = lamps_on; }
+
+int gpu_meta_lamps_on(void) { return lamps_query && lamps_query() ? 1 : 0; }
 
 void gpu_object_next_sequence(void) {
     ++lists.sequence;

@@ -11,7 +11,8 @@ function(vtlayout_disc name)
     -Wl,--section-start=.vt_tick=0x80039450 -Wl,--section-start=.vt_frame=0x80040E68
     -Wl,--section-start=.vt_frame_out=0x8004279C -Wl,--section-start=.vt_vsync=0x8004B3D4
     -Wl,--section-start=.vt_name_entry=0x8001C484 -Wl,--section-start=.vt_menu=0x8001C044
-    -Wl,--section-start=.vt_text=0x80044A10 -Wl,--section-start=.vt_depth_store=0x8003D1A0)
+    -Wl,--section-start=.vt_text=0x80044A10 -Wl,--section-start=.vt_depth_store=0x8003D1A0
+    -Wl,--section-start=.vt_damage=0x80020DD8)
   target_include_directories(${name}.elf PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 endfunction()
 
@@ -23,6 +24,8 @@ vtlayout_disc(vtlayout-names VT_NAME_SCREEN VT_FRAME_LIMIT=36000)
 vtlayout_disc(vtlayout-far VT_FRAME_LIMIT=36000)
 # Its sprite scene, run until its release word (a debug client reads the stored depths).
 vtlayout_disc(vtlayout-sprites VT_SPRITE_SCENE VT_FRAME_LIMIT=36000)
+# Its damage scene, run until its release word (god mode's program test reads the health).
+vtlayout_disc(vtlayout-damage VT_DAMAGE_SCENE VT_FRAME_LIMIT=36000)
 # Its card menu with the game's own options and two texts (the menus test reads them).
 vtlayout_disc(vtlayout-menus VT_MENU_SCREEN VT_FRAME_LIMIT=36000)
 include(${CMAKE_CURRENT_LIST_DIR}/front.cmake)

@@ -4,7 +4,8 @@
  * Built with VT_NAME_SCREEN it stands on the name screen, its state word at 5; with
  * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame; with
  * VT_FRONT it hands the text routines two texts and ends at the position routine; with
- * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render. */
+ * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render; with
+ * VT_DAMAGE_SCENE the player is hurt once in place of it. */
 #include "guest.h"
 #include "vtlayout.h"
 
@@ -14,6 +15,22 @@ void vt_sprite_scene(void);
 void vt_vsync(void);
 void vt_name_entry(void);
 void vt_menu_screen(unsigned text);
+void vt_damage(unsigned amount);
+
+#ifdef VT_DAMAGE_SCENE
+static void damage_scene(unsigned frame) {
+    volatile unsigned* const out = (volatile unsigned*)VT_DAMAGE_SEEN;
+    if (frame == 0) {
+        REG32(VT_HEALTH) = 50;
+        REG32(VT_MAX_HEALTH) = 100;
+    }
+    if (frame != VT_DAMAGE_FRAME) return;
+    vt_damage(VT_DAMAGE);
+    __asm__ volatile("");  /* called, not jumped to: the hook at its entry sees a call */
+    out[0] = REG32(VT_HEALTH);
+    out[1] = 1;
+}
+#endif
 
 #define GP1 0x1F801814
 
@@ -78,6 +95,8 @@ int main(void) {
         vt_tick();
 #ifdef VT_SPRITE_SCENE
         vt_sprite_scene();
+#elif defined(VT_DAMAGE_SCENE)
+        damage_scene(frame);
 #else
         vt_render_frame();
 #endif

@@ -38,6 +38,14 @@
  * object table holds after it. */
 #define VT_DEPTH_STORE_ROUTINE 0x8003D1A0
 #define VT_SPRITE_DEPTHS 0x1F800000
+/* The damage scene: the player's health 50 of 100, and at VT_DAMAGE_FRAME the damage
+ * routine takes VT_DAMAGE off it; the health it left, then 1, go to VT_DAMAGE_SEEN. */
+#define VT_DAMAGE_ROUTINE 0x80020DD8 /* health -= a0 */
+#define VT_HEALTH 0x80077660
+#define VT_MAX_HEALTH 0x80077664
+#define VT_DAMAGE_FRAME 10
+#define VT_DAMAGE 5
+#define VT_DAMAGE_SEEN 0x1F800000
 /* The front scenario: at frame VT_FRONT_FRAME the two text routines get a text of the
  * executable each, then the call site at VT_FRONT_CALL_SITE (laid in by the disc builder)
  * calls the position routine, which ends the run. */

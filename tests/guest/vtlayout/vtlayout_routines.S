@@ -54,6 +54,17 @@ vt_vsync:
     jr      $ra
     sw      $t1, 0x1070($t0)
 
+# The damage routine: the player's health less a0.
+    .section .vt_damage, "ax", @progbits
+    .globl vt_damage
+vt_damage:
+    lui     $t0, 0x8007
+    lw      $t1, 0x7660($t0)
+    nop
+    subu    $t1, $t1, $a0
+    jr      $ra
+    sw      $t1, 0x7660($t0)
+
 # The name screen's routine: the game layer's hook at its entry does the typing.
     .section .vt_name_entry, "ax", @progbits
     .globl vt_name_entry
