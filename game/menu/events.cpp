@@ -5,6 +5,7 @@
 
 #include "game/menu/menu_internal.h"
 #include "game/neighbours/menu_neighbours.h"
+#include "game/timing/intro.h"
 #include "game/neighbours/neighbours.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -72,7 +73,7 @@ bool hint_pad_event(MenuState& m, const platform_sdl_event& e) {
 bool closed_key(const platform_sdl_event& e) {
     const bool repeat = e.repeat != 0;
     if (e.scancode == kEscape) {
-        if (!repeat) intro_skip::note_escape();
+        if (!repeat) intro_skip::request_skip();
         return false;
     }
     if (e.scancode == kF11 && (e.modifiers & kCtrl) && capsule::on_mark_key(repeat)) return true;

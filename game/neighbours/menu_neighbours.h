@@ -1,5 +1,5 @@
 /* What the in-game settings menu calls of the features beside it: the sky's start state,
- * the selection wheel, the intro skip, the capsules' keys and status line,
+ * the selection wheel, the capsules' keys and status line,
  * the save-state screen, the front end's menu pointer and the achievements overlay. Each
  * is weak and neutral in menu_neutral.cpp until its feature defines it. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
@@ -19,7 +19,6 @@ void set_stick_axis(int axis, int value);
 void draw_wheel(int width, int height);
 void set_wheel_preview(bool on);
 }  // namespace selection
-namespace intro_skip { void note_escape(); }
 namespace capsule {
 /* True when the key was taken (a mark while recording). */
 bool on_mark_key(bool repeat);

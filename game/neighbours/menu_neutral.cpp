@@ -11,7 +11,6 @@ VT_NEUTRAL bool selection::wheel_open() { return false; }
 VT_NEUTRAL void selection::set_stick_axis(int, int) {}
 VT_NEUTRAL void selection::draw_wheel(int, int) {}
 VT_NEUTRAL void selection::set_wheel_preview(bool) {}
-VT_NEUTRAL void intro_skip::note_escape() {}
 VT_NEUTRAL bool capsule::on_mark_key(bool) { return false; }
 VT_NEUTRAL void capsule::on_capsule_key(bool, bool, bool) {}
 VT_NEUTRAL bool capsule::state_load_pending() { return false; }
