@@ -8,6 +8,7 @@
 #include "fuzz_corpus.h"
 
 bool fuzz_unlock_wav(const uint8_t* data, size_t size);
+bool fuzz_account_file(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -20,5 +21,6 @@ void holds_over_seeds(const char* corpus, bool (*entry)(const uint8_t*, size_t))
 }
 
 TEST(AchievementsFuzz, UnlockWavHoldsOverItsSeeds) { holds_over_seeds("unlock_wav", fuzz_unlock_wav); }
+TEST(AchievementsFuzz, AccountFileHoldsOverItsSeeds) { holds_over_seeds("account_file", fuzz_account_file); }
 
 }  // namespace
