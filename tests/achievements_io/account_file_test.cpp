@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "env_setting.h"
 #include "files.h"
 #include "launcher/shared/achievements/account_file.h"
 #include "platform/secret_seal/secret_seal.h"
@@ -19,30 +19,11 @@ using namespace vantorque::achievements;
 
 namespace {
 
-// Points XDG_CONFIG_HOME at a folder of the test's own while it lives.
-class KeyHome {
-public:
-    explicit KeyHome(const std::string& folder) {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
-    ~KeyHome() {
-        if (old_.empty()) {
-            unsetenv("XDG_CONFIG_HOME");
-        } else {
-            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        }
-    }
-
-private:
-    std::string old_;
-};
-
 class AccountFile : public ::testing::Test {
 protected:
     vt_test::TempDir keys_;
     vt_test::TempDir data_;
-    KeyHome home_{keys_.path()};
+    vt_test::EnvSetting home_{"XDG_CONFIG_HOME", keys_.path()};
     fs::path folder() const { return data_.path(); }
 
     std::string sealed_token(const std::string& token) const { return seal_token(token).value(); }
@@ -67,7 +48,7 @@ TEST_F(AccountFile, RoundTripsForTheSameUserOnly) {
     EXPECT_EQ(vt_test::names_in(data_.path()), std::set<std::string>{"retroachievements.toml"});
 
     vt_test::TempDir other;
-    KeyHome other_user(other.path());
+    vt_test::EnvSetting other_user("XDG_CONFIG_HOME", other.path());
     EXPECT_FALSE(load_account_file(folder()));
 }
 
@@ -166,7 +147,7 @@ TEST(Base64, EncodesAndDecodesStrictly) {
 
 TEST(SecretSeal, RefusesAKeyOthersMayReadOrALink) {
     vt_test::TempDir keys;
-    KeyHome home(keys.path());
+    vt_test::EnvSetting home("XDG_CONFIG_HOME", keys.path());
     const std::vector<uint8_t> plain = {1, 2, 3};
     const auto sealed = vantorque::platform::seal_secret(plain, "p");
     ASSERT_TRUE(sealed);

@@ -9,6 +9,7 @@
 
 bool fuzz_unlock_wav(const uint8_t* data, size_t size);
 bool fuzz_account_file(const uint8_t* data, size_t size);
+bool fuzz_login_response(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -22,5 +23,6 @@ void holds_over_seeds(const char* corpus, bool (*entry)(const uint8_t*, size_t))
 
 TEST(AchievementsFuzz, UnlockWavHoldsOverItsSeeds) { holds_over_seeds("unlock_wav", fuzz_unlock_wav); }
 TEST(AchievementsFuzz, AccountFileHoldsOverItsSeeds) { holds_over_seeds("account_file", fuzz_account_file); }
+TEST(AchievementsFuzz, LoginResponseHoldsOverItsSeeds) { holds_over_seeds("login_response", fuzz_login_response); }
 
 }  // namespace
