@@ -29,3 +29,4 @@ vtlayout_disc(vtlayout-damage VT_DAMAGE_SCENE VT_FRAME_LIMIT=36000)
 # Its card menu with the game's own options and two texts (the menus test reads them).
 vtlayout_disc(vtlayout-menus VT_MENU_SCREEN VT_FRAME_LIMIT=36000)
 include(${CMAKE_CURRENT_LIST_DIR}/front.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/streams.cmake)
