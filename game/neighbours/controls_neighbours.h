@@ -17,7 +17,7 @@ bool replayed_pitch(double* pitch);
 namespace selection {
 /* Non-zero when the wheel took the input this frame. */
 int wheel_step();
-/* The pad buttons the wheels let through (neutral: all). */
+/* The pad buttons the wheels let through. */
 uint16_t filter_buttons(uint16_t buttons);
 }  // namespace selection
 namespace menu_mouse {

@@ -29,8 +29,6 @@ VT_NEUTRAL void vertical_camera::before_state_save() {}
 VT_NEUTRAL void capsule::state_loaded() {}
 VT_NEUTRAL void capsule::vblank() {}
 VT_NEUTRAL void capsule::frame() {}
-VT_NEUTRAL void selection::cancel_wheel() {}
-VT_NEUTRAL void selection::reset_change_notice() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
 VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
@@ -60,7 +58,6 @@ VT_NEUTRAL void state_screen::frame() {}
 VT_NEUTRAL void far_rendering::state_loaded() {}
 VT_NEUTRAL bool far_rendering::save_must_wait() { return false; }
 VT_NEUTRAL void far_rendering::before_state_save() {}
-VT_NEUTRAL void selection::set_wheels(bool) {}
 VT_NEUTRAL void set_movie_fill(bool) {}
 VT_NEUTRAL void set_movie_filter(bool) {}
 VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
