@@ -18,7 +18,6 @@ namespace vantorque {
 VT_NEUTRAL void hd_movies::set_enabled(bool) {}
 VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
-VT_NEUTRAL void controls::clear_pending_selections() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
