@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/diagnostics/run_diagnostics.h"
+#include "game/timing/frame_rate.h"
 #include "gpu/meta/gpu_meta.h"
 #include "host/audio/host_audio.h"
 #include "host/frame/front_end_state.h"
@@ -57,8 +58,12 @@ public:
         return true;
     }
 
-    // The game's frame timing is not counted yet: its figures stay 0.
-    FrameRate frame_rate() override { return {}; }
+    // The last published window of the game's frame timing; zeros before the first.
+    FrameRate frame_rate() override {
+        vantorque::frame_rate::FrameRateStats stats{};
+        vantorque::frame_rate::stats(&stats);
+        return {stats.frames, stats.vblanks, stats.over_one};
+    }
     int capture_kind() override { return gpu_frame_capture_slot_kind(); }
     int capture_ready() override { return gpu_frame_capture_slot_state(); }
 

@@ -3,7 +3,7 @@
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
 // the language texts' hooks, then far rendering's and the vertical camera's, then the
 // controls' record with the environment's switches and their frame hook, then the
-// mouse-aim probe when asked for, then the HUD's facts for the GPU.
+// mouse-aim probe when asked for, then the HUD's facts for the GPU, then the game's timing.
 #include <cstdlib>
 
 #include "game/camera/vertical_camera.h"
@@ -16,6 +16,7 @@
 #include "game/language/language_disc.h"
 #include "game/language/text_hooks.h"
 #include "game/screens/register.h"
+#include "game/timing/timing.h"
 #include "host/frame/frame_hooks.h"
 #include "platform/clock.h"
 
@@ -47,6 +48,7 @@ struct GameLayerSetup {
         vantorque::controls::read_switches();
         vantorque::probe::read_switch();
         vantorque_register_hud_text_strokes();
+        vantorque::timing::register_all(vantorque::screens::hook_registry());
     }
 } setup;
 

@@ -9,8 +9,6 @@ VT_NEUTRAL void render_thread_set_wanted(int) {}
 VT_NEUTRAL void gl_renderer_set_downscale_averaging(int) {}
 VT_NEUTRAL void gl_renderer_set_edge_smoothing(int) {}
 VT_NEUTRAL void render_arena_reset(void) {}
-VT_NEUTRAL void mover_reset(void) {}
-VT_NEUTRAL void mover_restore_words(void) {}
 VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
 }
 
@@ -29,6 +27,8 @@ VT_NEUTRAL void capsule::state_loaded() {}
 VT_NEUTRAL void capsule::vblank() {}
 VT_NEUTRAL void capsule::frame() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
+// The selection notice's own query (selection-wheels-keys) replaces this.
+VT_NEUTRAL bool selection::change_notice_recent() { return false; }
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
 VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = in[i];
@@ -36,16 +36,12 @@ VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, in
 VT_NEUTRAL void name_entry::reset_after_load() {}
 VT_NEUTRAL bool name_entry::takes_text_keys() { return false; }
 VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
-VT_NEUTRAL void stock_frames::reset_after_load() {}
-VT_NEUTRAL bool stock_frames::save_must_wait() { return false; }
-VT_NEUTRAL void stock_frames::before_save() {}
 VT_NEUTRAL void countdown_line::reset_after_load() {}
 VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
 VT_NEUTRAL void language::choose_disc(const std::string&) {}
 VT_NEUTRAL void language::state_loaded() {}
 VT_NEUTRAL bool language::change_pending() { return false; }
 VT_NEUTRAL std::string language::current_language() { return {}; }
-VT_NEUTRAL bool menu::last_input_gamepad(int*) { return false; }
 VT_NEUTRAL bool language::lookup_string(const char*, char*, size_t) { return false; }
 VT_NEUTRAL void achievements::set_enabled(bool) {}
 VT_NEUTRAL void achievements::apply_settings(const user_settings&) {}
@@ -59,8 +55,4 @@ VT_NEUTRAL bool far_rendering::save_must_wait() { return false; }
 VT_NEUTRAL void far_rendering::before_state_save() {}
 VT_NEUTRAL void set_movie_fill(bool) {}
 VT_NEUTRAL void set_movie_filter(bool) {}
-VT_NEUTRAL void dynamic_resolution::set_enabled(bool) {}
-VT_NEUTRAL bool dynamic_resolution::set_scale(int32_t) { return false; }
-VT_NEUTRAL void frame_rate::set_frame_unlock(bool) {}
-VT_NEUTRAL void intro_skip::set_skip_intro(bool) {}
 }  // namespace vantorque

@@ -173,6 +173,11 @@ std::vector<HintSpan> shown_spans() {
     return S.slots[S.shown_slot];
 }
 
+bool strokes_recent() {
+    const uint64_t shown = S.shown_ns.load();
+    return shown != 0 && screens::guest().now_ns() - shown <= kShownNs;
+}
+
 std::vector<Rect> overlay_rects(const std::vector<HintSpan>& spans, int w, int h, int n, int d) {
     if (w < 1 || h < 1 || n < 1 || d < 1) return {};
     int pic_h = int(int64_t(w) * d / n), pic_w = w;

@@ -43,6 +43,8 @@ void draw_hook(cpu_state* ctx, uint32_t pc);
 void submit_hook(cpu_state* ctx, uint32_t pc);
 /* The spans to paint now (a copy), empty when nothing is shown. */
 std::vector<HintSpan> shown_spans();
+/* The hint drew strokes within the last 200 ms. */
+bool strokes_recent();
 
 struct Rect {
     float x0, y0, x1, y1;

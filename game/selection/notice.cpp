@@ -61,7 +61,7 @@ void reset_change_notice() {
     notice.saved_object = 0;
 }
 
-int change_notice_recent() {
+bool change_notice_recent() {
     return notice.kind != 0 && screens::guest().read32(kFrameCounter) - notice.start <= uint32_t(kNoticeFrames);
 }
 

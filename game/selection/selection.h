@@ -8,6 +8,7 @@
 
 #include "core/cpu/cpu_state.h"
 #include "game/neighbours/controls_neighbours.h"
+#include "game/neighbours/menu_neighbours.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/guest.h"
 
@@ -50,7 +51,6 @@ const char* display_name(int index);
 
 const WheelState& wheel_state();
 WheelState& wheel_record();
-int wheel_open();
 void fill_wheel();
 void close_wheel(uint16_t buttons);
 void step_selection(int dir);
@@ -71,10 +71,11 @@ void set_armed(bool on);
 uint16_t held_back();
 void hold_back(uint16_t buttons);
 bool ready();
+void clear_ready();
 
 void note_weapon_change();
 void note_psionic_change();
-int change_notice_recent();
+bool change_notice_recent();
 /* The hook's work at one site after its instruction. */
 void countdown_site(cpu_state* ctx, uint32_t pc, uint32_t word);
 

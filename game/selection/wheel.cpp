@@ -35,7 +35,6 @@ void drop_wheel() {
 
 const WheelState& wheel_state() { return wheel; }
 WheelState& wheel_record() { return wheel; }
-int wheel_open() { return wheel.kind != kClosed; }
 
 void fill_wheel() {
     const bool weapons = wheel.kind == kWeapons;
@@ -120,10 +119,7 @@ uint16_t filter_buttons(uint16_t buttons) {
     return out;
 }
 
-void cancel_wheel() {
-    if (wheel.kind != kClosed) close_wheel(0);
-    else flags.ready = false;
-}
+void clear_ready() { flags.ready = false; }
 
 void set_wheels(bool on) {
     drop_wheel();

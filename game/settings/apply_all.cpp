@@ -8,6 +8,7 @@
 #include "game/controls/bindings.h"
 #include "game/controls/controls.h"
 #include "game/controls/controls_state.h"
+#include "game/controls/settings_file.h"
 #include "game/far/far_rendering.h"
 #include "game/settings/apply.h"
 #include "game/settings/apply_internal.h"
@@ -121,6 +122,7 @@ void smooth_turning(const user_settings& s, bool replay) {
 void apply_all(const user_settings& s) {
     const game_settings& g = s.game;
     const bool replay = capsule_replay();
+    controls::load_settings_file();  // mouse-aim.ini first, so that what follows overrides it
     controls_part(s);
     correction_part(s, replay);
     dynamic_resolution(s, true);

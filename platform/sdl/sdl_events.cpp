@@ -2,7 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_input_internal.h"
+
+static_assert(sizeof(SDL_Event) <= PLATFORM_SDL_EVENT_BYTES);
 
 namespace {
 
@@ -46,6 +51,8 @@ int platform_sdl_poll_event(platform_sdl_event* out) {
       n.kind = e.type == SDL_MOUSEBUTTONDOWN ? PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN : PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP;
       n.window_id = e.button.windowID;
       n.button = e.button.button;
+      n.x = e.button.x;
+      n.y = e.button.y;
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -53,8 +60,43 @@ int platform_sdl_poll_event(platform_sdl_event* out) {
                                                    : PLATFORM_SDL_EVENT_GAMEPAD_REMOVED;
       n.instance = e.cdevice.which;
       break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      n.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_DOWN
+                                                  : PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_UP;
+      n.instance = e.cbutton.which;
+      n.button = platform_sdl_gamepad_button_from_name(
+          SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)));
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      n.kind = PLATFORM_SDL_EVENT_GAMEPAD_AXIS;
+      n.instance = e.caxis.which;
+      n.axis = platform_sdl_gamepad_axis_from_name(SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(e.caxis.axis)));
+      n.value = e.caxis.value;
+      break;
+    case SDL_MOUSEMOTION:
+      n.kind = PLATFORM_SDL_EVENT_MOUSE_MOTION;
+      n.window_id = e.motion.windowID;
+      n.x = e.motion.x;
+      n.y = e.motion.y;
+      break;
+    case SDL_MOUSEWHEEL:
+      n.kind = PLATFORM_SDL_EVENT_MOUSE_WHEEL;
+      n.window_id = e.wheel.windowID;
+      n.wheel_x = e.wheel.x;
+      n.wheel_y = e.wheel.y;
+      n.x = e.wheel.mouseX;
+      n.y = e.wheel.mouseY;
+      break;
+    case SDL_TEXTINPUT:
+      n.kind = PLATFORM_SDL_EVENT_TEXT_INPUT;
+      n.window_id = e.text.windowID;
+      std::memcpy(n.text, e.text.text, sizeof n.text);
+      n.text[sizeof n.text - 1] = 0;
+      break;
     default: n.kind = PLATFORM_SDL_EVENT_OTHER; break;
   }
+  std::memcpy(n.sdl, &e, sizeof e);
   if (out) *out = n;
   return 1;
 }

@@ -21,7 +21,16 @@ enum {
   PLATFORM_SDL_EVENT_GAMEPAD_REMOVED,
   PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN,
   PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP,
+  PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_DOWN,
+  PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_UP,
+  PLATFORM_SDL_EVENT_GAMEPAD_AXIS,
+  PLATFORM_SDL_EVENT_MOUSE_MOTION,
+  PLATFORM_SDL_EVENT_MOUSE_WHEEL,
+  PLATFORM_SDL_EVENT_TEXT_INPUT,
 };
+
+/* The bytes of SDL's own event, kept with the neutral one for Dear ImGui's backend. */
+#define PLATFORM_SDL_EVENT_BYTES 56
 
 typedef struct platform_sdl_event {
   int kind;
@@ -32,7 +41,14 @@ typedef struct platform_sdl_event {
   uint32_t modifiers; /* keys: SDL's modifier bits */
   int instance;       /* gamepads: the joystick instance (added: the device index) */
   int data1, data2;   /* resized and moved: the new size or place */
-  int button;         /* mouse buttons: 1 left, 2 middle, 3 right, 4 and 5 the side buttons */
+  int button;         /* mouse buttons: 1 left, 2 middle, 3 right, 4 and 5 the side buttons;
+                         gamepad buttons: PLATFORM_SDL_BUTTON_*, -1 for one without a name */
+  int axis, value;    /* gamepad axes: 0..5 as platform_sdl_gamepad_axis_from_name gives, and
+                         the position */
+  int x, y;           /* mouse motion and wheel: the pointer in window pixels */
+  int wheel_x, wheel_y; /* wheel: the turn, in steps */
+  char text[32];      /* text input: UTF-8 */
+  uint64_t sdl[PLATFORM_SDL_EVENT_BYTES / 8];
 } platform_sdl_event;
 
 /* 1 when an event was taken. */

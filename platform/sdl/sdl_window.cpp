@@ -134,6 +134,15 @@ int platform_sdl_window_wait_state(platform_sdl_window* window, int fullscreen, 
   }
 }
 
+int platform_sdl_window_set_icon_bmp(platform_sdl_window* window, const void* bytes, int size) {
+  if (!window || !bytes || size <= 0) return 0;
+  SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, size), 1);
+  if (!picture) return 0;
+  SDL_SetWindowIcon(native(window), picture);
+  SDL_FreeSurface(picture);
+  return 1;
+}
+
 int platform_sdl_cursor_visible(void) { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 void platform_sdl_cursor_show(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 

@@ -37,6 +37,9 @@ int platform_sdl_window_set_display_mode(platform_sdl_window* window, const plat
 /* SDL2 has no window sync: pumps the window's events until its state shows the wanted
  * fullscreen (-1 any) and maximized (-1 any) values, at most bound_ms. 1 when reached. */
 int platform_sdl_window_wait_state(platform_sdl_window* window, int fullscreen, int maximized, int bound_ms);
+/* The window's icon from a BMP picture in memory; 0, the icon unchanged, when it does not
+ * load. */
+int platform_sdl_window_set_icon_bmp(platform_sdl_window* window, const void* bytes, int size);
 /* The mouse cursor: 1 when shown; show 1 or 0. */
 int platform_sdl_cursor_visible(void);
 void platform_sdl_cursor_show(int show);

@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/backend/gl_utils.h"
 
 namespace {
 
@@ -125,6 +126,8 @@ void host_store_frame_interpolation(bool on, int32_t rate) {
 
 void host_set_settings_path(const std::filesystem::path& path) { S.settings_path = path.string(); }
 const char* host_settings_path() { return S.settings_path.empty() ? nullptr : S.settings_path.c_str(); }
+
+bool host_render_thread_current() { return gl_on_render_thread() != 0; }
 
 // ---- the display aspect ----
 

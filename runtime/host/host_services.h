@@ -30,6 +30,9 @@ void host_store_frame_interpolation(bool on, int32_t rate);
 void host_set_settings_path(const std::filesystem::path& path);
 const char* host_settings_path();
 
+/* The caller runs on the renderer's own thread. */
+bool host_render_thread_current();
+
 /* The display aspect. */
 void host_display_aspect_get(int32_t* numerator, int32_t* denominator);
 int host_display_aspect_is_adaptive();

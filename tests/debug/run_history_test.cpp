@@ -13,6 +13,7 @@
 #include "debug/machine/debug_host_view.h"
 #include "debug_fixture.h"
 #include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_inject.h"
 #include "platform/sdl/sdl_video.h"
 #include "state/savestate.h"
@@ -125,17 +126,18 @@ TEST(RunCommands, HostInputFeedsTheEventQueueOfAWindowedRun) {
         bool ok;
         std::vector<int> kinds;  // the events queued, in order
     };
-    const int other = PLATFORM_SDL_EVENT_OTHER;
+    const int pad_down = PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_DOWN, pad_up = PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_UP;
+    const int motion = PLATFORM_SDL_EVENT_MOUSE_MOTION, wheel = PLATFORM_SDL_EVENT_MOUSE_WHEEL;
     const InputCase cases[] = {
         {"host_key", "\"name\":\"Return\"", true, {PLATFORM_SDL_EVENT_KEY_DOWN, PLATFORM_SDL_EVENT_KEY_UP}},
         {"host_key", "\"name\":\"Return\",\"down\":0", true, {PLATFORM_SDL_EVENT_KEY_UP}},
         {"host_key", "\"name\":\"NoSuchKey\"", false, {}},
         {"host_key", "", false, {}},
-        {"host_button", "\"name\":\"a\",\"down\":1", true, {other}},
-        {"host_button", "\"name\":\"start\"", true, {other, other}},
+        {"host_button", "\"name\":\"a\",\"down\":1", true, {pad_down}},
+        {"host_button", "\"name\":\"start\"", true, {pad_down, pad_up}},
         {"host_button", "\"name\":\"nosuch\"", false, {}},
-        {"host_mouse", "", true, {other, PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN, PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP}},
-        {"host_mouse", "\"x\":5,\"y\":6,\"wheel\":-2", true, {other, other}},
+        {"host_mouse", "", true, {motion, PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN, PLATFORM_SDL_EVENT_MOUSE_BUTTON_UP}},
+        {"host_mouse", "\"x\":5,\"y\":6,\"wheel\":-2", true, {motion, wheel}},
     };
     for (const InputCase& c : cases) {
         EXPECT_EQ(reply_of(c.cmd, c.args)["ok"], c.ok) << c.cmd << " " << c.args;
@@ -150,6 +152,13 @@ TEST(RunCommands, HostInputFeedsTheEventQueueOfAWindowedRun) {
             }
             if (e.kind == PLATFORM_SDL_EVENT_MOUSE_BUTTON_DOWN) {
                 EXPECT_EQ(e.button, 1);
+            }
+            if (e.kind == PLATFORM_SDL_EVENT_GAMEPAD_BUTTON_DOWN) {
+                EXPECT_TRUE(e.button == PLATFORM_SDL_BUTTON_SOUTH || e.button == PLATFORM_SDL_BUTTON_START) << e.button;
+            }
+            if (e.kind == PLATFORM_SDL_EVENT_MOUSE_WHEEL) {
+                EXPECT_EQ(e.wheel_y, -2);
+                EXPECT_EQ(e.x, 5);
             }
         }
         EXPECT_EQ(kinds, c.kinds) << c.cmd << " " << c.args;

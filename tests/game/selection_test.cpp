@@ -226,14 +226,14 @@ TEST_F(Selection, TheNoticeShowsForSixtyFramesFromThePauseRoutinesFirstRun) {
     EXPECT_EQ(pause_at(ctx, 1000, 0), 0u) << "long after";
     sel::note_weapon_change();
     fake::write32(sel::kFrameCounter, 500);
-    EXPECT_EQ(sel::change_notice_recent(), 0) << "not taken before the routine runs";
+    EXPECT_FALSE(sel::change_notice_recent()) << "not taken before the routine runs";
     const struct {
         uint32_t frame, a0, result;
         int recent;
     } runs[] = {{100, 0, 2, 1}, {130, 5, 5, 1}, {160, 0, 2, 1}, {161, 0, 0, 0}, {162, 0, 0, 0}};
     for (const auto& r : runs) {
         EXPECT_EQ(pause_at(ctx, r.frame, r.a0), r.result) << r.frame;
-        EXPECT_EQ(sel::change_notice_recent(), r.recent) << r.frame;
+        EXPECT_EQ(sel::change_notice_recent(), r.recent != 0) << r.frame;
     }
     // One the game's own kind kept back waits for a run with a0 = 0 within its frames.
     sel::note_psionic_change();

@@ -81,6 +81,8 @@ menu_host_values host_menu_host_values() {
     if (const OverlayProvider* p = host_overlay_provider()) {
         v.provider = p->name ? p->name : "";
         v.open = p->is_open ? p->is_open(p->user_data) : 0;
+    } else {
+        v.open = host_menu_open();  // no overlay provider: the settings menu's own answer
     }
     v.attached = ingame_menu_ready();
     v.default_selection = ingame_menu_default_selection();

@@ -103,6 +103,7 @@ struct GlBackend {
 
     // The untextured batch.
     float batch[GL_BATCH_VERTICES * GL_UNTEXTURED_FLOATS];
+    uint64_t batch_tags[GL_BATCH_VERTICES];  // precise-geometry tags, for frame interpolation
     int batch_count = 0;
     int batch_semi = -1, batch_mask_set = 0;
     GLenum batch_primitive = GL_TRIANGLES;  // triangles or lines, never both
@@ -112,6 +113,7 @@ struct GlBackend {
     GlProgramDraw draw;
     GLuint vao_textured = 0, vbo_textured = 0, index_buffer = 0;
     float textured[GL_BATCH_VERTICES * GL_TEXTURED_FLOATS];
+    uint64_t textured_tags[GL_BATCH_VERTICES];
     int textured_count = 0;
     GlTexturedKey textured_key;
     bool textured_semi = false;  // a semi-transparent primitive joined the shared batch

@@ -23,6 +23,7 @@
 #include "renderer_gl/ddgi_gl/ddgi_render.h"
 #include "renderer_gl/present/gl_wide.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_match.h"
 #include "renderer_gl/interp/interp_thread.h"
 #include "renderer_gl/thread/rth_custom.h"
 #include "renderer_gl/thread/rth_wire.h"
@@ -238,6 +239,7 @@ void gl_renderer_set_interpolation(int on, double host_hz, double target_hz, int
     bool run = on && (mode != 2 || gl.geometry_correction) && (target == -1.0 || target >= 30.0) &&
                gl_renderer_has_context();
     run = run && interp_presenter_start(gl_settings.debug_messages) && (mode != 2 || interp_presenter_ready() == 1);
+    if (run) interp_match_start();  // matching stays inline when it cannot start
     interp_frame_configure(run, mode, target, host_hz);
     if (gl_renderer_has_context()) gl_presenter_set_swap_interval(GL_PRESENTER_GAME, gl_swap_requested_interval());
     static const char* const names[] = {"linear", "motion-adaptive", "geometry inter-frame"};

@@ -33,6 +33,12 @@ struct GlSplitVertex {
     float mx, my;
     bool canonical, mirror;
 };
+/* The precise-geometry tag of a split vertex: its corner's, or for a fan vertex the
+ * face's when the three agree, else one that carries no model coordinates. */
+inline uint64_t gl_split_tag(const GlSplitVertex& s, const uint64_t* tags) {
+    if (s.corner >= 0) return tags[s.corner];
+    return tags[0] == tags[1] && tags[1] == tags[2] ? tags[0] : 1ull << 59;
+}
 /* The vertices to emit in threes (at most 12); the fan only when `mirror_drawn`. */
 int gl_split_vertices(const GlSplit& s, bool mirror_drawn, GlSplitVertex* out);
 

@@ -207,7 +207,7 @@ void resolve_mirror(Primitive& p, const int* xs, const int* ys, const int* us, c
 // the fan's, interpolated from the corners. Under precise positions the view's turn
 // weighs each triangle's perspective; every vertex's depth must be deep for the world
 // flag.
-int build_vertices(Primitive& p, const Vert* c, Vert* out) {
+int build_vertices(Primitive& p, const Vert* c, Vert* out, uint64_t* tags) {
     GlSplitVertex sv[12];
     const int n = gl_split_vertices(p.split, gl.wide_current >= 0, sv);
     const GlMirrorData& m = p.mirror;
@@ -220,6 +220,7 @@ int build_vertices(Primitive& p, const Vert* c, Vert* out) {
     for (int k = 0; k < n; ++k) {
         const GlSplitVertex& s = sv[k];
         Vert& v = out[k];
+        tags[k] = gl_split_tag(s, m.tags);
         if (gl_split_place(s, c, v)) continue;
         gl_split_attributes(uv, 2, 2, m.q, s.b, &v.u);
         gl_split_attributes(rgb, 3, 3, nullptr, s.b, v.rgb);
@@ -242,7 +243,7 @@ int build_vertices(Primitive& p, const Vert* c, Vert* out) {
 }
 
 // Steps 1-6 of appending: flushes and breaks, then the vertices.
-void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts, int count) {
+void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts, const uint64_t* tags, int count) {
     gl_flush_untextured_batch();
     gl_upload_pending_rects();
     resolve_sampled(p);
@@ -277,6 +278,7 @@ void append(const Primitive& p, const int* xs, const int* ys, const Vert* verts,
     gl.textured_semi = gl.textured_semi || p.semi >= 0;
     float* first = &gl.textured[(size_t)gl.textured_count * GL_TEXTURED_FLOATS];
     for (int i = 0; i < count; ++i) put_vertex(first + (size_t)i * GL_TEXTURED_FLOATS, p, verts[i]);
+    memcpy(&gl.textured_tags[gl.textured_count], tags, (size_t)count * sizeof *tags);
     gl.textured_count += count;
     if (p.to_ordered) gl_ordered_append(first, count, p.layer);
     if (immediate(p)) gl_flush_textured_batches();
@@ -343,8 +345,9 @@ void gl_draw_textured_triangle(const int* xs, const int* ys, const int* us, cons
         c[i].camz = gl_yaw_scale_depth(yaw, c[i].mx, m.camz[i], corrected);
     }
     Vert verts[12];
-    const int n = build_vertices(p, c, verts);
-    if (n) append(p, xs, ys, verts, n);
+    uint64_t tags[12];
+    const int n = build_vertices(p, c, verts, tags);
+    if (n) append(p, xs, ys, verts, tags, n);
 }
 
 void gl_draw_textured_rect(int x, int y, int w, int h, int u0, int v0, int u1, int v1, int clut_x, int clut_y,

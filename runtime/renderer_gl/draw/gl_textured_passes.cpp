@@ -11,6 +11,7 @@
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/present/gl_wide.h"
 
 namespace {
@@ -126,6 +127,12 @@ void gl_draw_textured_batch(void) {
     gl.textured_count = 0;
     ++gl.breaks[GL_BREAK_DRAWN];
     if (gl_context_lost()) return;
+    // A shared batch without semi-transparent primitives is opaque; the ordered store's
+    // draw repeats triangles recorded as their batch was.
+    if (!gl_depth_batch.ordered)
+        interp_frame_record_draw(gl.textured, gl.textured_tags, nullptr, count, 1, 4,
+                                 key.semi == 4 && !any_semi ? -1 : key.semi, key.mask_set, key.filter, key.window,
+                                 key.backdrop, 0);
     gl_cap_set(GL_DEPTH_CLAMP, 1);
     // Its canonical draw waits in a list, or the lists go first.
     const int list = gl_depth_batch.ordered ? -1 : gl_deferred_list_pick(count, key);

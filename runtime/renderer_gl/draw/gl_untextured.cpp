@@ -8,6 +8,7 @@
 #include "renderer_gl/backend/gl_coherency.h"
 #include "renderer_gl/enhance/gl_depth_passes.h"
 #include "renderer_gl/enhance/gl_depth_rules.h"
+#include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/draw/gl_draw_lists.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/draw/gl_passes.h"
@@ -45,7 +46,7 @@ Vert corner(int x, int y, uint16_t c, float mx, float my, float camz) {
 
 // A triangle's vertices as the view's yaw parts it: the corners, emptied in the mirror
 // when a fan draws it there, and the fan's with interpolated colours and depths.
-int split_vertices(const GlMirrorData& m, const Vert* c, Vert* out) {
+int split_vertices(const GlMirrorData& m, const Vert* c, Vert* out, uint64_t* tags) {
     const GlSplit split = gl_split_triangle(m, false);
     GlSplitVertex sv[12];
     const int n = gl_split_vertices(split, gl.wide_current >= 0, sv);
@@ -55,6 +56,7 @@ int split_vertices(const GlMirrorData& m, const Vert* c, Vert* out) {
     for (int k = 0; k < n; ++k) {
         const GlSplitVertex& s = sv[k];
         Vert& v = out[k];
+        tags[k] = gl_split_tag(s, m.tags);
         if (gl_split_place(s, c, v)) continue;
         gl_split_attributes(rgb, 3, 3, nullptr, s.b, v.rgb);
         v.camz = gl_yaw_scale_depth(yaw, s.mx, gl_split_depth(m.camz, s.b), 1);
@@ -106,6 +108,8 @@ void gl_flush_untextured_batch(void) {
     if (!gl.batch_count) return;
     const int count = gl.batch_count;
     gl.batch_count = 0;
+    interp_frame_record_draw(gl.batch, gl.batch_tags, nullptr, count, 0, gl.batch_primitive == GL_TRIANGLES ? 4 : 1,
+                             gl.batch_semi, gl.batch_mask_set, 0, nullptr, 0, 0);
     begin_draw(gl.batch_semi, gl.batch, count);
     if (gl.batch_primitive == GL_LINES) glLineWidth((float)gl.scale);
     draw_everywhere(gl.batch_primitive, count);
@@ -125,6 +129,7 @@ void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const ui
     uint16_t colours[3];
     for (int i = 0; i < count; ++i) colours[i] = semi == 3 ? quarter_steps(given[i]) : given[i];
     Vert c[3], verts[12];
+    uint64_t tags[12] = {};
     float flags = 0.0f;
     int n = count;
     if (primitive == GL_TRIANGLES) {
@@ -136,7 +141,7 @@ void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const ui
             const float mx = corrected ? m.x[i] : (float)xs[i], my = corrected ? m.y[i] : (float)ys[i];
             c[i] = corner(xs[i], ys[i], colours[i], mx, my, gl_yaw_scale_depth(yaw, mx, m.camz[i], corrected));
         }
-        n = split_vertices(m, c, verts);
+        n = split_vertices(m, c, verts, tags);
     } else {
         gl_prim_meta_drop_geometry();
         for (int i = 0; i < count; ++i)
@@ -153,6 +158,7 @@ void gl_draw_untextured(GLenum primitive, const int* xs, const int* ys, const ui
     gl.batch_mask_set = gl.mask_set;
     for (int i = 0; i < n; ++i)
         put_vertex(&gl.batch[(size_t)(gl.batch_count + i) * GL_UNTEXTURED_FLOATS], verts[i], flags);
+    memcpy(&gl.batch_tags[gl.batch_count], tags, (size_t)n * sizeof *tags);
     gl.batch_count += n;
 }
 

@@ -15,6 +15,8 @@
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_zones.h"
+#include "renderer_gl/interp/interp_match.h"
+#include "renderer_gl/interp/interp_mesh.h"
 #include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/interp/interp_slots.h"
@@ -99,10 +101,6 @@ extern "C" void interp_frame_note_vram_write(int x, int y, int width, int height
     vram_write_table_note(&interp_vram_writes, x, y, width, height);
 }
 
-// No matching worker runs yet: nothing is ever in flight.
-void interp_frame_wait_idle(void) {}
-void interp_frame_stop_worker(void) {}
-
 void interp_frame_reset_locked(void) {
     interp_frame_wait_idle();
     std::lock_guard<std::mutex> hold(interp_mutex);
@@ -169,11 +167,24 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
     }
     const uint64_t time = interp_now();
     if (time < s.retry_after) return 0;
+    const bool geometry = s.mode == 2, async = geometry && interp_match_running();
+    interp_frame_wait_idle();
+    DrawRecording* recording = nullptr;
+    if (async) {
+        recording = interp_mesh_take(framebuffer, y, width, height);
+    } else if (geometry) {
+        // No matching worker: the frame's mesh is matched now.
+        const uint64_t start = s.diagnostics ? interp_now() : 0;
+        interp_mesh_build_inline(framebuffer, y, width, height);
+        if (s.diagnostics)
+            interp_stats.matching.add((double)(interp_now() - start) * 1000.0 / (double)interp_frequency());
+    }
     const uint64_t cycle = sched_now();
     const int scale = gl.scale > 0 ? gl.scale : 1;
     const int sw = width * scale, sh = height * scale;
     int slot = 0;
     uint64_t generation = 0;
+    bool posted = false;
     {
         std::lock_guard<std::mutex> hold(interp_mutex);
         if (sw == s.capture_width && sh == s.capture_height && kind == s.capture_kind && aspect43 == s.capture_aspect43) {
@@ -186,6 +197,17 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
             s.capture_kind = kind, s.capture_aspect43 = aspect43;
         }
         generation = s.generation;
+        if (recording) {
+            MatchJob job{};
+            job.recording = recording;
+            interp_mesh_prev_snapshot(recording, width, height, &job.snapshot);
+            job.time = time, job.cycle = cycle, job.generation = generation;
+            job.framebuffer = framebuffer;
+            job.y = y, job.height = height, job.filter_linear = filter_linear, job.aspect43 = aspect43;
+            job.slot = slot, job.scale = scale, job.kind = kind;
+            interp_match_post(job);
+            posted = true;
+        }
     }
     // The copy runs unlocked: the presenter keeps drawing from the other two slots.
     bool copied = capture(slot, framebuffer, x, y, width, height, kind, scene_index, scale);
@@ -200,14 +222,24 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
     }
     // A capture of a wide target's surface holds rows the target never got.
     if (copied && scene_index >= 0) copied = interp_slot_take_band(slot, scene_index, y, height) != 0;
-    std::lock_guard<std::mutex> hold(interp_mutex);
+    std::unique_lock<std::mutex> hold(interp_mutex);
     if (copied && generation == s.generation && capturing(s)) {
         s.retry_after = 0;
         // The presenter's draws from the older slots come before the game's next ones.
         if (interp_presenter_gl.fence) gl_zone_wait_fence(0, interp_presenter_gl.fence);
         const uint64_t locked = s.diagnostics ? interp_now() : 0;
-        interp_frame_commit(slot, scale, filter_linear, aspect43, kind, time, cycle);
-        const int taken = s.history_count > 1;
+        interp_match_hold(posted ? recording : nullptr);
+        int taken = 0;
+        if (posted) {
+            // The worker commits once its match is done.
+            taken = s.history_count > 1;
+            interp_match_verdict(MATCH_KEEP);
+        } else {
+            // A frame without a recording has nothing to match: it falls back and commits now.
+            if (geometry) interp_mesh_publish(framebuffer, y, height);
+            interp_frame_commit(slot, scale, filter_linear, aspect43, kind, time, cycle);
+            taken = s.history_count > 1;
+        }
         if (!taken) {
             s.main_present_cycle = cycle;
             s.main_present_pending = 1;
@@ -217,10 +249,17 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
             interp_stats.capture_lock.add((double)(interp_now() - locked) * 1000.0 / (double)interp_frequency());
         return taken;
     }
+    interp_records.current_mesh = nullptr;
+    if (posted) interp_match_verdict(MATCH_DROP);
     if (!copied) {
         // Captures wait a second after a GL failure; the renderer presents meanwhile.
         s.retry_after = interp_now() + interp_frequency();
         interp_frame_reset();
+    }
+    hold.unlock();
+    if (posted) {
+        interp_frame_wait_idle();
+        recording->in_use = 0;
     }
     return 0;
 }

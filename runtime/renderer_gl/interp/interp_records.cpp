@@ -8,8 +8,10 @@
 
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_settings.h"
+#include "renderer_gl/draw/gl_prim_meta.h"
 #include "renderer_gl/enhance/gl_effect_neighbours.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_mesh.h"
 
 InterpRecords interp_records;
 
@@ -31,7 +33,8 @@ bool allocate(DrawRecording& r) {
            make(r.draws, RECORD_DRAWS) && make(r.correspondence, RECORD_FACES);
 }
 
-void release(DrawRecording& r) {
+void release(DrawRecording& r, bool release_gl) {
+    interp_record_snapshots_release(&r, release_gl);
     free(r.vertices);
     free(r.faces);
     free(r.previous_faces);
@@ -49,6 +52,24 @@ void clear_colour(uint16_t word, float* out) {
     out[1] = float((word >> 5) & 31) / 31.0f;
     out[2] = float((word >> 10) & 31) / 31.0f;
     out[3] = (word & 0x8000) ? 1.0f : 0.0f;
+}
+
+int32_t word(const uint8_t* block, int index) {
+    int32_t v;
+    memcpy(&v, block + 4 * index, sizeof v);
+    return v;
+}
+
+// The renderer's projection as the frame begins: distance, second value, their ratio
+// over the centre x, centre y.
+void begin_projection(DrawRecording& r) {
+    float camera[3];
+    gl_prim_meta_camera(camera);
+    const double centre_x = gl_prim_meta_view().centre_x;
+    r.projection[0] = camera[1];
+    r.projection[1] = camera[2];
+    r.projection[2] = centre_x > 0.0 ? float(camera[2] / centre_x) : 1.0f;
+    r.projection[3] = camera[0] + 120.0f;
 }
 
 }  // namespace
@@ -90,10 +111,23 @@ DrawRecording* interp_record_begin(uint32_t target, int band_top, int band_rows,
         memset(r.camera_block, 0, sizeof r.camera_block);
         memset(r.camera_extra, 0, sizeof r.camera_extra);
     }
-    r.snapshot_at_begin = -1;
+    begin_projection(r);
+    r.anchor_state = 0;
+    memset(r.anchor, 0, sizeof r.anchor);
+    r.mark_count = 0;
+    r.animation_key = -1;
+    r.has_negative_marks = 0;
+    r.backdrop_set = r.world_state_set = 0;
+    interp_record_snapshots_restart(&r);
+    r.scene_width = gl.wide_width;
+    r.scale = gl.scale;
     r.band_top = band_top;
     r.band_rows = band_rows;
     clear_colour(clear_word, r.clear_colour);
+    r.visual_option = gl_settings.coverage_tint ? 0.55f : 0.0f;
+    // A camera block with a view (first word not negative, fifth positive) is kept with
+    // the VRAM it textured from.
+    r.snapshot_at_begin = word(r.camera_block, 0) >= 0 && word(r.camera_block, 4) > 0 ? interp_record_vram_snapshot(&r) : -1;
     return &r;
 }
 
@@ -143,10 +177,14 @@ void interp_records_drop(void) {
     ++interp_state.generation;
 }
 
-void interp_records_free(void) {
-    for (DrawRecording& r : interp_records.entries) release(r);
-    release(interp_records.newest_mesh);
-    release(interp_records.previous_mesh);
+void interp_records_free(bool release_gl) {
+    for (DrawRecording& r : interp_records.entries) release(r, release_gl);
+    release(interp_records.newest_mesh, release_gl);
+    release(interp_records.previous_mesh, release_gl);
+    interp_records.current_mesh = nullptr;
+    interp_mesh_release();
+    interp_records.scenes = interp_records.fallback_captures = 0;
+    interp_records.matched_triangles = interp_records.world_triangles = interp_records.mesh_moving = 0;
 }
 
 // The renderer clears a band of a wide scene target: a frame's drawing begins there.

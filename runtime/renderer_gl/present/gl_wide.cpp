@@ -422,6 +422,11 @@ bool gl_wide_spans_display(int x, int w) {
     return gl.wide_current >= 0 && inner > 0 && x <= gl.wide_display_x && x + w >= gl.wide_display_x + inner;
 }
 
+GLuint gl_wide_draw_target(void) {
+    if (gl.draw_targets == 1 || gl.wide_current < 0 || gl_settings.ws_ablate == 1) return 0;
+    return slots[gl.wide_current].fbo;
+}
+
 void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), void* user) {
     gl_for_each_draw_target_split(xoff, xhalf, draw, draw, user);
 }

@@ -70,6 +70,8 @@ bool gl_msaa_resolve_all(void);
 void gl_msaa_free_all(void);
 int gl_presenter_max_samples(void);
 
+/* The wide target the next draws reach besides VRAM, or 0. */
+GLuint gl_wide_draw_target(void);
 /* Runs `draw` for every target the next draws reach, each bound with its viewport,
  * scissor and the placement uniforms of `program` (u_xoff, u_xhalf locations). */
 void gl_for_each_draw_target(GLint xoff, GLint xhalf, void (*draw)(void* user), void* user);

@@ -34,3 +34,4 @@ target_include_directories(vtlayout-disc.elf PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.
 # Its card menu with the game's own options and two texts (the menus test reads them).
 vtlayout_disc(vtlayout-menus VT_MENU_SCREEN VT_FRAME_LIMIT=36000)
 include(${CMAKE_CURRENT_LIST_DIR}/front.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/streams.cmake)

@@ -38,6 +38,13 @@
  * object table holds after it. */
 #define VT_DEPTH_STORE_ROUTINE 0x8003D1A0
 #define VT_SPRITE_DEPTHS 0x1F800000
+/* The streamed-read scene: the game's streamed-read routine, the game's bound on its
+ * destinations, and where the routine's t9 and the completion byte (with a mark) go. */
+#define VT_STREAM_ROUTINE 0x80011944
+#define VT_STREAM_BOUND 0x800713A8
+#define VT_STREAM_DEST 0x80100000
+#define VT_STREAM_T9 0x1F800000
+#define VT_STREAM_SEEN 0x1F800004
 /* The damage scene: the player's health 50 of 100, and at VT_DAMAGE_FRAME the damage
  * routine takes VT_DAMAGE off it; the health it left, then 1, go to VT_DAMAGE_SEEN. */
 #define VT_DAMAGE_ROUTINE 0x80020DD8 /* health -= a0 */

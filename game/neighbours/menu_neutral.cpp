@@ -1,0 +1,30 @@
+// The settings menu's neighbours until their features land: no sky sites to put back, no
+// wheel, capsules, save-state screen, front-end pointer or achievements overlay.
+#include "game/neighbours/menu_neighbours.h"
+
+#define VT_NEUTRAL __attribute__((weak))
+
+namespace vantorque {
+VT_NEUTRAL uint32_t sky::draw_hook_mask_default() { return 63; }
+VT_NEUTRAL void sky::set_draw_hook_mask(uint32_t) {}
+VT_NEUTRAL bool selection::wheel_open() { return false; }
+VT_NEUTRAL void selection::set_stick_axis(int, int) {}
+VT_NEUTRAL void selection::draw_wheel(int, int) {}
+VT_NEUTRAL void selection::set_wheel_preview(bool) {}
+VT_NEUTRAL bool capsule::on_mark_key(bool) { return false; }
+VT_NEUTRAL void capsule::on_capsule_key(bool, bool, bool) {}
+VT_NEUTRAL bool capsule::state_load_pending() { return false; }
+VT_NEUTRAL const char* capsule::status_text() { return nullptr; }
+VT_NEUTRAL bool state_screen::handle_event(const void*) { return false; }
+VT_NEUTRAL bool state_screen::screen_active() { return false; }
+VT_NEUTRAL bool state_screen::overlay_active() { return false; }
+VT_NEUTRAL bool state_screen::capturing_picture() { return false; }
+VT_NEUTRAL void state_screen::draw_frame(int, int) {}
+VT_NEUTRAL void state_screen::draw_strokes_under_menu(int, int) {}
+VT_NEUTRAL void menu_mouse::note_host_input() {}
+VT_NEUTRAL void menu_mouse::escape_already_held() {}
+VT_NEUTRAL bool menu_mouse::pointer_menu_live() { return false; }
+VT_NEUTRAL bool achievements::overlay_busy() { return false; }
+VT_NEUTRAL void achievements::draw_overlay(int, int) {}
+VT_NEUTRAL void achievements::release_overlay() {}
+}  // namespace vantorque

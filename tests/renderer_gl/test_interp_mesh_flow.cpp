@@ -1,0 +1,164 @@
+// The geometry method through submit on the renderer's own context: frames of a
+// textured quad moving 8 pixels a frame drawn into a wide target and submitted, matched
+// inline or on the worker "psx-gl-match", publish a moving mesh with the same statistics.
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "gl_fixture.h"
+#include "gpu/renderer/renderer.h"
+#include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_match.h"
+#include "renderer_gl/interp/interp_records.h"
+#include "renderer_gl/interp/interp_slots.h"
+#include "renderer_gl/present/gl_wide.h"
+
+namespace gl_test {
+namespace {
+
+constexpr int kWide = 428, kMargin = 54;
+constexpr uint64_t kFreq = 1000000;
+// The worker reads the clock too.
+std::atomic<uint64_t> fake_now{0};
+uint64_t now_fn() { return fake_now.load(); }
+uint64_t freq_fn() { return kFreq; }
+
+// What a run of frames left published.
+struct Outcome {
+    uint64_t scenes = 0, fallbacks = 0;
+    int moving = 0, seeded = 0, mesh_moving = 0;
+    MeshSolveStats stats{};
+    int taken = 0;  // submits the presenter took
+};
+
+class InterpMeshFlow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(presenter_on(320, 240, 2));
+        gl_renderer_set_geometry_correction(1);
+        fake_now = 1000 * kFreq;
+        interp_state.retry_after = 0;
+        interp_set_clock(now_fn, freq_fn);
+        interp_frame_configure(1, 2, 120.0, 60.0);
+    }
+    void TearDown() override {
+        interp_frame_stop_worker();
+        interp_frame_configure(0, 0, 0.0, 60.0);
+        interp_set_clock(nullptr, nullptr);
+        interp_slots_release(1);
+        interp_records_free(true);
+        gl_direct_ops.set_wide_width(0, 0);
+        gl_renderer_set_geometry_correction(0);
+    }
+    // `steps` with the draw area of a frame: the GPU sets the wide width as the draw
+    // area changes, so it is set once, before the frames.
+    static void in_frames(const std::function<void(const RendererOps*)>& steps) {
+        const RendererOps* ops = test_metadata_ops(gl_renderer_get_ops());
+        run_on(ops, [&] {
+            gp0({0xE3000000u, 0xE4000000u | 239u << 10 | 319u, 0xE5000000u});
+            steps(ops);
+        });
+    }
+    // Frame `frame` of the wide target: the quad 8 pixels further right each frame.
+    static void draw_frame(const RendererOps* ops, int frame) {
+        const uint32_t page = begin_grey_wide_frame(ops, kWide, kMargin);
+        precise_rect(ops, page, 60 + 8 * frame, 60, 100 + 8 * frame, 100, 100.0f, 100.0f);
+        ops->end_wide_target();
+    }
+    // Four frames, each submitted as the wide target's capture.
+    static Outcome frames() {
+        Outcome o;
+        in_frames([&](const RendererOps* ops) {
+            for (int frame = 0; frame < 4; ++frame) {
+                draw_frame(ops, frame);
+                fake_now += kFreq / 60;
+                o.taken += interp_frame_submit(gl_wide_target_get(0), 0, 0, kWide, 240, 0, 0, 1, -1) != 0;
+            }
+            interp_frame_wait_idle();
+        });
+        const InterpRecords& m = interp_records;
+        o.scenes = m.scenes, o.fallbacks = m.fallback_captures, o.mesh_moving = m.mesh_moving;
+        o.moving = m.newest_mesh.moving_triangles, o.seeded = m.newest_mesh.seeded_faces;
+        o.stats = m.newest_mesh.stats;
+        return o;
+    }
+};
+
+TEST_F(InterpMeshFlow, MovingQuadPublishesTheSameMeshInlineAndOnTheWorker) {
+    const Outcome inline_run = frames();
+    // The first capture starts a history (its recording dropped with the old one).
+    EXPECT_EQ(inline_run.fallbacks, 1u);
+    EXPECT_EQ(inline_run.scenes, 3u);
+    EXPECT_EQ(inline_run.moving, 2);
+    EXPECT_EQ(inline_run.seeded, 2);
+    EXPECT_EQ(inline_run.mesh_moving, 1);
+    EXPECT_EQ(inline_run.taken, 3) << "inline, the second capture on is the presenter's";
+
+    interp_records_free(true);
+    interp_frame_configure(0, 0, 0.0, 60.0);
+    interp_frame_configure(1, 2, 120.0, 60.0);
+    ASSERT_TRUE(interp_match_start());
+    ASSERT_TRUE(interp_match_running());
+    const Outcome worker_run = frames();
+    EXPECT_EQ(worker_run.fallbacks, inline_run.fallbacks);
+    EXPECT_EQ(worker_run.scenes, inline_run.scenes);
+    EXPECT_EQ(worker_run.moving, inline_run.moving);
+    EXPECT_EQ(worker_run.seeded, inline_run.seeded);
+    EXPECT_EQ(std::memcmp(&worker_run.stats, &inline_run.stats, sizeof(MeshSolveStats)), 0)
+        << "the same solve statistics";
+    EXPECT_EQ(worker_run.taken, 2) << "on the worker, the third capture on";
+}
+
+TEST_F(InterpMeshFlow, TheWorkerCommitsOnlyAResultOfTheCurrentGeneration) {
+    struct Case {
+        const char* what;
+        bool reset_meanwhile;
+        uint64_t scenes;
+        int history, active;
+    };
+    const Case cases[] = {
+        {"kept", false, 1, 1, 1},
+        {"a reset while it matched", true, 0, 0, 0},
+    };
+    ASSERT_TRUE(interp_match_start());
+    for (const Case& c : cases) {
+        interp_records_free(true);
+        in_frames([&](const RendererOps* ops) {
+            draw_frame(ops, 0);
+            const unsigned target = gl_wide_target_get(0);
+            DrawRecording* r = interp_mesh_take(target, 0, kWide, 240);
+            ASSERT_NE(r, nullptr) << c.what;
+            MatchJob job{};
+            job.recording = r;
+            job.framebuffer = target;
+            job.height = 240, job.scale = 2, job.kind = 1, job.time = fake_now.load();
+            {
+                std::lock_guard<std::mutex> hold(interp_mutex);
+                job.generation = interp_state.generation;
+                interp_match_post(job);
+                if (c.reset_meanwhile) interp_frame_reset();
+                interp_match_verdict(MATCH_KEEP);
+            }
+            interp_frame_wait_idle();
+            std::lock_guard<std::mutex> hold(interp_mutex);
+            EXPECT_EQ(interp_records.scenes, c.scenes) << c.what;
+            EXPECT_EQ(interp_state.history_count, c.history) << c.what;
+            EXPECT_EQ(interp_records.newest_mesh.active, c.active) << c.what;
+            r->in_use = 0;
+        });
+    }
+}
+
+TEST_F(InterpMeshFlow, TheInlineSwitchKeepsTheWorkerFromStarting) {
+    setenv("PSX_GL_TEMPORAL_MATCH_INLINE", "1", 1);
+    EXPECT_FALSE(interp_match_start());
+    unsetenv("PSX_GL_TEMPORAL_MATCH_INLINE");
+    EXPECT_FALSE(interp_match_running());
+}
+
+}  // namespace
+}  // namespace gl_test
