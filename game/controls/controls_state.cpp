@@ -7,6 +7,7 @@
 #include "game/camera/vertical_camera.h"
 #include "game/controls/bindings.h"
 #include "game/controls/controls.h"
+#include "game/controls/controls_internal.h"
 #include "game/controls/host.h"
 #include "game/controls/second_inputs.h"
 #include "game/controls/settings_file.h"
@@ -23,6 +24,15 @@ void default_second_inputs(ControlsState& s) {
     std::copy(classic.begin(), classic.end(), s.classic_second_inputs);
 }
 
+// Weapon slots 1..9, 0 on the digit row, then on the keypad; the psionic slots unbound.
+void default_number_keys(int32_t* codes) {
+    for (int i = 0; i < kNumberKeys; ++i) codes[i] = 0;
+    for (int i = 0; i < 10; ++i) {
+        codes[i] = 30 + i;
+        codes[15 + i] = 89 + i;
+    }
+}
+
 void free_aim_follows(const ControlsState& s) {
     vertical_camera::set_free_aim(s.mouse_aim && s.vertical_look && !s.auto_aim);
 }
@@ -33,11 +43,7 @@ ControlsState& state() { return the_state; }
 
 void construct_state() {
     the_state = ControlsState{};
-    // Weapon slots 1..9, 0 on the digit row, then on the keypad; the psionic slots unbound.
-    for (int i = 0; i < 10; ++i) {
-        the_state.number_key_codes[i] = 30 + i;
-        the_state.number_key_codes[15 + i] = 89 + i;
-    }
+    default_number_keys(the_state.number_key_codes);
     default_second_inputs(the_state);
 }
 
@@ -54,7 +60,12 @@ void read_switches() {
 }
 
 void set_number_key_bindings(const int32_t* codes, uint32_t count) {
-    for (uint32_t i = 0; i < uint32_t(kNumberKeys); ++i) the_state.number_key_codes[i] = codes && i < count ? codes[i] : 0;
+    int32_t defaults[kNumberKeys];
+    default_number_keys(defaults);
+    for (uint32_t i = 0; i < uint32_t(kNumberKeys); ++i)
+        the_state.number_key_codes[i] = codes && i < count ? codes[i] : defaults[i];
+    clear_pending_selections();
+    refresh_number_keys();
 }
 
 void set_second_inputs(const int32_t* modern, const int32_t* classic, uint32_t count) {

@@ -10,6 +10,7 @@ extern "C" {
 __attribute__((weak)) void vantorque_far_rendering_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 __attribute__((weak)) void vantorque_vertical_camera_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 __attribute__((weak)) void vantorque_ot_reorder_hook(cpu_state*, uint32_t, uint32_t, int32_t);
+__attribute__((weak)) void vantorque_countdown_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 __attribute__((weak)) void vantorque_intro_skip_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 }
 

@@ -1,6 +1,6 @@
 /* What the controls call of the features beside them: the capsules' record and replay, the
- * selection wheel, the game menus' pointer, and the number keys. Each is weak and neutral in
- * controls_neutral.cpp until its feature defines it. */
+ * selection wheel, the game menus' pointer, and the number keys. Those not built yet are weak
+ * and neutral in controls_neutral.cpp. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_CONTROLS_NEIGHBOURS_H
 #define VANTORQUE_GAME_NEIGHBOURS_CONTROLS_NEIGHBOURS_H
 #include <cstdint>
@@ -17,7 +17,7 @@ bool replayed_pitch(double* pitch);
 namespace selection {
 /* Non-zero when the wheel took the input this frame. */
 int wheel_step();
-/* The pad buttons the wheels let through (neutral: all). */
+/* The pad buttons the wheels let through. */
 uint16_t filter_buttons(uint16_t buttons);
 }  // namespace selection
 namespace menu_mouse {

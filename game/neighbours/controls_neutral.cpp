@@ -1,5 +1,5 @@
 // The controls' neighbours until their features land: nothing recorded or replayed, no
-// wheel, no menu pointer, no number keys.
+// wheel, no menu pointer.
 #include "game/neighbours/controls_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
@@ -11,7 +11,5 @@ VT_NEUTRAL bool capsule::replayed_fine_yaw(double*) { return false; }
 VT_NEUTRAL void capsule::note_pitch(double) {}
 VT_NEUTRAL bool capsule::replayed_pitch(double*) { return false; }
 VT_NEUTRAL int selection::wheel_step() { return 0; }
-VT_NEUTRAL uint16_t selection::filter_buttons(uint16_t buttons) { return buttons; }
 VT_NEUTRAL bool menu_mouse::menu_wants_pointer() { return false; }
-VT_NEUTRAL void controls::number_keys_step(const uint8_t*, int, bool) {}
 }  // namespace vantorque

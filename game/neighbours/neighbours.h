@@ -71,8 +71,6 @@ void set_wheels(bool on);
 void cancel_wheel();
 void reset_change_notice();
 void wheel_pre_step();
-/* A selection notice started within the last 60 guest frames (neutral: none). */
-bool change_notice_recent();
 }  // namespace selection
 namespace name_entry {
 bool key_event(int scancode, int32_t keycode, bool down, bool plain);

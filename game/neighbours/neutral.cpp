@@ -16,7 +16,6 @@ namespace vantorque {
 VT_NEUTRAL void hd_movies::set_enabled(bool) {}
 VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
-VT_NEUTRAL void controls::clear_pending_selections() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
@@ -27,11 +26,7 @@ VT_NEUTRAL void vertical_camera::before_state_save() {}
 VT_NEUTRAL void capsule::state_loaded() {}
 VT_NEUTRAL void capsule::vblank() {}
 VT_NEUTRAL void capsule::frame() {}
-VT_NEUTRAL void selection::cancel_wheel() {}
-VT_NEUTRAL void selection::reset_change_notice() {}
 VT_NEUTRAL void selection::wheel_pre_step() {}
-// The selection notice's own query (selection-wheels-keys) replaces this.
-VT_NEUTRAL bool selection::change_notice_recent() { return false; }
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
 VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = in[i];
@@ -56,7 +51,6 @@ VT_NEUTRAL void state_screen::frame() {}
 VT_NEUTRAL void far_rendering::state_loaded() {}
 VT_NEUTRAL bool far_rendering::save_must_wait() { return false; }
 VT_NEUTRAL void far_rendering::before_state_save() {}
-VT_NEUTRAL void selection::set_wheels(bool) {}
 VT_NEUTRAL void set_movie_fill(bool) {}
 VT_NEUTRAL void set_movie_filter(bool) {}
 }  // namespace vantorque

@@ -10,6 +10,7 @@
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/guest.h"
+#include "game/selection/selection.h"
 #include "game/timing/timing_runtime.h"
 #include "host/frame/frame_hooks.h"
 

@@ -6,6 +6,7 @@
 
 #include "devices/input/keybinds.h"
 #include "fake_guest.h"
+#include "imgui_context.h"
 #include "game/screens/key_labels.h"
 #include "game/screens/password_hint.h"
 
@@ -228,19 +229,13 @@ TEST_F(Layout, TheOverlayPaintsOneRectangleARun) {
     frame(0, 0);
     const size_t runs = ph::shown_spans().size();
     ASSERT_GT(runs, 0u);
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = {1920, 1080};
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    const imgui_test::Context imgui;
     ImGui::NewFrame();
     fake::aspect_n = 16;
     fake::aspect_d = 9;
     ph::draw_overlay(1920, 1080);
     EXPECT_EQ(ImGui::GetForegroundDrawList()->VtxBuffer.Size, int(4 * runs));
     ImGui::EndFrame();
-    ImGui::DestroyContext();
 }
 
 TEST(PasswordHintHooks, ARefusalLeavesTheScreenWithoutHint) {

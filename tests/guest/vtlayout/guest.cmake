@@ -30,6 +30,11 @@ vtlayout_disc(vtlayout-sprites VT_SPRITE_SCENE VT_FRAME_LIMIT=36000)
 vtlayout_disc(vtlayout-arena VT_ARENA_SCENE VT_FRAME_LIMIT=36000)
 # Its damage scene, run until its release word (god mode's program test reads the health).
 vtlayout_disc(vtlayout-damage VT_DAMAGE_SCENE VT_FRAME_LIMIT=36000)
+# Its disc scene, run until its release word (quick power's program test reads the CD-ROM's
+# bursts).
+vtlayout_disc(vtlayout-disc VT_DISC_SCENE VT_FRAME_LIMIT=36000)
+target_sources(vtlayout-disc.elf PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../bootrom/cd_driver.c)
+target_include_directories(vtlayout-disc.elf PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../bootrom)
 # Its card menu with the game's own options and two texts (the menus test reads them).
 vtlayout_disc(vtlayout-menus VT_MENU_SCREEN VT_FRAME_LIMIT=36000)
 include(${CMAKE_CURRENT_LIST_DIR}/front.cmake)

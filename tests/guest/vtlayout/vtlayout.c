@@ -7,7 +7,8 @@
  * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render; with
  * VT_ARENA_SCENE the frame render is handed the first level structure; with
  * VT_DAMAGE_SCENE the player is hurt once in place of it; with VT_STREAM_SCENE the
- * streamed-read scene's read runs in place of it. */
+ * streamed-read scene's read runs in place of it; with VT_DISC_SCENE a sector is read from
+ * the disc once in place of it. */
 #include "guest.h"
 #include "vtlayout.h"
 
@@ -32,6 +33,24 @@ static void damage_scene(unsigned frame) {
     vt_damage(VT_DAMAGE);
     __asm__ volatile("");  /* called, not jumped to: the hook at its entry sees a call */
     out[0] = REG32(VT_HEALTH);
+    out[1] = 1;
+}
+#endif
+
+#ifdef VT_DISC_SCENE
+#include "boot_road.h"
+
+void boot_set(unsigned off, unsigned value) { (void)off, (void)value; }
+
+static unsigned char disc_sector[SECTOR_BYTES] __attribute__((aligned(4)));
+
+static void disc_scene(unsigned frame) {
+    volatile unsigned* const out = (volatile unsigned*)VT_DISC_SEEN;
+    if (frame != VT_DISC_FRAME) return;
+    int r = cd_open();
+    if (!r) r = cd_read_sector(VT_DISC_LBA, disc_sector);
+    cd_close();
+    out[0] = (unsigned)r;
     out[1] = 1;
 }
 #endif
@@ -105,6 +124,8 @@ int main(void) {
         vt_stream_scene();
 #elif defined(VT_DAMAGE_SCENE)
         damage_scene(frame);
+#elif defined(VT_DISC_SCENE)
+        disc_scene(frame);
 #else
         vt_render_frame();
 #endif

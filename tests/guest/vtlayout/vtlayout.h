@@ -53,6 +53,11 @@
 #define VT_DAMAGE_FRAME 10
 #define VT_DAMAGE 5
 #define VT_DAMAGE_SEEN 0x1F800000
+/* The disc scene: at VT_DISC_FRAME, with the tick routine run every frame before it, one
+ * sector is read by CD-ROM DMA; the driver's result, then 1, go to VT_DISC_SEEN. */
+#define VT_DISC_FRAME 20
+#define VT_DISC_LBA 16
+#define VT_DISC_SEEN 0x1F800000
 /* The front scenario: at frame VT_FRONT_FRAME the two text routines get a text of the
  * executable each, then the call site at VT_FRONT_CALL_SITE (laid in by the disc builder)
  * calls the position routine, which ends the run. */
