@@ -5,6 +5,7 @@
 #include "devices/input/host_pad_queries.h"
 #include "devices/input/host_rumble.h"
 #include "devices/input/keybinds.h"
+#include "devices/sio/pad.h"
 #include "game/glue/wake.h"
 #include "gpu/wide/gpu_enhance.h"
 #include "gpu/wide/ws_model.h"
@@ -76,6 +77,11 @@ Host& host() {
         [](uint16_t mask) { host_pad_hold_buttons(0, mask); },
         [] { return host_pad_instance_id(0); },
         [](int small_on, int large) { host_pad_rumble(0, small_on, large); },
+        [] { return sio_pad_buttons(0); },
+        [](uint8_t out[4]) { sio_pad_sticks(0, out); },
+        [](uint16_t word) { host_pad_override_buttons(0, word); },
+        [](const uint8_t axes[4]) { host_pad_override_axes(0, axes); },
+        [](uint16_t mask) { host_pad_release_buttons(0, mask); },
     };
     return table;
 }

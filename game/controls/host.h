@@ -46,6 +46,13 @@ struct Host {
     // The gamepad's rumble asks the same host: pad 1's gamepad and its rumble request.
     int32_t (*pad_instance_id)();             // -1: none
     void (*pad_rumble)(int small_on, int large);
+    // Pad 1's port word as the host set it (active-low), its sticks, and what the wheels
+    // hold back from the game this frame.
+    uint16_t (*port_word)();
+    void (*port_sticks)(uint8_t out[4]);
+    void (*override_buttons)(uint16_t port_word);
+    void (*override_axes)(const uint8_t axes[4]);
+    void (*release_buttons)(uint16_t mask);  // pressed-is-1
 };
 Host& host();
 

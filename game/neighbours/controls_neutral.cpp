@@ -1,5 +1,5 @@
 // The controls' neighbours until their features land: nothing recorded or replayed, no
-// wheel, no menu pointer.
+// menu pointer.
 #include "game/neighbours/controls_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
@@ -10,6 +10,5 @@ VT_NEUTRAL void capsule::note_fine_yaw(double) {}
 VT_NEUTRAL bool capsule::replayed_fine_yaw(double*) { return false; }
 VT_NEUTRAL void capsule::note_pitch(double) {}
 VT_NEUTRAL bool capsule::replayed_pitch(double*) { return false; }
-VT_NEUTRAL int selection::wheel_step() { return 0; }
 VT_NEUTRAL bool menu_mouse::menu_wants_pointer() { return false; }
 }  // namespace vantorque

@@ -72,6 +72,21 @@ uint16_t held_back();
 void hold_back(uint16_t buttons);
 bool ready();
 void clear_ready();
+void set_ready();
+/* A wheel closed since the last look: the pad is still withheld this step. Clears it. */
+bool take_release_pending();
+
+/* What the pre-step saw on pad 1 before withholding anything from the game. */
+struct PadSnapshot {
+    bool taken = false;
+    uint16_t buttons = 0xFFFF, expected_port_word = 0xFFFF;  // active-low port words
+    uint8_t sticks[4] = {128, 128, 128, 128};
+    bool escape_previous = false;
+    uint16_t previous_buttons = 0;  // pressed-is-1
+};
+PadSnapshot& snapshot();
+/* The window focused, no menu, no replay asked for and a level in play. */
+bool wheel_allowed();
 
 void note_weapon_change();
 void note_psionic_change();

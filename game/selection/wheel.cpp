@@ -18,6 +18,7 @@ struct Flags {
 
 WheelState wheel;
 Flags flags;
+PadSnapshot pad_snapshot;
 
 uint32_t byte(uint32_t address) { return screens::guest().read8(address) & 0xFFu; }
 uint32_t word(uint32_t address) { return screens::guest().read32(address); }
@@ -148,5 +149,12 @@ void set_armed(bool on) { flags.armed = on; }
 uint16_t held_back() { return flags.held_back; }
 void hold_back(uint16_t buttons) { flags.held_back = buttons; }
 bool ready() { return flags.ready; }
+void set_ready() { flags.ready = true; }
+bool take_release_pending() {
+    const bool was = flags.release_pending;
+    flags.release_pending = false;
+    return was;
+}
+PadSnapshot& snapshot() { return pad_snapshot; }
 
 }  // namespace vantorque::selection

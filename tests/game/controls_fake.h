@@ -14,6 +14,7 @@
 #include "game/controls/events_log.h"
 #include "game/controls/host.h"
 #include "game/settings/player_folder.h"
+#include "host/frame/host_frame.h"
 #include "platform/sdl/sdl_events.h"
 #include "temp_dir.h"
 
@@ -24,6 +25,8 @@ inline std::string title;
 inline int32_t primary[24] = {}, secondary[24] = {};
 inline std::vector<uint16_t> held;  // the masks pressed on pad 1, one a call
 inline int32_t pad_instance = -1;
+inline uint16_t port_word = 0xFFFF;  // pad 1's, active-low
+inline uint8_t port_sticks[4] = {128, 128, 128, 128};
 struct RumbleRequest {
     int small_on, large;
     bool operator==(const RumbleRequest&) const = default;
@@ -74,6 +77,9 @@ inline void reset() {
     for (int32_t& k : secondary) k = 0;
     held.clear();
     pad_instance = -1;
+    port_word = 0xFFFF;
+    std::fill(std::begin(port_sticks), std::end(port_sticks), uint8_t(128));
+    host_pad_overrides() = {};
     rumbles.clear();
     counter = 0;
     std::fill(std::begin(keys), std::end(keys), uint8_t(0));
@@ -138,6 +144,11 @@ inline void reset() {
         [](uint16_t mask) { held.push_back(mask); },
         [] { return pad_instance; },
         [](int small_on, int large) { rumbles.push_back({small_on, large}); },
+        [] { return port_word; },
+        [](uint8_t out[4]) { std::copy(std::begin(port_sticks), std::end(port_sticks), out); },
+        [](uint16_t word) { host_pad_override_buttons(0, word); },
+        [](const uint8_t axes[4]) { host_pad_override_axes(0, axes); },
+        [](uint16_t mask) { host_pad_release_buttons(0, mask); },
     };
 }
 

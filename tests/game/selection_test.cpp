@@ -10,6 +10,8 @@
 #include "game/combat/combat.h"
 #include "game/controls/controls.h"
 #include "game/selection/selection.h"
+#include "host/frame/host_frame.h"
+#include "view_fake.h"
 
 namespace {
 
@@ -197,6 +199,119 @@ TEST_F(Selection, HeldButtonsAndShouldersAreKeptFromTheGame) {
     sel::set_wheels(false);
     EXPECT_EQ(sel::held_back(), 0);
     EXPECT_EQ(sel::filter_buttons(sel::kCircle), sel::kCircle);
+}
+
+// The wheels on, a level in play, weapons 0, 1 and 3 owned with 1 current.
+struct Wheel : Selection {
+    void SetUp() override {
+        Selection::SetUp();
+        view_fake::reset();
+        sel::set_wheels(true);
+        sel::set_wheel_overlay_ready(1);
+        own_weapons({0, 1, 3});
+        fake::write8(sel::kWeaponSlot, 1);
+        sel::take_release_pending();  // an earlier test's wheel closed outside a step
+        sel::snapshot() = {};
+    }
+    void TearDown() override {
+        controls_fake::reset();
+        Selection::TearDown();
+    }
+    // One host frame with these pad buttons (pressed-is-1): the pre-step, then the step.
+    static int frame(uint16_t pressed) {
+        host_pad_overrides() = {};
+        controls_fake::port_word = uint16_t(~pressed);
+        sel::wheel_pre_step();
+        return sel::wheel_step();
+    }
+    static const pad_override_slot& pad() { return host_pad_overrides().slots[0]; }
+};
+
+TEST_F(Wheel, HoldingL1OpensAndReleasingEquipsThePointedSlot) {
+    EXPECT_EQ(frame(0), 0);
+    EXPECT_EQ(pad().release, sel::kL1 | sel::kR1);  // the shoulders never reach the game
+    EXPECT_EQ(frame(sel::kL1 | sel::kCross), 1);
+    EXPECT_EQ(sel::wheel_state().kind, sel::kWeapons);
+    EXPECT_EQ(sel::wheel_state().selected, 1);  // the current weapon
+    EXPECT_TRUE(pad().override_buttons);
+    EXPECT_EQ(pad().buttons, 0xFFFF);
+    // Slot 3 lies 108 degrees clockwise from the top.
+    controls_fake::motion_x = 95, controls_fake::motion_y = 31;
+    EXPECT_EQ(frame(sel::kL1 | sel::kCross), 1);
+    EXPECT_EQ(sel::wheel_state().selected, 3);
+    EXPECT_EQ(fake::read8(sel::kWeaponSlot), 1u);
+    EXPECT_EQ(frame(0), 1);
+    EXPECT_FALSE(sel::wheel_open());
+    EXPECT_EQ(fake::read8(sel::kWeaponSlot), 3u);
+    EXPECT_EQ(frame(0), 0);
+}
+
+TEST_F(Wheel, BothShouldersOpenNothing) {
+    const struct {
+        const char* what;
+        std::vector<uint16_t> frames;
+    } cases[] = {
+        {"both on the same frame", {0, sel::kL1 | sel::kR1}},
+        {"R1 while L1 is held from before", {sel::kL1, sel::kL1 | sel::kR1, sel::kL1 | sel::kR1}},
+        {"R1 added to a held L1 after both were up", {0, sel::kL1 | sel::kR1, sel::kL1}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        for (uint16_t pressed : c.frames) EXPECT_EQ(frame(pressed), 0) << c.what;
+        EXPECT_FALSE(sel::wheel_open()) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Wheel, CancellingEquipsNothingAndTheButtonWaitsForItsRelease) {
+    const struct {
+        const char* what;
+        uint16_t pad;
+        uint32_t mouse;
+        int key;
+        uint16_t kept;
+    } cases[] = {
+        {"Escape", 0, 0, 41, 0},
+        {"circle", sel::kCircle, 0, 0, sel::kCircle},
+        {"a right click", 0, 4u, 0, sel::kCircle | sel::kSquare},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        frame(0);
+        frame(sel::kL1);
+        controls_fake::motion_x = 95, controls_fake::motion_y = 31;
+        controls_fake::buttons = c.mouse;
+        if (c.key) controls_fake::keys[c.key] = 1;
+        EXPECT_EQ(frame(uint16_t(sel::kL1 | c.pad)), 1) << c.what;
+        EXPECT_FALSE(sel::wheel_open()) << c.what;
+        EXPECT_EQ(fake::read8(sel::kWeaponSlot), 1u) << c.what;
+        EXPECT_EQ(frame(c.pad), 0) << c.what;
+        EXPECT_EQ(pad().release, c.kept | sel::kL1 | sel::kR1) << c.what;
+        controls_fake::buttons = 0;
+        controls_fake::keys[c.key] = 0;
+        frame(0);
+        frame(c.pad);
+        EXPECT_EQ(pad().release, sel::kL1 | sel::kR1) << c.what;
+        EXPECT_FALSE(sel::wheel_open()) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Wheel, NotInPlayOrAMenuOpenClosesTheWheel) {
+    frame(0);
+    frame(sel::kL1);
+    controls_fake::menu_open = true;
+    EXPECT_EQ(frame(sel::kL1), 1);
+    EXPECT_FALSE(sel::wheel_open());
+    sel::set_wheel_overlay_ready(1);  // a close outside the step still takes the next frame
+    controls_fake::menu_open = false;
+    frame(0);
+    frame(sel::kL1);
+    sel::cancel_wheel();
+    EXPECT_EQ(frame(0), 1);
+    controls_fake::menu_open = true;
+    EXPECT_EQ(frame(sel::kL1), 0);
+    EXPECT_EQ(pad().release, 0);  // the game's own shoulders again
 }
 
 TEST_F(Selection, TheMenuAxesAreClampedToTheUnitRange) {
