@@ -1,11 +1,13 @@
 // The game layer's one set-up before main, in start-up's order: the wait for a game being
 // restarted, then the run diagnostics (whose frame hook prints the first-frame line the
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
-// the language texts' hooks, then far rendering's and the vertical camera's, then the
-// controls' record with the environment's switches and their frame hook, then the
-// mouse-aim probe when asked for, then the HUD's facts for the GPU, then the game's timing.
+// the language texts' hooks, then far rendering's, the vertical camera's and the render
+// arena's, then the controls' record with the environment's switches and their frame hook,
+// then the mouse-aim probe when asked for, then the HUD's facts for the GPU, then the game's
+// timing.
 #include <cstdlib>
 
+#include "game/arena/render_arena.h"
 #include "game/camera/vertical_camera.h"
 #include "game/controls/controls_state.h"
 #include "game/controls/probe.h"
@@ -33,6 +35,7 @@ void diagnostics_setup() {
 void view_setup() {
     vantorque::far_rendering::install_hooks(vantorque::screens::hook_registry());
     vantorque::vertical_camera::install_hooks(vantorque::screens::hook_registry());
+    vantorque_register_render_arena();
     vantorque::far_rendering::apply_draw_distance_env(std::getenv("PSX_VANTORQUE_DRAW_DISTANCE"));
 }
 

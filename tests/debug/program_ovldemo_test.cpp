@@ -37,6 +37,25 @@ bool listed(const nlohmann::json& pcs, uint32_t pc) {
     return false;
 }
 
+uint32_t ovl_size() { return uint32_t(std::filesystem::file_size(guest_file("ovldemo_files/OVL.BIN"))); }
+
+// A store record over all of OVL.BIN.
+bool holds_ovl(const nlohmann::json& rec) {
+    const uint32_t at = hex_word(rec["load_addr"].get<std::string>()), size = rec["size"];
+    return at <= kOvlLoad && at + size >= kOvlLoad + ovl_size();
+}
+
+// OVL.BIN's shard published under the folder: its library with its manifest beside it.
+bool ovl_shard_in(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        const std::filesystem::path& at = e.path();
+        if (at.extension() != ".so" || at.filename().string().rfind("80100000_", 0) != 0) continue;
+        if (std::filesystem::exists(std::filesystem::path(at).replace_extension(".ranges"), ec)) return true;
+    }
+    return false;
+}
+
 // The demo's word at `addr` (little-endian), read through the debug server.
 uint32_t guest_word(const startup_test::Sandbox& box, int port, uint32_t addr) {
     char arg[32];
@@ -61,7 +80,6 @@ void first_run(startup_test::Sandbox& box, std::string* game_out) {
     const std::string game = box.write("ovldemo.toml", toml);
     *game_out = game;
     const std::string data = box.user_dir();
-    const uint32_t ovl_size = uint32_t(std::filesystem::file_size(guest_file("ovldemo_files/OVL.BIN")));
 
     // The first run: OVL.BIN loaded and called; the store written at the end covers it.
     int pid = box.start(ovldemo_run(game), "run");
@@ -69,7 +87,7 @@ void first_run(startup_test::Sandbox& box, std::string* game_out) {
     ASSERT_GT(port, 0);
     wait_for_drawn_frame(box, port, 30);
     EXPECT_EQ(guest_word(box, port, 0x80000F8Cu), 0u) << "the boot road's failure while loading OVL.BIN";
-    EXPECT_EQ(guest_word(box, port, 0x80000F90u), ovl_size);
+    EXPECT_EQ(guest_word(box, port, 0x80000F90u), ovl_size());
     release(box, port);
     startup_test::ProgramResult r = box.wait(pid, "run");
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -93,8 +111,7 @@ void first_run(startup_test::Sandbox& box, std::string* game_out) {
             for (const nlohmann::json& pc : rec["dispatch_entry_pcs"])
                 EXPECT_TRUE(starts.count(hex_word(pc.get<std::string>()))) << pc;
         }
-        const uint32_t at = hex_word(rec["load_addr"].get<std::string>()), size = rec["size"];
-        if (at > kOvlLoad || at + size < kOvlLoad + ovl_size) continue;
+        if (!holds_ovl(rec)) continue;
         covered = listed(rec["executed_pcs"], kOvlLoad) && listed(rec["dispatch_entry_pcs"], kOvlLoad);
     }
     EXPECT_TRUE(covered) << store.dump(1).substr(0, 4000);
@@ -106,9 +123,7 @@ TEST(DebugProgram, OverlayDemosStoreCoversOvlBin) {
     first_run(box, &game);
 }
 
-// Off: under a loaded machine its first run's store once lacked OVL.BIN's record and its
-// compile half once failed; not yet understood, so it cannot be trusted to pass.
-TEST(DebugProgram, DISABLED_OverlayDemoIsCompiledAndRunNatively) {
+TEST(DebugProgram, OverlayDemoIsCompiledAndRunNatively) {
     startup_test::Sandbox box;
     std::string game;
     first_run(box, &game);
@@ -126,20 +141,22 @@ TEST(DebugProgram, DISABLED_OverlayDemoIsCompiledAndRunNatively) {
     const nlohmann::json run = ask_json(box, port, {"autocompile_run"});
     EXPECT_EQ(run["backend"], "gcc") << run.dump();
     nlohmann::json compile;
-    // The whole store is compiled (the program's own pages too, some 20 s of gcc alone on
-    // an idle core): on a loaded machine, and sanitized, that takes a while.
+    // Until OVL.BIN's shard is in the data folder's cache, from whichever compile: the
+    // trigger's snapshot, offered meanwhile, starts the next one as soon as this one ends,
+    // so the worker may never be seen idle. The demo's own first page alone takes gcc some
+    // 40 s on an idle core, at the compile's lowered priority a loaded machine far more.
+    const std::string shards = data + "/cache/SLUS-99999/gcc/linux-x64";
+    bool published = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (!published && std::chrono::steady_clock::now() < deadline) {
         compile = ask_json(box, port, {"autocompile_status"})["compile"];
-        const bool ended = compile["shard_result_seen"] != 0 || compile["fails"] != 0;
-        if (compile["state"] == "idle" && compile["runs"] >= 1 && ended) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (compile["fails"] != 0) break;
+        published = ovl_shard_in(shards);
+        if (!published) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    EXPECT_TRUE(published) << compile.dump(1);
     EXPECT_GE(compile["runs"], 1) << compile.dump(1);
     EXPECT_EQ(compile["fails"], 0) << compile.dump(1);
-    EXPECT_GE(compile["shard_ok"], 1);
-    const std::string tail = compile.value("output_tail", "");
-    EXPECT_NE(tail.find("PSX_SHARD_PUBLISHED " + data + "/cache/SLUS-99999/gcc/linux-x64/"), std::string::npos) << tail;
     const uint32_t frames = guest_word(box, port, 0x80000F84u);
     wait_for_drawn_frame(box, port, frames + 30);
     release(box, port);

@@ -29,6 +29,7 @@ bool fuzz_translations(const uint8_t* data, size_t size);
 bool fuzz_mouse_aim_ini(const uint8_t* data, size_t size);
 bool fuzz_startup_log(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
+bool fuzz_sky_layout(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -61,6 +62,7 @@ const Target kTargets[] = {
     {"mouse_aim_ini", fuzz_mouse_aim_ini},
     {"startup_log", fuzz_startup_log},
     {"ot_relink", fuzz_ot_relink},
+    {"sky_layout", fuzz_sky_layout},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/interp/code_evidence.h"
@@ -11,6 +12,7 @@
 #include "host/frame/perf_report.h"
 #include "overlays/capture/capture_store.h"
 #include "overlays/capture/overlay_capture.h"
+#include "files.h"
 #include "platform/clock.h"
 #include "temp_dir.h"
 
@@ -238,6 +240,45 @@ TEST_F(CaptureTriggers, ShutdownStillWritesAFailedPeriodicSnapshot) {
     overlay_capture_shutdown();
     EXPECT_TRUE(fs::exists(store));
     EXPECT_EQ(history_files(), 1u);
+}
+
+// Code that last ran just before a periodic snapshot (its epoch cleared, the compile it
+// was offered to killed or never started) is still in the store shutdown leaves, unless
+// its page has changed since.
+TEST_F(CaptureTriggers, TheShutdownStoreKeepsTheLastPeriodicEpoch) {
+    struct Case {
+        const char* name;
+        bool joined_by_tick, rewritten;
+        bool kept;
+    };
+    for (const Case& c : {Case{"still being written at shutdown", false, false, true},
+                          Case{"written and offered", true, false, true},
+                          Case{"its page rewritten since", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        overlay_capture_set_auto(1);
+        start_ok = true;
+        arm();
+        ASSERT_NE(tick_until_fire(10), 0u);
+        if (c.joined_by_tick) {
+            settle();
+            ASSERT_EQ(start_ticks.size(), 1u);
+        }
+        if (c.rewritten) mem_host_write32(kFunc + 8, 0x24020001);
+        overlay_capture_join_writer();
+        overlay_capture_shutdown();
+        ASSERT_NE(overlay_capture_flush_shutdown(), 0u);
+        const nlohmann::json store_now = nlohmann::json::parse(vt_test::read_file(store), nullptr, false);
+        ASSERT_TRUE(store_now.is_array());
+        bool entry = false, executed = false;
+        for (const nlohmann::json& rec : store_now) {
+            for (const nlohmann::json& pc : rec["dispatch_entry_pcs"]) entry |= pc == "0x80100000";
+            for (const nlohmann::json& pc : rec["executed_pcs"]) executed |= pc == "0x80100000";
+        }
+        EXPECT_EQ(entry, c.kept) << store_now.dump();
+        EXPECT_EQ(executed, c.kept);
+        TearDown();
+    }
 }
 
 TEST_F(CaptureTriggers, QuietTicksSayWhy) {

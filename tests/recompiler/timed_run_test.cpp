@@ -103,6 +103,20 @@ std::string fields_differ(const cpu_state& a, const cpu_state& b) {
     return "";
 }
 
+// An entry the guard accepts: nothing pending, the consumed counter at 0 (and counter 0
+// too where the run reads it); anything else at random.
+cpu_state accepted_entry(std::mt19937& rng, const RunTiming& t) {
+    cpu_state entry{};
+    for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
+    entry.load_consume_reg = uint8_t(rng() % 32);
+    entry.load_pending[entry.load_consume_reg] = 0;
+    if (t.reads_counter0) entry.load_pending[0] = 0;
+    entry.prev_load_reg = uint8_t(rng() % 33);
+    entry.last_access_cycles = rng() % 8;
+    entry.pending_reg = CPU_NO_REG;
+    return entry;
+}
+
 TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
     load_timing_configure(1, 1, 0);
     struct Case {
@@ -119,7 +133,7 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
         {"a branch with a load in its slot", {addiu(8, 8), bne(8, 9), lw(10, 4)}},
         {"a register jump", {lw(31, 29), addiu(29, 29), jr(31), addiu(2, 2)}},
         {"a multiply and its result", {mult(8, 9), addiu(10, 10), mflo(2), divu(2, 9), mflo(3)}},
-        {"a read of lo after a load ends the run", {lw(8, 4), mult(8, 9), mflo(2)}},
+        {"a read of lo after a load, no multiply in the run, ends it", {lw(8, 4), addiu(9, 9), mflo(2)}},
         {"GTE moves and a command, a read last", {lw(8, 4), mtc2(8, 0), rtps, addiu(9, 9), mfc2(8, 14)}},
         {"GTE reads after a load", {lw(2, 4), addiu(9, 9), mfc2(2, 9), addu(3, 2, 9), cfc2(2, 31), addu(4, 2, 2)}},
         {"a GTE read right after a load", {lw(8, 4), mfc2(8, 9), addiu(10, 10), addu(2, 8, 8)}},
@@ -144,16 +158,7 @@ TEST(TimedRun, WorkedOutTimingIsWhatTheStepsLeave) {
             }
         }
         for (int trial = 0; trial < 64; ++trial) {
-            // An entry the guard accepts: nothing pending, the consumed counter at 0
-            // (and counter 0 too where the run reads it); anything else at random.
-            cpu_state entry{};
-            for (uint8_t& p : entry.load_pending) p = uint8_t(rng() % 8);
-            entry.load_consume_reg = uint8_t(rng() % 32);
-            entry.load_pending[entry.load_consume_reg] = 0;
-            if (t.reads_counter0) entry.load_pending[0] = 0;
-            entry.prev_load_reg = uint8_t(rng() % 33);
-            entry.last_access_cycles = rng() % 8;
-            entry.pending_reg = CPU_NO_REG;
+            cpu_state entry = accepted_entry(rng, t);
             vt_test::reset_guest_clock();
             sched_set_next_deadline();
             cpu_state steps = entry;
@@ -424,16 +429,84 @@ TEST(TimedRun, ARunAfterAMoveOverlapsADelayCounting) {
     }
 }
 
-// A read of hi or lo while a load delay counts at the consumed counter ends its run: its
-// stall would run the delay down, which the fast form does not work out; in a delay slot
-// the run ends before the branch.
+extern "C" void run_mult_probe(cpu_state* cpu, uint32_t fn, uint32_t at, uint32_t a, uint32_t b);
+extern "C" int run_wait_probe(cpu_state* cpu, uint32_t at, uint32_t cycles, uint32_t run_down);
+
+// A read of hi or lo while a load delay counts at the consumed counter goes on in its run
+// where the wait for a MULT or DIV of the run lasts at least as long as the counter: its
+// stall runs the delay down wholly. Against the steps with the multiplier's own timing
+// (mult_set_ready, mult_wait_ready), from operands of each MULT latency: at every point
+// the run leaves what the steps leave, its charge with the fast form's stalls so far.
+TEST(TimedRun, AStallThatRunsADelayDownGoesOnInTheRun) {
+    load_timing_configure(1, 1, 0);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {lw(8, 4), mult(8, 9), mflo(2), addiu(3, 3)},
+        {lw(8, 4), lw(9, 5), mult(8, 9), mflo(2), addu(3, 9, 9), addiu(4, 4)},
+        {lw(8, 4), lw(9, 5), lw(10, 6), mult(16, 8), mflo(11), addiu(4, 4), addiu(6, 6), mult(17, 9), mflo(12),
+         addu(11, 11, 12), mult(18, 10), mflo(13), sw(11, 5)},
+        {lw(8, 4), divu(8, 9), addiu(3, 3), lw(10, 4), mflo(2), addu(4, 10, 10)},
+    };
+    std::mt19937 rng(23);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const std::vector<uint32_t>& words = cases[n];
+        SCOPED_TRACE("case " + std::to_string(n));
+        RunTiming t;
+        ASSERT_TRUE(timed_whole(words, &t));
+        EXPECT_FALSE(t.stall_from.empty());
+        for (int trial = 0; trial < 64; ++trial) {
+            cpu_state entry = accepted_entry(rng, t);
+            static const uint32_t magnitudes[] = {0x7FFu, 0xFFFFFu, 0x7FFFFFFFu};
+            for (uint32_t& r : entry.r) r = uint32_t(rng() % magnitudes[rng() % 3]) + 1;
+            vt_test::reset_guest_clock();
+            sched_set_next_deadline();
+            const sched_state_t clock = sched_state;
+            const uint64_t start = sched_now();
+            // the fast form's stalls up to each point
+            std::vector<uint64_t> stalled(words.size() + 1, 0);
+            cpu_state fast = entry;
+            for (size_t i = 0; i < words.size(); ++i) {
+                const uint32_t w = words[i], fn = w & 63;
+                if (recomp::reads_clock(w) && fn >= 24) {
+                    run_mult_probe(&fast, fn, t.after(i).cycles, fast.r[recomp::rs_of(w)], fast.r[recomp::rt_of(w)]);
+                }
+                if (recomp::reads_clock(w) && fn < 24) {
+                    ASSERT_TRUE(run_wait_probe(&fast, t.after(i).cycles, t.end.cycles, t.run_down[i])) << i;
+                }
+                stalled[i + 1] = sched_now() - start;
+            }
+            sched_state = clock;
+            cpu_state steps = entry;
+            for (size_t i = 0; i <= words.size(); ++i) {
+                const RunPoint& p = i < words.size() ? t.before[i] : t.end;
+                SCOPED_TRACE("point " + std::to_string(i));
+                uint32_t charged = 0;
+                const cpu_state at = apply(entry, p, &charged);
+                EXPECT_EQ(fields_differ(at, steps), "");
+                EXPECT_EQ(charged + stalled[i], sched_now() - start);
+                if (i == words.size()) break;
+                const uint32_t w = words[i], fn = w & 63;
+                step_by_step(steps, w);
+                if (recomp::reads_clock(w) && fn == 24) mult_set_ready(&steps, mult_latency_signed(steps.r[recomp::rs_of(w)]));
+                if (recomp::reads_clock(w) && fn == 27) mult_set_ready(&steps, DIV_LATENCY);
+                if (recomp::reads_clock(w) && fn < 24) mult_wait_ready(&steps);
+            }
+        }
+    }
+}
+
+// A read of hi or lo while a load delay counts at the consumed counter, where the wait
+// may fall short of the counter (no MULT or DIV of the run, or one too long before),
+// ends its run: the fast form does not work out a stall that leaves part of the delay;
+// in a delay slot the run ends before the branch.
 TEST(TimedRun, AReadOfLoWithALoadDelayCountingEndsTheRun) {
     RunTiming t;
     size_t stop = 0;
-    EXPECT_FALSE(recomp::time_run({lw(8, 4), mult(8, 9), mflo(2), addiu(3, 3)}, &t, &stop));
-    EXPECT_EQ(stop, 3u);
-    EXPECT_FALSE(recomp::time_run({lw(8, 4), bne(8, 9), mflo(2)}, &t, &stop));
+    EXPECT_FALSE(recomp::time_run({lw(8, 4), mflo(2), addiu(3, 3)}, &t, &stop));
     EXPECT_EQ(stop, 2u);
+    EXPECT_FALSE(recomp::time_run({mult(8, 9), addiu(3, 3), addiu(3, 3), lw(8, 4), mflo(2), addiu(3, 3)}, &t, &stop));
+    EXPECT_EQ(stop, 5u);
+    EXPECT_FALSE(recomp::time_run({lw(8, 4), mult(9, 10), bne(9, 10), mflo(2)}, &t, &stop));
+    EXPECT_EQ(stop, 3u);
     // the load's delay run out (its counter counts from the second step after it)
     std::vector<uint32_t> out = {lw(8, 4)};
     out.insert(out.end(), 6, addiu(3, 3));

@@ -223,7 +223,7 @@ private:
                 if (reads_clock(w) || gte_op(w)) {
                     site.at = run.timing.after(i).cycles;
                     site.cycles = run.timing.end.cycles;
-                    site.counting = run.timing.counting[i];
+                    site.run_down = run.timing.run_down[i];
                     site.waits_after = run.timing.waits_last && i + 1 == run.pcs.size();
                     site.gte_wait = run.timing.gte_wait[i];
                 }
@@ -232,7 +232,10 @@ private:
                 const bool waits = reads_clock(w) && (fn_of(w) == 16 || fn_of(w) == 18) && !site.waits_after;
                 if (!is_load(w) && op_of(w) < 40 && !is_jump_reg(w) && !waits && (!gte_op(w) || site.gte_wait >= 0))
                     continue;
-                const RunPoint& at = is_jump_reg(w) || waits ? run.timing.after(i) : run.timing.before[i];
+                const auto stall = run.timing.stall_from.find(i);
+                const RunPoint& at = stall != run.timing.stall_from.end() ? stall->second
+                                     : is_jump_reg(w) || waits       ? run.timing.after(i)
+                                                                     : run.timing.before[i];
                 const std::string name = "R_" + hexname(f_.entry) + "_" + hexname(run.pcs[0]) + "_" + hexname(run.pcs[i]);
                 records_ << "static const timed_run_point " << name << " = " << run_point_record(at, bails_name(run))
                          << ";\n";

@@ -28,7 +28,7 @@ std::string run_clock(const RunSite& run, uint32_t w) {
     case 16: case 18:
         if (run.waits_after) return "";
         return "if (!sf) mult_wait_ready_inline(cpu); else if (!vt_rwait(cpu, " + at + ", " + std::to_string(run.cycles) + "u, " +
-               (run.counting ? "1" : "0") + ")) { timed_run_leave(cpu, &" + run.bail + "); sf = 0; mult_wait_ready(cpu); } " +
+               std::to_string(run.run_down) + "u)) { timed_run_leave(cpu, &" + run.bail + "); sf = 0; mult_wait_ready(cpu); } " +
                set(rd_of(w), fn_of(w) == 16 ? "cpu->hi" : "cpu->lo");
     case 24: case 25: return "vt_rmult(cpu, sf, " + at + ", " + s + ", " + t + ", " + (fn_of(w) == 24 ? "1" : "0") + ");";
     default: return "vt_div(cpu, " + s + ", " + t + ", " + (fn_of(w) == 26 ? "1" : "0") + ", sf, " + at + ");";

@@ -16,10 +16,9 @@ struct RunSite {
     bool quick = false;
     std::string leave;
     // A MULT, DIV, MFHI or MFLO: the cycles the run's steps charged up to and with it and
-    // the run's (vt_rready, vt_rwait); whether a load delay counts at the consumed counter
-    // after its step; and for MFHI and MFLO `bail` is the point after that step.
-    uint32_t at = 0, cycles = 0;
-    bool counting = false;
+    // the run's (vt_rready, vt_rwait); the delay counter its stall must run down wholly
+    // (RunTiming::run_down); and for MFHI and MFLO `bail` is the point after that step.
+    uint32_t at = 0, cycles = 0, run_down = 0;
     // MFHI or MFLO ending its run with a load delay counting: its wait and its register
     // come after the run's end (wait_after), the step alone here.
     bool waits_after = false;

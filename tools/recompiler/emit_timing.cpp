@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/cpu/cpu_timing.h"
 #include "core/cpu/gte_latency.h"
 #include "emit_insn.h"
 #include "mips.h"
@@ -15,6 +16,7 @@ constexpr int kNoReg = 32;
 constexpr int kRamAccess = 5;  // last_access_cycles of a main-RAM load (3 wait cycles, base 2)
 constexpr int kIrqAccess = 3;  // of an I_STAT, I_MASK or root counter load (1 wait cycle, base 2)
 constexpr int kEntryLast = -2; // a counter holding the run's entry last_access_cycles
+constexpr int kMultLeast = 7;  // the shortest MULT latency (mult_latency_of)
 
 // The fields as the steps change them, mirroring instr_step_inline and
 // ram_load_delay_inline; unknown entries are the entry state's.
@@ -25,6 +27,7 @@ struct Sim {
     bool reads_counter0 = false;
     int gte_idle = -1;   // where a command of the run leaves the GTE idle (-1: none ran)
     int read_wait = -1;  // the last step's GTE read: its wait, worked out here (-1: none)
+    int hilo_least = -1; // after a MULT or DIV of the run, the cycle its result is ready at the earliest
 
     // The counter the next step consumes; false when the guard cannot vouch for it.
     bool current(int* v) {
@@ -154,6 +157,8 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
     out->before.clear();
     out->counting.clear();
     out->gte_wait.clear();
+    out->run_down.clear();
+    out->stall_from.clear();
     out->has_loads = false;
     out->stalls = false;
     out->waits_last = false;
@@ -171,22 +176,34 @@ bool time_run(const std::vector<uint32_t>& words, RunTiming* out, size_t* stop, 
             return false;
         }
         int v = 0;
-        const bool counting = !s.peek(&v) || v != 0;
+        const bool known = s.peek(&v), counting = !known || v != 0;
         const bool waits = op_of(w) == 0 && (fn_of(w) == 16 || fn_of(w) == 18);
         const bool slot = i > 0 && is_control(words[i - 1]);
-        if (waits && counting && (slot || i + 1 < words.size())) {
+        // A wait for a MULT or DIV of the run that lasts at least as long as the delay
+        // counting runs it down wholly (mult_wait_stall): the run goes on with the counter
+        // at 0, and its fast form leaves where the wait falls short all the same.
+        const int least = s.hilo_least - int(s.cycles);
+        const bool covered = waits && counting && known && !slot && least >= std::max(v, 2);
+        if (waits && counting && !covered && (slot || i + 1 < words.size())) {
             // its wait goes after the run's end: the run ends with it, or before its branch
             s = saved;
             out->before.pop_back();
             *stop = slot ? i : i + 1;
             return false;
         }
-        out->waits_last = waits && counting;
+        out->run_down.push_back(covered ? uint8_t(v) : 0);
+        if (covered) {
+            out->stall_from[i] = s.point();
+            s.lp[s.consume] = 0;
+        }
+        if (reads_clock(w))
+            s.hilo_least = fn_of(w) < 24 ? -1 : int(s.cycles) + (fn_of(w) >= 26 ? int(DIV_LATENCY) : kMultLeast);
+        out->waits_last = waits && counting && !covered;
         out->counting_after = out->waits_last ? size_t(v > 0 ? v : 8) : 0;
-        out->counting.push_back(counting);
+        out->counting.push_back(counting && !covered);
         out->gte_wait.push_back(is_load(w) ? -1 : s.read_wait);
         out->has_loads |= is_load(w);
-        out->stalls |= waits && !counting;
+        out->stalls |= waits && !out->waits_last;
     }
     out->end = s.point();
     out->reads_counter0 = s.reads_counter0;

@@ -34,6 +34,11 @@ struct RunTiming {
     // Per instruction: a GTE read's wait for a command earlier in the run, worked out here
     // and charged in the run's cycles (its fast form tests nothing); -1 for every other.
     std::vector<int> gte_wait;
+    // Per instruction: the delay counter a read of hi or lo's stall runs down wholly (its
+    // MULT or DIV in the run, the wait at least that long), where the run goes on past it;
+    // its fast form leaves where the wait falls short. 0 for every other.
+    std::vector<uint8_t> run_down;
+    std::map<size_t, RunPoint> stall_from;  // those reads' points after their step, before the stall
     bool reads_counter0 = false;   // the guard must see load_pending[0] at 0
     bool has_loads = false;
     bool stalls = false;           // a read of hi or lo may stall: the run's cycles are its least

@@ -1,6 +1,7 @@
 // Snapshots for the writers: what is copied on the emulation thread, and the write.
 #include "overlays/capture/capture_snapshot.h"
 
+#include <cstring>
 #include <new>
 
 #include "core/bus/mem.h"
@@ -60,6 +61,24 @@ CaptureSnapshot* capture_snapshot_take(uint32_t start, uint32_t end, bool widen)
     s->page_words = uint32_t(s->pages.size());
     s->sequence = overlay_capture_next_sequence();
     return s;
+}
+
+void capture_snapshot_carry(CaptureSnapshot* into, const CaptureSnapshot& from) {
+    const size_t ram_size = into->ram.size();
+    if (from.ram.size() != ram_size) return;
+    for (uint32_t p = 0; p < ram_size / kPage; ++p) {
+        const uint32_t first = p * kMapWordsPerPage;
+        bool evidence = false;
+        for (uint32_t w = first; w < first + kMapWordsPerPage; ++w) evidence |= (from.executed[w] | from.dispatch[w]) != 0;
+        // Changed bytes are other code: what ran there before says nothing about them.
+        if (!evidence || std::memcmp(&from.ram[p * kPage], &into->ram[p * kPage], kPage) != 0) continue;
+        for (uint32_t w = first; w < first + kMapWordsPerPage; ++w) {
+            into->executed[w] |= from.executed[w];
+            into->dispatch[w] |= from.dispatch[w];
+            for (int i = 0; i < 3; ++i) into->segments[i][w] |= from.segments[i][w];
+        }
+    }
+    capture_select_pages(into->executed.data(), uint32_t(ram_size), 0, uint32_t(ram_size), false, into->pages);
 }
 
 uint64_t capture_snapshot_write(CaptureSnapshot* s, const char* reason) {

@@ -22,6 +22,10 @@ CaptureSnapshot* capture_snapshot_take(uint32_t start, uint32_t end, bool widen)
 // Writes it to the store under the reason; the digest (also kept as its result) or 0.
 uint64_t capture_snapshot_write(CaptureSnapshot* s, const char* reason);
 
+// The evidence of `from` added to `into` on the pages whose bytes are the same in both;
+// `into`'s pages are then selected anew over all of RAM.
+void capture_snapshot_carry(CaptureSnapshot* into, const CaptureSnapshot& from);
+
 // The page selection over an executed-word map: one bit per 4 KiB page of RAM.
 void capture_select_pages(const uint32_t* executed, uint32_t ram_size, uint32_t start, uint32_t end, bool widen,
                           std::vector<uint32_t>& pages);

@@ -34,6 +34,8 @@ struct CaptureTriggers {
     std::atomic<int> write_state{kWriteIdle};
     platform_thread* writer = nullptr;
     CaptureSnapshot* pending = nullptr;
+    // The last periodic snapshot once written: the epoch it closed, for the shutdown's.
+    CaptureSnapshot* carried = nullptr;
     uint64_t provider_digest = 0, provider_next_frame = 0;
     uint32_t provider_attempts = 0;
     uint64_t last_started = 0;
@@ -62,5 +64,7 @@ bool capture_start_writer(CaptureSnapshot* s);
 // Hands a snapshot to the preserve writer; false when it cannot run.
 bool capture_preserve_queue(CaptureSnapshot* s);
 void capture_free(CaptureSnapshot* s);
+// Keeps a written periodic snapshot as the carried one (the one before is freed).
+void capture_carry(CaptureSnapshot* s);
 
 #endif

@@ -151,7 +151,7 @@ void overlay_capture_tick(void) {
         t.provider_next_frame = frame;
         t.provider_attempts = 0;
         provider_step(t);
-        capture_free(s);
+        capture_carry(s);
         t.pending = nullptr;
         return;
     }
@@ -207,6 +207,7 @@ void overlay_capture_reset(void) {
     overlay_capture_join_writer();
     overlay_capture_shutdown();
     CaptureTriggers& t = capture_triggers();
+    capture_free(t.carried);
     t.~CaptureTriggers();
     new (&t) CaptureTriggers;
     // The core's counts only grow: a fresh start samples from where they stand.

@@ -60,6 +60,13 @@ CapturePreserve& capture_preserve() {
 
 void capture_free(CaptureSnapshot* s) { delete s; }
 
+void capture_carry(CaptureSnapshot* s) {
+    CaptureTriggers& t = capture_triggers();
+    if (!s || s == t.carried) return;
+    capture_free(t.carried);
+    t.carried = s;
+}
+
 bool capture_start_writer(CaptureSnapshot* s) {
     CaptureTriggers& t = capture_triggers();
     s->result = 0;
@@ -98,7 +105,7 @@ void overlay_capture_join_writer(void) {
     if (t.write_state.load() == kWriteIdle) return;
     if (t.writer) platform_thread_join(t.writer);
     t.writer = nullptr;
-    capture_free(t.pending);
+    capture_carry(t.pending);
     t.pending = nullptr;
     t.write_state.store(kWriteIdle);
 }
@@ -137,8 +144,17 @@ uint64_t overlay_capture_write_now(const char* reason, uint32_t start, uint32_t 
                                           mem_ram(), reason, overlay_capture_next_sequence());
 }
 
+// The live evidence began with the last periodic snapshot: code that last ran before it
+// (whose compile shutdown may just have killed) would be missing from the store the next
+// run starts with, so that epoch is carried where its pages are unchanged.
 uint64_t overlay_capture_flush_shutdown(void) {
-    return overlay_capture_write_now("shutdown-or-manual", 0, mem_ram_size(), 0);
+    const CaptureTriggers& t = capture_triggers();
+    CaptureSnapshot* s = t.armed && t.carried ? capture_snapshot_take(0, mem_ram_size(), false) : nullptr;
+    if (!s) return overlay_capture_write_now("shutdown-or-manual", 0, mem_ram_size(), 0);
+    capture_snapshot_carry(s, *t.carried);
+    const uint64_t digest = capture_snapshot_write(s, "shutdown-or-manual");
+    capture_free(s);
+    return digest;
 }
 
 }  // extern "C"

@@ -6,7 +6,8 @@ function(vtlayout_disc name)
             TEMPLATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game.toml.in
             EXTRA ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_routines.S
                   ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_far.c
-                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_sprites.c)
+                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_sprites.c
+                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_arena.c)
   target_link_options(${name}.elf PRIVATE
     -Wl,--section-start=.vt_tick=0x80039450 -Wl,--section-start=.vt_frame=0x80040E68
     -Wl,--section-start=.vt_frame_out=0x8004279C -Wl,--section-start=.vt_vsync=0x8004B3D4
@@ -24,6 +25,9 @@ vtlayout_disc(vtlayout-names VT_NAME_SCREEN VT_FRAME_LIMIT=36000)
 vtlayout_disc(vtlayout-far VT_FRAME_LIMIT=36000)
 # Its sprite scene, run until its release word (a debug client reads the stored depths).
 vtlayout_disc(vtlayout-sprites VT_SPRITE_SCENE VT_FRAME_LIMIT=36000)
+# Its render-arena scene, run until its release word (a debug client reads the level
+# structure's block word and the copy).
+vtlayout_disc(vtlayout-arena VT_ARENA_SCENE VT_FRAME_LIMIT=36000)
 # Its damage scene, run until its release word (god mode's program test reads the health).
 vtlayout_disc(vtlayout-damage VT_DAMAGE_SCENE VT_FRAME_LIMIT=36000)
 # Its card menu with the game's own options and two texts (the menus test reads them).

@@ -473,20 +473,22 @@ VT_RUN_INLINE void vt_rmult(cpu_state* cpu, int sf, uint32_t at, uint32_t a, uin
 }
 /* MFHI and MFLO in a run's fast form: mult_wait_ready at the instruction's counter (as
  * vt_rready's). A stall of two cycles or more is charged there at once where it leaves
- * the run room before the deadline (`cycles`: the run's cycles but its stalls) and no
- * load delay counts at the consumed counter (`counting`), which it would run down; else 0
- * with nothing done, and the run leaves its fast form for mult_wait_ready. */
-VT_RUN_INLINE int vt_rwait(cpu_state* cpu, uint32_t at, uint32_t cycles, int counting) {
+ * the run room before the deadline (`cycles`: the run's cycles but its stalls); where a
+ * load delay counts at the consumed counter (`run_down`, its value), only a stall that
+ * runs it down wholly, as the run's timing has it. Else 0 with nothing done, and the run
+ * leaves its fast form for mult_wait_ready. */
+VT_RUN_INLINE int vt_rwait(cpu_state* cpu, uint32_t at, uint32_t cycles, uint32_t run_down) {
     sched_state_t* s = &sched_state;
     const uint64_t now = s->counter + at, ready = cpu->mult_ready_cycle;
     uint64_t wait;
-    if (ready <= now) return 1;
+    if (ready <= now) return !run_down;
     wait = ready - now;
     if (wait == 1) { /* the issuing instruction's own cycle covers it */
+        if (run_down) return 0;
         cpu->mult_ready_cycle = ready - 1;
         return 1;
     }
-    if (counting || s->counter + wait + cycles >= s->deadline) return 0;
+    if (wait < run_down || s->counter + wait + cycles >= s->deadline) return 0;
     s->counter += wait;
     return 1;
 }
