@@ -152,8 +152,10 @@ void apply_modern_controls(bool on) {
     controls::set_modern_controls(on);
 }
 
-void apply_changed() {
-    const user_settings& s = live_settings;
+namespace {
+
+// The controls' options; they reach game addresses.
+void changed_controls(const user_settings& s) {
     const game_settings& g = s.game;
     namespace c = controls;
     if (is_changed("vantorque.mouse_aim")) c::set_mouse_aim(g.mouse_aim.value);
@@ -174,7 +176,6 @@ void apply_changed() {
                      "vantorque.crosshair_opacity"}))
         crosshair_style(s);
     if (is_changed("vantorque.separate_vertical_speed")) c::set_shared_vertical_speed(!g.separate_vertical_speed.value);
-    if (is_changed("controller.deadzone")) host_set_deadzone(s.deadzone);
     if (any_changed({"vantorque.stick_layout", "vantorque.look_speed", "vantorque.look_deadzone",
                      "vantorque.invert_look", "vantorque.analog_movement", "vantorque.vibration"})) {
         c::PadLookSettings look = c::pad_look();
@@ -186,6 +187,15 @@ void apply_changed() {
         if (is_changed("vantorque.vibration")) look.vibration = g.vibration.value;
         c::set_pad_look(look);
     }
+}
+
+}  // namespace
+
+void apply_changed() {
+    const user_settings& s = live_settings;
+    const game_settings& g = s.game;
+    if (game_layer()) changed_controls(s);
+    if (is_changed("controller.deadzone")) host_set_deadzone(s.deadzone);
     if (is_changed("video.vsync")) host_set_vsync(s.vsync);
     if (is_changed("video.aspect_ratio")) {
         if (s.adaptive_view) host_display_aspect_set_auto(1);
@@ -195,9 +205,11 @@ void apply_changed() {
     if (is_changed("vantorque.resolution")) apply_resolution(g.resolution.value);
     if (is_changed("video.fullscreen")) window_mode(s.fullscreen);
     if (is_changed("audio.master_volume")) host_api_set_master_volume(s.master_volume);
-    if (is_changed("vantorque.music_volume")) retail_options::set_value(retail_options::kMusic, g.music_volume.value);
-    if (is_changed("vantorque.sound_volume")) retail_options::set_value(retail_options::kSound, g.sound_volume.value);
-    if (is_changed("vantorque.camera_sway")) retail_options::set_value(retail_options::kSway, g.camera_sway.value);
+    if (game_layer()) {
+        if (is_changed("vantorque.music_volume")) retail_options::set_value(retail_options::kMusic, g.music_volume.value);
+        if (is_changed("vantorque.sound_volume")) retail_options::set_value(retail_options::kSound, g.sound_volume.value);
+        if (is_changed("vantorque.camera_sway")) retail_options::set_value(retail_options::kSway, g.camera_sway.value);
+    }
     if (is_changed("audio.muted")) host_set_muted(s.muted ? 1 : 0);
     if (is_changed("vantorque.mute_in_background")) host_set_mute_in_background(g.mute_in_background.value ? 1 : 0);
     if (is_changed("vantorque.achievements")) achievements::set_enabled(g.achievements.value);
@@ -214,8 +226,8 @@ void apply_changed() {
     if (any_changed({"vantorque.occlusion_reach", "vantorque.occlusion_strength"})) occlusion_shape(s, false);
     if (is_changed("vantorque.multisampling")) multisampling(s);
     if (is_changed("vantorque.texture_filtering")) apply_texture_filtering(effective(s, "vantorque.texture_filtering"));
-    if (is_changed("vantorque.field_of_view")) vertical_camera::set_field_of_view(g.field_of_view.value);
-    if (any_changed({"vantorque.draw_distance", "vantorque.fog_shape"})) {
+    if (game_layer() && is_changed("vantorque.field_of_view")) vertical_camera::set_field_of_view(g.field_of_view.value);
+    if (game_layer() && any_changed({"vantorque.draw_distance", "vantorque.fog_shape"})) {
         far_rendering(s);
         vantorque::far_rendering::set_fog_shape(effective(s, "vantorque.fog_shape") + 1);
     }

@@ -96,9 +96,11 @@ void renderer_part(const user_settings& s, bool replay) {
     multisampling(s);
     if (!env_set("PSX_TEXTURE_FILTER") && !env_set("PSX_TEXTURE_LOD") && !env_set("PSX_ANISO"))
         apply_texture_filtering(effective(s, "vantorque.texture_filtering"));
-    far_rendering(s);
-    vantorque::far_rendering::apply_draw_distance_env(std::getenv("PSX_VANTORQUE_DRAW_DISTANCE"));
-    vantorque::far_rendering::set_fog_shape(effective(s, "vantorque.fog_shape") + 1);
+    if (game_layer()) {
+        far_rendering(s);
+        vantorque::far_rendering::apply_draw_distance_env(std::getenv("PSX_VANTORQUE_DRAW_DISTANCE"));
+        vantorque::far_rendering::set_fog_shape(effective(s, "vantorque.fog_shape") + 1);
+    }
     gl_renderer_set_downscale_averaging(0);
     gl_renderer_set_edge_smoothing(0);
     occlusion_shape(s, true);
@@ -113,7 +115,7 @@ void smooth_turning(const user_settings& s, bool replay) {
     const bool on = env_set("PSX_VANTORQUE_HIGH_PRECISION_CAMERA")
                         ? env_on("PSX_VANTORQUE_HIGH_PRECISION_CAMERA")
                         : !replay || effective(s, "vantorque.high_precision_camera") != 0;
-    controls::set_high_precision_camera(on);
+    if (game_layer()) controls::set_high_precision_camera(on);
     if (!env_set("PSX_GEOMETRY_FULL_YAW")) gl_renderer_set_full_yaw(on ? 1 : 0);
 }
 
@@ -122,8 +124,10 @@ void smooth_turning(const user_settings& s, bool replay) {
 void apply_all(const user_settings& s) {
     const game_settings& g = s.game;
     const bool replay = capsule_replay();
-    controls::load_settings_file();  // mouse-aim.ini first, so that what follows overrides it
-    controls_part(s);
+    if (game_layer()) {
+        controls::load_settings_file();  // mouse-aim.ini first, so that what follows overrides it
+        controls_part(s);
+    }
     correction_part(s, replay);
     dynamic_resolution(s, true);
     if (g.resolution.set) apply_resolution(g.resolution.value);
@@ -136,9 +140,9 @@ void apply_all(const user_settings& s) {
     if (g.skip_intro.set && !env_set("PSX_VANTORQUE_SKIP_INTRO")) intro_skip::set_skip_intro(g.skip_intro.value);
     if (g.language_disc.set) chosen_language_disc = g.language_disc.value;
     renderer_part(s, replay);
-    controls::apply_pad_look_settings(s);
+    if (game_layer()) controls::apply_pad_look_settings(s);
     apply_lighting(s);
-    vertical_camera::set_field_of_view(g.field_of_view.value);
+    if (game_layer()) vertical_camera::set_field_of_view(g.field_of_view.value);
     smooth_turning(s, replay);
 }
 

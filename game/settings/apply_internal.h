@@ -5,11 +5,15 @@
 #include <string_view>
 
 #include "config/settings/settings_record.h"
+#include "game/glue/wake.h"
 
 namespace vantorque::settings::apply_step {
 
 inline bool env_set(const char* name) { return std::getenv(name) != nullptr; }
 inline bool capsule_replay() { return env_set("PSX_VANTORQUE_CAPSULE_REPLAY"); }
+// The controls, the camera, far rendering and the game's option words reach game
+// addresses: off the supported disc their appliers stay quiet.
+inline bool game_layer() { return wake::awake(); }
 std::int32_t effective(const user_settings& s, std::string_view key_path);
 void crosshair_style(const user_settings& s);
 void window_mode(std::int32_t mode);

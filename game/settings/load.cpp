@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/glue/wake.h"
 #include "game/menu/in_between.h"
 #include "game/screens/retail_options.h"
 #include "game/settings/apply.h"
@@ -63,12 +62,9 @@ void load_at_start() {
     live_settings = live;
     std::printf("vantorque: settings at start: %s\n", summary(loaded, false).c_str());
     std::fflush(stdout);
-    // On another disc the renderer keeps its own start values: the enhancements are the
-    // supported game's.
-    if (wake::awake()) {
-        apply_all(with_defaults(loaded));
-        apply_changed();
-    }
+    // On every disc; the appliers that reach game addresses keep quiet off the supported one.
+    apply_all(with_defaults(loaded));
+    apply_changed();
     start_in_between_frames(loaded);
     const Chosen<std::int32_t>& view = loaded.game.diagnostic_view;
     if (view.set && view.value != 0 && !replay) {

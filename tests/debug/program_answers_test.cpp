@@ -76,6 +76,9 @@ TEST(DebugAnswers, PicturesOfTheOpenGLWindowAndWhatItRunsOn) {
     ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
     startup_test::use_x_server(box, x.display(), x.auth());
     box.env["PSX_RENDER_THREAD"] = "1";
+    // The settings turn geometry correction on at attach, which presents through the wide
+    // path with other colour rounding; the pictures checked here are the plain path's.
+    box.env["PSX_GEOMETRY_CORRECTION"] = "0";
     const std::string title = "vt-gl-" + std::to_string(getpid());
     const int pid = box.start({"--renderer", "opengl", "--window-title", title, "--bios", guest_file("bootrom.rom"),
                                "--game", guest_file("demo-live.toml"), "--disc", guest_file("demo-live.cue"),

@@ -9,6 +9,7 @@
 #include "apply_fakes.h"
 #include "game/camera/vertical_camera.h"
 #include "game/controls/controls.h"
+#include "game/glue/wake.h"
 #include "game/settings/apply.h"
 #include "game/settings/catalog.h"
 #include "game/settings/live.h"
@@ -28,8 +29,14 @@ const char* const kVariables[] = {"PSX_RENDER_THREAD", "PSX_VANTORQUE_CAPSULE_RE
 
 class Apply : public ::testing::Test {
 protected:
-    void SetUp() override { clear(); }
-    void TearDown() override { clear(); }
+    void SetUp() override {
+        clear();
+        vantorque::wake::note_disc_serial(vantorque::wake::kSupportedSerial);
+    }
+    void TearDown() override {
+        clear();
+        vantorque::wake::note_disc_serial("");
+    }
     static void clear() {
         for (const char* v : kVariables) unsetenv(v);
         s::reset_live_state();
@@ -159,3 +166,32 @@ TEST_F(Apply, ChangedOptionsOnly) {
 }
 
 }  // namespace
+
+// Settings are the player's on every disc; the controls and the camera reach game addresses
+// and wait for the supported one.
+TEST_F(Apply, AnotherDiscTakesTheRenderersSettingsAndNotTheGameLayers) {
+    struct Case {
+        const char* serial;
+        bool game_layer;
+    };
+    for (const Case c : {Case{"SLUS-09921", true}, Case{"SLUS-99999", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.serial);
+        clear();
+        vantorque::wake::note_disc_serial(c.serial);
+        vantorque::controls::set_mouse_aim(0);
+        vantorque::vertical_camera::set_field_of_view(125);
+        gl_renderer_set_texture_lod(0, 1);
+        gl_renderer_set_ssao(1);
+        s::apply_all(complete({{"vantorque.texture_filtering", 4}, {"vantorque.field_of_view", 85}}));
+        EXPECT_EQ(gl_settings.anisotropy, 4) << "the renderer's";
+        EXPECT_EQ(vantorque::controls::mouse_aim_on(), c.game_layer) << "on by default";
+        EXPECT_EQ(vantorque::vertical_camera::field_of_view() < 125, c.game_layer);
+
+        vantorque::vertical_camera::set_field_of_view(125);
+        s::record_change("vantorque.ambient_occlusion", 0);
+        s::record_change("vantorque.field_of_view", 95);
+        s::apply_changed();
+        EXPECT_EQ(gl_settings.ssao, 0) << "a changed renderer option";
+        EXPECT_EQ(vantorque::vertical_camera::field_of_view() < 125, c.game_layer);
+    }
+}

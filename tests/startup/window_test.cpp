@@ -98,6 +98,9 @@ TEST(WindowRun, TheRealProgramShowsDemoLiveUnderXvfbAndClosesInOrder) {
     vt_test::Xvfb x(box.root());
     ASSERT_TRUE(x.up()) << vt_test::read_file(box.root() + "/xvfb.log");
     use_x_server(box, x.display(), x.auth());
+    // The settings turn geometry correction on at attach, which presents through the wide
+    // path with other colour rounding; the pictures checked here are the plain path's.
+    box.env["PSX_GEOMETRY_CORRECTION"] = "0";
     const std::string title = "vt-xwin-" + std::to_string(getpid());
     std::vector<std::string> args = {"--renderer", "software", "--window-title", title};
     for (const std::string& a : demo_live_args()) args.push_back(a);

@@ -58,6 +58,9 @@ WindowRun::WindowRun() : x(box.root()), title("vt-window-" + std::to_string(getp
     box.env["DISPLAY"] = x.display();
     box.env["XAUTHORITY"] = x.auth();
     box.env["SDL_AUDIODRIVER"] = "dummy";
+    // The settings turn geometry correction on at attach, which presents through the wide
+    // path with other colour rounding; the pictures checked here are the plain path's.
+    box.env["PSX_GEOMETRY_CORRECTION"] = "0";
     // Mesa's GLX driver leaks a record it cannot be made to keep loaded to the end: leaks
     // go unchecked in these runs, memory errors not.
     if (const std::string asan = vt_test::asan_options_without_leak_check(); !asan.empty())
