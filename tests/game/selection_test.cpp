@@ -246,6 +246,25 @@ TEST_F(Wheel, HoldingL1OpensAndReleasingEquipsThePointedSlot) {
     EXPECT_EQ(frame(0), 0);
 }
 
+TEST_F(Wheel, TheDpadStepsOverUnownedSlotsAndTheStickPoints) {
+    frame(0);
+    frame(sel::kL1);
+    EXPECT_EQ(frame(sel::kL1 | sel::kDown), 1);
+    EXPECT_EQ(sel::wheel_state().selected, 3);  // slot 2 is not owned
+    EXPECT_EQ(frame(sel::kL1 | sel::kDown), 1);
+    EXPECT_EQ(sel::wheel_state().selected, 3);  // held, not pressed again
+    frame(sel::kL1);
+    EXPECT_EQ(frame(sel::kL1 | sel::kRight), 1);
+    EXPECT_EQ(sel::wheel_state().selected, 0);  // wrapped
+    // The left stick straight down points at slot 5, which is not owned: the selection stays.
+    controls_fake::port_sticks[1] = 255;
+    frame(sel::kL1);
+    EXPECT_EQ(sel::wheel_state().selected, 5);
+    EXPECT_FALSE(sel::wheel_state().entries[5].available);
+    frame(0);
+    EXPECT_EQ(fake::read8(sel::kWeaponSlot), 1u);  // nothing to equip there
+}
+
 TEST_F(Wheel, BothShouldersOpenNothing) {
     const struct {
         const char* what;
