@@ -5,6 +5,7 @@
 
 #include "game/menu/menu_internal.h"
 #include "game/neighbours/menu_neighbours.h"
+#include "game/selection/selection.h"
 #include "game/timing/intro.h"
 #include "game/neighbours/neighbours.h"
 #include "platform/sdl/sdl_events.h"

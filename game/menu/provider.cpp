@@ -11,6 +11,8 @@
 #include "game/menu/menu_internal.h"
 #include "game/neighbours/menu_neighbours.h"
 #include "game/screens/password_hint.h"
+#include "game/selection/overlay.h"
+#include "game/selection/selection.h"
 #include "game/settings/live.h"
 #include "host/host_services.h"
 #include "host/menu/menu_provider.h"
@@ -56,11 +58,11 @@ void attach(uint64_t, void* window, int mode) {
     if (window) platform_sdl_window_set_icon_bmp(static_cast<platform_sdl_window*>(window), icon_bmp(), icon_bmp_size());
     settings::load_at_start();
     if (mode == HOST_MENU_MODE_OPENGL) ensure_imgui();
-    selection::set_wheel_preview(menu_state.imgui_ready && mode == HOST_MENU_MODE_OPENGL);
+    selection::set_wheel_overlay_ready(menu_state.imgui_ready && mode == HOST_MENU_MODE_OPENGL);
 }
 
 void detach(uint64_t) {
-    selection::set_wheel_preview(false);
+    selection::set_wheel_overlay_ready(0);
     start_state();
     settings::save();
     if (controls::mouse_captured()) controls::menu_capture(0);

@@ -1,5 +1,5 @@
 /* What the in-game settings menu calls of the features beside it: the sky's start state,
- * the selection wheel, the capsules' keys and status line,
+ * the capsules' keys and status line,
  * the save-state screen, the front end's menu pointer and the achievements overlay. Each
  * is weak and neutral in menu_neutral.cpp until its feature defines it. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
@@ -12,13 +12,6 @@ namespace sky {
 uint32_t draw_hook_mask_default();
 void set_draw_hook_mask(uint32_t mask);
 }  // namespace sky
-namespace selection {
-bool wheel_open();
-/* value / 32768 clamped to -1..1 as the wheel's stick (axes 0 and 1). */
-void set_stick_axis(int axis, int value);
-void draw_wheel(int width, int height);
-void set_wheel_preview(bool on);
-}  // namespace selection
 namespace capsule {
 /* True when the key was taken (a mark while recording). */
 bool on_mark_key(bool repeat);

@@ -63,6 +63,9 @@ bool equip_selected();
 
 bool wheels_on();
 bool overlay_available();
+/* What the in-game menu asks: an open wheel takes its events; its stick as value / 32768. */
+bool wheel_open();
+void set_stick_axis(int axis, int value);
 void set_wheel_overlay_ready(int on);
 void set_wheel_axis(int axis, int value);
 float menu_axis(int axis);

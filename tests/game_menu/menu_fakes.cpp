@@ -1,9 +1,10 @@
-// Recording forms of the selection wheel, the capsule keys and status line and the
-// achievements overlay, still neutral in the game layer.
+// Recording forms of the selection wheel's menu calls, the capsule keys and status line
+// and the achievements overlay, so the menu's tests see what it asked.
 #include "menu_fakes.h"
 
 #include "game/neighbours/menu_neighbours.h"
 #include "game/neighbours/neighbours.h"
+#include "game/selection/selection.h"
 
 MenuFakes menu_fakes;
 
