@@ -222,11 +222,13 @@ TEST(DebugProgram, AHeldRunAnswersAndWritesPicturesInsideItsFolder) {
     wait_for_drawn_frame(box, port);
     EXPECT_EQ(debug_client(box, port, {"host_pause", "on=1"}).out, "{\"id\":1,\"ok\":true,\"depth\":1}\n");
     // The hold starts at the next vblank: wait for the frame to stand still first, over
-    // more than a frame's time (two quick reads can fall inside one frame).
-    std::string held = debug_client(box, port, {"frame"}).out, again;
-    for (int i = 0; i < 50; ++i, held = again) {
+    // more than a frame's time (a sanitized build can take several hundred ms a frame).
+    std::string held = debug_client(box, port, {"frame"}).out;
+    for (int i = 0, still = 0; i < 100 && still < 10; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if ((again = debug_client(box, port, {"frame"}).out) == held) break;
+        const std::string again = debug_client(box, port, {"frame"}).out;
+        still = again == held ? still + 1 : 0;
+        held = again;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(debug_client(box, port, {"frame"}).out, held);
