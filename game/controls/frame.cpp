@@ -14,6 +14,7 @@
 #include "game/controls/settings_file.h"
 #include "game/neighbours/controls_neighbours.h"
 #include "game/screens/guest.h"
+#include "game/selection/selection.h"
 
 namespace vantorque::controls {
 namespace {

@@ -10,6 +10,7 @@
 #include "game/neighbours/controls_neighbours.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/guest.h"
+#include "game/selection/selection.h"
 
 namespace vantorque::controls {
 namespace {

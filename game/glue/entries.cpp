@@ -2,6 +2,7 @@
 
 #include "devices/input/host_pad_sample.h"
 #include "game/neighbours/neighbours.h"
+#include "game/selection/selection.h"
 #include "state/savestate.h"
 
 namespace v = vantorque;

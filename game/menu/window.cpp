@@ -8,6 +8,7 @@
 #include "game/controls/controls.h"
 #include "game/menu/menu_internal.h"
 #include "game/neighbours/neighbours.h"
+#include "game/selection/selection.h"
 #include "game/settings/live.h"
 #include "host/session/disc_picker.h"
 #include "renderer_gl/thread/render_thread.h"

@@ -14,12 +14,6 @@ bool replayed_fine_yaw(double* value);
 void note_pitch(double pitch);
 bool replayed_pitch(double* pitch);
 }  // namespace capsule
-namespace selection {
-/* Non-zero when the wheel took the input this frame. */
-int wheel_step();
-/* The pad buttons the wheels let through. */
-uint16_t filter_buttons(uint16_t buttons);
-}  // namespace selection
 namespace menu_mouse {
 bool menu_wants_pointer();
 }  // namespace menu_mouse

@@ -66,12 +66,6 @@ void state_loaded();
 void vblank();
 void frame();
 }  // namespace capsule
-namespace selection {
-void set_wheels(bool on);
-void cancel_wheel();
-void reset_change_notice();
-void wheel_pre_step();
-}  // namespace selection
 namespace name_entry {
 bool key_event(int scancode, int32_t keycode, bool down, bool plain);
 void filter_key_state(const uint8_t* in, uint8_t* out, int count);

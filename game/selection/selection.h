@@ -61,8 +61,18 @@ int32_t first_choice();
 /* Writes the selection as the game's current slot when the game would take it. */
 bool equip_selected();
 
+void set_wheels(bool on);
 bool wheels_on();
 bool overlay_available();
+/* Closes an open wheel with its choice, else clears a pending one. */
+void cancel_wheel();
+/* Before the pads are read: pad 1 saved, the shoulders or the whole pad held back. */
+void wheel_pre_step();
+/* Non-zero when the wheel took the input this frame. */
+int wheel_step();
+/* The pad buttons the wheels let through. */
+uint16_t filter_buttons(uint16_t buttons);
+void reset_change_notice();
 /* What the in-game menu asks: an open wheel takes its events; its stick as value / 32768. */
 bool wheel_open();
 void set_stick_axis(int axis, int value);

@@ -6,19 +6,19 @@
 #include <charconv>
 #include <initializer_list>
 
-#include "game/neighbours/neighbours.h"
+#include "devices/input/host_pad_queries.h"
+#include "game/audio/bass_cut.h"
 #include "game/camera/vertical_camera.h"
 #include "game/controls/bindings.h"
 #include "game/controls/controls.h"
 #include "game/controls/controls_state.h"
-#include "game/far/far_rendering.h"
-#include "devices/input/host_pad_queries.h"
-#include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
+#include "game/far/far_rendering.h"
 #include "game/menu/crosshair_style.h"
 #include "game/menu/in_between.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
+#include "game/selection/selection.h"
 #include "game/settings/apply_internal.h"
 #include "game/settings/catalog.h"
 #include "game/settings/key_scheme.h"

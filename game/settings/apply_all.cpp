@@ -2,14 +2,15 @@
 #include <cstring>
 
 #include "game/audio/bass_cut.h"
-#include "game/menu/crosshair_style.h"
-#include "game/neighbours/neighbours.h"
 #include "game/camera/vertical_camera.h"
 #include "game/controls/bindings.h"
 #include "game/controls/controls.h"
 #include "game/controls/controls_state.h"
 #include "game/controls/settings_file.h"
 #include "game/far/far_rendering.h"
+#include "game/menu/crosshair_style.h"
+#include "game/neighbours/neighbours.h"
+#include "game/selection/selection.h"
 #include "game/settings/apply.h"
 #include "game/settings/apply_internal.h"
 #include "game/settings/key_scheme.h"

@@ -12,6 +12,7 @@
 #include "game/glue/start_settings.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
+#include "game/selection/selection.h"
 
 namespace {
 
