@@ -17,7 +17,7 @@ void vt_tick(void);
 void vt_render_frame(void);
 void vt_sprite_scene(void);
 void vt_arena_scene(unsigned frame);
-void vt_sky_scene(void);
+void vt_sky_scene(unsigned frame);
 void vt_stream_scene(void);
 void vt_vsync(void);
 void vt_name_entry(void);
@@ -123,7 +123,7 @@ int main(void) {
 #elif defined(VT_ARENA_SCENE)
         vt_arena_scene(frame);
 #elif defined(VT_SKY_SCENE)
-        vt_sky_scene();
+        vt_sky_scene(frame);
 #elif defined(VT_STREAM_SCENE)
         vt_stream_scene();
 #elif defined(VT_DAMAGE_SCENE)
