@@ -1,6 +1,7 @@
 #include "game/glue/entries.h"
 
 #include "devices/input/host_pad_sample.h"
+#include "game/hd/hd_movies.h"
 #include "game/neighbours/neighbours.h"
 #include "game/selection/selection.h"
 #include "state/savestate.h"
@@ -52,7 +53,7 @@ void vantorque_state_saved(int success) {
 }
 
 void vantorque_state_loaded(void) {
-    v::hd_movies::state_loaded();
+    v::movies::stop_hd_pictures();
     v::retail_options::forget_game_values();
     v::controls::set_move_stick_word(0);
     v::gamepad::rumble_reset();

@@ -21,10 +21,6 @@ void vantorque_state_screen_saved(const char* path, int ok);
 }
 
 namespace vantorque {
-namespace hd_movies {
-void set_enabled(bool on);
-void state_loaded();
-}  // namespace hd_movies
 namespace retail_options { void forget_game_values(); }
 namespace controls {
 void apply_pad_look_settings(const user_settings& settings);

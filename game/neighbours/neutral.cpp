@@ -13,8 +13,6 @@ VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
 }
 
 namespace vantorque {
-VT_NEUTRAL void hd_movies::set_enabled(bool) {}
-VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}

@@ -10,6 +10,7 @@
 #include "config/settings/settings_record.h"
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
+#include "game/hd/hd_movies.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
 #include "game/selection/selection.h"
@@ -47,8 +48,8 @@ void vantorque_state_screen_saved(const char*, int ok) RECORD(ok ? "state_screen
 }
 
 namespace vantorque {
-void hd_movies::set_enabled(bool on) RECORD(on ? "hd_movies on" : "hd_movies off")
-void hd_movies::state_loaded() RECORD("hd_movies")
+void movies::set_hd_movies(bool on) RECORD(on ? "hd_movies on" : "hd_movies off")
+void movies::stop_hd_pictures() RECORD("hd_movies")
 void controls::apply_pad_look_settings(const user_settings&) RECORD("pad_look")
 void controls::apply_key_table(const user_settings&) RECORD("key_table")
 void controls::apply_second_inputs(const user_settings&) RECORD("second_inputs")
