@@ -11,6 +11,7 @@
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
 #include "game/hd/hd_movies.h"
+#include "game/language/timing_hooks.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
 #include "game/selection/selection.h"
@@ -84,8 +85,8 @@ bool stock_frames::save_must_wait() { return asked("stock_frames?", stock_waits)
 void stock_frames::before_save() RECORD("stock_frames_before_save")
 void countdown_line::reset_after_load() RECORD("countdown_line")
 bool countdown_line::save_must_wait() { return asked("countdown_line?", countdown_waits); }
-void language::state_loaded() RECORD("language")
-bool language::change_pending() { return asked("language?", language_waits); }
+void language::clear_sound_hold() RECORD("language")
+bool language::sound_held() { return asked("language?", language_waits); }
 void achievements::state_loaded(const char* path) {
     loaded_path = path;
     calls.push_back("achievements");
