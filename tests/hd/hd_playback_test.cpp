@@ -36,6 +36,20 @@ int64_t shown_index(MovieFrameOut* out = nullptr, int ms = 5000) {
 }
 constexpr int kBriefly = 300;
 
+// What the worker wrote to standard error since the capture began, once it ends with the
+// line (or after five seconds); the capture goes on.
+std::string stderr_until(const std::string& last_line) {
+    std::string err;
+    for (int i = 0; i < 500; ++i) {
+        err += testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        if (err.size() >= last_line.size() && err.compare(err.size() - last_line.size(), last_line.size(), last_line) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return err;
+}
+
 struct HdMovies : ::testing::Test {
     HdPack pack;
     void SetUp() override { pack.plugin(VT_HD_FAKE_DECODER); }
@@ -178,19 +192,18 @@ TEST_F(HdMovies, DamagedFilesShowTheGamesPicture) {
     open();
     testing::internal::CaptureStderr();
     step(3, 1);
+    const std::string unavailable = "vantorque: HD movie 3 unavailable, using the original\n";
+    EXPECT_EQ(stderr_until(unavailable), unavailable);
     EXPECT_EQ(shown_index(nullptr, kBriefly), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantorque: HD movie 3 unavailable, using the original\n");
-    testing::internal::CaptureStderr();
     step(5, 4);
     EXPECT_EQ(shown_index(), 4);
     step(5, 5);
     EXPECT_EQ(shown_index(), 5);
+    const std::string frame_lost = "vantorque: HD movie 5 frame 6 unavailable, using the original\n";
+    EXPECT_EQ(stderr_until(frame_lost), "vantorque: HD movie 5 ready (320x180, 40 frames at 30 FPS)\n" + frame_lost);
     step(5, 6);
     EXPECT_EQ(shown_index(nullptr, kBriefly), -1) << "decoding stops until the request changes";
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err,
-              "vantorque: HD movie 5 ready (320x180, 40 frames at 30 FPS)\n"
-              "vantorque: HD movie 5 frame 6 unavailable, using the original\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
