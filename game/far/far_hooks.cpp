@@ -5,20 +5,20 @@
 #include "game/far/far_internal.h"
 #include "game/far/far_rendering.h"
 #include "game/far/read_sites.h"
+#include "game/far/sector_sites.h"
 
 namespace vantorque::far_rendering {
 namespace {
 
 constexpr uint32_t kFrameFinish = 0x8004279Cu, kFinishWord = 0x8FBF016Cu;
 
-// The sites whose work comes with the sector list, the portal walk and the edge pass;
-// until then they, like the plain ones, make only the shadow-pass check.
+// The sites whose work comes with the edge pass; until then they, like the plain ones,
+// make only the shadow-pass check.
 constexpr struct {
     uint32_t pc, word;
 } kCheckSites[] = {
     {0x80046C18u, 0x3021003Fu}, {0x8004791Cu, 0xACAD0004u}, {0x80047AD0u, 0xAF290030u}, {0x80047B90u, 0xAF290030u},
-    {0x80047D18u, 0xAF290030u}, {0x8003A0F8u, 0x93B300C0u}, {0x8003A92Cu, 0x00005812u}, {0x800410E0u, 0x93830310u},
-    {0x800410F8u, 0x8F820680u}, {0x800411D8u, 0x8F8301D4u}, {0x8003A390u, 0xA082001Fu}, {0x8003A964u, 0x00681021u},
+    {0x80047D18u, 0xAF290030u}, {0x8003A390u, 0xA082001Fu}, {0x8003A964u, 0x00681021u},
     {0x8003AA74u, 0x00AC1021u}, {0x8003B8D8u, 0x0072182Au}, {0x8003BCECu, 0x0053102Au}, {0x8003C178u, 0x0077182Au},
     {0x8003CD70u, 0x0077182Au},
 };
@@ -84,6 +84,7 @@ extern "C" void vantorque_far_rendering_hook(cpu_state* ctx, uint32_t pc, uint32
         if (word == fr::read_word(*site)) fr::run_read_site(ctx, *site);
         return;
     }
+    if (fr::run_sector_site(ctx, pc, word)) return;
     for (const auto& s : fr::kCheckSites)
         if (s.pc == pc && s.word == word) return fr::shadow_check(ctx);
 }

@@ -12,6 +12,14 @@ namespace {
 
 constexpr int kStepQuarters[4] = {4, 5, 6, 8};
 
+void clear_lists() {
+    State& s = state();
+    for (RestoreList* l : {&s.sector_words, &s.sector_marks, &s.object_words, &s.single_mark}) l->words.clear();
+    forget_sector_work();
+}
+
+}  // namespace
+
 void write_distances(const screens::Memory& m, int e, int f, int t, int u) {
     State& s = state();
     const int written = smooth_fade_active() && t <= kDistanceCap - 1 ? std::min(t + kSmoothMargin, kDistanceCap) : t;
@@ -42,11 +50,6 @@ void restore_list(const screens::Memory& m, RestoreList& list) {
     list.words.clear();
 }
 
-void clear_lists() {
-    State& s = state();
-    for (RestoreList* l : {&s.sector_words, &s.sector_marks, &s.object_words, &s.single_mark}) l->words.clear();
-}
-
 // The extended far distance t and fog start u for the game's e and f; false when the fog
 // shift does not fit 16 bits signed.
 bool extend(int step, int e, int f, int* t, int* u) {
@@ -64,13 +67,20 @@ bool extend(int step, int e, int f, int* t, int* u) {
     return true;
 }
 
-}  // namespace
+bool save_and_write(const screens::Memory& m, RestoreList& list, uint32_t a, uint32_t v) {
+    if (list.words.size() >= list.limit) return false;
+    list.words.push_back({a, list.bytes ? m.read8(a) : m.read32(a), v});
+    if (list.bytes)
+        m.write8(a, v);
+    else
+        m.write32(a, v);
+    return true;
+}
 
 void restore_all(const screens::Memory& m) {
     State& s = state();
     restore_distances(m);
-    restore_list(m, s.sector_words);
-    restore_list(m, s.sector_marks);
+    restore_sector_list(m);
     restore_list(m, s.object_words);
     restore_list(m, s.single_mark);
 }
@@ -124,7 +134,7 @@ void begin_frame(cpu_state* ctx) {
         empty_cache();
         return;
     }
-    // The edge pass's records come with the sector work; the GPU's ranges start afresh.
+    // The edge pass's records come with it; the GPU's ranges start afresh.
     view::runtime().packet_range_frame();
     std::lock_guard<std::mutex> hold(lock());
     s.band.on = false;

@@ -23,6 +23,7 @@ void state_loaded() {
     s.frame = Frame{};
     s.band = FadeBand{};
     for (RestoreList* l : {&s.sector_words, &s.sector_marks, &s.object_words, &s.single_mark}) l->words.clear();
+    forget_sector_work();
     empty_cache();
     s.room_objects = s.registration_end = s.vista_cursor = 0;
     s.vista_open = false;
