@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/far/edge_pass.h"
 #include "game/far/far_internal.h"
 #include "game/far/far_rendering.h"
 #include "game/far/view_runtime.h"
@@ -134,7 +135,7 @@ void begin_frame(cpu_state* ctx) {
         empty_cache();
         return;
     }
-    // The edge pass's records come with it; the GPU's ranges start afresh.
+    clear_edge_pass();
     view::runtime().packet_range_frame();
     std::lock_guard<std::mutex> hold(lock());
     s.band.on = false;

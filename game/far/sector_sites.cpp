@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/far/edge_pass.h"
 #include "game/far/far_internal.h"
 #include "game/far/view_runtime.h"
 
@@ -255,6 +256,10 @@ bool run_sector_site(cpu_state* ctx, uint32_t pc, uint32_t word) {
         return true;
     }
     bool refresh = false;
+    if (pc == kPhase3Site && !shadow_pass()) {
+        close_packet_band(m.read32(kPacketCursor));
+        clear_edge_pass();
+    }
     {
         std::lock_guard<std::mutex> hold(lock());
         if (in_shadow(m)) return true;
