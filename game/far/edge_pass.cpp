@@ -7,7 +7,9 @@
 
 #include "game/far/far_internal.h"
 #include "game/far/far_rendering.h"
+#include "game/far/level_fixes.h"
 #include "game/far/view_runtime.h"
+#include "game/far/vista.h"
 
 namespace vantorque::far_rendering {
 namespace {
@@ -28,10 +30,6 @@ struct EdgePass {
 EdgePass& pass() {
     static EdgePass p;
     return p;
-}
-
-bool holds(const screens::Memory& m, uint32_t block, std::initializer_list<std::pair<uint32_t, uint32_t>> words) {
-    return std::all_of(words.begin(), words.end(), [&](const auto& w) { return m.read32(block + w.first) == w.second; });
 }
 
 int32_t screen_x(uint32_t word) { return int16_t(word & 0xFFFF); }
@@ -207,11 +205,17 @@ void sector_edges_hook(cpu_state* ctx, uint32_t) {
         return;
     }
     sector_edges_begin(ctx);
-    const uint32_t a1 = ctx->r[kA1];
+    const screens::Memory m = screens::memory(ctx);
+    const uint32_t a0 = ctx->r[kA0], a1 = ctx->r[kA1];
+    fix_signature_block(m, a0);
+    fix_level_edges(m, a0);
+    widen_fog_bands(m, a0);
     if (view::runtime().geometry_correction() && in_ram(a1, 20)) {
         if (ctx->read32(a1 + 12) == 0) ctx->write32(a1 + 12, uint32_t(-8));
         if (ctx->read32(a1 + 16) == uint32_t(kFullWidth)) ctx->write32(a1 + 16, kFullWidth + 8);
     }
+    add_level_edges(ctx);
+    add_gap_edge(ctx);
 }
 
 bool is_sector_entry(const screens::Memory& m, uint32_t a) {
@@ -227,6 +231,7 @@ void sector_edges_begin(cpu_state* ctx) {
     std::lock_guard<std::mutex> hold(lock());
     State& s = state();
     drop_cache_from(cursor);
+    vista_raise(ctx, m);
     const uint32_t s1 = ctx->r[kS1], a0 = ctx->r[kA0];
     if (!s.frame.active || !s.frame.portal_reach || !walk_usable(s.walk) || !is_sector_entry(m, s1)) return;
     if (s.swap.count > 0 && s1 >= s.swap.old_end && s1 < s.swap.new_end) return;

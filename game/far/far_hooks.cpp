@@ -6,6 +6,7 @@
 #include "game/far/far_rendering.h"
 #include "game/far/edge_pass.h"
 #include "game/far/read_sites.h"
+#include "game/far/vista.h"
 #include "game/far/sector_sites.h"
 
 namespace vantorque::far_rendering {
@@ -56,6 +57,7 @@ void room_objects_hook(cpu_state* ctx, uint32_t) {
     {
         std::lock_guard<std::mutex> hold(lock());
         if (state().vista_open) {  // opened by the level-13 vista only
+            restore_vista_distance(screens::memory(ctx));
             drop_cache_from(cursor);
             register_object_packets(cursor);
         }

@@ -75,6 +75,7 @@ struct State {
     uint32_t room_objects = 0;  // the room-object list the fog site last took from s5
     uint32_t registration_end = 0, vista_cursor = 0;
     bool vista_open = false;
+    int32_t vista_far = 0;  // the far distance the open raise puts back
     // The portal walk, its depth cut flags and the sector list's swap record.
     WalkRecord walk{};
     uint8_t cut[kMaxDepth + 1] = {};

@@ -6,7 +6,9 @@
 #include "game/far/edge_pass.h"
 #include "game/far/far_internal.h"
 #include "game/far/far_rendering.h"
+#include "game/far/level_fixes.h"
 #include "game/far/view_runtime.h"
+#include "game/far/vista.h"
 
 namespace vantorque::far_rendering {
 namespace {
@@ -145,6 +147,7 @@ void begin_frame(cpu_state* ctx) {
         return;
     }
     if (!in_level_play(m)) return;
+    fix_level5_geometry(m);
     const uint32_t a0 = ctx->r[screens::kA0];
     if (!in_ram(a0, 116)) return;
     const uint32_t area = m.read32(a0 + 112);
@@ -157,6 +160,7 @@ void begin_frame(cpu_state* ctx) {
     s.frame.active = true;
     s.frame.packet_area = area;
     if (drop_entries([&](const CacheEntry& en, uint32_t) { return en.area == area; })) rebuild_cache_filter();
+    s.frame.vista_reach = vista_fade(m, t, &s.frame.vista_factor);
     write_distances(m, e, f, t, u);
     s.frame.pending = s.patch.patched;
     s.frame.portal_reach = portal_reach_enabled();
@@ -167,6 +171,12 @@ void begin_frame(cpu_state* ctx) {
 void finish_frame() {
     std::lock_guard<std::mutex> hold(lock());
     finish_frame_locked(screens::memory());
+}
+
+void fix_geometry_for_lighting() {
+    if (shadow_pass()) return;
+    std::lock_guard<std::mutex> hold(lock());
+    fix_level5_geometry(screens::memory());
 }
 
 void end_frame() {

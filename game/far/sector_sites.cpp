@@ -9,6 +9,7 @@
 #include "game/far/edge_pass.h"
 #include "game/far/far_internal.h"
 #include "game/far/view_runtime.h"
+#include "game/far/vista.h"
 
 namespace vantorque::far_rendering {
 namespace {
@@ -166,6 +167,7 @@ void phase2(cpu_state* ctx, const screens::Memory& m) {
         const int e = int32_t(m.read32(kFarWord)), f = int32_t(m.read32(kFogWord));
         int t = 0, u = 0;
         if (e >= 64 && e <= 8192 && f >= -8192 && f <= e && extend(s.step, e, f, &t, &u)) {
+            s.frame.vista_reach = vista_fade(m, t, &s.frame.vista_factor);
             write_distances(m, e, f, t, u);
             set_fade_band(f, t, u);
         }
