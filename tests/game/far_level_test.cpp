@@ -111,6 +111,69 @@ TEST_F(FarLevel, RowsAlreadyNewAreLeftAndAPatchedBlockIsNotWritten) {
     EXPECT_EQ(writes, 0) << "an already patched block";
 }
 
+TEST_F(FarLevel, TheSignatureBlockAndLevel1sRowsAreMendedUnderTheirGuards) {
+    const uint32_t signature[][2] = {{0, 0x0001CC0Au},     {0x4A8, 0x000EB8FFu}, {0x4AC, 0x160},
+                                     {0xC9C, 0x0A43016Cu}, {0xCA0, 0x12827000u}, {0xCA4, 0x09C2A330u},
+                                     {0xCA8, 0x1244A200u}};
+    for (const auto& w : signature) fake::write32(kBlock + w[0], w[1]);
+    fr::fix_signature_block(guest_memory(), kBlock + 4);
+    EXPECT_EQ(fake::read32(kBlock + 0xC9C), 0x0A43016Cu) << "not this block";
+    fr::fix_signature_block(guest_memory(), kBlock);
+    EXPECT_EQ(fake::read32(kBlock + 0xC9C), 0x0A427334u);
+    EXPECT_EQ(fake::read32(kBlock + 0xCA0), 0x12830300u);
+    // Level 1's block of kind 0x23400 (group C): both level bytes 1, its record and words.
+    struct Case {
+        const char* what;
+        uint32_t loaded_level, row_4680;
+        bool written;
+    };
+    const Case cases[] = {{"old rows", 1, 0x4791C201u, true},
+                          {"one row already new", 1, 0x4791CA01u, true},
+                          {"one row at neither", 1, 0x4791C202u, false},
+                          {"another level loaded", 2, 0x4791C201u, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        fake::write8(0x80071354u, 1);
+        fake::write8(0x80071518u, c.loaded_level);
+        fake::write32(0x800776ECu, kBlockRecord);
+        fake::write32(kBlockRecord + 16, kBlock);
+        fake::write32(kBlockRecord + 24, 832);
+        fake::write32(kBlockRecord + 28, 4288);
+        fake::write32(kBlockRecord + 32, 640);
+        const uint32_t words[][2] = {{0, 0x23400},         {4, 116},     {564, 1066239},     {568, 576},
+                                     {4516, 0x338D0054u}, {4520, 0x3C61E101u}, {4676, 0x4DE31044u}, {4680, c.row_4680}};
+        for (const auto& w : words) fake::write32(kBlock + w[0], w[1]);
+        fr::fix_level_edges(guest_memory(), kBlock);
+        EXPECT_EQ(fake::read32(kBlock + 4520), c.written ? 0x3C61E901u : 0x3C61E101u) << c.what;
+        EXPECT_EQ(fake::read32(kBlock + 4680), c.written ? 0x4791CA01u : c.row_4680) << c.what;
+    }
+}
+
+TEST_F(FarLevel, TheFogBandsOfAMatchingRecordAreWidened) {
+    // One record of 1024 bytes, d 0: the five band words at +756, the four pairs further on.
+    const auto record = [](uint32_t at, uint32_t size, bool with_pairs) {
+        fake::write32(at, size << 8 | 0xFF);
+        fake::write32(at + 4, 0);
+        for (uint32_t i = 0; i < 5; ++i) fake::write32(at + 756 + 4 * i, 0x0803D040u - 0x02000000u * i);
+        const uint32_t pairs[4][2] = {{0x3A5400D0u, 0x504EB200u}, {0x3AD410D0u, 0x508EF200u},
+                                      {0x3BD420D0u, 0x50CF3200u}, {0x3CD430D0u, 0x510F7200u}};
+        for (uint32_t p = 0; p < (with_pairs ? 4u : 3u); ++p) {
+            fake::write32(at + 16 + 8 * p, pairs[p][0]);
+            fake::write32(at + 20 + 8 * p, pairs[p][1]);
+        }
+    };
+    record(kBlock, 1024, true);
+    record(kBlock + 1024, 1024, false);  // one pair missing: left as it is
+    fake::write32(kBlock + 2048, 0);     // the chain's end
+    fr::widen_fog_bands(guest_memory(), kBlock);
+    EXPECT_EQ(fake::read32(kBlock + 756), 0x08039040u);
+    EXPECT_EQ(fake::read32(kBlock + 756 + 16), 0x00039040u);
+    EXPECT_EQ(fake::read32(kBlock + 16), 0x3ED400D0u);
+    EXPECT_EQ(fake::read32(kBlock + 44), 0x510FF200u);
+    EXPECT_EQ(fake::read32(kBlock + 1024 + 756), 0x0803D040u);
+    EXPECT_EQ(fake::read32(kBlock + 1024 + 16), 0x3A5400D0u);
+}
+
 TEST_F(FarLevel, TheExtraEdgeBlockIsDrawnOncePerEntryAndEverythingComesBack) {
     // The gap block's guard words, the routine entered from the game's sector drawing.
     fake::write32(kBlock, 40973);
