@@ -47,16 +47,20 @@ bool all(const Row (&rows)[N], bool patched) {
 }
 
 struct FarLevel : FarScene {
+    // The sector record at word `cell` names the block with signature a, b, c.
+    static void named_by(uint32_t cell, uint32_t a, uint32_t b, uint32_t c) {
+        fake::write32(cell, kBlockRecord);
+        fake::write32(kBlockRecord + 16, kBlock);
+        fake::write32(kBlockRecord + 24, a);
+        fake::write32(kBlockRecord + 28, b);
+        fake::write32(kBlockRecord + 32, c);
+    }
     // Level 13's block of kind 46080 (groups A) or 142349 (groups B), named by its record.
     static void level13_block(uint32_t kind) {
         fake::write8(0x80071354u, 13);
         fake::write32(kBlock, kind);
         const bool a = kind == 46080;
-        fake::write32(a ? 0x80077718u : 0x8007771Cu, kBlockRecord);
-        fake::write32(kBlockRecord + 16, kBlock);
-        fake::write32(kBlockRecord + 24, a ? 2930 : 2938);
-        fake::write32(kBlockRecord + 28, a ? 9736 : 9376);
-        fake::write32(kBlockRecord + 32, 1098);
+        named_by(a ? 0x80077718u : 0x8007771Cu, a ? 2930 : 2938, a ? 9736 : 9376, 1098);
         fake::write32(kBlock + (a ? 732 : 4556), a ? 1009919 : 427263);
         fake::write32(kBlock + (a ? 736 : 4560), a ? 500 : 168);
         fake::write32(kBlock + 3144, 0x24895344u);  // A1's condition
@@ -135,11 +139,7 @@ TEST_F(FarLevel, TheSignatureBlockAndLevel1sRowsAreMendedUnderTheirGuards) {
         SetUp();
         fake::write8(0x80071354u, 1);
         fake::write8(0x80071518u, c.loaded_level);
-        fake::write32(0x800776ECu, kBlockRecord);
-        fake::write32(kBlockRecord + 16, kBlock);
-        fake::write32(kBlockRecord + 24, 832);
-        fake::write32(kBlockRecord + 28, 4288);
-        fake::write32(kBlockRecord + 32, 640);
+        named_by(0x800776ECu, 832, 4288, 640);
         const uint32_t words[][2] = {{0, 0x23400},         {4, 116},     {564, 1066239},     {568, 576},
                                      {4516, 0x338D0054u}, {4520, 0x3C61E101u}, {4676, 0x4DE31044u}, {4680, c.row_4680}};
         for (const auto& w : words) fake::write32(kBlock + w[0], w[1]);
@@ -229,11 +229,7 @@ TEST_F(FarLevel, TheLevel5GeometryIsFixedWholeAtTheFrameStart) {
     for (const Case& c : cases) {
         SetUp();
         fake::write8(0x80071354u, c.level);
-        fake::write32(0x8007783Cu, kBlockRecord);
-        fake::write32(kBlockRecord + 16, kBlock);
-        fake::write32(kBlockRecord + 24, 12224);
-        fake::write32(kBlockRecord + 28, 11616);
-        fake::write32(kBlockRecord + 32, 1408);
+        named_by(0x8007783Cu, 12224, 11616, 1408);
         fake::write32(kBlock, 693503);
         const uint32_t rows[][2] = {{0x2C4, 0x0C008080u}, {0x2D0, c.row_0x2d0},  {0x2FC, 0x10010080u},
                                     {0x300, 0x4E010080u}, {0x344, 0x08000080u}, {0x348, 0x06000080u},
