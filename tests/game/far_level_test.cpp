@@ -103,6 +103,11 @@ TEST_F(FarLevel, RowsAlreadyNewAreLeftAndAPatchedBlockIsNotWritten) {
     writes = 0;
     fr::fix_level_edges(counting(), kBlock);
     EXPECT_EQ(writes, 0);
+    put(kB1, false);
+    fake::write32(kBlock + kB1[7].offset, 0x0082E4ACu);  // one row at neither value
+    fr::fix_level_edges(counting(), kBlock);
+    EXPECT_EQ(fake::read32(kBlock + kB1[0].offset), kB1[0].old_value) << "B1 skipped whole";
+    EXPECT_EQ(fake::read32(kBlock + kB1[9].offset), kB1[9].old_value);
     fake::write32(kBlockRecord + 28, 9375);  // another signature
     put(kB1, false);
     fr::fix_level_edges(counting(), kBlock);
