@@ -7,6 +7,7 @@
  * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render; with
  * VT_ARENA_SCENE the frame render is handed the first level structure; with VT_SKY_SCENE
  * the sky strip's set-up runs in place of it; with
+ * VT_PORTAL_SCENE it walks a portal and draws the game's sector list; with
  * VT_DAMAGE_SCENE the player is hurt once in place of it; with VT_STREAM_SCENE the
  * streamed-read scene's read runs in place of it; with VT_DISC_SCENE a sector is read from
  * the disc once in place of it. */
@@ -18,6 +19,7 @@ void vt_render_frame(void);
 void vt_sprite_scene(void);
 void vt_arena_scene(unsigned frame);
 void vt_sky_scene(unsigned frame);
+void vt_portal_scene(unsigned frame);
 void vt_stream_scene(void);
 void vt_vsync(void);
 void vt_name_entry(void);
@@ -124,6 +126,8 @@ int main(void) {
         vt_arena_scene(frame);
 #elif defined(VT_SKY_SCENE)
         vt_sky_scene(frame);
+#elif defined(VT_PORTAL_SCENE)
+        vt_portal_scene(frame);
 #elif defined(VT_STREAM_SCENE)
         vt_stream_scene();
 #elif defined(VT_DAMAGE_SCENE)
