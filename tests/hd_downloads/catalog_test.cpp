@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "downloads_fixture.h"
+#include "launcher/hd/hd_asset_fetch.h"
 #include "launcher/hd/hd_catalog.h"
 
 namespace {
@@ -57,6 +58,26 @@ TEST(HdCatalogTrust, AddressesByTheirRules) {
         // Without the build's names only the loopback form is left.
         EXPECT_EQ(is_trusted_catalog_address(c.address, {}), c.trusted && loopback) << c.address.substr(0, 80);
         EXPECT_EQ(is_loopback_catalog_address(c.address), c.trusted && loopback) << c.address.substr(0, 80);
+    }
+}
+
+TEST(HdCatalogAssets, AddressesBesideALoopbackCatalogOrInTheRelease) {
+    const TestPack pack = seeded_pack('a', "1.2.3");
+    const HdAddresses named{kNamed, "https://code.test/maker/port/releases/download/hd-movies-v"};
+    const struct {
+        std::string catalog, asset;
+    } cases[] = {
+        {"http://127.0.0.1:9/hd/manifest.toml", "http://127.0.0.1:9/hd/movie-English-0.mp4"},
+        {kNamed.catalog.data(), "https://code.test/maker/port/releases/download/hd-movies-v1.2.3/movie-English-0.mp4"},
+        {"https://code.test/maker/port/releases/latest/manifest.toml",
+         "https://code.test/maker/port/releases/download/hd-movies-v1.2.3/movie-English-0.mp4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asset_url(c.catalog, pack.manifest, pack.name(0), named), c.asset);
+    try {
+        asset_url("https://elsewhere.test/releases/manifest.toml", pack.manifest, pack.name(0), named);
+        ADD_FAILURE() << "an untrusted catalog gave an asset address";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Invalid HD pack catalog address");
     }
 }
 

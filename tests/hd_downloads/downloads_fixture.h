@@ -1,5 +1,5 @@
 // What the downloader's tests share: packs of known bytes and their manifests, a store in a
-// folder of its own, replies of the scripted server.
+// folder of its own, replies of the scripted server, a clock the test moves.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/hd/hd_seams.h"
 #include "launcher/shared/hd/hd_store.h"
 #include "launcher/shared/hd_files.h"
 #include "loopback_http_server.h"
@@ -113,5 +114,26 @@ bool eventually(F&& holds) {
     }
     return true;
 }
+
+// The clock the downloader reads while the test lives; moved by hand, or on its own at
+// each look.
+class FakeClock {
+public:
+    explicit FakeClock(int64_t step_ns = 0) {
+        now_ = 1000000000000;
+        step_ = step_ns;
+        movies::set_hd_clock(&FakeClock::read);
+    }
+    ~FakeClock() { movies::set_hd_clock(nullptr); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    void advance_ms(int64_t ms) { now_ += ms * 1000000; }
+    int64_t now() const { return now_.load(); }
+
+private:
+    static int64_t read() { return now_.fetch_add(step_.load()) + step_.load(); }
+    static inline std::atomic<int64_t> now_{0};
+    static inline std::atomic<int64_t> step_{0};
+};
 
 }  // namespace vt_test
