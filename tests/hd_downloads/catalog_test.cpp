@@ -61,6 +61,20 @@ TEST(HdCatalogTrust, AddressesByTheirRules) {
     }
 }
 
+TEST(HdCatalogTrust, AnUntrustedAddressNeverChecks) {
+    LoopbackHttpServer server({});
+    for (const std::string& bad : {server.address("/a?b/manifest.toml"), server.address("/manifest.toml#x"),
+                                  server.address("/a b/manifest.toml"), std::string()}) {
+        DataFolder folder;
+        MovieDownloads downloads(folder.data, bad);
+        EXPECT_FALSE(downloads.status().can_check) << bad;
+        downloads.check();
+        downloads.check_once();
+        EXPECT_EQ(downloads.status().state, MovieDownloads::idle) << bad;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(HdCatalogAssets, AddressesBesideALoopbackCatalogOrInTheRelease) {
     const TestPack pack = seeded_pack('a', "1.2.3");
     const HdAddresses named{kNamed, "https://code.test/maker/port/releases/download/hd-movies-v"};

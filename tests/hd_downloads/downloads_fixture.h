@@ -1,5 +1,6 @@
 // What the downloader's tests share: packs of known bytes and their manifests, a store in a
-// folder of its own, replies of the scripted server, a clock the test moves.
+// folder of its own, replies of the scripted server, a clock the test moves, and the wait
+// for a job to end.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "launcher/hd/hd_seams.h"
+#include "launcher/hd/movie_downloads.h"
 #include "launcher/shared/hd/hd_store.h"
 #include "launcher/shared/hd_files.h"
 #include "loopback_http_server.h"
@@ -115,6 +117,11 @@ bool eventually(F&& holds) {
     return true;
 }
 
+inline movies::MovieDownloads::Status finished(const movies::MovieDownloads& d) {
+    EXPECT_TRUE(eventually([&] { return !d.status().job_running(); })) << "the job did not end";
+    return d.status();
+}
+
 // The clock the downloader reads while the test lives; moved by hand, or on its own at
 // each look.
 class FakeClock {
@@ -134,6 +141,21 @@ private:
     static int64_t read() { return now_.fetch_add(step_.load()) + step_.load(); }
     static inline std::atomic<int64_t> now_{0};
     static inline std::atomic<int64_t> step_{0};
+};
+
+// The free space the download job sees while the test lives.
+class FakeFreeSpace {
+public:
+    explicit FakeFreeSpace(uint64_t bytes) {
+        bytes_ = bytes;
+        movies::set_hd_free_space([](const std::filesystem::path&) { return bytes_.load(); });
+    }
+    ~FakeFreeSpace() { movies::set_hd_free_space(nullptr); }
+    FakeFreeSpace(const FakeFreeSpace&) = delete;
+    FakeFreeSpace& operator=(const FakeFreeSpace&) = delete;
+
+private:
+    static inline std::atomic<uint64_t> bytes_{0};
 };
 
 }  // namespace vt_test
