@@ -157,6 +157,29 @@ TEST(HdCheckJob, ACancelledFirstCheckGetsAnotherTurnAFailedOneDoesNot) {
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
+TEST(HdCheckJob, TheFirstCheckWaitsForARunningDownload) {
+    DataFolder folder;
+    const TestPack pack = seeded_pack('w');
+    LoopbackHttpServer server({stalled_reply(pack.files[0], 10), ok_reply(pack.text())});
+    const std::string address = server.address("/manifest.toml");
+    std::filesystem::create_directories(folder.store);
+    write_cached_catalog(folder.store, address, pack.manifest);
+    MovieDownloads downloads(folder.data, address);
+    downloads.download();
+    ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+    downloads.check_once();
+    downloads.check();
+    EXPECT_EQ(downloads.status().state, MovieDownloads::downloading);
+    downloads.cancel();
+    EXPECT_EQ(finished(downloads).state, MovieDownloads::paused);
+    EXPECT_EQ(server.requests().size(), 1u);
+    // The download is over: the first check has its turn now.
+    downloads.check_once();
+    EXPECT_EQ(finished(downloads).state, MovieDownloads::idle);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(asks_for(server.requests()[1], "/manifest.toml"));
+}
+
 TEST(HdCheckJob, ADamagedInstalledFileMarksThePack) {
     DataFolder folder;
     const TestPack pack = seeded_pack('d');

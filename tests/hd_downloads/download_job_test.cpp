@@ -196,6 +196,56 @@ TEST(HdDownloadJob, RefusalsBeforeAnyTransfer) {
     EXPECT_EQ(s.installed_version, "3.0.0");
 }
 
+TEST(HdDownloadJob, AStagedFileWithOtherBytesIsFetchedAgainFromItsPart) {
+    DataFolder folder;
+    const TestPack pack = test_pack({std::string(1000, 'e') + std::string(1000, 'f')});
+    const std::string tag = "\"e1\"";
+    Checked c(folder, pack, {partial_reply(pack.files[0], 600, tag)});
+    const auto target = folder.staging(pack.manifest) / pack.name(0);
+    std::filesystem::create_directories(target.parent_path());
+    write_bytes(target, std::string(2000, '?'));
+    write_bytes(with_suffix(target, ".part"), pack.files[0].substr(0, 600));
+    write_bytes(with_suffix(target, ".etag"), tag);
+    c.downloads.download();
+    const auto s = finished(c.downloads);
+    EXPECT_EQ(s.state, MovieDownloads::idle) << s.message;
+    const auto heads = c.asset_requests();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_TRUE(has_line(heads[0], "Range: bytes=600-"));
+    EXPECT_EQ(read_bytes(folder.installed_folder() / pack.name(0)), pack.files[0]);
+}
+
+TEST(HdDownloadJob, AnInstalledFileIsCopiedOnlyWhenItIsWhatItWas) {
+    const std::string file(150000, 'c');
+    const struct {
+        const char* what;
+        std::string source;
+        bool present;
+        const char* message;
+    } cases[] = {
+        {"the same", file, true, ""},
+        {"longer", file + "x", true, "Installed HD file changed during repair"},
+        {"shorter", file.substr(1), true, "Cannot read installed HD file"},
+        {"missing", "", false, "Cannot read installed HD file"},
+    };
+    for (const auto& c : cases) {
+        DataFolder folder;
+        const auto source = folder.data / "source";
+        const auto copy = folder.data / "copy";
+        if (c.present) write_bytes(source, c.source);
+        std::string message;
+        try {
+            copy_installed_file(source, copy, file.size(), nullptr);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.what;
+        if (!*c.message) {
+            EXPECT_EQ(read_bytes(copy), file) << c.what;
+        }
+    }
+}
+
 TEST(HdDownloadJob, WithoutACatalogNothingStarts) {
     DataFolder folder;
     MovieDownloads downloads(folder.data, "http://127.0.0.1:1/manifest.toml");
