@@ -1,6 +1,7 @@
 #include "game/glue/entries.h"
 
 #include "devices/input/host_pad_sample.h"
+#include "game/capsule/capsule.h"
 #include "game/neighbours/neighbours.h"
 #include "game/selection/selection.h"
 #include "state/savestate.h"
