@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "capsule_machine.h"
@@ -225,6 +226,69 @@ TEST(Replay, AnUnwritableMemoryListEndsWithTwo) {
         << r.err;
     EXPECT_TRUE(fs::exists(dumps + "/00000.bmp"));
     EXPECT_TRUE(fs::exists(dumps + "/00029.bmp"));
+}
+
+TEST(Replay, WhatTheCapsuleAndTheSwitchesChange) {
+    Machine rec;
+    const std::string recorded = record(rec, 30);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& capsule)> change;
+        std::map<std::string, std::string> env;
+        int status;
+        std::string line;  // after "vantorque: capsule: ", the capsule's folder as {F}
+    } cases[] = {
+        {"as shown without presented.csv", [](const std::string&) {}, {{"PSX_VANTORQUE_CAPSULE_AS_SHOWN", "1"}}, 0,
+         "{F} holds no readable presented.csv, the replay presents its own pictures\n"},
+        {"as shown with two pictures",
+         [](const std::string& c) {
+             std::ofstream(c + "/presented.csv")
+                 << "sequence,frame,kind,alpha,width,height,micros\n0,0,0,1,320,240,5\n1,1,0,1,320,240,9\n";
+         },
+         {{"PSX_VANTORQUE_CAPSULE_AS_SHOWN", "1"}}, 0,
+         "presented 0 of the 2 recorded pictures, 0 could not be (0 after the first), 0 waits given up, 2 still to "
+         "come: as shown\n"},
+        {"an aspect narrower than 4:3",
+         [](const std::string& c) {
+             std::string toml = read_text(c + "/capsule.toml");
+             toml = toml.substr(0, toml.find("aspect = ")) + "aspect = \"1:2\"\n";
+             std::ofstream(c + "/capsule.toml") << toml;
+         },
+         {}, 0, "the recorded aspect 1:2 is refused, the replay keeps this session's\n"},
+        {"a start state that does not load",
+         [](const std::string& c) {
+             for (const auto& e : fs::directory_iterator(c))
+                 if (e.path().extension() == ".pst") std::ofstream(e.path()) << "not a state";
+         },
+         {}, 2, "the state of {F} was refused: it is of another build or disc\n"},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        const std::string capsule = m.root() + "/1700000000";
+        fs::copy(recorded, capsule);
+        c.change(capsule);
+        const Replayed r = replay(m, capsule, c.env);
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        std::string line = c.line;
+        if (const size_t f = line.find("{F}"); f != std::string::npos) line.replace(f, 3, capsule);
+        EXPECT_NE(r.err.find("vantorque: capsule: " + line), std::string::npos) << c.what << "\n" << r.err;
+    }
+}
+
+TEST(Replay, ThePoseLog) {
+    Machine rec;
+    const std::string capsule = record(rec, 30);
+    Machine m;
+    const std::string pose = m.root() + "/pose.csv";
+    const Replayed r = replay(m, capsule, {{"PSX_VANTORQUE_CAPSULE_POSE", pose}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = read_text(pose);
+    ASSERT_TRUE(text.starts_with("frame,x,z,height,yaw,captures\n0,")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);  // a line a replayed frame
+    EXPECT_NE(text.find("\n29,"), std::string::npos) << text;
+    // A pose file that cannot be written turns the in-step replay's status into 2.
+    Machine again;
+    EXPECT_EQ(replay(again, capsule, {{"PSX_VANTORQUE_CAPSULE_POSE", again.root() + "/no/pose.csv"}}).status, 2);
 }
 
 TEST(Replay, TheDmaTraceAtTheEnd) {
