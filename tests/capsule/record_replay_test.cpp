@@ -124,6 +124,31 @@ TEST(Recording, WhatEndsOne) {
     }
 }
 
+TEST(Recording, AnAskedRecordingThatFailsEndsWithTwo) {
+    struct Case {
+        const char* what;
+        std::function<void(Machine&)> prepare;
+        const char* line;
+    } cases[] = {
+        {"no capsules folder can be made",
+         [](Machine& m) { std::ofstream(m.capsules()) << "a file where the folder goes"; },
+         "vantorque: capsule: no recording, the folder or the save states are not there\n"},
+        // Without the settings file the copy beside the capsule is missing: not whole.
+        {"no settings file to copy", [](Machine& m) { fs::remove(m.root() + "/data/settings.toml"); },
+         "could NOT be written whole (the asked length)\n"},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        c.prepare(m);
+        m.env["PSX_VANTORQUE_CAPSULE_RECORD"] = "5";
+        testing::internal::CaptureStderr();
+        m.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(layer().status, 2) << c.what << err;
+        EXPECT_NE(err.find(c.line), std::string::npos) << c.what << "\n" << err;
+    }
+}
+
 TEST(Recording, TheFirstAddressKeepsSlotOneAndTheLastOtherWinsSlotTwo) {
     Machine m;
     m.vblank_limit = 140;
