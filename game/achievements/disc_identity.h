@@ -12,7 +12,7 @@ namespace vantorque::achievements {
 
 // How the hashing reads a disc.
 class DiscSectors {
-public:
+  public:
     virtual ~DiscSectors() = default;
     // The 2048 user-data bytes of the absolute sector.
     virtual bool read(uint32_t sector, uint8_t* buffer) = 0;
@@ -22,12 +22,12 @@ public:
 
 // The running disc; the image stays the runtime's.
 class GameDisc final : public DiscSectors {
-public:
+  public:
     explicit GameDisc(cd_image* image) : image_(image) {}
     bool read(uint32_t sector, uint8_t* buffer) override;
     uint32_t first_sector() override;
 
-private:
+  private:
     cd_image* image_;
 };
 

@@ -46,7 +46,7 @@ std::string demo_cue_as(const vt_test::TempDir& dir, const std::string& track) {
 
 // The runtime's disc with chosen sectors unreadable, noting the sectors asked.
 class Flaky final : public DiscSectors {
-public:
+  public:
     Flaky(DiscSectors& disc, std::set<uint32_t> bad) : disc_(disc), bad_(std::move(bad)) {}
     bool read(uint32_t sector, uint8_t* buffer) override {
         asked.insert(sector);
@@ -55,7 +55,7 @@ public:
     uint32_t first_sector() override { return disc_.first_sector(); }
     std::set<uint32_t> asked;
 
-private:
+  private:
     DiscSectors& disc_;
     std::set<uint32_t> bad_;
 };
