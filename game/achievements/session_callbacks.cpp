@@ -36,6 +36,8 @@ void SessionCallbacks::server_call(const rc_client_server_request_t* request, rc
     job.url = request->url ? request->url : "";
     if (request->post_data) job.body.assign(request->post_data, request->post_data + std::strlen(request->post_data));
     job.content_type = request->content_type ? request->content_type : "";
+    // The form carries the token: wiped once sent.
+    job.secret_body = true;
     job.completion = [callback, callback_data](const Response& response) {
         const rc_client_server_response_t answer{reinterpret_cast<const char*>(response.body.data()),
                                                  response.body.size(), response.status};

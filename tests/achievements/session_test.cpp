@@ -2,6 +2,8 @@
 // again, what it sends, and what reaches its log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "service_fixture.h"
 
 using namespace vantorque::achievements;
@@ -193,6 +195,20 @@ TEST_F(SessionPlay, AnAwardFailingThenPassingGoesOfflineThenBack) {
     EXPECT_EQ(service.count("awardachievement"), 2u);
     frames(*session, 120);
     EXPECT_EQ(service.count("awardachievement"), 2u) << "an award that went through is sent once";
+}
+
+TEST_F(SessionPlay, ARefusedAwardIsLoggedAndNotSentAgain) {
+    service.fail("awardachievement", 200, 1, R"({"Success":false,"Error":"Unknown achievement"})");
+    auto session = start();
+    session->take_events();
+    frames(*session, 2);
+    ram[0x10] = 1;
+    frames(*session, 200);
+    EXPECT_EQ(types(session->take_events()), (std::vector<int32_t>{unlocked}));
+    EXPECT_EQ(service.count("awardachievement"), 1u);
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "server error: Unknown achievement"), lines.end())
+        << testing::PrintToString(lines);
 }
 
 TEST_F(SessionPlay, AServiceNoteUnlocksWithoutAnEventOrAnAward) {

@@ -26,12 +26,16 @@ const char* client_error_str(int result) {
 
 namespace {
 
+std::mutex host_mutex;
+
 void set_option(rc_client_t* client, bool rc_client_t::*option, int enabled) {
     std::lock_guard lock(client->mutex);
     client->*option = enabled != 0;
 }
 
 }  // namespace
+
+std::mutex& api_host_mutex() { return host_mutex; }
 
 rc_client_t* rc_client_create(rc_client_read_memory_func_t read_memory, rc_client_server_call_t server_call) {
     auto* client = new rc_client_t;

@@ -150,9 +150,8 @@ void pump_awards(rc_client_t* client) {
     params.achievement_id = client->awards.front();
     params.hardcore = client->hardcore;
     params.game_hash = client->game.hash.c_str();
-    rc_api_set_host(client->address.host.c_str());
     rc_api_request_t request{};
-    if (rc_api_init_award_achievement_request(&request, &params) == RC_OK) {
+    if (build_request(client, rc_api_init_award_achievement_request, params, request) == RC_OK) {
         client->award_under_way = true;
         client_send(client, request.url, request.post_data, award_answered, nullptr, nullptr, params.achievement_id);
     } else {

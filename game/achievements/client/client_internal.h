@@ -1,5 +1,6 @@
 // The client's state, for its own files only.
 #pragma once
+#include <rcheevos/rc_api_request.h>
 #include <rcheevos/rc_runtime.h>
 
 #include <cstdint>
@@ -90,6 +91,17 @@ void pump_awards(rc_client_t* client);
 // The runtime with the achievements still to earn (all of them in encore mode).
 void activate_achievements(rc_client_t* client);
 void unload_game(rc_client_t* client);
+
+// rcheevos keeps one service host for the whole process: set and read under this lock.
+std::mutex& api_host_mutex();
+
+// A request to the client's host; the result of rcheevos's builder.
+template <typename Params, typename Init>
+int build_request(const rc_client_t* client, Init init, const Params& params, rc_api_request_t& request) {
+    std::lock_guard lock(api_host_mutex());
+    rc_api_set_host(client->address.host.c_str());
+    return init(&request, &params);
+}
 rc_client_achievement_t* find_achievement(rc_client_t* client, uint32_t id);
 
 }  // namespace vantorque::achievements

@@ -17,9 +17,8 @@ using Answer = void (*)(rc_client_t*, ClientCall&, const rc_client_server_respon
 template <typename Params, typename Init>
 bool send_built(rc_client_t* client, Init init, const Params& params, Answer answer, ClientCall* from,
                 rc_client_callback_t callback = nullptr, void* userdata = nullptr) {
-    rc_api_set_host(client->address.host.c_str());
     rc_api_request_t request{};
-    const int made = init(&request, &params);
+    const int made = build_request(client, init, params, request);
     if (made == RC_OK)
         client_send(client, request.url, request.post_data, answer, from ? from->callback : callback,
                     from ? from->userdata : userdata);
