@@ -246,6 +246,49 @@ TEST_F(SessionPlay, TheListKeepsUnlocksTheServiceKnew) {
     EXPECT_TRUE(session->take_events().empty());
 }
 
+TEST_F(SessionPlay, EncoreRunsTheEarnedAchievementsAgainWithoutSendingThem) {
+    service.answer("unlocks", R"({"Success":true,"UserUnlocks":[2]})");
+    SessionOptions options;
+    options.encore = true;
+    auto session = start(options);
+    session->take_events();
+    frames(*session, 2);
+    ram[0x11] = 1;
+    ram[0x12] = 10;
+    frames(*session, 2);
+    const auto events = session->take_events();
+    ASSERT_EQ(types(events), (std::vector<int32_t>{unlocked}));
+    EXPECT_EQ(events[0].title, "Second");
+    EXPECT_EQ(service.count("awardachievement"), 0u);
+    EXPECT_EQ(session->summary(), "1 of 2 unlocked");
+}
+
+TEST_F(SessionPlay, UnofficialAchievementsRunOnlyWhenAskedFor) {
+    auto game = vt_test::two_achievements();
+    game.push_back({3, "Third", "0xH0014=1", 2, 5});
+    service.answer("patch", vt_test::patch_json(game));
+    for (const bool unofficial : {false, true}) {
+        SCOPED_TRACE(unofficial);
+        SessionOptions options;
+        options.unofficial = unofficial;
+        ram[0x14] = 0;
+        const size_t awards = service.count("awardachievement");
+        auto session = start(options);
+        session->take_events();
+        frames(*session, 2);
+        ram[0x14] = 1;
+        frames(*session, 2);
+        const auto events = session->take_events();
+        ASSERT_EQ(events.size(), unofficial ? 1u : 0u);
+        if (unofficial) {
+            EXPECT_EQ(events[0].unofficial, 1u);
+        }
+        EXPECT_EQ(session->list().size(), unofficial ? 3u : 2u);
+        EXPECT_EQ(session->summary(), "0 of 2 unlocked");
+        EXPECT_EQ(service.count("awardachievement"), awards) << "unofficial unlocks are not sent";
+    }
+}
+
 TEST_F(SessionPlay, SignOutEndsTheGame) {
     auto session = start();
     session->take_events();
