@@ -68,10 +68,9 @@ std::vector<uint8_t> encode_input(const std::vector<FrameRecord>& frames, uint64
     int version = 5;
     for (const FrameRecord& r : frames)
         if (r.stick_low != 0 || r.stick_high != 0) version = 6;
-    std::vector<uint8_t> out;
-    out.reserve(kHeader + frames.size() * kRecordSize[version]);
     const char magic[8] = {'V', 'C', 'A', 'P', 'S', 'U', 'L', char('0' + version)};
-    out.insert(out.end(), magic, magic + 8);
+    std::vector<uint8_t> out(magic, magic + 8);
+    out.reserve(kHeader + frames.size() * kRecordSize[version]);
     put32(out, uint32_t(frames.size()));
     put64(out, start_cycle);
     for (const FrameRecord& r : frames) put_record(out, r, version);
