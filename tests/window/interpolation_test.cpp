@@ -29,6 +29,7 @@ TEST(Interpolation, TheGeometrySettingStartsThePresenterThreadInTheGeometryMetho
                 "frame_interpolation_blend = 2\n");
     w.box.env["PSX_GL_INTERP_DIAG"] = "1";
     w.box.env["PSX_GEOMETRY_CORRECTION"] = "1";
+    w.box.env["PSX_GL_TEMPORAL_VERIFY"] = "1";
     const std::string out_file = w.box.root() + "/run.out";
     ASSERT_TRUE(w.start("opengl", demo_live())) << vt_test::read_file(out_file);
     ASSERT_TRUE(w.wait_for_picture()) << vt_test::read_file(out_file);
@@ -43,6 +44,11 @@ TEST(Interpolation, TheGeometrySettingStartsThePresenterThreadInTheGeometryMetho
     ASSERT_NE(enabled, std::string::npos) << out;
     EXPECT_EQ(out.substr(out.find('\n', enabled) - 22, 23), "(geometry inter-frame)\n") << out;
     EXPECT_NE(out.find("morvelant: GL interpolation presenter: wakes "), std::string::npos) << out;
+    int checks = 0;
+    for (size_t at = out.find("morvelant: GL geometry endpoint check: "); at != std::string::npos;
+         at = out.find("morvelant: GL geometry endpoint check: ", at + 1))
+        ++checks;
+    EXPECT_LE(checks, 3) << "three endpoint checks at most in a presenter's run\n" << out;
     const uint32_t frames = w.frames();
     EXPECT_TRUE(wait_until([&] { return w.frames() > frames + 10; }, 5000)) << "the demo goes on";
     EXPECT_TRUE(w.pixel(20, 20).near(kBlue)) << "the demo's picture";
