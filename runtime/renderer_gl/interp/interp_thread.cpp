@@ -12,6 +12,7 @@
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/diag/gl_debug.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_mesh_render.h"
 #include "renderer_gl/interp/interp_overlay.h"
 #include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/interp/interp_present.h"
@@ -104,6 +105,7 @@ void thread_main(void*) {
         if (!loop_once(&schedule, &applied)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     release_gl();
     interp_programs_release();
+    interp_mesh_targets_release();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     platform_sdl_gl_make_current(nullptr, nullptr);
     presenter.ended.store(1);
