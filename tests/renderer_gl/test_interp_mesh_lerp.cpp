@@ -75,4 +75,17 @@ TEST(InterpMeshLerp, ADepartingFaceIsDrawnOnlyWhileItKeepsItsWinding) {
     EXPECT_FALSE(interp_departed_lerp(&flat, &to, 0.25f, &out)) << "a face without area has no winding";
 }
 
+TEST(InterpMeshLerp, ADepartingSpriteShowsOnlyWhereNoNewSpriteStands) {
+    MeshFace newest[2] = {triangle(20, 20, 30, 20, 20, 30), triangle(50, 50, 60, 50, 50, 60)};
+    newest[0].sprite_id = 7;  // the second is no sprite
+    const struct {
+        float x;
+        bool departs;
+    } cases[] = {{0.0f, true}, {15.0f, false}, {25.0f, false}, {30.0f, true}, {45.0f, true}, {55.0f, true}};
+    for (const auto& c : cases) {
+        const MeshFace face = triangle(c.x, 22, c.x + 6, 22, c.x, 28);
+        EXPECT_EQ(interp_sprite_may_depart(&face, newest, 2), c.departs) << c.x;
+    }
+}
+
 }  // namespace

@@ -48,10 +48,12 @@ void interp_mesh_departed(double fraction, int front) {
         departed.clear();
     };
     for (int p = 0; p < previous.face_count; ++p) {
-        // Sprites that left are not drawn: a sprite of the newest frame may stand for them.
-        if (!m.index[p] || from[p].sprite_id) continue;
+        if (!m.index[p]) continue;
         MeshFace f;
         if (!interp_departed_lerp(&from[p], &to[p], (float)fraction, &f)) continue;
+        // A sprite that left shows only in front, and only where no sprite of the newest
+        // frame could be the same one moved.
+        if (from[p].sprite_id && (!front || !interp_sprite_may_depart(&f, m.faces, m.face_count))) continue;
         const DrawRecord* d = draw_of(previous, p);
         if (!d) continue;
         if (d != current) {

@@ -27,3 +27,26 @@ bool interp_departed_lerp(const MeshFace* from, const MeshFace* to, float fracti
     const double before = mesh_face_area2(from), now = mesh_face_area2(out);
     return before != 0.0 && (before > 0.0) == (now > 0.0) && now != 0.0;
 }
+
+namespace {
+
+MeshRect corners_rect(const MeshFace& f) {
+    MeshRect r{f.x[0], f.y[0], f.x[0], f.y[0]};
+    for (int j = 1; j < 3; ++j) {
+        r.left = fmin(r.left, f.x[j]), r.right = fmax(r.right, f.x[j]);
+        r.top = fmin(r.top, f.y[j]), r.bottom = fmax(r.bottom, f.y[j]);
+    }
+    return r;
+}
+
+}  // namespace
+
+bool interp_sprite_may_depart(const MeshFace* face, const MeshFace* newest, int count) {
+    const MeshRect a = corners_rect(*face);
+    for (int k = 0; k < count; ++k) {
+        if (!newest[k].sprite_id) continue;
+        const MeshRect b = corners_rect(newest[k]);
+        if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) return false;
+    }
+    return true;
+}

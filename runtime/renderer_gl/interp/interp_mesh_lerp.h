@@ -19,5 +19,8 @@ float interp_water_tick(int previous_valid, int64_t previous_key, int64_t newest
 /* A departing face between where it was and where it goes, at `fraction`: false when
  * its winding turned on the way, for then it shows its back. */
 bool interp_departed_lerp(const MeshFace* from, const MeshFace* to, float fraction, MeshFace* out);
+/* A sprite face that left may be drawn on its way out only where no sprite of the
+ * newest frame stands: its corners' rectangle overlaps none of theirs. */
+bool interp_sprite_may_depart(const MeshFace* face, const MeshFace* newest, int count);
 
 #endif
