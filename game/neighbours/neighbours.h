@@ -21,10 +21,6 @@ void vantorque_state_screen_saved(const char* path, int ok);
 }
 
 namespace vantorque {
-namespace hd_movies {
-void set_enabled(bool on);
-void state_loaded();
-}  // namespace hd_movies
 namespace retail_options { void forget_game_values(); }
 namespace controls {
 void apply_pad_look_settings(const user_settings& settings);
@@ -86,8 +82,6 @@ bool save_must_wait();
 namespace language {
 /* Remembered when none was chosen yet and the path is not empty. */
 void choose_disc(const std::string& path);
-void state_loaded();
-bool change_pending();
 /* The active language disc's language ("French", "German", "Japanese"), empty when none. */
 std::string current_language();
 /* The language disc's string for a US text, copied with its 0 byte when it fits. */
