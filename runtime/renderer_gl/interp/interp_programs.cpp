@@ -216,7 +216,12 @@ bool interp_programs_build(void) {
     free(world);
     free(textured);
     p.geo_copy = build(gl_shader_present_vert, gl_shader_copy_present_frag, 0);
-    if (!p.geo_untextured || !p.geo_textured || !p.geo_copy) return false;
+    if (!p.geo_untextured || !p.geo_textured || !p.geo_copy) {
+        const int budget = p.verify_budget;
+        interp_programs_release();  // the ones that did build
+        p.verify_budget = budget;
+        return false;
+    }
     glUseProgram(p.geo_copy);
     glUniform1i(glGetUniformLocation(p.geo_copy, "u_tex"), 0);
     p.copy_uv_rect = glGetUniformLocation(p.geo_copy, "u_uv_rect");
