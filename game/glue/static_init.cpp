@@ -1,5 +1,6 @@
-// The game layer's one set-up before main, in start-up's order: the wait for a game being
-// restarted, then the run diagnostics (whose frame hook prints the first-frame line the
+// The game layer's one set-up before main, in start-up's order: the capsules' switches
+// (a replay asked for reads its capsule, and ends the program when it cannot), the wait for
+// a game being restarted, then the run diagnostics (whose frame hook prints the first-frame line the
 // launcher waits for), then the language disc the launcher chose, then the game screens' and
 // the language texts' and timing hooks, then far rendering's, the vertical camera's and the
 // render arena's, then the controls' record with the environment's switches and their frame
@@ -9,6 +10,7 @@
 
 #include "game/arena/render_arena.h"
 #include "game/camera/vertical_camera.h"
+#include "game/capsule/capsule.h"
 #include "game/controls/controls_state.h"
 #include "game/controls/probe.h"
 #include "game/diagnostics/run_diagnostics.h"
@@ -42,6 +44,7 @@ void view_setup() {
 
 struct GameLayerSetup {
     GameLayerSetup() {
+        vantorque::capsule::configure();
         vantorque::restart::wait_for_previous();
         diagnostics_setup();
         vantorque::language::read_launch_language();

@@ -1,14 +1,10 @@
-// The settings menu's neighbours until their features land: no capsules, save-state
-// screen, front-end pointer or achievements overlay.
+// The settings menu's neighbours until their features land: no save-state screen,
+// front-end pointer or achievements overlay.
 #include "game/neighbours/menu_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
 
 namespace vantorque {
-VT_NEUTRAL bool capsule::on_mark_key(bool) { return false; }
-VT_NEUTRAL void capsule::on_capsule_key(bool, bool, bool) {}
-VT_NEUTRAL bool capsule::state_load_pending() { return false; }
-VT_NEUTRAL const char* capsule::status_text() { return nullptr; }
 VT_NEUTRAL bool state_screen::handle_event(const void*) { return false; }
 VT_NEUTRAL bool state_screen::screen_active() { return false; }
 VT_NEUTRAL bool state_screen::overlay_active() { return false; }

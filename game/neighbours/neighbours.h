@@ -57,11 +57,6 @@ void note_state_loaded();
 bool save_must_wait();
 void before_state_save();
 }  // namespace vertical_camera
-namespace capsule {
-void state_loaded();
-void vblank();
-void frame();
-}  // namespace capsule
 namespace name_entry {
 bool key_event(int scancode, int32_t keycode, bool down, bool plain);
 void filter_key_state(const uint8_t* in, uint8_t* out, int count);

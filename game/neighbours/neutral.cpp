@@ -21,9 +21,6 @@ VT_NEUTRAL void ddgi::poll_button() {}
 VT_NEUTRAL void vertical_camera::note_state_loaded() {}
 VT_NEUTRAL bool vertical_camera::save_must_wait() { return false; }
 VT_NEUTRAL void vertical_camera::before_state_save() {}
-VT_NEUTRAL void capsule::state_loaded() {}
-VT_NEUTRAL void capsule::vblank() {}
-VT_NEUTRAL void capsule::frame() {}
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
 VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = in[i];

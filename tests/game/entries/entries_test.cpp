@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/settings/settings_record.h"
+#include "game/capsule/capsule.h"
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
 #include "game/hd/hd_movies.h"
