@@ -59,7 +59,7 @@ template <bool Fields = true>
 INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64_t stalled = 0,
                           uint64_t last_wait = 0) {
     sched_state_t& s = sched_state;
-    s.counter += s.deferred + (e.cycles - charged) + stalled;
+    s.counter += s.deferred + (e.times().cycles - charged) + stalled;
     s.deferred = 0;
     s.deferred_limit = 0;
     if constexpr (!Fields) return;
@@ -70,13 +70,13 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64
     const auto put = [&](uint32_t i) {
         Bytes16 v;
         std::memcpy(&v, f + i, 16);
-        v = (v & *reinterpret_cast<const Bytes16*>(e.keep + i)) | *reinterpret_cast<const Bytes16*>(e.value + i);
+        v = (v & *reinterpret_cast<const Bytes16*>(e.times().keep + i)) | *reinterpret_cast<const Bytes16*>(e.times().value + i);
         std::memcpy(f + i, &v, 16);
     };
     put(0), put(16);
-    const uint64_t v = (word_at(f + 32) & word_at(e.keep + 32)) | word_at(e.value + 32);
+    const uint64_t v = (word_at(f + 32) & word_at(e.times().keep + 32)) | word_at(e.times().value + 32);
     std::memcpy(f + 32, &v, 8);
-    if (e.lp32_entry_last) f[32] = entry_last;
+    if (e.times().lp32_entry_last) f[32] = entry_last;
     if (e.wait_last && last_wait) {  // mult_wait_stall's run-down
         uint8_t& c = f[f[kConsumeByte]];
         c = last_wait >= c ? 0 : uint8_t(c - last_wait);
@@ -98,9 +98,9 @@ inline bool lines_loaded(Run& e, uint32_t pc) {
 // The most cycles the run may take: its HI/LO waits may stall for what its own issues
 // add and what was outstanding at its entry.
 inline uint64_t most_cycles(const cpu_state* cpu, const Run& e) {
-    if (!e.waits) return e.cycles;
+    if (!e.waits) return e.times().cycles;
     const uint64_t now = sched_now_inline(), ready = cpu->mult_ready_cycle;
-    return uint64_t(e.cycles) + e.stall_most + (ready > now ? ready - now : 0);
+    return uint64_t(e.times().cycles) + e.stall_most + (ready > now ? ready - now : 0);
 }
 
 // The rest of the guard: its loads' timing plain and no deadline within it.
@@ -210,10 +210,10 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
     if (!io_irq_load(c.cpu, a, width)) return false;
     sched_state_t& s = sched_state;
     if (!c.charged) c.counter = s.counter, c.deferred = s.deferred, c.limit = s.deferred_limit;
-    s.counter += s.deferred + (e.upto[k] - c.charged);
+    s.counter += s.deferred + (e.times().upto[k] - c.charged);
     s.deferred = 0;
     s.deferred_limit = 0;
-    c.charged = e.upto[k];
+    c.charged = e.times().upto[k];
     return irq_value(x, r, io_irq_load_value(a, width));
 }
 
@@ -254,19 +254,19 @@ bool end_fixes(const Run& a, const RunEntry& entry) {
     uint64_t off = 0;
     for (uint32_t i = 0; i < kDelayBytes; i += 8) {
         uint64_t m = word_at(entry.mask + i);
-        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
-        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
-        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
+        if (i == 32 && a.times().lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
+        const uint64_t kept = word_at(a.times().keep + i), tested = word_at(a.times().entry.mask + i);
+        const uint64_t known = ~kept | tested, v = word_at(a.times().value + i) | (kept & word_at(a.times().entry.want + i));
         off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
     }
-    if (a.lp32_entry_last && entry.mask[32])
-        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
+    if (a.times().lp32_entry_last && entry.mask[32])
+        off |= uint64_t(!a.times().entry.mask[kLastByte]) | uint64_t(a.times().entry.want[kLastByte] ^ entry.want[32]);
     static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
     return !off;
 }
 
 // The run leaves the quiet test's first part and the modes as it found them.
-inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
+inline bool quiet_run(const Run& e) { return !e.irq && e.times().cycles; }
 
 // The tests Kept keeps for e at target (its page's date but the epoch asked before).
 __attribute__((noinline)) bool keep_round(Run& e, const cpu_state* cpu, uint32_t target, uint32_t tables, uint32_t mask) {
@@ -297,17 +297,22 @@ INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bo
     if (s.counter + s.deferred + most_cycles(cpu, e) >= s.deadline || !lines_loaded(e, target)) return false;
     // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
     // several, a jump table's run going to several).
+    RunTimes &et = e.times(), &at = a.times();
     bool fixed;
-    if (e.from == &a && e.from_serial == a.serial) {
-        fixed = e.fixed;
-    } else if (a.to == &e && a.to_serial == e.serial) {
-        fixed = a.to_fixed;
+    if (et.from == &a && et.from_serial == at.serial) {
+        fixed = et.fixed;
+    } else if (at.to == &e && at.to_serial == et.serial) {
+        fixed = at.to_fixed;
     } else {
-        fixed = end_fixes(a, e.entry);
-        e.from = &a, e.from_serial = a.serial, e.fixed = fixed;
-        a.to = &e, a.to_serial = e.serial, a.to_fixed = fixed;
+        fixed = end_fixes(a, et.entry);
+        et.from = &a, et.from_serial = at.serial, et.fixed = fixed;
+        at.to = &e, at.to_serial = et.serial, at.to_fixed = fixed;
     }
-    return fixed || run_entry_holds(cpu, e.entry);
+    if (fixed || run_entry_holds(cpu, et.entry)) return true;
+    // Entered in the state its other timing holds for: that one, its deadline asked again.
+    if (!e.other_ok || !run_entry_holds(cpu, e.other().entry)) return false;
+    e.cur ^= 1;
+    return s.counter + s.deferred + most_cycles(cpu, e) < s.deadline;
 }
 
 // The run in pc's slot, its address held as found: else the compiler works it out again
@@ -385,7 +390,7 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*
     // The HI/LO waits' stalls so far, and the last one's; the time at the k-th
     // instruction's end (the charge is made at the run's end, unscaled).
     uint64_t stalled = 0, last_wait = 0;
-    const auto at = [&](const Insn* i) { return sched_now_inline() + e->upto[i - e->ins] + stalled; };
+    const auto at = [&](const Insn* i) { return sched_now_inline() + e->times().upto[i - e->ins] + stalled; };
     goto *go[x->kind];
 nop: goto *go[(++x)->kind];
 sll: r[x->d] = r[x->t] << x->imm; goto *go[(++x)->kind];
@@ -496,7 +501,7 @@ end_branched: {
     I.c.insns_run += n;
     if constexpr (Linked) {
         Run* next;
-        if (e->cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
+        if (e->times().cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
             e = next, x = e->ins, taken = true, stalled = last_wait = 0;
             goto *go[x->kind];
         }
@@ -513,7 +518,7 @@ end_call: {
     I.c.insns_run += n - 1;
     if constexpr (Linked) {
         Run* next;
-        if (e->cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
+        if (e->times().cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
             e = next, x = e->ins, taken = true, stalled = last_wait = 0;
             goto *go[x->kind];
         }
@@ -610,18 +615,20 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         e.refusals = e.redecodes = e.irq_turns = 0;
         e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
-    } else if (e.n && !run_entry_holds(cpu, e.entry)) {
+    } else if (e.n && !run_entry_holds(cpu, e.times().entry)) {
         // Entered from another state: worked out again for it, up to a bound within a
         // span (a run entered from states that take turns is left to the exact steps;
         // one now and then over a long run is not).
-        const uint64_t now = sched_now();
-        if (now - e.redecoded_from > kRedecodeSpan) {
-            e.redecoded_from = now;
-            e.redecodes = 0;
-        }
-        decode(e, cpu, pc, off, kMaxRun);
+        // The timing kept for a second state is taken without a decode.
         stands = false;
-        if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;
+        if (retime(e, cpu, pc, off)) {
+            const uint64_t now = sched_now();
+            if (now - e.redecoded_from > kRedecodeSpan) {
+                e.redecoded_from = now;
+                e.redecodes = 0;
+            }
+            if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;
+        }
     }
     const uint32_t n = e.n;
     *how = kRunNone;
@@ -687,7 +694,7 @@ inline bool store_first(const Run& e) { return is_store(e.ins[0].kind); }
 // raise an interrupt: not then. A run starting with a store has the road's word test
 // asked again.
 INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
-    return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.cycles &&
+    return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.times().cycles &&
            pass_fits(cpu, e, road, pc, count) && (!store_first(e) || word_opens(cpu, e, pc));
 }
 
@@ -700,7 +707,7 @@ INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& 
 uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
     if (slice_quiet.passes_one_by_one || sched_state.deferred || store_first(e) || e.waits) return 1;
     // at least this one: the test let it go
-    uint64_t k = sched_quiet_passes(sched_state.counter + e.cycles, e.cycles);
+    uint64_t k = sched_quiet_passes(sched_state.counter + e.times().cycles, e.times().cycles);
     if (step) {
         // A whole pass left in the stretch's budget at each keeps both the guard's and
         // the stop's tests as they went (the page's and the return's stops stand).
@@ -721,7 +728,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     // over the same entry), so the entry test's answer stands from the first pass on and
     // the passes write only their cycles; once the game's entry is reached, its check
     // does nothing.
-    if (!run_entry_holds(cpu, e.entry)) return 0;
+    if (!run_entry_holds(cpu, e.times().entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
     uint32_t added = 0, step = 0, known = 0;  // known: passes pass_again is known to let go
     bool held;

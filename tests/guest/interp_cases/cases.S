@@ -382,10 +382,18 @@ CASE leaf_fn
     nop
 
 # a0 rounds of a1 passes of a loop whose run is entered first after a load (its timing
-# still pending) and a jump, then from its own branch back: two entry states each round.
+# still pending) and a jump, then from its own branch back: two entry states each round;
+# with a2 set, the load is into t0 or t5 by turns: three.
 CASE redecode_rounds
     lui     $t4, 0x8010
-1:  lw      $t0, %lo(data_words)($t4)
+1:  andi    $t6, $a0, 1
+    and     $t6, $t6, $a2
+    beqz    $t6, 3f
+    nop
+    lw      $t5, %lo(data_words)($t4)
+    j       2f
+    move    $t1, $a1
+3:  lw      $t0, %lo(data_words)($t4)
     j       2f
     move    $t1, $a1
 2:  addiu   $t3, $t3, 1
