@@ -190,7 +190,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     e.n = i;
     e.ins[i] = Insn{!branch ? kEnd : is_call(e.ins[i - 2].kind) ? kEndCall : kEndBranched, 0, 0, 0, 0};
     times.entry = sim.entry;
-    times.cycles = sim.cycles;
+    times.cycles = e.cycles = sim.cycles;
     times.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
     for (uint32_t k = 0; k < 33; ++k) {
         times.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;
@@ -223,7 +223,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
 
 bool retime(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off) {
     if (e.other_ok && run_entry_holds(cpu, e.other().entry)) {
-        e.cur ^= 1;
+        e.select(e.cur ^ 1);
         return false;
     }
     const uint32_t n = e.n, checked = e.checked;

@@ -96,6 +96,8 @@ struct Run {
     // outside and from its own branch back).
     uint8_t cur = 0;
     bool other_ok = false;
+    uint32_t cycles = 0;  // the current timing's, at hand
+    void select(uint32_t k) { cur = uint8_t(k), cycles = t[k].cycles; }
     RunTimes t[2];
     RunTimes& times() { return t[cur]; }
     const RunTimes& times() const { return t[cur]; }

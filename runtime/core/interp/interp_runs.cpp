@@ -59,10 +59,11 @@ template <bool Fields = true>
 INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64_t stalled = 0,
                           uint64_t last_wait = 0) {
     sched_state_t& s = sched_state;
-    s.counter += s.deferred + (e.times().cycles - charged) + stalled;
+    s.counter += s.deferred + (e.cycles - charged) + stalled;
     s.deferred = 0;
     s.deferred_limit = 0;
     if constexpr (!Fields) return;
+    const RunTimes& t = e.times();
     uint8_t* f = delay_fields(cpu);
     const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
     // Sixteen bytes at a time, the last eight apart.
@@ -70,13 +71,13 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64
     const auto put = [&](uint32_t i) {
         Bytes16 v;
         std::memcpy(&v, f + i, 16);
-        v = (v & *reinterpret_cast<const Bytes16*>(e.times().keep + i)) | *reinterpret_cast<const Bytes16*>(e.times().value + i);
+        v = (v & *reinterpret_cast<const Bytes16*>(t.keep + i)) | *reinterpret_cast<const Bytes16*>(t.value + i);
         std::memcpy(f + i, &v, 16);
     };
     put(0), put(16);
-    const uint64_t v = (word_at(f + 32) & word_at(e.times().keep + 32)) | word_at(e.times().value + 32);
+    const uint64_t v = (word_at(f + 32) & word_at(t.keep + 32)) | word_at(t.value + 32);
     std::memcpy(f + 32, &v, 8);
-    if (e.times().lp32_entry_last) f[32] = entry_last;
+    if (t.lp32_entry_last) f[32] = entry_last;
     if (e.wait_last && last_wait) {  // mult_wait_stall's run-down
         uint8_t& c = f[f[kConsumeByte]];
         c = last_wait >= c ? 0 : uint8_t(c - last_wait);
@@ -98,9 +99,9 @@ inline bool lines_loaded(Run& e, uint32_t pc) {
 // The most cycles the run may take: its HI/LO waits may stall for what its own issues
 // add and what was outstanding at its entry.
 inline uint64_t most_cycles(const cpu_state* cpu, const Run& e) {
-    if (!e.waits) return e.times().cycles;
+    if (!e.waits) return e.cycles;
     const uint64_t now = sched_now_inline(), ready = cpu->mult_ready_cycle;
-    return uint64_t(e.times().cycles) + e.stall_most + (ready > now ? ready - now : 0);
+    return uint64_t(e.cycles) + e.stall_most + (ready > now ? ready - now : 0);
 }
 
 // The rest of the guard: its loads' timing plain and no deadline within it.
@@ -251,22 +252,23 @@ inline void note_run(Run& e) {
 // compares where it does (and counter 32, where taken from the entry's last cycles, so too).
 bool end_fixes(const Run& a, const RunEntry& entry) {
     if (a.wait_last) return false;  // its end's counter turns with its stall
+    const RunTimes& t = a.times();
     uint64_t off = 0;
     for (uint32_t i = 0; i < kDelayBytes; i += 8) {
         uint64_t m = word_at(entry.mask + i);
-        if (i == 32 && a.times().lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
-        const uint64_t kept = word_at(a.times().keep + i), tested = word_at(a.times().entry.mask + i);
-        const uint64_t known = ~kept | tested, v = word_at(a.times().value + i) | (kept & word_at(a.times().entry.want + i));
+        if (i == 32 && t.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
+        const uint64_t kept = word_at(t.keep + i), tested = word_at(t.entry.mask + i);
+        const uint64_t known = ~kept | tested, v = word_at(t.value + i) | (kept & word_at(t.entry.want + i));
         off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
     }
-    if (a.times().lp32_entry_last && entry.mask[32])
-        off |= uint64_t(!a.times().entry.mask[kLastByte]) | uint64_t(a.times().entry.want[kLastByte] ^ entry.want[32]);
+    if (t.lp32_entry_last && entry.mask[32])
+        off |= uint64_t(!t.entry.mask[kLastByte]) | uint64_t(t.entry.want[kLastByte] ^ entry.want[32]);
     static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
     return !off;
 }
 
 // The run leaves the quiet test's first part and the modes as it found them.
-inline bool quiet_run(const Run& e) { return !e.irq && e.times().cycles; }
+inline bool quiet_run(const Run& e) { return !e.irq && e.cycles; }
 
 // The tests Kept keeps for e at target (its page's date but the epoch asked before).
 __attribute__((noinline)) bool keep_round(Run& e, const cpu_state* cpu, uint32_t target, uint32_t tables, uint32_t mask) {
@@ -311,7 +313,7 @@ INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bo
     if (fixed || run_entry_holds(cpu, et.entry)) return true;
     // Entered in the state its other timing holds for: that one, its deadline asked again.
     if (!e.other_ok || !run_entry_holds(cpu, e.other().entry)) return false;
-    e.cur ^= 1;
+    e.select(e.cur ^ 1);
     return s.counter + s.deferred + most_cycles(cpu, e) < s.deadline;
 }
 
@@ -501,7 +503,7 @@ end_branched: {
     I.c.insns_run += n;
     if constexpr (Linked) {
         Run* next;
-        if (e->times().cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
+        if (e->cycles && (next = link_on(cpu, *w, *e, kRunBranched, n - 2))) {
             e = next, x = e->ins, taken = true, stalled = last_wait = 0;
             goto *go[x->kind];
         }
@@ -518,7 +520,7 @@ end_call: {
     I.c.insns_run += n - 1;
     if constexpr (Linked) {
         Run* next;
-        if (e->times().cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
+        if (e->cycles && (next = link_on(cpu, *w, *e, kRunCall, n - 2))) {
             e = next, x = e->ins, taken = true, stalled = last_wait = 0;
             goto *go[x->kind];
         }
@@ -694,7 +696,7 @@ inline bool store_first(const Run& e) { return is_store(e.ins[0].kind); }
 // raise an interrupt: not then. A run starting with a store has the road's word test
 // asked again.
 INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& road, uint32_t pc, uint32_t count) {
-    return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.times().cycles &&
+    return sched_quiet_period_clear(1) && !(e.irq && *io_quiet_state.sio_armed) && e.cycles &&
            pass_fits(cpu, e, road, pc, count) && (!store_first(e) || word_opens(cpu, e, pc));
 }
 
@@ -707,7 +709,7 @@ INTERP_HOT bool pass_again(const cpu_state* cpu, const Run& e, const BlockRoad& 
 uint32_t passes_in_a_row(const Run& e, const BlockRoad& road, uint32_t count, uint32_t step) {
     if (slice_quiet.passes_one_by_one || sched_state.deferred || store_first(e) || e.waits) return 1;
     // at least this one: the test let it go
-    uint64_t k = sched_quiet_passes(sched_state.counter + e.times().cycles, e.times().cycles);
+    uint64_t k = sched_quiet_passes(sched_state.counter + e.cycles, e.cycles);
     if (step) {
         // A whole pass left in the stretch's budget at each keeps both the guard's and
         // the stop's tests as they went (the page's and the return's stops stand).
