@@ -112,7 +112,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     RunTimes& times = e.times();
     times.from = times.to = nullptr;
     times.serial = ++decodes;
-    e.other_ok = false;
+    e.same = uint8_t(1u << e.cur);
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
     const uint8_t* ram = mem_fast_path.ram + off;
@@ -222,16 +222,19 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
 }
 
 bool retime(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off) {
-    if (e.other_ok && run_entry_holds(cpu, e.other().entry)) {
-        e.select(e.cur ^ 1);
+    if (const int k = e.holding(cpu); k >= 0) {
+        e.select(uint32_t(k));
         return false;
     }
-    const uint32_t n = e.n, checked = e.checked;
+    const uint32_t n = e.n, checked = e.checked, same = e.same;
     const bool other_next = e.other_next;
-    e.cur ^= 1;  // the timing it has is kept as the other one
+    uint32_t k = e.cur == 0;
+    for (uint32_t i = 0; i < kTimings; ++i)
+        if (i != e.cur && (!(same >> i & 1) || (same >> k & 1 && e.picked[i] < e.picked[k]))) k = i;
+    e.select(k);
     decode(e, cpu, pc, off, kMaxRun);
     // The same words, kinds and end: the same run but for its timing.
-    e.other_ok = e.n && e.n == n && e.checked == checked && e.other_next == other_next;
+    if (e.n && e.n == n && e.checked == checked && e.other_next == other_next) e.same |= same;
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace interp_detail {
 
-constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16, kIrqTurns = 8;
+constexpr uint32_t kMaxRun = 32, kMinRun = 3, kColdRefusals = 4, kRedecodes = 16, kIrqTurns = 8, kTimings = 4;
 // The cycles within which kRedecodes of a run say its entry states take turns.
 constexpr uint64_t kRedecodeSpan = 1u << 16;
 
@@ -91,25 +91,31 @@ struct Run {
     uint8_t via = 0;
     uint64_t round = 0;  // the last round of run_links' kept tests it passed (Kept)
     uint64_t redecoded_from = 0;  // the time (sched_now) of the span's first redecode
-    // Its timing for the entry state it was last taken in, and for the one it was decoded
-    // in before where the run came out the same from both (other_ok: a loop entered from
-    // outside and from its own branch back).
-    uint8_t cur = 0;
-    bool other_ok = false;
+    // Its timings: for the entry state it was last taken in (cur), and for those it was
+    // decoded in before where the run came out the same from each (same: a bit each; a
+    // loop entered from outside and from its own branch back, a jump table's junction).
+    uint8_t cur = 0, same = 0;
     uint32_t cycles = 0;  // the current timing's, at hand
-    void select(uint32_t k) { cur = uint8_t(k), cycles = t[k].cycles; }
-    RunTimes t[2];
+    uint32_t picks = 0;   // selections counted, for the stamps
+    RunTimes t[kTimings];
+    uint32_t picked[kTimings] = {};  // when each was last selected
+    void select(uint32_t k) { cur = uint8_t(k), cycles = t[k].cycles, picked[k] = ++picks; }
     RunTimes& times() { return t[cur]; }
     const RunTimes& times() const { return t[cur]; }
-    const RunTimes& other() const { return t[cur ^ 1]; }
+    // Another of its timings that holds for the entry state in cpu, or -1.
+    int holding(const cpu_state* cpu) const {
+        for (uint32_t m = same & ~(1u << cur); m; m &= m - 1)
+            if (run_entry_holds(cpu, t[__builtin_ctz(m)].entry)) return __builtin_ctz(m);
+        return -1;
+    }
 };
 
 // The run from pc (RAM offset off), as far as the kinds, the timing and the page allow,
 // and at most `most` instructions, its timing from the entry state in cpu.
 void decode(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off, uint32_t most);
-// The run, its words as decoded, made to hold for the entry state in cpu: its other
-// timing taken where that holds for it (false), else decoded again (true), the timing it
-// had kept as the other one where the run comes out the same.
+// The run, its words as decoded, made to hold for the entry state in cpu: another timing
+// of its own taken where that holds for it (false), else decoded again (true) in place of
+// the one selected longest ago, those it has kept where the run comes out the same.
 bool retime(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off);
 
 }  // namespace interp_detail

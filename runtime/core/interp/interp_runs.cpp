@@ -311,9 +311,10 @@ INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bo
         at.to = &e, at.to_serial = et.serial, at.to_fixed = fixed;
     }
     if (fixed || run_entry_holds(cpu, et.entry)) return true;
-    // Entered in the state its other timing holds for: that one, its deadline asked again.
-    if (!e.other_ok || !run_entry_holds(cpu, e.other().entry)) return false;
-    e.select(e.cur ^ 1);
+    // Entered in a state another of its timings holds for: that one, its deadline asked again.
+    const int k = e.holding(cpu);
+    if (k < 0) return false;
+    e.select(uint32_t(k));
     return s.counter + s.deferred + most_cycles(cpu, e) < s.deadline;
 }
 
