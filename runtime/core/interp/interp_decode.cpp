@@ -191,6 +191,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     e.ins[i] = Insn{!branch ? kEnd : is_call(e.ins[i - 2].kind) ? kEndCall : kEndBranched, 0, 0, 0, 0};
     times.entry = sim.entry;
     times.cycles = e.cycles = sim.cycles;
+    std::memcpy(e.upto, times.upto, sizeof e.upto);
     times.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
     for (uint32_t k = 0; k < 33; ++k) {
         times.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;

@@ -3,6 +3,7 @@
 #ifndef MORVELANT_INTERP_RUN_RECORD_H
 #define MORVELANT_INTERP_RUN_RECORD_H
 #include <cstdint>
+#include <cstring>
 
 #include "core/cpu/cpu_state.h"
 #include "core/interp/interp_plain.h"
@@ -95,11 +96,15 @@ struct Run {
     // decoded in before where the run came out the same from each (same: a bit each; a
     // loop entered from outside and from its own branch back, a jump table's junction).
     uint8_t cur = 0, same = 0;
-    uint32_t cycles = 0;  // the current timing's, at hand
-    uint32_t picks = 0;   // selections counted, for the stamps
+    uint32_t cycles = 0;     // the current timing's, at hand
+    uint32_t upto[kMaxRun];  // and so
+    uint32_t picks = 0;      // selections counted, for the stamps
     RunTimes t[kTimings];
     uint32_t picked[kTimings] = {};  // when each was last selected
-    void select(uint32_t k) { cur = uint8_t(k), cycles = t[k].cycles, picked[k] = ++picks; }
+    void select(uint32_t k) {
+        cur = uint8_t(k), cycles = t[k].cycles, picked[k] = ++picks;
+        std::memcpy(upto, t[k].upto, sizeof upto);
+    }
     RunTimes& times() { return t[cur]; }
     const RunTimes& times() const { return t[cur]; }
     // Another of its timings that holds for the entry state in cpu, or -1.

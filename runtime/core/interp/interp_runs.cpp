@@ -211,10 +211,10 @@ INTERP_HOT bool irq_load(const Run& e, const Insn x, uint32_t* r, uint32_t a, ui
     if (!io_irq_load(c.cpu, a, width)) return false;
     sched_state_t& s = sched_state;
     if (!c.charged) c.counter = s.counter, c.deferred = s.deferred, c.limit = s.deferred_limit;
-    s.counter += s.deferred + (e.times().upto[k] - c.charged);
+    s.counter += s.deferred + (e.upto[k] - c.charged);
     s.deferred = 0;
     s.deferred_limit = 0;
-    c.charged = e.times().upto[k];
+    c.charged = e.upto[k];
     return irq_value(x, r, io_irq_load_value(a, width));
 }
 
@@ -393,7 +393,7 @@ __attribute__((noinline)) bool pass_over(cpu_state* cpu, Run& first, uint32_t /*
     // The HI/LO waits' stalls so far, and the last one's; the time at the k-th
     // instruction's end (the charge is made at the run's end, unscaled).
     uint64_t stalled = 0, last_wait = 0;
-    const auto at = [&](const Insn* i) { return sched_now_inline() + e->times().upto[i - e->ins] + stalled; };
+    const auto at = [&](const Insn* i) { return sched_now_inline() + e->upto[i - e->ins] + stalled; };
     goto *go[x->kind];
 nop: goto *go[(++x)->kind];
 sll: r[x->d] = r[x->t] << x->imm; goto *go[(++x)->kind];
@@ -619,10 +619,10 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
     } else if (e.n && !run_entry_holds(cpu, e.times().entry)) {
-        // Entered from another state: worked out again for it, up to a bound within a
-        // span (a run entered from states that take turns is left to the exact steps;
-        // one now and then over a long run is not).
-        // The timing kept for a second state is taken without a decode.
+        // Entered from another state: a timing it keeps for that one, else worked out
+        // again for it, up to a bound within a span (a run entered from more states than
+        // it keeps timings for, by turns, is left to the exact steps; one now and then
+        // over a long run is not).
         stands = false;
         if (retime(e, cpu, pc, off)) {
             const uint64_t now = sched_now();
