@@ -2,6 +2,7 @@
 // queries of the menus.
 #include <algorithm>
 
+#include "game/capsule/capsule.h"
 #include "game/controls/controls.h"
 #include "game/controls/controls_internal.h"
 #include "game/controls/controls_state.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/camera/vertical_camera.h"
+#include "game/capsule/capsule.h"
 #include "game/controls/controls.h"
 #include "game/controls/controls_internal.h"
 #include "game/controls/controls_state.h"
@@ -219,9 +220,9 @@ void controls_frame() {
 void look_update() {
     ControlsState& s = state();
     if (!s.mouse_aim || !s.vertical_look || !host().game_awake()) return;
-    capsule::note_pitch(s.look_pitch);
+    capsule::note_look_pitch(s.look_pitch);
     double replayed = 0;
-    if (capsule::replayed_pitch(&replayed)) {
+    if (capsule::replayed_look_pitch(&replayed)) {
         load_settings_file();
         s.look_pitch = replayed;
         if (s.mouse_aim && s.vertical_look) vertical_camera::set_pitch(replayed);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/camera/vertical_camera.h"
+#include "game/capsule/capsule.h"
 #include "game/combat/combat.h"
 #include "game/controls/bindings.h"
 #include "game/controls/controls.h"

@@ -4,21 +4,21 @@
 
 #include "game/far/far_internal.h"
 #include "game/far/far_rendering.h"
+#include "game/far/edge_pass.h"
 #include "game/far/read_sites.h"
+#include "game/far/vista.h"
+#include "game/far/sector_sites.h"
 
 namespace vantorque::far_rendering {
 namespace {
 
 constexpr uint32_t kFrameFinish = 0x8004279Cu, kFinishWord = 0x8FBF016Cu;
 
-// The sites whose work comes with the sector list, the portal walk and the edge pass;
-// until then they, like the plain ones, make only the shadow-pass check.
+// The sites that make only the shadow-pass check.
 constexpr struct {
     uint32_t pc, word;
 } kCheckSites[] = {
-    {0x80046C18u, 0x3021003Fu}, {0x8004791Cu, 0xACAD0004u}, {0x80047AD0u, 0xAF290030u}, {0x80047B90u, 0xAF290030u},
-    {0x80047D18u, 0xAF290030u}, {0x8003A0F8u, 0x93B300C0u}, {0x8003A92Cu, 0x00005812u}, {0x800410E0u, 0x93830310u},
-    {0x800410F8u, 0x8F820680u}, {0x800411D8u, 0x8F8301D4u}, {0x8003A390u, 0xA082001Fu}, {0x8003A964u, 0x00681021u},
+    {0x8003A390u, 0xA082001Fu}, {0x8003A964u, 0x00681021u},
     {0x8003AA74u, 0x00AC1021u}, {0x8003B8D8u, 0x0072182Au}, {0x8003BCECu, 0x0053102Au}, {0x8003C178u, 0x0077182Au},
     {0x8003CD70u, 0x0077182Au},
 };
@@ -52,16 +52,19 @@ bool install_hooks(const screens::Registry& registry) {
 // The render arena's per-frame update comes with the render arena.
 void renderer_hook(cpu_state* ctx, uint32_t) { begin_frame(ctx); }
 
-// The edge pass's own work comes with it.
-void sector_edges_hook(cpu_state*, uint32_t) {}
-
 void room_objects_hook(cpu_state* ctx, uint32_t) {
-    std::lock_guard<std::mutex> hold(lock());
-    State& s = state();
-    if (!s.vista_open) return;  // opened by the level-13 vista only
     const uint32_t cursor = ctx->read32(kPacketCursor);
-    drop_cache_from(cursor);
-    register_object_packets(cursor);
+    {
+        std::lock_guard<std::mutex> hold(lock());
+        if (state().vista_open) {  // opened by the level-13 vista only
+            restore_vista_distance(screens::memory(ctx));
+            drop_cache_from(cursor);
+            register_object_packets(cursor);
+        }
+    }
+    if (shadow_pass()) return;
+    close_packet_band(cursor);
+    clear_edge_pass();
 }
 
 }  // namespace vantorque::far_rendering
@@ -84,6 +87,7 @@ extern "C" void vantorque_far_rendering_hook(cpu_state* ctx, uint32_t pc, uint32
         if (word == fr::read_word(*site)) fr::run_read_site(ctx, *site);
         return;
     }
+    if (fr::run_sector_site(ctx, pc, word) || fr::run_edge_site(ctx, pc, word)) return;
     for (const auto& s : fr::kCheckSites)
         if (s.pc == pc && s.word == word) return fr::shadow_check(ctx);
 }

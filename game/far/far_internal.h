@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/far/portal_walk.h"
 #include "game/screens/guest.h"
 
 namespace vantorque::far_rendering {
@@ -28,8 +29,10 @@ struct FadeBand {
     int start = 0, length = kFadeLength, shape = 1;
 };
 
+enum Phase : uint8_t { kPhase1 = 1, kPhase2 = 2, kPhase3 = 4 };
 struct Frame {
     bool active = false, pending = false, portal_reach = false, reapply = false, list_valid = false;
+    uint8_t phases = 0;
     uint32_t packet_area = 0;
     int vista_reach = 0;
     double vista_factor = 0.0;
@@ -72,6 +75,11 @@ struct State {
     uint32_t room_objects = 0;  // the room-object list the fog site last took from s5
     uint32_t registration_end = 0, vista_cursor = 0;
     bool vista_open = false;
+    int32_t vista_far = 0;  // the far distance the open raise puts back
+    // The portal walk, its depth cut flags and the sector list's swap record.
+    WalkRecord walk{};
+    uint8_t cut[kMaxDepth + 1] = {};
+    SwapRecord swap;
 };
 State& state();
 std::mutex& lock();
@@ -85,6 +93,17 @@ void finish_frame_locked(const screens::Memory& m);
 void restore_all(const screens::Memory& m);
 bool abort_in_shadow(const screens::Memory& m);
 void set_fade_band(int f, int t, int u);
+bool extend(int step, int e, int f, int* t, int* u);
+void write_distances(const screens::Memory& m, int e, int f, int t, int u);
+void restore_distances(const screens::Memory& m);
+void restore_list(const screens::Memory& m, RestoreList& list);
+// Remembers the word (or byte) at a and writes v there; false when the list is full.
+bool save_and_write(const screens::Memory& m, RestoreList& list, uint32_t a, uint32_t v);
+// The sector sites (the lock held): the list's restore, and the forgetting of a load.
+void restore_sector_list(const screens::Memory& m);
+void forget_sector_work();
+// The frame is active with portal reach and the render arena on.
+bool portal_work_on();
 int fade_amount_locked(int x);
 
 // The fade cache.

@@ -37,6 +37,9 @@ void forget_portal_reach();
 int smooth_fade_on();
 void reset_caches();
 
+/* The probe-lighting level read's call before it reads the level's geometry. */
+void fix_geometry_for_lighting();
+
 /* The save links. */
 bool save_must_wait();
 void before_state_save();

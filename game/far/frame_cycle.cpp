@@ -3,14 +3,25 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/far/edge_pass.h"
 #include "game/far/far_internal.h"
 #include "game/far/far_rendering.h"
+#include "game/far/level_fixes.h"
 #include "game/far/view_runtime.h"
+#include "game/far/vista.h"
 
 namespace vantorque::far_rendering {
 namespace {
 
 constexpr int kStepQuarters[4] = {4, 5, 6, 8};
+
+void clear_lists() {
+    State& s = state();
+    for (RestoreList* l : {&s.sector_words, &s.sector_marks, &s.object_words, &s.single_mark}) l->words.clear();
+    forget_sector_work();
+}
+
+}  // namespace
 
 void write_distances(const screens::Memory& m, int e, int f, int t, int u) {
     State& s = state();
@@ -42,11 +53,6 @@ void restore_list(const screens::Memory& m, RestoreList& list) {
     list.words.clear();
 }
 
-void clear_lists() {
-    State& s = state();
-    for (RestoreList* l : {&s.sector_words, &s.sector_marks, &s.object_words, &s.single_mark}) l->words.clear();
-}
-
 // The extended far distance t and fog start u for the game's e and f; false when the fog
 // shift does not fit 16 bits signed.
 bool extend(int step, int e, int f, int* t, int* u) {
@@ -64,13 +70,20 @@ bool extend(int step, int e, int f, int* t, int* u) {
     return true;
 }
 
-}  // namespace
+bool save_and_write(const screens::Memory& m, RestoreList& list, uint32_t a, uint32_t v) {
+    if (list.words.size() >= list.limit) return false;
+    list.words.push_back({a, list.bytes ? m.read8(a) : m.read32(a), v});
+    if (list.bytes)
+        m.write8(a, v);
+    else
+        m.write32(a, v);
+    return true;
+}
 
 void restore_all(const screens::Memory& m) {
     State& s = state();
     restore_distances(m);
-    restore_list(m, s.sector_words);
-    restore_list(m, s.sector_marks);
+    restore_sector_list(m);
     restore_list(m, s.object_words);
     restore_list(m, s.single_mark);
 }
@@ -124,7 +137,7 @@ void begin_frame(cpu_state* ctx) {
         empty_cache();
         return;
     }
-    // The edge pass's records come with the sector work; the GPU's ranges start afresh.
+    clear_edge_pass();
     view::runtime().packet_range_frame();
     std::lock_guard<std::mutex> hold(lock());
     s.band.on = false;
@@ -134,6 +147,7 @@ void begin_frame(cpu_state* ctx) {
         return;
     }
     if (!in_level_play(m)) return;
+    fix_level5_geometry(m);
     const uint32_t a0 = ctx->r[screens::kA0];
     if (!in_ram(a0, 116)) return;
     const uint32_t area = m.read32(a0 + 112);
@@ -146,6 +160,7 @@ void begin_frame(cpu_state* ctx) {
     s.frame.active = true;
     s.frame.packet_area = area;
     if (drop_entries([&](const CacheEntry& en, uint32_t) { return en.area == area; })) rebuild_cache_filter();
+    s.frame.vista_reach = vista_fade(m, t, &s.frame.vista_factor);
     write_distances(m, e, f, t, u);
     s.frame.pending = s.patch.patched;
     s.frame.portal_reach = portal_reach_enabled();
@@ -156,6 +171,12 @@ void begin_frame(cpu_state* ctx) {
 void finish_frame() {
     std::lock_guard<std::mutex> hold(lock());
     finish_frame_locked(screens::memory());
+}
+
+void fix_geometry_for_lighting() {
+    if (shadow_pass()) return;
+    std::lock_guard<std::mutex> hold(lock());
+    fix_level5_geometry(screens::memory());
 }
 
 void end_frame() {

@@ -4,11 +4,12 @@
 
 #include "game/far/far_internal.h"
 #include "game/far/read_sites.h"
+#include "game/far/vista.h"
 
 namespace vantorque::far_rendering {
 namespace {
 
-constexpr uint32_t kShadedObjectsSite = 0x8003B2CCu;
+constexpr uint32_t kShadedObjectsSite = 0x8003B2CCu, kWalkReachSite = 0x8003A914u;
 
 const ReadSite kSites[] = {
     {0x8003A914u, false, 12, 0xA4, {0x800410E0u, 0x8003AE54u, 0x8003AF1Cu}, 0, 0, false, false},
@@ -53,8 +54,9 @@ void far_read_site(cpu_state* ctx, const ReadSite& site) {
     const DistancePatch& p = state().patch;
     if (!p.patched || shadow_step(ctx, site)) return;
     if (p.written_far == p.game_far || !site.rt || !called_from(ctx, site)) return;
-    // At 0x8003A914 the level-13 vista's own distance comes with the level fixes.
-    if (ctx->r[site.rt] == uint32_t(p.written_far)) ctx->r[site.rt] = uint32_t(p.fade_end);
+    if (ctx->r[site.rt] != uint32_t(p.written_far)) return;
+    // The walk's own reach: along the level-13 vista's chain it is the vista's.
+    ctx->r[site.rt] = uint32_t(site.pc == kWalkReachSite ? vista_far_distance(screens::memory(ctx), ctx->r[18]) : p.fade_end);
 }
 
 void fog_read_site(cpu_state* ctx, const ReadSite& site) {

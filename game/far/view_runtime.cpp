@@ -1,9 +1,11 @@
 #include "game/far/view_runtime.h"
 
 #include "devices/gte/gte.h"
+#include "game/arena/render_arena.h"
 #include "game/neighbours/neighbours.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/wide/gpu_enhance.h"
+#include "gpu/wide/ws_hooks.h"
 #include "mods/hook_dispatch.h"
 #include "renderer_gl/backend/gl_settings.h"
 
@@ -23,7 +25,14 @@ Runtime& runtime() {
                      gpu_reset_x_stretch_factor,
                      gte_ctc2,
                      controls::look_update,
-                     pointer_active};
+                     pointer_active,
+                     gpu_set_x_stretch,
+                     ws_scale_screen_x,
+                     gpu_mark_packet_range,
+                     gpu_mark_packet_range_band,
+                     render_arena_copy_active,
+                     render_arena_refresh,
+                     mod_call_guest};
     return r;
 }
 

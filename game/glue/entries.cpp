@@ -1,6 +1,9 @@
 #include "game/glue/entries.h"
 
 #include "devices/input/host_pad_sample.h"
+#include "game/capsule/capsule.h"
+#include "game/hd/hd_movies.h"
+#include "game/language/timing_hooks.h"
 #include "game/neighbours/neighbours.h"
 #include "game/selection/selection.h"
 #include "state/savestate.h"
@@ -34,7 +37,7 @@ int vantorque_key_event(int scancode, int keycode, int down, int plain) {
 
 int vantorque_save_must_wait(void) {
     return v::far_rendering::save_must_wait() || v::vertical_camera::save_must_wait() ||
-           v::language::change_pending() || v::stock_frames::save_must_wait() || v::countdown_line::save_must_wait();
+           v::language::sound_held() || v::stock_frames::save_must_wait() || v::countdown_line::save_must_wait();
 }
 
 // Each puts back the guest words its feature changed, so the state holds the game's own.
@@ -52,7 +55,7 @@ void vantorque_state_saved(int success) {
 }
 
 void vantorque_state_loaded(void) {
-    v::hd_movies::state_loaded();
+    v::movies::stop_hd_pictures();
     v::retail_options::forget_game_values();
     v::controls::set_move_stick_word(0);
     v::gamepad::rumble_reset();
@@ -69,7 +72,7 @@ void vantorque_state_loaded(void) {
     mover_reset();
     v::stock_frames::reset_after_load();
     v::countdown_line::reset_after_load();
-    v::language::state_loaded();
+    v::language::clear_sound_hold();
     v::achievements::state_loaded(savestate_current_path());
     v::state_screen::state_loaded();
     v::far_rendering::state_loaded();

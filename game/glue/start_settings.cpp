@@ -5,6 +5,7 @@
 #include "config/settings/settings_record.h"
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
+#include "game/hd/hd_movies.h"
 #include "game/language/language_disc.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
@@ -25,7 +26,7 @@ bool vantorque_apply_start_settings(const user_settings& settings) {
     const game_settings& g = settings.game;
     namespace v = vantorque;
     v::diagnostics::apply_logging_setting(g.detailed_logging.set && g.detailed_logging.value);
-    v::hd_movies::set_enabled(g.hd_movies.set && g.hd_movies.value);
+    v::movies::set_hd_movies(g.hd_movies.set && g.hd_movies.value);
     // Muting in the background is the host's, set by its device start-up.
     v::audio::set_bass_cut(g.bass_cut.set ? g.bass_cut.value : 1);
     v::achievements::set_enabled(!g.achievements.set || g.achievements.value);

@@ -1,7 +1,7 @@
 /* What the in-game settings menu calls of the features beside it: the sky's start state,
- * the capsules' keys and status line,
- * the save-state screen, the front end's menu pointer and the achievements overlay. Each
- * is weak and neutral in menu_neutral.cpp until its feature defines it. */
+ * the capsules' keys and status line (game/capsule/menu_calls.cpp), the save-state screen,
+ * the front end's menu pointer and the achievements overlay. Those not built yet are weak
+ * and neutral in menu_neutral.cpp. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
 #define VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
 #include <cstdint>
@@ -16,6 +16,7 @@ namespace capsule {
 /* True when the key was taken (a mark while recording). */
 bool on_mark_key(bool repeat);
 void on_capsule_key(bool repeat, bool ctrl, bool shift);
+/* While a capsule's start state is being loaded (the slots point into it). */
 bool state_load_pending();
 /* The short status line while it shows, else null. */
 const char* status_text();

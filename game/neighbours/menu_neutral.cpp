@@ -1,5 +1,5 @@
 // The settings menu's neighbours until their features land: no sky sites to put back, no
-// capsules, save-state screen, front-end pointer or achievements overlay.
+// save-state screen, front-end pointer or achievements overlay.
 #include "game/neighbours/menu_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
@@ -7,10 +7,6 @@
 namespace vantorque {
 VT_NEUTRAL uint32_t sky::draw_hook_mask_default() { return 63; }
 VT_NEUTRAL void sky::set_draw_hook_mask(uint32_t) {}
-VT_NEUTRAL bool capsule::on_mark_key(bool) { return false; }
-VT_NEUTRAL void capsule::on_capsule_key(bool, bool, bool) {}
-VT_NEUTRAL bool capsule::state_load_pending() { return false; }
-VT_NEUTRAL const char* capsule::status_text() { return nullptr; }
 VT_NEUTRAL bool state_screen::handle_event(const void*) { return false; }
 VT_NEUTRAL bool state_screen::screen_active() { return false; }
 VT_NEUTRAL bool state_screen::overlay_active() { return false; }

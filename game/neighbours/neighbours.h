@@ -21,10 +21,6 @@ void vantorque_state_screen_saved(const char* path, int ok);
 }
 
 namespace vantorque {
-namespace hd_movies {
-void set_enabled(bool on);
-void state_loaded();
-}  // namespace hd_movies
 namespace retail_options { void forget_game_values(); }
 namespace controls {
 void apply_pad_look_settings(const user_settings& settings);
@@ -61,11 +57,6 @@ void note_state_loaded();
 bool save_must_wait();
 void before_state_save();
 }  // namespace vertical_camera
-namespace capsule {
-void state_loaded();
-void vblank();
-void frame();
-}  // namespace capsule
 namespace name_entry {
 bool key_event(int scancode, int32_t keycode, bool down, bool plain);
 void filter_key_state(const uint8_t* in, uint8_t* out, int count);
@@ -86,8 +77,6 @@ bool save_must_wait();
 namespace language {
 /* Remembered when none was chosen yet and the path is not empty. */
 void choose_disc(const std::string& path);
-void state_loaded();
-bool change_pending();
 /* The active language disc's language ("French", "German", "Japanese"), empty when none. */
 std::string current_language();
 /* The language disc's string for a US text, copied with its 0 byte when it fits. */

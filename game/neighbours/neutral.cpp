@@ -13,8 +13,6 @@ VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
 }
 
 namespace vantorque {
-VT_NEUTRAL void hd_movies::set_enabled(bool) {}
-VT_NEUTRAL void hd_movies::state_loaded() {}
 VT_NEUTRAL void retail_options::forget_game_values() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
 VT_NEUTRAL void ddgi_level::note_state_loaded() {}
@@ -23,9 +21,6 @@ VT_NEUTRAL void ddgi::poll_button() {}
 VT_NEUTRAL void vertical_camera::note_state_loaded() {}
 VT_NEUTRAL bool vertical_camera::save_must_wait() { return false; }
 VT_NEUTRAL void vertical_camera::before_state_save() {}
-VT_NEUTRAL void capsule::state_loaded() {}
-VT_NEUTRAL void capsule::vblank() {}
-VT_NEUTRAL void capsule::frame() {}
 VT_NEUTRAL bool name_entry::key_event(int, int32_t, bool, bool) { return false; }
 VT_NEUTRAL void name_entry::filter_key_state(const uint8_t* in, uint8_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = in[i];
@@ -36,8 +31,6 @@ VT_NEUTRAL bool name_entry::key_held_back(int) { return false; }
 VT_NEUTRAL void countdown_line::reset_after_load() {}
 VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
 VT_NEUTRAL void language::choose_disc(const std::string&) {}
-VT_NEUTRAL void language::state_loaded() {}
-VT_NEUTRAL bool language::change_pending() { return false; }
 VT_NEUTRAL std::string language::current_language() { return {}; }
 VT_NEUTRAL bool language::lookup_string(const char*, char*, size_t) { return false; }
 VT_NEUTRAL void achievements::set_enabled(bool) {}

@@ -2,6 +2,7 @@
 // equipping, and the pad buttons held back from the game.
 #include <cmath>
 
+#include "game/capsule/capsule.h"
 #include "game/combat/combat.h"
 #include "game/selection/selection.h"
 

@@ -124,6 +124,10 @@ void host_store_frame_interpolation(bool on, int32_t rate) {
     S.interp_rate = rate;
 }
 
+void host_store_frame_interpolation_method(int32_t method) {
+    if (method >= 0 && method <= 2) S.interp_method = method;
+}
+
 void host_set_settings_path(const std::filesystem::path& path) { S.settings_path = path.string(); }
 const char* host_settings_path() { return S.settings_path.empty() ? nullptr : S.settings_path.c_str(); }
 

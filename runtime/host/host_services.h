@@ -27,6 +27,8 @@ void host_services_set_display_state(int32_t fullscreen, int32_t renderer, bool 
                                      bool present_thread, int32_t vsync);
 /* The frame interpolation start-up and session start put in place, unchecked. */
 void host_store_frame_interpolation(bool on, int32_t rate);
+// The player's interpolation method (0 linear, 1 motion-adaptive, 2 geometry).
+void host_store_frame_interpolation_method(int32_t method);
 void host_set_settings_path(const std::filesystem::path& path);
 const char* host_settings_path();
 

@@ -285,6 +285,54 @@ TEST_F(Window, TheOpenGLTablePresentsA16BitDisplayDirectAnd24BitAsPixels) {
     }
 }
 
+// The game layer's HD picture takes the display's place on both paths, shown 4:3 and
+// filtered; without one the display shows.
+struct HdPicture {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(1280 * 960, 0xFF0000FFu);
+    bool offered = true;
+};
+HdPicture hd;
+
+host_frame_neighbours hd_neighbours() {
+    host_frame_neighbours n{};
+    n.hd_picture = [](host_hd_picture* out) {
+        *out = {hd.pixels.data(), 1280, 960};
+        return hd.offered;
+    };
+    return n;
+}
+
+TEST_F(Window, AnHdPictureTakesTheDisplaysPlaceInSoftware) {
+    ASSERT_EQ(open_window(), -1) << out;
+    fill_vram(rgb15(128, 0, 0));
+    display(0x01, 240);
+    const host_frame_neighbours n = hd_neighbours();
+    host_set_frame_neighbours(&n);
+    for (const bool offered : {true, false}) {
+        hd.offered = offered;
+        host_present_frame();
+        EXPECT_EQ(read_back()[size_t(240) * 640 + 320], offered ? 0x0000FFu : 0x800000u) << offered;
+    }
+}
+
+TEST_F(Window, AnHdPictureIsPresentedAsPixelsInOpenGL) {
+    recorded = Recorded{};
+    static const host_gl_presenter table = recording_table();
+    choose_opengl(table);
+    ASSERT_EQ(open_window(), -1) << out;
+    display(0x01, 240);
+    const host_frame_neighbours n = hd_neighbours();
+    host_set_frame_neighbours(&n);
+    hd.offered = true;
+    host_present_frame();
+    EXPECT_EQ(recorded.pixels, 1);
+    EXPECT_EQ(recorded.display, 0);
+    EXPECT_EQ(recorded.as_is, 1) << "drawn 4:3";
+    hd.offered = false;
+    host_present_frame();
+    EXPECT_EQ(recorded.display, 1);
+}
+
 // A 16-bit display goes to the renderer to be shown at its own width only for a
 // native-wide frame under the aspect handling (under a split view drawn past projection,
 // when the decided mode is 2); a 24-bit one always is.

@@ -30,6 +30,7 @@ bool fuzz_mouse_aim_ini(const uint8_t* data, size_t size);
 bool fuzz_startup_log(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
+bool fuzz_portal_walk(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -63,6 +64,7 @@ const Target kTargets[] = {
     {"startup_log", fuzz_startup_log},
     {"ot_relink", fuzz_ot_relink},
     {"sky_layout", fuzz_sky_layout},
+    {"portal_walk", fuzz_portal_walk},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {

@@ -75,7 +75,7 @@ TEST_F(FarFade, TheObjectCodeSeesTheFadeEnd) {
     };
     const Case cases[] = {
         {0x8003B8C8u, 0x8F8304A0u, 3, 0x3C, 0x800411ACu, 2512, 2000},
-        {0x8003A914u, 0x8F8C04A0u, 12, 0xA4, 0x8003AF1Cu, 2512, 2000},
+        {0x8003A914u, 0x8F8C04A0u, 12, 0xA4, 0x8003AF1Cu, 2512, 2512},  // the walk's reach, no vista
         {0x8003B8C8u, 0x8F8304A0u, 3, 0x3C, 0x800411B4u, 2512, 2512},  // the sector code's caller
         {0x8003B8C8u, 0x8F8304A0u, 3, 0x3C, 0x800411ACu, 1234, 1234},  // not the distance
     };

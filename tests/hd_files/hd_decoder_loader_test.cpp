@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "launcher/shared/hd_decoder_loader.h"
+#include "loaded_libraries.h"
 #include "movie_fixture.h"
 #include "platform/child_process.h"
 #include "temp_dir.h"
@@ -37,25 +38,6 @@ bool loaded(const fs::path& library) {
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) dlclose(handle);
     return handle != nullptr;
-}
-
-std::set<std::string> loaded_libraries() {
-    std::set<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* user) {
-            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::set<std::string>*>(user)->insert(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    return names;
-}
-
-// The libraries the plug-in brought in (FFmpeg's and theirs) stay loaded after it goes:
-// they keep start-up allocations until they are unloaded, which the leak checker would
-// count as leaks of libraries it can no longer name.
-void keep_loaded_since(const std::set<std::string>& before, const std::string& plugin) {
-    for (const std::string& name : loaded_libraries())
-        if (!before.count(name) && name != plugin) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 TEST(HdDecoderLoader, TablesAreTakenOnlyWhole) {
@@ -140,7 +122,7 @@ TEST(HdDecoderLoader, NoBinaryCarriesRpath) {
 }
 
 TEST(HdDecoderLoader, TheRealPluginDecodesFromTheProgramFolder) {
-    const std::set<std::string> before = loaded_libraries();
+    const std::set<std::string> before = vt_test::loaded_libraries();
     const fs::path plugin = fs::path(VT_PROGRAM_FOLDER) / "hd-codec" / "VantorqueMovieDecoder.so";
     HdDecoderModule decoder = load_hd_decoder(VT_PROGRAM_FOLDER);
     ASSERT_NE(decoder.table, nullptr);
@@ -162,7 +144,7 @@ TEST(HdDecoderLoader, TheRealPluginDecodesFromTheProgramFolder) {
         ASSERT_EQ(vt_test::alpha(p), 255);
     }
     decoder.table->close_decoder(d);
-    keep_loaded_since(before, plugin.string());
+    vt_test::keep_loaded_since(before, plugin.string());
     unload_hd_decoder(decoder);
     EXPECT_FALSE(loaded(plugin));
 }

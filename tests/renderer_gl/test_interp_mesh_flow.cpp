@@ -1,20 +1,29 @@
 // The geometry method through submit on the renderer's own context: frames of a
 // textured quad moving 8 pixels a frame drawn into a wide target and submitted, matched
-// inline or on the worker "psx-gl-match", publish a moving mesh with the same statistics.
+// inline or on the worker "psx-gl-match", publish a moving mesh with the same statistics;
+// that mesh redrawn at fractions of its move, read back from the presenter's target.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gl_fixture.h"
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_utils.h"
+#include "renderer_gl/interp/interp_draw.h"
 #include "renderer_gl/interp/interp_frame.h"
 #include "renderer_gl/interp/interp_match.h"
+#include "renderer_gl/interp/interp_mesh_render.h"
+#include "renderer_gl/interp/interp_present.h"
+#include "renderer_gl/interp/interp_programs.h"
 #include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/interp/interp_slots.h"
+#include "renderer_gl/interp/interp_verify.h"
 #include "renderer_gl/present/gl_wide.h"
 
 namespace gl_test {
@@ -158,6 +167,110 @@ TEST_F(InterpMeshFlow, TheInlineSwitchKeepsTheWorkerFromStarting) {
     EXPECT_FALSE(interp_match_start());
     unsetenv("PSX_GL_TEMPORAL_MATCH_INLINE");
     EXPECT_FALSE(interp_match_running());
+}
+
+// The left edge of the quad on row `row` of the geometry target (scaled pixels), -1 when
+// the row shows none: the grey texture against the darker fill.
+int quad_left_edge(int row) {
+    const InterpGeometryTarget& t = interp_geometry_target;
+    std::vector<uint8_t> rgba((size_t)t.width * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+    glReadPixels(0, row, t.width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (int x = 0; x < t.width; ++x)
+        if (rgba[(size_t)x * 4] > 90) return x;
+    return -1;
+}
+
+GLenum failing_reader() { return GL_INVALID_OPERATION; }
+
+// The presenter's programs on this context, as its thread builds them at its start.
+struct RedrawPrograms {
+    RedrawPrograms() {
+        built = interp_programs_build();
+        glGenVertexArrays(1, &interp_presenter_gl.vao);
+    }
+    ~RedrawPrograms() {
+        glDeleteVertexArrays(1, &interp_presenter_gl.vao);
+        interp_presenter_gl.vao = 0;
+        interp_programs_release();
+        interp_mesh_targets_release();
+    }
+    bool built = false;
+};
+
+// The quad moves 8 pixels a frame: half-way between the last two it stands 4 further
+// back (8 target pixels at scale 2), and only a moving mesh is drawn at all.
+TEST_F(InterpMeshFlow, AnInBetweenRedrawsTheQuadHalfWayAlongItsMove) {
+    ASSERT_EQ(frames().moving, 2);
+    RedrawPrograms programs;
+    ASSERT_TRUE(programs.built);
+    const uint64_t redraws = interp_mesh_redraws;
+    ASSERT_TRUE(interp_mesh_render(1.0, 0, 0, 320, 240));
+    const int at_newest = quad_left_edge(160);
+    ASSERT_TRUE(interp_mesh_render(0.5, 0, 0, 320, 240));
+    const int half_way = quad_left_edge(160);
+    ASSERT_GE(at_newest, 0);
+    EXPECT_NEAR(at_newest - half_way, 8, 1) << at_newest << " " << half_way;
+    ASSERT_TRUE(interp_mesh_render(0.0, 0, 0, 320, 240));
+    EXPECT_NEAR(at_newest - quad_left_edge(160), 16, 1);
+    EXPECT_EQ(interp_mesh_redraws, redraws + 3);
+
+    interp_records.newest_mesh.moving_triangles = 0;
+    EXPECT_FALSE(interp_mesh_render(0.5, 0, 0, 320, 240)) << "a still mesh is never redrawn";
+    EXPECT_EQ(interp_draw_picture(0.5, interp_state.newest, 0, 0, 0, 0, 320, 240, interp_presenter_gl.vao), 1.0);
+    EXPECT_EQ(interp_mesh_redraws, redraws + 3);
+}
+
+// In the picture call: an in-between of the moving mesh keeps its fraction, a GL error
+// on the way shows the newest whole.
+TEST_F(InterpMeshFlow, AGlErrorInTheRedrawShowsTheNewestWhole) {
+    ASSERT_EQ(frames().moving, 2);
+    RedrawPrograms programs;
+    ASSERT_TRUE(programs.built);
+    ASSERT_EQ(interp_state.history_count, 2);
+    EXPECT_EQ(interp_draw_picture(0.5, interp_state.newest, 0, 0, 0, 0, 320, 240, interp_presenter_gl.vao), 0.5);
+    gl_set_error_reader(failing_reader);
+    EXPECT_EQ(interp_draw_picture(0.5, interp_state.newest, 0, 0, 0, 0, 320, 240, interp_presenter_gl.vao), 1.0);
+    gl_set_error_reader(nullptr);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    EXPECT_EQ(interp_draw_picture(0.5, interp_state.newest, 1, 0, 0, 0, 320, 240, interp_presenter_gl.vao), 1.0)
+        << "asked whole";
+}
+
+// PSX_GL_TEMPORAL_VERIFY's budget of three checks, each one line; the redraw at fraction
+// 1 gives back the captured picture but for a few edge pixels.
+TEST_F(InterpMeshFlow, TheEndpointCheckRunsThreeTimesAndFindsThePictureAgain) {
+    ASSERT_EQ(frames().moving, 2);
+    RedrawPrograms programs;
+    ASSERT_TRUE(programs.built);
+    interp_programs.verify_budget = 3;
+    gl_set_error_reader(failing_reader);
+    testing::internal::CaptureStdout();
+    interp_endpoint_check(0, 0, 320, 240);
+    std::string out = testing::internal::GetCapturedStdout();
+    gl_set_error_reader(nullptr);
+    EXPECT_EQ(out, "") << "a failed redraw prints nothing";
+    EXPECT_EQ(interp_programs.verify_budget, 2) << "and still uses a check";
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 4; ++i) interp_endpoint_check(0, 0, 320, 240);
+    out = testing::internal::GetCapturedStdout();
+    const char kLine[] = "morvelant: GL geometry endpoint check: ";
+    int lines = 0;
+    for (size_t at = out.find(kLine); at != std::string::npos; at = out.find(kLine, at + 1)) ++lines;
+    EXPECT_EQ(lines, 2) << out;
+    unsigned long long differing = 0, total = 0;
+    int largest = -1;
+    unsigned error = 1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "morvelant: GL geometry endpoint check: %llu/%llu RGB pixels differ >1, max delta "
+                                       "%d, GL error 0x%x",
+                          &differing, &total, &largest, &error),
+              4)
+        << out;
+    EXPECT_EQ(total, (unsigned long long)kWide * 2 * 240 * 2);
+    EXPECT_LT(differing * 100, total) << out;
+    EXPECT_EQ(error, 0u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vt_test {
@@ -90,7 +92,11 @@ bool loopback_port_answers(uint16_t port) {
     return answers;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(std::vector<HttpReply> script) : script_(std::move(script)) {
+LoopbackHttpServer::LoopbackHttpServer(std::vector<HttpReply> script) : script_(std::move(script)) { start(); }
+
+LoopbackHttpServer::LoopbackHttpServer(Responding, HttpResponder responder) : responder_(std::move(responder)) { start(); }
+
+void LoopbackHttpServer::start() {
     listener_ = bound_socket(port_);
     if (::listen(listener_, 8) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0) {
         ::close(listener_);
@@ -140,6 +146,26 @@ void LoopbackHttpServer::answer(int connection, const HttpReply& reply) {
     if (reply.silent_after) pause(connection, -1);
 }
 
+// Reads on until the request holds its head and the body its Content-Length gives.
+bool LoopbackHttpServer::read_body(int connection, std::string& request) {
+    const size_t head_end = request.find("\r\n\r\n");
+    if (head_end == std::string::npos) return false;
+    size_t length = 0;
+    std::string head = request.substr(0, head_end);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t field = head.find("\r\ncontent-length:");
+    if (field != std::string::npos) length = std::strtoul(head.c_str() + field + 17, nullptr, 10);
+    char buffer[4096];
+    while (request.size() < head_end + 4 + length) {
+        pollfd in[2] = {{stop_[0], POLLIN, 0}, {connection, POLLIN, 0}};
+        if (::poll(in, 2, -1) < 0 || in[0].revents) return false;
+        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
 void LoopbackHttpServer::serve() {
     size_t next = 0;
     while (true) {
@@ -156,11 +182,16 @@ void LoopbackHttpServer::serve() {
             if (n <= 0) break;
             head.append(buffer, static_cast<size_t>(n));
         }
+        if (responder_ && !read_body(connection, head)) {
+            ::close(connection);
+            continue;
+        }
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(head);
         }
-        answer(connection, next < script_.size() ? script_[next++] : http_reply(404, {}, ""));
+        if (responder_) answer(connection, responder_(head));
+        else answer(connection, next < script_.size() ? script_[next++] : http_reply(404, {}, ""));
         ::close(connection);
     }
 }

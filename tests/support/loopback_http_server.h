@@ -4,6 +4,7 @@
 // kept. Its own thread, on a port of its own, is stopped and joined when it goes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,9 +29,16 @@ HttpReply http_reply(int status, const std::vector<std::string>& headers, const 
 // An answer that accepts the request and says nothing.
 HttpReply http_silence();
 
+// Answers a whole request (its head and its body, read to its Content-Length) on the
+// server's thread.
+using HttpResponder = std::function<HttpReply(const std::string& request)>;
+struct Responding {};
+
 class LoopbackHttpServer {
 public:
     explicit LoopbackHttpServer(std::vector<HttpReply> script);
+    // Every request is read whole and answered by the responder; requests() keeps them whole.
+    LoopbackHttpServer(Responding, HttpResponder responder);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -46,7 +54,11 @@ private:
     void answer(int connection, const HttpReply& reply);
     bool pause(int connection, int ms);
 
+    void start();
+    bool read_body(int connection, std::string& request);
+
     std::vector<HttpReply> script_;
+    HttpResponder responder_;
     int listener_ = -1;
     int stop_[2] = {-1, -1};
     uint16_t port_ = 0;

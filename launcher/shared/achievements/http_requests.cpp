@@ -119,6 +119,11 @@ void Requests::push(Request request) {
     wake_.notify_one();
 }
 
+bool Requests::idle() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() && !working_;
+}
+
 void Requests::run_thread(void* self) { static_cast<Requests*>(self)->run(); }
 
 void Requests::run() {
@@ -129,6 +134,7 @@ void Requests::run() {
         if (queue_.empty()) return;
         Request request = std::move(queue_.front());
         queue_.pop_front();
+        working_ = true;
         lock.unlock();
         const Response response = transport_->request(request);
         forget(request);
@@ -143,6 +149,7 @@ void Requests::run() {
             }
         }
         lock.lock();
+        working_ = false;
     }
 }
 

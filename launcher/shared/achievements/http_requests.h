@@ -76,16 +76,19 @@ public:
 
     // Returns at once; the request runs after every one pushed before it.
     void push(Request request);
+    // Nothing is queued and no request or completion is under way.
+    bool idle() const;
 
 private:
     static void run_thread(void* self);
     void run();
 
     std::unique_ptr<Transport> transport_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Request> queue_;
     bool stopping_ = false;
+    bool working_ = false;  // a request taken from the queue is not finished yet
     std::thread::id worker_id_;
     platform_thread* worker_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "debug/server/debug_files.h"
 #include "debug/server/debug_rings.h"
 #include "debug/server/debug_text.h"
+#include "debug/traces/event_ring_file.h"
 
 using namespace debug_detail;
 
@@ -62,6 +63,14 @@ extern "C" size_t debug_event_ring_json(char* text, size_t size, int32_t n) {
     }
     if (len + 3 <= size) len += size_t(std::snprintf(text + len, size - len, "]}"));
     return std::min(len, size - 1);
+}
+
+// A path of the run's own choosing, not one inside the debug output folder.
+extern "C" int event_ring_write_json(const char* path) {
+    FILE* file = std::fopen(path ? path : "event_ring.json", "wb");
+    if (!file) return -1;
+    const int32_t entries = write_events(file);
+    return std::fclose(file) == 0 ? entries : -1;
 }
 
 void cmd_event_ring_tail(int32_t id, const char* request) {

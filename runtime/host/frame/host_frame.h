@@ -6,6 +6,12 @@
 #define MORVELANT_HOST_FRAME_H
 #include <cstdint>
 
+/* An HD picture of the game layer: width x height 0xAARRGGBB pixels, opaque, 4:3. */
+struct host_hd_picture {
+    const uint32_t* pixels;
+    int width, height;
+};
+
 /* The neighbours the host frame calls. Every empty entry is the neutral answer: nothing
  * to do, nothing open, no request. */
 struct host_frame_neighbours {
@@ -33,6 +39,8 @@ struct host_frame_neighbours {
     void (*game_per_vblank)(void);
     void (*game_per_frame)(void);
     bool (*game_blank_screen)(void);
+    /* The HD picture shown in place of the display output this frame, when there is one. */
+    bool (*hd_picture)(host_hd_picture* out);
     bool (*turbo_request)(void);
     /* Sound: one push per frame. */
     void (*audio_frame_push)(bool movie_frame, bool fast_audio);

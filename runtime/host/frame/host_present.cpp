@@ -137,6 +137,20 @@ void frame_blend(uint32_t* pixels, size_t count) {
     }
 }
 
+// The game layer's HD picture in place of the display output: 4:3, centred, filtered.
+bool present_hd_picture(const host_frame_neighbours& n) {
+    host_hd_picture hd{};
+    if (!n.hd_picture || !n.hd_picture(&hd) || !hd.pixels || hd.width <= 0 || hd.height <= 0) return false;
+    present_ring_record(PRESENT_DIRECT, hd.width, hd.height, hd.width);
+    if (host_gl_active() && host_gl().present_pixels) {
+        gl_pixels(hd.pixels, hd.width, hd.height, 1, 1, nullptr);
+        return true;
+    }
+    const sw_picture picture{hd.pixels, hd.width, hd.height, hd.height, true, true, false, nullptr};
+    sw_present_picture(picture);
+    return true;
+}
+
 }  // namespace
 
 void host_frame_blend_reset() { blend = frame_blend_state{}; }
@@ -176,6 +190,7 @@ void host_present_frame() {
     if (present_blank(info, n)) return;
     blanking.blank_shown = false;
     blanking.fresh_request = false;
+    if (present_hd_picture(n)) return;
 
     const int width = info.width, visible = info.visible_height;
     const int picture_height = info.depth24 && info.output_height > 0 ? info.output_height : visible;

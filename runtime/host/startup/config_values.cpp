@@ -122,5 +122,6 @@ void apply_player_values(startup_state& s) {
     // The process-wide values the sessions start from.
     host_cadence().vsync = u.vsync;
     host_store_frame_interpolation(u.frame_interpolation, u.frame_interpolation_fps);
+    if (u.has_frame_interpolation_blend) host_store_frame_interpolation_method(u.frame_interpolation_blend);
     std::fflush(stdout);
 }

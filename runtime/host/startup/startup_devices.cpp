@@ -77,6 +77,7 @@
 #include "state/selfcheck/selfcheck.h"
 #include "game/glue/entries.h"
 #include "game/glue/hide_display.h"
+#include "game/hd/hd_picture.h"
 #include "game/glue/start_settings.h"
 #include "host/standins.h"
 #include "host/startup/device_reset.h"
@@ -272,6 +273,7 @@ void wire_game_neighbours() {
     n.game_per_vblank = vantorque_vblank;
     n.game_per_frame = vantorque_frame;
     n.game_blank_screen = [] { return vantorque_hide_display() != 0; };
+    n.hd_picture = vantorque_hd_picture;
     host_set_frame_neighbours(&n);
 }
 

@@ -16,6 +16,7 @@
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/present/gl_present.h"
+#include "renderer_gl/thread/render_thread.h"
 
 namespace {
 
@@ -73,10 +74,11 @@ struct ShownLog {
 } shown_log;
 int shown_log_on = 0;
 
+// A full ring keeps what the reader has not taken yet: the new record is the one lost.
 void note_locked(const GlShownRecord& record) {
     if (shown_log.write - shown_log.read >= kShownRing) {
-        ++shown_log.read;  // the oldest unread record is lost
         ++shown_log.lost;
+        return;
     }
     shown_log.ring[shown_log.write++ % kShownRing] = record;
 }
@@ -89,6 +91,13 @@ struct ShownScript {
     uint64_t progress[4] = {};
     int64_t a = 0, b = 0;
 } script;
+
+// The script's frame of a guest cycle: 0 before its start or without a frame length.
+uint32_t script_frame_locked(uint64_t cycle) {
+    const uint64_t start = (uint64_t)script.a, period = (uint64_t)script.b;
+    if (script.a < 0 || script.b <= 0 || cycle <= start) return 0;
+    return (uint32_t)((cycle - start) / period);
+}
 
 struct ShownCounts {
     std::mutex lock;
@@ -268,6 +277,11 @@ void gl_snap_finish(const uint8_t* rgb, int width, int height, int frame) {
     }
 }
 
+int shown_snap_pending(int allow) {
+    std::lock_guard<std::mutex> hold(snap.lock);
+    return snap.state == GL_SNAP_REQUESTED && (allow || !snap.capsule);
+}
+
 int gl_snap_state(void) {
     std::lock_guard<std::mutex> hold(snap.lock);
     return snap.state;
@@ -300,11 +314,22 @@ void gl_shown_log_note(const GlShownRecord* record) {
 }
 
 int gl_shown_log_append(int between, float fraction, int width, int height, uint64_t guest_cycle) {
-    if (!__atomic_load_n(&shown_log_on, __ATOMIC_ACQUIRE)) return -1;
-    const uint64_t now = platform_sdl_perf_counter(), frequency = platform_sdl_perf_frequency();
+    return gl_shown_log_append_at(between, fraction, width, height, guest_cycle, 0, 0);
+}
+
+uint64_t gl_shown_log_serial(void) {
     std::lock_guard<std::mutex> hold(shown_log.lock);
-    if (!shown_log.enabled) return -1;
-    const uint64_t ticks = now - shown_log.start;
+    return shown_log.generation;
+}
+
+int gl_shown_log_append_at(int between, float fraction, int width, int height, uint64_t guest_cycle, uint64_t time,
+                           uint64_t serial) {
+    if (!__atomic_load_n(&shown_log_on, __ATOMIC_ACQUIRE)) return -1;
+    const uint64_t now = time ? time : platform_sdl_perf_counter(), frequency = platform_sdl_perf_frequency();
+    std::lock_guard<std::mutex> hold(shown_log.lock);
+    // A picture drawn before a restart of the log does not belong to the new one.
+    if (!shown_log.enabled || (serial && serial != shown_log.generation)) return -1;
+    const uint64_t ticks = now > shown_log.start ? now - shown_log.start : 0;
     const uint64_t us = frequency ? ticks / frequency * 1000000u + ticks % frequency * 1000000u / frequency : 0;
     const uint32_t frame = guest_cycle > shown_log.base && shown_log.period
                                ? (uint32_t)((guest_cycle - shown_log.base) / shown_log.period)
@@ -347,6 +372,23 @@ int gl_renderer_shown_script_set(const GlShownRecord* records, int count, int64_
     memset(script.progress, 0, sizeof script.progress);
     script.a = a, script.b = b;
     return 1;
+}
+
+uint32_t interp_script_frame_index(void) {
+    const uint64_t cycle = render_thread_guest_cycle();
+    std::lock_guard<std::mutex> hold(script.lock);
+    return script_frame_locked(cycle);
+}
+
+int gl_shown_script_current(int want_frame, uint32_t frame) {
+    std::lock_guard<std::mutex> hold(script.lock);
+    if (script.position >= script.records.size()) return -1;
+    const GlShownRecord& entry = script.records[script.position];
+    uint32_t index = 0, entry_frame = 0;
+    memcpy(&index, entry.bytes, 4);
+    memcpy(&entry_frame, entry.bytes + 4, 4);
+    if (want_frame && (entry_frame != frame || entry.bytes[16])) return -1;
+    return (int)index;
 }
 
 void gl_renderer_shown_script_status(uint64_t* p0, uint64_t* p1, uint64_t* p2, uint64_t* p3, int* remaining) {

@@ -31,6 +31,9 @@ int gl_renderer_snap_frame(void);
 int gl_snap_begin(void);
 void gl_snap_finish(const uint8_t* rgb, int width, int height, int frame);
 int gl_snap_state(void);
+/* A snapshot is asked for and may be taken now: one asked through the first entry
+ * always, one of the capsule entry only with `allow`. */
+int shown_snap_pending(int allow);
 
 typedef struct GlShownRecord {
     uint8_t bytes[32];
@@ -43,8 +46,20 @@ void gl_shown_log_note(const GlShownRecord* record);
 /* A shown picture into the log (index, frame of the guest cycle, fraction, size,
  * in-between flag, microseconds since the start): its index, -1 while the log is off. */
 int gl_shown_log_append(int between, float fraction, int width, int height, uint64_t guest_cycle);
+/* The same with the time the picture was shown (0: now) and the log's serial read before
+ * (0: any): nothing when the log restarted since. */
+int gl_shown_log_append_at(int between, float fraction, int width, int height, uint64_t guest_cycle, uint64_t time,
+                           uint64_t serial);
+uint64_t gl_shown_log_serial(void);
+/* Script entries (32 bytes): u32 script index, u32 frame, float fraction, u8 at 16 set when
+ * the entry carries its fraction. */
 int gl_renderer_shown_script_set(const GlShownRecord* records, int count, int64_t a, int64_t b);
 void gl_renderer_shown_script_status(uint64_t* p0, uint64_t* p1, uint64_t* p2, uint64_t* p3, int* remaining);
+/* The frame of the current guest cycle counted from the script's start (0 before it). */
+uint32_t interp_script_frame_index(void);
+/* The script index of the entry at the script's position, -1 when none; with `want_frame`
+ * only when that entry is for `frame` and carries no fraction. */
+int gl_shown_script_current(int want_frame, uint32_t frame);
 
 int gl_renderer_record_shown(const char* directory, int skip, int count, int width);
 /* Frames still to record (0 = off). */

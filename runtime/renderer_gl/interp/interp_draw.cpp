@@ -3,7 +3,9 @@
 
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_mesh_render.h"
 #include "renderer_gl/interp/interp_slots.h"
+#include "renderer_gl/interp/interp_verify.h"
 #include "renderer_gl/present/gl_present_internal.h"
 
 namespace {
@@ -22,14 +24,21 @@ void bind_picture(int unit, GLuint texture, int linear) {
 
 }  // namespace
 
-double interp_draw_picture(double fraction, int slot, int show_whole, uint64_t, int x, int y, int width, int height,
-                           GLuint vao) {
+double interp_draw_picture(double fraction, int slot, int show_whole, uint64_t start_deadline, int x, int y,
+                           int width, int height, GLuint vao) {
     const InterpState& s = interp_state;
     const InterpSlot& shown = interp_slots[slot];
     const InterpSlot& older = interp_slots[s.previous];
     // A camera cut between the captures: a blend would show two views at once.
     if (fraction < 1.0 && (older.camera[1] != shown.camera[1] || older.camera[2] != shown.camera[2])) fraction = 1.0;
-    // The geometry re-render is not here: its method shows every capture whole.
+    if (s.mode == 2 && slot == s.newest) {
+        if (!show_whole && !start_deadline && s.history_count >= 2) interp_endpoint_check(x, y, width, height);
+        // An in-between is drawn again from the moving mesh; any failure shows the newest whole.
+        if (s.history_count == 2 && !show_whole && fraction < 1.0 && (!start_deadline || interp_now() < start_deadline) &&
+            interp_mesh_render(fraction, x, y, width, height))
+            return fraction;
+        fraction = 1.0;
+    }
     if (show_whole || s.history_count < 2 || s.mode == 2 || older.color == 0) fraction = 1.0;
     if (fraction < 1.0) wait_copy(older);
     wait_copy(shown);

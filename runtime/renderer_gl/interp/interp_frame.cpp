@@ -23,6 +23,7 @@
 #include "renderer_gl/interp/interp_stats.h"
 #include "renderer_gl/interp/interp_vram_writes.h"
 #include "renderer_gl/present/gl_capture_bands.h"
+#include "renderer_gl/present/gl_shown.h"
 
 InterpState interp_state = [] {
     InterpState s{};
@@ -219,6 +220,7 @@ int interp_frame_submit(unsigned framebuffer, int x, int y, int width, int heigh
         target.filter_linear = filter_linear != 0;
         fence_slot(target);
         copied = gl_check_error_context_lost() != 0;
+        if (copied) shown_log_drawn(target.framebuffer, 0, 0, sw, sh);
     }
     // A capture of a wide target's surface holds rows the target never got.
     if (copied && scene_index >= 0) copied = interp_slot_take_band(slot, scene_index, y, height) != 0;

@@ -1,7 +1,9 @@
 // The presenter's decision and present for the blend methods.
 #include "renderer_gl/interp/interp_present.h"
 
+#include "platform/sdl/sdl_gl.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
+#include "renderer_gl/diag/gl_diag.h"
 #include "renderer_gl/enhance/gl_zones.h"
 #include "renderer_gl/interp/interp_draw.h"
 #include "renderer_gl/interp/interp_frame.h"
@@ -10,6 +12,7 @@
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
 #include "renderer_gl/present/gl_present_internal.h"
+#include "renderer_gl/present/gl_shown.h"
 #include "renderer_gl/present/gl_swap.h"
 
 InterpPresenterGl interp_presenter_gl;
@@ -55,6 +58,21 @@ void account(uint64_t swap, double drawn, uint64_t freq, uint64_t previous_swap)
     const uint64_t gap = swap - previous_swap;
     const bool late = s.target_rate > 0.0 && (double)gap * s.target_rate > 1.25 * (double)freq;
     interp_stats_present(&interp_stats, (double)gap * 1000.0 / (double)freq, step, late);
+}
+
+// Pictures enter the shown log before their swap; a geometry in-between is swapped at
+// once and entered after it, stamped with the time and log serial taken before.
+uint64_t swap_logged(double drawn, int ww, int wh) {
+    if (interp_state.mode == 2 && drawn < 1.0) {
+        const uint64_t before = platform_sdl_perf_counter(), serial = gl_shown_log_serial();
+        const uint64_t swap = gl_presenter_swap(GL_PRESENTER_INTERP);
+        frame_log_append(1, (float)drawn, ww, wh, before, serial);
+        gl_shown_count_note(1, before);
+        return swap;
+    }
+    // A whole picture carries the replay script's entry, an in-between none.
+    gl_frame_shown_entry(GL_SHOWN_BETWEEN, (float)drawn, drawn < 1.0 ? -1 : gl_shown_script_current(0, 0));
+    return gl_presenter_swap(GL_PRESENTER_INTERP);
 }
 
 }  // namespace
@@ -127,7 +145,7 @@ bool interp_present_once(std::unique_lock<std::mutex>& held, uint64_t freq, uint
     // Too late for an in-between: the newest whole is nearer the truth by now.
     if (drawn < 1.0 && interp_now() > latest) drawn = draw(1.0, newest, true, ww, wh);
     const uint64_t previous_swap = s.last_swap_time;
-    const uint64_t swap = gl_presenter_swap(GL_PRESENTER_INTERP);
+    const uint64_t swap = swap_logged(drawn, ww, wh);
     s.last_swap_time = swap;
     if (drawn < 1.0 && *hold && swap < next) *next_due = *hold;
     s.presented_width = ww, s.presented_height = wh;

@@ -12,9 +12,11 @@
 #include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/diag/gl_debug.h"
 #include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_mesh_render.h"
 #include "renderer_gl/interp/interp_overlay.h"
 #include "renderer_gl/interp/interp_pacing.h"
 #include "renderer_gl/interp/interp_present.h"
+#include "renderer_gl/interp/interp_programs.h"
 #include "renderer_gl/interp/interp_records.h"
 #include "renderer_gl/interp/interp_slots.h"
 #include "renderer_gl/interp/interp_stats.h"
@@ -90,8 +92,8 @@ void thread_main(void*) {
     }
     if (gl_swap_interval_held_off()) gl_presenter_set_swap_interval(GL_PRESENTER_INTERP, 0);
     glGenVertexArrays(1, &interp_presenter_gl.vao);
-    // The geometry method's programs are not built here: only the blends can run.
-    presenter.ready.store(-1);
+    // Without its programs the geometry method is refused; the blends run either way.
+    presenter.ready.store(interp_programs_build() ? 1 : -1);
     InterpSchedule schedule{};
     int applied = 2;
     {
@@ -102,6 +104,8 @@ void thread_main(void*) {
     while (presenter.run.load())
         if (!loop_once(&schedule, &applied)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     release_gl();
+    interp_programs_release();
+    interp_mesh_targets_release();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     platform_sdl_gl_make_current(nullptr, nullptr);
     presenter.ended.store(1);

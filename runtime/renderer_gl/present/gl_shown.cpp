@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/diag/gl_diag.h"
+#include "renderer_gl/interp/interp_frame.h"
+#include "renderer_gl/interp/interp_present.h"
 #include "renderer_gl/present/gl_present.h"
 #include "renderer_gl/thread/render_thread.h"
 
@@ -33,12 +36,17 @@ struct Recording {
     std::string folder;
     int width = 640, left = 0, skip = 0, index = 0;
     int picture_w = 0, picture_h = 0;
-    std::vector<uint8_t> pixels;  // `left` pictures at the start, rows bottom-up
+    uint8_t* pixels = nullptr;  // `left` pictures at the start, rows bottom-up
     std::vector<ShownPicture> shown;
 } rec;
+// Both presenting threads record; the presenter holds interp_mutex meanwhile, so this
+// lock is always taken after that one.
+std::mutex rec_lock;
+int mesh_stats[7] = {};  // of the last geometry redraw
 
 int dump_drawn = -1;
 const char* const kKindNames[3] = {"frame", "between", "drawn"};
+constexpr size_t kDumpBytes = (size_t)1 << 30;
 
 bool only_drawn() {
     if (dump_drawn < 0) {
@@ -49,7 +57,8 @@ bool only_drawn() {
 }
 
 void drop_buffers() {
-    std::vector<uint8_t>().swap(rec.pixels);
+    free(rec.pixels);
+    rec.pixels = nullptr;
     std::vector<ShownPicture>().swap(rec.shown);
 }
 
@@ -68,7 +77,7 @@ void write_files() {
         snprintf(name, sizeof name, "%s/shown_%04d.ppm", folder.c_str(), i);
         if (FILE* f = fopen(name, "wb")) {
             fprintf(f, "P6\n%d %d\n255\n", rec.picture_w, rec.picture_h);
-            const uint8_t* picture = rec.pixels.data() + size * (size_t)i;
+            const uint8_t* picture = rec.pixels + size * (size_t)i;
             for (int y = rec.picture_h - 1; y >= 0; --y) fwrite(picture + row * (size_t)y, 1, row, f);
             fclose(f);
         }
@@ -83,28 +92,47 @@ void write_files() {
     drop_buffers();
 }
 
-// One shown picture into the recording (after the skipped ones).
-void record_picture(int ww, int wh, int kind, float fraction, int script, int logged) {
+// The buffers for the pictures still to record, made at the first one. Thousands of
+// wide pictures would be tens of gigabytes, which Linux may grant and then end the
+// program over: the buffer stays within 1 GiB and fewer pictures are recorded.
+bool allocate(int w, int h) {
+    rec.picture_w = std::min(rec.width, w);
+    rec.picture_h = std::max(1, (int)((long long)h * rec.picture_w / w));
+    const size_t picture = (size_t)rec.picture_w * (size_t)rec.picture_h * 3;
+    const size_t fit = std::max<size_t>(1, kDumpBytes / picture);
+    if ((size_t)rec.left > fit) {
+        rec.left = (int)fit;
+        printf("morvelant: GL shown-frame dump limited to %d pictures (1 GiB)\n", rec.left);
+        fflush(stdout);
+    }
+    rec.pixels = (uint8_t*)calloc((size_t)rec.left, picture);
+    try {
+        if (rec.pixels) rec.shown.assign((size_t)rec.left, ShownPicture{});
+    } catch (const std::bad_alloc&) {
+        free(rec.pixels);
+        rec.pixels = nullptr;
+    }
+    if (!rec.pixels) {
+        drop_buffers();
+        rec.left = 0;
+        return false;
+    }
+    rec.index = 0;
+    return true;
+}
+
+// One picture into the recording (after the skipped ones), rec_lock held.
+void record_picture(GLuint framebuffer, int x, int y, int w, int h, int kind, float fraction, int script,
+                    int logged) {
+    if (rec.left <= 0) return;
     if (rec.skip > 0) {
         --rec.skip;
         return;
     }
-    if (ww <= 0 || wh <= 0) return;
-    if (rec.pixels.empty()) {
-        rec.picture_w = std::min(rec.width, ww);
-        rec.picture_h = std::max(1, (int)((long long)wh * rec.picture_w / ww));
-        try {
-            rec.pixels.assign((size_t)rec.left * (size_t)rec.picture_w * (size_t)rec.picture_h * 3, 0);
-            rec.shown.assign((size_t)rec.left, ShownPicture{});
-        } catch (const std::bad_alloc&) {
-            drop_buffers();
-            rec.left = 0;
-            return;
-        }
-        rec.index = 0;
-    }
+    if (w <= 0 || h <= 0) return;
+    if (!rec.pixels && !allocate(w, h)) return;
     const size_t size = (size_t)rec.picture_w * (size_t)rec.picture_h * 3;
-    gl_read_picture_rgb(0, 0, 0, ww, wh, rec.picture_w, rec.picture_h, rec.pixels.data() + size * (size_t)rec.index);
+    gl_read_picture_rgb(framebuffer, x, y, w, h, rec.picture_w, rec.picture_h, rec.pixels + size * (size_t)rec.index);
     ShownPicture& s = rec.shown[(size_t)rec.index];
     s = ShownPicture{};
     s.time = platform_sdl_perf_counter();
@@ -112,6 +140,7 @@ void record_picture(int ww, int wh, int kind, float fraction, int script, int lo
     s.kind = kind;
     s.script = script;
     s.logged = logged;
+    if (kind == GL_SHOWN_BETWEEN) memcpy(s.stats, mesh_stats, sizeof s.stats);
     ++rec.index;
     if (--rec.left == 0) write_files();
 }
@@ -166,16 +195,50 @@ int start_recording(const char* folder, int skip, int count, int width) {
 extern "C" {
 
 void gl_frame_shown(int kind, float fraction) {
+    int script = -1;
+    // A replay script's entry belongs to the renderer's own picture only while
+    // interpolation runs and the entry is for this very frame.
+    if (kind == GL_SHOWN_FRAME) {
+        bool interpolating = false;
+        {
+            std::lock_guard<std::mutex> hold(interp_mutex);
+            interpolating = interp_state.enabled != 0;
+        }
+        if (interpolating) script = gl_shown_script_current(1, interp_script_frame_index());
+    }
+    gl_frame_shown_entry(kind, fraction, script);
+}
+
+void gl_frame_shown_entry(int kind, float fraction, int script) {
     int ww = 0, wh = 0;
     gl_present_window_size(&ww, &wh);
-    const int logged = gl_shown_log_append(kind == GL_SHOWN_BETWEEN, fraction, ww, wh, render_thread_guest_cycle());
+    const int logged = frame_log_append(kind, fraction, ww, wh, 0, 0);
     take_snapshot(ww, wh);
     gl_shown_count_note(kind == GL_SHOWN_BETWEEN, platform_sdl_perf_counter());
-    // No replay script entry belongs to the renderer's own pictures without interpolation.
-    if (rec.left > 0 && !only_drawn()) record_picture(ww, wh, kind, fraction, -1, logged);
+    if (only_drawn()) return;
+    std::lock_guard<std::mutex> hold(rec_lock);
+    record_picture(0, 0, 0, ww, wh, kind, fraction, script, logged);
+}
+
+int frame_log_append(int between, float fraction, int width, int height, uint64_t time, uint64_t serial) {
+    // An in-between belongs to the capture the presenter shows.
+    const uint64_t cycle = between ? interp_presenter_gl.shown_cycle : render_thread_guest_cycle();
+    return gl_shown_log_append_at(between, fraction, width, height, cycle, time, serial);
+}
+
+void shown_log_drawn(GLuint framebuffer, int x, int y, int width, int height) {
+    if (!only_drawn()) return;
+    std::lock_guard<std::mutex> hold(rec_lock);
+    record_picture(framebuffer, x, y, width, height, GL_SHOWN_DRAWN, 1.0f, -1, -1);
+}
+
+void gl_shown_set_mesh_stats(const int stats[7]) {
+    std::lock_guard<std::mutex> hold(rec_lock);
+    memcpy(mesh_stats, stats, sizeof mesh_stats);
 }
 
 void gl_shown_dump_from_environment(void) {
+    std::lock_guard<std::mutex> hold(rec_lock);
     const char* folder = getenv("PSX_GL_SHOWN_DUMP");
     if (!folder || !folder[0] || rec.left > 0) return;
     const int width = env_int("PSX_GL_SHOWN_DUMP_WIDTH", 640), count = env_int("PSX_GL_SHOWN_DUMP_COUNT", 240);
@@ -186,12 +249,17 @@ void gl_shown_dump_from_environment(void) {
 
 int gl_renderer_record_shown(const char* directory, int skip, int count, int width) {
     if (!gl_render_sync("gl_renderer_record_shown")) return 0;
+    std::lock_guard<std::mutex> hold(rec_lock);
     return start_recording(directory, skip, count, width);
 }
 
-int gl_shown_recording_left(void) { return rec.left; }
+int gl_shown_recording_left(void) {
+    std::lock_guard<std::mutex> hold(rec_lock);
+    return rec.left;
+}
 
 void gl_shown_recording_drop(void) {
+    std::lock_guard<std::mutex> hold(rec_lock);
     drop_buffers();
     rec = Recording{};
 }

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "config/settings/settings_record.h"
+#include "game/capsule/capsule.h"
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
+#include "game/hd/hd_movies.h"
+#include "game/language/timing_hooks.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
 #include "game/selection/selection.h"
@@ -47,8 +50,8 @@ void vantorque_state_screen_saved(const char*, int ok) RECORD(ok ? "state_screen
 }
 
 namespace vantorque {
-void hd_movies::set_enabled(bool on) RECORD(on ? "hd_movies on" : "hd_movies off")
-void hd_movies::state_loaded() RECORD("hd_movies")
+void movies::set_hd_movies(bool on) RECORD(on ? "hd_movies on" : "hd_movies off")
+void movies::stop_hd_pictures() RECORD("hd_movies")
 void controls::apply_pad_look_settings(const user_settings&) RECORD("pad_look")
 void controls::apply_key_table(const user_settings&) RECORD("key_table")
 void controls::apply_second_inputs(const user_settings&) RECORD("second_inputs")
@@ -83,8 +86,8 @@ bool stock_frames::save_must_wait() { return asked("stock_frames?", stock_waits)
 void stock_frames::before_save() RECORD("stock_frames_before_save")
 void countdown_line::reset_after_load() RECORD("countdown_line")
 bool countdown_line::save_must_wait() { return asked("countdown_line?", countdown_waits); }
-void language::state_loaded() RECORD("language")
-bool language::change_pending() { return asked("language?", language_waits); }
+void language::clear_sound_hold() RECORD("language")
+bool language::sound_held() { return asked("language?", language_waits); }
 void achievements::state_loaded(const char* path) {
     loaded_path = path;
     calls.push_back("achievements");

@@ -23,6 +23,12 @@ vtlayout_disc(vtlayout-names VT_NAME_SCREEN VT_FRAME_LIMIT=36000)
 # Its far-rendering scene, run until its release word (a debug client reads what the
 # render routine saw).
 vtlayout_disc(vtlayout-far VT_FRAME_LIMIT=36000)
+# Its portal scene, run until its release word (a debug client reads the sector list's end
+# as the sectors are drawn and after the frame).
+vtlayout_disc(vtlayout-portal VT_PORTAL_SCENE VT_FRAME_LIMIT=36000)
+target_sources(vtlayout-portal.elf PRIVATE ${CMAKE_CURRENT_LIST_DIR}/vtlayout_portal.c)
+target_link_options(vtlayout-portal.elf PRIVATE -Wl,--section-start=.vt_walk=0x8003A0C0
+  -Wl,--section-start=.vt_sectors=0x800410D8 -Wl,--section-start=.vt_phase3=0x800411D8)
 # Its sprite scene, run until its release word (a debug client reads the stored depths).
 vtlayout_disc(vtlayout-sprites VT_SPRITE_SCENE VT_FRAME_LIMIT=36000)
 # Its render-arena scene, run until its release word (a debug client reads the level

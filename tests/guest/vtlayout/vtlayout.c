@@ -6,6 +6,7 @@
  * VT_FRONT it hands the text routines two texts and ends at the position routine; with
  * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render; with
  * VT_ARENA_SCENE the frame render is handed the first level structure; with
+ * VT_PORTAL_SCENE it walks a portal and draws the game's sector list; with
  * VT_DAMAGE_SCENE the player is hurt once in place of it; with VT_STREAM_SCENE the
  * streamed-read scene's read runs in place of it; with VT_DISC_SCENE a sector is read from
  * the disc once in place of it. */
@@ -16,6 +17,7 @@ void vt_tick(void);
 void vt_render_frame(void);
 void vt_sprite_scene(void);
 void vt_arena_scene(unsigned frame);
+void vt_portal_scene(unsigned frame);
 void vt_stream_scene(void);
 void vt_vsync(void);
 void vt_name_entry(void);
@@ -120,6 +122,8 @@ int main(void) {
         vt_sprite_scene();
 #elif defined(VT_ARENA_SCENE)
         vt_arena_scene(frame);
+#elif defined(VT_PORTAL_SCENE)
+        vt_portal_scene(frame);
 #elif defined(VT_STREAM_SCENE)
         vt_stream_scene();
 #elif defined(VT_DAMAGE_SCENE)

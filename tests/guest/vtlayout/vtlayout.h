@@ -34,6 +34,16 @@
 /* The far distance as the render routine saw it inside the frame and after its way out. */
 #define VT_FAR_INSIDE 0x1F800000
 #define VT_FAR_AFTER 0x1F800004
+/* The portal scene: its sector records and the walk's edge record above the level block,
+ * the game's sector list and its end word, and the list end as the sectors are drawn and
+ * after the frame. */
+#define VT_PORTAL_BLOCK 0x80100000
+#define VT_PORTAL_RECORDS 0x80120000
+#define VT_PORTAL_WALK_EDGE 0x80120C00
+#define VT_LIST_START 0x80079D18
+#define VT_LIST_END_WORD 0x800717CC
+#define VT_LIST_DRAWN 0x1F800000
+#define VT_LIST_AFTER 0x1F800004
 /* The sprite scene: the depth store routine (its sh at 0x8003D1B4) and the two depths the
  * object table holds after it. */
 #define VT_DEPTH_STORE_ROUTINE 0x8003D1A0

@@ -21,17 +21,29 @@ vt_tick:
 vt_frame:
     addiu   $sp, $sp, -0x170
     sw      $ra, 0x16C($sp)
+#ifdef VT_PORTAL_SCENE
+    sw      $gp, 0x168($sp)
+    lui     $gp, 0x8007
+    j       vt_sectors
+    ori     $gp, $gp, 0x114C
+#else
     lui     $t0, 0x8007
     lw      $t1, 0x15EC($t0)
     lui     $t0, 0x1F80
     j       vt_frame_out
     sw      $t1, 0($t0)
+#endif
 
     .section .vt_frame_out, "ax", @progbits
 vt_frame_out:
     lw      $ra, 0x16C($sp)
     lui     $t0, 0x8007
+#ifdef VT_PORTAL_SCENE
+    lw      $gp, 0x168($sp)
+    lw      $t1, 0x17CC($t0)
+#else
     lw      $t1, 0x15EC($t0)
+#endif
     lui     $t0, 0x1F80
     sw      $t1, 4($t0)
     lw      $t1, 0x10C($t0)
@@ -39,6 +51,54 @@ vt_frame_out:
     addiu   $t1, $t1, 1
     jr      $ra
     sw      $t1, 0x10C($t0)
+
+#ifdef VT_PORTAL_SCENE
+# The portal walk, called from the frame render routine (its return address 0x800410E0):
+# one portal at depth 0 into the player's sector, the edge record at sp+188, the edge
+# relative to the player in a0..a3; the game loads the depth into s3 at 0x8003A0F8.
+    .section .vt_walk, "ax", @progbits
+vt_walk:
+    addiu   $sp, $sp, -0xC8
+    sw      $ra, 0xC4($sp)
+    sw      $s3, 0xB8($sp)
+    lui     $t0, 0x8012
+    ori     $t0, $t0, 0x0C00
+    sw      $t0, 0xBC($sp)
+    sb      $zero, 0xC0($sp)
+    li      $a0, -100
+    li      $a1, 200
+    li      $a2, 100
+    li      $a3, 200
+    .org 0x38
+    lbu     $s3, 0xC0($sp)
+    nop
+    lw      $s3, 0xB8($sp)
+    lw      $ra, 0xC4($sp)
+    nop
+    jr      $ra
+    addiu   $sp, $sp, 0xC8
+
+# The frame render routine's sector part: the walk, phase 1 at 0x800410E0 (the walk's
+# return), the list end loaded at 0x800410F8 and left in the scratchpad as the sectors are
+# drawn, then phase 3 at 0x800411D8 after them.
+    .section .vt_sectors, "ax", @progbits
+vt_sectors:
+    jal     vt_walk
+    nop
+    lbu     $v1, 0x310($gp)
+    .org 0x20
+    lw      $v0, 0x680($gp)
+    lui     $t0, 0x1F80
+    sw      $v0, 0($t0)
+    j       vt_phase3
+    nop
+
+    .section .vt_phase3, "ax", @progbits
+vt_phase3:
+    lw      $v1, 0x1D4($gp)
+    j       vt_frame_out
+    nop
+#endif
 
 # The VSync routine: waits for the vertical blank's flag and acknowledges it.
     .section .vt_vsync, "ax", @progbits

@@ -1,0 +1,37 @@
+/* The geometry method's in-between picture: the newest published mesh drawn again with
+ * every face moved between where its corners were a frame ago and where they are now,
+ * each recorded draw replayed with its VRAM snapshot into the presenter's geometry
+ * target, then copied into the window. Presenter thread, interp_mutex held. */
+#ifndef MORVELANT_RENDERER_GL_INTERP_MESH_RENDER_H
+#define MORVELANT_RENDERER_GL_INTERP_MESH_RENDER_H
+#include <epoxy/gl.h>
+#include <stdint.h>
+
+#include "renderer_gl/interp/interp_records.h"
+
+struct InterpGeometryTarget {
+    GLuint framebuffer, color, depth_stencil;
+    int width, height;  // scaled pixels
+};
+extern InterpGeometryTarget interp_geometry_target;
+extern uint64_t interp_mesh_redraws;
+
+/* Draws the in-between at `fraction` into the window rectangle; false (the window's
+ * framebuffer bound again) when the mesh has nothing moving or GL failed. */
+bool interp_mesh_render(double fraction, int x, int y, int width, int height);
+bool interp_mesh_targets_ensure(int width, int rows, int scale);
+void interp_mesh_targets_release(void);
+/* The vertices of one recorded draw at `fraction` into `out` (30 floats each), the
+ * valid faces between their two frames, every corner's order value in its depth slot. */
+void interp_mesh_draw_interpolate(const DrawRecording* mesh, const DrawRecord* draw, float fraction, int first_valid,
+                                  int last_valid, float* out, int positions_only);
+
+/* One recorded draw replayed with `count` vertices into the geometry target, in the rows
+ * it drew, with its blend, snapshot and the pass value `pass` (-1 for departed faces). */
+void interp_mesh_replay_draw(const DrawRecording* mesh, const DrawRecord* draw, const float* vertices, int count,
+                             int scale, float tick, float pass);
+/* The faces of the previous frame that left the picture, on their way out: behind the
+ * scene (depth written) or, with `front`, over it where nearer. */
+void interp_mesh_departed(double fraction, int front);
+
+#endif
