@@ -31,6 +31,7 @@ bool fuzz_startup_log(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
 bool fuzz_portal_walk(const uint8_t* data, size_t size);
+bool fuzz_state_trial_texts(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -65,6 +66,7 @@ const Target kTargets[] = {
     {"ot_relink", fuzz_ot_relink},
     {"sky_layout", fuzz_sky_layout},
     {"portal_walk", fuzz_portal_walk},
+    {"state_trial_texts", fuzz_state_trial_texts},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {
