@@ -1,6 +1,7 @@
 #include "game/glue/entries.h"
 
 #include "devices/input/host_pad_sample.h"
+#include "game/achievements/module.h"
 #include "game/capsule/capsule.h"
 #include "game/hd/hd_movies.h"
 #include "game/language/timing_hooks.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/settings/settings_record.h"
+#include "game/achievements/module.h"
 #include "game/capsule/capsule.h"
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
@@ -56,7 +57,10 @@ void controls::apply_pad_look_settings(const user_settings&) RECORD("pad_look")
 void controls::apply_key_table(const user_settings&) RECORD("key_table")
 void controls::apply_second_inputs(const user_settings&) RECORD("second_inputs")
 void language::choose_disc(const std::string& path) RECORD("language_disc " + path)
-void achievements::set_enabled(bool on) RECORD(on ? "achievements on" : "achievements off")
+bool achievements::set_enabled(bool on) {
+    calls.push_back(on ? "achievements on" : "achievements off");
+    return false;
+}
 void achievements::apply_settings(const user_settings&) RECORD("achievements_settings")
 void retail_options::forget_game_values() RECORD("retail_options")
 void retail_options::apply_settings(const user_settings&, bool replay)
