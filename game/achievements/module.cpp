@@ -285,6 +285,8 @@ void show_message(const std::string& text) {
     locked([&](Shared& s) { s.popups.push_back(std::move(event)); });
 }
 
+bool state_load_allowed(int) { return true; }
+
 // Progress beside save states comes with the progress file.
 void state_loaded(const char*) {}
 void state_saved(const char*, bool) {}

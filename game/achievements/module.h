@@ -40,6 +40,8 @@ std::vector<Event> take_events();
 std::optional<Event> progress_indicator();
 // Reaches the overlay whatever the popups setting.
 void show_message(const std::string& text);
+// Every session is casual, so every load is allowed; reason 0 is a save-state load.
+bool state_load_allowed(int reason);
 // path: the state file just loaded, or null after a rewind restore.
 void state_loaded(const char* path);
 void state_saved(const char* path, bool ok);

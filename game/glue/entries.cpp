@@ -55,6 +55,8 @@ void vantorque_state_saved(int success) {
     vantorque_state_screen_saved(path, success);
 }
 
+int vantorque_state_load_allowed(void) { return v::achievements::state_load_allowed(0) ? 1 : 0; }
+
 void vantorque_state_loaded(void) {
     v::movies::stop_hd_pictures();
     v::retail_options::forget_game_values();

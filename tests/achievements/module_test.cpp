@@ -222,6 +222,24 @@ TEST_F(Module, SignOutWhileOffDeletesTheAccountAndStops) {
     EXPECT_EQ(status(), kNoAccount);
 }
 
+// Every session is casual: no load is refused, whatever the session is doing.
+TEST_F(Module, EveryStateLoadIsAllowedAndTheSessionStaysCasual) {
+    EXPECT_TRUE(a::state_load_allowed(0));
+    insert_disc();
+    store_account();
+    a::set_enabled(true);
+    a::frame();
+    ASSERT_EQ(status(), "Signing in");
+    EXPECT_TRUE(a::state_load_allowed(0));
+    ASSERT_TRUE(frames_until_playing()) << status();
+    EXPECT_FALSE(a::hardcore_active());
+    EXPECT_TRUE(a::state_load_allowed(0));
+    a::state_loaded(nullptr);
+    a::frame();
+    EXPECT_FALSE(a::hardcore_active());
+    EXPECT_EQ(service.count("login"), 1u);
+}
+
 size_t thread_count() {
     size_t n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;

@@ -24,6 +24,8 @@ std::vector<std::string> calls;
 const char* loaded_path = "unset";
 // Which of the five save-wait questions answer yes.
 bool far_waits, camera_waits, language_waits, stock_waits, countdown_waits;
+// The achievements' answer to a state load.
+bool load_allowed = true;
 // What the name entry answers of the keys.
 bool text_keys, b_held_back;
 
@@ -98,6 +100,9 @@ void achievements::state_loaded(const char* path) {
 }
 void achievements::state_saved(const char*, bool ok) RECORD(ok ? "achievements_saved ok" : "achievements_saved failed")
 void achievements::frame() RECORD("achievements_frame")
+bool achievements::state_load_allowed(int reason) {
+    return asked(("load_allowed " + std::to_string(reason)).c_str(), load_allowed);
+}
 void state_screen::state_loaded() RECORD("state_screen")
 void state_screen::frame() RECORD("state_screen_frame")
 void far_rendering::state_loaded() RECORD("far_rendering")
@@ -157,6 +162,16 @@ TEST(GameEntries, TheFirstFeatureThatWaitsPutsTheSaveOff) {
         EXPECT_EQ(calls, c.asked);
     }
     far_waits = camera_waits = language_waits = stock_waits = countdown_waits = false;
+}
+
+TEST(GameEntries, AStateLoadGoesAheadOnlyWhenTheAchievementsAllowIt) {
+    for (const bool allowed : {true, false}) {
+        load_allowed = allowed;
+        calls.clear();
+        EXPECT_EQ(vantorque_state_load_allowed(), allowed ? 1 : 0);
+        EXPECT_EQ(calls, List{"load_allowed 0"});
+    }
+    load_allowed = true;
 }
 
 TEST(GameEntries, TheFastForwardKeyGivesWayToTheNameEntry) {
