@@ -30,6 +30,7 @@ bool fuzz_mouse_aim_ini(const uint8_t* data, size_t size);
 bool fuzz_startup_log(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
+bool fuzz_sky_synth(const uint8_t* data, size_t size);
 bool fuzz_portal_walk(const uint8_t* data, size_t size);
 
 namespace {
@@ -64,6 +65,7 @@ const Target kTargets[] = {
     {"startup_log", fuzz_startup_log},
     {"ot_relink", fuzz_ot_relink},
     {"sky_layout", fuzz_sky_layout},
+    {"sky_synth", fuzz_sky_synth},
     {"portal_walk", fuzz_portal_walk},
 };
 
