@@ -75,7 +75,10 @@ Session::Session(std::string user_name, std::string token, std::string game_hash
 }
 
 Session::~Session() {
-    worker_.reset();
+    // A sign-in answered under way sends the game load from its completion: worker_ must
+    // still name the stopping worker then, which drops it (reset would null it first).
+    worker_.get_deleter()(worker_.get());
+    (void)worker_.release();
     rc_client_destroy(client_);
 }
 

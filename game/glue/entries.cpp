@@ -1,6 +1,7 @@
 #include "game/glue/entries.h"
 
 #include "devices/input/host_pad_sample.h"
+#include "game/achievements/module.h"
 #include "game/capsule/capsule.h"
 #include "game/hd/hd_movies.h"
 #include "game/language/timing_hooks.h"
@@ -53,6 +54,8 @@ void vantorque_state_saved(int success) {
     v::achievements::state_saved(path, success != 0);
     vantorque_state_screen_saved(path, success);
 }
+
+int vantorque_state_load_allowed(void) { return v::achievements::state_load_allowed(0) ? 1 : 0; }
 
 void vantorque_state_loaded(void) {
     v::movies::stop_hd_pictures();

@@ -20,6 +20,8 @@ int vantorque_save_must_wait(void);
 /* Around the write: the layer's changed guest words put back first, then the outcome. */
 void vantorque_before_state_save(void);
 void vantorque_state_saved(int success);
+/* Before every state load: 0 skips it. */
+int vantorque_state_load_allowed(void);
 /* After a state load or a rewind restore, with the mod plan applied again. */
 void vantorque_state_loaded(void);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/settings/settings_record.h"
+#include "game/achievements/module.h"
 #include "game/audio/bass_cut.h"
 #include "game/diagnostics/run_diagnostics.h"
 #include "game/hd/hd_movies.h"

@@ -1,5 +1,5 @@
 /* What the game layer's entries fan out to: the features of the layer and of the
- * subsystems beside it (settings menu, language discs, achievements, capsules). Each is
+ * subsystems beside it (settings menu, language discs, capsules). Each is
  * defined weak and neutral in neutral.cpp until its feature defines it. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_H
 #define VANTORQUE_GAME_NEIGHBOURS_H
@@ -82,14 +82,6 @@ std::string current_language();
 /* The language disc's string for a US text, copied with its 0 byte when it fits. */
 bool lookup_string(const char* us_text, char* out, size_t size);
 }  // namespace language
-namespace achievements {
-void set_enabled(bool on);
-void apply_settings(const user_settings& settings);
-/* path: the state file just loaded, or null after a rewind restore. */
-void state_loaded(const char* path);
-void state_saved(const char* path, bool ok);
-void frame();
-}  // namespace achievements
 namespace menu {
 /* The in-game menu's record of the last input: true after a gamepad's, with its id. */
 bool last_input_gamepad(int* gamepad_id);

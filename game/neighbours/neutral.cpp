@@ -33,11 +33,6 @@ VT_NEUTRAL bool countdown_line::save_must_wait() { return false; }
 VT_NEUTRAL void language::choose_disc(const std::string&) {}
 VT_NEUTRAL std::string language::current_language() { return {}; }
 VT_NEUTRAL bool language::lookup_string(const char*, char*, size_t) { return false; }
-VT_NEUTRAL void achievements::set_enabled(bool) {}
-VT_NEUTRAL void achievements::apply_settings(const user_settings&) {}
-VT_NEUTRAL void achievements::state_loaded(const char*) {}
-VT_NEUTRAL void achievements::state_saved(const char*, bool) {}
-VT_NEUTRAL void achievements::frame() {}
 VT_NEUTRAL void state_screen::state_loaded() {}
 VT_NEUTRAL void state_screen::frame() {}
 VT_NEUTRAL void far_rendering::state_loaded() {}

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "devices/input/host_pad_queries.h"
+#include "game/achievements/module.h"
 #include "game/audio/bass_cut.h"
 #include "game/camera/vertical_camera.h"
 #include "game/controls/bindings.h"

@@ -107,7 +107,7 @@ int host_mod_renderer_kind(int kind) { return session_mod_selected().bezel_artwo
 int host_save_must_wait() { return vantorque_save_must_wait(); }
 void host_before_state_save() { vantorque_before_state_save(); }
 void host_state_saved(int success) { vantorque_state_saved(success); }
-int host_state_load_allowed() { return achievements_state_load_allowed() ? 1 : 0; }
+int host_state_load_allowed() { return vantorque_state_load_allowed(); }
 
 uint32_t host_netplay_divisor_tag(uint32_t divisor, int flag) {
     if (divisor <= 1) return 0;

@@ -9,7 +9,6 @@
 namespace fs = std::filesystem;
 
 void vantorque_apply_bindings(const user_settings&) {}
-bool achievements_state_load_allowed() { return true; }
 
 int netplay_profile_allows_rollback() { return 1; }
 bool host_apply_mod_settings(bool) { return true; }

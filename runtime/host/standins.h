@@ -1,5 +1,5 @@
 /* The neighbours that start-up calls and whose subsystems are not built yet, in their
- * inactive or plainest form: the game layer's bindings, achievements, mods and overlays.
+ * inactive or plainest form: the game layer's bindings, mods and overlays.
  * Their own issues replace this file. */
 #ifndef MORVELANT_HOST_STANDINS_H
 #define MORVELANT_HOST_STANDINS_H
@@ -11,8 +11,6 @@
 struct user_settings;
 
 void vantorque_apply_bindings(const user_settings& settings);
-/* The achievements layer's answer: without one every load is allowed. */
-bool achievements_state_load_allowed();
 
 /* The host settings the mod plan selects. */
 bool host_apply_mod_settings(bool netplay);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 
 #include "service_fixture.h"
 
@@ -297,6 +298,52 @@ TEST_F(SessionPlay, SignOutEndsTheGame) {
     EXPECT_FALSE(session->game_loaded());
     EXPECT_TRUE(session->list().empty());
     EXPECT_EQ(session->summary(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Holds the sign-in's answer until let go, so that the session can be ending meanwhile.
+class HeldSignIn final : public vantorque::achievements::Transport {
+  public:
+    vantorque::achievements::Response request(const vantorque::achievements::Request& request) override {
+        if (vt_test::request_kind(request.body) == "login") {
+            std::unique_lock lock(mutex);
+            asked = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+        return vt_test::ok_answer(vt_test::canned_answers().at(vt_test::request_kind(request.body)));
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, released = false;
+};
+
+// The sign-in's completion sends the game load while the session is being destroyed: the
+// stopping worker drops it.
+TEST(SessionEnd, ASignInAnsweredWhileTheSessionEndsSendsNothingMore) {
+    std::vector<uint8_t> ram(0x200000), pad(1024);
+    auto transport = std::make_unique<HeldSignIn>();
+    HeldSignIn& held = *transport;
+    auto session = std::make_unique<Session>(vt_test::kUser, vt_test::kToken, vt_test::kHash,
+                                             MemoryRegion{ram.data(), 0x200000}, MemoryRegion{pad.data(), 1024},
+                                             nullptr, SessionOptions{}, std::move(transport));
+    {
+        std::unique_lock lock(held.mutex);
+        held.changed.wait(lock, [&] { return held.asked; });
+    }
+    std::thread ending([&] { session.reset(); });
+    // The destructor is waiting for the worker by now, or soon.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::lock_guard lock(held.mutex);
+        held.released = true;
+        held.changed.notify_all();
+    }
+    ending.join();
+    EXPECT_FALSE(session);
 }
 
 }  // namespace

@@ -106,7 +106,10 @@ std::string masked_first_frame(const std::string& out) {
 std::string masked(const std::string& err) {
     static const std::regex digest("identity=[0-9a-f]{64}");
     static const std::regex folder("\nmorvelant: data folder [^\n]*\n");
-    return std::regex_replace(std::regex_replace(err, digest, "identity=#"), folder, "\nmorvelant: data folder #\n");
+    // A sandbox holds no achievements account: that line is the achievements tests' own.
+    static const std::regex no_account("achievements: no account, sign in on the launcher's Achievements page\n");
+    const std::string plain = std::regex_replace(err, no_account, "");
+    return std::regex_replace(std::regex_replace(plain, digest, "identity=#"), folder, "\nmorvelant: data folder #\n");
 }
 
 std::string opening_lines() {

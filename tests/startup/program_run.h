@@ -49,7 +49,8 @@ std::string boot_rom();
 // The standard-error lines every run begins with (the identity digest and the data
 // folder replaced by "#").
 std::string opening_lines();
-// err with the identity digest and the data folder replaced by "#".
+// err with the identity digest and the data folder replaced by "#", without the
+// achievements' no-account line.
 std::string masked(const std::string& err);
 
 // out with the first frame's time (the run's own) and the settings applied at start

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/settings/settings_record.h"
+#include "game/achievements/module.h"
 #include "game/capsule/capsule.h"
 #include "game/glue/entries.h"
 #include "game/glue/start_settings.h"
@@ -23,6 +24,8 @@ std::vector<std::string> calls;
 const char* loaded_path = "unset";
 // Which of the five save-wait questions answer yes.
 bool far_waits, camera_waits, language_waits, stock_waits, countdown_waits;
+// The achievements' answer to a state load.
+bool load_allowed = true;
 // What the name entry answers of the keys.
 bool text_keys, b_held_back;
 
@@ -56,7 +59,10 @@ void controls::apply_pad_look_settings(const user_settings&) RECORD("pad_look")
 void controls::apply_key_table(const user_settings&) RECORD("key_table")
 void controls::apply_second_inputs(const user_settings&) RECORD("second_inputs")
 void language::choose_disc(const std::string& path) RECORD("language_disc " + path)
-void achievements::set_enabled(bool on) RECORD(on ? "achievements on" : "achievements off")
+bool achievements::set_enabled(bool on) {
+    calls.push_back(on ? "achievements on" : "achievements off");
+    return false;
+}
 void achievements::apply_settings(const user_settings&) RECORD("achievements_settings")
 void retail_options::forget_game_values() RECORD("retail_options")
 void retail_options::apply_settings(const user_settings&, bool replay)
@@ -94,6 +100,9 @@ void achievements::state_loaded(const char* path) {
 }
 void achievements::state_saved(const char*, bool ok) RECORD(ok ? "achievements_saved ok" : "achievements_saved failed")
 void achievements::frame() RECORD("achievements_frame")
+bool achievements::state_load_allowed(int reason) {
+    return asked(("load_allowed " + std::to_string(reason)).c_str(), load_allowed);
+}
 void state_screen::state_loaded() RECORD("state_screen")
 void state_screen::frame() RECORD("state_screen_frame")
 void far_rendering::state_loaded() RECORD("far_rendering")
@@ -153,6 +162,16 @@ TEST(GameEntries, TheFirstFeatureThatWaitsPutsTheSaveOff) {
         EXPECT_EQ(calls, c.asked);
     }
     far_waits = camera_waits = language_waits = stock_waits = countdown_waits = false;
+}
+
+TEST(GameEntries, AStateLoadGoesAheadOnlyWhenTheAchievementsAllowIt) {
+    for (const bool allowed : {true, false}) {
+        load_allowed = allowed;
+        calls.clear();
+        EXPECT_EQ(vantorque_state_load_allowed(), allowed ? 1 : 0);
+        EXPECT_EQ(calls, List{"load_allowed 0"});
+    }
+    load_allowed = true;
 }
 
 TEST(GameEntries, TheFastForwardKeyGivesWayToTheNameEntry) {
