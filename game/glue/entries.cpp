@@ -3,6 +3,7 @@
 #include "devices/input/host_pad_sample.h"
 #include "game/capsule/capsule.h"
 #include "game/hd/hd_movies.h"
+#include "game/lighting/level_read.h"
 #include "game/language/timing_hooks.h"
 #include "game/neighbours/neighbours.h"
 #include "game/selection/selection.h"

@@ -28,6 +28,7 @@ bool fuzz_launcher_memos(const uint8_t* data, size_t size);
 bool fuzz_translations(const uint8_t* data, size_t size);
 bool fuzz_mouse_aim_ini(const uint8_t* data, size_t size);
 bool fuzz_startup_log(const uint8_t* data, size_t size);
+bool fuzz_level_read(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
 bool fuzz_portal_walk(const uint8_t* data, size_t size);
@@ -65,6 +66,7 @@ const Target kTargets[] = {
     {"ot_relink", fuzz_ot_relink},
     {"sky_layout", fuzz_sky_layout},
     {"portal_walk", fuzz_portal_walk},
+    {"level_read", fuzz_level_read},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {
