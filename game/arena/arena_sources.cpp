@@ -6,6 +6,7 @@
 #include "core/bus/mem_mod.h"
 #include "game/arena/render_arena.h"
 #include "game/screens/guest.h"
+#include "gpu/meta/gpu_meta.h"
 #include "mods/guest_memory.h"
 #include "mods/hook_dispatch.h"
 #include "renderer_gl/backend/gl_settings.h"
@@ -45,7 +46,8 @@ Runtime& runtime() {
                      gl_renderer_set_arena_level,
                      gl_renderer_set_arena_list,
                      gl_renderer_set_arena_distance,
-                     gl_renderer_set_arena_enabled};
+                     gl_renderer_set_arena_enabled,
+                     gpu_set_draw_buffer_hint};
     return r;
 }
 
@@ -105,4 +107,10 @@ extern "C" bool render_arena_match_packet(uint32_t source, const uint32_t* comma
         if (out_words) out_words[v] = g[3 - v];
     }
     return true;
+}
+
+// The GPU's precise lookup asks here for a quad's guest vertices (its weak default finds none).
+extern "C" int vantorque_quad_sources(uint32_t source, const uint32_t* command, uint32_t addresses[4],
+                                      uint32_t words[4]) {
+    return render_arena_match_packet(source, command, addresses, words) ? 1 : 0;
 }

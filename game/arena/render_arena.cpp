@@ -4,6 +4,7 @@
 
 #include "game/far/far_rendering.h"
 #include "game/screens/guest.h"
+#include "game/sky/sky_hooks.h"
 #include "mods/hook_registry.h"
 
 namespace vantorque::arena {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr uint32_t kWorldDraw = 0x80040E68u;
 constexpr uint32_t kPauseByte = 0x8007145Cu, kStateByte = 0x80077624u, kFrameWord = 0x800716F8u;
+constexpr uint32_t kSkyFrame = 0x8005B920u;
 constexpr uint32_t kWords[3] = {0x800775BCu, 0x800775D0u, 0x800775C0u};
 constexpr uint32_t kStructure[2] = {0x80074458u, 0x80074E50u}, kSource[2] = {0x800776BCu, 0x800776C0u};
 constexpr uint32_t kOffset[2] = {0, 0x480000u};
@@ -116,8 +118,7 @@ void render_arena_refresh(void) {
     int32_t pairs[128];
     rt.set_list(pairs, ar::palette_list(pairs));
     rt.set_distance(float((a + 160) * 8));
-    // The sky test asks whether a sky was drawn lately; until the sky is captured none is.
-    rt.set_enabled(0);
+    rt.set_enabled(vantorque::sky::seen_recently(rt.read32(ar::kSkyFrame)) ? 1 : 0);
 }
 
 void render_arena_world_hook(cpu_state* ctx, uint32_t pc) {
@@ -127,6 +128,7 @@ void render_arena_world_hook(cpu_state* ctx, uint32_t pc) {
     st.copy_active = false;
     if (!rt.game_entry_reached()) return;
     const uint32_t pause = rt.read8(ar::kPauseByte) & 0xFFu;
+    rt.set_draw_buffer_hint(pause == 1 ? 1 : 0);
     render_arena_refresh();
     const int i = ar::structure_of(ctx->r[vantorque::screens::kA0]);
     if (i < 0) {

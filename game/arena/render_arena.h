@@ -23,6 +23,8 @@ int render_arena_level_query(int32_t level, int fallback, uint32_t out_words[3],
  * address. */
 bool render_arena_match_packet(uint32_t source, const uint32_t* command, uint32_t out_addresses[4],
                                uint32_t out_words[4]);
+/* The GPU precise hooks' quad sources: the matcher's answer as 1 or 0. */
+int vantorque_quad_sources(uint32_t source, const uint32_t* command, uint32_t addresses[4], uint32_t words[4]);
 }
 
 namespace vantorque::arena {
@@ -43,6 +45,7 @@ struct Runtime {
     void (*set_list)(const int32_t* pairs, int count);
     void (*set_distance)(float distance);
     int (*set_enabled)(int on);
+    void (*set_draw_buffer_hint)(int flag);
 };
 Runtime& runtime();
 

@@ -12,6 +12,8 @@ __attribute__((weak)) void vantorque_vertical_camera_hook(cpu_state*, uint32_t, 
 __attribute__((weak)) void vantorque_ot_reorder_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 __attribute__((weak)) void vantorque_countdown_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 __attribute__((weak)) void vantorque_intro_skip_hook(cpu_state*, uint32_t, uint32_t, int32_t);
+__attribute__((weak)) void vantorque_sky_hook(cpu_state*, uint32_t, uint32_t, int32_t);
+__attribute__((weak)) void vantorque_sky_draw_hook(cpu_state*, uint32_t, uint32_t, int32_t);
 }
 
 namespace vantorque::sites {

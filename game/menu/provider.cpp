@@ -14,6 +14,7 @@
 #include "game/selection/overlay.h"
 #include "game/selection/selection.h"
 #include "game/settings/live.h"
+#include "game/sky/sky_hooks.h"
 #include "host/host_services.h"
 #include "host/menu/menu_provider.h"
 #include "platform/sdl/sdl_imgui.h"

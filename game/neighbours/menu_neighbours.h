@@ -1,17 +1,12 @@
-/* What the in-game settings menu calls of the features beside it: the sky's start state,
- * the capsules' keys and status line (game/capsule/menu_calls.cpp), the save-state screen,
- * the front end's menu pointer and the achievements overlay. Those not built yet are weak
- * and neutral in menu_neutral.cpp. */
+/* What the in-game settings menu calls of the features beside it: the capsules' keys and
+ * status line (game/capsule/menu_calls.cpp), the save-state screen, the front end's menu
+ * pointer and the achievements overlay. Those not built yet are weak and neutral in
+ * menu_neutral.cpp. */
 #ifndef VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
 #define VANTORQUE_GAME_NEIGHBOURS_MENU_NEIGHBOURS_H
 #include <cstdint>
 
 namespace vantorque {
-namespace sky {
-/* The six sky draw sites, all on. */
-uint32_t draw_hook_mask_default();
-void set_draw_hook_mask(uint32_t mask);
-}  // namespace sky
 namespace capsule {
 /* True when the key was taken (a mark while recording). */
 bool on_mark_key(bool repeat);

@@ -1,12 +1,10 @@
-// The settings menu's neighbours until their features land: no sky sites to put back, no
-// save-state screen, front-end pointer or achievements overlay.
+// The settings menu's neighbours until their features land: no save-state screen,
+// front-end pointer or achievements overlay.
 #include "game/neighbours/menu_neighbours.h"
 
 #define VT_NEUTRAL __attribute__((weak))
 
 namespace vantorque {
-VT_NEUTRAL uint32_t sky::draw_hook_mask_default() { return 63; }
-VT_NEUTRAL void sky::set_draw_hook_mask(uint32_t) {}
 VT_NEUTRAL bool state_screen::handle_event(const void*) { return false; }
 VT_NEUTRAL bool state_screen::screen_active() { return false; }
 VT_NEUTRAL bool state_screen::overlay_active() { return false; }

@@ -155,14 +155,4 @@ int gpu_projection_correction_state(int* out) {
 int gpu_tilemap_mode(void) { return 0; }
 void gpu_note_precise_write(int, int) {}
 
-void gpu_set_sky_map(int rows, int columns, uint32_t steps, int angle, int height, const void* cells, int flag) {
-    renderer_set_sky_map(rows, columns, steps, angle, height, cells, flag);
-}
-
-void gpu_set_sky_texture(int width, int height, int horizon_row, const void* pixels) {
-    renderer_set_sky_texture(width, height, horizon_row, pixels);
-}
-
-void gpu_set_sky_period(int ms, int mode) { renderer_set_sky_period(ms, mode); }
-
 }  // extern "C"

@@ -49,11 +49,6 @@ int gpu_projection_correction_state(int* out);
 int gpu_tilemap_mode(void);
 void gpu_note_precise_write(int x, int y);
 
-/* The game layer's sky description, for renderers that draw a sky. */
-void gpu_set_sky_map(int rows, int columns, uint32_t steps, int angle, int height, const void* cells, int flag);
-void gpu_set_sky_texture(int width, int height, int horizon_row, const void* pixels);
-void gpu_set_sky_period(int ms, int mode);
-
 #ifdef __cplusplus
 }
 #endif

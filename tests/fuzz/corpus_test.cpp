@@ -31,6 +31,7 @@ bool fuzz_startup_log(const uint8_t* data, size_t size);
 bool fuzz_level_read(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
+bool fuzz_sky_synth(const uint8_t* data, size_t size);
 bool fuzz_portal_walk(const uint8_t* data, size_t size);
 
 namespace {
@@ -65,6 +66,7 @@ const Target kTargets[] = {
     {"startup_log", fuzz_startup_log},
     {"ot_relink", fuzz_ot_relink},
     {"sky_layout", fuzz_sky_layout},
+    {"sky_synth", fuzz_sky_synth},
     {"portal_walk", fuzz_portal_walk},
     {"level_read", fuzz_level_read},
 };

@@ -9,6 +9,8 @@
 #include "fake_guest.h"
 #include "game/arena/render_arena.h"
 #include "game/far/far_rendering.h"
+#include "game/sky/sky_hooks.h"
+#include "gpu/meta/gpu_precise.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr uint32_t kBlock = 0x80100000u, kCopy = 0x80800000u;
 struct Guest {
     std::vector<uint8_t> mod = std::vector<uint8_t>(0x800000);
     uint32_t mapped = 0, allocs = 0;
-    int margin = 0;
+    int margin = 0, hint = -1, enabled = -1;
     std::vector<int32_t> palettes;
 };
 Guest* g = nullptr;
@@ -62,7 +64,8 @@ class RenderArena : public ::testing::Test {
                          [](int) {},
                          [](const int32_t* pairs, int n) { g->palettes.assign(pairs, pairs + 2 * n); },
                          [](float) {},
-                         [](int) { return 0; }};
+                         [](int on) { return g->enabled = on; },
+                         [](int flag) { g->hint = flag; }};
         for (uint32_t o = 0; o < 0x11000u; o += 4) write32(kBlock + o, o ^ 0x5A5A0000u);
         write32(kSrc0, kBlock);
         write32(kS0 + 0x70, kBlock);
@@ -179,8 +182,39 @@ TEST_F(RenderArena, OnlyTheGamesSmoothedQuadMatches) {
         EXPECT_EQ(addresses[v], 0x80130000u + 40 - 12 * uint32_t(v));
         EXPECT_EQ(words[v], gv[3 - v]);
     }
+    // The GPU's precise lookup asks the matcher through its quad sources.
+    ASSERT_NE(gpu_precise_hooks()->quad_sources, nullptr);
+    EXPECT_EQ(gpu_precise_hooks()->quad_sources(source, command, addresses, words), 1);
     write32(0x80130000u, 0x2C808080u);  // the word before is not the command's
     EXPECT_FALSE(render_arena_match_packet(source, command, addresses, words));
+    EXPECT_EQ(gpu_precise_hooks()->quad_sources(source, command, addresses, words), 0);
+}
+
+// The pause byte is the GPU's draw-buffer hint; the sky test is on while the sky's sprite
+// was seen within 300 frames of the sky's frame counter.
+TEST_F(RenderArena, TheGpuHearsThePauseAndTheRendererTheSky) {
+    namespace sk = vantorque::sky;
+    const sk::Runtime sky = sk::runtime();
+    sk::reset();
+    sk::runtime().widen_sprite = sk::runtime().strip_sprite = [](cpu_state*, uint32_t) {};
+    frame(kS0);
+    EXPECT_EQ(guest.hint, 0);
+    EXPECT_EQ(guest.enabled, 0) << "no sky yet";
+    fake::write8(kPause, 1);
+    frame(kS0);
+    EXPECT_EQ(guest.hint, 1);
+    fake::write8(kPause, 0);
+    constexpr uint32_t kSkyFrame = 0x8005B920u;
+    write32(kSkyFrame, 500);
+    cpu_state c = fake::context();
+    vantorque_sky_hook(&c, 0x8003B5A8u, 0x8F8205B8u, 1);
+    for (const auto& [f, on] : {std::pair{500u, 1}, std::pair{800u, 1}, std::pair{801u, 0}}) {
+        write32(kSkyFrame, f);
+        frame(kS0);
+        EXPECT_EQ(guest.enabled, on) << f;
+    }
+    sk::runtime() = sky;
+    sk::reset();
 }
 
 }  // namespace

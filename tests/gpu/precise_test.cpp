@@ -28,7 +28,20 @@ int fake_vertex(uint32_t address, uint32_t value, GpuPreciseRecord* out) {
     *out = GpuPreciseRecord{x * 65536 + 0x8000, y * 65536, it->second, 0, 0, 7};
     return 0;
 }
-const GpuPreciseHooks kFake = {nullptr, nullptr, fake_vertex, nullptr, nullptr, nullptr, nullptr};
+const GpuPreciseHooks kFake = {nullptr, nullptr, fake_vertex, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// The game layer's answer for the quad at kPacket: its vertices were made from words
+// elsewhere, each one pixel left of the drawn one.
+constexpr uint32_t kSources = 0x80030000u;
+int fake_sources(uint32_t source, const uint32_t* command, uint32_t addresses[4], uint32_t words[4]) {
+    if (source != kPacket) return 0;
+    for (int v = 0; v < 4; ++v) {
+        addresses[v] = kSources + 12u * uint32_t(v);
+        words[v] = command[1 + v] - 1;
+    }
+    return 1;
+}
+const GpuPreciseHooks kFakeSourced = {nullptr, nullptr, fake_vertex, nullptr, nullptr, nullptr, nullptr, fake_sources};
 
 bool metadata(const std::string& call) {
     for (const char* name : {"set_prim_class", "set_vertex_depths", "set_vertex_tags", "set_precise_xy"})
@@ -119,6 +132,29 @@ TEST_F(Precise, ACpuWrittenTriangleSendsNothingAndCountsItsVerticesAsNotFetched)
     const GpuPrecisionTable t = running_table();
     EXPECT_EQ(t.not_fetched, 3u);
     EXPECT_EQ(t.polygons, 1u);
+}
+
+// The quad's vertices are found at the addresses and words the game made them from, and
+// drawn at those words' precise places.
+TEST_F(Precise, AQuadWithSourcesIsLookedUpAtThem) {
+    for (int v = 0; v < 4; ++v) depths[kSources + 12u * uint32_t(v)] = uint16_t(100 * (v + 1));
+    for (const bool sourced : {false, true}) {
+        SCOPED_TRACE(sourced);
+        gpu_set_precise_hooks(sourced ? &kFakeSourced : &kFake);
+        gpu_set_precise_cache(1);
+        recorded_calls().clear();
+        send(kQuad);
+        const std::vector<std::string> calls = metadata_calls();
+        ASSERT_EQ(calls.size(), 8u);
+        if (!sourced) {
+            EXPECT_EQ(calls[1], kEmptyDepths) << "nothing shadowed at the packet's own words";
+            continue;
+        }
+        const int h = 0x8000, x9 = 9 << 16 | h, x49 = 49 << 16 | h;
+        EXPECT_EQ(calls[1], "set_vertex_depths 1 100 200 300");
+        EXPECT_EQ(calls[3], "set_precise_xy 1 " + std::to_string(x9) + " 655360 " + std::to_string(x49) +
+                                " 786432 " + std::to_string(x9) + " 3932160");
+    }
 }
 
 }  // namespace

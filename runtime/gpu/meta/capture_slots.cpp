@@ -11,6 +11,7 @@ struct CaptureControl {
     int forced = 0, forced_value = 0;
     int site_changes = 0;
     uint64_t site_total = 0;
+    int hinted = 0, hint = 0;  // the game layer's word once it has spoken
 };
 CaptureControl control;
 
@@ -43,7 +44,8 @@ void gpu_capture_note_draw_area(int x, int y) {
     if (g.capture[1].valid && g.capture[1].x == x && g.capture[1].y == y) c = 1;
     CaptureSlot& s = g.capture[c];
     const bool clean = at(s, x, y) && s.state == 0;
-    const int flag = control.forced ? control.forced_value : (control.site_changes < 3 ? 1 : 0);
+    const int own = control.hinted ? control.hint : (control.site_changes < 3 ? 1 : 0);
+    const int flag = control.forced ? control.forced_value : own;
     s.x = x;
     s.y = y;
     s.valid = 1;
@@ -65,6 +67,11 @@ void gpu_capture_note_site_change(void) {
 }
 
 uint64_t gpu_site_change_count(void) { return control.site_total; }
+
+void gpu_set_draw_buffer_hint(int flag) {
+    control.hinted = 1;
+    control.hint = flag ? 1 : 0;
+}
 
 void gpu_capture_force_frame_flag(int forced, int value) {
     control.forced = forced ? 1 : 0;

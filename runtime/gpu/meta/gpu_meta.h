@@ -57,6 +57,9 @@ void gpu_capture_note_site_change(void);
 /* Site changes counted since start-up. */
 uint64_t gpu_site_change_count(void);
 void gpu_capture_force_frame_flag(int forced, int value);
+/* From the first call on, the flag takes the place of the site-change count's rule when a
+ * draw-area start picks its slot's state. */
+void gpu_set_draw_buffer_hint(int flag);
 void gpu_set_frame_capture(int on);
 int gpu_frame_capture_slot_state(void);
 int gpu_frame_capture_slot_kind(void);

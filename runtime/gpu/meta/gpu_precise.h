@@ -35,6 +35,9 @@ typedef struct GpuPreciseHooks {
     /* Memory tracking of the shadow, on while geometry correction or perspective
      * texturing is on. */
     void (*set_tracking)(int geometry, int perspective);
+    /* 1 with the guest vertex addresses and words behind a four-vertex command whose
+     * words are not the ones the game's vertices were tracked at (one per GPU vertex). */
+    int (*quad_sources)(uint32_t source, const uint32_t* command, uint32_t addresses[4], uint32_t words[4]);
 } GpuPreciseHooks;
 
 /* Null installs the default: the GTE's memory shadow (devices/gte/pgxp/pgxp_vertex.h). */

@@ -8,6 +8,7 @@
 #include "gpu/meta/gpu_hud_overlay.h"
 #include "gpu/meta/gpu_meta.h"
 #include "gpu/meta/meta_internal.h"
+#include "gpu/wide/gpu_sky.h"
 #include "gpu/wide/ws_model.h"
 #include "gpu/wide/ws_squash.h"
 
@@ -138,6 +139,7 @@ void gpu_meta_reset(void) {
     gpu_meta_capture_reset();
     gpu_meta_sprites_reset();
     gpu_meta_sprite_cache_reset();
+    gpu_sky_reset();
     gpu_meta_objects_reset();
     gpu_meta_notes_reset();
     gpu_hud_overlay_forget();

@@ -63,11 +63,12 @@ int shadow_world(uint32_t address, uint32_t value, int32_t* world_x, int32_t* wo
 // Weak and in this file, so that the slot never fetches the game layer: where the layer is
 // linked whole, its own takes the place of this identity.
 extern "C" __attribute__((weak)) int32_t vantorque_far_prim_id(uint32_t, uint32_t hash) { return int32_t(hash); }
+extern "C" __attribute__((weak)) int vantorque_quad_sources(uint32_t, const uint32_t*, uint32_t*, uint32_t*) { return 0; }
 
 namespace {
 
-const GpuPreciseHooks kShadow = {shadow_world,   vantorque_far_prim_id, shadow_vertex, shadow_depth, nullptr,
-                                 pgxp_count_sprite_precision, shadow_tracking};
+const GpuPreciseHooks kShadow = {shadow_world,   vantorque_far_prim_id,       shadow_vertex,  shadow_depth,
+                                 nullptr,        pgxp_count_sprite_precision, shadow_tracking, vantorque_quad_sources};
 GpuPreciseHooks hooks = kShadow;
 
 uint32_t word_address(int index) { return gpu_state.cmd_packet_address + 4u * uint32_t(index); }
@@ -135,12 +136,17 @@ int gpu_precise_vertices(const int* words, int count, int drawn, const int32_t* 
     const bool perspective =
         count == 4 && vantorque_quad_plane(g.cmd_packet_address, g.cmd_words, &plane) != 0;
     const bool flat_depth = !hooks.sprite_depth_switch || hooks.sprite_depth_switch();
+    // A quad the game drew from smoothed copies of its vertices is looked up at the
+    // vertices it was made from.
+    uint32_t source_at[4], source_word[4];
+    const bool sourced = count == 4 && hooks.quad_sources &&
+                         hooks.quad_sources(g.cmd_packet_address, g.cmd_words, source_at, source_word) != 0;
     bool found[4] = {};
     int matched = 0;
     for (int i = 0; i < count; ++i) {
-        const uint32_t word = g.cmd_words[words[i]];
+        const uint32_t word = sourced ? source_word[i] : g.cmd_words[words[i]];
         GpuPreciseRecord r{};
-        const int code = hooks.word_vertex(word_address(words[i]), word, &r);
+        const int code = hooks.word_vertex(sourced ? source_at[i] : word_address(words[i]), word, &r);
         if (code != 0) {
             note.outcome[i] = code;
             continue;

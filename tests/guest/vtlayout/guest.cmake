@@ -7,13 +7,14 @@ function(vtlayout_disc name)
             EXTRA ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_routines.S
                   ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_far.c
                   ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_sprites.c
-                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_arena.c)
+                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_arena.c
+                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vtlayout_sky.c)
   target_link_options(${name}.elf PRIVATE
     -Wl,--section-start=.vt_tick=0x80039450 -Wl,--section-start=.vt_frame=0x80040E68
     -Wl,--section-start=.vt_frame_out=0x8004279C -Wl,--section-start=.vt_vsync=0x8004B3D4
     -Wl,--section-start=.vt_name_entry=0x8001C484 -Wl,--section-start=.vt_menu=0x8001C044
     -Wl,--section-start=.vt_text=0x80044A10 -Wl,--section-start=.vt_depth_store=0x8003D1A0
-    -Wl,--section-start=.vt_damage=0x80020DD8)
+    -Wl,--section-start=.vt_damage=0x80020DD8 -Wl,--section-start=.vt_sky=0x8003B318)
   target_include_directories(${name}.elf PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 endfunction()
 
@@ -34,6 +35,8 @@ vtlayout_disc(vtlayout-sprites VT_SPRITE_SCENE VT_FRAME_LIMIT=36000)
 # Its render-arena scene, run until its release word (a debug client reads the level
 # structure's block word and the copy).
 vtlayout_disc(vtlayout-arena VT_ARENA_SCENE VT_FRAME_LIMIT=36000)
+# Its sky scene, run until its release word (a debug client reads the strip's registers).
+vtlayout_disc(vtlayout-sky VT_SKY_SCENE VT_FRAME_LIMIT=36000)
 # Its damage scene, run until its release word (god mode's program test reads the health).
 vtlayout_disc(vtlayout-damage VT_DAMAGE_SCENE VT_FRAME_LIMIT=36000)
 # Its disc scene, run until its release word (quick power's program test reads the CD-ROM's

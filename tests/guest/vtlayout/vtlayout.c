@@ -5,7 +5,8 @@
  * VT_MENU_SCREEN on the card menu, its options and two of its texts shown each frame; with
  * VT_FRONT it hands the text routines two texts and ends at the position routine; with
  * VT_SPRITE_SCENE the sprite scene's depth stores run in place of the frame render; with
- * VT_ARENA_SCENE the frame render is handed the first level structure; with
+ * VT_ARENA_SCENE the frame render is handed the first level structure; with VT_SKY_SCENE
+ * the sky strip's set-up runs in place of it; with
  * VT_PORTAL_SCENE it walks a portal and draws the game's sector list; with
  * VT_DAMAGE_SCENE the player is hurt once in place of it; with VT_STREAM_SCENE the
  * streamed-read scene's read runs in place of it; with VT_DISC_SCENE a sector is read from
@@ -17,6 +18,7 @@ void vt_tick(void);
 void vt_render_frame(void);
 void vt_sprite_scene(void);
 void vt_arena_scene(unsigned frame);
+void vt_sky_scene(unsigned frame);
 void vt_portal_scene(unsigned frame);
 void vt_stream_scene(void);
 void vt_vsync(void);
@@ -122,6 +124,8 @@ int main(void) {
         vt_sprite_scene();
 #elif defined(VT_ARENA_SCENE)
         vt_arena_scene(frame);
+#elif defined(VT_SKY_SCENE)
+        vt_sky_scene(frame);
 #elif defined(VT_PORTAL_SCENE)
         vt_portal_scene(frame);
 #elif defined(VT_STREAM_SCENE)

@@ -48,6 +48,21 @@
  * object table holds after it. */
 #define VT_DEPTH_STORE_ROUTINE 0x8003D1A0
 #define VT_SPRITE_DEPTHS 0x1F800000
+/* The sky scene: the strip's set-up routine from its first left edge (lw t8 at 0x8003B328)
+ * through the scroll (addu at 0x8003B338) to the right edge (lw t8 at 0x8003B348), with
+ * the edges 2 and 318, the scroll -5 and the widening word 0; t8 after the left edge, v1
+ * after the scroll and t8 after the right edge go to VT_SKY_SEEN, then the frames run. */
+/* Its layout record (four rows of twenty 16-row tiles, the palette at VRAM row 480) is
+ * named by the game's layout cell, and the sky's frame counter moves on each frame, so the
+ * hooks capture the panorama and hand the extension worker its job. */
+#define VT_SKY_ROUTINE 0x8003B318
+#define VT_SKY_LAYOUT_CELL 0x80071704u
+#define VT_SKY_LAYOUT 0x80101000u
+#define VT_SKY_FRAME 0x8005B920u
+#define VT_SKY_LEFT 2
+#define VT_SKY_RIGHT 318
+#define VT_SKY_SCROLL (-5)
+#define VT_SKY_SEEN 0x1F800000
 /* The streamed-read scene: the game's streamed-read routine, the game's bound on its
  * destinations, and where the routine's t9 and the completion byte (with a mark) go. */
 #define VT_STREAM_ROUTINE 0x80011944

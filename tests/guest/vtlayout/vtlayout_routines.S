@@ -188,3 +188,27 @@ vt_depth_store:
     jr      $ra
     addiu   $sp, $sp, 8
     .set at
+
+# The sky strip's set-up: the left edge (a0), right edge (a1) and scroll (a2) in the frame
+# where the game keeps them, its loads and the scroll's add at the game's PCs; what each
+# register holds after them goes to the words at a3.
+    .section .vt_sky, "ax", @progbits
+    .globl vt_sky_strip
+vt_sky_strip:
+    addiu   $sp, $sp, -0x60
+    sw      $a0, 0x40($sp)
+    sw      $a1, 0x28($sp)
+    sw      $zero, 0x50($sp)
+    lw      $t8, 0x40($sp)      # 0x8003B328
+    addu    $v1, $a2, $zero
+    addu    $v0, $zero, $zero
+    nop
+    addu    $v1, $v1, $v0       # 0x8003B338
+    sw      $t8, 0($a3)
+    sw      $v1, 4($a3)
+    nop
+    lw      $t8, 0x28($sp)      # 0x8003B348
+    nop
+    sw      $t8, 8($a3)
+    jr      $ra
+    addiu   $sp, $sp, 0x60
