@@ -335,27 +335,34 @@ TEST_F(InterpTest, RecursionGuardStopsARunawayNesting) {
     }
 }
 
-// A run entered from two states (after a load, then from its branch back) at each of
-// several rounds: many of those in a short span leave it to the exact steps, as turns
-// taken; the same rounds after resets, or spread over a long run, do not.
+// A run entered from up to four states (after a load into one of several registers, and
+// from its branch back) keeps a timing for each; one entered from five takes turns: many
+// of those in a short span leave it to the exact steps; the same rounds after resets, or
+// spread over a long run, do not.
 TEST_F(InterpTest, RunsEnteredFromOtherStatesNowAndThenKeepTheirFastForm) {
-    const uint32_t loop = sym("redecode_rounds") + 16;
-    const auto rounds = [&](uint32_t n, uint32_t passes) {
+    const uint32_t loop = sym("redecode_rounds") + 92;
+    const auto rounds = [&](uint32_t states, uint32_t n, uint32_t passes) {
         cpu.r[4] = n;
         cpu.r[5] = passes;
+        cpu.r[6] = states == 5 ? 3 : states == 3 ? 1 : 0;
         ASSERT_EQ(run(sym("redecode_rounds")), 1);
     };
-    rounds(10, 10);
-    EXPECT_TRUE(interp_detail::run_none(loop)) << "turns taken";
-    interp_reset();
-    for (int i = 0; i < 10; ++i) {
-        rounds(1, 10);
+    for (const uint32_t states : {2u, 3u}) {
+        rounds(states, 40, 10);
+        EXPECT_FALSE(interp_detail::run_none(loop)) << states << " states kept";
         interp_reset();
     }
-    rounds(1, 10);
+    rounds(5, 20, 10);
+    EXPECT_TRUE(interp_detail::run_none(loop)) << "turns taken";
+    interp_reset();
+    for (int i = 0; i < 20; ++i) {
+        rounds(5, 1, 10);
+        interp_reset();
+    }
+    rounds(5, 1, 10);
     EXPECT_FALSE(interp_detail::run_none(loop)) << "across resets";
     interp_reset();
-    rounds(20, 12000);  // each round past the span
+    rounds(5, 20, 12000);  // each round past the span
     EXPECT_FALSE(interp_detail::run_none(loop)) << "over a long run";
 }
 

@@ -13,7 +13,9 @@
 #include "gl_fixture.h"
 #include "gpu/renderer/renderer.h"
 #include "renderer_gl/backend/gl_backend.h"
+#include "renderer_gl/backend/gl_cap_cache.h"
 #include "renderer_gl/backend/gl_renderer.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/interp/interp_draw.h"
 #include "renderer_gl/interp/interp_frame.h"
@@ -169,16 +171,23 @@ TEST_F(InterpMeshFlow, TheInlineSwitchKeepsTheWorkerFromStarting) {
     EXPECT_FALSE(interp_match_running());
 }
 
-// The left edge of the quad on row `row` of the geometry target (scaled pixels), -1 when
-// the row shows none: the grey texture against the darker fill.
-int quad_left_edge(int row) {
+// The red of each pixel of row `row` of the geometry target (scaled pixels).
+std::vector<uint8_t> row_red(int row) {
     const InterpGeometryTarget& t = interp_geometry_target;
-    std::vector<uint8_t> rgba((size_t)t.width * 4);
+    std::vector<uint8_t> rgba((size_t)t.width * 4), red((size_t)t.width);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
     glReadPixels(0, row, t.width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    for (int x = 0; x < t.width; ++x)
-        if (rgba[(size_t)x * 4] > 90) return x;
+    for (int x = 0; x < t.width; ++x) red[(size_t)x] = rgba[(size_t)x * 4];
+    return red;
+}
+
+// The left edge of the quad on row `row`, -1 when the row shows none: the grey texture
+// against the darker fill.
+int quad_left_edge(int row) {
+    const std::vector<uint8_t> red = row_red(row);
+    for (size_t x = 0; x < red.size(); ++x)
+        if (red[x] > 90) return (int)x;
     return -1;
 }
 
@@ -220,6 +229,119 @@ TEST_F(InterpMeshFlow, AnInBetweenRedrawsTheQuadHalfWayAlongItsMove) {
     EXPECT_FALSE(interp_mesh_render(0.5, 0, 0, 320, 240)) << "a still mesh is never redrawn";
     EXPECT_EQ(interp_draw_picture(0.5, interp_state.newest, 0, 0, 0, 0, 320, 240, interp_presenter_gl.vao), 1.0);
     EXPECT_EQ(interp_mesh_redraws, redraws + 3);
+}
+
+// The first pixel of row `row` of the geometry target brighter than the fill: full grey
+// where the quad's edge covers it whole, a mix where the samples found it part covered.
+int edge_red(int row) {
+    for (uint8_t red : row_red(row))
+        if (red > 24) return red;
+    return -1;
+}
+
+// With the renderer multisampling the in-between is drawn into the multisampled pair and
+// resolved: the quad stands where it does single-sampled, and across a pixel's worth of
+// fractions its edge pixel shows part coverage, which one sample per pixel never gives.
+TEST_F(InterpMeshFlow, AMultisampledRedrawResolvesItsEdgesIntoTheTarget) {
+    ASSERT_EQ(frames().moving, 2);
+    RedrawPrograms programs;
+    ASSERT_TRUE(programs.built);
+    struct Case {
+        int samples, shading;
+        bool mixed_edge;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{4, 0, true}, Case{4, 1, true}}) {
+        gl_renderer_set_multisampling(c.samples);
+        gl_renderer_set_sample_shading(c.shading);
+        gl_msaa_frame_start();
+        ASSERT_EQ(gl_msaa_samples(), c.samples);
+        ASSERT_TRUE(interp_mesh_render(1.0, 0, 0, 320, 240)) << c.samples;
+        const int at_newest = quad_left_edge(160);
+        ASSERT_TRUE(interp_mesh_render(0.5, 0, 0, 320, 240));
+        EXPECT_NEAR(at_newest - quad_left_edge(160), 8, 1) << c.samples;
+        const InterpGeometryTarget& t = interp_geometry_target;
+        EXPECT_EQ(t.msaa_framebuffer != 0, c.samples > 0);
+        EXPECT_EQ(t.msaa_height, c.samples ? 240 * 2 : 0);
+        if (c.samples) {
+            EXPECT_EQ(glIsEnabled(GL_SAMPLE_SHADING) != GL_FALSE, c.shading != 0);
+        }
+        int mixed = 0;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(interp_mesh_render(0.5 + i / 64.0, 0, 0, 320, 240));
+            const int red = edge_red(160);
+            ASSERT_GT(red, 24) << c.samples;
+            mixed += red < 120;
+        }
+        EXPECT_EQ(mixed > 0, c.mixed_edge) << c.samples << " samples, " << mixed << " mixed edges";
+    }
+    gl_renderer_set_multisampling(0);
+    gl_renderer_set_sample_shading(0);
+    gl_msaa_frame_start();
+}
+
+// The depth a replay left on row `row` of the geometry target: the first value the
+// clear's 1 gave way to, or 1.
+float written_depth(int row) {
+    const InterpGeometryTarget& t = interp_geometry_target;
+    std::vector<float> depth((size_t)t.width);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+    glReadPixels(0, row, t.width, 1, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (float d : depth)
+        if (d < 1.0f) return d;
+    return 1.0f;
+}
+
+// The quad's draw replayed with its second triangle laid over its first, the two at
+// different order values, depth written always: the triangles go last to first when the
+// first is the deeper, so the deeper one is drawn last and its depth stays either way.
+TEST_F(InterpMeshFlow, ADrawWhoseFirstTriangleIsDeeperIsReplayedLastToFirst) {
+    ASSERT_EQ(frames().moving, 2);
+    RedrawPrograms programs;
+    ASSERT_TRUE(programs.built);
+    ASSERT_TRUE(interp_mesh_render(1.0, 0, 0, 320, 240));
+    const DrawRecording& m = interp_records.newest_mesh;
+    const DrawRecord* quad = nullptr;
+    for (int i = 0; i < m.draw_count; ++i)
+        if (m.draws[i].textured && m.draws[i].mode == 4 && m.draws[i].vertex_count >= 3) quad = &m.draws[i];
+    ASSERT_NE(quad, nullptr);
+    const InterpGeometryTarget& t = interp_geometry_target;
+    constexpr int kFloats = RECORD_VERTEX_FLOATS, kOrder = 23;
+    // Replays `count` vertices of the triangle laid twice, the copies at these orders.
+    const auto replay = [&](float first, float last, int count) {
+        std::vector<float> v(m.vertices + (size_t)quad->first_vertex * kFloats,
+                             m.vertices + (size_t)(quad->first_vertex + 3) * kFloats);
+        v.insert(v.end(), v.begin(), v.end());
+        for (int i = 0; i < 6; ++i) v[(size_t)i * kFloats + kOrder] = i < 3 ? first : last;
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glViewport(0, 0, t.width, t.height);
+        gl_cap_set(GL_SCISSOR_TEST, 0);
+        gl_cap_set(GL_DEPTH_TEST, 1);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        interp_mesh_replay_draw(&m, quad, v.data(), count, 2, 0.0f, 0.0f);
+        gl_cap_set(GL_DEPTH_TEST, 0);
+        gl_cap_set(GL_SCISSOR_TEST, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const int row = (int)(v[1] + v[kFloats + 1] + v[2 * kFloats + 1]) / 3 * 2;
+        return written_depth(row);
+    };
+    const float deeper = replay(0.5f, 0.5f, 3), nearer = replay(-0.5f, -0.5f, 3);
+    ASSERT_LT(nearer, deeper);
+    const struct {
+        float first, last;
+        int count;
+        float want;
+    } cases[] = {
+        {0.5f, -0.5f, 6, deeper},   // reversed: the first drawn last
+        {-0.5f, 0.5f, 6, deeper},   // in order
+        {-0.5f, -0.5f, 6, nearer},  // equal sums stay in order
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(replay(c.first, c.last, c.count), c.want) << c.first << " then " << c.last;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 // In the picture call: an in-between of the moving mesh keeps its fraction, a GL error

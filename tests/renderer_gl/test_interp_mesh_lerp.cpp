@@ -2,7 +2,12 @@
 // (with the eye-plane case), the depth order of a corner and the water tick.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/interp/interp_mesh_lerp.h"
+#include "renderer_gl/interp/interp_mesh_render.h"
+#include "renderer_gl/interp/interp_records.h"
 
 namespace {
 
@@ -86,6 +91,51 @@ TEST(InterpMeshLerp, ADepartingSpriteShowsOnlyWhereNoNewSpriteStands) {
         const MeshFace face = triangle(c.x, 22, c.x + 6, 22, c.x, 28);
         EXPECT_EQ(interp_sprite_may_depart(&face, newest, 2), c.departs) << c.x;
     }
+}
+
+// The order value each corner of a recorded draw gets: a valid face by its depth, the
+// others behind the scene before its first valid face and over it after; with world
+// depth everything up to the last valid face stays behind, a valid face of unknown
+// depth too. Faces: 0 invalid, 1 valid at depth 64, 2 invalid, 3 valid without depth,
+// 4 invalid; a line draw starting at face 2 is ordered by that face.
+TEST(InterpMeshLerp, OrderValuesOfTheFacesAroundTheValidOnes) {
+    constexpr int kFaces = 5, kFar = 1, kNear = -1;
+    std::vector<MeshFace> faces(kFaces);
+    for (int k = 0; k < kFaces; ++k) {
+        faces[k] = triangle(10.0f * k, 0, 10.0f * k + 8, 0, 10.0f * k, 8);
+        faces[k].valid = k == 1 || k == 3;
+        for (float& d : faces[k].depth) d = k == 1 ? 64.0f : 0.0f;
+    }
+    std::vector<float> vertices((size_t)kFaces * 3 * RECORD_VERTEX_FLOATS, 0.0f);
+    DrawRecording m{};
+    m.vertices = vertices.data();
+    m.faces = faces.data();
+    m.previous_faces = faces.data();
+    m.face_count = kFaces;
+    const DrawRecord triangles{0, kFaces * 3, 0, 1, 4}, lines{6, 2, 2, 0, 2};
+    const struct {
+        int world;
+        float face_order[kFaces];  // 2: the valid face's own 0.5
+        float line_order;
+    } cases[] = {
+        {0, {kFar, 2, kNear, kNear, kNear}, kFar},
+        {1, {kFar, 2, kFar, kFar, kNear}, kNear},
+    };
+    const int saved = gl_settings.world_depth;
+    for (const auto& c : cases) {
+        gl_settings.world_depth = c.world;
+        std::vector<float> out(vertices.size());
+        interp_mesh_draw_interpolate(&m, &triangles, 0.5f, 1, 3, out.data(), 0);
+        for (int v = 0; v < kFaces * 3; ++v) {
+            const float o = c.face_order[v / 3];
+            const float want = o == 2 ? 0.5f : o == kFar ? 0.999999f : -0.999999f;
+            EXPECT_FLOAT_EQ(out[(size_t)v * RECORD_VERTEX_FLOATS + 23], want) << "world " << c.world << " vertex " << v;
+        }
+        interp_mesh_draw_interpolate(&m, &lines, 0.5f, 1, 3, out.data(), 0);
+        const float want = c.line_order == kFar ? 0.999999f : -0.999999f;
+        for (int v = 0; v < 2; ++v) EXPECT_FLOAT_EQ(out[(size_t)v * RECORD_VERTEX_FLOATS + 9], want) << c.world;
+    }
+    gl_settings.world_depth = saved;
 }
 
 }  // namespace

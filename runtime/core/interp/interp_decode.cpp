@@ -109,8 +109,10 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     e.noted = 0;
     e.lines_seen = 0;
     e.via = 0;
-    e.from = e.to = nullptr;
-    e.serial = ++decodes;
+    RunTimes& times = e.times();
+    times.from = times.to = nullptr;
+    times.serial = ++decodes;
+    e.same = uint8_t(1u << e.cur);
     e.loads = e.stores = false;
     const uint32_t limit = std::min(most, ((pc | 0xFFC) - pc) >> 2);  // never the page's last word
     const uint8_t* ram = mem_fast_path.ram + off;
@@ -133,13 +135,13 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
                 sim = before;
                 break;
             }
-            e.upto[i] = sim.cycles;
+            times.upto[i] = sim.cycles;
             bool last = false;
             if (!sim_insn(sim, e, y, slot, i + 1, &last)) {
                 sim = before;
                 break;
             }
-            e.upto[i + 1] = sim.cycles;
+            times.upto[i + 1] = sim.cycles;
             e.words[i + 1] = slot;
             e.ins[i] = x;
             e.ins[i + 1] = y;
@@ -155,7 +157,7 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
             sim = before;
             break;
         }
-        e.upto[i] = sim.cycles;
+        times.upto[i] = sim.cycles;
         e.ins[i] = x;
         e.loads |= is_load(x.kind);
         e.stores |= is_store(x.kind);
@@ -187,18 +189,19 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
     if (none) return;
     e.n = i;
     e.ins[i] = Insn{!branch ? kEnd : is_call(e.ins[i - 2].kind) ? kEndCall : kEndBranched, 0, 0, 0, 0};
-    e.entry = sim.entry;
-    e.cycles = sim.cycles;
-    e.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
+    times.entry = sim.entry;
+    times.cycles = e.cycles = sim.cycles;
+    std::memcpy(e.upto, times.upto, sizeof e.upto);
+    times.lp32_entry_last = sim.lp[32] == RunTimingSim::kEntryLast;
     for (uint32_t k = 0; k < 33; ++k) {
-        e.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;
-        e.value[k] = sim.lp[k] < 0 ? 0 : uint8_t(sim.lp[k]);
+        times.keep[k] = sim.lp[k] < 0 ? 0xFF : 0;
+        times.value[k] = sim.lp[k] < 0 ? 0 : uint8_t(sim.lp[k]);
     }
     const uint8_t fields[3] = {uint8_t(sim.consume), uint8_t(sim.prev), uint8_t(sim.pending)};
-    for (uint32_t k = 0; k < 3; ++k) e.keep[kConsumeByte + k] = 0, e.value[kConsumeByte + k] = fields[k];
+    for (uint32_t k = 0; k < 3; ++k) times.keep[kConsumeByte + k] = 0, times.value[kConsumeByte + k] = fields[k];
     for (uint32_t b = 0; b < 4; ++b) {
-        e.keep[kLastByte + b] = sim.last_known ? 0 : 0xFF;
-        e.value[kLastByte + b] = sim.last_known ? uint8_t(sim.last >> 8 * b) : 0;
+        times.keep[kLastByte + b] = sim.last_known ? 0 : 0xFF;
+        times.value[kLastByte + b] = sim.last_known ? uint8_t(sim.last >> 8 * b) : 0;
     }
     for (uint32_t k = 0; k < i; ++k) e.tags[k] = pc + 4 * k;
     // A pass run_loop takes that stops is cut there as run_decoded cuts it, but one of a
@@ -217,6 +220,23 @@ __attribute__((noinline)) void decode(Run& e, const cpu_state* cpu, uint32_t pc,
         read |= kind == kIrq;
         wrote |= kind != kNop && !is_branch(kind);
     }
+}
+
+bool retime(Run& e, const cpu_state* cpu, uint32_t pc, uint32_t off) {
+    if (const int k = e.holding(cpu); k >= 0) {
+        e.select(uint32_t(k));
+        return false;
+    }
+    const uint32_t n = e.n, checked = e.checked, same = e.same;
+    const bool other_next = e.other_next;
+    uint32_t k = e.cur == 0;
+    for (uint32_t i = 0; i < kTimings; ++i)
+        if (i != e.cur && (!(same >> i & 1) || (same >> k & 1 && e.picked[i] < e.picked[k]))) k = i;
+    e.select(k);
+    decode(e, cpu, pc, off, kMaxRun);
+    // The same words, kinds and end: the same run but for its timing.
+    if (e.n && e.n == n && e.checked == checked && e.other_next == other_next) e.same |= same;
+    return true;
 }
 
 }  // namespace interp_detail

@@ -63,6 +63,7 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64
     s.deferred = 0;
     s.deferred_limit = 0;
     if constexpr (!Fields) return;
+    const RunTimes& t = e.times();
     uint8_t* f = delay_fields(cpu);
     const uint8_t entry_last = uint8_t(cpu->last_access_cycles);
     // Sixteen bytes at a time, the last eight apart.
@@ -70,13 +71,13 @@ INTERP_HOT void apply_end(cpu_state* cpu, const Run& e, uint32_t charged, uint64
     const auto put = [&](uint32_t i) {
         Bytes16 v;
         std::memcpy(&v, f + i, 16);
-        v = (v & *reinterpret_cast<const Bytes16*>(e.keep + i)) | *reinterpret_cast<const Bytes16*>(e.value + i);
+        v = (v & *reinterpret_cast<const Bytes16*>(t.keep + i)) | *reinterpret_cast<const Bytes16*>(t.value + i);
         std::memcpy(f + i, &v, 16);
     };
     put(0), put(16);
-    const uint64_t v = (word_at(f + 32) & word_at(e.keep + 32)) | word_at(e.value + 32);
+    const uint64_t v = (word_at(f + 32) & word_at(t.keep + 32)) | word_at(t.value + 32);
     std::memcpy(f + 32, &v, 8);
-    if (e.lp32_entry_last) f[32] = entry_last;
+    if (t.lp32_entry_last) f[32] = entry_last;
     if (e.wait_last && last_wait) {  // mult_wait_stall's run-down
         uint8_t& c = f[f[kConsumeByte]];
         c = last_wait >= c ? 0 : uint8_t(c - last_wait);
@@ -251,16 +252,17 @@ inline void note_run(Run& e) {
 // compares where it does (and counter 32, where taken from the entry's last cycles, so too).
 bool end_fixes(const Run& a, const RunEntry& entry) {
     if (a.wait_last) return false;  // its end's counter turns with its stall
+    const RunTimes& t = a.times();
     uint64_t off = 0;
     for (uint32_t i = 0; i < kDelayBytes; i += 8) {
         uint64_t m = word_at(entry.mask + i);
-        if (i == 32 && a.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
-        const uint64_t kept = word_at(a.keep + i), tested = word_at(a.entry.mask + i);
-        const uint64_t known = ~kept | tested, v = word_at(a.value + i) | (kept & word_at(a.entry.want + i));
+        if (i == 32 && t.lp32_entry_last) m &= ~uint64_t(0xFF);  // counter 32, below
+        const uint64_t kept = word_at(t.keep + i), tested = word_at(t.entry.mask + i);
+        const uint64_t known = ~kept | tested, v = word_at(t.value + i) | (kept & word_at(t.entry.want + i));
         off |= (m & ~known) | ((v & m) ^ word_at(entry.want + i));
     }
-    if (a.lp32_entry_last && entry.mask[32])
-        off |= uint64_t(!a.entry.mask[kLastByte]) | uint64_t(a.entry.want[kLastByte] ^ entry.want[32]);
+    if (t.lp32_entry_last && entry.mask[32])
+        off |= uint64_t(!t.entry.mask[kLastByte]) | uint64_t(t.entry.want[kLastByte] ^ entry.want[32]);
     static_assert(kDelayBytes == 40, "counter 32 is the low byte of the last word");
     return !off;
 }
@@ -297,17 +299,23 @@ INTERP_HOT bool linked(Run& e, Run& a, const cpu_state* cpu, uint32_t target, bo
     if (s.counter + s.deferred + most_cycles(cpu, e) >= s.deadline || !lines_loaded(e, target)) return false;
     // Whether a's end fixes e's entry test, kept on both sides (a run returned to from
     // several, a jump table's run going to several).
+    RunTimes &et = e.times(), &at = a.times();
     bool fixed;
-    if (e.from == &a && e.from_serial == a.serial) {
-        fixed = e.fixed;
-    } else if (a.to == &e && a.to_serial == e.serial) {
-        fixed = a.to_fixed;
+    if (et.from == &a && et.from_serial == at.serial) {
+        fixed = et.fixed;
+    } else if (at.to == &e && at.to_serial == et.serial) {
+        fixed = at.to_fixed;
     } else {
-        fixed = end_fixes(a, e.entry);
-        e.from = &a, e.from_serial = a.serial, e.fixed = fixed;
-        a.to = &e, a.to_serial = e.serial, a.to_fixed = fixed;
+        fixed = end_fixes(a, et.entry);
+        et.from = &a, et.from_serial = at.serial, et.fixed = fixed;
+        at.to = &e, at.to_serial = et.serial, at.to_fixed = fixed;
     }
-    return fixed || run_entry_holds(cpu, e.entry);
+    if (fixed || run_entry_holds(cpu, et.entry)) return true;
+    // Entered in a state another of its timings holds for: that one, its deadline asked again.
+    const int k = e.holding(cpu);
+    if (k < 0) return false;
+    e.select(uint32_t(k));
+    return s.counter + s.deferred + most_cycles(cpu, e) < s.deadline;
 }
 
 // The run in pc's slot, its address held as found: else the compiler works it out again
@@ -610,18 +618,20 @@ __attribute__((flatten)) uint32_t run_decoded(cpu_state* cpu, uint32_t pc, uint3
         e.refusals = e.redecodes = e.irq_turns = 0;
         e.irq = 0;
         decode(e, cpu, pc, off, kMaxRun);
-    } else if (e.n && !run_entry_holds(cpu, e.entry)) {
-        // Entered from another state: worked out again for it, up to a bound within a
-        // span (a run entered from states that take turns is left to the exact steps;
-        // one now and then over a long run is not).
-        const uint64_t now = sched_now();
-        if (now - e.redecoded_from > kRedecodeSpan) {
-            e.redecoded_from = now;
-            e.redecodes = 0;
-        }
-        decode(e, cpu, pc, off, kMaxRun);
+    } else if (e.n && !run_entry_holds(cpu, e.times().entry)) {
+        // Entered from another state: a timing it keeps for that one, else worked out
+        // again for it, up to a bound within a span (a run entered from more states than
+        // it keeps timings for, by turns, is left to the exact steps; one now and then
+        // over a long run is not).
         stands = false;
-        if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;
+        if (retime(e, cpu, pc, off)) {
+            const uint64_t now = sched_now();
+            if (now - e.redecoded_from > kRedecodeSpan) {
+                e.redecoded_from = now;
+                e.redecodes = 0;
+            }
+            if (++e.redecodes >= kRedecodes) run_none_at[run_slot(pc)] = pc;
+        }
     }
     const uint32_t n = e.n;
     *how = kRunNone;
@@ -721,7 +731,7 @@ uint32_t run_loop(cpu_state* cpu, uint32_t pc, BlockRoad& road, uint32_t counted
     // over the same entry), so the entry test's answer stands from the first pass on and
     // the passes write only their cycles; once the game's entry is reached, its check
     // does nothing.
-    if (!run_entry_holds(cpu, e.entry)) return 0;
+    if (!run_entry_holds(cpu, e.times().entry)) return 0;
     const bool reached = dispatch_game_entry_reached();
     uint32_t added = 0, step = 0, known = 0;  // known: passes pass_again is known to let go
     bool held;

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "renderer_gl/backend/gl_backend.h"
 #include "renderer_gl/backend/gl_cap_cache.h"
+#include "renderer_gl/backend/gl_settings.h"
 #include "renderer_gl/backend/gl_utils.h"
 #include "renderer_gl/draw/gl_passes.h"
 #include "renderer_gl/enhance/gl_depth_copy.h"
@@ -35,7 +37,8 @@ void collapse(MeshFace& f) {
 }
 
 // One valid face moved to the fraction, written over its three vertices.
-void lerp_face(const DrawRecording& m, int k, float fraction, float* v, const Slots& s) {
+// `unknown`: the order of a corner without a positive depth.
+void lerp_face(const DrawRecording& m, int k, float fraction, float* v, const Slots& s, float unknown) {
     const MeshFace& now = m.faces[k];
     MeshFace f;
     mesh_face_lerp(&m.previous_faces[k], &now, fraction, &f);
@@ -55,13 +58,12 @@ void lerp_face(const DrawRecording& m, int k, float fraction, float* v, const Sl
             else if (f.w[j] == 0.0f)
                 d = d / own;
         }
-        c[s.order] = d > 0.0f ? interp_depth_order(d) : kNear;
+        c[s.order] = d > 0.0f ? interp_depth_order(d) : unknown;
     }
 }
 
-void clear_target(const DrawRecording& m, int scale) {
-    const InterpGeometryTarget& t = interp_geometry_target;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+void clear_target(const DrawRecording& m, int scale, GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, m.scene_width * scale, 512 * scale);
     gl_cap_set(GL_BLEND, 0);
     gl_cap_set(GL_CULL_FACE, 0);
@@ -79,9 +81,13 @@ void clear_target(const DrawRecording& m, int scale) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void pass(const DrawUniforms& u, int semipass, GLenum primitive, int count) {
+// Triangles go last to first when the first lies deeper, as the live draw orders them.
+void pass(const DrawUniforms& u, int semipass, GLenum primitive, const float* vertices, int count) {
     glUniform1i(u.at[DRAW_U_SEMIPASS], semipass);
-    glDrawArrays(primitive, 0, count);
+    if (primitive == GL_TRIANGLES)
+        gl_draw_indexed_or_arrays(vertices, count, 1, 1);
+    else
+        glDrawArrays(primitive, 0, count);
 }
 
 // One recorded draw again, in the rows it drew, with its own blend and snapshot.
@@ -105,6 +111,7 @@ void interp_mesh_replay_draw(const DrawRecording* mesh, const DrawRecord* draw, 
     glUniform4f(u.at[DRAW_U_VISUAL_OPTIONS], 0.0f, 0.0f, m.visual_option, pass_value);
     glBindVertexArray(p.stream_arrays[0][d.textured ? 1 : 0]);
     glBindBuffer(GL_ARRAY_BUFFER, p.stream_buffer[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.index_buffer);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * RECORD_VERTEX_FLOATS * sizeof(float), vertices, GL_STREAM_DRAW);
     const GLenum primitive = d.mode == 4 ? GL_TRIANGLES : GL_LINES;
     if (primitive == GL_LINES) glLineWidth((float)scale);
@@ -126,18 +133,18 @@ void interp_mesh_replay_draw(const DrawRecording* mesh, const DrawRecord* draw, 
     if (d.blend_mode < 0) {
         glUniform1i(u.at[DRAW_U_SEMIMODE], 0);
         gl_cap_set(GL_BLEND, 0);
-        pass(u, 0, primitive, count);
+        pass(u, 0, primitive, vertices, count);
     } else if (d.blend_mode != 4) {
         // Opaque texels first, then the blended ones with the draw's mode.
         glUniform1i(u.at[DRAW_U_SEMIMODE], d.blend_mode);
         gl_cap_set(GL_BLEND, 0);
-        pass(u, 1, primitive, count);
+        pass(u, 1, primitive, vertices, count);
         gl_blend_for_mode(d.blend_mode);
-        pass(u, 2, primitive, count);
+        pass(u, 2, primitive, vertices, count);
     } else {
         glUniform1i(u.at[DRAW_U_SEMIMODE], 4);
         gl_blend_dual_source(0);
-        pass(u, 0, primitive, count);
+        pass(u, 0, primitive, vertices, count);
     }
 }
 
@@ -184,40 +191,20 @@ void restore() {
 
 }  // namespace
 
-bool interp_mesh_targets_ensure(int width, int rows, int scale) {
-    InterpGeometryTarget& t = interp_geometry_target;
-    const int w = width * scale, h = 512 * scale;
-    if (rows <= 0 || rows > 512 || w <= 0) return false;
-    if (t.framebuffer && t.width == w && t.height == h) return true;
-    interp_mesh_targets_release();
-    t.color = gl_create_texture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE);
-    t.depth_stencil = gl_create_depth_stencil_texture(w, h);
-    if (!t.color || !t.depth_stencil || !gl_fbo_attach_color_depth(&t.framebuffer, t.color, t.depth_stencil)) {
-        interp_mesh_targets_release();
-        return false;
-    }
-    t.width = w, t.height = h;
-    return true;
-}
-
-void interp_mesh_targets_release(void) {
-    InterpGeometryTarget& t = interp_geometry_target;
-    if (t.framebuffer) gl_delete_framebuffers(1, &t.framebuffer);
-    if (t.color) gl_delete_textures(1, &t.color);
-    if (t.depth_stencil) gl_delete_textures(1, &t.depth_stencil);
-    t = InterpGeometryTarget{};
-}
-
 void interp_mesh_draw_interpolate(const DrawRecording* mesh, const DrawRecord* draw, float fraction, int first_valid,
                                   int last_valid, float* out, int positions_only) {
-    (void)last_valid, (void)positions_only;
+    (void)positions_only;
     const DrawRecording& m = *mesh;
     const DrawRecord& d = *draw;
     const Slots s = slots_of(d.textured);
+    // With world depth the scene's depth holds until its last valid face: what is drawn
+    // before that is ordered behind it, not over it.
+    const bool world = gl_settings.world_depth != 0;
+    const int behind_until = world ? last_valid : first_valid;
     memcpy(out, m.vertices + (size_t)d.first_vertex * RECORD_VERTEX_FLOATS,
            (size_t)d.vertex_count * RECORD_VERTEX_FLOATS * sizeof(float));
     if (d.mode != 4) {
-        const float order = d.first_face >= first_valid ? kFar : kNear;
+        const float order = d.first_face >= behind_until ? kFar : kNear;
         for (int i = 0; i < d.vertex_count; ++i) out[(size_t)i * RECORD_VERTEX_FLOATS + s.order] = order;
         return;
     }
@@ -225,10 +212,10 @@ void interp_mesh_draw_interpolate(const DrawRecording* mesh, const DrawRecord* d
         const int k = d.first_face + t / 3;
         float* v = out + (size_t)t * RECORD_VERTEX_FLOATS;
         if (k < m.face_count && m.faces[k].valid) {
-            lerp_face(m, k, fraction, v, s);
+            lerp_face(m, k, fraction, v, s, world ? kFar : kNear);
             continue;
         }
-        const float order = k < first_valid ? kFar : kNear;
+        const float order = k < behind_until ? kFar : kNear;
         for (int j = 0; j < 3; ++j) v[j * RECORD_VERTEX_FLOATS + s.order] = order;
     }
 }
@@ -251,7 +238,8 @@ bool interp_mesh_render(double fraction, int x, int y, int width, int height) {
     gl_zone_begin(1, 19);
     while (glGetError() != GL_NO_ERROR) {
     }
-    clear_target(m, scale);
+    const GLuint drawn = interp_mesh_draw_framebuffer(m.height);
+    clear_target(m, scale, drawn);
     gl_zone_end(1);
     gl_zone_begin(1, 20);
     note_stats(m);
@@ -278,7 +266,8 @@ bool interp_mesh_render(double fraction, int x, int y, int width, int height) {
     }
     if (behind) interp_mesh_departed(fraction, 1);
     gl_zone_end(1);
-    if (ok) ok = gl_check_error_context_lost() != 0;
+    gl_cap_set(GL_DEPTH_TEST, 0);
+    if (ok) ok = gl_check_error_context_lost() != 0 && interp_mesh_resolve(drawn, m.height);
     if (!ok) {
         restore();
         return false;

@@ -9,9 +9,16 @@
 
 #include "renderer_gl/interp/interp_records.h"
 
+/* The single-sample target, and with the renderer multisampling a multisampled pair as
+ * tall as the rows in use, grown on need; a height that failed is not tried again (nor
+ * any taller) until the target is rebuilt for another width, scale or sample count. */
 struct InterpGeometryTarget {
     GLuint framebuffer, color, depth_stencil;
     int width, height;  // scaled pixels
+    int scale, samples;
+    GLuint msaa_framebuffer, msaa_color_tex, msaa_color_rb, msaa_depth_tex, msaa_depth_rb;
+    int msaa_height, msaa_failed_height;
+    int sample_shading = -1;  // last switched on the presenter's context, -1 unknown
 };
 extern InterpGeometryTarget interp_geometry_target;
 extern uint64_t interp_mesh_redraws;
@@ -21,6 +28,11 @@ extern uint64_t interp_mesh_redraws;
 bool interp_mesh_render(double fraction, int x, int y, int width, int height);
 bool interp_mesh_targets_ensure(int width, int rows, int scale);
 void interp_mesh_targets_release(void);
+/* The framebuffer to draw `rows` native rows into (the multisampled one when it is made
+ * and tall enough, sample shading then as the renderer's), and the resolve of a
+ * multisampled draw into the single-sample target; false on a GL error. */
+GLuint interp_mesh_draw_framebuffer(int rows);
+bool interp_mesh_resolve(GLuint drawn, int rows);
 /* The vertices of one recorded draw at `fraction` into `out` (30 floats each), the
  * valid faces between their two frames, every corner's order value in its depth slot. */
 void interp_mesh_draw_interpolate(const DrawRecording* mesh, const DrawRecord* draw, float fraction, int first_valid,

@@ -382,12 +382,31 @@ CASE leaf_fn
     nop
 
 # a0 rounds of a1 passes of a loop whose run is entered first after a load (its timing
-# still pending) and a jump, then from its own branch back: two entry states each round.
+# still pending) and a jump, then from its own branch back: two entry states each round;
+# with a2 1 or 3, the load is into one of two or four registers by turns: three or five.
 CASE redecode_rounds
     lui     $t4, 0x8010
-1:  lw      $t0, %lo(data_words)($t4)
-    j       2f
+1:  and     $t6, $a0, $a2
+    sll     $t6, $t6, 4
+    la      $t7, 3f
+    addu    $t6, $t6, $t7
+    jr      $t6
     move    $t1, $a1
+3:  lw      $t0, %lo(data_words)($t4)
+    j       2f
+    nop
+    nop
+    lw      $t5, %lo(data_words)($t4)
+    j       2f
+    nop
+    nop
+    lw      $t8, %lo(data_words)($t4)
+    j       2f
+    nop
+    nop
+    lw      $t9, %lo(data_words)($t4)
+    j       2f
+    nop
 2:  addiu   $t3, $t3, 1
     xor     $t2, $t3, $t1
     addu    $t3, $t3, $t2

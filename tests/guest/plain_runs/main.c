@@ -13,6 +13,7 @@ extern void irq_polls(volatile unsigned* out);
 extern void count_polls(volatile unsigned* out, volatile unsigned* count);
 extern void hilo_runs(volatile unsigned* out);
 extern void merge_runs(volatile unsigned* out);
+extern void link_entries(volatile unsigned* out);
 
 static void set_sr(unsigned v) { __asm__ volatile("mtc0 %0, $12" : : "r"(v)); }
 
@@ -32,6 +33,7 @@ void under_irqs(volatile unsigned* out) {
         after_loads(out + 8);
         with_io(out + 16);
         hilo_runs(out + 24);
+        link_entries(out + 32);
     }
     set_sr(0x00400000);
     REG32(I_MASK) = 0;
