@@ -112,7 +112,16 @@ TEST(InterpMeshLerp, OrderValuesOfTheFacesAroundTheValidOnes) {
     m.faces = faces.data();
     m.previous_faces = faces.data();
     m.face_count = kFaces;
-    const DrawRecord triangles{0, kFaces * 3, 0, 1, 4}, lines{6, 2, 2, 0, 2};
+    const auto record = [](int32_t first, int32_t count, int32_t face, int32_t textured, int32_t mode) {
+        DrawRecord r{};
+        r.first_vertex = first;
+        r.vertex_count = count;
+        r.first_face = face;
+        r.textured = textured;
+        r.mode = mode;
+        return r;
+    };
+    const DrawRecord triangles = record(0, kFaces * 3, 0, 1, 4), lines = record(6, 2, 2, 0, 2);
     const struct {
         int world;
         float face_order[kFaces];  // 2: the valid face's own 0.5
