@@ -15,7 +15,6 @@ namespace {
 // Build constants: only writer and reader have to agree on them.
 constexpr uint32_t kIdentityLayoutDefault = 0x3154564Eu;
 constexpr uint32_t kRam8MiBWord = 0x384D4942u;
-constexpr uint32_t kCodegenHash = 0x7A3C91E6u;  // compiled mod sites
 
 // Every component but the mod save-state sections' fingerprint.
 uint32_t fingerprint_without_sections(uint32_t layout_tag, bool ram_8mb) {
@@ -66,7 +65,7 @@ using namespace savestate_detail;
 extern "C" {
 
 uint32_t savestate_fingerprint(void) { return fingerprint_with(identity_layout_tag(), mem_is_8mb() != 0); }
-uint32_t savestate_codegen_hash(void) { return vantorque_codegen_hash_alias(kCodegenHash); }
+uint32_t savestate_codegen_hash(void) { return vantorque_codegen_hash_alias(SAVESTATE_CODEGEN_HASH); }
 
 int savestate_check_header(const uint8_t* blob, size_t length, uint32_t bios_word, uint32_t entry_word,
                            char* reason, size_t reason_size) {

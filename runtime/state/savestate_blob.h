@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "core/cpu/cpu_state.h"
+#include "state/build_identity.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -16,8 +17,6 @@ extern "C" {
 #define SAVESTATE_MAGIC 0x50535842u
 #define SAVESTATE_VERSION 9u
 #define SAVESTATE_VERSION_PROVIDER 10u
-#define SAVESTATE_ABI_TAG 35u
-#define SAVESTATE_CODEGEN_VERSION 18u
 #define SAVESTATE_HEADER_SIZE 36u
 #define SAVESTATE_MAX_BYTES 0x4000000u
 

@@ -33,6 +33,7 @@ bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
 bool fuzz_sky_synth(const uint8_t* data, size_t size);
 bool fuzz_portal_walk(const uint8_t* data, size_t size);
+bool fuzz_state_trial_texts(const uint8_t* data, size_t size);
 
 namespace {
 
@@ -69,6 +70,7 @@ const Target kTargets[] = {
     {"sky_synth", fuzz_sky_synth},
     {"portal_walk", fuzz_portal_walk},
     {"level_read", fuzz_level_read},
+    {"state_trial_texts", fuzz_state_trial_texts},
 };
 
 std::vector<uint8_t> read_all(const std::filesystem::path& path) {
