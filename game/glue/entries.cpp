@@ -4,6 +4,7 @@
 #include "game/achievements/module.h"
 #include "game/capsule/capsule.h"
 #include "game/hd/hd_movies.h"
+#include "game/lighting/level_read.h"
 #include "game/language/timing_hooks.h"
 #include "game/neighbours/neighbours.h"
 #include "game/selection/selection.h"

@@ -47,7 +47,6 @@ namespace gamepad {
 void rumble_reset();
 void rumble_step();
 }  // namespace gamepad
-namespace ddgi_level { void note_state_loaded(); }
 namespace ddgi {
 void reset_after_load();
 void poll_button();

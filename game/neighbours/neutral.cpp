@@ -15,7 +15,6 @@ VT_NEUTRAL void vantorque_state_screen_saved(const char*, int) {}
 namespace vantorque {
 VT_NEUTRAL void retail_options::forget_game_values() {}
 VT_NEUTRAL bool menu_mouse::pointer_active() { return false; }
-VT_NEUTRAL void ddgi_level::note_state_loaded() {}
 VT_NEUTRAL void ddgi::reset_after_load() {}
 VT_NEUTRAL void ddgi::poll_button() {}
 VT_NEUTRAL void vertical_camera::note_state_loaded() {}

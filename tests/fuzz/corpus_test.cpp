@@ -28,6 +28,7 @@ bool fuzz_launcher_memos(const uint8_t* data, size_t size);
 bool fuzz_translations(const uint8_t* data, size_t size);
 bool fuzz_mouse_aim_ini(const uint8_t* data, size_t size);
 bool fuzz_startup_log(const uint8_t* data, size_t size);
+bool fuzz_level_read(const uint8_t* data, size_t size);
 bool fuzz_ot_relink(const uint8_t* data, size_t size);
 bool fuzz_sky_layout(const uint8_t* data, size_t size);
 bool fuzz_sky_synth(const uint8_t* data, size_t size);
@@ -68,6 +69,7 @@ const Target kTargets[] = {
     {"sky_layout", fuzz_sky_layout},
     {"sky_synth", fuzz_sky_synth},
     {"portal_walk", fuzz_portal_walk},
+    {"level_read", fuzz_level_read},
     {"state_trial_texts", fuzz_state_trial_texts},
 };
 

@@ -8,27 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_guest_ram.h"
 #include "game/far/portal_walk.h"
 
 namespace {
 
 namespace fr = vantorque::far_rendering;
 
-constexpr uint32_t kRam = 0x200000, kRecords = 0x80020000u, kRecordBytes = 0x4000;
+using namespace fuzz_guest;
+constexpr uint32_t kRecords = 0x80020000u, kRecordBytes = 0x4000;
 
-std::vector<uint8_t>& ram() {
-    static std::vector<uint8_t> bytes(kRam);
-    return bytes;
-}
 bool wrote_outside = false;
-
-bool inside(uint32_t a) { return a >= 0x80000000u && a - 0x80000000u < kRam; }
-uint32_t read8(uint32_t a) { return inside(a) ? ram()[a - 0x80000000u] : 0xFF; }
-uint32_t read32(uint32_t a) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < 4; ++i) v |= read8(a + i) << (8 * i);
-    return v;
-}
 void write8(uint32_t a, uint32_t v) {
     if (!inside(a)) {
         wrote_outside = true;
@@ -45,14 +35,6 @@ void write32(uint32_t a, uint32_t v) {
 }
 int32_t stretch(int32_t x) { return int32_t((int64_t(x) - 160) * 5 / 4 + 160); }
 
-// The bytes one at a time, zero when they run out.
-struct Bytes {
-    const uint8_t* data;
-    size_t size, at = 0;
-    uint32_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t half() { return byte() | byte() << 8; }
-    uint32_t word() { return half() | half() << 16; }
-};
 
 // A pointer into the records' area, or now and then any word.
 uint32_t pointer(Bytes& in) {

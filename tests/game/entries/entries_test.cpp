@@ -14,6 +14,7 @@
 #include "game/glue/start_settings.h"
 #include "game/hd/hd_movies.h"
 #include "game/language/timing_hooks.h"
+#include "game/lighting/level_read.h"
 #include "game/neighbours/neighbours.h"
 #include "game/screens/retail_options.h"
 #include "game/selection/selection.h"
