@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "game/achievements/module.h"
 
 #include <algorithm>
@@ -141,6 +142,10 @@ void start() {
         set_status("Not signed in: sign in on the launcher, then switch RetroAchievements off and on");
         return;
     }
+    // The sessions' threads must end before OpenSSL's own exit handler frees its
+    // per-thread state; unsealing the account set that handler, so this one runs first.
+    static const bool ends_at_exit = std::atexit(shut_down) == 0;
+    (void)ends_at_exit;
     GameDisc game_disc(disc);
     auto hash = disc_hash(game_disc);
     if (!hash) {
