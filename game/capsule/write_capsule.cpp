@@ -109,26 +109,31 @@ void write_capsule(const char* reason) {
     drain_presented();
     if (s.lost) log("%u shown pictures were lost, a full log could not keep them\n", s.lost);
 
-    Description d;
-    d.frames = s.frames.size();
-    d.codegen_hash = kCodegenHash;
-    d.entry_pc = s.saved_entry;
-    d.ended = reason;
-    d.presented = s.presented.size();
-    d.lost = s.lost;
-    d.marks = s.marks.size();
-    d.from_boot = s.from_boot;
-    d.language = s.language;
-    d.aspect_numerator = uint32_t(s.aspect_numerator);
-    d.aspect_denominator = uint32_t(s.aspect_denominator);
-
     const std::filesystem::path& f = s.recording_folder;
-    bool whole = write_bytes(f / "input.bin", encode_input(s.frames, s.recording_start));
-    bool logs = true;
-    if (!s.presented.empty()) logs = write_text(f / "presented.csv", encode_presented(s.presented));
-    if (logs && !s.marks.empty()) logs = write_text(f / "marks.csv", encode_marks(s.marks));
-    if (logs && !s.pages.empty()) logs = write_bytes(f / "pages.bin", encode_pages(s.pages));
-    whole = write_text(f / "capsule.toml", compose_description(d)) && whole && logs && s.settings_copied;
+    // The description's strings are freed here: an asked recording ends the process
+    // below without unwinding this frame.
+    bool whole = false;
+    {
+        Description d;
+        d.frames = s.frames.size();
+        d.codegen_hash = kCodegenHash;
+        d.entry_pc = s.saved_entry;
+        d.ended = reason;
+        d.presented = s.presented.size();
+        d.lost = s.lost;
+        d.marks = s.marks.size();
+        d.from_boot = s.from_boot;
+        d.language = s.language;
+        d.aspect_numerator = uint32_t(s.aspect_numerator);
+        d.aspect_denominator = uint32_t(s.aspect_denominator);
+
+        whole = write_bytes(f / "input.bin", encode_input(s.frames, s.recording_start));
+        bool logs = true;
+        if (!s.presented.empty()) logs = write_text(f / "presented.csv", encode_presented(s.presented));
+        if (logs && !s.marks.empty()) logs = write_text(f / "marks.csv", encode_marks(s.marks));
+        if (logs && !s.pages.empty()) logs = write_bytes(f / "pages.bin", encode_pages(s.pages));
+        whole = write_text(f / "capsule.toml", compose_description(d)) && whole && logs && s.settings_copied;
+    }
     if (whole)
         log("%zu frames in %s (%s)\n", s.frames.size(), path_text(f).c_str(), reason);
     else
